@@ -1,0 +1,24 @@
+#pragma once
+// The per-user settings area ("registry"): application, section, key, as the original's
+// GetSetting/SaveSetting. QSettings keeps it in the registry on Windows and in
+// $XDG_CONFIG_HOME/<application>.conf on Linux. Sections and keys match without
+// regard to case, as in the registry.
+#include <QString>
+#include <QStringList>
+
+namespace rk_Registry {
+
+inline const QString kZolSettings = QStringLiteral("ZOL Settings");
+
+// The stored value, or `def` when the key is missing.
+QString GetSetting(const QString& app, const QString& section, const QString& key, const QString& def = {});
+// True when the key is stored (an empty value counts as stored).
+bool HasSetting(const QString& app, const QString& section, const QString& key);
+// Stores the value and flushes it to disk; False when the store could not be written.
+bool SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value);
+// Removes one key, or the whole section when `key` is empty.
+void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
+// The keys of a section, in the store's order.
+QStringList SectionKeys(const QString& app, const QString& section);
+
+}  // namespace rk_Registry
