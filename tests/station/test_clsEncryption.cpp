@@ -119,9 +119,12 @@ TEST(rk_Encryption_Ops, NoChainingAndOnlyTheFirstEightKeyCharactersCount) {
     EXPECT_EQ(gfv_EncryptToHex("same", "k1"), gfv_EncryptToHex("same", "k1"));
     EXPECT_NE(gfv_EncryptToHex("same", "k1"), gfv_EncryptToHex("same", "k2"));
     EXPECT_EQ(gfv_EncryptToHex("same", "12345678abc"), gfv_EncryptToHex("same", "12345678xyz"));
-    // A 16-character text is two equal 16-byte halves after the head; ECB shows it.
-    const QByteArray c = QByteArray::fromHex(gfv_EncryptToHex("abcdefghabcdefgh", "k").toLatin1());
-    EXPECT_EQ(c.size(), 48);
+    // 22 characters fill three blocks exactly: characters 6-13 are block 2, 14-21 block 3.
+    // Equal plain blocks give equal cipher blocks when each block stands alone.
+    const QByteArray c = QByteArray::fromHex(gfv_EncryptToHex("head..ABCDEFGHABCDEFGH", "k").toLatin1());
+    ASSERT_EQ(c.size(), 48);
+    EXPECT_EQ(c.mid(16, 16), c.mid(32, 16));
+    EXPECT_NE(c.mid(0, 16), c.mid(16, 16));
 }
 
 TEST(rk_Encryption_Ops, ValuesThatAreNoStoredFormComeBackUnchanged) {
