@@ -9,9 +9,10 @@
 //   oldest key   the row's SalesCode, trimmed
 // New and changed passwords are enciphered under the current key; a row's Password found
 // under an older key is moved to the current key when it is read.
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+class QSqlDatabase;
 
 namespace rk_Encryption_Ops {
 
