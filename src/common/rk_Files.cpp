@@ -1,0 +1,302 @@
+#include "common/rk_Files.h"
+
+#include "common/rk_Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <QLibrary>
+#include <qt_windows.h>
+#endif
+
+namespace rk_Files {
+namespace {
+
+bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+
+bool isBlank(const QString& s) {
+    for (QChar c : s)
+        if (c != QLatin1Char(' ')) return false;
+    return true;
+}
+
+// Resolves `path` part by part without regard to case. `complete` tells whether every
+// part was found; the parts after the first missing one are kept as given.
+QString resolveNoCase(const QString& path, bool& complete) {
+    complete = false;
+    if (path.isEmpty()) return path;
+    if (QFileInfo::exists(path)) {
+        complete = true;
+        return path;
+    }
+    const QString p = QDir::fromNativeSeparators(path);
+    QStringList parts = p.split(QLatin1Char('/'));
+    QString current;
+    int i = 0;
+    if (p.startsWith(QLatin1Char('/'))) {
+        current = QStringLiteral("/");
+        i = 1;
+    } else if (parts.size() > 1 && parts.first().size() == 2 && parts.first().at(1) == QLatin1Char(':')) {
+        current = parts.first() + QLatin1Char('/');  // a drive, as in "C:/"
+        i = 1;
+    }
+    for (; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (part.isEmpty()) continue;
+        const QString base = current.isEmpty() ? QStringLiteral(".") : current;
+        const QString real = (part == QLatin1String(".") || part == QLatin1String(".."))
+                                 ? part
+                                 : gfs_FindNameInFolder(base, part);
+        if (real.isEmpty()) {
+            QString rest = parts.mid(i).join(QLatin1Char('/'));
+            return QDir::toNativeSeparators(current + rest);
+        }
+        current += real;
+        if (i + 1 < parts.size()) current += QLatin1Char('/');
+    }
+    complete = true;
+    return QDir::toNativeSeparators(current);
+}
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+// Flushes an open file's data to the disk.
+bool syncToDisk(QFile& f) {
+    if (!f.flush()) return false;
+#ifdef Q_OS_UNIX
+    return ::fsync(f.handle()) == 0;
+#else
+    return true;
+#endif
+}
+
+// Makes a finished rename in `folder` survive a crash.
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+bool renameIntoPlace(const QString& temp, const QString& path, SaveMode mode, QString* error) {
+    if (mode == SaveMode::NoOverwrite) {
+        // A name that differs only in case is the same file to the other sites' systems.
+        if (!gfs_FindNoCase(path).isEmpty()) {
+            setError(error, QStringLiteral("File already exists: %1").arg(path));
+            return false;
+        }
+        // Qt's rename refuses an existing target in one step (no check-then-act window).
+        QFile t(temp);
+        if (!t.rename(path)) {
+            setError(error, QStringLiteral("Cannot rename %1 to %2: %3").arg(temp, path, t.errorString()));
+            return false;
+        }
+    } else {
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(temp.toStdWString()),
+                                std::filesystem::path(path.toStdWString()), ec);
+        if (ec) {
+            setError(error, QStringLiteral("Cannot rename %1 to %2: %3")
+                                .arg(temp, path, QString::fromLocal8Bit(ec.message().c_str())));
+            return false;
+        }
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+}  // namespace
+
+QString gfs_AddBackslash(const QString& path) {
+    if (isBlank(path)) return path;
+    if (isSeparator(path.back())) return path;
+    return path + QDir::separator();
+}
+
+QString gfs_RemoveBackslash(const QString& path) {
+    if (isBlank(path)) return path;
+    if (isSeparator(path.back())) return path.left(path.size() - 1);
+    return path;
+}
+
+QString gfs_AddDefaultExt(const QString& name, const QString& ext) {
+    if (isBlank(name)) return {};
+    if (!name.right(4).contains(QLatin1Char('.'))) return name + ext;
+    return name;
+}
+
+QString gfs_FileNameOnly(const QString& path) {
+    qsizetype at = -1;
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (isSeparator(path.at(i)) || path.at(i) == QLatin1Char(':')) {
+            at = i;
+            break;
+        }
+    }
+    if (at <= 0) return path;
+    return path.mid(at + 1);
+}
+
+bool gfb_FileExistsFso(const QString& path) {
+    const QString real = gfs_FindNoCase(path);
+    return !real.isEmpty() && QFileInfo(real).isFile();
+}
+
+bool gfb_DeleteFileFso(const QString& path) {
+    const QString real = gfs_FindNoCase(path);
+    if (real.isEmpty() || !QFileInfo(real).isFile()) return false;
+    // Not forced: a read-only file stays, as on Windows.
+    if (!(QFile::permissions(real) & QFileDevice::WriteOwner)) return false;
+    const bool removed = QFile::remove(real);
+    return removed && !QFileInfo::exists(real);
+}
+
+void gp_KillIfExists(const QString& path) {
+    if (path.isEmpty()) return;
+    gfb_DeleteFileFso(path);
+}
+
+bool gfb_GetFileDate(const QString& path, FileDateRecord& rec) {
+    const QString real = gfs_FindNoCase(path);
+    if (real.isEmpty() || !QFileInfo(real).isFile()) return false;
+    QFile f(real);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QDateTime t = f.fileTime(QFileDevice::FileModificationTime).toLocalTime();
+    if (!t.isValid()) return false;
+    rec.LastWrite = t.addMSecs(-t.time().msec());
+    return true;
+}
+
+bool gfv_HasOuterBlanks(const QString& text) {
+    qsizetype a = 0, b = text.size();
+    while (a < b && text.at(a) == QLatin1Char(' ')) ++a;
+    while (b > a && text.at(b - 1) == QLatin1Char(' ')) --b;
+    return b - a != text.size();
+}
+
+QString gfs_DriveToUNC(const QString& drive) {
+#ifdef Q_OS_WIN
+    // mpr.dll is loaded on demand so that the library needs no extra link input.
+    using Fn = DWORD(WINAPI*)(LPCWSTR, LPWSTR, LPDWORD);
+    static const auto getConnection = reinterpret_cast<Fn>(QLibrary::resolve(QStringLiteral("mpr"), "WNetGetConnectionW"));
+    if (getConnection) {
+        wchar_t remote[1024];
+        DWORD size = 1024;
+        const std::wstring local = drive.toUpper().toStdWString();
+        if (getConnection(local.c_str(), remote, &size) == NO_ERROR) return QString::fromWCharArray(remote);
+    }
+    return QStringLiteral("Drive Letter Not Found");
+#else
+    return drive;
+#endif
+}
+
+QString gfs_FindNameInFolder(const QString& folder, const QString& name) {
+    if (name.isEmpty()) return {};
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (QFileInfo::exists(dir.filePath(name))) return name;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return e;
+    return {};
+}
+
+QString gfs_FindNoCase(const QString& path) {
+    bool complete = false;
+    const QString real = resolveNoCase(path, complete);
+    return complete ? real : QString();
+}
+
+QString gfs_RealPath(const QString& path) {
+    bool complete = false;
+    return resolveNoCase(path, complete);
+}
+
+QString gfs_TempNameBeside(const QString& path) {
+    const QFileInfo fi(path);
+    const QString folder = fi.absolutePath();
+    for (;;) {
+        const QString candidate = folder + QLatin1Char('/') + QLatin1Char('~') + fi.fileName() + QLatin1Char('.') +
+                                  QString::number(QRandomGenerator::global()->generate(), 16) +
+                                  QStringLiteral(".tmp");
+        if (!QFileInfo::exists(candidate)) return QDir::toNativeSeparators(candidate);
+    }
+}
+
+bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode, QString* error) {
+    QFile f(temp);
+    if (!f.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Cannot open %1: %2").arg(temp, f.errorString()));
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    ::fsync(f.handle());
+#endif
+    f.close();
+    return renameIntoPlace(temp, gfs_RealPath(path), mode, error);
+}
+
+bool gfb_SaveFileAtomic(const QString& path, const QByteArray& bytes, SaveMode mode, QString* error) {
+    const QString target = gfs_RealPath(path);
+    if (mode == SaveMode::NoOverwrite && !gfs_FindNoCase(target).isEmpty()) {
+        setError(error, QStringLiteral("File already exists: %1").arg(path));
+        return false;
+    }
+    if (QFileInfo(target).isDir()) {
+        setError(error, QStringLiteral("A folder has that name: %1").arg(path));
+        return false;
+    }
+    QFile f;
+    for (int tries = 0; tries < 8; ++tries) {
+        f.setFileName(gfs_TempNameBeside(target));
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
+    }
+    if (!f.isOpen()) {
+        setError(error, QStringLiteral("Cannot create a file beside %1: %2").arg(path, f.errorString()));
+        return false;
+    }
+    const bool written = f.write(bytes) == bytes.size() && syncToDisk(f);
+    const QString writeError = f.errorString();
+    f.close();
+    if (!written) {
+        QFile::remove(f.fileName());
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, writeError));
+        return false;
+    }
+    if (QFileInfo::exists(target)) f.setPermissions(QFile::permissions(target));
+    if (!renameIntoPlace(f.fileName(), target, mode, error)) {
+        QFile::remove(f.fileName());
+        return false;
+    }
+    return true;
+}
+
+QString gfs_ProgramFolder() {
+    const QString set =
+        rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"))
+            .trimmed();
+    if (!set.isEmpty()) return set.size() > 1 ? gfs_RemoveBackslash(set) : set;
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+}  // namespace rk_Files

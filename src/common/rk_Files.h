@@ -1,0 +1,77 @@
+#pragma once
+// Path and file routines, and the platform layer's file helpers.
+//
+// A path "ends with a backslash" when it ends with a separator: the native one, or "\"
+// (as in paths written on Windows). gfs_AddBackslash appends the native separator.
+// Files are found as on Windows: when no entry has the exact name, an entry whose name
+// matches without regard to case is taken (gfs_FindNoCase); the existence, deletion and
+// date routines all work that way.
+#include "common/FileDateRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace rk_Files {
+
+// The path with one separator appended unless it already ends with one; a path that is
+// empty or all blanks comes back unchanged.
+QString gfs_AddBackslash(const QString& path);
+// The path less one trailing separator; a path that is empty or all blanks comes back
+// unchanged.
+QString gfs_RemoveBackslash(const QString& path);
+// `name` + `ext` (".TSK") when its last four characters hold no "."; "" for an empty or
+// all-blank name; otherwise the name unchanged.
+QString gfs_AddDefaultExt(const QString& name, const QString& ext);
+// The part after the last separator or ":"; the whole path when there is none or it is
+// the first character.
+QString gfs_FileNameOnly(const QString& path);
+
+// True when a file (not a folder) of that path exists, its name matched without regard
+// to case. Never throws.
+bool gfb_FileExistsFso(const QString& path);
+// Deletes the file when it exists and is not read-only. True only when the file existed
+// and is gone; a read-only file, or one that could not be removed, stays and gives False.
+bool gfb_DeleteFileFso(const QString& path);
+// Deletes the file when the path is not empty and the file exists; reports nothing.
+void gp_KillIfExists(const QString& path);
+// Writes the file's last-write time (local time, to the second) into rec.LastWrite and
+// returns True; a missing or unreadable file gives False and leaves rec untouched.
+bool gfb_GetFileDate(const QString& path, FileDateRecord& rec);
+// True when trimming the blanks off both ends changes the text's length.
+bool gfv_HasOuterBlanks(const QString& text);
+// The share name ("\\server\share") of a mapped drive ("X:"), or "Drive Letter Not
+// Found". Paths on systems without drive letters come back as they are.
+QString gfs_DriveToUNC(const QString& drive);
+
+// ---- Platform layer ----
+
+// The real path of an existing file or folder whose every part matches `path` without
+// regard to case (the exact name wins when both exist); "" when there is none.
+QString gfs_FindNoCase(const QString& path);
+// The real name of an entry of `folder` whose name matches `name` without regard to
+// case (the exact name first); "" when there is none.
+QString gfs_FindNameInFolder(const QString& folder, const QString& name);
+// gfs_FindNoCase(path), or `path` itself when nothing matches: the name to open.
+QString gfs_RealPath(const QString& path);
+
+enum class SaveMode {
+    Replace,     // an existing file is replaced in one step
+    NoOverwrite  // an existing file is left alone and the save fails
+};
+// Writes `bytes` to a temporary file in the folder of `path`, flushes it to disk and
+// renames it into place, so readers see the old file or the new one, never half. On
+// failure nothing of the new file is left and `error` (when given) says why.
+bool gfb_SaveFileAtomic(const QString& path, const QByteArray& bytes, SaveMode mode = SaveMode::Replace,
+                        QString* error = nullptr);
+// For writers that stream: a new, unused temporary name in the folder of `path`.
+QString gfs_TempNameBeside(const QString& path);
+// Flushes the finished file `temp` to disk and renames it to `path` (gfb_SaveFileAtomic's
+// last step). On failure `temp` is left for the caller to remove.
+bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode = SaveMode::Replace,
+                       QString* error = nullptr);
+
+// The program-state folder: the folder named by the registry value PATHS/ProgramFolder of
+// "ZOL Settings" when it is set, else the executable's folder; no trailing separator.
+QString gfs_ProgramFolder();
+
+}  // namespace rk_Files
