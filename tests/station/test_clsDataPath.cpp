@@ -1,0 +1,275 @@
+#include "stationTest.h"
+
+#include "common/rk_Registry.h"
+
+#include <QDir>
+#include <QFile>
+
+using rk_Prompt::Answer;
+
+namespace {
+
+const QString kApp = rk_Registry::kZolSettings;
+
+QString stored(const QString& key) { return rk_Registry::GetSetting(kApp, "DATABASE", key, "<missing>"); }
+
+}  // namespace
+
+using DataPathTest = StationTest;
+
+TEST_F(DataPathTest, CreationValues) {
+    clsDataPath& dp = goDataPath();
+    EXPECT_EQ(dp.Title(), "Station and Data Path");
+    EXPECT_EQ(dp.Station(), "1");
+    EXPECT_EQ(dp.DefaultStation(), "1");
+    EXPECT_EQ(dp.MaxStations(), 4);
+    EXPECT_EQ(dp.StationLabel(), "Station 1 of 4");
+    EXPECT_FALSE(dp.Network());
+    EXPECT_FALSE(dp.Valid());
+    EXPECT_TRUE(dp.DataPath().isEmpty());
+    EXPECT_TRUE(dp.AppLabel().isEmpty());
+    EXPECT_EQ(&dp, &goDataPath());
+    dp.setStation("3");
+    resetGoDataPath();
+    EXPECT_EQ(goDataPath().Station(), "1");
+}
+
+TEST_F(DataPathTest, ReadFromEmptySettingsGivesBlanks) {
+    clsDataPath& dp = goDataPath();
+    dp.setNetwork(true);
+    dp.Read(true, kApp);
+    EXPECT_EQ(dp.AppLabel(), kApp);
+    EXPECT_FALSE(dp.Network());
+    EXPECT_EQ(dp.Station(), "");
+    EXPECT_EQ(dp.StationPath(), "");
+    EXPECT_EQ(dp.DataPath(), "");
+    EXPECT_EQ(dp.TestPath(), "");
+    EXPECT_EQ(dp.StationLabel(), "Station  of 4");
+}
+
+TEST_F(DataPathTest, ReadTrimsTheDataPathAndUsesDefaultsWhenAsked) {
+    rk_Registry::SaveSetting(kApp, "DATABASE", "DATAPATH", "  /srv/zol  ");
+    rk_Registry::SaveSetting(kApp, "DATABASE", "STATION", "3");
+    rk_Registry::SaveSetting(kApp, "DATABASE", "TESTDATA", "Y");
+    clsDataPath& dp = goDataPath();
+    dp.Read(true, kApp);
+    EXPECT_EQ(dp.DataPath(), "/srv/zol");
+    EXPECT_EQ(dp.Station(), "3");
+    EXPECT_EQ(dp.TestPath(), "Y");
+    EXPECT_EQ(dp.StationLabel(), "Station 3 of 4");
+
+    rk_Registry::DeleteSetting(kApp, "DATABASE", "STATION");
+    rk_Registry::DeleteSetting(kApp, "DATABASE", "TESTDATA");
+    dp.setDefaultStation("2");
+    dp.setDefaultNetwork(true);
+    dp.setDefaultStationPath("/st");
+    dp.Read(false);
+    EXPECT_EQ(dp.Station(), "2");
+    EXPECT_TRUE(dp.Network());
+    EXPECT_EQ(dp.StationPath(), "/st");
+    EXPECT_EQ(dp.TestPath(), "Y");  // not read without defaults suppressed
+}
+
+// A damaged NETWORK value must not stop the start-up: it reads as False.
+TEST_F(DataPathTest, NetworkValueReadsAsAFlag) {
+    const struct { const char* stored; bool network; } cases[] = {
+        {"", false}, {"   ", false}, {"True", true}, {"true", true}, {"False", false},
+        {"FALSE", false}, {"-1", true}, {"0", false}, {"yes", false}, {"garbage", false},
+    };
+    for (const auto& c : cases) {
+        rk_Registry::SaveSetting(kApp, "DATABASE", "NETWORK", c.stored);
+        clsDataPath dp;
+        dp.setNetwork(!c.network);
+        dp.Read(true, kApp);
+        EXPECT_EQ(dp.Network(), c.network) << "NETWORK=" << c.stored;
+    }
+}
+
+TEST_F(DataPathTest, SaveWritesTheSettingsAndTheDataFoldersIni) {
+    clsDataPath& dp = goDataPath();
+    dp.setAppLabel(kApp);
+    dp.setStation("2");
+    dp.setDataPath(tmp.path());
+    dp.setStationPath(tmp.path());
+    dp.setNetwork(true);
+    dp.setTestPath("Y");
+    ASSERT_TRUE(dp.Save());
+    EXPECT_EQ(stored("NETWORK"), "True");
+    EXPECT_EQ(stored("STATION"), "2");
+    EXPECT_EQ(stored("STATIONPATH"), tmp.path());
+    EXPECT_EQ(stored("DATAPATH"), tmp.path());
+    EXPECT_EQ(stored("TESTDATA"), "Y");
+    EXPECT_EQ(dp.StationLabel(), "Station 2 of 4");
+    EXPECT_EQ(zolTest::readAll(tmp.file("ZOL.INI")),
+              QByteArray("[MISCELLANEOUS]\r\nDatapath=") + tmp.path().toLocal8Bit() + "\r\n");
+
+    clsDataPath back;
+    back.Read(true, kApp);
+    EXPECT_TRUE(back.Network());
+    EXPECT_EQ(back.Station(), "2");
+    EXPECT_EQ(back.DataPath(), tmp.path());
+
+    ASSERT_TRUE(dp.Delete());
+    for (const char* key : {"NETWORK", "STATION", "STATIONPATH", "DATAPATH", "TESTDATA"})
+        EXPECT_EQ(stored(key), "<missing>") << key;
+}
+
+TEST_F(DataPathTest, SaveKeepsTheOtherKeysOfAnExistingIni) {
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("zol.ini"),
+                                  "[SERVER]\r\nName=HQ\r\n[Miscellaneous]\r\nDATAPATH=old\r\nOther=1\r\n"));
+    clsDataPath& dp = goDataPath();
+    dp.setAppLabel(kApp);
+    dp.setDataPath(tmp.path());
+    ASSERT_TRUE(dp.Save());
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"zol.ini"});  // no second INI beside it
+    const QByteArray ini = zolTest::readAll(tmp.file("zol.ini"));
+    EXPECT_TRUE(ini.contains("Name=HQ")) << ini.constData();
+    EXPECT_TRUE(ini.contains("Other=1")) << ini.constData();
+    EXPECT_TRUE(ini.contains("=" + tmp.path().toLocal8Bit() + "\r\n")) << ini.constData();
+    EXPECT_FALSE(ini.contains("=old")) << ini.constData();
+}
+
+TEST_F(DataPathTest, SaveWithoutAnApplicationNameWritesNothing) {
+    clsDataPath& dp = goDataPath();
+    dp.setDataPath(tmp.path());
+    EXPECT_FALSE(dp.Save());
+    EXPECT_FALSE(QFile::exists(tmp.file("ZOL.INI")));
+    EXPECT_EQ(stored("DATAPATH"), "<missing>");
+}
+
+// Station range: a number outside 1..MaxStations is refused and left as typed.
+TEST_F(DataPathTest, StationOutsideTheRangeIsRefused) {
+    const struct { const char* station; bool valid; } cases[] = {
+        {"1", true}, {"4", true}, {"7", false}, {"5", false}, {"0", false}, {"", false}, {"-2", false}, {"x", false},
+    };
+    for (const auto& c : cases) {
+        prompt->shown.clear();
+        clsDataPath dp;
+        dp.setStation(c.station);
+        dp.setDataPath(tmp.path());
+        dp.Validate(false);
+        EXPECT_EQ(dp.Valid(), c.valid) << c.station;
+        EXPECT_EQ(dp.Station(), c.station);
+        if (c.valid) {
+            EXPECT_TRUE(prompt->shown.empty()) << c.station;
+        } else {
+            EXPECT_EQ(dp.FieldKey(), "STATION");
+            ASSERT_EQ(prompt->shown.size(), 1u) << c.station;
+            EXPECT_EQ(prompt->shown[0].title, "Validation");
+            EXPECT_EQ(prompt->shown[0].icon, rk_Prompt::Icon::Information);
+            EXPECT_EQ(prompt->shown[0].text, QString("Station %1 Not Valid.\r\rSelect a Station from 1 to 4.")
+                                                 .arg(QString(c.station)));
+        }
+    }
+}
+
+TEST_F(DataPathTest, MissingDataFolderRestoresTheTestedValues) {
+    clsDataPath dp;
+    dp.setStation("3");
+    dp.setNetwork(true);
+    dp.setDataPath(tmp.file("nowhere"));
+    dp.setStationPath("/st");
+    dp.Validate(false);
+    EXPECT_FALSE(dp.Valid());
+    EXPECT_EQ(dp.FieldKey(), "DATAPATH");
+    EXPECT_EQ(dp.Station(), "3");
+    EXPECT_TRUE(dp.Network());
+    EXPECT_EQ(dp.DataPath(), tmp.file("nowhere"));
+    EXPECT_EQ(prompt->texts(), QStringList{"Data Path Not Found.\r\rUse the Browse method to find a valid path."});
+
+    // Quiet: same outcome, no box.
+    prompt->shown.clear();
+    dp.Validate(true);
+    EXPECT_FALSE(dp.Valid());
+    EXPECT_TRUE(prompt->shown.empty());
+}
+
+TEST_F(DataPathTest, DataFolderMustBeAFolder) {
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("afile"), "x"));
+    for (const QString& p : {tmp.file("afile"), QString(), QString("   ")}) {
+        clsDataPath dp;
+        dp.setDataPath(p);
+        dp.Validate(true);
+        EXPECT_FALSE(dp.Valid()) << p.toStdString();
+        EXPECT_EQ(dp.FieldKey(), "DATAPATH");
+    }
+    clsDataPath dp;
+    dp.setDataPath(tmp.path() + "/");
+    dp.Validate(true);
+    EXPECT_TRUE(dp.Valid());
+}
+
+TEST_F(DataPathTest, CreateOfferMakesOneLevel) {
+    clsDataPath dp;
+    dp.setCreatePath(true);
+    dp.setDataPath(tmp.file("NEW") + "/");
+    prompt->queueAnswer(Answer::Yes);
+    dp.Validate(false);
+    EXPECT_TRUE(dp.Valid());
+    EXPECT_TRUE(QFileInfo(tmp.file("NEW")).isDir());
+    ASSERT_EQ(prompt->shown.size(), 1u);
+    EXPECT_EQ(prompt->shown[0].text, tmp.file("NEW") + "/\rData Path Does Not Exist\rDo you want to create it?");
+    EXPECT_EQ(prompt->shown[0].buttons, rk_Prompt::Buttons::YesNo);
+    EXPECT_EQ(prompt->shown[0].icon, rk_Prompt::Icon::None);
+
+    // Parent missing: reported, and the folder counts as not found.
+    prompt->shown.clear();
+    dp.setDataPath(tmp.file("A/B"));
+    prompt->queueAnswer(Answer::Yes);
+    dp.Validate(false);
+    EXPECT_FALSE(dp.Valid());
+    EXPECT_FALSE(QFileInfo(tmp.file("A")).exists());
+    ASSERT_EQ(prompt->shown.size(), 3u);
+    EXPECT_EQ(prompt->shown[1].text, "Unable To Create Path\rPath not found");
+    EXPECT_EQ(prompt->shown[1].icon, rk_Prompt::Icon::Critical);
+    EXPECT_EQ(prompt->shown[2].title, "Validation");
+
+    // No: nothing created.
+    prompt->shown.clear();
+    dp.setDataPath(tmp.file("C"));
+    prompt->queueAnswer(Answer::No);
+    dp.Validate(true);
+    EXPECT_FALSE(dp.Valid());
+    EXPECT_FALSE(QFileInfo(tmp.file("C")).exists());
+}
+
+TEST_F(DataPathTest, StationFolderAndFilesWhenEnabled) {
+    QDir(tmp.path()).mkdir("st");
+    clsDataPath dp;
+    dp.setStation("2");
+    dp.setDataPath(tmp.path());
+    dp.setStationPath(tmp.file("st"));
+    dp.setStationPathEnabled(true);
+    dp.Validate(false);
+    EXPECT_FALSE(dp.Valid());
+    EXPECT_EQ(dp.FieldKey(), "STATIONPATH");
+    EXPECT_EQ(prompt->texts().last(), "Station 2 not in Station Path.\r\rSelect another Station or change the Station Path.");
+
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("st/sta2.zol"), "x"));  // found without regard to case
+    dp.Validate(true);
+    EXPECT_TRUE(dp.Valid());
+
+    dp.setCheckFile("ITEMS.DAT");
+    dp.Validate(false);
+    EXPECT_FALSE(dp.Valid());
+    EXPECT_EQ(dp.FieldKey(), "DATAPATH");
+    EXPECT_EQ(prompt->texts().last(),
+              "Primary Data File Not Found.\r\rThere is no 'ITEMS.DAT' file in the specified data path.");
+    dp.setSupressFileCheck(true);
+    dp.Validate(true);
+    EXPECT_TRUE(dp.Valid());
+
+    dp.setStationPath(tmp.file("gone"));
+    dp.Validate(false);
+    EXPECT_FALSE(dp.Valid());
+    EXPECT_EQ(dp.FieldKey(), "STATIONPATH");
+    EXPECT_EQ(prompt->texts().last(), "Station Path Not Found.\r\rUse the Browse method to find a valid path.");
+}
+
+TEST_F(DataPathTest, FileExistsCountsFilesOnly) {
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("f"), "x"));
+    clsDataPath dp;
+    EXPECT_TRUE(dp.gfb_FileExists(tmp.file("f")));
+    EXPECT_FALSE(dp.gfb_FileExists(tmp.path()));
+    EXPECT_FALSE(dp.gfb_FileExists(tmp.file("g")));
+}
