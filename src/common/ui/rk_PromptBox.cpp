@@ -1,0 +1,83 @@
+#include "common/ui/rk_PromptBox.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace rk_PromptBox {
+namespace {
+
+using rk_Prompt::Answer;
+using rk_Prompt::Icon;
+
+QMessageBox::StandardButton standardOf(Answer a) {
+    switch (a) {
+    case Answer::OK: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Abort: return QMessageBox::Abort;
+    case Answer::Retry: return QMessageBox::Retry;
+    case Answer::Ignore: return QMessageBox::Ignore;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon iconOf(Icon i) {
+    switch (i) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// A box without a title shows the program's name, as the original's boxes did.
+QString titleOr(const QString& title) {
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+}  // namespace
+
+Answer MessageBoxPrompter::ask(const rk_Prompt::Box& box) {
+    QMessageBox mb(QApplication::activeWindow());
+    mb.setWindowTitle(titleOr(box.title));
+    mb.setText(box.text);
+    mb.setIcon(iconOf(box.icon));
+    mb.setWindowModality(Qt::ApplicationModal);
+
+    const auto answers = rk_Prompt::answersOf(box.buttons);
+    std::vector<std::pair<QAbstractButton*, Answer>> buttons;
+    for (Answer a : answers) buttons.emplace_back(mb.addButton(standardOf(a)), a);
+    const Answer def = rk_Prompt::defaultAnswer(box);
+    for (const auto& [button, a] : buttons) {
+        if (a == def) mb.setDefaultButton(qobject_cast<QPushButton*>(button));
+        if (a == Answer::Cancel || (answers.size() == 1 && a == Answer::OK)) mb.setEscapeButton(button);
+    }
+
+    mb.exec();
+    QAbstractButton* clicked = mb.clickedButton();
+    for (const auto& [button, a] : buttons)
+        if (button == clicked) return a;
+    return def;
+}
+
+QString MessageBoxPrompter::input(const QString& prompt, const QString& title, const QString& defaultText) {
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(titleOr(title));
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(defaultText);
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setWindowModality(Qt::ApplicationModal);
+    if (dlg.exec() != QDialog::Accepted) return {};
+    return dlg.textValue();
+}
+
+std::unique_ptr<rk_Prompt::Prompter> install() {
+    return rk_Prompt::install(std::make_unique<MessageBoxPrompter>());
+}
+
+}  // namespace rk_PromptBox
