@@ -606,8 +606,13 @@ QString formatOle(double ole, QStringView mask) {
             break;
         }
         case Tok::WeekDay:
-            if (t.width == 1) out += QString::number(d.dayOfWeek() % 7 + 1);
-            else out += QString::number(d.weekNumber());
+            if (t.width == 1) {
+                out += QString::number(d.dayOfWeek() % 7 + 1);  // Sunday is 1
+            } else {
+                // Weeks begin on Sunday; week 1 is the one holding 1 January.
+                const int jan1 = QDate(d.year(), 1, 1).dayOfWeek() % 7;
+                out += QString::number((d.dayOfYear() - 1 + jan1) / 7 + 1);
+            }
             break;
         case Tok::Quarter: out += QString::number((d.month() - 1) / 3 + 1); break;
         case Tok::General: out += DateText(ole); break;

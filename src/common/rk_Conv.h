@@ -110,11 +110,13 @@ bool IsDate(QStringView text);
 // (Format(2.5, "0") is "3"; Format(1.005, "0.00") is "1.01"). A negative value outside
 // a negative section is written with a leading "-".
 // Date masks (letters without regard to case): yyyy yy y(day of year) mmmm mmm mm m dddd
-// ddd dd d hh h nn n ss s, AM/PM am/pm A/P a/p AMPM (any of them makes hours 12-hour);
-// m/mm after an hour or before a second is minutes ("MMDDhhmm", "hh:mm"). "/" and ":" are
-// written as they stand. Month and day names are English.
-// A number formatted with a date mask is taken as an OLE date; a date with a numeric mask
-// as its OLE number. An empty mask gives NumText / DateText.
+// ddd dd d hh h nn n ss s, w (weekday, Sunday 1), ww (week, Sundays starting, week 1 holds
+// 1 January), q, c (as DateText), AM/PM am/pm A/P a/p AMPM (any of them makes hours
+// 12-hour); m/mm after an hour or before a second is minutes ("MMDDhhmm", "hh:mm"). "/" and
+// ":" are written as they stand. Month and day names are English.
+// A number formatted with a date mask is taken as an OLE date (one out of the date range
+// gives its NumText); a date with a numeric mask as its OLE number. An empty mask gives
+// NumText / DateText.
 QString Format(double v, QStringView mask);
 QString Format(const QDateTime& dt, QStringView mask);
 QString FormatDate(double ole, QStringView mask);

@@ -220,7 +220,7 @@ TEST(rk_Conv, FormatDateMasks) {
         {"mm-dd-yyyy", "03-05-2025"}, {"mm/dd/yy", "03/05/25"}, {"hh:mm:ss AM/PM", "02:07:09 PM"}, {"hh:mm:ss", "14:07:09"},
         {"mm/dd/yyyy HH:MM:SS ampm", "03/05/2025 02:07:09 PM"}, {"h:mm am/pm", "2:07 pm"}, {"h:mmA/P", "2:07P"},
         {"m/d/yyyy", "3/5/2025"}, {"mm:ss", "07:09"}, {"dddd, mmmm d", "Wednesday, March 5"}, {"ddd mmm", "Wed Mar"},
-        {"y", "64"}, {"q", "1"}, {"\"at\" h", "at 14"}, {"nn", "07"},
+        {"y", "64"}, {"q", "1"}, {"\"at\" h", "at 14"}, {"nn", "07"}, {"w", "4"}, {"ww", "10"}, {"c", "3/5/2025 2:07:09 PM"},
     };
     for (const auto& c : cases) EXPECT_EQ(Format(dt, QString::fromLatin1(c.mask)), QString::fromLatin1(c.out)) << c.mask;
     const QDateTime midnight(QDate(2025, 1, 1), QTime(0, 30));
@@ -229,6 +229,9 @@ TEST(rk_Conv, FormatDateMasks) {
     EXPECT_EQ(FormatDate(0.5, u"hh:mm"), QStringLiteral("12:00"));
     EXPECT_EQ(Format(0.75, u"h:mm AM/PM"), QStringLiteral("6:00 PM"));  // a number under a date mask is a date
     EXPECT_EQ(Format(dt, u""), QStringLiteral("3/5/2025 2:07:09 PM"));
+    EXPECT_EQ(Format(QDateTime(QDate(2022, 1, 1), QTime(0, 0)), u"ww w"), QStringLiteral("1 7"));  // a Saturday
+    EXPECT_EQ(Format(QDateTime(QDate(2022, 1, 2), QTime(0, 0)), u"ww w"), QStringLiteral("2 1"));  // the Sunday after
+    EXPECT_EQ(Format(3e6, u"yyyymmdd"), QStringLiteral("3000000"));  // beyond the date range
     EXPECT_TRUE(IsDateMask(u"yyyymmdd"));
     EXPECT_FALSE(IsDateMask(u"000#"));
     EXPECT_FALSE(IsDateMask(u"0 \"days\""));
