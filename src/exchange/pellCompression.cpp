@@ -1,0 +1,717 @@
+#include "exchange/pellCompression.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <zip.h>
+
+#include "common/rk_Ansi.h"
+#include "common/rk_Conv.h"
+#include "common/rk_FileSearch.h"
+#include "common/rk_Files.h"
+#include "exchange/pellLog.h"
+#include "station/clsDataPath.h"
+#include "common/zolError.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+// ---------------------------------------------------------------------------------------
+// Events
+
+pellZipEvents::~pellZipEvents() = default;
+
+namespace {
+
+void activity(const QString& text, bool alsoLog);
+
+}  // namespace
+
+void pellZipEvents::fileZipping(const QString& name, const QString& detail) {
+    activity(QStringLiteral("Zipping: ") + name + QLatin1Char(' ') + detail, false);
+}
+void pellZipEvents::fileUnzipping(const QString& name, const QString& detail) {
+    activity(QStringLiteral("Unzipping: ") + name + QLatin1Char(' ') + detail, false);
+}
+void pellZipEvents::fileSkipping(const QString& name, const QString& reason) {
+    activity(QStringLiteral("Skipping: ") + name + QLatin1Char(' ') + reason, false);
+}
+void pellZipEvents::fileError(const QString& name) {
+    activity(QStringLiteral("Zip Error with File: ") + name, false);
+}
+void pellZipEvents::progress(double) {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+void pellZipEvents::completed(int) {}
+
+namespace pellCompression {
+
+long glZipFileCount = 0;
+bool gbZipStatusSeen = false;
+
+}  // namespace pellCompression
+
+// ---------------------------------------------------------------------------------------
+// Module state and small helpers
+
+namespace {
+
+pellZipEvents gDefaultEvents;
+pellZipEvents* gEvents = nullptr;
+QDateTime gFixedNow;
+
+pellZipEvents& events() { return gEvents ? *gEvents : gDefaultEvents; }
+
+QDateTime now() { return gFixedNow.isValid() ? gFixedNow : QDateTime::currentDateTime(); }
+
+// The settings of the one zip component, kept between calls as the component keeps
+// them: a set of the files to process replaces the list, an add extends it.
+struct ZipComponent {
+    QString basePath;
+    bool preservePaths = false;
+    bool includeSubfolders = false;
+    QStringList filesToProcess;
+    QStringList filesToExclude;
+    QDateTime minimumDate = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+};
+ZipComponent gZip;
+
+QDateTime defaultMinimumDate() { return QDateTime(QDate(1980, 1, 1), QTime(0, 0)); }
+
+// Activity and log lines go through the status layer of the exchange engine.
+void activity(const QString& text, bool alsoLog);
+
+// The data folder of this workstation.
+QString dataFolder();
+
+bool isSep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+qsizetype lastSep(const QString& path) {
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (isSep(path.at(i))) return i;
+    return -1;
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    if (folder.isEmpty()) return name;
+    if (isSep(folder.back())) return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+bool hasWildcard(const QString& s) { return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?')); }
+
+bool matchesWildcard(const QString& name, const QString& pattern) {
+    return rk_FileSearch::gfb_MatchesSpec(name, pattern.trimmed());
+}
+
+// The existing file (not a folder) of that path, its name matched without regard to case.
+std::optional<QString> findPathNoCase(const QString& path) {
+    const QString found = rk_Files::gfs_FindNoCase(path);
+    if (found.isEmpty() || !QFileInfo(found).isFile()) return std::nullopt;
+    return found;
+}
+
+std::optional<QString> findFileNoCase(const QString& folder, const QString& name) {
+    return findPathNoCase(joinPath(folder, name));
+}
+
+QString zipErrorText(zip_error_t* error) { return QString::fromLocal8Bit(zip_error_strerror(error)); }
+
+// Result codes of the component: 0 success, anything else an error or warning.
+enum ZipResult : int {
+    kOk = 0,
+    kNothingToDo = 1,
+    kWriteFailed = 2,
+    kTargetExists = 3,
+    kOpenFailed = 4,
+    kReadFailed = 5,
+    kEntriesRefused = 6,
+};
+
+struct JobResult {
+    int code = kOk;
+    QString text;
+    int fileCount = 0;
+};
+
+void completeJob(const JobResult& r) {
+    pellCompression::glZipFileCount = r.fileCount;
+    pellCompression::gbZipStatusSeen = true;
+    events().completed(r.fileCount);
+}
+
+// ---------------------------------------------------------------------------------------
+// Zipping
+
+struct FileToZip {
+    QString path;        // on disk
+    QString entryName;   // in the archive, "/" between folders
+};
+
+QString entryNameFor(const QString& path, const QString& basePath, bool preservePaths) {
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    if (!preservePaths) return QFileInfo(clean).fileName();
+    const QString base = QDir::cleanPath(QDir::fromNativeSeparators(basePath));
+    if (!base.isEmpty()) {
+        const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+        if (clean.startsWith(prefix, Qt::CaseInsensitive)) return clean.mid(prefix.size());
+    }
+    // Outside the base folder: the path without its root or drive.
+    QString rel = clean;
+    if (rel.size() >= 2 && rel.at(1) == QLatin1Char(':')) rel = rel.mid(2);
+    while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
+    return rel;
+}
+
+bool excluded(const QFileInfo& fi) {
+    for (const QString& spec : gZip.filesToExclude)
+        if (!spec.trimmed().isEmpty() && matchesWildcard(fi.fileName(), QFileInfo(spec.trimmed()).fileName()))
+            return true;
+    return false;
+}
+
+// The paths of the files under `folder` that `spec` matches: the folder's own files in
+// name order, then (with subfolders) each subfolder's, the subfolders in name order.
+void findRecursive(const QString& folder, const QString& spec, bool subfolders, QStringList& out) {
+    for (const QString& n : rk_FileSearch::gfa_FindFiles(joinPath(folder, spec))) out << joinPath(folder, n);
+    if (!subfolders) return;
+    QStringList dirs = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    std::sort(dirs.begin(), dirs.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (const QString& d : dirs) findRecursive(joinPath(folder, d), spec, true, out);
+}
+
+// Collects the files the component's settings name, in a fixed order.
+QList<FileToZip> collectFiles(const QStringList& skipPaths) {
+    QList<FileToZip> out;
+    QStringList seenEntries;
+    auto consider = [&](const QString& path) {
+        const QFileInfo fi(path);
+        const QString abs = fi.absoluteFilePath();
+        for (const QString& s : skipPaths)
+            if (QFileInfo(s).absoluteFilePath() == abs) return;
+        const QString entry = entryNameFor(path, gZip.basePath, gZip.preservePaths);
+        if (excluded(fi)) {
+            events().fileSkipping(entry, QStringLiteral("(excluded)"));
+            return;
+        }
+        if (fi.lastModified() < gZip.minimumDate) {
+            events().fileSkipping(entry, QStringLiteral("(older than ") +
+                                             gZip.minimumDate.toString(QStringLiteral("M/d/yyyy")) +
+                                             QLatin1Char(')'));
+            return;
+        }
+        for (const QString& e : seenEntries)
+            if (e.compare(entry, Qt::CaseInsensitive) == 0) return;  // one entry per name
+        seenEntries << entry;
+        out.push_back({fi.filePath(), entry});
+    };
+    for (const QString& item : gZip.filesToProcess) {
+        if (item.trimmed().isEmpty()) continue;
+        QString path = item;
+        if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(path))) path = joinPath(gZip.basePath, path);
+        const qsizetype s = lastSep(path);
+        const QString folder = s < 0 ? QStringLiteral(".") : path.left(s);
+        const QString name = s < 0 ? path : path.mid(s + 1);
+        if (!hasWildcard(name)) {
+            if (auto found = findPathNoCase(path)) consider(*found);
+            continue;
+        }
+        QStringList matches;
+        findRecursive(folder.isEmpty() ? QStringLiteral("/") : folder, name, gZip.includeSubfolders, matches);
+        for (const QString& p : matches) consider(p);
+    }
+    return out;
+}
+
+int progressTrampoline(zip_t*, double fraction, void* ud) {
+    static_cast<pellZipEvents*>(ud)->progress(fraction);
+    return 0;
+}
+void progressTrampolineVoid(zip_t* z, double fraction, void* ud) { progressTrampoline(z, fraction, ud); }
+
+// Writes the archive `zipPath` from the component's settings: under a temporary name in
+// the same folder, renamed into place only when complete, never over an existing file.
+JobResult runZip(const QString& zipPath) {
+    JobResult r;
+    const QFileInfo target(zipPath);
+    if (target.exists()) {
+        r.code = kTargetExists;
+        r.text = QStringLiteral("The zip file already exists: ") + target.fileName();
+        return r;
+    }
+    QTemporaryFile tmp(joinPath(target.absolutePath(), QStringLiteral(".zolzip-XXXXXX")));
+    tmp.setAutoRemove(true);
+    if (!tmp.open()) {
+        r.code = kWriteFailed;
+        r.text = QStringLiteral("Cannot create a file in ") + target.absolutePath();
+        return r;
+    }
+    const QString tmpPath = tmp.fileName();
+    tmp.close();
+
+    const QList<FileToZip> files = collectFiles({zipPath, tmpPath});
+    if (files.isEmpty()) {
+        r.code = kNothingToDo;
+        r.text = QStringLiteral("Nothing to do: no file to zip");
+        return r;
+    }
+
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(tmpPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        r.code = kWriteFailed;
+        r.text = zipErrorText(&ze);
+        zip_error_fini(&ze);
+        return r;
+    }
+    zip_register_progress_callback_with_state(za, 0.01, progressTrampolineVoid, nullptr, &events());
+    for (const FileToZip& f : files) {
+        events().fileZipping(f.entryName, QString());
+        zip_source_t* src = zip_source_file(za, QFile::encodeName(f.path).constData(), 0, -1);
+        if (!src) {
+            events().fileError(f.entryName);
+            r.code = kReadFailed;
+            r.text = zipErrorText(zip_get_error(za)) + QStringLiteral(" [") + f.path + QLatin1Char(']');
+            zip_discard(za);
+            return r;
+        }
+        const QByteArray name = f.entryName.toUtf8();
+        if (zip_file_add(za, name.constData(), src, ZIP_FL_ENC_GUESS) < 0) {
+            zip_source_free(src);
+            events().fileError(f.entryName);
+            r.code = kWriteFailed;
+            r.text = zipErrorText(zip_get_error(za));
+            zip_discard(za);
+            return r;
+        }
+    }
+    if (zip_close(za) < 0) {
+        r.code = kWriteFailed;
+        r.text = zipErrorText(zip_get_error(za));
+        zip_discard(za);
+        return r;
+    }
+    // QFile::rename never replaces an existing file.
+    if (!QFile::rename(tmpPath, zipPath)) {
+        r.code = target.exists() ? kTargetExists : kWriteFailed;
+        r.text = QStringLiteral("Cannot rename the new zip to ") + target.fileName();
+        return r;
+    }
+    r.fileCount = int(files.size());
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Unzipping
+
+// Files the site keeps for itself in its data folder; nothing received replaces them.
+bool isProtectedName(const QString& name) {
+    static const QStringList kNames = {QStringLiteral("ZOL.INI"), QStringLiteral("STORES.PTH"),
+                                       QStringLiteral("PELLWEB.SET")};
+    for (const QString& n : kNames)
+        if (name.compare(n, Qt::CaseInsensitive) == 0) return true;
+    return name.endsWith(QLatin1String(".TSK"), Qt::CaseInsensitive);
+}
+
+// The entry's relative path ("/" between folders) when it is safe to expand, else empty.
+QString safeEntryPath(const QString& raw, bool keepFolders) {
+    QString name = raw;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':'))) return {};
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList kept;
+    for (const QString& p : parts) {
+        if (p == QLatin1String("..")) return {};
+        if (p == QLatin1String(".")) continue;
+        if (p.contains(QChar(0))) return {};
+        kept << p;
+    }
+    if (kept.isEmpty()) return {};
+    if (!keepFolders && (kept.size() > 1 || parts.size() > 1)) return {};
+    return kept.join(QLatin1Char('/'));
+}
+
+bool isExpected(const QString& fileName, const QStringList& expected) {
+    if (expected.isEmpty()) return true;
+    for (const QString& e : expected)
+        if (matchesWildcard(fileName, e)) return true;
+    return false;
+}
+
+JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepFolders,
+                   const QStringList& expected) {
+    JobResult r;
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        r.code = kOpenFailed;
+        r.text = zipErrorText(&ze);
+        zip_error_fini(&ze);
+        return r;
+    }
+    std::unique_ptr<zip_t, void (*)(zip_t*)> guard(za, [](zip_t* z) { zip_discard(z); });
+
+    const QString dest = QDir(destFolder).absolutePath();
+    const bool destIsData = QDir::cleanPath(dest) == QDir::cleanPath(QDir(dataFolder()).absolutePath());
+    // The private work folder lies in the destination so that moving a finished file
+    // into place is a rename within one file system.
+    QTemporaryDir work(joinPath(dest, QStringLiteral(".zolunzip-XXXXXX")));
+    if (!work.isValid()) {
+        r.code = kWriteFailed;
+        r.text = QStringLiteral("Cannot create a work folder in ") + dest;
+        return r;
+    }
+
+    struct Taken {
+        QString rel;
+        QString workPath;
+        QDateTime mtime;
+    };
+    QList<Taken> taken;
+    QStringList refused;
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    zip_uint64_t totalBytes = 0, doneBytes = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) totalBytes += st.size;
+    }
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* rawName = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString raw = rawName ? QString::fromUtf8(rawName) : QString();
+        const bool isDir = raw.endsWith(QLatin1Char('/')) || raw.endsWith(QLatin1Char('\\'));
+        const QString rel = safeEntryPath(raw, keepFolders);
+        if (rel.isEmpty()) {
+            if (isDir && !keepFolders && !raw.contains(QLatin1String("..")) && !raw.startsWith(QLatin1Char('/')) &&
+                !raw.contains(QLatin1Char(':')))
+                continue;  // a plain folder entry has nothing to expand when folders are dropped
+            refused << raw;
+            events().fileError(raw);
+            continue;
+        }
+        if (isDir) {
+            if (keepFolders) QDir().mkpath(joinPath(work.path(), rel));
+            continue;
+        }
+        const QString fileName = rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1);
+        const bool atTop = !rel.contains(QLatin1Char('/'));
+        if (destIsData && atTop && isProtectedName(fileName)) {
+            refused << raw;
+            events().fileError(raw);
+            continue;
+        }
+        if (!isExpected(fileName, expected)) {
+            events().fileSkipping(raw, QStringLiteral("(not expected)"));
+            continue;
+        }
+        events().fileUnzipping(rel, QString());
+        const QString workPath = joinPath(work.path(), rel);
+        QDir().mkpath(QFileInfo(workPath).absolutePath());
+        QFile out(workPath);
+        zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(i), 0);
+        if (!zf || !out.open(QIODevice::WriteOnly)) {
+            if (zf) zip_fclose(zf);
+            events().fileError(rel);
+            r.code = kReadFailed;
+            r.text = (zf ? QStringLiteral("Cannot write ") + rel : zipErrorText(zip_get_error(za))) +
+                     QStringLiteral(" [") + raw + QLatin1Char(']');
+            return r;
+        }
+        char buf[65536];
+        zip_int64_t n;
+        bool ok = true;
+        while ((n = zip_fread(zf, buf, sizeof buf)) > 0) {
+            if (out.write(buf, n) != n) {
+                ok = false;
+                break;
+            }
+            doneBytes += zip_uint64_t(n);
+            if (totalBytes) events().progress(double(doneBytes) / double(totalBytes));
+        }
+        if (n < 0) ok = false;
+        const QString readError = n < 0 ? zipErrorText(zip_file_get_error(zf)) : QString();
+        zip_fclose(zf);
+        out.close();
+        if (!ok) {
+            events().fileError(rel);
+            r.code = kReadFailed;
+            r.text = (readError.isEmpty() ? QStringLiteral("Cannot write ") + rel : readError) +
+                     QStringLiteral(" [") + raw + QLatin1Char(']');
+            return r;  // nothing of this zip reaches the destination
+        }
+        zip_stat_t st;
+        QDateTime mtime;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
+            mtime = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
+        taken.push_back({rel, workPath, mtime});
+    }
+
+    // Every taken entry was read whole (its check sum verified): move them into place.
+    for (const Taken& t : taken) {
+        const QString finalPath = joinPath(dest, t.rel);
+        QDir().mkpath(QFileInfo(finalPath).absolutePath());
+        if (t.mtime.isValid()) {
+            QFile f(t.workPath);
+            if (f.open(QIODevice::ReadWrite)) {
+                f.setFileTime(t.mtime, QFileDevice::FileModificationTime);
+                f.close();
+            }
+        }
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(t.workPath.toStdU16String()),
+                                std::filesystem::path(finalPath.toStdU16String()), ec);
+        if (ec) {
+            events().fileError(t.rel);
+            r.code = kWriteFailed;
+            r.text = QStringLiteral("Cannot place ") + t.rel + QStringLiteral(": ") +
+                     QString::fromLocal8Bit(ec.message().c_str());
+            return r;
+        }
+        ++r.fileCount;
+    }
+    if (!refused.isEmpty()) {
+        r.code = kEntriesRefused;
+        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, or a file of this site's "
+                                "own settings): ") +
+                 refused.join(QStringLiteral(", "));
+    }
+    return r;
+}
+
+void activity(const QString& text, bool alsoLog) { pellLog::ShowActivity(text, alsoLog); }
+
+QString dataFolder() { return goDataPath().DataPath(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Operations
+
+namespace pellCompression {
+
+void setEvents(pellZipEvents* e) { gEvents = e; }
+
+void setClockForTests(const QDateTime& when) { gFixedNow = when; }
+
+void reset() {
+    gEvents = nullptr;
+    gFixedNow = QDateTime();
+    gZip = ZipComponent{};
+    gZip.minimumDate = defaultMinimumDate();
+    glZipFileCount = 0;
+    gbZipStatusSeen = false;
+}
+
+QString StampText(const QDateTime& when) { return rk_Conv::Format(when, u"MMDDhhmm"); }
+
+static QString store4(int store) { return QStringLiteral("%1").arg(store, 4, 10, QLatin1Char('0')); }
+
+QString StampedZipName(const QString& code, int store, const QDateTime& when) {
+    return code + StampText(when) + store4(store) + QStringLiteral(".ZIP");
+}
+
+QString PlainZipName(const QString& code, int store) { return code + store4(store) + QStringLiteral(".ZIP"); }
+
+QString PutAsideName(const QString& plainName, const QDateTime& when) {
+    return plainName + StampText(when) + QStringLiteral("OLD");
+}
+
+bool UnzipFile(const QString& zipNameIn, QString& targetFolder, bool& keepFolders, const QStringList& expected) {
+    const QString entryFolder = targetFolder;
+    QString zipName = zipNameIn;
+    if (!zipName.endsWith(QLatin1String(".ZIP"))) zipName += QStringLiteral(".ZIP");
+    if (lastSep(zipName) < 0) zipName = joinPath(targetFolder, zipName);
+    activity(QStringLiteral("Expanding Files..."), false);
+
+    gZip.basePath = dataFolder();
+    gZip.preservePaths = keepFolders;
+    gZip.includeSubfolders = keepFolders;
+    QString folder = keepFolders ? targetFolder : dataFolder();
+
+    bool ok = false;
+    if (auto found = findPathNoCase(zipName)) {
+        if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir()) folder = dataFolder();
+        const JobResult r = runUnzip(*found, folder, keepFolders, expected);
+        completeJob(r);
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        if (r.code != kOk)
+            activity(QStringLiteral("UnZip Unsuccessful Error/Warning: ") + r.text, true);
+        ok = r.code == kOk;
+    } else {
+        activity(QStringLiteral("No Zip File Found to process.") + zipName, true);
+    }
+    targetFolder = entryFolder;
+    return ok;
+}
+
+}  // namespace pellCompression
+
+namespace {
+
+// The parts of a stamped zip base's file name: code, "MMDDhhmm", store.
+const QRegularExpression kStampedName(QStringLiteral("^([A-Za-z]{4})(\\d{8})(\\d{4,})$"));
+
+// The next free stamped base: the stamp moves on a minute at a time while a zip of
+// that name exists, so an earlier zip of the same minute is never written over.
+QString nextFreeStampedBase(const QString& zipBase) {
+    const qsizetype s = lastSep(zipBase);
+    const QString folder = zipBase.left(s + 1);
+    const auto m = kStampedName.match(zipBase.mid(s + 1));
+    if (!m.hasMatch()) return zipBase;
+    const int year = now().date().year();
+    QDateTime t = QDateTime::fromString(QString::number(year) + m.captured(2), QStringLiteral("yyyyMMddhhmm"));
+    if (!t.isValid())  // 29 February outside a leap year
+        t = QDateTime::fromString(QStringLiteral("2000") + m.captured(2), QStringLiteral("yyyyMMddhhmm"));
+    if (!t.isValid()) return zipBase;
+    QString base = zipBase;
+    for (int i = 0; i < 24 * 60 && findPathNoCase(base + QStringLiteral(".ZIP")); ++i) {
+        t = t.addSecs(60);
+        base = folder + m.captured(1) + pellCompression::StampText(t) + m.captured(3);
+    }
+    return base;
+}
+
+struct ZipRunError {
+    QString message;
+};
+
+QDateTime parseDateText(const QString& text) {
+    const auto ole = rk_Conv::DateFromText(text.trimmed());
+    if (!ole) throw zolRuntimeError(zolRuntimeError::kTypeMismatch, QStringLiteral("Type mismatch"));
+    return rk_Conv::OleToDateTime(*ole);
+}
+
+}  // namespace
+
+namespace pellCompression {
+
+bool RenameUnimportedZip(const QString& base, const QString& folder) {
+    activity(QStringLiteral("Checking for Zip Files..."), false);
+    const QString name = (base + QStringLiteral(".ZIP")).trimmed();
+    const auto found = findFileNoCase(folder, name);
+    if (!found) return true;
+    const QString foundName = QFileInfo(*found).fileName();
+    const QString newName = PutAsideName(foundName, now());
+    const QString newPath = joinPath(QFileInfo(*found).path(), newName);
+    // QFile::rename refuses to replace a file: an earlier put-aside of this minute stays.
+    if (QFileInfo::exists(newPath) || !QFile::rename(*found, newPath)) return false;
+    activity(QStringLiteral("Unimported File [") + foundName + QStringLiteral("] Found - Renamed [") + newName +
+                 QLatin1Char(']'),
+             false);
+    return true;
+}
+
+bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource, bool preservePaths) {
+    try {
+        gZip.preservePaths = preservePaths;
+        gZip.includeSubfolders = true;
+        if (!listMode && !source.contains(QLatin1Char('*'))) {
+            const auto found = findPathNoCase(source);
+            if (!found) return false;
+            if (QFileInfo(*found).size() == 0) {
+                QFile::remove(*found);
+                return false;
+            }
+            source = QFileInfo(*found).filePath();
+        }
+        const qsizetype s = lastSep(source);
+        if (s >= 0) {
+            gZip.basePath = source.left(s);
+            source = source.mid(s + 1);
+            gZip.filesToProcess = {source};
+        } else {
+            gZip.basePath = dataFolder();
+            if (!listMode) gZip.filesToProcess = {source};
+        }
+        if (listMode) {
+            // An earlier unimported zip of this name is looked for where the new one goes.
+            const qsizetype z = lastSep(zipBase);
+            const QString zipFolder = zipBase.left(z + 1);
+            const QString zipFolderPath = zipFolder.isEmpty() ? dataFolder() : zipFolder;
+            QString zipPath = zipBase + QStringLiteral(".ZIP");
+            zipBase = zipBase.mid(z + 1, 8);
+            if (!RenameUnimportedZip(zipBase, zipFolderPath))
+                throw ZipRunError{QStringLiteral("File already exists")};
+            if (z < 0) zipPath = joinPath(dataFolder(), zipPath);
+            const JobResult r = runZip(zipPath);
+            completeJob(r);
+            if (r.code != kOk) {
+                activity(QStringLiteral("Unsuccessful Zip\rError: ") + r.text, true);
+                return false;
+            }
+            return true;
+        }
+        if (!RenameUnimportedZip(source.left(source.size() - 4), gZip.basePath + QLatin1Char('/')))
+            throw ZipRunError{QStringLiteral("File already exists")};
+        zipBase = nextFreeStampedBase(zipBase);
+        QString zipPath = zipBase + QStringLiteral(".ZIP");
+        if (lastSep(zipPath) < 0) zipPath = joinPath(dataFolder(), zipPath);
+        const JobResult r = runZip(zipPath);
+        completeJob(r);
+        if (r.code != kOk) {
+            activity(QStringLiteral("Unsuccessful Zip\rError: ") + r.text, true);
+            return false;
+        }
+        if (!source.contains(QLatin1Char('*')) && !keepSource) QFile::remove(joinPath(gZip.basePath, source));
+        return true;
+    } catch (const ZipRunError& e) {
+        activity(QStringLiteral("Zip Error: ") + e.message + QStringLiteral(" [") + source + QLatin1Char(']'), false);
+    } catch (const zolRuntimeError& e) {
+        activity(QStringLiteral("Zip Error: ") + e.description() + QStringLiteral(" [") + source + QLatin1Char(']'),
+                 false);
+    } catch (const std::exception& e) {
+        activity(QStringLiteral("Zip Error: ") + QString::fromLocal8Bit(e.what()) + QStringLiteral(" [") + source +
+                     QLatin1Char(']'),
+                 false);
+    }
+    return false;
+}
+
+void ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
+                    const QString& onOrAfterDate, bool preservePaths) {
+    if (listFile.trimmed().isEmpty()) return;
+    const auto found = findPathNoCase(listFile);
+    if (!found) return;
+    QFile f(*found);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QByteArray content = f.readAll();
+    f.close();
+
+    gZip.filesToProcess.clear();
+    if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
+    gZip.includeSubfolders = true;
+    QString lastWildcard;
+    QStringList lines = rk_Ansi::decode(content).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (!line.contains(QLatin1Char('*'))) {
+            gZip.filesToProcess << line;
+        } else {
+            gZip.filesToProcess << rk_FileSearch::gfa_FindFiles(line);
+            lastWildcard = line;
+        }
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    }
+    if (!excludeSpec.trimmed().isEmpty()) gZip.filesToExclude = {excludeSpec};
+    if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
+    gbZipStatusSeen = false;
+    ZipFiles(lastWildcard, zipBase, true, false, preservePaths);
+    gZip.filesToExclude.clear();
+    gZip.minimumDate = defaultMinimumDate();
+}
+
+}  // namespace pellCompression

@@ -1,0 +1,89 @@
+#pragma once
+// Zipping and unzipping of exchange files. Every zip of zolPell goes through here.
+//
+// Names of zipped exchange files, in the folder of their .EXP:
+//   stamped  <code><MMDDhhmm><store>.ZIP   HBDP121714300012.ZIP
+//   plain    <code><store>.ZIP             HBDP0012.ZIP
+//   put aside <plain name><MMDDhhmm>OLD    HBDP0012.ZIP12171430OLD
+//
+// A zip is written under a temporary name in its folder and renamed into place; an
+// existing zip is never written over. A received zip is expanded into a private work
+// folder first, and only bare-named (or, when folders are kept, contained) entries that
+// the caller expects are moved on; nothing received replaces the site's own settings
+// files or task lists.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// What the zip component reports while it works. The default writes the activity lines
+// of the main window's list (not logged) and yields to the event loop; a window may
+// derive from it to drive a progress bar. Everything runs on the caller's thread.
+class pellZipEvents {
+public:
+    virtual ~pellZipEvents();
+    virtual void fileZipping(const QString& name, const QString& detail);    // "Zipping: "
+    virtual void fileUnzipping(const QString& name, const QString& detail);  // "Unzipping: "
+    virtual void fileSkipping(const QString& name, const QString& reason);   // "Skipping: "
+    virtual void fileError(const QString& name);                             // "Zip Error with File: "
+    // Often during a job, fraction 0..1 of the whole; the default yields to the event loop.
+    virtual void progress(double fraction);
+    // At the end of every zip or unzip that ran (also a failed one), with the file count.
+    virtual void completed(int fileCount);
+};
+
+namespace pellCompression {
+
+// Number of files the last zip or unzip reported at its end (never reset here).
+extern long glZipFileCount;
+// True once a job completed; ZipListedFiles sets it False before it zips.
+extern bool gbZipStatusSeen;
+
+// Installs the receiver of the component's events (nullptr: the default lines).
+// The caller keeps ownership; it must outlive its installation.
+void setEvents(pellZipEvents* events);
+
+// "MMDDhhmm" of a moment.
+QString StampText(const QDateTime& when);
+// code + "MMDDhhmm" + store as four digits (at least) + ".ZIP".
+QString StampedZipName(const QString& code, int store, const QDateTime& when);
+// code + store as four digits (at least) + ".ZIP".
+QString PlainZipName(const QString& code, int store);
+// plain name + "MMDDhhmm" + "OLD".
+QString PutAsideName(const QString& plainName, const QDateTime& when);
+
+// Expands a zip. `zipName` gets ".ZIP" when it does not end so; a bare name is looked
+// for in `targetFolder`. With keepFolders False the bare-named entries go into the data
+// folder; with it True the entries keep their folders under `targetFolder` (the data
+// folder when that folder does not exist). `expected` lists the names or patterns the
+// caller takes (empty: every entry). Unsafe entries (a folder part without keepFolders,
+// "..", an absolute path, a drive, a colon) and entries that would replace the site's
+// settings files are refused and reported. Both reference arguments come back as they
+// went in. True when every entry taken was expanded and none was refused.
+bool UnzipFile(const QString& zipName, QString& targetFolder, bool& keepFolders,
+               const QStringList& expected = {});
+
+// Zips `source` (a file, a wildcard spec, or in list mode the last wildcard line of the
+// list, possibly empty) into zipBase + ".ZIP". An earlier unimported zip of the plain
+// name is put aside first. A stamped base whose zip exists already moves on by a
+// minute (zipBase comes back changed). In list mode zipBase comes back as the eight
+// characters after its folder. After a good zip a single source file is deleted unless
+// keepSource. True when a zip was written.
+bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource, bool preservePaths);
+
+// Renames folder/base.ZIP, when present, to its put-aside name. False only when a file
+// was there and could not be put aside (the put-aside name is taken, or the rename failed).
+bool RenameUnimportedZip(const QString& base, const QString& folder);
+
+// Zips the files a list file names (one per line; a line with "*" stands for every file
+// it matches) into zipBase + ".ZIP". `onOrAfterDate` ("M/d/yyyy", or blank) leaves out
+// older files; `excludeSpec` (blank: none) leaves out matching names. Nothing happens for
+// a blank or missing list file. zipBase comes back as the zip's name without folder.
+void ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
+                    const QString& onOrAfterDate, bool preservePaths);
+
+// Tests: a fixed clock (an invalid value restores the real one), and a fresh start of
+// the module state (events, component settings, counters, clock).
+void setClockForTests(const QDateTime& now);
+void reset();
+
+}  // namespace pellCompression

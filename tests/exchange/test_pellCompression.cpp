@@ -1,0 +1,468 @@
+// Zipping and unzipping of exchange files, checked against Info-ZIP's own tools and
+// against hostile archives built here with libzip.
+#include "exchange/pellCompression.h"
+#include "exchange/pellDisplay.h"
+#include "exchange/pellZipList.h"
+#include "station/clsDataPath.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+class Compression : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pellCompression::reset();
+        resetGoDataPath();
+        data = tmp.file(QStringLiteral("DATA"));
+        exportDir = tmp.file(QStringLiteral("DATA/EXPORT"));
+        importDir = tmp.file(QStringLiteral("DATA/IMPORT"));
+        QDir().mkpath(exportDir);
+        QDir().mkpath(importDir);
+        goDataPath().setDataPath(data);
+        previous = pellDisplay::install(&display);
+        pellCompression::setClockForTests(QDateTime(QDate(2026, 12, 17), QTime(14, 30)));
+    }
+    void TearDown() override {
+        pellDisplay::install(previous);
+        pellCompression::reset();
+        resetGoDataPath();
+    }
+
+    bool hasLine(const QString& text) const { return display.activity.contains(text); }
+    bool hasLineStartingWith(const QString& prefix) const {
+        for (const QString& l : display.activity)
+            if (l.startsWith(prefix)) return true;
+        return false;
+    }
+    QString logText() const { return QString::fromLatin1(zolTest::readAll(data + QStringLiteral("/PELLLOG.ZOL"))); }
+
+    static QByteArray payload() {
+        QByteArray b;
+        for (int i = 0; i < 3000; ++i) b.append(char((i * 7 + i / 256) & 0xFF));
+        return b;
+    }
+
+    // Builds a zip with the given raw entry names and contents through libzip.
+    static void buildZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& entries) {
+        int err = 0;
+        zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(za, nullptr);
+        for (const auto& e : entries) {
+            // libzip frees its own copy of the bytes.
+            char* copy = static_cast<char*>(malloc(size_t(e.second.size()) + 1));
+            memcpy(copy, e.second.constData(), size_t(e.second.size()));
+            zip_source_t* src = zip_source_buffer(za, copy, zip_uint64_t(e.second.size()), 1);
+            ASSERT_NE(src, nullptr);
+            ASSERT_GE(zip_file_add(za, e.first.constData(), src, ZIP_FL_ENC_RAW), 0) << e.first.constData();
+        }
+        ASSERT_EQ(zip_close(za), 0);
+    }
+
+    static QByteArray run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        if (exitCode) *exitCode = p.exitCode();
+        return p.readAllStandardOutput();
+    }
+
+    zolTest::TempDir tmp;
+    QString data, exportDir, importDir;
+    pellMemoryDisplay display;
+    pellDisplay* previous = nullptr;
+};
+
+TEST_F(Compression, NameForms) {
+    const QDateTime t(QDate(2026, 5, 12), QTime(14, 30));
+    EXPECT_EQ(pellCompression::StampedZipName(QStringLiteral("HBDP"), 12, t), QStringLiteral("HBDP051214300012.ZIP"));
+    EXPECT_EQ(pellCompression::PlainZipName(QStringLiteral("HBDP"), 12), QStringLiteral("HBDP0012.ZIP"));
+    EXPECT_EQ(pellCompression::PlainZipName(QStringLiteral("STSA"), 12345), QStringLiteral("STSA12345.ZIP"));
+    EXPECT_EQ(pellCompression::PutAsideName(QStringLiteral("HBDP0012.ZIP"), t), QStringLiteral("HBDP0012.ZIP05121430OLD"));
+}
+
+TEST_F(Compression, StampedZipHoldsExactlyThePayloadForInfoZip) {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) GTEST_SKIP() << "Info-ZIP unzip missing";
+    const QString exp = exportDir + QStringLiteral("/HBDP0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(exp, payload()));
+    QString source = exp;
+    QString base = exportDir + QStringLiteral("/HBDP121714300012");
+    EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
+    const QString zip = exportDir + QStringLiteral("/HBDP121714300012.ZIP");
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    EXPECT_FALSE(QFileInfo::exists(exp)) << "the payload goes once it is zipped";
+    EXPECT_EQ(base, exportDir + QStringLiteral("/HBDP121714300012"));
+    EXPECT_EQ(pellCompression::glZipFileCount, 1);
+
+    int rc = -1;
+    const QString listing = QString::fromLocal8Bit(run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), zip}, &rc));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{QStringLiteral("HBDP0012.EXP")});
+    const QString longListing = QString::fromLocal8Bit(run(QStringLiteral("unzip"), {QStringLiteral("-l"), zip}, &rc));
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(longListing.contains(QStringLiteral("HBDP0012.EXP")));
+    EXPECT_TRUE(longListing.contains(QStringLiteral("1 file")));
+    EXPECT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, QStringLiteral("HBDP0012.EXP")}), payload());
+    run(QStringLiteral("unzip"), {QStringLiteral("-tq"), zip}, &rc);
+    EXPECT_EQ(rc, 0) << "Info-ZIP finds the archive sound";
+    // No temporary file is left beside the zip.
+    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(Compression, EarlierUnimportedZipIsPutAsideFirst) {
+    const QString exp = exportDir + QStringLiteral("/HBDP0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(exp, "new"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBDP0012.ZIP"), "older zip"));
+    QString source = exp;
+    QString base = exportDir + QStringLiteral("/HBDP121714300012");
+    EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBDP0012.ZIP12171430OLD")), QByteArray("older zip"));
+    EXPECT_FALSE(QFileInfo::exists(exportDir + QStringLiteral("/HBDP0012.ZIP")));
+    EXPECT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/HBDP121714300012.ZIP")));
+    EXPECT_TRUE(hasLine(QStringLiteral("Checking for Zip Files...")));
+    EXPECT_TRUE(hasLine(QStringLiteral("Unimported File [HBDP0012.ZIP] Found - Renamed [HBDP0012.ZIP12171430OLD]")));
+}
+
+TEST_F(Compression, PlainZipOfSameMinuteAsAnEarlierPutAsideFailsWithoutLosingAnything) {
+    const QString exp = exportDir + QStringLiteral("/HBSC0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(exp, "codes"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "second"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD"), "first"));
+    QString source = exp;
+    QString base = exportDir + QStringLiteral("/HBSC0012");
+    EXPECT_FALSE(pellCompression::ZipFiles(source, base, false, false, false));
+    EXPECT_TRUE(hasLine(QStringLiteral("Zip Error: File already exists [HBSC0012.EXP]")));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP")), QByteArray("second"));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD")), QByteArray("first"));
+    EXPECT_EQ(zolTest::readAll(exp), QByteArray("codes")) << "the payload stays for the next run";
+}
+
+TEST_F(Compression, StampTakenThisMinuteMovesOnByAMinute) {
+    struct Case {
+        const char* existing[3];
+        const char* base;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"HBDP121714300012.ZIP", nullptr, nullptr}, "HBDP121714300012", "HBDP121714310012"},
+        {{"HBDP121714300012.ZIP", "HBDP121714310012.ZIP", nullptr}, "HBDP121714300012", "HBDP121714320012"},
+        {{"hbdp121714300012.zip", nullptr, nullptr}, "HBDP121714300012", "HBDP121714310012"},
+        {{"STSA123123590012.ZIP", nullptr, nullptr}, "STSA123123590012", "STSA010100000012"},
+        {{"STSA121714591234.ZIP", nullptr, nullptr}, "STSA121714591234", "STSA121715001234"},
+        {{"HBIU0012.ZIP12171430OLD", nullptr, nullptr}, "HBDP121714300012", "HBDP121714300012"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        QDir(exportDir).removeRecursively();
+        QDir().mkpath(exportDir);
+        for (const char* e : c.existing)
+            if (e) ASSERT_TRUE(zolTest::writeAll(exportDir + QLatin1Char('/') + QLatin1String(e), e));
+        const QString exp = exportDir + QStringLiteral("/PAYLOAD.EXP");
+        ASSERT_TRUE(zolTest::writeAll(exp, "rows"));
+        QString source = exp;
+        QString base = exportDir + QLatin1Char('/') + QLatin1String(c.base);
+        EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
+        EXPECT_EQ(base, exportDir + QLatin1Char('/') + QLatin1String(c.expected));
+        EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".ZIP")));
+        for (const char* e : c.existing)
+            if (e) EXPECT_EQ(zolTest::readAll(exportDir + QLatin1Char('/') + QLatin1String(e)), QByteArray(e));
+    }
+}
+
+TEST_F(Compression, EmptyMissingAndKeptSources) {
+    const QString empty = exportDir + QStringLiteral("/HBDP0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(empty, ""));
+    QString source = empty;
+    QString base = exportDir + QStringLiteral("/HBDP121714300012");
+    EXPECT_FALSE(pellCompression::ZipFiles(source, base, false, false, false));
+    EXPECT_FALSE(QFileInfo::exists(empty)) << "an empty payload is deleted";
+    EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".ZIP")));
+
+    source = exportDir + QStringLiteral("/MISSING.EXP");
+    EXPECT_FALSE(pellCompression::ZipFiles(source, base, false, false, false));
+    EXPECT_TRUE(display.activity.isEmpty()) << "a missing payload says nothing";
+
+    const QString kept = exportDir + QStringLiteral("/HBKT0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(kept, "kits"));
+    source = kept;
+    base = exportDir + QStringLiteral("/HBKT121714300012");
+    EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, true, false));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".ZIP")));
+}
+
+TEST_F(Compression, InfoZipArchiveIsReadByUnzipFile) {
+    if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty()) GTEST_SKIP() << "Info-ZIP zip missing";
+    const QString work = tmp.file(QStringLiteral("src"));
+    QDir().mkpath(work);
+    ASSERT_TRUE(zolTest::writeAll(work + QStringLiteral("/HBDP0012.EXP"), payload()));
+    int rc = -1;
+    run(QStringLiteral("zip"), {QStringLiteral("-j"), QStringLiteral("-q"), importDir + QStringLiteral("/HBDP0012.ZIP"),
+                                work + QStringLiteral("/HBDP0012.EXP")},
+        &rc);
+    ASSERT_EQ(rc, 0);
+    QString folder = importDir + QLatin1Char('/');
+    const QString folderBefore = folder;
+    bool keep = false;
+    EXPECT_TRUE(pellCompression::UnzipFile(QStringLiteral("HBDP0012"), folder, keep, {QStringLiteral("HBDP0012.EXP")}));
+    EXPECT_EQ(folder, folderBefore);
+    EXPECT_EQ(zolTest::readAll(data + QStringLiteral("/HBDP0012.EXP")), payload()) << "expanded into the data folder";
+    EXPECT_FALSE(QFileInfo::exists(importDir + QStringLiteral("/HBDP0012.EXP")));
+    EXPECT_TRUE(hasLine(QStringLiteral("Expanding Files...")));
+    EXPECT_EQ(pellCompression::glZipFileCount, 1);
+    // No work folder is left behind.
+    EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("EXPORT"), QStringLiteral("IMPORT")}));
+}
+
+TEST_F(Compression, HostileEntriesAreRefusedAndNothingLeavesTheFolder) {
+    const QString outside = tmp.file(QStringLiteral("x"));
+    ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/etc/x")));
+    buildZip(importDir + QStringLiteral("/STTC0003.ZIP"), {{"../x", "up"},
+                                                          {"../../x", "up2"},
+                                                          {"/etc/x", "abs"},
+                                                          {"C:\\x", "drive"},
+                                                          {"a:b", "colon"},
+                                                          {"sub/x", "folder"},
+                                                          {"..\\x", "up3"},
+                                                          {"STTC0003.EXP", "good"}});
+    for (bool keepFolders : {false, true}) {
+        SCOPED_TRACE(keepFolders);
+        display.activity.clear();
+        QString folder = importDir + QLatin1Char('/');
+        bool keep = keepFolders;
+        EXPECT_FALSE(pellCompression::UnzipFile(QStringLiteral("STTC0003"), folder, keep));
+        EXPECT_EQ(keep, keepFolders);
+        EXPECT_FALSE(QFileInfo::exists(outside));
+        EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("../x"))));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/x")));
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/x")));
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/b")));
+        const QString target = keepFolders ? importDir : data;
+        EXPECT_EQ(zolTest::readAll(target + QStringLiteral("/STTC0003.EXP")), QByteArray("good"));
+        // A folder part is refused unless folders are kept, and then it stays inside.
+        EXPECT_EQ(QFileInfo::exists(importDir + QStringLiteral("/sub/x")), keepFolders);
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/sub/x")));
+        bool said = false;
+        for (const QString& l : display.activity)
+            if (l.startsWith(QStringLiteral("UnZip Unsuccessful Error/Warning: ")) && l.contains(QStringLiteral("../x")) &&
+                l.contains(QStringLiteral("/etc/x")))
+                said = true;
+        EXPECT_TRUE(said) << display.activity.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(logText().contains(QStringLiteral("UnZip Unsuccessful Error/Warning: ")));
+    }
+}
+
+TEST_F(Compression, ReceivedFilesNeverReplaceTheSitesSettings) {
+    ASSERT_TRUE(zolTest::writeAll(data + QStringLiteral("/ZOL.INI"), "[ZOLPELL]\r\n"));
+    ASSERT_TRUE(zolTest::writeAll(data + QStringLiteral("/STORES.PTH"), "[STORE]0012 "));
+    ASSERT_TRUE(zolTest::writeAll(data + QStringLiteral("/AUTOSTR.TSK"), "mine"));
+    buildZip(importDir + QStringLiteral("/HBUF0012.ZIP"), {{"zol.ini", "evil"},
+                                                          {"STORES.PTH", "evil"},
+                                                          {"PELLWEB.SET", "evil"},
+                                                          {"AUTOSTR.TSK", "evil"},
+                                                          {"PRICES.TXT", "fine"}});
+    QString folder = importDir + QLatin1Char('/');
+    bool keep = false;
+    EXPECT_FALSE(pellCompression::UnzipFile(QStringLiteral("HBUF0012"), folder, keep));
+    EXPECT_EQ(zolTest::readAll(data + QStringLiteral("/ZOL.INI")), QByteArray("[ZOLPELL]\r\n"));
+    EXPECT_EQ(zolTest::readAll(data + QStringLiteral("/STORES.PTH")), QByteArray("[STORE]0012 "));
+    EXPECT_EQ(zolTest::readAll(data + QStringLiteral("/AUTOSTR.TSK")), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/zol.ini")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/PELLWEB.SET")));
+    EXPECT_EQ(zolTest::readAll(data + QStringLiteral("/PRICES.TXT")), QByteArray("fine"));
+}
+
+TEST_F(Compression, OnlyExpectedEntriesAreTaken) {
+    buildZip(importDir + QStringLiteral("/HBNA0012.ZIP"),
+             {{"HBNA0012.EXP", "names"}, {"OTHER.EXP", "other"}, {"hbnn0012.exp", "notes"}});
+    QString folder = importDir + QLatin1Char('/');
+    bool keep = false;
+    EXPECT_TRUE(pellCompression::UnzipFile(QStringLiteral("HBNA0012"), folder, keep,
+                                           {QStringLiteral("HBNA0012.EXP"), QStringLiteral("HBNN????.EXP")}));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/HBNA0012.EXP")));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/hbnn0012.exp")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/OTHER.EXP")));
+    EXPECT_TRUE(hasLineStartingWith(QStringLiteral("Skipping: OTHER.EXP")));
+}
+
+TEST_F(Compression, DamagedArchivePlacesNothing) {
+    // Stored (uncompressed) entry whose bytes are then changed: the check sum fails.
+    const QString zip = importDir + QStringLiteral("/HBDP0012.ZIP");
+    {
+        int err = 0;
+        zip_t* za = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(za, nullptr);
+        static const char text[] = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+        zip_source_t* src = zip_source_buffer(za, text, sizeof text - 1, 0);
+        const zip_int64_t i = zip_file_add(za, "HBDP0012.EXP", src, 0);
+        ASSERT_GE(i, 0);
+        zip_set_file_compression(za, zip_uint64_t(i), ZIP_CM_STORE, 0);
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    QByteArray bytes = zolTest::readAll(zip);
+    const qsizetype at = bytes.indexOf("AAAA");
+    ASSERT_GT(at, 0);
+    bytes[at + 5] = 'B';
+    ASSERT_TRUE(zolTest::writeAll(zip, bytes));
+    QString folder = importDir + QLatin1Char('/');
+    bool keep = false;
+    EXPECT_FALSE(pellCompression::UnzipFile(QStringLiteral("HBDP0012"), folder, keep));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/HBDP0012.EXP")));
+    EXPECT_TRUE(hasLineStartingWith(QStringLiteral("UnZip Unsuccessful Error/Warning: ")));
+}
+
+TEST_F(Compression, MissingZipAndNameRules) {
+    QString folder = importDir + QLatin1Char('/');
+    bool keep = false;
+    EXPECT_FALSE(pellCompression::UnzipFile(QStringLiteral("HBDP0012"), folder, keep));
+    EXPECT_TRUE(hasLine(QStringLiteral("No Zip File Found to process.") + importDir + QStringLiteral("/HBDP0012.ZIP")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("No Zip File Found to process.")));
+    // A name ending in a small-letter .zip gets a second extension.
+    buildZip(importDir + QStringLiteral("/hbdp0012.zip"), {{"HBDP0012.EXP", "x"}});
+    display.activity.clear();
+    EXPECT_FALSE(pellCompression::UnzipFile(QStringLiteral("hbdp0012.zip"), folder, keep));
+    EXPECT_TRUE(hasLine(QStringLiteral("No Zip File Found to process.") + importDir +
+                        QStringLiteral("/hbdp0012.zip.ZIP")));
+    // The upper-case name finds the zip whatever case it has on disk.
+    EXPECT_TRUE(pellCompression::UnzipFile(QStringLiteral("HBDP0012"), folder, keep));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/HBDP0012.EXP")));
+}
+
+TEST_F(Compression, KeptFoldersGoToTheDataFolderWhenTheTargetIsMissing) {
+    buildZip(importDir + QStringLiteral("/HBPT0012.ZIP"), {{"pics/a.jpg", "a"}, {"b.jpg", "b"}});
+    QString folder = tmp.file(QStringLiteral("NOWHERE/"));
+    bool keep = true;
+    EXPECT_TRUE(pellCompression::UnzipFile(importDir + QStringLiteral("/HBPT0012.ZIP"), folder, keep));
+    EXPECT_EQ(zolTest::readAll(data + QStringLiteral("/pics/a.jpg")), QByteArray("a"));
+    EXPECT_EQ(zolTest::readAll(data + QStringLiteral("/b.jpg")), QByteArray("b"));
+    EXPECT_EQ(folder, tmp.file(QStringLiteral("NOWHERE/")));
+}
+
+TEST_F(Compression, ListedFilesZipUnderThePlainName) {
+    const QString files = tmp.file(QStringLiteral("files"));
+    QDir().mkpath(files + QStringLiteral("/sub"));
+    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/A.TXT"), "a"));
+    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/B.TXT"), "b"));
+    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/sub/C.TXT"), "c"));
+    const QString list = tmp.file(QStringLiteral("UFILES.UFL"));
+    ASSERT_TRUE(zolTest::writeAll(list, (files + QStringLiteral("/A.TXT\r\n") + files + QStringLiteral("/B.TXT\r\n")).toUtf8()));
+    QString base = exportDir + QStringLiteral("/HBUF0012");
+    pellCompression::ZipListedFiles(list, base, QString(), QString(), false);
+    EXPECT_EQ(base, QStringLiteral("HBUF0012"));
+    EXPECT_EQ(pellCompression::glZipFileCount, 2);
+    EXPECT_TRUE(pellCompression::gbZipStatusSeen);
+    ASSERT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/HBUF0012.ZIP")));
+
+    // Again: the first zip is put aside, never written over.
+    base = exportDir + QStringLiteral("/HBUF0012");
+    pellCompression::ZipListedFiles(list, base, QString(), QString(), false);
+    EXPECT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/HBUF0012.ZIP12171430OLD")));
+    EXPECT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/HBUF0012.ZIP")));
+
+    // A wildcard line: that spec relative to its folder, subfolders included, paths kept.
+    ASSERT_TRUE(zolTest::writeAll(list, (files + QStringLiteral("/*.TXT\r\n")).toUtf8()));
+    QFile::remove(exportDir + QStringLiteral("/HBUF0012.ZIP"));
+    base = exportDir + QStringLiteral("/HBUF0012");
+    pellCompression::ZipListedFiles(list, base, QString(), QString(), true);
+    EXPECT_EQ(pellCompression::glZipFileCount, 3);
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(exportDir + QStringLiteral("/HBUF0012.ZIP")).constData(), ZIP_RDONLY, &err);
+    ASSERT_NE(za, nullptr);
+    QStringList names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
+    zip_discard(za);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("A.TXT"), QStringLiteral("B.TXT"), QStringLiteral("sub/C.TXT")}));
+}
+
+TEST_F(Compression, ListedFilesOnOrAfterADate) {
+    const QString files = tmp.file(QStringLiteral("files"));
+    QDir().mkpath(files);
+    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/OLD.TXT"), "o"));
+    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/NEW.TXT"), "n"));
+    {
+        QFile f(files + QStringLiteral("/OLD.TXT"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime(QDate(2026, 12, 1), QTime(10, 0)), QFileDevice::FileModificationTime);
+    }
+    const QString list = tmp.file(QStringLiteral("UFILES.UFL"));
+    ASSERT_TRUE(zolTest::writeAll(list, (files + QStringLiteral("/OLD.TXT\r\n") + files + QStringLiteral("/NEW.TXT\r\n")).toUtf8()));
+    QString base = exportDir + QStringLiteral("/HBUF0012");
+    pellCompression::ZipListedFiles(list, base, QString(), QStringLiteral("12/14/2026"), false);
+    EXPECT_EQ(pellCompression::glZipFileCount, 1);
+    // The limit ends with the call.
+    QFile::remove(exportDir + QStringLiteral("/HBUF0012.ZIP"));
+    base = exportDir + QStringLiteral("/HBUF0012");
+    pellCompression::ZipListedFiles(list, base, QString(), QString(), false);
+    EXPECT_EQ(pellCompression::glZipFileCount, 2);
+
+    // Nothing happens for a missing list.
+    pellCompression::glZipFileCount = 7;
+    base = exportDir + QStringLiteral("/HBUF0013");
+    pellCompression::ZipListedFiles(tmp.file(QStringLiteral("NONE.UFL")), base, QString(), QString(), false);
+    EXPECT_EQ(pellCompression::glZipFileCount, 7);
+    EXPECT_FALSE(QFileInfo::exists(exportDir + QStringLiteral("/HBUF0013.ZIP")));
+}
+
+class RecordingEvents : public pellZipEvents {
+public:
+    void fileZipping(const QString& name, const QString&) override { zipped << name; }
+    void progress(double fraction) override {
+        ++progressCalls;
+        last = fraction;
+    }
+    void completed(int count) override { counts << count; }
+    QStringList zipped;
+    QList<int> counts;
+    int progressCalls = 0;
+    double last = -1;
+};
+
+TEST_F(Compression, ProgressReachesTheWindowThroughItsInterface) {
+    RecordingEvents ev;
+    pellCompression::setEvents(&ev);
+    const QString exp = exportDir + QStringLiteral("/HBIV0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(exp, payload().repeated(200)));
+    QString source = exp;
+    QString base = exportDir + QStringLiteral("/HBIV121714300012");
+    EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
+    EXPECT_EQ(ev.zipped, QStringList{QStringLiteral("HBIV0012.EXP")});
+    EXPECT_EQ(ev.counts, QList<int>{1});
+    EXPECT_GT(ev.progressCalls, 0);
+    EXPECT_DOUBLE_EQ(ev.last, 1.0);
+}
+
+// ---- the import modules' zip list ----
+
+TEST_F(Compression, ImportListIsSortedAndRepeatsTheFirstName) {
+    for (const char* n : {"STTC121701000003.ZIP", "STTC121702000001.ZIP", "STTC121703000002.ZIP"})
+        ASSERT_TRUE(zolTest::writeAll(importDir + QLatin1Char('/') + QLatin1String(n), "z"));
+    // Another store's zip and a put-aside zip do not match.
+    ASSERT_TRUE(zolTest::writeAll(importDir + QStringLiteral("/STTC121701000012.ZIP"), "z"));
+    ASSERT_TRUE(zolTest::writeAll(importDir + QStringLiteral("/STTC0001.ZIP12171430OLD"), "z"));
+
+    EXPECT_TRUE(pellMain::ListImportZipFiles(importDir + QStringLiteral("/STTC*0001")));
+    EXPECT_EQ(pellMain::gaZipFiles, (QStringList{QStringLiteral("STTC121702000001.ZIP"), QStringLiteral("STTC121702000001.ZIP")}));
+
+    EXPECT_TRUE(pellMain::ListImportZipFiles(importDir + QStringLiteral("/STTC*000?")));
+    EXPECT_EQ(pellMain::gaZipFiles,
+              (QStringList{QStringLiteral("STTC121701000003.ZIP"), QStringLiteral("STTC121702000001.ZIP"),
+                           QStringLiteral("STTC121703000002.ZIP"), QStringLiteral("STTC121701000003.ZIP")}));
+
+    // Names are matched without regard to case.
+    EXPECT_TRUE(pellMain::ListImportZipFiles(importDir + QStringLiteral("/sttc*0002.zip")));
+    EXPECT_EQ(pellMain::gaZipFiles.size(), 2);
+
+    EXPECT_FALSE(pellMain::ListImportZipFiles(importDir + QStringLiteral("/HBDP*0001")));
+    EXPECT_EQ(pellMain::gaZipFiles, QStringList{QString()});
+}
+
+}  // namespace
