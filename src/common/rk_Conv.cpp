@@ -205,7 +205,8 @@ QString strForm(const std::string& general, bool negative) {
 
 // ---- Dates ------------------------------------------------------------------------------
 
-const QDate kOleBase(1899, 12, 30);
+// Day zero of the OLE dates.
+QDate oleBase() { return QDate(1899, 12, 30); }
 
 // The calendar day (offset from the base) and the second of the day of an OLE date.
 bool splitOle(double ole, qint64& day, int& secs) {
@@ -220,6 +221,11 @@ bool splitOle(double ole, qint64& day, int& secs) {
     }
     secs = static_cast<int>(s);
     return true;
+}
+
+// M/d/yyyy, the exchange files' short date.
+QString usDate(const QDate& d) {
+    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year(), 4, 10, QLatin1Char('0'));
 }
 
 QString clockText(int secs) {
@@ -560,7 +566,7 @@ QString formatOle(double ole, QStringView mask) {
     qint64 day = 0;
     int secs = 0;
     if (!splitOle(ole, day, secs)) return NumText(ole);
-    const QDate d = kOleBase.addDays(day);
+    const QDate d = oleBase().addDays(day);
     const int hour = secs / 3600, minute = secs / 60 % 60, second = secs % 60;
     const auto toks = dateTokens(mask);
     bool twelve = false;
@@ -588,8 +594,13 @@ QString formatOle(double ole, QStringView mask) {
             else if (t.width == 2) out += two(d.day());
             else if (t.width == 3) out += QString::fromLatin1(kDayNames[d.dayOfWeek() % 7]).left(3);
             else if (t.width == 4) out += QString::fromLatin1(kDayNames[d.dayOfWeek() % 7]);
-            else if (t.width == 5) out += QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year(), 4, 10, QLatin1Char('0'));
-            else out += QStringLiteral("%1, %2 %3, %4").arg(QString::fromLatin1(kDayNames[d.dayOfWeek() % 7]), QString::fromLatin1(kMonthNames[d.month() - 1])).arg(d.day()).arg(d.year(), 4, 10, QLatin1Char('0'));
+            else if (t.width == 5) out += usDate(d);
+            else
+                out += QStringLiteral("%1, %2 %3, %4")
+                           .arg(QString::fromLatin1(kDayNames[d.dayOfWeek() % 7]),
+                                QString::fromLatin1(kMonthNames[d.month() - 1]))
+                           .arg(d.day())
+                           .arg(d.year(), 4, 10, QLatin1Char('0'));
             break;
         case Tok::Hour: out += t.width == 1 ? QString::number(shownHour) : two(shownHour); break;
         case Tok::Minute: out += t.width == 1 ? QString::number(minute) : two(minute); break;
@@ -740,7 +751,7 @@ QDate OleToDate(double ole) {
     qint64 day = 0;
     int secs = 0;
     if (!splitOle(ole, day, secs)) return {};
-    return kOleBase.addDays(day);
+    return oleBase().addDays(day);
 }
 
 QTime OleToTime(double ole) {
@@ -754,12 +765,12 @@ QDateTime OleToDateTime(double ole) {
     qint64 day = 0;
     int secs = 0;
     if (!splitOle(ole, day, secs)) return {};
-    return QDateTime(kOleBase.addDays(day), QTime(0, 0).addSecs(secs));
+    return QDateTime(oleBase().addDays(day), QTime(0, 0).addSecs(secs));
 }
 
 double DateTimeToOle(const QDate& date, const QTime& time) {
     if (!date.isValid()) return 0.0;
-    qint64 day = kOleBase.daysTo(date);
+    qint64 day = oleBase().daysTo(date);
     qint64 secs = time.isValid() ? (time.msecsSinceStartOfDay() + 500) / 1000 : 0;
     if (secs >= 86400) {
         secs -= 86400;
@@ -780,8 +791,7 @@ QString DateText(double ole) {
     int secs = 0;
     if (!splitOle(ole, day, secs)) return {};
     if (day == 0) return clockText(secs);
-    const QDate d = kOleBase.addDays(day);
-    QString s = QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year(), 4, 10, QLatin1Char('0'));
+    QString s = usDate(oleBase().addDays(day));
     if (secs) s += QLatin1Char(' ') + clockText(secs);
     return s;
 }
@@ -793,7 +803,7 @@ std::optional<double> DateFromText(QStringView text) {
     const QString t = text.trimmed().toString();
     if (t.isEmpty()) return std::nullopt;
 
-    QDate date = kOleBase;
+    QDate date = oleBase();
     QString rest = t;
     const auto dm = dateRe.match(t);
     if (dm.hasMatch()) {

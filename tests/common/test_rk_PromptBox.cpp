@@ -105,6 +105,29 @@ TEST(rk_PromptBox, EscapeAnswersCancelOrTheOnlyOK) {
     }
 }
 
+TEST(rk_PromptBox, BoxesWithoutCancelIgnoreEscapeAndClose) {
+    rk_PromptBox::MessageBoxPrompter p;
+    struct Case { Buttons buttons; QMessageBox::StandardButton press; Answer expect; } cases[] = {
+        {Buttons::YesNo, QMessageBox::Yes, Answer::Yes},
+        {Buttons::AbortRetryIgnore, QMessageBox::Retry, Answer::Retry},
+    };
+    for (const auto& c : cases) {
+        bool openAfterEscape = false, openAfterClose = false;
+        whenShown<QMessageBox>([&](QMessageBox* mb) {
+            QTest::keyClick(mb, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            openAfterEscape = mb->isVisible();
+            mb->close();
+            QCoreApplication::processEvents();
+            openAfterClose = mb->isVisible();
+            QTest::mouseClick(mb->button(c.press), Qt::LeftButton);
+        });
+        EXPECT_EQ(p.ask(Box{"Text", "Title", Icon::Question, c.buttons, 1}), c.expect) << int(c.buttons);
+        EXPECT_TRUE(openAfterEscape) << int(c.buttons);
+        EXPECT_TRUE(openAfterClose) << int(c.buttons);
+    }
+}
+
 TEST(rk_PromptBox, AnUntitledBoxShowsTheProgramName) {
     const QString before = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("zolPell"));

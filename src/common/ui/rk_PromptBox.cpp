@@ -1,7 +1,9 @@
 #include "common/ui/rk_PromptBox.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -40,6 +42,22 @@ QString titleOr(const QString& title) {
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
+// A box without Cancel (and not OK alone) is answered only by its buttons: Esc and closing
+// the window do nothing, as with the original's boxes. Left alone, QMessageBox would take
+// Esc as No on a Yes/No box and as Abort on an Abort/Retry/Ignore box.
+class ButtonsOnly : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) return true;
+        if (e->type() == QEvent::Close) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
 }  // namespace
 
 Answer MessageBoxPrompter::ask(const rk_Prompt::Box& box) {
@@ -53,10 +71,16 @@ Answer MessageBoxPrompter::ask(const rk_Prompt::Box& box) {
     std::vector<std::pair<QAbstractButton*, Answer>> buttons;
     for (Answer a : answers) buttons.emplace_back(mb.addButton(standardOf(a)), a);
     const Answer def = rk_Prompt::defaultAnswer(box);
+    bool escapes = false;
     for (const auto& [button, a] : buttons) {
         if (a == def) mb.setDefaultButton(qobject_cast<QPushButton*>(button));
-        if (a == Answer::Cancel || (answers.size() == 1 && a == Answer::OK)) mb.setEscapeButton(button);
+        if (a == Answer::Cancel || (answers.size() == 1 && a == Answer::OK)) {
+            mb.setEscapeButton(button);
+            escapes = true;
+        }
     }
+    ButtonsOnly buttonsOnly;
+    if (!escapes) mb.installEventFilter(&buttonsOnly);
 
     mb.exec();
     QAbstractButton* clicked = mb.clickedButton();

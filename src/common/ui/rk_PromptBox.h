@@ -11,8 +11,9 @@ namespace rk_PromptBox {
 class MessageBoxPrompter : public rk_Prompt::Prompter {
 public:
     // Shows the box with its text, title (the application's name when empty), icon and
-    // buttons, the default button focused; waits for the answer. Esc answers Cancel where
-    // the box has one, OK on an OK-only box.
+    // buttons, the default button focused; waits for the answer. Esc (or closing the
+    // window) answers Cancel where the box has one, OK on an OK-only box, and does nothing
+    // on the others.
     rk_Prompt::Answer ask(const rk_Prompt::Box& box) override;
     // An input box with OK and Cancel: the typed text, or an empty text when cancelled.
     QString input(const QString& prompt, const QString& title, const QString& defaultText) override;
