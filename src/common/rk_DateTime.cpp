@@ -1,0 +1,52 @@
+#include "common/rk_DateTime.h"
+
+#include "common/rk_Conv.h"
+#include "common/rk_Text.h"
+
+#include <cstdlib>
+
+namespace rk_DateTime {
+namespace {
+
+bool isBlank(const QString& s) {
+    for (QChar c : s)
+        if (c != QLatin1Char(' ')) return false;
+    return true;
+}
+
+}  // namespace
+
+QString gfs_DateYMDToText(const QString& ymd, const QString& style) {
+    if (isBlank(ymd)) return ymd + QStringLiteral("  ");
+    if (style == QLatin1String("E"))
+        return ymd.mid(6, 2) + QLatin1Char('/') + ymd.mid(4, 2) + QLatin1Char('/') + ymd.left(4);
+    return ymd.mid(4, 2) + QLatin1Char('/') + ymd.mid(6, 2) + QLatin1Char('/') + ymd.left(4);
+}
+
+QString gfs_DateToYMD(const QString& date) {
+    return rk_Conv::FormatText(date, QStringLiteral("yyyymmdd"));
+}
+
+QString gfs_HHMMToClock(qint16 hhmm, const QString& displayFormat) {
+    const QString j = rk_Text::gfs_Justify(rk_Text::JustifyRight, 4, QString::number(hhmm), QStringLiteral(" "));
+    const QString clock = j.left(2) + QLatin1Char(':') + j.right(2);
+    if (displayFormat.trimmed().isEmpty()) return clock;
+    return rk_Conv::FormatText(clock, displayFormat);
+}
+
+QStringList gfs_TimeListEntries(qint16 minuteOffset) {
+    QStringList list;
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; minute += 15) {
+            // A time before midnight reads its fraction as a positive time of day, as the
+            // language's dates do.
+            const int total = std::abs(hour * 60 + minute + minuteOffset) % (24 * 60);
+            const QTime t(total / 60, total % 60);
+            list << rk_Conv::Format(QDateTime(QDate(1899, 12, 30), t), QStringLiteral("hh:mm AM/PM"));
+        }
+    }
+    list << QStringLiteral("11:59 PM");
+    return list;
+}
+
+}  // namespace rk_DateTime
