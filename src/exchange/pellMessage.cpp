@@ -1,0 +1,63 @@
+#include "exchange/pellMessage.h"
+
+#include "common/rk_Conv.h"
+#include "common/rk_Text.h"
+#include "exchange/pellDisplay.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+
+namespace pellMessage {
+
+void ShowTaskHeader(const QString& text, const QString& site) {
+    pellDisplay* d = pellDisplay::current();
+    if (d) {
+        if (pellGlobal::giTaskIndex > 0) d->clearActivity();
+        d->setStatus(0, text + QStringLiteral("..."));
+        d->setStatus(1, site);
+    }
+    pellDisplay::yieldOnce();
+    pellDisplay::statusPause();
+}
+
+void ShowTaskResult(const QString& what, const QString& verb, bool ok) {
+    const QString text = (ok ? QString() : QStringLiteral("No ")) + what + QLatin1Char(' ') + verb;
+    if (pellDisplay* d = pellDisplay::current()) d->setProcess(text);
+    pellDisplay::yieldOnce();
+    pellLog::WriteLog(pellGlobal::gsTaskCode, text);
+    pellDisplay::statusPause();
+}
+
+void ClearResultLine() {
+    if (pellDisplay* d = pellDisplay::current()) d->setProcess(QString());
+}
+
+void ClearActivity() {
+    if (pellDisplay* d = pellDisplay::current()) d->clearActivity();
+}
+
+void ShowActivityIndented(const QString& text, bool alsoLog) {
+    pellLog::AddActivityLine(QStringLiteral("\t") + text);
+    if (alsoLog) pellLog::WriteLog(pellGlobal::gsTaskCode, text);
+}
+
+void ShowSaveFailedStatus(const QString& tableName, int status) {
+    pellLog::ShowActivity(QStringLiteral("Import [") + tableName + QStringLiteral("] Save Failed (") +
+                              QString::number(status) + QStringLiteral(")"),
+                          true);
+}
+
+QString FormatStoreNumber(const QString& value) {
+    QString text = value;
+    while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+    return rk_Conv::FormatText(text, u"000#");
+}
+
+QString FormatStoreNumber(qint64 value) { return rk_Conv::Format(static_cast<double>(value), u"000#"); }
+
+QString DigitsValue(const QString& text) {
+    QString digits = rk_Text::gfs_DigitsOnly(text);
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+    return digits.isEmpty() ? QStringLiteral("0") : digits;
+}
+
+}  // namespace pellMessage

@@ -1,0 +1,35 @@
+#pragma once
+// The status bar of the main window (header, site, result line), the activity list's
+// clear and indented lines, and the two helpers that build and read the store part of
+// exchange-file names. Header, result and "Looking For" lines yield once and then take
+// the status pause (pellDisplay::statusPause).
+#include <QString>
+
+namespace pellMessage {
+
+// Inside a list run (giTaskIndex > 0) empties the activity list first; then header :=
+// text + "...", site line := site; yields; status pause. Not logged.
+void ShowTaskHeader(const QString& text, const QString& site);
+// Result line := what + " " + verb, with "No " in front when !ok; yields; logs the same
+// text under gsTaskCode; status pause.
+void ShowTaskResult(const QString& what, const QString& verb, bool ok);
+// Empties the result line.
+void ClearResultLine();
+// Empties the activity list.
+void ClearActivity();
+// As pellLog::ShowActivity with a Tab in front of the list line (not of the log line).
+void ShowActivityIndented(const QString& text, bool alsoLog);
+// Shows and logs "Import [" + tableName + "] Save Failed (" + status + ")", status being
+// the table descriptor's Status written as a plain number.
+void ShowSaveFailedStatus(const QString& tableName, int status);
+
+// The store part of a file name: the text without trailing blanks formatted with the
+// mask "000#": a number gets at least four digits ("12" -> "0012", "12345" stays, 0 gives
+// "000" as the mask does); any other text unchanged; "" stays "".
+QString FormatStoreNumber(const QString& value);
+QString FormatStoreNumber(qint64 value);
+// The number formed by the digits of the text, without leading zeros ("ST0012" -> "12");
+// "0" when the text holds no digit.
+QString DigitsValue(const QString& text);
+
+}  // namespace pellMessage
