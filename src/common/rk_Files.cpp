@@ -18,7 +18,7 @@
 #endif
 #ifdef Q_OS_WIN
 #include <QLibrary>
-#include <qt_windows.h>
+#include <windows.h>
 #endif
 
 namespace rk_Files {
@@ -257,13 +257,20 @@ bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode, 
 }
 
 bool gfb_SaveFileAtomic(const QString& path, const QByteArray& bytes, SaveMode mode, QString* error) {
-    const QString target = gfs_RealPath(path);
+    QString target = gfs_RealPath(path);
+    // A link is followed: the file it names is the one replaced, the link stays.
+    if (QFileInfo(target).isSymLink()) target = QFileInfo(target).symLinkTarget();
     if (mode == SaveMode::NoOverwrite && !gfs_FindNoCase(target).isEmpty()) {
         setError(error, QStringLiteral("File already exists: %1").arg(path));
         return false;
     }
     if (QFileInfo(target).isDir()) {
         setError(error, QStringLiteral("A folder has that name: %1").arg(path));
+        return false;
+    }
+    // A read-only file is not replaced, as on Windows.
+    if (QFileInfo::exists(target) && !(QFile::permissions(target) & QFileDevice::WriteOwner)) {
+        setError(error, QStringLiteral("The file is read-only: %1").arg(path));
         return false;
     }
     QFile f;

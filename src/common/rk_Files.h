@@ -59,8 +59,10 @@ enum class SaveMode {
     NoOverwrite  // an existing file is left alone and the save fails
 };
 // Writes `bytes` to a temporary file in the folder of `path`, flushes it to disk and
-// renames it into place, so readers see the old file or the new one, never half. On
-// failure nothing of the new file is left and `error` (when given) says why.
+// renames it into place, so readers see the old file or the new one, never half. An
+// existing file found without regard to case is the one replaced (a link: the file it
+// names); a read-only one is not. On failure nothing of the new file is left and
+// `error` (when given) says why.
 bool gfb_SaveFileAtomic(const QString& path, const QByteArray& bytes, SaveMode mode = SaveMode::Replace,
                         QString* error = nullptr);
 // For writers that stream: a new, unused temporary name in the folder of `path`.

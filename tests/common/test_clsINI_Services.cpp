@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -95,6 +96,14 @@ TEST_F(IniFixture, AbsentKeyOrValueRemoves) {
     EXPECT_EQ(*ini.GetAllKeysInSection("MISCELLANEOUS"), (QStringList{"Empty", "Quoted"}));
     EXPECT_TRUE(ini.DeleteData("MISCELLANEOUS", "Empty", QString("back")));  // with a value it writes
     EXPECT_EQ(ini.GetValue("MISCELLANEOUS", "Empty"), "back");
+}
+
+TEST_F(IniFixture, ReadOnlyFileIsNotRewritten) {
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    EXPECT_FALSE(ini.WriteData("Site", "Role", "STORE"));
+    EXPECT_FALSE(ini.RenameKey("Site", "Role", "Kind"));
+    EXPECT_EQ(zolTest::readAll(path), kWindowsFile);
+    EXPECT_EQ(ini.GetValue("Site", "Role"), "HUB");
 }
 
 TEST_F(IniFixture, ListsAndSearches) {

@@ -170,6 +170,20 @@ TEST(rk_Files, AtomicSaveReplacesOrRefuses) {
     EXPECT_FALSE(rk_Files::gfb_SaveFileAtomic(dir.file("NOFOLDER/X.LST"), "x", rk_Files::SaveMode::Replace, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(entries(dir.path()), QStringList{"STORES.PTH"});
+    // A read-only file is not replaced.
+    ASSERT_TRUE(zolTest::writeAll(dir.file("RO.LST"), "keep"));
+    ASSERT_TRUE(QFile::setPermissions(dir.file("RO.LST"), QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    EXPECT_FALSE(rk_Files::gfb_SaveFileAtomic(dir.file("RO.LST"), "new", rk_Files::SaveMode::Replace, &error));
+    EXPECT_EQ(zolTest::readAll(dir.file("RO.LST")), "keep");
+    ASSERT_TRUE(QFile::remove(dir.file("RO.LST")));
+#ifdef Q_OS_UNIX
+    // A link is followed and kept.
+    ASSERT_TRUE(QFile::link(path, dir.file("LINK.PTH")));
+    ASSERT_TRUE(rk_Files::gfb_SaveFileAtomic(dir.file("LINK.PTH"), "five"));
+    EXPECT_TRUE(QFileInfo(dir.file("LINK.PTH")).isSymLink());
+    EXPECT_EQ(zolTest::readAll(path), "five");
+    ASSERT_TRUE(QFile::remove(dir.file("LINK.PTH")));
+#endif
     // An empty file is a file.
     ASSERT_TRUE(rk_Files::gfb_SaveFileAtomic(dir.file("EMPTY.LST"), {}));
     EXPECT_TRUE(rk_Files::gfb_FileExistsFso(dir.file("EMPTY.LST")));
