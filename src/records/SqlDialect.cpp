@@ -1,0 +1,358 @@
+#include "SqlDialect.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using RX = QRegularExpression;
+constexpr auto CI = QRegularExpression::CaseInsensitiveOption;
+constexpr auto CI_DOT = QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+
+QString stripOwner(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.mid(dot + 1);
+}
+
+QString stripStatementEnd(QString s) {
+    s = s.trimmed();
+    while (s.endsWith(QLatin1Char(';'))) s.chop(1);
+    return s.trimmed();
+}
+
+bool isTextType(const QString& base) {
+    return base == QLatin1String("CHAR") || base == QLatin1String("NCHAR") || base == QLatin1String("CHARACTER") ||
+           base == QLatin1String("VARCHAR") || base == QLatin1String("NVARCHAR") || base == QLatin1String("TEXT") ||
+           base == QLatin1String("NTEXT");
+}
+
+}  // namespace
+
+SqlDialect::Engine SqlDialect::engineFromSetting(const QString& value) {
+    const QString v = value.trimmed().toUpper();
+    if (v == QLatin1String("PSQL")) return Engine::PostgreSQL;
+    if (v == QLatin1String("MSSQL")) return Engine::SQLServer;
+    return Engine::SQLite;
+}
+
+QString SqlDialect::driverName() const {
+    switch (engine_) {
+    case Engine::PostgreSQL: return QStringLiteral("QPSQL");
+    case Engine::SQLServer: return QStringLiteral("QODBC");
+    default: return QStringLiteral("QSQLITE");
+    }
+}
+
+QStringList SqlDialect::connectionSetup() const {
+    if (engine_ != Engine::PostgreSQL) return {};
+    return {QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', "
+                           "deterministic = false)").arg(pgCollation())};
+}
+
+bool SqlDialect::isIdentifier(const QString& name) {
+    static const RX rx(QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_#$]*\\.)?[A-Za-z_#][A-Za-z0-9_#$]*$"));
+    return name.size() <= 128 && rx.match(name).hasMatch();
+}
+
+bool SqlDialect::isStoreSuffix(const QString& s) {
+    static const RX rx(QStringLiteral("^[0-9]{1,4}$"));
+    return rx.match(s).hasMatch();
+}
+
+QStringList SqlDialect::splitTopLevel(const QString& text, QChar sep) {
+    QStringList out;
+    QString cur;
+    int depth = 0;
+    bool inQuote = false;
+    for (QChar c : text) {
+        if (inQuote) {
+            cur += c;
+            if (c == QLatin1Char('\'')) inQuote = false;  // a doubled quote re-enters at once
+            continue;
+        }
+        if (c == QLatin1Char('\'')) inQuote = true;
+        else if (c == QLatin1Char('(')) ++depth;
+        else if (c == QLatin1Char(')')) --depth;
+        if (c == sep && depth == 0) {
+            out << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    out << cur;
+    return out;
+}
+
+bool SqlDialect::splitColumnDef(const QString& def, ColumnDef& out) {
+    static const RX rx(QStringLiteral("^\\s*(\\[[^\\]]+\\]|[A-Za-z0-9_#$]+)\\s+([A-Za-z0-9_]+)\\s*(\\([^)]*\\))?(.*)$"),
+                       CI_DOT);
+    const auto m = rx.match(def);
+    if (!m.hasMatch()) return false;
+    out.name = m.captured(1);
+    if (out.name.startsWith(QLatin1Char('['))) out.name = out.name.mid(1, out.name.size() - 2);
+    QString args = m.captured(3);
+    args.remove(QLatin1Char(' '));
+    out.type = m.captured(2).toUpper() + args.toUpper();
+    out.rest = m.captured(4).trimmed();
+    return true;
+}
+
+QString SqlDialect::renderType(const QString& type, bool identity) const {
+    const int paren = type.indexOf(QLatin1Char('('));
+    const QString base = paren < 0 ? type : type.left(paren);
+    const QString args = paren < 0 ? QString() : type.mid(paren);
+    const bool pg = engine_ == Engine::PostgreSQL;
+    if (identity) {
+        if (pg) return (base == QLatin1String("BIGINT") ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER"));
+        return QStringLiteral("INTEGER");
+    }
+    QString collate = pg ? QStringLiteral(" COLLATE ") + pgCollation() : QStringLiteral(" COLLATE NOCASE");
+    if (base == QLatin1String("CHAR") || base == QLatin1String("NCHAR") || base == QLatin1String("CHARACTER"))
+        return QStringLiteral("CHAR") + (args.isEmpty() ? QStringLiteral("(1)") : args) + collate;
+    if (base == QLatin1String("VARCHAR") || base == QLatin1String("NVARCHAR")) {
+        if (args.isEmpty() || args.toUpper() == QLatin1String("(MAX)")) return QStringLiteral("TEXT") + collate;
+        return QStringLiteral("VARCHAR") + args + collate;
+    }
+    if (base == QLatin1String("TEXT") || base == QLatin1String("NTEXT")) return QStringLiteral("TEXT") + collate;
+    if (base == QLatin1String("MONEY")) return pg ? QStringLiteral("NUMERIC(19,4)") : QStringLiteral("DECIMAL(19,4)");
+    if (base == QLatin1String("SMALLMONEY")) return pg ? QStringLiteral("NUMERIC(10,4)") : QStringLiteral("DECIMAL(10,4)");
+    if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC"))
+        return (pg ? QStringLiteral("NUMERIC") : QStringLiteral("DECIMAL")) + (args.isEmpty() ? QStringLiteral("(18,0)") : args);
+    if (base == QLatin1String("BIT")) return pg ? QStringLiteral("SMALLINT") : QStringLiteral("BIT");
+    if (base == QLatin1String("TINYINT")) return QStringLiteral("SMALLINT");
+    if (base == QLatin1String("DATETIME") || base == QLatin1String("SMALLDATETIME") || base == QLatin1String("DATETIME2"))
+        return pg ? QStringLiteral("TIMESTAMP(3)") : QStringLiteral("DATETIME");
+    if (base == QLatin1String("FLOAT")) return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("FLOAT");
+    if (base == QLatin1String("IMAGE") || base == QLatin1String("VARBINARY") || base == QLatin1String("BINARY"))
+        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    if (base == QLatin1String("INT")) return QStringLiteral("INTEGER");
+    return type;
+}
+
+QString SqlDialect::renderExpressions(const QString& text) const {
+    if (engine_ == Engine::SQLServer) return text;
+    QString s = text;
+    static const RX getdate(QStringLiteral("\\bgetdate\\s*\\(\\s*\\)"), CI);
+    static const RX isnull(QStringLiteral("\\bisnull\\s*\\("), CI);
+    static const RX len(QStringLiteral("\\blen\\s*\\("), CI);
+    s.replace(getdate, QStringLiteral("CURRENT_TIMESTAMP"));
+    s.replace(isnull, QStringLiteral("COALESCE("));
+    s.replace(len, QStringLiteral("LENGTH("));
+    return s;
+}
+
+QString SqlDialect::renderColumn(const ColumnDef& c) const {
+    static const RX identityRx(QStringLiteral("\\bidentity\\s*(\\([^)]*\\))?"), CI);
+    static const RX clusteredRx(QStringLiteral("\\b(non)?clustered\\b"), CI);
+    static const RX defaultTextRx(QStringLiteral("(\\bdefault\\s*\\(?\\s*)'([^']*)'"), CI);
+    QString rest = c.rest;
+    const bool identity = identityRx.match(rest).hasMatch();
+    rest.remove(identityRx);
+    rest.remove(clusteredRx);
+    const int paren = c.type.indexOf(QLatin1Char('('));
+    const QString base = paren < 0 ? c.type : c.type.left(paren);
+    if (engine_ == Engine::SQLite && isTextType(base)) {
+        // Text is kept without its trailing blanks, so a default keeps none either.
+        QString out;
+        auto it = defaultTextRx.globalMatch(rest);
+        int last = 0;
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out += rest.mid(last, m.capturedStart() - last);
+            QString v = m.captured(2);
+            while (v.endsWith(QLatin1Char(' '))) v.chop(1);
+            out += m.captured(1) + QLatin1Char('\'') + v + QLatin1Char('\'');
+            last = m.capturedEnd();
+        }
+        out += rest.mid(last);
+        rest = out;
+    }
+    rest = renderExpressions(rest).simplified();
+    QString def = c.name + QLatin1Char(' ') + renderType(c.type, identity);
+    if (identity) {
+        if (engine_ == Engine::PostgreSQL) def += QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY");
+        else def += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
+    }
+    if (!rest.isEmpty()) def += QLatin1Char(' ') + rest;
+    return def;
+}
+
+QString SqlDialect::renderCreateTable(const QString& tsql) const {
+    if (engine_ == Engine::SQLServer) return tsql;
+    static const RX rx(QStringLiteral("^\\s*create\\s+table\\s+([A-Za-z0-9_#$.\\[\\]]+)\\s*\\((.*)\\)\\s*;?\\s*$"), CI_DOT);
+    const auto m = rx.match(tsql);
+    if (!m.hasMatch()) return renderExpressions(tsql);
+    QString table = m.captured(1);
+    if (engine_ == Engine::SQLite) table = stripOwner(table);
+    static const RX clusteredRx(QStringLiteral("\\b(non)?clustered\\b"), CI);
+    static const RX constraintRx(QStringLiteral("^\\s*(constraint|primary\\s+key|unique|foreign\\s+key|check)\\b"), CI);
+    QStringList defs;
+    for (const QString& piece : splitTopLevel(m.captured(2))) {
+        if (piece.trimmed().isEmpty()) continue;  // the trailing comma SQL Server accepts
+        if (constraintRx.match(piece).hasMatch()) {
+            QString p = piece;
+            p.remove(clusteredRx);
+            defs << p.simplified();
+            continue;
+        }
+        ColumnDef c;
+        if (!splitColumnDef(piece, c)) {
+            defs << piece.trimmed();
+            continue;
+        }
+        defs << renderColumn(c);
+    }
+    return QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) +
+           QLatin1Char(')');
+}
+
+QString SqlDialect::indexName(const QString& table, const QString& index) const {
+    if (engine_ == Engine::SQLServer) return index;
+    const QString t = stripOwner(table);
+    return t + QLatin1Char('_') + index;
+}
+
+QString SqlDialect::renderCreateIndex(const QString& tsql) const {
+    if (engine_ == Engine::SQLServer) return tsql;
+    static const RX rx(QStringLiteral("^\\s*create\\s+(unique\\s+)?(?:(?:non)?clustered\\s+)?index\\s+([A-Za-z0-9_#$]+)"
+                                      "\\s+on\\s+([A-Za-z0-9_#$.]+)\\s*\\((.*)\\)\\s*;?\\s*$"),
+                       CI_DOT);
+    const auto m = rx.match(tsql);
+    if (!m.hasMatch()) return tsql;
+    QString table = m.captured(3);
+    if (engine_ == Engine::SQLite) table = stripOwner(table);
+    return QStringLiteral("CREATE ") + (m.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE ")) +
+           QStringLiteral("INDEX ") + indexName(table, m.captured(2)) + QStringLiteral(" ON ") + table +
+           QStringLiteral(" (") + m.captured(4).simplified() + QLatin1Char(')');
+}
+
+QStringList SqlDialect::renderStatement(const QString& tsql) const {
+    if (engine_ == Engine::SQLServer) return {tsql};
+    const QString s = stripStatementEnd(tsql);
+    if (s.isEmpty()) return {};
+    static const RX createTable(QStringLiteral("^create\\s+table\\b"), CI);
+    static const RX createIndex(QStringLiteral("^create\\s+(unique\\s+)?((non)?clustered\\s+)?index\\b"), CI);
+    static const RX dropIndexDot(QStringLiteral("^drop\\s+index\\s+([A-Za-z0-9_#$]+\\.)?([A-Za-z0-9_#$]+)\\.([A-Za-z0-9_#$]+)$"), CI);
+    static const RX dropIndexOn(QStringLiteral("^drop\\s+index\\s+([A-Za-z0-9_#$]+)\\s+on\\s+([A-Za-z0-9_#$.]+)$"), CI);
+    static const RX alterAdd(QStringLiteral("^alter\\s+table\\s+([A-Za-z0-9_#$.]+)\\s+add\\s+(?!constraint\\b)(.*)$"), CI_DOT);
+    static const RX alterColumn(QStringLiteral("^alter\\s+table\\s+([A-Za-z0-9_#$.]+)\\s+alter\\s+column\\s+(.*)$"), CI_DOT);
+    static const RX truncate(QStringLiteral("^truncate\\s+table\\s+([A-Za-z0-9_#$.]+)$"), CI);
+    static const RX spRename(QStringLiteral("^(?:exec\\s+)?sp_rename\\s+'([A-Za-z0-9_#$.]+)\\.([A-Za-z0-9_#$]+)'\\s*,\\s*'\\s*([A-Za-z0-9_#$]+)\\s*'\\s*,\\s*'column'$"), CI);
+    static const RX selectTopRx(QStringLiteral("^select\\s+top\\s+(\\d+)\\s+(.*)$"), CI_DOT);
+
+    if (createTable.match(s).hasMatch()) return {renderCreateTable(s)};
+    if (createIndex.match(s).hasMatch()) return {renderCreateIndex(s)};
+    if (auto m = dropIndexDot.match(s); m.hasMatch())
+        return {QStringLiteral("DROP INDEX ") + indexName(m.captured(2), m.captured(3))};
+    if (auto m = dropIndexOn.match(s); m.hasMatch())
+        return {QStringLiteral("DROP INDEX ") + indexName(m.captured(2), m.captured(1))};
+    if (auto m = alterAdd.match(s); m.hasMatch()) {
+        QString table = m.captured(1);
+        if (engine_ == Engine::SQLite) table = stripOwner(table);
+        QStringList cols;
+        for (const QString& piece : splitTopLevel(m.captured(2))) {
+            if (piece.trimmed().isEmpty()) continue;
+            ColumnDef c;
+            cols << (splitColumnDef(piece, c) ? renderColumn(c) : piece.trimmed());
+        }
+        if (engine_ == Engine::PostgreSQL) {
+            for (QString& c : cols) c.prepend(QStringLiteral("ADD "));
+            return {QStringLiteral("ALTER TABLE ") + table + QLatin1Char(' ') + cols.join(QStringLiteral(", "))};
+        }
+        QStringList out;
+        for (const QString& c : cols) out << QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ") + c;
+        return out;
+    }
+    if (auto m = alterColumn.match(s); m.hasMatch() && engine_ == Engine::PostgreSQL) {
+        ColumnDef c;
+        if (splitColumnDef(m.captured(2), c)) {
+            QStringList parts;
+            parts << QStringLiteral("ALTER COLUMN ") + c.name + QStringLiteral(" TYPE ") + renderType(c.type, false);
+            static const RX notNull(QStringLiteral("\\bnot\\s+null\\b"), CI);
+            static const RX null(QStringLiteral("^\\s*null\\b"), CI);
+            if (notNull.match(c.rest).hasMatch()) parts << QStringLiteral("ALTER COLUMN ") + c.name + QStringLiteral(" SET NOT NULL");
+            else if (null.match(c.rest).hasMatch()) parts << QStringLiteral("ALTER COLUMN ") + c.name + QStringLiteral(" DROP NOT NULL");
+            return {QStringLiteral("ALTER TABLE ") + m.captured(1) + QLatin1Char(' ') + parts.join(QStringLiteral(", "))};
+        }
+    }
+    if (auto m = truncate.match(s); m.hasMatch()) return {truncateTable(m.captured(1))};
+    if (auto m = spRename.match(s); m.hasMatch()) return {renameColumn(m.captured(1), m.captured(2), m.captured(3))};
+    QString out = renderExpressions(s);
+    if (auto m = selectTopRx.match(out); m.hasMatch())
+        out = QStringLiteral("SELECT ") + m.captured(2).trimmed() + QStringLiteral(" LIMIT ") + m.captured(1);
+    if (engine_ == Engine::SQLite) {
+        static const RX owner(QStringLiteral("\\b(zol|dbo)\\.(?=[A-Za-z_])"), CI);
+        out.remove(owner);
+    }
+    return {out};
+}
+
+QString SqlDialect::selectTop(int n, const QString& columns, const QString& from, const QString& tail) const {
+    QString t = tail.trimmed();
+    if (engine_ == Engine::SQLServer)
+        return QStringLiteral("SELECT TOP %1 %2 FROM %3").arg(n).arg(columns, from) + (t.isEmpty() ? QString() : QLatin1Char(' ') + t);
+    return QStringLiteral("SELECT %1 FROM %2").arg(columns, from) + (t.isEmpty() ? QString() : QLatin1Char(' ') + t) +
+           QStringLiteral(" LIMIT %1").arg(n);
+}
+
+QString SqlDialect::rowIdentity() const {
+    switch (engine_) {
+    case Engine::SQLite: return QStringLiteral("rowid");
+    case Engine::PostgreSQL: return QStringLiteral("ctid");
+    default: return {};
+    }
+}
+
+QString SqlDialect::lowestRowIdentity() const {
+    return engine_ == Engine::PostgreSQL ? QStringLiteral("(0,0)") : QStringLiteral("-9223372036854775808");
+}
+
+QString SqlDialect::highestRowIdentity() const {
+    return engine_ == Engine::PostgreSQL ? QStringLiteral("(4294967295,65535)") : QStringLiteral("9223372036854775807");
+}
+
+QString SqlDialect::ltrimColumn(const QString& column) const {
+    switch (engine_) {
+    case Engine::SQLite: return QStringLiteral("ltrim(%1) COLLATE NOCASE").arg(column);
+    case Engine::PostgreSQL: return QStringLiteral("ltrim(%1) COLLATE %2").arg(column, pgCollation());
+    default: return QStringLiteral("ltrim(%1)").arg(column);
+    }
+}
+
+QString SqlDialect::renameColumn(const QString& table, const QString& oldName, const QString& newName) const {
+    if (engine_ == Engine::SQLServer) return QStringLiteral("EXEC sp_rename ?, ?, 'COLUMN'");
+    const QString t = engine_ == Engine::SQLite ? stripOwner(table) : table;
+    return QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(t, oldName, newName);
+}
+
+QString SqlDialect::truncateTable(const QString& table) const {
+    switch (engine_) {
+    case Engine::SQLite: return QStringLiteral("DELETE FROM ") + stripOwner(table);
+    case Engine::PostgreSQL: return QStringLiteral("TRUNCATE TABLE ") + table;
+    default: return QStringLiteral("Truncate table ") + table;
+    }
+}
+
+QString SqlDialect::listTablesQuery() const {
+    switch (engine_) {
+    case Engine::SQLite:
+        return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+                              "ORDER BY name");
+    case Engine::PostgreSQL:
+        return QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                              "AND table_type = 'BASE TABLE' ORDER BY table_name");
+    default:
+        return QStringLiteral("SELECT name FROM sys.tables WHERE is_ms_shipped = 0 ORDER BY name");
+    }
+}
+
+QString SqlDialect::listDatabasesQuery() const {
+    switch (engine_) {
+    case Engine::PostgreSQL:
+        return QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate AND datname <> 'postgres'");
+    case Engine::SQLServer:
+        return QStringLiteral("SELECT name FROM sys.databases WHERE database_id > 4");
+    default:
+        return {};
+    }
+}

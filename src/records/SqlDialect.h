@@ -1,0 +1,81 @@
+#pragma once
+// What differs between the database engines the record engine speaks to. The table
+// modules keep their CREATE, index and upgrade texts in SQL Server's own form (T-SQL);
+// the dialect renders each text for the engine in use just before it runs. Every
+// rendering of the SQL Server dialect gives the text back unchanged.
+#include <QString>
+#include <QStringList>
+
+class SqlDialect {
+public:
+    enum class Engine { SQLite, PostgreSQL, SQLServer };
+
+    explicit SqlDialect(Engine e = Engine::SQLite) : engine_(e) {}
+    Engine engine() const { return engine_; }
+    // "SQLITE", "PSQL", "MSSQL" (the DATABASE/Engine setting); anything else is SQLite.
+    static Engine engineFromSetting(const QString& value);
+    // The QtSql driver name of the engine.
+    QString driverName() const;
+
+    // Name of the case- and trailing-blank-blind collation given to PostgreSQL text columns.
+    static QString pgCollation() { return QStringLiteral("zol_ci"); }
+    // Statements that prepare a fresh connection (PostgreSQL: the collation); empty elsewhere.
+    QStringList connectionSetup() const;
+
+    // True for a plain identifier: letters, digits, '_', '#', '$', optionally one
+    // owner prefix ("zol.Name"). Only such names are ever put into a statement.
+    static bool isIdentifier(const QString& name);
+    // True for a store-number suffix: 1 to 4 digits.
+    static bool isStoreSuffix(const QString& s);
+
+    // A "Create Table name (definitions);" text rendered for this engine: trailing comma
+    // and CLUSTERED dropped, types mapped, text columns given the engine's collation,
+    // IDENTITY and DEFAULT getdate() rendered. Unchanged on SQL Server.
+    QString renderCreateTable(const QString& tsql) const;
+    // A "Create [UNIQUE] [CLUSTERED] Index name On table (cols)" text; the index name is
+    // made unique per database by prefixing the table name. Unchanged on SQL Server.
+    QString renderCreateIndex(const QString& tsql) const;
+    // The index name as this engine stores it ("Table_idx").
+    QString indexName(const QString& table, const QString& index) const;
+    // Any statement of the T-SQL texts the table modules and exchange modules run
+    // (ALTER TABLE ADD/ALTER COLUMN, Drop index, Truncate table, SELECT TOP n, getdate(),
+    // ISNULL, LEN, CREATE TABLE/INDEX); statements it does not know pass unchanged.
+    // May give several statements; an empty list means "nothing to run".
+    QStringList renderStatement(const QString& tsql) const;
+
+    // "SELECT TOP 1 * FROM t"-style texts: how this engine asks for at most n rows of a
+    // SELECT that has the given tail (WHERE / ORDER BY).
+    QString selectTop(int n, const QString& columns, const QString& from, const QString& tail) const;
+    // The expression of the row identity of a table's rows, and its alias in result sets.
+    QString rowIdentity() const;
+    static QString rowIdentityAlias() { return QStringLiteral("zol_rowid"); }
+    // Identities that sort before and after every row (for strict key comparisons).
+    QString lowestRowIdentity() const;
+    QString highestRowIdentity() const;
+    // A text column compared as ltrim(col) keeps the column's case-blind collation.
+    QString ltrimColumn(const QString& column) const;
+    // The rename statement(s) of a column. SQL Server: the system procedure with bound
+    // texts (two placeholders); others: ALTER TABLE ... RENAME COLUMN.
+    QString renameColumn(const QString& table, const QString& oldName, const QString& newName) const;
+    QString truncateTable(const QString& table) const;
+    // Catalog query listing the user tables (one column: the name).
+    QString listTablesQuery() const;
+    // Catalog query listing the databases (one column: the name), system databases left out.
+    QString listDatabasesQuery() const;
+
+    // The SQL Server type text of a column definition, split into (name, type, rest).
+    struct ColumnDef {
+        QString name;
+        QString type;      // upper case, without blanks: CHAR(10), DECIMAL(9,2), MONEY
+        QString rest;      // NOT NULL, DEFAULT ..., IDENTITY(1,1), PRIMARY KEY ...
+    };
+    static bool splitColumnDef(const QString& def, ColumnDef& out);
+    // Splits at commas that stand outside parentheses and quotes.
+    static QStringList splitTopLevel(const QString& text, QChar sep = QLatin1Char(','));
+
+private:
+    QString renderColumn(const ColumnDef& c) const;
+    QString renderType(const QString& type, bool identity) const;
+    QString renderExpressions(const QString& text) const;
+    Engine engine_;
+};

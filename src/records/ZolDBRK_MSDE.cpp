@@ -1,0 +1,1590 @@
+#include "ZolDBRK_MSDE.h"
+
+#include "common/rk_Ansi.h"
+#include "common/rk_Conv.h"
+#include "common/rk_Files.h"
+#include "common/rk_Prompt.h"
+#include "common/rk_Registry.h"
+#include "common/zolError.h"
+#include "station/clsDataPath.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSysInfo>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+QString gsUserID;
+
+// ---- zolRowSet ---------------------------------------------------------------------------
+
+QString zolRowSet::FieldName(int ordinal) const {
+    if (!columns_ || ordinal < 0 || ordinal >= FieldCount()) return {};
+    return (*columns_)[ordinal].name;
+}
+
+int zolRowSet::FieldIndex(const QString& name) const {
+    if (!columns_) return -1;
+    for (int i = 0; i < FieldCount(); ++i)
+        if ((*columns_)[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant zolRowSet::Value(int ordinal) const {
+    if (!hasCurrentRow() || ordinal < 0 || ordinal >= FieldCount()) return {};
+    return rows_[pos_].values.value(ordinal);
+}
+
+bool zolRowSet::setValue(int ordinal, const QVariant& v) {
+    if (!hasCurrentRow() || ordinal < 0 || ordinal >= FieldCount()) return false;
+    Row& r = rows_[pos_];
+    if (r.original.isEmpty()) r.original = r.values;
+    r.values[ordinal] = v;
+    if (std::find(r.changed.begin(), r.changed.end(), ordinal) == r.changed.end()) r.changed.push_back(ordinal);
+    return true;
+}
+
+struct zolRowSetAccess {
+    static auto& rows(zolRowSet& r) { return r.rows_; }
+    static auto& columns(zolRowSet& r) { return r.columns_; }
+    static int& pos(zolRowSet& r) { return r.pos_; }
+    static bool& open(zolRowSet& r) { return r.open_; }
+    static QString& table(zolRowSet& r) { return r.table_; }
+};
+using RSA = zolRowSetAccess;
+
+namespace ZolDBRK_MSDE {
+
+QString gsServer, gsDBName, gsUserName, gsPassword, gsDBDataPath, gsDBMessage;
+qint16 giTableCount = 0;
+bool gbDBConnected = false;
+bool gbDBForceSetKey = false;
+bool gbFwrProgram = false;
+std::array<qint16, 10> giKeyField{};
+std::array<QVariant, 10> gvKeyValue{};
+
+namespace {
+
+const QString kConnection = QStringLiteral("ZolDBRK_MSDE");
+const QString kMgmtConnection = QStringLiteral("ZolDBRK_MSDE_mgmt");
+
+using Columns_t = std::shared_ptr<const std::vector<zolColumnInfo>>;
+
+struct Prepared {
+    QSqlQuery query;
+    bool layoutKnown = false;
+    Columns_t columns;
+    int idColumn = -1;
+    std::vector<int> map;  // result column -> rowset column (-1: identity)
+};
+
+struct State {
+    SqlDialect dialect;
+    std::vector<TableDef> defs;
+    std::vector<zolRowSet> rs;
+    std::vector<bool> ownerPrefix;
+    zolTableCallbacks* registry = nullptr;
+    std::function<void(int)> endProgram;
+    QString sqlitePath;
+    QString serverDbName;  // the database's name as the server spells it
+    QHash<QString, Columns_t> columns;
+    std::unordered_map<QString, std::unique_ptr<Prepared>> prepared;
+    int keyDefinedFor = -1;
+    int keyTable = -1;
+    bool keyPrepared = false;
+    int txDepth = 0;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+struct Failure {
+    QString number;
+    QString description;
+    QString source;
+    QSqlError::ErrorType type = QSqlError::NoError;
+    bool duplicate = false;
+};
+
+QString scrub(QString text) {
+    if (!gsPassword.isEmpty()) text.replace(gsPassword, QStringLiteral("********"));
+    return text;
+}
+
+Failure failureOf(const QSqlError& e) {
+    Failure f;
+    f.number = e.nativeErrorCode().isEmpty() ? QStringLiteral("-1") : e.nativeErrorCode();
+    f.description = scrub(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    f.source = S().dialect.driverName();
+    f.type = e.type();
+    const QString text = e.databaseText() + QLatin1Char(' ') + e.driverText();
+    switch (S().dialect.engine()) {
+    case SqlDialect::Engine::SQLite:
+        f.duplicate = text.contains(QLatin1String("UNIQUE constraint failed")) || f.number == QLatin1String("2067") ||
+                      f.number == QLatin1String("1555");
+        break;
+    case SqlDialect::Engine::PostgreSQL:
+        f.duplicate = f.number == QLatin1String("23505");
+        break;
+    default:
+        f.duplicate = e.databaseText().left(23) == QLatin1String("Cannot insert duplicate");
+        break;
+    }
+    return f;
+}
+
+QString programName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+QString programTitle() {
+    const QString t = QCoreApplication::applicationName();
+    return t.isEmpty() ? programName() : t;
+}
+
+QString dataFile(const QString& name) {
+    QString dir = goDataPath().DataPath().trimmed();
+    return QDir(dir).filePath(name);
+}
+
+bool appendLines(const QString& path, const QStringList& lines) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    QByteArray bytes;
+    for (const QString& l : lines) bytes += rk_Ansi::encode(l) + "\r\n";
+    return f.write(bytes) == bytes.size();
+}
+
+QString nowText() { return rk_Conv::DateText(rk_Conv::DateTimeToOle(QDateTime::currentDateTime())); }
+
+void trace(const QString& line) {
+    appendLines(QDir(rk_Files::gfs_ProgramFolder()).filePath(QStringLiteral("52.txt")), {scrub(line)});
+}
+
+QSqlDatabase db() { return QSqlDatabase::database(kConnection, false); }
+
+void dropPrepared() { S().prepared.clear(); }
+
+void schemaChanged() {
+    dropPrepared();
+    S().columns.clear();
+}
+
+QString tableName(int t) {
+    const TableDef& d = S().defs.at(t);
+    QString name = d.TableName.trimmed();
+    if (S().ownerPrefix.at(t) && S().dialect.engine() != SqlDialect::Engine::SQLite) name = QStringLiteral("zol.") + name;
+    return name;
+}
+
+bool validSlot(int t) { return t >= 0 && t < static_cast<int>(S().defs.size()); }
+
+zolColumnInfo::Kind kindOfType(const QString& typeText, int& width, int& scale) {
+    using K = zolColumnInfo::Kind;
+    const QString t = typeText.toUpper().simplified();
+    static const QRegularExpression args(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    const auto m = args.match(t);
+    width = 0;
+    scale = -1;
+    if (t.startsWith(QLatin1String("CHARACTER VARYING")) || t.startsWith(QLatin1String("VARCHAR")) ||
+        t.startsWith(QLatin1String("NVARCHAR")) || t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("NTEXT")))
+        return K::Text;
+    if (t.startsWith(QLatin1String("CHAR")) || t.startsWith(QLatin1String("NCHAR")) || t == QLatin1String("BPCHAR")) {
+        width = m.hasMatch() ? m.captured(1).toInt() : 1;
+        return K::Char;
+    }
+    if (t.startsWith(QLatin1String("BIT"))) return K::Bit;
+    if (t.contains(QLatin1String("INT"))) return K::Integer;
+    if (t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("FLOAT")) || t.startsWith(QLatin1String("DOUBLE")))
+        return K::Real;
+    if (t.startsWith(QLatin1String("MONEY"))) { scale = 4; return K::Decimal; }
+    if (t.startsWith(QLatin1String("SMALLMONEY"))) { scale = 4; return K::Decimal; }
+    if (t.startsWith(QLatin1String("DECIMAL")) || t.startsWith(QLatin1String("NUMERIC"))) {
+        scale = m.hasMatch() && !m.captured(2).isEmpty() ? m.captured(2).toInt() : 0;
+        return K::Decimal;
+    }
+    if (t.startsWith(QLatin1String("DATE")) || t.startsWith(QLatin1String("TIMESTAMP")) || t.startsWith(QLatin1String("SMALLDATETIME")))
+        return K::Date;
+    if (t.startsWith(QLatin1String("BLOB")) || t.startsWith(QLatin1String("BYTEA")) || t.contains(QLatin1String("BINARY")) ||
+        t.startsWith(QLatin1String("IMAGE")))
+        return K::Blob;
+    return K::Other;
+}
+
+QString stripOwnerName(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.mid(dot + 1);
+}
+
+Columns_t columnsOf(const QString& table) {
+    const QString key = stripOwnerName(table).toLower();
+    if (auto it = S().columns.find(key); it != S().columns.end()) return *it;
+    auto cols = std::make_shared<std::vector<zolColumnInfo>>();
+    if (!SqlDialect::isIdentifier(table)) return cols;
+    QSqlQuery q(db());
+    const auto engine = S().dialect.engine();
+    if (engine == SqlDialect::Engine::SQLite) {
+        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(stripOwnerName(table)))) {
+            while (q.next()) {
+                zolColumnInfo c;
+                c.name = q.value(1).toString();
+                c.kind = kindOfType(q.value(2).toString(), c.width, c.scale);
+                cols->push_back(c);
+            }
+        }
+    } else {
+        const bool pg = engine == SqlDialect::Engine::PostgreSQL;
+        q.prepare(pg ? QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_scale FROM "
+                                      "information_schema.columns WHERE table_schema = current_schema() AND "
+                                      "table_name = lower(?) ORDER BY ordinal_position")
+                     : QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE FROM "
+                                      "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
+        q.addBindValue(stripOwnerName(table));
+        if (q.exec()) {
+            while (q.next()) {
+                zolColumnInfo c;
+                c.name = q.value(0).toString();
+                QString type = q.value(1).toString();
+                if (type == QLatin1String("character") || type == QLatin1String("char") || type == QLatin1String("nchar"))
+                    type = QStringLiteral("CHAR(%1)").arg(q.value(2).toInt());
+                else if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
+                    type = QStringLiteral("DECIMAL(18,%1)").arg(q.value(3).toInt());
+                c.kind = kindOfType(type, c.width, c.scale);
+                cols->push_back(c);
+            }
+        }
+    }
+    if (!cols->empty()) S().columns.insert(key, cols);
+    return cols;
+}
+
+// A value as the engine stores it for a column of this kind: CHAR text without its
+// trailing blanks on SQLite, decimals rounded to their scale, dates as fixed text.
+QVariant toDb(const QVariant& v, const zolColumnInfo* c) {
+    if (v.isNull() || !v.isValid()) return v;
+    const int type = v.metaType().id();
+    if (type == QMetaType::QDateTime || type == QMetaType::QDate) {
+        const QDateTime dt = type == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    if (type == QMetaType::Bool) return v.toBool() ? 1 : 0;
+    if (!c) {
+        if (type == QMetaType::QString && S().dialect.engine() == SqlDialect::Engine::SQLite) {
+            QString s = v.toString();
+            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+            return s;
+        }
+        return v;
+    }
+    using K = zolColumnInfo::Kind;
+    switch (c->kind) {
+    case K::Char:
+    case K::Text: {
+        QString s = v.toString();
+        if (c->kind == K::Char && S().dialect.engine() == SqlDialect::Engine::SQLite)
+            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+        return s;
+    }
+    case K::Decimal: {
+        if (type == QMetaType::QString && v.toString().trimmed().isEmpty()) return v;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) return v;
+        const double f = std::pow(10.0, c->scale < 0 ? 0 : c->scale);
+        const double r = std::nearbyint(d * f) == d * f ? d : std::round(d * f) / f;  // half away from zero
+        if (c->scale == 0) return static_cast<qlonglong>(std::llround(r));
+        return r;
+    }
+    case K::Bit: return v.toLongLong() != 0 ? 1 : 0;
+    default: return v;
+    }
+}
+
+QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
+    if (v.isNull()) return QVariant();
+    using K = zolColumnInfo::Kind;
+    switch (c.kind) {
+    case K::Char: {
+        QString s = v.toString();
+        if (s.size() < c.width) s += QString(c.width - s.size(), QLatin1Char(' '));
+        return s;
+    }
+    case K::Text: return v.toString();
+    case K::Integer: return v.toLongLong();
+    case K::Real:
+    case K::Decimal: return v.toDouble();
+    case K::Bit: return v.toLongLong() != 0;
+    case K::Date: {
+        if (v.metaType().id() == QMetaType::QDateTime) {
+            const QDateTime d = v.toDateTime();
+            return QDateTime(d.date(), d.time());
+        }
+        if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+        const QString s = v.toString().trimmed();
+        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                              "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+            const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
+            if (d.isValid()) return d;
+        }
+        if (auto ole = rk_Conv::DateFromText(s)) return rk_Conv::OleToDateTime(*ole);
+        return s;
+    }
+    case K::Blob: return v.toByteArray();
+    default: return v;
+    }
+}
+
+// Runs a (cached) prepared statement. The statement text is final: rendered and with
+// placeholders. On failure `f` says why and the result is nullptr.
+Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool cache = true,
+              const QString& table = QString()) {
+    static std::unique_ptr<Prepared> uncached;
+    // The catalog is read before the statement runs: a PostgreSQL connection reads one
+    // result at a time.
+    if (!table.isEmpty()) columnsOf(table);
+    Prepared* p = nullptr;
+    if (cache) {
+        auto it = S().prepared.find(sql);
+        if (it == S().prepared.end()) {
+            if (S().prepared.size() > 400) S().prepared.clear();
+            auto np = std::make_unique<Prepared>();
+            np->query = QSqlQuery(db());
+            np->query.setForwardOnly(true);
+            if (!np->query.prepare(sql)) {
+                f = failureOf(np->query.lastError());
+                return nullptr;
+            }
+            p = np.get();
+            S().prepared.emplace(sql, std::move(np));
+        } else {
+            p = it->second.get();
+        }
+    } else {
+        uncached = std::make_unique<Prepared>();
+        uncached->query = QSqlQuery(db());
+        uncached->query.setForwardOnly(true);
+        if (!uncached->query.prepare(sql)) {
+            f = failureOf(uncached->query.lastError());
+            return nullptr;
+        }
+        p = uncached.get();
+    }
+    for (int i = 0; i < params.size(); ++i) p->query.bindValue(i, toDb(params[i], nullptr));
+    if (!p->query.exec()) {
+        f = failureOf(p->query.lastError());
+        p->query.finish();
+        return nullptr;
+    }
+    return p;
+}
+
+// Runs a statement without preparing it (schema statements, catalog queries).
+bool runDirect(const QString& sql, Failure& f, int* affected = nullptr) {
+    QSqlQuery q(db());
+    if (!q.exec(sql)) {
+        f = failureOf(q.lastError());
+        return false;
+    }
+    if (affected) *affected = q.isSelect() ? 0 : q.numRowsAffected();
+    return true;
+}
+
+bool isSchemaStatement(const QString& s) {
+    static const QRegularExpression rx(QStringLiteral("^\\s*(create|alter|drop|truncate|exec\\s+sp_rename|sp_rename)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return rx.match(s).hasMatch();
+}
+
+// The result columns of a prepared statement, matched to the table's catalog.
+void learnLayout(Prepared& p, const QString& table) {
+    if (p.layoutKnown) return;
+    const QSqlRecord rec = p.query.record();
+    const Columns_t tableCols = table.isEmpty() ? Columns_t() : columnsOf(table);
+    auto cols = std::make_shared<std::vector<zolColumnInfo>>();
+    p.map.clear();
+    p.idColumn = -1;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        if (name.compare(SqlDialect::rowIdentityAlias(), Qt::CaseInsensitive) == 0) {
+            p.idColumn = i;
+            p.map.push_back(-1);
+            continue;
+        }
+        zolColumnInfo c;
+        c.name = name;
+        bool found = false;
+        if (tableCols)
+            for (const auto& tc : *tableCols)
+                if (tc.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    c = tc;
+                    found = true;
+                    break;
+                }
+        if (!found) {
+            const int mt = rec.field(i).metaType().id();
+            using K = zolColumnInfo::Kind;
+            c.kind = mt == QMetaType::QString ? K::Text
+                   : (mt == QMetaType::Int || mt == QMetaType::LongLong || mt == QMetaType::Short) ? K::Integer
+                   : mt == QMetaType::Double ? K::Real
+                   : mt == QMetaType::QDateTime ? K::Date
+                   : K::Other;
+        }
+        p.map.push_back(static_cast<int>(cols->size()));
+        cols->push_back(c);
+    }
+    p.columns = cols;
+    p.layoutKnown = true;
+}
+
+// Fills the row set of t from an executed statement: one row, or all rows.
+int fill(int t, Prepared& p, const QString& table, bool all) {
+    learnLayout(p, table);
+    zolRowSet fresh;
+    RSA::open(fresh) = true;
+    RSA::table(fresh) = table;
+    RSA::columns(fresh) = p.columns;
+    auto& rows = RSA::rows(fresh);
+    const auto& cols = *p.columns;
+    while (p.query.next()) {
+        zolRowSet::Row r;
+        r.values.resize(static_cast<qsizetype>(cols.size()));
+        for (int i = 0; i < static_cast<int>(p.map.size()); ++i) {
+            const int m = p.map[i];
+            if (m < 0) r.rowId = p.query.value(i);
+            else r.values[m] = fromDb(p.query.value(i), cols[m]);
+        }
+        rows.push_back(std::move(r));
+        if (!all) break;
+    }
+    p.query.finish();
+    RSA::pos(fresh) = rows.empty() ? -1 : 0;
+    const int count = static_cast<int>(rows.size());
+    S().rs[t] = std::move(fresh);
+    return count;
+}
+
+// The current row set of t loses its current row (a read found nothing); its columns stay.
+void noCurrentRow(int t) {
+    zolRowSet& r = S().rs[t];
+    RSA::rows(r).clear();
+    RSA::pos(r) = -1;
+}
+
+// "SELECT * FROM T ..." (alone, one table, no grouping): the same statement with the
+// row identity added, so its rows can be updated in place. Others stay as they are.
+QString withRowIdentity(const QString& rendered, QString& table) {
+    table.clear();
+    const QString rid = S().dialect.rowIdentity();
+    static const QRegularExpression rx(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z0-9_#$.]+)(\\s+(where|order)\\b.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression bad(QStringLiteral("\\b(join|union|group\\s+by|distinct|intersect|except)\\b|,"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto m = rx.match(rendered);
+    if (!m.hasMatch()) return rendered;
+    table = m.captured(1);
+    if (rid.isEmpty() || bad.match(m.captured(2)).hasMatch()) {
+        if (bad.match(m.captured(2)).hasMatch()) table.clear();
+        return rendered;
+    }
+    return QStringLiteral("SELECT *, %1 AS %2 FROM %3%4").arg(rid, SqlDialect::rowIdentityAlias(), table, m.captured(2));
+}
+
+bool ensureConnection() {
+    gbDBConnected = db().isOpen();
+    if (!gbDBConnected) {
+        QString name;
+        OpenConnection(name);
+    }
+    return gbDBConnected;
+}
+
+bool callSetKey(int t, int key) {
+    S().keyDefinedFor = -1;
+    if (S().registry) S().registry->SetKey(t, key);
+    return S().keyDefinedFor == t;
+}
+
+QStringList keyColumns(int t, int n, bool* ok) {
+    QStringList out;
+    const Columns_t cols = columnsOf(tableName(t));
+    *ok = n >= 1 && n <= 9;
+    for (int i = 1; *ok && i <= n; ++i) {
+        const int ord = giKeyField[i];
+        if (ord < 0 || ord >= static_cast<int>(cols->size())) *ok = false;
+        else out << (*cols)[ord].name;
+    }
+    return out;
+}
+
+const zolColumnInfo* columnAt(int t, int ordinal) {
+    const Columns_t cols = columnsOf(tableName(t));
+    if (ordinal < 0 || ordinal >= static_cast<int>(cols->size())) return nullptr;
+    return &(*cols)[ordinal];
+}
+
+// A key value bound for comparison: texts without trailing blanks (CHAR semantics).
+QVariant keyParam(int t, int seg) {
+    QVariant v = toDb(gvKeyValue[seg], columnAt(t, giKeyField[seg]));
+    if (v.metaType().id() == QMetaType::QString) {
+        QString s = v.toString();
+        while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+        return s;
+    }
+    return v;
+}
+
+bool sameKeyValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    const int ta = a.metaType().id(), tb = b.metaType().id();
+    if (ta == QMetaType::QString || tb == QMetaType::QString) {
+        QString x = a.toString(), y = b.toString();
+        while (x.endsWith(QLatin1Char(' '))) x.chop(1);
+        while (y.endsWith(QLatin1Char(' '))) y.chop(1);
+        return x.compare(y, Qt::CaseInsensitive) == 0;
+    }
+    if (ta == QMetaType::QDateTime || tb == QMetaType::QDateTime) return a.toDateTime() == b.toDateTime();
+    return a.toDouble() == b.toDouble();
+}
+
+bool settle(int t, Prepared* p, const QString& table) {
+    return fill(t, *p, table, false) > 0 ? true : (noCurrentRow(t), false);
+}
+
+QString selectRows(int t, const QString& tail) {
+    const QString rid = S().dialect.rowIdentity();
+    const QString cols = rid.isEmpty() ? QStringLiteral("*")
+                                       : QStringLiteral("*, %1 AS %2").arg(rid, SqlDialect::rowIdentityAlias());
+    return S().dialect.selectTop(1, cols, tableName(t), tail);
+}
+
+void raise(const Failure& f) {
+    throw zolRuntimeError(f.number.toInt(), f.description, f.source);
+}
+
+bool checkTable(int t) {
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    return SqlDialect::isIdentifier(tableName(t));
+}
+
+}  // namespace
+
+// ---- State ---------------------------------------------------------------------------
+
+std::vector<TableDef>& gTableDefs() { return S().defs; }
+
+zolRowSet& goTableRS(int t) {
+    if (t < 0 || t >= static_cast<int>(S().rs.size())) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    return S().rs[t];
+}
+
+QSqlDatabase goConnection() { return db(); }
+const SqlDialect& dialect() { return S().dialect; }
+void setRegistry(zolTableCallbacks* registry) { S().registry = registry; }
+void setEndProgram(std::function<void(int)> end) { S().endProgram = std::move(end); }
+
+void reset() {
+    dropPrepared();
+    S().columns.clear();
+    S().defs.clear();
+    S().rs.clear();
+    S().ownerPrefix.clear();
+    S().txDepth = 0;
+    S().keyDefinedFor = S().keyTable = -1;
+    S().sqlitePath.clear();
+    S().serverDbName.clear();
+    for (const QString& name : {kConnection, kMgmtConnection}) {
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+    gsServer.clear(); gsDBName.clear(); gsUserName.clear(); gsPassword.clear(); gsDBMessage.clear();
+    gbDBConnected = false;
+    gbDBForceSetKey = false;
+    giKeyField.fill(0);
+    gvKeyValue.fill(QVariant());
+}
+
+// ---- Connection ----------------------------------------------------------------------
+
+bool OpenDatabase(const QString&) {
+    try {
+        const int n = giTableCount + 2;
+        S().defs.assign(n, TableDef{});
+        S().rs.assign(n, zolRowSet{});
+        S().ownerPrefix.assign(n, false);
+        ConnectServer();
+        if (!FindDatabase()) {
+            trace(QStringLiteral("Database Create"));
+            CreateDatabase();
+        }
+        return true;
+    } catch (const zolRuntimeError& e) {
+        rk_Prompt::show(QStringLiteral("Database Error") + QLatin1Char('\r') + scrub(e.description()), programTitle(),
+                        rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
+        return false;
+    }
+}
+
+bool ConnectServer() {
+    const QString app = rk_Registry::kZolSettings, sec = QStringLiteral("DATABASE");
+    S().dialect = SqlDialect(SqlDialect::engineFromSetting(rk_Registry::GetSetting(app, sec, QStringLiteral("Engine"))));
+    const bool sqlite = S().dialect.engine() == SqlDialect::Engine::SQLite;
+    gsDBName = rk_Registry::GetSetting(app, sec, QStringLiteral("DBName"));
+    gsServer = rk_Registry::GetSetting(app, sec, QStringLiteral("Server"));
+    if (!sqlite && gsServer.trimmed().isEmpty()) {
+        gsServer = RunDataConfiguration();
+        if (gsServer.trimmed().isEmpty()) {
+            if (S().endProgram) S().endProgram(1);
+            std::exit(1);
+        }
+    }
+    gsDBName = rk_Registry::GetSetting(app, sec, QStringLiteral("DBName"));
+    gsPassword = rk_Registry::GetSetting(app, sec, QStringLiteral("Password")).trimmed();
+    gsUserName = rk_Registry::GetSetting(app, sec, QStringLiteral("UserName"), QStringLiteral("sa"));
+    trace(gsDBName);
+    trace(QStringLiteral("Servername = ") + gsServer);
+    trace(QStringLiteral("set Server "));
+    trace(QStringLiteral("Server set "));
+    trace(QStringLiteral("Connect now ") + gsServer + QLatin1Char(' ') + gsUserName);
+
+    bool result = false;
+    int status = 0;
+    QString errNumber, errText;
+    if (sqlite) {
+        // The database is a file of the data folder: the "server" is running when the
+        // folder can be reached.
+        status = QFileInfo(goDataPath().DataPath().trimmed()).isDir() || QDir::isAbsolutePath(gsDBName.trimmed()) ? 1 : 0;
+        if (!status) {
+            errNumber = QStringLiteral("-1");
+            errText = QStringLiteral("The data folder cannot be reached.");
+        }
+    } else {
+        if (QSqlDatabase::contains(kMgmtConnection)) QSqlDatabase::removeDatabase(kMgmtConnection);
+        QSqlDatabase m = QSqlDatabase::addDatabase(S().dialect.driverName(), kMgmtConnection);
+        QString server = gsServer.trimmed();
+        if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
+            static const QRegularExpression port(QStringLiteral("^(.*):(\\d+)$"));
+            if (auto pm = port.match(server); pm.hasMatch()) {
+                m.setHostName(pm.captured(1));
+                m.setPort(pm.captured(2).toInt());
+            } else {
+                m.setHostName(server);
+            }
+            m.setDatabaseName(QStringLiteral("postgres"));
+            m.setConnectOptions(QStringLiteral("connect_timeout=25"));
+        } else {
+            m.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;DATABASE=master;").arg(server));
+            m.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=25"));
+        }
+        m.setUserName(gsUserName);
+        m.setPassword(gsPassword);
+        if (m.open()) {
+            status = 1;
+        } else {
+            const Failure f = failureOf(m.lastError());
+            errNumber = f.number;
+            errText = f.description;
+        }
+    }
+    QCoreApplication::processEvents();
+    trace(QStringLiteral("Server Status = ") + QString::number(status));
+    if (status == 1) {
+        result = true;
+        const int bs = gsServer.indexOf(QLatin1Char('\\'));
+        const QString machine = bs < 0 ? gsServer : gsServer.left(bs);
+        trace(QStringLiteral("Server Name = ") + machine);
+        // The clock of this computer is left to the system: no clock command is started.
+        trace(QStringLiteral("Time verified"));
+    } else {
+        rk_Prompt::show(errNumber + errText, QStringLiteral("ZOL MSDE"), rk_Prompt::Icon::Critical);
+    }
+    return result;
+}
+
+bool FindDatabase() {
+    const QString want = gsDBName.trimmed();
+    if (want.isEmpty()) return false;
+    if (S().dialect.engine() == SqlDialect::Engine::SQLite) {
+        QString path = QDir::isAbsolutePath(want) ? want : dataFile(want);
+        QFileInfo fi(path);
+        if (!fi.exists()) {
+            // Found without regard to case, as the file system of the original platform does.
+            const QDir dir = fi.absoluteDir();
+            for (const QString& f : dir.entryList(QDir::Files))
+                if (f.compare(fi.fileName(), Qt::CaseInsensitive) == 0) {
+                    path = dir.filePath(f);
+                    fi = QFileInfo(path);
+                    break;
+                }
+        }
+        if (!fi.exists() || !fi.isFile()) return false;
+        S().sqlitePath = fi.absoluteFilePath();
+        return true;
+    }
+    QSqlDatabase m = QSqlDatabase::database(kMgmtConnection, false);
+    QSqlQuery q(m);
+    if (!m.isOpen() || !q.exec(S().dialect.listDatabasesQuery())) {
+        const Failure f = failureOf(m.isOpen() ? q.lastError() : m.lastError());
+        throw zolRuntimeError(f.number.toInt(), f.description.isEmpty() ? QStringLiteral("Not connected to the server") : f.description);
+    }
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (name.trimmed().compare(want, Qt::CaseInsensitive) == 0) {
+            S().serverDbName = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CreateDatabase() {
+    rk_Prompt::show(QStringLiteral("Database not found.\r\nIf you are trying to connect to an existing database then run "
+                                   "the Database Configuration.\r\nTo create a new database or convert old data files run "
+                                   "Tillvane"),
+                    programTitle(), rk_Prompt::Icon::Critical);
+    if (S().endProgram) S().endProgram(1);
+    std::exit(1);
+}
+
+void OpenConnection(QString& name) {
+    if (name.trimmed().isEmpty()) name = gsDBName;
+    dropPrepared();
+    if (QSqlDatabase::contains(kConnection)) {
+        QSqlDatabase::database(kConnection, false).close();
+        QSqlDatabase::removeDatabase(kConnection);
+    }
+    QSqlDatabase d = QSqlDatabase::addDatabase(S().dialect.driverName(), kConnection);
+    switch (S().dialect.engine()) {
+    case SqlDialect::Engine::SQLite: {
+        QString path = S().sqlitePath;
+        if (path.isEmpty() || name.trimmed().compare(gsDBName.trimmed(), Qt::CaseInsensitive) != 0)
+            path = QDir::isAbsolutePath(name.trimmed()) ? name.trimmed() : dataFile(name.trimmed());
+        if (!QFileInfo(path).isFile()) return;  // never creates a database
+        d.setDatabaseName(path);
+        d.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=25000"));
+        break;
+    }
+    case SqlDialect::Engine::PostgreSQL: {
+        static const QRegularExpression port(QStringLiteral("^(.*):(\\d+)$"));
+        const QString server = gsServer.trimmed();
+        if (auto pm = port.match(server); pm.hasMatch()) {
+            d.setHostName(pm.captured(1));
+            d.setPort(pm.captured(2).toInt());
+        } else {
+            d.setHostName(server);
+        }
+        const bool same = name.trimmed().compare(gsDBName.trimmed(), Qt::CaseInsensitive) == 0;
+        d.setDatabaseName(same && !S().serverDbName.isEmpty() ? S().serverDbName : name.trimmed());
+        d.setConnectOptions(QStringLiteral("connect_timeout=25"));
+        break;
+    }
+    default:
+        d.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;DATABASE=%2;").arg(gsServer.trimmed(), name.trimmed()));
+        d.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=25"));
+        break;
+    }
+    d.setUserName(gsUserName);
+    d.setPassword(gsPassword);
+    if (!d.open()) return;  // silent: callers test gbDBConnected
+    for (const QString& s : S().dialect.connectionSetup()) QSqlQuery(d).exec(s);
+    gbDBConnected = d.isOpen();
+}
+
+QString RunDataConfiguration() {
+    // The suite's data-configuration program is not part of this system on this
+    // platform; the Server value is read again as it would be after it ran.
+    return rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QStringLiteral("Server"));
+}
+
+// ---- Tables --------------------------------------------------------------------------
+
+const std::vector<zolColumnInfo>& Columns(const QString& table) {
+    static std::vector<zolColumnInfo> none;
+    const Columns_t c = columnsOf(table);
+    return c ? *c : none;
+}
+
+bool OpenTable(int t) {
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    bool result = true;
+    if (!ensureConnection()) {
+        rk_Prompt::show(QStringLiteral("Failed to connect to database. "), QStringLiteral("Database Connection Error"),
+                        rk_Prompt::Icon::Critical);
+        result = false;
+    } else if (!S().defs[t].TableName.trimmed().isEmpty()) {
+        auto open = [&](Failure& f) {
+            if (!checkTable(t)) {
+                f.description = QStringLiteral("Invalid table name: ") + S().defs[t].TableName;
+                f.number = QStringLiteral("-1");
+                return false;
+            }
+            Prepared* p = run(selectRows(t, QString()), {}, f, false, tableName(t));
+            if (!p) return false;
+            fill(t, *p, tableName(t), false);
+            return true;
+        };
+        Failure f;
+        S().ownerPrefix[t] = false;
+        if (!open(f)) {
+            result = false;
+            bool looked = false;
+            const bool exists = TableExists(S().defs[t].TableName.trimmed(), &looked);
+            if (looked && !exists && checkTable(t)) {
+                // Known to be missing: create it; the next open finds it.
+                try {
+                    CreateTableAndIndexes(t);
+                } catch (const zolRuntimeError& e) {
+                    bool opened = false;
+                    if (S().dialect.engine() != SqlDialect::Engine::SQLite) {
+                        S().ownerPrefix[t] = true;
+                        Failure f2;
+                        opened = open(f2);
+                        if (!opened) S().ownerPrefix[t] = false;
+                    }
+                    if (opened) result = true;
+                    else
+                        rk_Prompt::show(QString::number(e.number()) + QStringLiteral("    Open Table Error    ") +
+                                            e.description() + QLatin1Char('\r'),
+                                        programTitle());
+                }
+            } else {
+                rk_Prompt::show(f.number + QStringLiteral("    Open Table Error    ") + f.description + QLatin1Char('\r'),
+                                programTitle());
+            }
+        }
+    }
+    S().defs[t].IsOpen = result ? -1 : 0;
+    return result;
+}
+
+bool ReopenTable(int t) {
+    schemaChanged();
+    goTableRS(t) = zolRowSet{};
+    return OpenTable(t);
+}
+
+void CloseTable(int) {}
+
+bool CreateTableAndIndexes(int t) {
+    if (db().isOpen()) gbDBConnected = true;
+    if (!gbDBConnected) {
+        QString name;
+        OpenConnection(name);
+    }
+    const TableDef& d = S().defs.at(t);
+    QStringList statements = S().dialect.renderStatement(d.CreateSQL);
+    for (const QString& piece : d.IndexSQL.split(QLatin1Char(';')))
+        if (!piece.trimmed().isEmpty()) statements << S().dialect.renderStatement(piece.trimmed());
+    schemaChanged();
+    for (const QString& s : statements) {
+        Failure f;
+        if (!runDirect(s, f)) {
+            schemaChanged();
+            raise(f);
+        }
+    }
+    schemaChanged();
+    return false;
+}
+
+bool TableExists(const QString& name, bool* looked) {
+    if (looked) *looked = false;
+    if (!db().isOpen()) ensureConnection();
+    QSqlQuery q(db());
+    if (!db().isOpen() || !q.exec(S().dialect.listTablesQuery())) {
+        const Failure f = failureOf(db().isOpen() ? q.lastError() : db().lastError());
+        appendLines(dataFile(QStringLiteral("SQLERR.log")),
+                    {nowText() + gsUserID + programName() + QStringLiteral(" [EXE FAIL]") + f.number +
+                         QStringLiteral(" Description: ") + f.description + QStringLiteral(" Source: ") + f.source,
+                     S().dialect.listTablesQuery()});
+        return false;
+    }
+    if (looked) *looked = true;
+    while (q.next())
+        if (q.value(0).toString().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString ListTables(const QString& prefix) {
+    if (!db().isOpen()) ensureConnection();
+    QSqlQuery q(db());
+    if (!q.exec(S().dialect.listTablesQuery())) raise(failureOf(q.lastError()));
+    QString out;
+    while (q.next()) {
+        const QString n = q.value(0).toString();
+        if (n.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0) out += QLatin1Char('|') + n;
+    }
+    return out;
+}
+
+qint32 CountRows(int t, QString& from, const QVariantList& params) {
+    if (from.trimmed().isEmpty()) from = S().defs.at(t).TableName;
+    const QStringList sql = S().dialect.renderStatement(QStringLiteral("SELECT COUNT(*) FROM ") + from);
+    Failure f;
+    Prepared* p = run(sql.value(0), params, f, true);
+    if (!p) raise(f);
+    qint32 n = 0;
+    if (p->query.next()) n = p->query.value(0).toInt();
+    p->query.finish();
+    return n;
+}
+
+qint32 CountRows(int t) {
+    QString from;
+    return CountRows(t, from);
+}
+
+qint16 FieldCount(int t) { return static_cast<qint16>(goTableRS(t).FieldCount()); }
+
+bool AddColumn(int t, const QString& column, const QString& type) {
+    if (!SqlDialect::isIdentifier(column) || !checkTable(t)) return false;
+    bool ok = true;
+    const qint32 n = ExecuteSQL(QStringLiteral("ALTER TABLE ") + S().defs[t].TableName.trimmed() + QStringLiteral(" ADD ") +
+                                    column + QLatin1Char(' ') + type,
+                                {}, ExecMode::Upgrade, &ok);
+    return ok && n != 0;
+}
+
+bool RenameColumn(const QString& table, const QString& oldName, const QString& newName) {
+    const QString t = table.trimmed(), o = oldName.trimmed(), n = newName.trimmed();
+    if (!SqlDialect::isIdentifier(t) || !SqlDialect::isIdentifier(o) || !SqlDialect::isIdentifier(n)) return false;
+    QSqlQuery q(db());
+    bool ok;
+    if (S().dialect.engine() == SqlDialect::Engine::SQLServer) {
+        ok = q.prepare(S().dialect.renameColumn(t, o, n));
+        q.addBindValue(t + QLatin1Char('.') + o);
+        q.addBindValue(n);
+        ok = ok && q.exec();
+    } else {
+        ok = q.exec(S().dialect.renameColumn(t, o, n));
+    }
+    schemaChanged();
+    return ok;
+}
+
+bool TruncateTable(int t, bool showError) {
+    Failure f;
+    if (checkTable(t) && runDirect(S().dialect.truncateTable(tableName(t)), f)) {
+        schemaChanged();
+        return true;
+    }
+    if (f.description.isEmpty()) f.description = QStringLiteral("Invalid table name");
+    if (showError)
+        rk_Prompt::show(QStringLiteral("Unable To Purge Table\r\r") + f.description, programTitle(), rk_Prompt::Icon::Critical);
+    return false;
+}
+
+// ---- Record operations ---------------------------------------------------------------
+
+QString OperationName(int op) {
+    switch (op) {
+    case opOpen: return QStringLiteral("Open");
+    case opClose: return QStringLiteral("Close");
+    case opInsert: return QStringLiteral("Insert");
+    case opUpdate: return QStringLiteral("Update");
+    case opDelete: return QStringLiteral("Delete");
+    case opGetEqual: return QStringLiteral("=");
+    case opGetNext: case opStepNext: return QStringLiteral("Get Next");
+    case opGetPrevious: case opStepPrevious: return QStringLiteral("Get Previous");
+    case opGetGreater: return QStringLiteral(">");
+    case opGetGreaterOrEqual: return QStringLiteral(">=");
+    case opGetLess: return QStringLiteral("<");
+    case opGetLessOrEqual: return QStringLiteral("<=");
+    case opGetFirst: case opStepFirst: return QStringLiteral("Get First");
+    case opGetLast: case opStepLast: return QStringLiteral("Get Last");
+    case opBeginTrans: return QStringLiteral("Begin Trans");
+    case opEndTrans: return QStringLiteral("End Trans");
+    case opAbortTrans: return QStringLiteral("21");
+    case opBySQL: return QStringLiteral("BySQL");
+    default: return {};
+    }
+}
+
+bool DBOperation(int t, int op, int key, bool raw, int post, QString* sql, const QVariantList& params) {
+    const QString name = OperationName(op);
+    static const QStringList keyed = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<"),
+                                      QStringLiteral("<=")};
+    const bool isKeyed = keyed.contains(name);
+    const bool firstLast = name == QLatin1String("Get First") || name == QLatin1String("Get Last");
+    const bool nav = name == QLatin1String("Get Next") || name == QLatin1String("Get Previous");
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    QString localSql;
+    QString& s = sql ? *sql : localSql;
+    bool keyOk = true;
+    const bool needKeyFirst = ((isKeyed || firstLast) && !raw) || (isKeyed && raw && gbDBForceSetKey);
+    if (needKeyFirst && !(name == QLatin1String("Get First") && key == -1) &&
+        !(name == QLatin1String("Get Last") && key == -1) && !(isKeyed && !s.isEmpty()))
+        keyOk = callSetKey(t, key);
+    bool result = true;
+    if (name == QLatin1String("21")) {
+        S().defs[t].Status = 0;
+        AbortTrans();
+    } else if (name == QLatin1String("Begin Trans")) {
+        result = BeginTrans();
+    } else if (name == QLatin1String("End Trans")) {
+        result = EndTrans();
+    } else if (name == QLatin1String("Insert")) {
+        result = InsertRecord(t);
+    } else if (name == QLatin1String("Update")) {
+        if (!goTableRS(t).hasCurrentRow()) return false;
+        if (!raw && S().registry) S().registry->StoreRecord(t);
+        result = UpdateCurrentRow(t);
+    } else if (name == QLatin1String("Delete")) {
+        if (!goTableRS(t).hasCurrentRow()) return false;
+        result = DeleteCurrentRow(t);
+    } else if (isKeyed) {
+        if (!keyOk) return false;
+        if (!raw || gbDBForceSetKey) result = ReadByKey(t, name, s, params);
+        else result = ReadByField(t, name, key);
+        if (result && post != 0) result = PostRead(t, post);
+    } else if (nav) {
+        result = name == QLatin1String("Get Next") ? ReadNext(t, key) : ReadPrevious(t, key);
+    } else if (firstLast) {
+        if (!keyOk) return false;
+        result = name == QLatin1String("Get First") ? ReadFirst(t, key) : ReadLast(t, key);
+    } else if (name == QLatin1String("BySQL")) {
+        result = ReadBySQL(t, s, params);
+    }
+    if (result && !raw && (isKeyed || nav || firstLast) && S().registry) S().registry->LoadRecord(t);
+    return result;
+}
+
+namespace {
+void storeKey(int t, int count, const std::vector<std::pair<int, QVariant>>& segments, bool prepared) {
+    S().defs.at(t).KeySegments = static_cast<qint16>(count);
+    giKeyField.fill(0);
+    gvKeyValue.fill(QVariant());
+    for (int i = 0; i < 9 && i < static_cast<int>(segments.size()); ++i) {
+        giKeyField[i + 1] = static_cast<qint16>(segments[i].first);
+        const QVariant& v = segments[i].second;
+        if (!prepared && v.metaType().id() == QMetaType::QString) gvKeyValue[i + 1] = EscapeQuotes(v, i < 3);
+        else gvKeyValue[i + 1] = v;
+    }
+    S().keyDefinedFor = t;
+    S().keyTable = t;
+}
+}  // namespace
+
+void DefineKey(int t, int count, const std::vector<std::pair<int, QVariant>>& segments) {
+    storeKey(t, count, segments, false);
+}
+
+void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVariant>>& segments) {
+    storeKey(t, count, segments, true);
+}
+
+QString EscapeQuotes(const QVariant& value, bool doubling) {
+    QString s = value.toString();
+    const int nul = s.indexOf(QChar(0));
+    if (nul >= 0) {
+        bool onlyNul = true;
+        for (QChar c : s)
+            if (c != QChar(0)) { onlyNul = false; break; }
+        if (onlyNul) return QString(s.size(), QLatin1Char(' '));
+        s.truncate(nul);
+    }
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] != QLatin1Char('\'')) {
+            out += s[i];
+            continue;
+        }
+        if (i + 1 < s.size() && s[i + 1] == QLatin1Char('\'')) {
+            out += QLatin1Char('\'');  // a pair stands for one quote
+            ++i;
+            continue;
+        }
+        out += doubling ? QLatin1Char('\'') : QLatin1Char(' ');
+    }
+    return out;
+}
+
+QVariant GetFieldValue(int t, int ordinal) { return goTableRS(t).Value(ordinal); }
+QVariant GetFieldValue(int t, const QString& name) { return goTableRS(t).Value(name); }
+QString GetFieldName(int t, int ordinal) { return goTableRS(t).FieldName(ordinal); }
+QString GetFieldName(int t, const QString& name) { return goTableRS(t).FieldName(goTableRS(t).FieldIndex(name)); }
+
+void SetFieldIfChanged(int t, int ordinal, const QVariant& value) {
+    zolRowSet& r = goTableRS(t);
+    const int type = value.metaType().id();
+    const bool isDate = type == QMetaType::QDateTime || type == QMetaType::QDate ||
+                        (type == QMetaType::QString && rk_Conv::IsDate(value.toString()));
+    if (isDate) {
+        r.setValue(ordinal, value);
+        return;
+    }
+    if (!r.hasCurrentRow()) return;
+    if (type == QMetaType::QString && value.toString().trimmed().isEmpty()) {
+        r.setValue(ordinal, QString());
+        return;
+    }
+    const QVariant cur = r.Value(ordinal);
+    bool differs;
+    if (cur.isNull() || value.isNull()) differs = cur.isNull() != value.isNull();
+    else if (type == QMetaType::QString || cur.metaType().id() == QMetaType::QString) differs = cur.toString() != value.toString();
+    else differs = cur.toDouble() != value.toDouble();
+    if (differs) r.setValue(ordinal, value);
+}
+
+void SetFieldIfChanged(int t, const QString& name, const QVariant& value) {
+    SetFieldIfChanged(t, goTableRS(t).FieldIndex(name), value);
+}
+
+bool PostRead(int, int) { return true; }
+
+// ---- Reads ---------------------------------------------------------------------------
+
+bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& params) {
+    const bool desc = op == QLatin1String("<") || op == QLatin1String("<=");
+    QString text;
+    QVariantList values = params;
+    QString table;
+    if (sql.isEmpty()) {
+        if (!checkTable(t) || S().keyTable != t) return false;
+        bool ok = false;
+        const int n = S().defs[t].KeySegments;
+        QStringList cols = keyColumns(t, n, &ok);
+        if (!ok) return false;
+        QStringList where, order;
+        values.clear();
+        for (int i = 0; i < n; ++i) {
+            QString c = cols[i];
+            if (c.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0) c = S().dialect.ltrimColumn(c);
+            where << c + op + QLatin1Char('?');
+            order << c + (desc ? QStringLiteral(" DESC") : QString());
+            values << keyParam(t, i + 1);
+        }
+        const QString rid = S().dialect.rowIdentity();
+        if (!rid.isEmpty()) order << rid + (desc ? QStringLiteral(" DESC") : QString());
+        text = selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +
+                                 order.join(QLatin1Char(',')));
+        table = tableName(t);
+        sql = text;
+    } else {
+        if (desc) sql += QStringLiteral(" DESC");
+        text = withRowIdentity(S().dialect.renderStatement(sql).value(0), table);
+    }
+    Failure f;
+    Prepared* p = run(text, values, f, true, table);
+    if (!p) {
+        LogSqlError(f.number, f.description, f.source, sql);
+        noCurrentRow(t);
+        return false;
+    }
+    return settle(t, p, table);
+}
+
+bool ReadByField(int t, const QString& op, int ordinal) {
+    zolRowSet& r = goTableRS(t);
+    const QVariant v = r.Value(ordinal);
+    if (!r.hasCurrentRow() || v.isNull() || !checkTable(t)) return false;
+    const QString name = r.FieldName(ordinal);
+    const bool desc = op == QLatin1String("<") || op == QLatin1String("<=");
+    const QString rid = S().dialect.rowIdentity();
+    QString order = QStringLiteral(" ORDER BY ") + name + (desc ? QStringLiteral(" DESC") : QString());
+    if (!rid.isEmpty()) order += QLatin1Char(',') + rid + (desc ? QStringLiteral(" DESC") : QString());
+    QVariant param = toDb(v, columnAt(t, ordinal));
+    if (param.metaType().id() == QMetaType::QString) {
+        QString s = param.toString();
+        while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+        param = s;
+    }
+    Failure f;
+    Prepared* p = run(selectRows(t, QStringLiteral("WHERE ") + name + op + QStringLiteral("?") + order), {param}, f, true, tableName(t));
+    if (!p) raise(f);
+    return settle(t, p, tableName(t));
+}
+
+namespace {
+// The true successor (">") or predecessor ("<") of the key values in key order, with
+// the row identity as the last tie-break, as one row-value comparison.
+bool readNeighbour(int t, int key, bool next) {
+    if (!callSetKey(t, key) || !checkTable(t)) return false;
+    bool ok = false;
+    const int n = S().defs[t].KeySegments;
+    const QStringList cols = keyColumns(t, n, &ok);
+    if (!ok) return false;
+    const QString op = next ? QStringLiteral(">") : QStringLiteral("<");
+    const QString dir = next ? QString() : QStringLiteral(" DESC");
+    QVariantList values;
+    for (int i = 1; i <= n; ++i) values << keyParam(t, i);
+    const QString rid = S().dialect.rowIdentity();
+    QString where;
+    QStringList order;
+    for (const QString& c : cols) order << c + dir;
+    if (!rid.isEmpty()) {
+        // The current row's identity breaks ties when the key still names the current
+        // row; a key the caller moved compares strictly.
+        const zolRowSet& r = S().rs[t];
+        const auto& rows = RSA::rows(const_cast<zolRowSet&>(r));
+        const int pos = RSA::pos(const_cast<zolRowSet&>(r));
+        QVariant tie = next ? QVariant(S().dialect.highestRowIdentity()) : QVariant(S().dialect.lowestRowIdentity());
+        if (pos >= 0 && pos < static_cast<int>(rows.size()) && RSA::table(const_cast<zolRowSet&>(r)).compare(tableName(t), Qt::CaseInsensitive) == 0) {
+            const auto& row = rows[pos];
+            const auto& rcols = *RSA::columns(const_cast<zolRowSet&>(r));
+            bool same = row.rowId.isValid();
+            for (int i = 1; same && i <= n; ++i) {
+                const int ord = giKeyField[i];
+                const QVariant cur = row.original.isEmpty() ? row.values.value(ord) : row.original.value(ord);
+                same = ord < static_cast<int>(rcols.size()) && sameKeyValue(cur, gvKeyValue[i]);
+            }
+            if (same) tie = row.rowId;
+        }
+        if (S().dialect.engine() == SqlDialect::Engine::SQLite && tie.metaType().id() == QMetaType::QString)
+            tie = tie.toString().toLongLong();
+        values << tie;
+        where = QStringLiteral("(") + cols.join(QLatin1Char(',')) + QLatin1Char(',') + rid + QStringLiteral(") ") + op +
+                QStringLiteral(" (") + QString(QStringLiteral("?,")).repeated(n) + QStringLiteral("?)");
+        order << rid + dir;
+    } else {
+        // Without a row identity: (F1 op ? OR (F1 = ? AND (F2 op ? OR ...))).
+        QVariantList expanded;
+        std::function<QString(int)> build = [&](int i) -> QString {
+            expanded << values[i];
+            if (i == n - 1) return cols[i] + op + QLatin1Char('?');
+            expanded << values[i];
+            QString inner = cols[i] + op + QStringLiteral("? OR (") + cols[i] + QStringLiteral("=? AND (");
+            inner += build(i + 1);
+            return inner + QStringLiteral("))");
+        };
+        where = QLatin1Char('(') + build(0) + QLatin1Char(')');
+        values = expanded;
+    }
+    Failure f;
+    Prepared* p = run(selectRows(t, QStringLiteral("WHERE ") + where + QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','))),
+                      values, f, true, tableName(t));
+    if (!p) raise(f);
+    return settle(t, p, tableName(t));
+}
+}  // namespace
+
+bool ReadNext(int t, int key) { return readNeighbour(t, key, true); }
+bool ReadPrevious(int t, int key) { return readNeighbour(t, key, false); }
+
+bool ReadFirst(int t, int key) {
+    if (!checkTable(t)) return false;
+    const QString rid = S().dialect.rowIdentity();
+    QString tail;
+    if (key == -1) {
+        if (S().dialect.engine() == SqlDialect::Engine::SQLite) tail = QStringLiteral("ORDER BY rowid");
+    } else {
+        if (!callSetKey(t, key)) return false;
+        const int n = S().defs[t].KeySegments;
+        if (n > 0) {
+            bool ok = false;
+            QStringList cols = keyColumns(t, n, &ok);
+            if (!ok) return false;
+            if (!rid.isEmpty()) cols << rid;
+            tail = QStringLiteral("ORDER BY ") + cols.join(QLatin1Char(','));
+        }
+    }
+    Failure f;
+    Prepared* p = run(selectRows(t, tail), {}, f, true, tableName(t));
+    if (!p) raise(f);
+    return settle(t, p, tableName(t));
+}
+
+bool ReadLast(int t, int key) {
+    if (!checkTable(t)) return false;
+    const QString rid = S().dialect.rowIdentity();
+    QStringList order;
+    if (key == -1) {
+        const Columns_t cols = columnsOf(tableName(t));
+        if (cols->empty()) return false;
+        order << (*cols)[0].name + QStringLiteral(" DESC");
+    } else {
+        if (S().keyTable != t) return false;  // never another table's key
+        bool ok = false;
+        const QStringList cols = keyColumns(t, S().defs[t].KeySegments, &ok);
+        if (!ok) return false;
+        for (const QString& c : cols) order << c + QStringLiteral(" DESC");
+    }
+    if (!rid.isEmpty()) order << rid + QStringLiteral(" DESC");
+    Failure f;
+    Prepared* p = run(selectRows(t, QStringLiteral("ORDER BY ") + order.join(QLatin1Char(','))), {}, f, true, tableName(t));
+    if (!p) raise(f);
+    return settle(t, p, tableName(t));
+}
+
+bool ReadBySQL(int t, const QString& sql, const QVariantList& params) {
+    QString table;
+    const QString text = withRowIdentity(S().dialect.renderStatement(sql).value(0), table);
+    Failure f;
+    Prepared* p = run(text, params, f, true, table);
+    if (!p) raise(f);
+    return settle(t, p, table);
+}
+
+bool OpenBySQL(const QString& sql, int t, bool noPosition, const QVariantList& params) {
+    if (sql.contains(QLatin1String("Invt")) && sql.contains(QLatin1String("DELETE"))) LogDeletedRecord(t);
+    QString table;
+    const QString text = withRowIdentity(S().dialect.renderStatement(sql).value(0), table);
+    Failure f;
+    Prepared* p = run(text, params, f, true, table);
+    if (!p) {
+        LogSqlError(f.number, f.description, f.source, sql);
+        return false;
+    }
+    if (noPosition) {
+        p->query.finish();
+        return false;
+    }
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    if (fill(t, *p, table, true) > 0) return true;
+    noCurrentRow(t);
+    return false;
+}
+
+// ---- Writes and statements -------------------------------------------------------------
+
+bool InsertRecord(int t) {
+    QStringList cols;
+    QVariantList values;
+    if (!checkTable(t) || !S().registry || !S().registry->InsertRow(t, cols, values)) {
+        gsDBMessage.clear();
+        LogSqlError(QStringLiteral("-1"), QStringLiteral("No table module serves table ") + QString::number(t), QString(),
+                    QStringLiteral("INSERT INTO ") + S().defs[t].TableName + QStringLiteral(" VALUES()"));
+        return false;
+    }
+    const Columns_t meta = columnsOf(tableName(t));
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i) {
+        if (!SqlDialect::isIdentifier(cols[i])) return false;
+        const zolColumnInfo* c = nullptr;
+        for (const auto& m : *meta)
+            if (m.name.compare(cols[i], Qt::CaseInsensitive) == 0) { c = &m; break; }
+        values[i] = toDb(values[i], c);
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
+                        QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    // Inside a PostgreSQL transaction a refused row must not spoil the rest of the work.
+    const bool guard = S().txDepth > 0 && S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
+    Failure f;
+    if (guard) runDirect(QStringLiteral("SAVEPOINT zol_insert"), f);
+    Prepared* p = run(sql, values, f);
+    if (p) {
+        p->query.finish();
+        if (guard) runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), f);
+        return true;
+    }
+    if (guard) {
+        Failure g;
+        runDirect(QStringLiteral("ROLLBACK TO SAVEPOINT zol_insert"), g);
+        runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), g);
+    }
+    gsDBMessage.clear();
+    if (f.duplicate) {
+        gsDBMessage = QStringLiteral("Duplicate Key");
+        return false;
+    }
+    if (gbFwrProgram) {
+        gsDBMessage = f.description.trimmed();
+        return false;
+    }
+    LogSqlError(f.number, f.description, f.source, sql);
+    return false;
+}
+
+bool UpdateCurrentRow(int t) {
+    zolRowSet& r = goTableRS(t);
+    if (!r.hasCurrentRow()) return false;
+    auto& row = RSA::rows(r)[RSA::pos(r)];
+    if (row.changed.empty()) return true;
+    const QString table = RSA::table(r);
+    if (!SqlDialect::isIdentifier(table) || !row.rowId.isValid() || S().dialect.rowIdentity().isEmpty())
+        throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for updating."));
+    const auto& cols = *RSA::columns(r);
+    QStringList sets;
+    QVariantList values;
+    std::vector<int> changed = row.changed;
+    std::sort(changed.begin(), changed.end());
+    for (int ord : changed) {
+        sets << cols[ord].name + QStringLiteral("=?");
+        values << toDb(row.values[ord], &cols[ord]);
+    }
+    values << row.rowId;
+    const bool pg = S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
+    const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+                        QStringLiteral(" WHERE ") + S().dialect.rowIdentity() + QStringLiteral("=?") +
+                        (pg ? QStringLiteral(" RETURNING ctid") : QString());
+    Failure f;
+    Prepared* p = run(sql, values, f);
+    if (!p) raise(f);
+    bool found;
+    if (pg) {
+        found = p->query.next();
+        if (found) row.rowId = p->query.value(0);
+    } else {
+        found = p->query.numRowsAffected() > 0;
+    }
+    p->query.finish();
+    if (!found) throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for updating."));
+    row.changed.clear();
+    row.original.clear();
+    // What the database holds now (CHAR values padded, decimals rounded).
+    for (int ord : changed) row.values[ord] = fromDb(toDb(row.values[ord], &cols[ord]), cols[ord]);
+    return true;
+}
+
+bool DeleteCurrentRow(int t) {
+    zolRowSet& r = goTableRS(t);
+    if (!r.hasCurrentRow()) return false;
+    if (t == 5) LogDeletedRecord(t);
+    auto& row = RSA::rows(r)[RSA::pos(r)];
+    const QString table = RSA::table(r);
+    if (!SqlDialect::isIdentifier(table) || !row.rowId.isValid() || S().dialect.rowIdentity().isEmpty())
+        throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for deleting."));
+    Failure f;
+    Prepared* p = run(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + S().dialect.rowIdentity() +
+                          QStringLiteral("=?"),
+                      {row.rowId}, f);
+    if (!p) raise(f);
+    const int n = p->query.numRowsAffected();
+    p->query.finish();
+    if (n <= 0) throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for deleting."));
+    row.deleted = true;
+    return true;
+}
+
+qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode, bool* ok) {
+    if (ok) *ok = true;
+    if (sql.contains(QLatin1String("Invt")) && sql.contains(QLatin1String("DELETE"))) LogDeletedRecord(5);
+    const QStringList statements = S().dialect.renderStatement(sql);
+    qint32 total = 0;
+    for (const QString& s : statements) {
+        Failure f;
+        const bool schema = isSchemaStatement(s);
+        bool ran;
+        int affected = 0;
+        if (schema) {
+            dropPrepared();
+            ran = runDirect(s, f, &affected);
+            schemaChanged();
+            if (ran) affected = -1;
+        } else {
+            Prepared* p = run(s, params, f);
+            ran = p != nullptr;
+            if (p) {
+                affected = p->query.isSelect() ? 0 : p->query.numRowsAffected();
+                p->query.finish();
+            }
+        }
+        if (!ran) {
+            if (mode == ExecMode::Upgrade && f.type == QSqlError::StatementError) return 0;
+            LogSqlError(f.number, f.description, f.source, sql);
+            if (mode == ExecMode::Upgrade) return 0;
+            if (ok) *ok = false;
+            return kExecuteFailed;
+        }
+        total = statements.size() == 1 ? affected : (affected < 0 ? -1 : total + affected);
+    }
+    return total;
+}
+
+qint32 Execute(const QString& sql, const QVariantList& params) {
+    const QStringList statements = S().dialect.renderStatement(sql);
+    qint32 total = 0;
+    for (const QString& s : statements) {
+        Failure f;
+        if (isSchemaStatement(s)) {
+            dropPrepared();
+            int affected = 0;
+            const bool ran = runDirect(s, f, &affected);
+            schemaChanged();
+            if (!ran) raise(f);
+            total = -1;
+            continue;
+        }
+        Prepared* p = run(s, params, f);
+        if (!p) raise(f);
+        total += p->query.isSelect() ? 0 : p->query.numRowsAffected();
+        p->query.finish();
+    }
+    return total;
+}
+
+void LogDeletedRecord(int t, const QString&) {
+    const QString values = S().registry ? S().registry->InsertValues(t) : QString();
+    const QString name = validSlot(t) ? S().defs[t].TableName : QString();
+    appendLines(dataFile(QStringLiteral("DeleteRecall.txt")),
+                {nowText() + QLatin1Char(' ') + gsUserID + QStringLiteral("  ") + programName(),
+                 QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES(") + values + QLatin1Char(')')});
+}
+
+void LogSqlError(const QString& number, const QString& description, const QString& source, const QString& sql) {
+    appendLines(dataFile(QStringLiteral("SQLERR.log")),
+                {nowText() + gsUserID + programName() + QStringLiteral(" [EXE FAIL]") + number +
+                     QStringLiteral(" Description: ") + scrub(description) + QStringLiteral(" Source: ") + source,
+                 sql});
+    rk_Prompt::show(QStringLiteral("An error occurred in executing SQL. View SQLERR.log in datapath for details."),
+                    programTitle());
+}
+
+// ---- Transactions ----------------------------------------------------------------------
+
+bool BeginTrans() {
+    if (!ensureConnection()) return false;
+    Failure f;
+    if (S().txDepth == 0) {
+        if (!db().transaction()) return false;
+    } else if (!runDirect(QStringLiteral("SAVEPOINT zol_tx%1").arg(S().txDepth), f)) {
+        return false;
+    }
+    ++S().txDepth;
+    return true;
+}
+
+bool EndTrans() {
+    if (S().txDepth == 0) return true;
+    Failure f;
+    --S().txDepth;
+    dropPrepared();
+    if (S().txDepth == 0) return db().commit();
+    return runDirect(QStringLiteral("RELEASE SAVEPOINT zol_tx%1").arg(S().txDepth), f);
+}
+
+bool AbortTrans() {
+    if (S().txDepth == 0) return true;
+    Failure f;
+    --S().txDepth;
+    dropPrepared();
+    if (S().txDepth == 0) return db().rollback();
+    return runDirect(QStringLiteral("ROLLBACK TO SAVEPOINT zol_tx%1").arg(S().txDepth), f) &&
+           runDirect(QStringLiteral("RELEASE SAVEPOINT zol_tx%1").arg(S().txDepth), f);
+}
+
+bool InTransaction() { return S().txDepth > 0; }
+
+bool SavepointBegin(const QString& name) {
+    Failure f;
+    return SqlDialect::isIdentifier(name) && !name.contains(QLatin1Char('.')) &&
+           runDirect(QStringLiteral("SAVEPOINT ") + name, f);
+}
+
+bool SavepointRelease(const QString& name) {
+    Failure f;
+    return SqlDialect::isIdentifier(name) && !name.contains(QLatin1Char('.')) &&
+           runDirect(QStringLiteral("RELEASE SAVEPOINT ") + name, f);
+}
+
+bool SavepointRollback(const QString& name) {
+    Failure f;
+    return SqlDialect::isIdentifier(name) && !name.contains(QLatin1Char('.')) &&
+           runDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, f);
+}
+
+}  // namespace ZolDBRK_MSDE

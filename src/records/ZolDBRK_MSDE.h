@@ -1,0 +1,248 @@
+#pragma once
+// The record engine: the one database connection, the table descriptors, one current
+// row set per table number, and the numbered record operations that the rest of the
+// system reads and writes the database with. Every statement is built with bound
+// parameters; identifiers come only from table descriptors. The engine reaches the
+// table modules through the registry installed with setRegistry().
+#include "SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The id (sales code) of the logged-in user; zolFwr's start-up sets it, zolPell leaves
+// it empty. The engine writes it into every SQLERR.log and DeleteRecall.txt entry.
+extern QString gsUserID;
+
+// The descriptor of one table number.
+struct TableDef {
+    QString BaseName;      // legacy file name ("STATION")
+    QString FilePath;      // legacy data file; nothing reads it
+    QString TableName;     // the SQL table name every statement uses
+    QString DisplayName;
+    qint16 IsOpen = 0;     // result of the last OpenTable (-1 / 0)
+    qint16 Reserved = 0;
+    qint16 KeySegments = 0;
+    qint16 Status = 0;     // status of the last record operation; only ever 0
+    QString ErrorText;
+    QString CreateSQL;     // "Create Table ...;" in SQL Server's form
+    QString IndexSQL;      // "Create ... Index ...;" statements, one after the other
+    qint32 Spare = 0;
+};
+
+enum DBOperationCode : qint16 {
+    opOpen = 0, opClose = 1, opInsert = 2, opUpdate = 3, opDelete = 4,
+    opGetEqual = 5, opGetNext = 6, opGetPrevious = 7, opGetGreater = 8, opGetGreaterOrEqual = 9,
+    opGetLess = 10, opGetLessOrEqual = 11, opGetFirst = 12, opGetLast = 13,
+    opBeginTrans = 19, opEndTrans = 20, opAbortTrans = 21,
+    opStepNext = 24, opStepFirst = 33, opStepLast = 34, opStepPrevious = 35, opBySQL = 36,
+};
+
+// What the engine knows of one column of a table (from the database's catalog).
+struct zolColumnInfo {
+    enum class Kind { Char, Text, Integer, Real, Decimal, Date, Bit, Blob, Other };
+    QString name;
+    Kind kind = Kind::Other;
+    int width = 0;   // CHAR(n): n
+    int scale = -1;  // DECIMAL(p,s) / MONEY: s
+};
+
+// A table's current position: the rows of the last read (one row) or of OpenBySQL (all
+// rows of the statement), each with its row identity, and the current row among them.
+class zolRowSet {
+public:
+    bool isOpen() const { return open_; }
+    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    bool eof() const { return pos_ >= RecordCount(); }
+    bool bof() const { return pos_ < 0 || rows_.empty(); }
+    void MoveNext() { if (pos_ < RecordCount()) ++pos_; }
+    void MovePrevious() { if (pos_ >= 0) --pos_; }
+    void MoveFirst() { pos_ = 0; }
+    void MoveLast() { pos_ = RecordCount() - 1; }
+    // True when the position is on a row that has not been deleted.
+    bool hasCurrentRow() const { return pos_ >= 0 && pos_ < RecordCount() && !rows_[pos_].deleted; }
+    int FieldCount() const { return columns_ ? static_cast<int>(columns_->size()) : 0; }
+    QString FieldName(int ordinal) const;
+    // The ordinal of a column (without regard to case), -1 when there is none.
+    int FieldIndex(const QString& name) const;
+    // The column's value in the current row (pending changes included); an invalid
+    // QVariant when there is no current row or no such column. NULL stays NULL.
+    QVariant Value(int ordinal) const;
+    QVariant Value(const QString& name) const { return Value(FieldIndex(name)); }
+    // Sets a column of the current row; saved by the next Update. False without a row.
+    bool setValue(int ordinal, const QVariant& v);
+
+    // One fetched row (the engine's business; public for its helpers only).
+    struct Row {
+        QVector<QVariant> values;
+        QVariant rowId;
+        QVector<QVariant> original;     // values as read, when changed
+        std::vector<int> changed;       // ordinals set since the read
+        bool deleted = false;
+    };
+
+private:
+    friend struct zolRowSetAccess;
+    bool open_ = false;
+    QString table_;                     // the SQL name the rows came from ("" for a join)
+    std::shared_ptr<const std::vector<zolColumnInfo>> columns_;
+    std::vector<Row> rows_;
+    int pos_ = -1;
+};
+
+// The callbacks by which the engine reaches the table module of a number (the table
+// registry). A number that no module serves does nothing; InsertValues gives "".
+class zolTableCallbacks {
+public:
+    virtual ~zolTableCallbacks() = default;
+    virtual void LoadRecord(int t) = 0;
+    virtual void StoreRecord(int t) = 0;
+    // Must call ZolDBRK_MSDE::DefineKey for a key the module knows; defines nothing otherwise.
+    virtual void SetKey(int t, int key) = 0;
+    // The value list of an INSERT of the module record as literal text (for the log of
+    // deleted rows); building it never changes the record.
+    virtual QString InsertValues(int t) = 0;
+    // The columns and bound values of an INSERT of the module record. False: no module.
+    virtual bool InsertRow(int t, QStringList& columns, QVariantList& values) = 0;
+};
+
+namespace ZolDBRK_MSDE {
+
+// ---- State ---------------------------------------------------------------------------
+extern QString gsServer, gsDBName, gsUserName, gsPassword;
+extern QString gsDBDataPath;       // the data folder the registry saw at start-up
+extern QString gsDBMessage;        // "Duplicate Key" after a refused duplicate insert
+extern qint16 giTableCount;        // table slots of the running program (43 / 24)
+extern bool gbDBConnected;
+extern bool gbDBForceSetKey;       // zolFwr: raw keyed reads use the whole key
+extern bool gbFwrProgram;          // zolFwr's insert rules (failures into gsDBMessage)
+extern std::array<qint16, 10> giKeyField;   // 1..9: column ordinal of each key segment
+extern std::array<QVariant, 10> gvKeyValue; // 1..9: value of each key segment
+
+std::vector<TableDef>& gTableDefs();
+zolRowSet& goTableRS(int t);
+// The one data connection (QtSql connection name "ZolDBRK_MSDE").
+QSqlDatabase goConnection();
+const SqlDialect& dialect();
+// The registry the engine calls back into; nullptr: none (the callbacks do nothing).
+void setRegistry(zolTableCallbacks* registry);
+// Closes the connection and clears every state of the engine (tests, data-path change).
+void reset();
+// The program end used when the database is missing (default: std::exit).
+void setEndProgram(std::function<void(int)> end);
+
+// ---- Connection ----------------------------------------------------------------------
+// Sizes gTableDefs and goTableRS afresh, connects, finds the database; a missing
+// database shows "Database not found." and ends the program. False after the
+// "Database Error" box.
+bool OpenDatabase(const QString& unused = {});
+bool ConnectServer();
+bool FindDatabase();
+[[noreturn]] void CreateDatabase();
+// Opens the data connection (name "" = gsDBName, and the caller's text receives it).
+void OpenConnection(QString& name);
+QString RunDataConfiguration();
+
+// ---- Tables --------------------------------------------------------------------------
+bool OpenTable(int t);
+bool ReopenTable(int t);
+void CloseTable(int t);
+// Runs CreateSQL and the IndexSQL statements; always False. Throws zolRuntimeError on
+// the first failing statement.
+bool CreateTableAndIndexes(int t);
+// Exact name match apart from case. `looked` (when given) is False when the catalog
+// could not be read; the result is then False too and the failure is logged.
+bool TableExists(const QString& name, bool* looked = nullptr);
+// "|" before each user table whose name starts with the prefix (apart from case).
+// Throws zolRuntimeError when the catalog cannot be read.
+QString ListTables(const QString& prefix);
+// "SELECT COUNT(*) FROM " + from; a blank `from` is the table's name and is handed back.
+// Throws zolRuntimeError on an SQL error.
+qint32 CountRows(int t, QString& from, const QVariantList& params = {});
+qint32 CountRows(int t);
+qint16 FieldCount(int t);
+bool AddColumn(int t, const QString& column, const QString& type);
+bool RenameColumn(const QString& table, const QString& oldName, const QString& newName);
+// Empties the table; False after the "Unable To Purge Table" box.
+bool TruncateTable(int t, bool showError = true);
+// The column catalog of a table (cached until the next schema change).
+const std::vector<zolColumnInfo>& Columns(const QString& table);
+
+// ---- Record operations ---------------------------------------------------------------
+QString OperationName(int op);
+// A numbered operation on table t. `sql` (when given) is the keyed read's or BySQL's
+// statement: empty on entry, it receives the statement built; `params` are its values.
+bool DBOperation(int t, int op, int key, bool raw = false, int post = 0, QString* sql = nullptr,
+                 const QVariantList& params = {});
+// The key of the next reads of t: `count` segments of (column ordinal, value). Text
+// values pass EscapeQuotes' rule as bound values (segments 1-3 keep a quote, 4-9 turn
+// it into a blank).
+void DefineKey(int t, int count, const std::vector<std::pair<int, QVariant>>& segments);
+// As DefineKey, the values taken as they are (the table-module frame applies each
+// field's own quote rule before it hands them over).
+void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVariant>>& segments);
+// The text of a value as a quoted SQL literal would store it: text cut at a NUL (all
+// NULs: blanks of the same length); a pair of quotes stands for one quote; a lone quote
+// stays (doubling) or becomes a blank. Never used to build a statement.
+QString EscapeQuotes(const QVariant& value, bool doubling);
+QVariant GetFieldValue(int t, int ordinal);
+QVariant GetFieldValue(int t, const QString& name);
+QString GetFieldName(int t, int ordinal);
+QString GetFieldName(int t, const QString& name);
+void SetFieldIfChanged(int t, int ordinal, const QVariant& value);
+void SetFieldIfChanged(int t, const QString& name, const QVariant& value);
+bool PostRead(int t, int post);
+
+// ---- Reads ---------------------------------------------------------------------------
+bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& params = {});
+bool ReadByField(int t, const QString& op, int ordinal);
+bool ReadNext(int t, int key);
+bool ReadPrevious(int t, int key);
+bool ReadFirst(int t, int key);
+bool ReadLast(int t, int key);
+bool ReadBySQL(int t, const QString& sql, const QVariantList& params = {});
+// Opens the caller's statement as table t's row set, on its first row. False when no
+// row came back (the table is then reopened) or on an error (logged and boxed).
+bool OpenBySQL(const QString& sql, int t, bool noPosition = false, const QVariantList& params = {});
+
+// ---- Writes and statements -------------------------------------------------------------
+bool InsertRecord(int t);
+// Saves / deletes the current row of t. False when there is no current row; throws
+// zolRuntimeError on an SQL error or when the row is gone.
+bool UpdateCurrentRow(int t);
+bool DeleteCurrentRow(int t);
+
+enum class ExecMode {
+    Data,     // any error is logged, boxed, and reported through `ok`
+    Upgrade,  // a refused statement (a step already applied) is ignored: 0, ok stays true
+};
+inline constexpr qint32 kExecuteFailed = -2;
+// Runs a statement (SQL Server's form, rendered for the engine) with bound values and
+// returns the rows affected (-1 for a schema statement); kExecuteFailed after an error.
+qint32 ExecuteSQL(const QString& sql, const QVariantList& params = {}, ExecMode mode = ExecMode::Data,
+                  bool* ok = nullptr);
+// As ExecuteSQL in Data mode, but raises the error to the caller instead of logging it.
+qint32 Execute(const QString& sql, const QVariantList& params = {});
+void LogDeletedRecord(int t, const QString& unused = {});
+// Appends the two-line entry to SQLERR.log (the statement with its placeholders, never
+// the values) and shows the SQL error box. A log that cannot be written is skipped.
+void LogSqlError(const QString& number, const QString& description, const QString& source, const QString& sql);
+
+// ---- Transactions ----------------------------------------------------------------------
+bool BeginTrans();
+bool EndTrans();
+bool AbortTrans();
+bool InTransaction();
+// Named savepoints inside (or, on SQLite, starting) a transaction; the name must be an
+// identifier. False on an error.
+bool SavepointBegin(const QString& name);
+bool SavepointRelease(const QString& name);
+bool SavepointRollback(const QString& name);
+
+}  // namespace ZolDBRK_MSDE

@@ -1,0 +1,248 @@
+// The connection and the whole-table operations of the record engine, on SQLite and on
+// PostgreSQL alike.
+#include "recordsFixture.h"
+
+#include "common/zolError.h"
+
+#include <QSqlQuery>
+
+using namespace recordsTest;
+namespace M = ZolDBRK_MSDE;
+
+namespace {
+
+const QString kCreate = QStringLiteral(
+    "Create Table %1 (PONumber CHAR (10) NOT NULL, Vendor CHAR (8), Amount MONEY, Qty SMALLINT DEFAULT (0), "
+    "Placed DATETIME, );");
+const QString kIndex = QStringLiteral("Create UNIQUE  CLUSTERED Index idx_1 On %1 (PONumber);"
+                                      "Create Index idx_2 On %1 (Vendor,PONumber);");
+
+void describe(int t, const QString& name) {
+    TableDef& d = M::gTableDefs()[t];
+    d.TableName = name;
+    d.CreateSQL = kCreate.arg(name);
+    d.IndexSQL = kIndex.arg(name);
+}
+
+QStringList indexesOf(const QString& table, bool pg) {
+    QSqlQuery q(M::goConnection());
+    if (pg) {
+        q.prepare(QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = lower(?) ORDER BY indexname"));
+    } else {
+        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name"));
+    }
+    q.addBindValue(table);
+    q.exec();
+    QStringList out;
+    while (q.next()) out << q.value(0).toString().toLower();
+    return out;
+}
+
+}  // namespace
+
+class Tables : public EngineTest {};
+
+TEST_P(Tables, MissingTableIsCreatedWithItsIndexesThenOpens) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    EXPECT_FALSE(M::TableExists(QStringLiteral("POHeader")));
+    EXPECT_FALSE(M::OpenTable(36)) << "the pass that creates the table reports False";
+    EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(M::TableExists(QStringLiteral("POHeader")));
+    EXPECT_EQ(indexesOf(QStringLiteral("POHeader"), isPg()),
+              (QStringList{QStringLiteral("poheader_idx_1"), QStringLiteral("poheader_idx_2")}));
+    EXPECT_TRUE(M::OpenTable(36));
+    EXPECT_EQ(M::gTableDefs()[36].IsOpen, -1);
+    EXPECT_EQ(M::FieldCount(36), 5);
+}
+
+TEST_P(Tables, OpenErrorOfAnotherKindIsReportedNotAnsweredWithCreate) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    ASSERT_FALSE(M::OpenTable(36));
+    // The table exists but its descriptor now names a bad CREATE; a failing open must not
+    // lead to a CREATE. Make the open fail by a name that is no identifier.
+    M::gTableDefs()[37].TableName = QStringLiteral("POLine; DROP TABLE POHeader");
+    M::gTableDefs()[37].CreateSQL = QStringLiteral("Create Table X (a INT);");
+    EXPECT_FALSE(M::OpenTable(37));
+    EXPECT_FALSE(M::TableExists(QStringLiteral("X")));
+    EXPECT_TRUE(M::TableExists(QStringLiteral("POHeader")));
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_TRUE(prompter->shown[0].text.contains(QLatin1String("Open Table Error")));
+}
+
+TEST_P(Tables, BlankTableNameOpensWithoutStatement) {
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(M::OpenTable(17));
+    EXPECT_EQ(M::gTableDefs()[17].IsOpen, -1);
+}
+
+TEST_P(Tables, TableExistsIsExactApartFromCase) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    M::OpenTable(36);
+    bool looked = false;
+    EXPECT_TRUE(M::TableExists(QStringLiteral("poheader"), &looked));
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(M::TableExists(QStringLiteral(" POHeader")));
+    EXPECT_FALSE(M::TableExists(QStringLiteral("POHead")));
+    EXPECT_FALSE(M::TableExists(QStringLiteral("POHeaderX")));
+}
+
+TEST_P(Tables, ListTablesGivesEachNameAfterABar) {
+    ASSERT_TRUE(open());
+    int t = 36;
+    for (const QString& n : {QStringLiteral("POHeader"), QStringLiteral("POHeader12"), QStringLiteral("POHeaderX"),
+                             QStringLiteral("POLine")}) {
+        describe(t, n);
+        M::OpenTable(t++);
+    }
+    const QString list = M::ListTables(QStringLiteral("POHeader"));
+    QStringList names = list.split(QLatin1Char('|'));
+    ASSERT_TRUE(list.startsWith(QLatin1Char('|')));
+    names.removeFirst();
+    for (QString& n : names) n = n.toLower();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("poheader"), QStringLiteral("poheader12"), QStringLiteral("poheaderx")}));
+    EXPECT_EQ(M::ListTables(QStringLiteral("Nothing")), QString());
+}
+
+TEST_P(Tables, CountRowsWithBlankTextCountsTheTableAndHandsBackItsName) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    M::OpenTable(36);
+    for (const char* po : {"A1", "A2", "B1"})
+        ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO POHeader (PONumber, Vendor) VALUES (?, ?)"),
+                             {QString::fromLatin1(po), QStringLiteral("V")}),
+                  1);
+    QString from;
+    EXPECT_EQ(M::CountRows(36, from), 3);
+    EXPECT_EQ(from, QStringLiteral("POHeader"));
+    QString where = QStringLiteral("POHeader WHERE PONumber >= ?");
+    EXPECT_EQ(M::CountRows(36, where, {QStringLiteral("a2")}), 2);
+}
+
+TEST_P(Tables, RenameColumnTrueThenFalseAndNoTrailingBlank) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    M::OpenTable(36);
+    EXPECT_TRUE(M::RenameColumn(QStringLiteral("POHeader"), QStringLiteral("Vendor"), QStringLiteral("VendorID")));
+    EXPECT_FALSE(M::RenameColumn(QStringLiteral("POHeader"), QStringLiteral("Vendor"), QStringLiteral("VendorID")));
+    ASSERT_TRUE(M::ReopenTable(36));
+    EXPECT_EQ(M::GetFieldName(36, 1).toLower(), QStringLiteral("vendorid"));
+    EXPECT_TRUE(prompter->shown.empty());
+}
+
+TEST_P(Tables, AddColumnOnceThenQuietlyFalse) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    M::OpenTable(36);
+    EXPECT_TRUE(M::AddColumn(36, QStringLiteral("Notes"), QStringLiteral("CHAR (20)")));
+    EXPECT_FALSE(M::AddColumn(36, QStringLiteral("Notes"), QStringLiteral("CHAR (20)")));
+    EXPECT_TRUE(prompter->shown.empty());
+    EXPECT_TRUE(sqlErrLog().isEmpty());
+    ASSERT_TRUE(M::ReopenTable(36));
+    EXPECT_EQ(M::FieldCount(36), 6);
+}
+
+TEST_P(Tables, TruncateEmptiesTheTable) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    M::OpenTable(36);
+    M::Execute(QStringLiteral("INSERT INTO POHeader (PONumber) VALUES (?)"), {QStringLiteral("X")});
+    EXPECT_TRUE(M::TruncateTable(36));
+    EXPECT_EQ(M::CountRows(36), 0);
+    M::gTableDefs()[35].TableName = QStringLiteral("Missing");
+    EXPECT_FALSE(M::TruncateTable(35));
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_TRUE(prompter->shown[0].text.startsWith(QLatin1String("Unable To Purge Table\r\r")));
+}
+
+TEST_P(Tables, TextComparesWithoutCaseAndTrailingBlanks) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    M::OpenTable(36);
+    for (const char* po : {"abd", "ABC  ", "abb", "abc", "ABE"})
+        M::Execute(QStringLiteral("INSERT INTO POHeader (PONumber, Vendor) VALUES (?, ?)"),
+                   {QString::fromLatin1(po) + QStringLiteral("-"), QString::fromLatin1(po)});
+    QString where = QStringLiteral("POHeader WHERE Vendor = ?");
+    EXPECT_EQ(M::CountRows(36, where, {QStringLiteral("ABC  ")}), 2);
+    where = QStringLiteral("POHeader WHERE Vendor = ?");
+    EXPECT_EQ(M::CountRows(36, where, {QStringLiteral("abc")}), 2);
+    ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM POHeader ORDER BY Vendor"), 36)) << sqlErrLog().toStdString();
+    QStringList order;
+    zolRowSet& rs = M::goTableRS(36);
+    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) order << rs.Value(1).toString();
+    ASSERT_EQ(order.size(), 5);
+    EXPECT_EQ(order[0], QStringLiteral("abb     ")) << "CHAR(8) reads back padded";
+    EXPECT_EQ(order[1].trimmed().toLower(), QStringLiteral("abc"));
+    EXPECT_EQ(order[2].trimmed().toLower(), QStringLiteral("abc"));
+    EXPECT_EQ(order[3].trimmed().toLower(), QStringLiteral("abd"));
+}
+
+TEST_P(Tables, TraceHoldsTheStepsButNeverThePassword) {
+    setting(QStringLiteral("DATABASE"), QStringLiteral("Password"), QStringLiteral("  s3cret-Pw  "));
+    ASSERT_TRUE(open());
+    EXPECT_EQ(M::gsPassword, QStringLiteral("s3cret-Pw"));
+    const QByteArray t = trace();
+    EXPECT_FALSE(t.contains("s3cret"));
+    EXPECT_TRUE(t.contains("Server Status = 1\r\n"));
+    if (isPg()) return;  // trust authentication: the password is not asked for
+    EXPECT_EQ(M::gsUserName, QStringLiteral("sa"));
+    EXPECT_TRUE(t.startsWith("zol.db\r\nServername = \r\nset Server \r\nServer set \r\nConnect now  sa\r\n"
+                             "Server Status = 1\r\n"))
+        << t.toStdString();
+    EXPECT_TRUE(t.contains("Time verified\r\n"));
+    EXPECT_FALSE(t.contains("s3cret"));
+}
+
+TEST_P(Tables, MissingDatabaseShowsTheBoxAndEndsTheProgram) {
+    setting(QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("nowhere_db"));
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            rk_Prompt::install(std::make_unique<rk_Prompt::HeadlessPrompter>(
+                [](const QString& s) { fprintf(stderr, "%s\n", qPrintable(s)); }));
+            ZolDBRK_MSDE::giTableCount = 43;
+            ZolDBRK_MSDE::OpenDatabase();
+        },
+        testing::ExitedWithCode(1), "Database not found\\.");
+    EXPECT_TRUE(trace().contains("Database Create\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(dataPath + QStringLiteral("/nowhere_db"))) << "no database is ever created";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Tables, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
+
+// A wrong server or a refused login: the box, and the password nowhere.
+TEST(Connection, RefusedLoginShowsTheBoxWithoutThePassword) {
+    ZOL_REQUIRE_PG();
+    zolTest::freshSettings();
+    ZolDBRK_MSDE::reset();
+    zolTest::TempDir dir;
+    goDataPath().setDataPath(dir.path());
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"), dir.path());
+    auto* p = new rk_Prompt::ScriptedPrompter;
+    auto prev = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(p));
+    const auto pg = *zolTest::pgServer();
+    const QString db = QStringLiteral("DATABASE");
+    for (const auto& [server, user] : {std::pair{pg.host + QLatin1Char(':') + QString::number(pg.port), QStringLiteral("nobody_x")},
+                                      std::pair{QStringLiteral("/nonexistent-socket-dir:5999"), pg.user}}) {
+        p->shown.clear();
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, db, QStringLiteral("Engine"), QStringLiteral("PSQL"));
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, db, QStringLiteral("Server"), server);
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, db, QStringLiteral("UserName"), user);
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, db, QStringLiteral("Password"), QStringLiteral("Hunter2-pw"));
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, db, QStringLiteral("DBName"), QStringLiteral("zol"));
+        ZolDBRK_MSDE::giTableCount = 43;
+        EXPECT_FALSE(ZolDBRK_MSDE::OpenDatabase());
+        ASSERT_GE(p->shown.size(), 1u);
+        EXPECT_EQ(p->shown[0].title, QStringLiteral("ZOL MSDE"));
+        EXPECT_EQ(p->shown[0].icon, rk_Prompt::Icon::Critical);
+        for (const auto& b : p->shown) EXPECT_FALSE(b.text.contains(QLatin1String("Hunter2"))) << b.text.toStdString();
+        EXPECT_TRUE(p->shown.back().text.startsWith(QLatin1String("Database Error\r")));
+        EXPECT_FALSE(zolTest::readAll(dir.file(QStringLiteral("52.txt"))).contains("Hunter2"));
+        EXPECT_FALSE(zolTest::readAll(dir.file(QStringLiteral("SQLERR.log"))).contains("Hunter2"));
+        ZolDBRK_MSDE::reset();
+    }
+    rk_Prompt::install(std::move(prev));
+}
