@@ -2,8 +2,10 @@
 
 #include "common/clsINI_Services.h"
 #include "common/rk_Ansi.h"
+#include "common/rk_Conv.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/zolError.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "station/clsDataPath.h"
@@ -11,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace pellGlobal {
 
@@ -94,10 +95,12 @@ QString RunModeName(const QString& mode) {
     if (m == QLatin1String("B")) return QStringLiteral("Batch Mode");
     static const QStringList launch{"S", "M", "P", "C", "H"};
     if (launch.contains(m)) {
-        // Manual read as a number: its leading numeric part, 0 when there is none.
-        static const QRegularExpression lead(QStringLiteral("^\\s*[+-]?\\d+(\\.\\d*)?"));
-        const auto match = lead.match(goPoll_Parameter.Manual);
-        const double manual = match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+        // Manual read as a number: its leading numeric part; a value beyond range counts as none.
+        double manual = 0;
+        try {
+            manual = rk_Conv::Val(goPoll_Parameter.Manual);
+        } catch (const zolRuntimeError&) {
+        }
         return manual > 0 ? QStringLiteral("Manual Mode") : QStringLiteral("Auto Mode");
     }
     return QStringLiteral("Applicatiuon Shell Mode");

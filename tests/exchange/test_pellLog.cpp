@@ -174,3 +174,10 @@ TEST_F(pellLogTest, UnwritableFolderLeavesTheOldLogWhole) {
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(log(), before);
 }
+
+TEST_F(pellLogTest, ALogNamedInAnotherCaseIsTheLog) {
+    ASSERT_TRUE(zolTest::writeAll(dir.file("PellLog.zol"), "old line\r\n"));
+    WriteLog("PELLPOLL", "new line");
+    EXPECT_EQ(zolTest::readAll(dir.file("PellLog.zol")), QByteArray("old line\r\n20260307 09:05 PELLPOLL new line\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("PELLLOG.ZOL")));
+}
