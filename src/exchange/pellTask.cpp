@@ -153,6 +153,14 @@ bool gp_RegisterTask(const QString& code, TaskEntry entry) {
 
 bool IsRegistered(const QString& code) { return registrations().contains(code); }
 
+QStringList UnregisteredCodes() {
+    QStringList codes;
+    for (const TaskRow& row : TaskTable())
+        if (row.kind != RowKind::NoRoutine && !registrations().contains(QLatin1String(row.code)))
+            codes << QString::fromLatin1(row.code);
+    return codes;
+}
+
 void gp_ClearRegistrations() { registrations().clear(); }
 
 bool DispatchTask(const QString& code) {

@@ -5,6 +5,7 @@
 // start-up by the program (each library's registration function calls gp_RegisterTask).
 // A code whose entry is not registered is handled as a code the table does not know.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -34,6 +35,9 @@ const std::vector<TaskRow>& TaskTable();
 bool gp_RegisterTask(const QString& code, TaskEntry entry);
 // True when an entry routine is registered for exactly this code.
 bool IsRegistered(const QString& code);
+// The codes of the table that take a routine and have none registered, in table order
+// (the modules not built into this program).
+QStringList UnregisteredCodes();
 // Drops every registration. For tests.
 void gp_ClearRegistrations();
 

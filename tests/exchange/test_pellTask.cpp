@@ -129,7 +129,11 @@ TEST_F(pellTaskTest, RegistrationOnlyForCodesThatTakeARoutine) {
     EXPECT_FALSE(gp_RegisterTask("HARCRCV", fn));
     EXPECT_FALSE(gp_RegisterTask("HDEPTSND", TaskEntry{}));
     EXPECT_FALSE(IsRegistered("HDEPTSND"));
+    EXPECT_EQ(UnregisteredCodes().size(), 93);
     EXPECT_TRUE(gp_RegisterTask("HDEPTSND", fn));
+    EXPECT_EQ(UnregisteredCodes().size(), 92);
+    EXPECT_FALSE(UnregisteredCodes().contains("HDEPTSND"));
+    EXPECT_EQ(UnregisteredCodes().first(), "HALLSND");
     // A second registration replaces the first.
     EXPECT_TRUE(gp_RegisterTask("HDEPTSND", [] { return false; }));
     EXPECT_FALSE(dispatch("HDEPTSND"));
