@@ -5,6 +5,7 @@
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
+#include "records/ZolDBRK_MSDE.h"
 
 namespace pellMessage {
 
@@ -40,7 +41,11 @@ void ShowActivityIndented(const QString& text, bool alsoLog) {
     if (alsoLog) pellLog::WriteLog(pellGlobal::gsTaskCode, text);
 }
 
-void ShowSaveFailedStatus(const QString& tableName, int status) {
+void ShowSaveFailed(const QString& tableName, int tableNumber) {
+    const auto& defs = ZolDBRK_MSDE::gTableDefs();
+    const int status = tableNumber >= 0 && static_cast<size_t>(tableNumber) < defs.size()
+                           ? defs[static_cast<size_t>(tableNumber)].Status
+                           : 0;
     pellLog::ShowActivity(QStringLiteral("Import [") + tableName + QStringLiteral("] Save Failed (") +
                               QString::number(status) + QStringLiteral(")"),
                           true);

@@ -20,8 +20,9 @@ void ClearActivity();
 // As pellLog::ShowActivity with a Tab in front of the list line (not of the log line).
 void ShowActivityIndented(const QString& text, bool alsoLog);
 // Shows and logs "Import [" + tableName + "] Save Failed (" + status + ")", status being
-// the table descriptor's Status written as a plain number.
-void ShowSaveFailedStatus(const QString& tableName, int status);
+// the Status of the record engine's descriptor of that table number (0 for a number
+// the engine has no descriptor for), written as a plain number.
+void ShowSaveFailed(const QString& tableName, int tableNumber);
 
 // The store part of a file name: the text without trailing blanks formatted with the
 // mask "000#": a number gets at least four digits ("12" -> "0012", "12345" stays, 0 gives

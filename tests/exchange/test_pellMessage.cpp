@@ -1,5 +1,6 @@
 #include "exchange/pellMessage.h"
 #include "common/rk_Registry.h"
+#include "records/ZolDBRK_MSDE.h"
 #include "pellRunFixture.h"
 
 using namespace pellMessage;
@@ -79,9 +80,18 @@ TEST_F(pellMessageTest, HeaderClearsTheActivityOnlyInsideAListRun) {
 
 TEST_F(pellMessageTest, SaveFailedShowsAndLogsTheStatus) {
     pellGlobal::gsTaskCode = "SDEPTRCV";
-    ShowSaveFailedStatus("Departments", 0);
-    EXPECT_EQ(display.activity, QStringList{"Import [Departments] Save Failed (0)"});
-    EXPECT_EQ(log(), QByteArray("20260307 09:05 SDEPTRCV Import [Departments] Save Failed (0)\r\n"));
+    auto& defs = ZolDBRK_MSDE::gTableDefs();
+    const auto saved = defs;
+    defs.resize(40);
+    defs[17].Status = 0;
+    defs[18].Status = -4;
+    ShowSaveFailed("Departments", 17);
+    ShowSaveFailed("Inventory", 18);
+    ShowSaveFailed("Nowhere", 99);
+    defs = saved;
+    EXPECT_EQ(display.activity, (QStringList{"Import [Departments] Save Failed (0)", "Import [Inventory] Save Failed (-4)",
+                                             "Import [Nowhere] Save Failed (0)"}));
+    EXPECT_EQ(log().left(62), QByteArray("20260307 09:05 SDEPTRCV Import [Departments] Save Failed (0)\r\n"));
 }
 
 TEST_F(pellMessageTest, WithoutADisplayTheLinesStillReachTheLog) {
