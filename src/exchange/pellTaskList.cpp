@@ -1,0 +1,138 @@
+#include "exchange/pellTaskList.h"
+
+#include "common/rk_Ansi.h"
+#include "common/rk_FileSearch.h"
+#include "common/rk_Files.h"
+#include "common/rk_Text.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellText.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace pellTaskList {
+
+QStringList gaTaskLines{QString()};
+QList<TaskDefinitionRecord> gaTaskDefinitions{TaskDefinitionRecord{}};
+QString gsEditTaskListFile;
+QString gsEditTaskListDescription;
+
+namespace {
+
+// The lines of a text file (Windows-1252; CR LF, CR or LF ends a line; a final line
+// break does not start another line). Nothing when the file cannot be read.
+std::optional<QStringList> readLines(const QString& path) {
+    QFile f(rk_Files::gfs_RealPath(path));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QString text = rk_Ansi::decode(f.readAll());
+    QStringList lines;
+    QString current;
+    bool open = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << current;
+            current.clear();
+            open = false;
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        } else {
+            current += c;
+            open = true;
+        }
+    }
+    if (open) lines << current;
+    return lines;
+}
+
+QString tagValue(const QString& line, const QString& tag) {
+    return rk_Text::gfs_ValueAfterKey(line, tag, QStringLiteral("["));
+}
+
+}  // namespace
+
+QString ApplyStoreRewrite(const QString& line) {
+    if (!line.contains(QLatin1String("[STORE]"))) return line;
+    return tagValue(line, QStringLiteral("[STORE]")).mid(5);
+}
+
+bool LoadTaskList() {
+    gaTaskLines = QStringList{QString()};
+    const QString path = rk_Files::gfs_AddBackslash(pellGlobal::gsTaskListPath) +
+                         rk_Files::gfs_AddDefaultExt(pellGlobal::gsTaskListFile, QStringLiteral(".TSK"));
+    if (!rk_Files::gfb_FileExistsFso(path)) {
+        pellGlobal::giTaskCount = 0;
+        return false;
+    }
+    const auto lines = readLines(path);
+    if (!lines) {
+        pellGlobal::giTaskCount = 0;
+        return false;
+    }
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const QString line = ApplyStoreRewrite(lines->at(i));
+        if (i == 0)
+            gaTaskLines[0] = line;
+        else
+            gaTaskLines << line;
+    }
+    pellGlobal::giTaskCount = int(lines->size()) - 1;
+    return true;
+}
+
+QString TaskListDescription() { return gaTaskLines.value(0); }
+
+QString TaskCode(int i) {
+    if (i < 0 || i >= gaTaskLines.size()) return {};
+    const QString& line = gaTaskLines.at(i);
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    if (blank == 0) return {};
+    if (blank < 0) return line;  // a line of a code alone
+    return line.left(blank);
+}
+
+QString TaskParameters(int i) {
+    const QString line = (i >= 0 && i < gaTaskLines.size()) ? gaTaskLines.at(i) : QString();
+    return pellText::AddSessionParameters(pellText::AddManualParameter(pellText::AddDefaultParameters(line)));
+}
+
+QString ReadTaskListDescription(const QString& path) {
+    if (!rk_Files::gfb_FileExistsFso(path)) return {};
+    const auto lines = readLines(path);
+    if (!lines || lines->isEmpty()) return {};
+    return ApplyStoreRewrite(lines->first());
+}
+
+void taskModuleRef_populate() {
+    gaTaskDefinitions = {TaskDefinitionRecord{}};
+    const QString folder = rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder());
+    const QStringList files = rk_FileSearch::gfa_FindFiles(folder + QStringLiteral("*.TSD"));
+    for (const QString& name : files) {
+        const auto lines = readLines(folder + name);
+        if (!lines || lines->isEmpty()) continue;
+        const QString group = tagValue(lines->first(), QStringLiteral("[GROUP]"));
+        for (qsizetype at = 1; at + 14 <= lines->size(); at += 14) {
+            TaskDefinitionRecord d;
+            d.Group = group;
+            d.Module = tagValue(lines->at(at), QStringLiteral("[MODULE]"));
+            d.Title = tagValue(lines->at(at + 1), QStringLiteral("[TITLE]"));
+            for (int k = 1; k <= 12; ++k) {
+                const QString& option = lines->at(at + 1 + k);
+                if (option.size() >= 5 && option.at(4) == QLatin1Char('N')) {
+                    d.OptionLabel[k] = tagValue(option, QStringLiteral("[LABEL]"));
+                    d.OptionKey[k] = tagValue(option, QStringLiteral("[KEY]"));
+                }
+            }
+            gaTaskDefinitions << d;
+        }
+    }
+}
+
+void reset() {
+    gaTaskLines = QStringList{QString()};
+    gaTaskDefinitions = {TaskDefinitionRecord{}};
+    gsEditTaskListFile.clear();
+    gsEditTaskListDescription.clear();
+}
+
+}  // namespace pellTaskList

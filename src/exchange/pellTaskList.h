@@ -1,0 +1,64 @@
+#pragma once
+// Task lists (.TSK) and task definitions (.TSD).
+//
+// A task list lies in the task-list folder: line 1 its description, every further line
+// a task code, a blank and KEY=value items separated by blanks. A line holding "[STORE]"
+// (in that case) loads as what follows the tag up to the next "[", trailing blanks
+// removed, from its sixth character on ("[STORE]0012 HDEPTSND TOSTORE=12" loads as
+// "HDEPTSND TOSTORE=12").
+//
+// A task-definition file of the program folder: "[GROUP]" and the group name, then per
+// task 14 lines: "[MODULE]" code, "[TITLE]" title, and twelve option lines; an option
+// line whose fifth character is "N" declares "[LABEL]" caption and "[KEY]" keyword.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One task definition; options are numbered 1 to 12 (slot 0 unused).
+struct TaskDefinitionRecord {
+    QString TaskLine;     // the line the editor builds
+    QString Description;  // the editor's description of that line
+    QString Group;
+    QString Module;       // the task code
+    QString Title;
+    QString OptionKey[13];
+    QString OptionLabel[13];
+    QString OptionValue[13];
+};
+
+namespace pellTaskList {
+
+// 0 = description line, 1..giTaskCount = task lines after the "[STORE]" rewrite.
+extern QStringList gaTaskLines;
+// Entries 1.. in reading order across the files (entry 0 stays empty).
+extern QList<TaskDefinitionRecord> gaTaskDefinitions;
+// The list the editor opens ("" for a new one) and the description of the list it shows.
+extern QString gsEditTaskListFile;
+extern QString gsEditTaskListDescription;
+
+// A loaded line after the "[STORE]" rewrite.
+QString ApplyStoreRewrite(const QString& line);
+
+// Loads gsTaskListFile (".TSK" added when its last four characters hold no ".") from
+// gsTaskListPath into gaTaskLines and giTaskCount (-1 for an empty file). A missing
+// file: False, one empty description line and a count of 0.
+bool LoadTaskList();
+// Line 0 of the loaded list.
+QString TaskListDescription();
+// The text before the first blank of line i; a line that holds only a code is that
+// code; "" for a line that begins with a blank, an empty line or no such line.
+QString TaskCode(int i);
+// Line i with the default, manual and run parameters added, in that order.
+QString TaskParameters(int i);
+// The description line of a list on disk (after the rewrite); "" when missing or empty.
+QString ReadTaskListDescription(const QString& path);
+
+// Loads every *.TSD file of the program folder, in name order, into gaTaskDefinitions.
+// A block cut short by the end of its file (fewer than 14 lines, as after a trailing
+// blank line) is dropped; the other blocks and files still load.
+void taskModuleRef_populate();
+
+// Tests: empties the loaded list, the definitions and the editor's texts.
+void reset();
+
+}  // namespace pellTaskList
