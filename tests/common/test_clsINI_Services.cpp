@@ -181,6 +181,17 @@ TEST(clsINI_Services, RefusedFileDoesNothing) {
     EXPECT_EQ(ini.File(), dir.file("zol.ini"));
 }
 
+TEST(clsINI_Services, LineFeedOnlyFileReadsAndIsWrittenBackWithCRLF) {
+    zolTest::TempDir dir;
+    ASSERT_TRUE(zolTest::writeAll(dir.file("SITE.INI"), "[Site]\nRole=STORE\n\tStations = 2\n[Other]\nA=1"));
+    clsINI_Services ini;
+    ini.File_Name(dir.file("SITE.INI"));
+    EXPECT_EQ(ini.GetValue("site", "stations"), "2");
+    EXPECT_EQ(ini.GetValue("OTHER", "a"), "1");  // the last line needs no line end
+    ASSERT_TRUE(ini.WriteData("Site", "Role", "HUB"));
+    EXPECT_EQ(zolTest::readAll(dir.file("SITE.INI")), "[Site]\r\nRole=HUB\r\n\tStations = 2\r\n[Other]\r\nA=1\r\n");
+}
+
 TEST(clsINI_Services, FileNameMatchesWithoutRegardToCase) {
     zolTest::TempDir dir;
     ASSERT_TRUE(zolTest::writeAll(dir.file("zol.ini"), "[Database]\r\nServer=HQ\r\n"));
@@ -189,8 +200,7 @@ TEST(clsINI_Services, FileNameMatchesWithoutRegardToCase) {
     EXPECT_EQ(ini.GetValue("DATABASE", "server"), "HQ");
     EXPECT_TRUE(ini.WriteData("DATABASE", "Name", "zol"));
     EXPECT_EQ(zolTest::readAll(dir.file("zol.ini")), "[Database]\r\nServer=HQ\r\nName=zol\r\n");
-    EXPECT_FALSE(QFileInfo::exists(dir.file("ZOL.INI")) && QFileInfo::exists(dir.file("zol.ini")) &&
-                 QDir(dir.path()).entryList(QDir::Files).size() > 1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zol.ini"});  // no second file
 }
 
 TEST_F(IniFixture, RenameSectionCarriesWholeValues) {
