@@ -8,6 +8,7 @@
 #include "common/zolError.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "records/ZolDBRK_MSDE.h"
 #include "station/clsDataPath.h"
 
 #include <QCoreApplication>
@@ -56,6 +57,15 @@ QStringList readLines(const QByteArray& bytes) {
 }
 
 
+// A text read as a number, as the language's Val reads it; a value beyond range reads 0.
+double numberOf(const QString& text) {
+    try {
+        return rk_Conv::Val(text);
+    } catch (const zolRuntimeError&) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 void Reset() {
@@ -96,12 +106,7 @@ QString RunModeName(const QString& mode) {
     static const QStringList launch{"S", "M", "P", "C", "H"};
     if (launch.contains(m)) {
         // Manual read as a number: its leading numeric part; a value beyond range counts as none.
-        double manual = 0;
-        try {
-            manual = rk_Conv::Val(goPoll_Parameter.Manual);
-        } catch (const zolRuntimeError&) {
-        }
-        return manual > 0 ? QStringLiteral("Manual Mode") : QStringLiteral("Auto Mode");
+        return numberOf(goPoll_Parameter.Manual) > 0 ? QStringLiteral("Manual Mode") : QStringLiteral("Auto Mode");
     }
     return QStringLiteral("Applicatiuon Shell Mode");
 }
@@ -131,6 +136,26 @@ QString TaskFileForRun() {
         if (!inWindow) return goPoll_Parameter.WaitFile;
     }
     return goPoll_Parameter.TaskFile;
+}
+
+int LoadOtherStoreNumbers() {
+    gaOtherStores = QStringList{QString()};
+    const auto& defs = ZolDBRK_MSDE::gTableDefs();
+    if (static_cast<size_t>(kStoresTable) >= defs.size()) return 0;
+    if (!ZolDBRK_MSDE::OpenBySQL(QStringLiteral("SELECT * FROM ") + defs[kStoresTable].TableName, kStoresTable))
+        return 0;
+    zolRowSet& rs = ZolDBRK_MSDE::goTableRS(kStoresTable);
+    const double ownStore = numberOf(goPoll_Parameter.Store);
+    QStringList entries(rs.RecordCount() + 1);
+    int count = 0;
+    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+        QString number = rs.Value(QStringLiteral("StoreNumber")).toString();
+        if (number.size() < 4) number = number.rightJustified(4, QLatin1Char(' '));
+        if (number.trimmed().isEmpty() || numberOf(number.trimmed()) == ownStore) continue;
+        entries[++count] = number;
+    }
+    gaOtherStores = entries;
+    return count;
 }
 
 bool WriteZipBaseList(QString& listName, const QString& pattern) {

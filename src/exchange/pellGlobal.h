@@ -75,6 +75,14 @@ void LogUserCancel(const QString& place = {});
 // window the WaitFile when it is not blank.
 QString TaskFileForRun();
 
+// The Stores table's number in zolPell.
+inline constexpr int kStoresTable = 23;
+// Fills gaOtherStores (slots 1..count) with the StoreNumber, as stored (four characters,
+// right-justified), of every Stores row whose number is not blank and differs in value
+// from this site's store (goPoll_Parameter.Store); returns the count. 0 when the table
+// cannot be read.
+int LoadOtherStoreNumbers();
+
 // Writes, in the program folder, a list of the base names of the zips matching the
 // pattern (a folder and a file pattern with * and ?, matched without regard to case);
 // only names ending in exactly ".ZIP" are listed. `listName` comes back as the full

@@ -1,0 +1,101 @@
+// The other stores' numbers, read from a real Stores table on SQLite and PostgreSQL.
+#include "common/rk_Prompt.h"
+#include "common/rk_Registry.h"
+#include "exchange/pellGlobal.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "station/clsDataPath.h"
+#include "zolTest.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class pellOtherStores : public testing::TestWithParam<QString> {
+protected:
+    void SetUp() override {
+        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
+            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
+        zolTest::freshSettings();
+        pellGlobal::Reset();
+        ZolDBRK_MSDE::reset();
+        ZolDBRK_MSDE::setRegistry(nullptr);
+        goDataPath().setDataPath(dir.path());
+        prompter = new rk_Prompt::ScriptedPrompter;
+        previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+        const QString db = QStringLiteral("DATABASE");
+        set(db, "Engine", GetParam());
+        if (GetParam() == QLatin1String("PSQL")) {
+            const auto pg = *zolTest::pgServer();
+            set(db, "Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
+            set(db, "UserName", pg.user);
+            set(db, "DBName", zolTest::createPgDatabase(QStringLiteral("zolpell")));
+        } else {
+            zolTest::writeAll(dir.file("zol.db"), QByteArray());
+            set(db, "DBName", "zol.db");
+        }
+        ZolDBRK_MSDE::giTableCount = 43;
+        ASSERT_TRUE(ZolDBRK_MSDE::OpenDatabase());
+        QString name;  // the data connection, as opening the tables leaves it
+        ZolDBRK_MSDE::OpenConnection(name);
+        ZolDBRK_MSDE::gTableDefs()[pellGlobal::kStoresTable].TableName = QStringLiteral("Stores");
+    }
+    void TearDown() override {
+        ZolDBRK_MSDE::reset();
+        if (previous) rk_Prompt::install(std::move(previous));
+        pellGlobal::Reset();
+        resetGoDataPath();
+    }
+    static void set(const QString& section, const char* key, const QString& value) {
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, section, QString::fromLatin1(key), value);
+    }
+    void storesTable(const QStringList& numbers) {
+        ASSERT_NE(ZolDBRK_MSDE::Execute(QStringLiteral("CREATE TABLE Stores (StoreNumber CHAR(4) NOT NULL, Name CHAR(40))")),
+                  ZolDBRK_MSDE::kExecuteFailed);
+        for (const QString& n : numbers)
+            ASSERT_EQ(ZolDBRK_MSDE::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, Name) VALUES (?, ?)"),
+                                            {n, QStringLiteral("Store ") + n}),
+                      1);
+    }
+
+    zolTest::TempDir dir;
+    rk_Prompt::ScriptedPrompter* prompter = nullptr;
+    std::unique_ptr<rk_Prompt::Prompter> previous;
+};
+
+TEST_P(pellOtherStores, SkipsThisSiteAndBlankNumbers) {
+    storesTable({"   0", "   1", "    ", "  12"});
+    pellGlobal::goPoll_Parameter.Store = "1";
+    EXPECT_EQ(pellGlobal::LoadOtherStoreNumbers(), 2);
+    ASSERT_EQ(pellGlobal::gaOtherStores.size(), 5);
+    QStringList filled = pellGlobal::gaOtherStores.mid(1, 2);
+    filled.sort();
+    EXPECT_EQ(filled, (QStringList{"   0", "  12"}));
+    EXPECT_EQ(pellGlobal::gaOtherStores[0], "");
+    EXPECT_EQ(pellGlobal::gaOtherStores[3], "");
+    EXPECT_EQ(pellGlobal::gaOtherStores[4], "");
+    // Seen from the hub (store 0; its number text may be empty).
+    pellGlobal::goPoll_Parameter.Store = "";
+    EXPECT_EQ(pellGlobal::LoadOtherStoreNumbers(), 2);
+    filled = pellGlobal::gaOtherStores.mid(1, 2);
+    filled.sort();
+    EXPECT_EQ(filled, (QStringList{"   1", "  12"}));
+    EXPECT_TRUE(prompter->shown.empty());
+}
+
+TEST_P(pellOtherStores, AnEmptyOrMissingTableGivesNone) {
+    storesTable({});
+    pellGlobal::gaOtherStores = QStringList{"", "stale"};
+    EXPECT_EQ(pellGlobal::LoadOtherStoreNumbers(), 0);
+    EXPECT_EQ(pellGlobal::gaOtherStores, QStringList{""});
+    ZolDBRK_MSDE::gTableDefs()[pellGlobal::kStoresTable].TableName = QStringLiteral("NoSuchStores");
+    EXPECT_EQ(pellGlobal::LoadOtherStoreNumbers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, pellOtherStores, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const testing::TestParamInfo<QString>& info) {
+                             return info.param == QLatin1String("PSQL") ? "PostgreSQL" : "SQLite";
+                         });
+
+}  // namespace
