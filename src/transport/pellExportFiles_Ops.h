@@ -1,0 +1,43 @@
+#pragma once
+// The transports' batch lists in the program folder, one entry a line (Windows-1252,
+// CR LF, no header):
+//   PELLSEND.LST  folder + separator + name of each file to send
+//   PELLRCV.FIL   name of each received zip found
+//   KILLLIST.SET  full path of each local file sent, deleted together at the batch's end
+//   PELLRECV.LST  remote file names as the server listed them
+// Every list is rewritten through a temporary file and a rename.
+#include <QString>
+#include <QStringList>
+
+namespace pellExportFiles_Ops {
+
+inline const QString kSendList = QStringLiteral("PELLSEND.LST");
+inline const QString kReceiveList = QStringLiteral("PELLRCV.FIL");
+inline const QString kKillList = QStringLiteral("KILLLIST.SET");
+inline const QString kRemoteList = QStringLiteral("PELLRECV.LST");
+
+// The list file's path in the program folder.
+QString ListPath(const QString& listName);
+
+// PELLSEND.LST: for each ";"-separated pattern in order (trimmed, blank ones skipped),
+// one line per matching file of `folder` (names matched without regard to case, in name
+// order; a file matching two patterns is listed twice). No file matched: no list file,
+// also when an earlier batch left one.
+void BuildSendList(const QString& folder, const QString& patterns);
+// PELLRCV.FIL the same way with bare names; returns every name followed by a CR.
+QString BuildReceiveList(const QString& folder, const QString& patterns);
+
+// KILLLIST.SET made empty (created when missing). False when it cannot be written.
+bool ClearKillList();
+// Appends one path to KILLLIST.SET. Throws zolRuntimeError when the list cannot be written.
+void AddToKillList(const QString& path);
+// Deletes every file KILLLIST.SET names that still exists; the list itself stays.
+void DeleteKillListFiles();
+
+// PELLRECV.LST written from `names` (no names: no file). False when it cannot be written.
+bool WriteRemoteFileList(const QStringList& names);
+
+// The lines of a list file of the program folder; empty when it is missing.
+QStringList ReadList(const QString& listName);
+
+}  // namespace pellExportFiles_Ops

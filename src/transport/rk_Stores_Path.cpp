@@ -1,0 +1,150 @@
+#include "transport/rk_Stores_Path.h"
+
+#include "common/rk_Ansi.h"
+#include "common/rk_Conv.h"
+#include "common/rk_Files.h"
+#include "common/rk_Text.h"
+#include "station/clsDataPath.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+StorePathsMemoryGrid::StorePathsMemoryGrid(int rows, int cols) : cols_(cols) { setRows(rows); }
+
+void StorePathsMemoryGrid::setRows(int rows) {
+    while (cells_.size() > rows) cells_.removeLast();
+    while (cells_.size() < rows) {
+        QStringList row;
+        for (int c = 0; c < cols_; ++c) row << QString();
+        cells_ << row;
+    }
+}
+
+void StorePathsMemoryGrid::sortByFirstColumn() {
+    if (cells_.size() < 3) return;
+    std::stable_sort(cells_.begin() + 1, cells_.end(),
+                     [](const QStringList& a, const QStringList& b) { return a.at(0) < b.at(0); });
+}
+
+namespace rk_Stores_Path {
+
+QList<StorePathRecord> gaStorePaths{StorePathRecord{}, StorePathRecord{}};
+StorePathRecord goStorePath;
+
+namespace {
+
+const QString kTags[4] = {QStringLiteral("[STORE]"), QStringLiteral("[DATAPATH]"), QStringLiteral("[EXPORTPATH]"),
+                          QStringLiteral("[IMPORTPATH]")};
+
+QString tagValue(const QString& line, const QString& tag) {
+    return rk_Text::gfs_ValueAfterKey(line, tag, QStringLiteral("["));
+}
+
+double storeValue(const QString& store) { return rk_Conv::Val(store); }
+
+bool writeLines(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& l : lines) bytes += rk_Ansi::encode(l) + "\r\n";
+    return rk_Files::gfb_SaveFileAtomic(StorePathsFile(), bytes);
+}
+
+QString lineOf(const StorePathRecord& r) {
+    return kTags[0] + r.Store + QLatin1Char(' ') + kTags[1] + r.DataPath + QLatin1Char(' ') + kTags[2] +
+           r.ExportPath + QLatin1Char(' ') + kTags[3] + r.ImportPath + QLatin1Char(' ');
+}
+
+}  // namespace
+
+QString StorePathsFile() { return rk_Files::gfs_AddBackslash(goDataPath().DataPath()) + kFileName; }
+
+bool StoreDefautls_wFile_populate() {
+    gaStorePaths = {StorePathRecord{}, StorePathRecord{}};
+    const QString path = StorePathsFile();
+    if (!rk_Files::gfb_FileExistsFso(path)) return false;
+    QFile f(rk_Files::gfs_RealPath(path));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    if (bytes.isEmpty()) return false;
+    QStringList lines = rk_Ansi::decode(bytes).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty()) lines.removeLast();
+    gaStorePaths = {StorePathRecord{}};
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        StorePathRecord r;
+        r.Store = tagValue(line, kTags[0]);
+        r.DataPath = tagValue(line, kTags[1]);
+        r.ExportPath = tagValue(line, kTags[2]);
+        r.ImportPath = tagValue(line, kTags[3]);
+        if (r.ImportPath.trimmed().isEmpty()) r.ImportPath = r.DataPath;
+        if (r.ExportPath.trimmed().isEmpty()) r.ExportPath = r.ImportPath;
+        gaStorePaths << r;
+    }
+    return true;
+}
+
+QString GetStoreDataPath(const QString& store, const QString& defaultPath) {
+    if (!StoreDefautls_wFile_populate()) {
+        goStorePath.DataPath = defaultPath;
+        return defaultPath;
+    }
+    const double want = storeValue(store);
+    for (qsizetype i = 1; i < gaStorePaths.size(); ++i)
+        if (storeValue(gaStorePaths.at(i).Store) == want) {
+            goStorePath = gaStorePaths.at(i);
+            return goStorePath.DataPath;
+        }
+    return goStorePath.DataPath;
+}
+
+QString GetStoreDataPathFwr(const QString& store, const QString& defaultPath) {
+    if (!StoreDefautls_wFile_populate()) return defaultPath;
+    const double want = storeValue(store);
+    for (qsizetype i = 1; i < gaStorePaths.size(); ++i)
+        if (storeValue(gaStorePaths.at(i).Store) == want) return gaStorePaths.at(i).DataPath;
+    return {};
+}
+
+bool FillStorePathsGrid(StorePathsGrid& grid) {
+    if (!StoreDefautls_wFile_populate()) return false;
+    grid.setRows(int(gaStorePaths.size()));  // the entries and the header row
+    int row = 0;
+    for (qsizetype i = 1; i < gaStorePaths.size(); ++i) {
+        const StorePathRecord& r = gaStorePaths.at(i);
+        if (!(r.DataPath > QStringLiteral(" "))) continue;
+        ++row;
+        grid.setText(row, 0, rk_Conv::FormatText(r.Store, u"000#"));
+        grid.setText(row, 1, r.DataPath.trimmed());
+        grid.setText(row, 2, r.ExportPath.trimmed());
+        grid.setText(row, 3, r.ImportPath.trimmed());
+    }
+    return row > 0;
+}
+
+bool SaveStorePathsFromGrid(StorePathsGrid& grid) {
+    grid.sortByFirstColumn();
+    QStringList lines;
+    const int cols = std::min(grid.cols(), 4);
+    for (int row = 1; row < grid.rows(); ++row) {
+        if (grid.text(row, 1).trimmed().isEmpty()) continue;
+        QString line;
+        for (int c = 0; c < cols; ++c) line += kTags[c] + grid.text(row, c) + QLatin1Char(' ');
+        lines << line;
+    }
+    return writeLines(lines);
+}
+
+bool SaveStorePaths() {
+    QStringList lines;
+    for (qsizetype i = 1; i < gaStorePaths.size(); ++i)
+        if (!gaStorePaths.at(i).Store.trimmed().isEmpty()) lines << lineOf(gaStorePaths.at(i));
+    return writeLines(lines);
+}
+
+void reset() {
+    gaStorePaths = {StorePathRecord{}, StorePathRecord{}};
+    goStorePath = StorePathRecord{};
+}
+
+}  // namespace rk_Stores_Path

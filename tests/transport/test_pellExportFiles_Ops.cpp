@@ -1,0 +1,105 @@
+// The transports' batch lists in the program folder.
+#include "common/rk_Registry.h"
+#include "common/zolError.h"
+#include "transport/pellExportFiles_Ops.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace pellExportFiles_Ops;
+
+class ListFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zolTest::freshSettings();
+        ASSERT_TRUE(rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"),
+                                             QStringLiteral("ProgramFolder"), program.path()));
+        folder = files.path();
+        for (const char* n : {"STTC121701000012.ZIP", "STSA121701000012.ZIP", "st0012.zip", "STSA121701000003.ZIP",
+                              "HBXD121701000005.ZIP", "NOTES.TXT"})
+            ASSERT_TRUE(zolTest::writeAll(files.file(QLatin1String(n)), n));
+        QDir().mkpath(files.file(QStringLiteral("ST9999.ZIP")));  // a folder never matches
+    }
+    void TearDown() override { zolTest::freshSettings(); }
+
+    QByteArray list(const QString& name) const { return zolTest::readAll(program.file(name)); }
+    QString sep() const { return QString(QDir::separator()); }
+
+    zolTest::TempDir program, files;
+    QString folder;
+};
+
+TEST_F(ListFiles, SendListGolden) {
+    BuildSendList(folder, QStringLiteral("ST*0012.ZIP; ;HBXD*.ZIP;"));
+    const QString f = folder + sep();
+    EXPECT_EQ(list(kSendList), (f + QStringLiteral("st0012.zip\r\n") + f + QStringLiteral("STSA121701000012.ZIP\r\n") + f +
+                                QStringLiteral("STTC121701000012.ZIP\r\n") + f + QStringLiteral("HBXD121701000005.ZIP\r\n"))
+                                   .toLatin1());
+    // A file matching two patterns is listed twice.
+    BuildSendList(folder, QStringLiteral("ST*.ZIP;ST*0012.ZIP"));
+    const QStringList lines = ReadList(kSendList);
+    EXPECT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines.count(f + QStringLiteral("STSA121701000012.ZIP")), 2);
+    // A batch that finds nothing leaves no list behind, even after an earlier one.
+    BuildSendList(folder, QStringLiteral("HB*0012.ZIP"));
+    EXPECT_FALSE(QFileInfo::exists(program.file(kSendList)));
+    BuildSendList(files.file(QStringLiteral("missing")), QStringLiteral("*.ZIP"));
+    EXPECT_FALSE(QFileInfo::exists(program.file(kSendList)));
+    EXPECT_TRUE(ReadList(kSendList).isEmpty());
+}
+
+TEST_F(ListFiles, ReceiveListGolden) {
+    EXPECT_EQ(BuildReceiveList(folder, QStringLiteral("STSA*.ZIP")),
+              QStringLiteral("STSA121701000003.ZIP\rSTSA121701000012.ZIP\r"));
+    EXPECT_EQ(list(kReceiveList), QByteArray("STSA121701000003.ZIP\r\nSTSA121701000012.ZIP\r\n"));
+    EXPECT_EQ(BuildReceiveList(folder, QStringLiteral("HB*0012.ZIP")), QString());
+    EXPECT_FALSE(QFileInfo::exists(program.file(kReceiveList)));
+}
+
+TEST_F(ListFiles, KillListDeletesWhatWasSentAndKeepsItsLines) {
+    const QString a = files.file(QStringLiteral("STTC121701000012.ZIP"));
+    const QString b = files.file(QStringLiteral("STSA121701000012.ZIP"));
+    DeleteKillListFiles();  // no list: nothing happens
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(ClearKillList());
+    EXPECT_TRUE(QFileInfo::exists(program.file(kKillList)));
+    EXPECT_EQ(list(kKillList), QByteArray());
+    AddToKillList(a);
+    AddToKillList(b);
+    AddToKillList(files.file(QStringLiteral("GONE.ZIP")));
+    EXPECT_EQ(list(kKillList), (a + QStringLiteral("\r\n") + b + QStringLiteral("\r\n") +
+                                files.file(QStringLiteral("GONE.ZIP")) + QStringLiteral("\r\n"))
+                                   .toLocal8Bit());
+    DeleteKillListFiles();
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_TRUE(QFileInfo::exists(files.file(QStringLiteral("STSA121701000003.ZIP"))));
+    EXPECT_EQ(ReadList(kKillList).size(), 3) << "the list keeps the batch until the next one clears it";
+    EXPECT_TRUE(ClearKillList());
+    EXPECT_TRUE(ReadList(kKillList).isEmpty());
+}
+
+TEST_F(ListFiles, AKillListThatCannotBeWrittenReachesTheCaller) {
+    ASSERT_TRUE(rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"),
+                                         QStringLiteral("ProgramFolder"), program.file(QStringLiteral("no/such"))));
+    EXPECT_THROW(AddToKillList(QStringLiteral("/x")), zolRuntimeError);
+    EXPECT_FALSE(ClearKillList());
+}
+
+TEST_F(ListFiles, RemoteListAndNoTemporaryLeftovers) {
+    EXPECT_TRUE(WriteRemoteFileList({QStringLiteral("HB0012.ZIP"), QStringLiteral("HBDP121701000012.ZIP")}));
+    EXPECT_EQ(list(kRemoteList), QByteArray("HB0012.ZIP\r\nHBDP121701000012.ZIP\r\n"));
+    EXPECT_TRUE(WriteRemoteFileList({}));
+    EXPECT_FALSE(QFileInfo::exists(program.file(kRemoteList)));
+    BuildSendList(folder, QStringLiteral("*.ZIP"));
+    ClearKillList();
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("KILLLIST.SET"), QStringLiteral("PELLSEND.LST")}));
+}
+
+}  // namespace
