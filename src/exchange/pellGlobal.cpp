@@ -56,7 +56,6 @@ QStringList readLines(const QByteArray& bytes) {
     return lines;
 }
 
-
 // A text read as a number, as the language's Val reads it; a value beyond range reads 0.
 double numberOf(const QString& text) {
     try {
