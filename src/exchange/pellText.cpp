@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/rk_Text.h"
+#include "common/zolError.h"
 #include "exchange/pellGlobal.h"
 
 namespace pellText {
@@ -11,6 +12,15 @@ namespace {
 std::function<int()> gCommonMaxStations;
 
 int commonMaxStations() { return gCommonMaxStations ? gCommonMaxStations() : 0; }
+
+// The number a text starts with, 0 for a text beyond the range of a number.
+double valueOf(const QString& text) {
+    try {
+        return rk_Conv::Val(text);
+    } catch (const zolRuntimeError&) {
+        return 0;
+    }
+}
 
 QString trimRight(const QString& s) {
     qsizetype n = s.size();
@@ -37,7 +47,7 @@ QString AddDefaultParameters(const QString& line) {
 
 QString AddManualParameter(const QString& line) {
     const QString& manual = pellGlobal::goPoll_Parameter.Manual;
-    if (rk_Conv::Val(manual) > 0) return line + QStringLiteral(" MANUAL=") + manual;
+    if (valueOf(manual) > 0) return line + QStringLiteral(" MANUAL=") + manual;
     return line;
 }
 

@@ -4,6 +4,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
+#include "common/zolError.h"
 #include "station/clsDataPath.h"
 
 #include <QFile>
@@ -41,7 +42,15 @@ QString tagValue(const QString& line, const QString& tag) {
     return rk_Text::gfs_ValueAfterKey(line, tag, QStringLiteral("["));
 }
 
-double storeValue(const QString& store) { return rk_Conv::Val(store); }
+// Stores compare by the number their text starts with; a text beyond the range of a
+// number counts as no store (0).
+double storeValue(const QString& store) {
+    try {
+        return rk_Conv::Val(store);
+    } catch (const zolRuntimeError&) {
+        return 0;
+    }
+}
 
 bool writeLines(const QStringList& lines) {
     QByteArray bytes;
