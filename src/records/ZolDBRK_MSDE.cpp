@@ -127,7 +127,11 @@ QString scrub(QString text) {
 Failure failureOf(const QSqlError& e) {
     Failure f;
     f.number = e.nativeErrorCode().isEmpty() ? QStringLiteral("-1") : e.nativeErrorCode();
-    f.description = scrub(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    // Only the first line of the server's text: its DETAIL lines quote the row's values,
+    // which may hold personal data or password text.
+    QString text0 = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    text0 = text0.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')).trimmed();
+    f.description = scrub(text0);
     f.source = S().dialect.driverName();
     f.type = e.type();
     const QString text = e.databaseText() + QLatin1Char(' ') + e.driverText();

@@ -1,0 +1,348 @@
+#include "zolDBRK_Frame.h"
+
+#include "common/rk_Conv.h"
+#include "common/zolError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <cmath>
+
+namespace M = ZolDBRK_MSDE;
+
+namespace zolDBRK_Frame {
+
+UpgradeStep addColumn(const QString& column, const QString& type) {
+    UpgradeStep s;
+    s.op = UpgradeStep::Op::AddColumn;
+    s.a = column;
+    s.b = type;
+    return s;
+}
+
+UpgradeStep renameColumn(const QString& oldName, const QString& newName) {
+    UpgradeStep s;
+    s.op = UpgradeStep::Op::RenameColumn;
+    s.a = oldName;
+    s.b = newName;
+    return s;
+}
+
+UpgradeStep execute(const QString& statement) {
+    UpgradeStep s;
+    s.op = UpgradeStep::Op::Execute;
+    s.a = statement;
+    return s;
+}
+
+UpgradeStep custom(std::function<void(int t)> step) {
+    UpgradeStep s;
+    s.op = UpgradeStep::Op::Custom;
+    s.custom = std::move(step);
+    return s;
+}
+
+// ---- Value conversions -------------------------------------------------------------------
+
+QString fitTextValue(const QVariant& v, const FieldDef& d) {
+    QString s = v.isNull() ? QString() : v.toString();
+    if (d.kind != Kind::Text) return s;
+    if (s.size() > d.width) s.truncate(d.width);
+    else if (s.size() < d.width) s += QString(d.width - s.size(), QLatin1Char(' '));
+    return s;
+}
+
+qint64 wholeValue(const QVariant& v) {
+    if (v.isNull()) return 0;
+    const int t = v.metaType().id();
+    if (t == QMetaType::Bool) return v.toBool() ? -1 : 0;
+    if (t == QMetaType::QString) return static_cast<qint64>(std::nearbyint(rk_Conv::Val(v.toString())));
+    if (t == QMetaType::Double || t == QMetaType::Float) return static_cast<qint64>(std::nearbyint(v.toDouble()));
+    return v.toLongLong();
+}
+
+double doubleValue(const QVariant& v, const FieldDef& d) {
+    if (v.isNull()) return 0;
+    const int t = v.metaType().id();
+    if (d.kind == Kind::Date) {
+        if (t == QMetaType::QDateTime) return rk_Conv::DateTimeToOle(v.toDateTime());
+        if (t == QMetaType::QDate) return rk_Conv::DateTimeToOle(v.toDate());
+        if (t == QMetaType::QString) {
+            if (auto ole = rk_Conv::DateFromText(v.toString())) return *ole;
+            return 0;
+        }
+    }
+    if (t == QMetaType::QString) return rk_Conv::Val(v.toString());
+    return v.toDouble();
+}
+
+qint64 currencyValue(const QVariant& v, const FieldDef&) {
+    if (v.isNull()) return 0;
+    const int t = v.metaType().id();
+    if (t == QMetaType::LongLong) return v.toLongLong();  // already a count of ten-thousandths
+    const double d = t == QMetaType::QString ? rk_Conv::Val(v.toString()) : v.toDouble();
+    return rk_Conv::CCur(d);
+}
+
+namespace {
+
+// The field's text as a quoted literal would have stored it (pairs to one quote; a lone
+// quote kept or turned into a blank).
+QString ruledText(const QString& s, Quote q) { return M::EscapeQuotes(s, q == Quote::Keep); }
+
+QString sqlLiteral(const QString& s) {
+    QString out = s;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+}  // namespace
+
+// ---- The contract --------------------------------------------------------------------------
+
+QString TableModule::tableNameOf(int t, const InitArgs& args) const {
+    if (tableNameFor) return tableNameFor(t, args);
+    if (!args.name.trimmed().isEmpty())
+        return SqlDialect::isIdentifier(args.name.trimmed()) ? args.name.trimmed() : QString();
+    if (!perStore) return sqlName;
+    const QString store = args.store.trimmed();
+    return SqlDialect::isStoreSuffix(store) ? sqlName + store : QString();
+}
+
+void TableModule::InitTable(int t, const InitArgs& args) {
+    TableDef& d = M::gTableDefs().at(t);
+    const QString name = tableNameOf(t, args);
+    d.BaseName = baseName;
+    d.TableName = name;
+    d.DisplayName = displayName;
+    if (!legacyFile.isEmpty()) {
+        const QString suffix = perStore ? args.store.trimmed() : QString();
+        d.FilePath = QDir::toNativeSeparators(args.dataPath + QLatin1Char('/') + legacyFile + suffix + QStringLiteral(".ZOL"));
+    }
+    d.IsOpen = 0;
+    d.Reserved = 0;
+    if (name.isEmpty()) return;  // a name that is no identifier or store number is refused
+    bool looked = false;
+    const bool exists = M::TableExists(name, &looked);
+    if (!looked) return;  // the catalog could not be read: neither create nor upgrade now
+    if (!exists) {
+        BuildCreateSQL(t);
+        M::CreateTableAndIndexes(t);
+        if (seed) seed(t);
+        return;
+    }
+    bool opened = false;
+    for (const UpgradeStep& s : upgrades) {
+        if (s.fewerColumnsThan > 0) {
+            if (!opened) {
+                if (!M::ReopenTable(t)) return;  // the test cannot be made: skip this start
+                opened = true;
+            }
+            if (M::FieldCount(t) >= s.fewerColumnsThan) continue;
+        }
+        QString text = s.a;
+        text.replace(QLatin1String("%T"), name);
+        switch (s.op) {
+        case UpgradeStep::Op::AddColumn: M::AddColumn(t, s.a, s.b); break;
+        case UpgradeStep::Op::RenameColumn: M::RenameColumn(name, s.a, s.b); break;
+        case UpgradeStep::Op::Execute: M::ExecuteSQL(text, {}, M::ExecMode::Upgrade); break;
+        case UpgradeStep::Op::Custom: if (s.custom) s.custom(t); break;
+        }
+        if (s.op != UpgradeStep::Op::Custom || opened) {
+            if (opened && !M::ReopenTable(t)) return;
+        }
+    }
+}
+
+void TableModule::BuildCreateSQL(int t) const {
+    TableDef& d = M::gTableDefs().at(t);
+    d.CreateSQL = QStringLiteral("Create Table ") + d.TableName + QStringLiteral(" (") + columns + QStringLiteral(");");
+    QString idx;
+    for (QString s : indexes) {
+        s.replace(QLatin1String("%T"), d.TableName);
+        s = s.trimmed();
+        if (!s.endsWith(QLatin1Char(';'))) s += QLatin1Char(';');
+        idx += s;
+    }
+    d.IndexSQL = idx;
+}
+
+void TableModule::LoadRecord(int t) {
+    const zolRowSet& rs = M::goTableRS(t);
+    const int n = std::min(fieldCount(), rs.FieldCount());
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = rs.Value(i);
+        if (v.isNull()) continue;  // a NULL leaves the field as it was
+        if (field(i).kind == Kind::Currency && v.metaType().id() != QMetaType::QString) set(i, v.toDouble());
+        else set(i, v);
+    }
+    if (afterLoad) afterLoad(t);
+}
+
+QVariant TableModule::boundValue(int i) const {
+    const FieldDef& f = field(i);
+    const QVariant v = get(i);
+    switch (f.kind) {
+    case Kind::Text:
+    case Kind::VarText: return ruledText(v.toString(), f.quote);
+    case Kind::Integer:
+    case Kind::Long: return v.toLongLong();
+    case Kind::Boolean: return v.toBool() ? -1 : 0;
+    case Kind::Single: return static_cast<double>(v.toFloat());
+    case Kind::Double: return v.toDouble();
+    case Kind::Currency: return rk_Conv::CurToDouble(v.toLongLong());
+    case Kind::Date: {
+        const QDateTime dt = rk_Conv::OleToDateTime(v.toDouble());
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    }
+    return v;
+}
+
+void TableModule::StoreRecord(int t) const {
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (field(i).identity) continue;
+        M::SetFieldIfChanged(t, i, boundValue(i));
+    }
+}
+
+void TableModule::SetKey(int t, int k) const {
+    for (const KeyDef& key : keys) {
+        if (key.number != k) continue;
+        std::vector<std::pair<int, QVariant>> segs;
+        for (const QString& c : key.columns) {
+            const int i = fieldIndex(c);
+            if (i < 0) return;  // a key naming no field defines nothing
+            segs.emplace_back(i, boundValue(i));
+        }
+        M::DefineKeyPrepared(t, static_cast<int>(segs.size()), segs);
+        return;
+    }
+}
+
+void TableModule::InsertRow(QStringList& cols, QVariantList& values) const {
+    cols.clear();
+    values.clear();
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (field(i).identity) continue;
+        cols << field(i).name;
+        QVariant v = insertValue ? insertValue(i) : QVariant();
+        values << (v.isValid() ? v : boundValue(i));
+    }
+}
+
+QString TableModule::InsertValues() const {
+    QStringList parts;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FieldDef& f = field(i);
+        if (f.identity) continue;
+        QVariant v = insertValue ? insertValue(i) : QVariant();
+        if (!v.isValid()) v = boundValue(i);
+        switch (f.kind) {
+        case Kind::Text:
+        case Kind::VarText: parts << sqlLiteral(v.toString()); break;
+        case Kind::Currency: parts << rk_Conv::CurText(get(i).toLongLong()); break;
+        case Kind::Single: parts << rk_Conv::NumTextSingle(get(i).toFloat()); break;
+        case Kind::Double: parts << rk_Conv::NumText(v.toDouble()); break;
+        case Kind::Date: parts << sqlLiteral(rk_Conv::DateText(get(i).toDouble())); break;
+        default:
+            parts << (v.metaType().id() == QMetaType::QString ? sqlLiteral(v.toString()) : QString::number(v.toLongLong()));
+        }
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+void TableModule::ClearRecord() {
+    for (int i = 0; i < fieldCount(); ++i) {
+        switch (field(i).kind) {
+        case Kind::Text:
+        case Kind::VarText: set(i, QString()); break;
+        case Kind::Boolean: set(i, false); break;
+        default: set(i, 0); break;
+        }
+    }
+}
+
+// ---- Packed record -------------------------------------------------------------------------
+
+namespace {
+template <class F>
+void forPacked(const TableModule& m, F&& f) {
+    if (m.packedOrder.empty())
+        for (int i = 0; i < m.fieldCount(); ++i) f(i);
+    else
+        for (int i : m.packedOrder) f(i);
+}
+}  // namespace
+
+int TableModule::PackedSize() const {
+    int n = 0;
+    forPacked(*this, [&](int i) {
+        n += field(i).kind == Kind::VarText ? 2 + static_cast<int>(get(i).toString().size())
+                                            : rk_Packed::widthOf(field(i).kind, field(i).width);
+    });
+    return n;
+}
+
+void TableModule::Pack(rk_Packed::Writer& w) const {
+    forPacked(*this, [&](int i) {
+        const FieldDef& f = field(i);
+        const QVariant v = get(i);
+        switch (f.kind) {
+        case Kind::Text: w.fixedText(v.toString(), f.width); break;
+        case Kind::VarText: w.varText(v.toString()); break;
+        case Kind::Integer: w.int16(static_cast<qint16>(v.toInt())); break;
+        case Kind::Long: w.int32(v.toInt()); break;
+        case Kind::Single: w.single(v.toFloat()); break;
+        case Kind::Double: w.dbl(v.toDouble()); break;
+        case Kind::Currency: w.currency(v.toLongLong()); break;
+        case Kind::Date: w.date(v.toDouble()); break;
+        case Kind::Boolean: w.boolean(v.toBool()); break;
+        }
+    });
+}
+
+QByteArray TableModule::Pack() const {
+    rk_Packed::Writer w(PackedSize());
+    Pack(w);
+    return w.bytes();
+}
+
+bool TableModule::Unpack(rk_Packed::Reader& r) {
+    forPacked(*this, [&](int i) {
+        const FieldDef& f = field(i);
+        switch (f.kind) {
+        case Kind::Text: { QString s; if (r.fixedText(s, f.width)) set(i, s); break; }
+        case Kind::VarText: { QString s; if (r.varText(s)) set(i, s); break; }
+        case Kind::Integer: { qint16 v; if (r.int16(v)) set(i, v); break; }
+        case Kind::Long: { qint32 v; if (r.int32(v)) set(i, v); break; }
+        case Kind::Single: { float v; if (r.single(v)) set(i, v); break; }
+        case Kind::Double: { double v; if (r.dbl(v)) set(i, v); break; }
+        case Kind::Currency: { qint64 v; if (r.currency(v)) set(i, QVariant::fromValue(v)); break; }
+        case Kind::Date: { double v; if (r.date(v)) set(i, v); break; }
+        case Kind::Boolean: { bool v; if (r.boolean(v)) set(i, v); break; }
+        }
+    });
+    return !r.isShort();
+}
+
+// ---- By name -------------------------------------------------------------------------------
+
+int TableModule::fieldIndex(const QString& name) const {
+    for (int i = 0; i < fieldCount(); ++i)
+        if (field(i).name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant TableModule::fieldValue(const QString& name) const {
+    const int i = fieldIndex(name);
+    return i < 0 ? QVariant() : get(i);
+}
+
+bool TableModule::setFieldValue(const QString& name, const QVariant& v) {
+    const int i = fieldIndex(name);
+    if (i < 0) return false;
+    set(i, v);
+    return true;
+}
+
+}  // namespace zolDBRK_Frame

@@ -1,0 +1,266 @@
+#pragma once
+// The frame every table module (zolDBRK_*) fills with data: its record's fields, its
+// keys, its CREATE and index texts, its upgrade steps. The frame does the rest of the
+// table-module contract: InitTable (create when missing, else upgrade), BuildCreateSQL,
+// LoadRecord, StoreRecord, SetKey, InsertValues, ClearRecord and the packed record.
+//
+// A module is mostly data. Example (a department table; the CREATE and index texts are
+// written as SQL Server takes them, the engine renders them for the engine in use):
+//
+//   struct DeptRecord { QString DeptID; QString Descript; qint16 Flags; qint64 Margin; double Changed; };
+//
+//   namespace zolDBRK_Dept {
+//   DeptRecord gDeptRec;
+//   zolDBRK_Frame::Table<DeptRecord>& frame() {
+//       using namespace zolDBRK_Frame;
+//       static Table<DeptRecord> t(gDeptRec, {
+//           .baseName = "DEPT", .sqlName = "Departments", .displayName = "Departments",
+//           .legacyFile = "DEPT",
+//           .fields = {text(&DeptRecord::DeptID, "DeptID", 10),            // lone quote -> blank
+//                      text(&DeptRecord::Descript, "Descript", 30, Quote::Keep),
+//                      integer(&DeptRecord::Flags, "Flags"),
+//                      currency(&DeptRecord::Margin, "Margin"),
+//                      date(&DeptRecord::Changed, "Changed")},
+//           .keys = {{0, {"DeptID"}}, {1, {"Descript", "DeptID"}}},
+//           .columns = "DeptID CHAR (10) NOT NULL, Descript CHAR (30), Flags SMALLINT, "
+//                      "Margin MONEY, Changed DATETIME, ",
+//           .indexes = {"Create UNIQUE  CLUSTERED Index idx_1 On %T (DeptID)",
+//                       "Create Index idx_2 On %T (Descript,DeptID)"},
+//           .upgrades = {addColumn("Changed", "DATETIME").whenFewerColumnsThan(5)},
+//       });
+//       return t;
+//   }
+//   void InitTable(int t, const QString& dataPath) { frame().InitTable(t, {dataPath}); }
+//   void Register() { pellDBRK_Interface::Register(pellDBRK_Interface::tblDept, frame()); }
+//   }
+//
+// Rules the frame keeps:
+// - Fields are listed in column order: field i is column ordinal i. `packedOrder` lists
+//   field indices in packed-record order when the exchange record differs.
+// - A text field always holds exactly its width (cut, blank-padded). Its quote rule is
+//   applied alike when the value is inserted, updated or used as a key value: a pair of
+//   quotes stands for one quote; a lone quote is kept (Quote::Keep) or becomes a blank
+//   (Quote::Blank). The module's record is never changed by building a statement.
+// - Values are bound; a DATETIME takes the OLE date of a Date field, a MONEY/DECIMAL the
+//   Currency's value.
+// - "%T" in index texts, upgrade statements and the seed is the table's SQL name.
+#include "common/rk_Packed.h"
+#include "records/ZolDBRK_MSDE.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <variant>
+#include <vector>
+
+namespace zolDBRK_Frame {
+
+using Kind = rk_Packed::Kind;
+enum class Quote { Blank, Keep };
+
+// What a field is, without its record type.
+struct FieldDef {
+    QString name;          // the column's name as the CREATE text spells it
+    Kind kind = Kind::Text;
+    int width = 0;         // text n: n characters
+    Quote quote = Quote::Blank;
+    bool identity = false; // an IDENTITY column: never inserted or updated
+};
+
+// Key `number`: its segments as column names, in order.
+struct KeyDef {
+    int number = 0;
+    QStringList columns;
+};
+
+// One step that brings an older table up to date; safe to repeat at every start.
+struct UpgradeStep {
+    enum class Op { AddColumn, RenameColumn, Execute, Custom };
+    Op op = Op::Execute;
+    QString a, b;                  // column and type / old and new name / statement
+    int fewerColumnsThan = 0;      // run only while the table has fewer columns (0: always)
+    std::function<void(int t)> custom;
+    UpgradeStep& whenFewerColumnsThan(int n) { fewerColumnsThan = n; return *this; }
+};
+UpgradeStep addColumn(const QString& column, const QString& type);
+UpgradeStep renameColumn(const QString& oldName, const QString& newName);
+// A statement run through ExecuteSQL in upgrade mode (a step already applied is ignored).
+UpgradeStep execute(const QString& statement);
+UpgradeStep custom(std::function<void(int t)> step);
+
+// The arguments of InitTable beyond the table number.
+struct InitArgs {
+    QString dataPath;
+    QString store;     // per-store tables: the store number as text ("12"), 1-4 digits
+    QString name;      // an alternative SQL table name (blank: the module's own)
+    QString station;
+};
+
+// The contract every table module fulfils; the registry holds these by number.
+class TableModule {
+public:
+    virtual ~TableModule() = default;
+
+    // Descriptor data (filled by the module's spec).
+    QString baseName, sqlName, displayName, legacyFile;
+    bool perStore = false;          // the SQL name is sqlName followed by the store
+    QString columns;                // column definitions of the CREATE text
+    QStringList indexes;            // index statements ("%T" = the SQL name)
+    std::vector<KeyDef> keys;
+    std::vector<UpgradeStep> upgrades;
+    std::vector<int> packedOrder;   // field indices in packed order; empty: column order
+    bool hasStoreRecord = true;
+    bool hasSetKey = true;
+    // Module particulars.
+    std::function<QString(int t, const InitArgs&)> tableNameFor;  // a name rule of its own
+    std::function<void(int t)> seed;                              // rows of a new table
+    std::function<void(int t)> afterLoad;                         // defaults for blank columns
+    // The value an insert writes for field i instead of the field (invalid: the field).
+    std::function<QVariant(int field)> insertValue;
+
+    virtual int fieldCount() const = 0;
+    virtual const FieldDef& field(int i) const = 0;
+    // The field's value: QString, qint16, qint32, float, double (Date: OLE day), qint64
+    // (Currency: ten-thousandths), bool.
+    virtual QVariant get(int i) const = 0;
+    // Sets the field from a value of any kind (a text is cut and padded to its width; a
+    // Currency takes a qint64 as its count of ten-thousandths, any other number as the
+    // amount; a Date takes a number as the OLE day, a QDateTime as the day and time).
+    virtual void set(int i, const QVariant& v) = 0;
+
+    // ---- The contract ----
+    // Fills slot t, creates the table when it is known to be missing (then seeds it),
+    // else runs the upgrade steps. Creation errors are raised (zolRuntimeError).
+    void InitTable(int t, const InitArgs& args);
+    void BuildCreateSQL(int t) const;
+    void LoadRecord(int t);
+    void StoreRecord(int t) const;
+    // Defines key k; a key number the module does not know defines nothing.
+    void SetKey(int t, int k) const;
+    // The value list of an INSERT as literal SQL text (for the deleted-rows log).
+    QString InsertValues() const;
+    // Columns and bound values of an INSERT of the record (identity columns left out).
+    void InsertRow(QStringList& columns, QVariantList& values) const;
+    void ClearRecord();
+
+    // ---- Packed record ----
+    int PackedSize() const;
+    QByteArray Pack() const;
+    void Pack(rk_Packed::Writer& w) const;
+    // Fills the record from one packed record; False (record partly filled) when short.
+    bool Unpack(rk_Packed::Reader& r);
+
+    // ---- By name ----
+    int fieldIndex(const QString& name) const;  // without regard to case; -1 when none
+    QVariant fieldValue(const QString& name) const;
+    bool setFieldValue(const QString& name, const QVariant& v);
+
+    // The SQL table name InitTable gives for these arguments ("" when refused).
+    QString tableNameOf(int t, const InitArgs& args) const;
+    // A field's value as bound to SQL (quote rule, dates, currency).
+    QVariant boundValue(int i) const;
+};
+
+template <class Rec>
+struct Field {
+    FieldDef def;
+    std::variant<QString Rec::*, qint16 Rec::*, qint32 Rec::*, float Rec::*, double Rec::*, qint64 Rec::*, bool Rec::*> member;
+};
+
+template <class Rec>
+Field<Rec> text(QString Rec::*m, const QString& name, int width, Quote q = Quote::Blank) {
+    return {{name, Kind::Text, width, q, false}, m};
+}
+template <class Rec>
+Field<Rec> varText(QString Rec::*m, const QString& name, Quote q = Quote::Blank) {
+    return {{name, Kind::VarText, 0, q, false}, m};
+}
+template <class Rec>
+Field<Rec> integer(qint16 Rec::*m, const QString& name) { return {{name, Kind::Integer, 2, Quote::Blank, false}, m}; }
+template <class Rec>
+Field<Rec> longInt(qint32 Rec::*m, const QString& name, bool identity = false) {
+    return {{name, Kind::Long, 4, Quote::Blank, identity}, m};
+}
+template <class Rec>
+Field<Rec> single(float Rec::*m, const QString& name) { return {{name, Kind::Single, 4, Quote::Blank, false}, m}; }
+template <class Rec>
+Field<Rec> dbl(double Rec::*m, const QString& name) { return {{name, Kind::Double, 8, Quote::Blank, false}, m}; }
+template <class Rec>
+Field<Rec> currency(qint64 Rec::*m, const QString& name) { return {{name, Kind::Currency, 8, Quote::Blank, false}, m}; }
+template <class Rec>
+Field<Rec> date(double Rec::*m, const QString& name) { return {{name, Kind::Date, 8, Quote::Blank, false}, m}; }
+template <class Rec>
+Field<Rec> boolean(bool Rec::*m, const QString& name) { return {{name, Kind::Boolean, 2, Quote::Blank, false}, m}; }
+
+// The data of one table module.
+template <class Rec>
+struct Spec {
+    QString baseName, sqlName, displayName, legacyFile;
+    bool perStore = false;
+    std::vector<Field<Rec>> fields;
+    std::vector<KeyDef> keys;
+    QString columns;
+    QStringList indexes;
+    std::vector<UpgradeStep> upgrades;
+    std::vector<int> packedOrder;
+    bool hasStoreRecord = true;
+    bool hasSetKey = true;
+};
+
+// A table module over a record type: the record is the module's one shared instance.
+template <class Rec>
+class Table : public TableModule {
+public:
+    Table(Rec& record, Spec<Rec> spec) : rec_(record), fields_(std::move(spec.fields)) {
+        baseName = spec.baseName; sqlName = spec.sqlName; displayName = spec.displayName;
+        legacyFile = spec.legacyFile; perStore = spec.perStore; keys = std::move(spec.keys);
+        columns = spec.columns; indexes = spec.indexes; upgrades = std::move(spec.upgrades);
+        packedOrder = std::move(spec.packedOrder);
+        hasStoreRecord = spec.hasStoreRecord; hasSetKey = spec.hasSetKey;
+        for (const auto& f : fields_) defs_.push_back(f.def);
+    }
+    Rec& record() { return rec_; }
+    int fieldCount() const override { return static_cast<int>(fields_.size()); }
+    const FieldDef& field(int i) const override { return defs_[i]; }
+    QVariant get(int i) const override {
+        return std::visit([&](auto m) { return QVariant::fromValue(rec_.*m); }, fields_[i].member);
+    }
+    void set(int i, const QVariant& v) override {
+        std::visit([&](auto m) { assign(rec_.*m, v, defs_[i]); }, fields_[i].member);
+    }
+
+private:
+    static void assign(QString& dst, const QVariant& v, const FieldDef& d) { dst = fitText(v, d); }
+    static void assign(qint16& dst, const QVariant& v, const FieldDef&) { dst = static_cast<qint16>(toWhole(v)); }
+    static void assign(qint32& dst, const QVariant& v, const FieldDef&) { dst = static_cast<qint32>(toWhole(v)); }
+    static void assign(float& dst, const QVariant& v, const FieldDef&) { dst = static_cast<float>(v.toDouble()); }
+    static void assign(double& dst, const QVariant& v, const FieldDef& d) { dst = toDouble(v, d); }
+    static void assign(qint64& dst, const QVariant& v, const FieldDef& d) { dst = toCurrency(v, d); }
+    static void assign(bool& dst, const QVariant& v, const FieldDef&) { dst = v.toBool(); }
+
+    Rec& rec_;
+    std::vector<Field<Rec>> fields_;
+    std::vector<FieldDef> defs_;
+
+public:
+    // Conversions shared by every record type.
+    static QString fitText(const QVariant& v, const FieldDef& d);
+    static qint64 toWhole(const QVariant& v);
+    static double toDouble(const QVariant& v, const FieldDef& d);
+    static qint64 toCurrency(const QVariant& v, const FieldDef& d);
+};
+
+// Conversions of values into record fields (defined once in the frame's source).
+QString fitTextValue(const QVariant& v, const FieldDef& d);
+qint64 wholeValue(const QVariant& v);
+double doubleValue(const QVariant& v, const FieldDef& d);
+qint64 currencyValue(const QVariant& v, const FieldDef& d);
+
+template <class Rec> QString Table<Rec>::fitText(const QVariant& v, const FieldDef& d) { return fitTextValue(v, d); }
+template <class Rec> qint64 Table<Rec>::toWhole(const QVariant& v) { return wholeValue(v); }
+template <class Rec> double Table<Rec>::toDouble(const QVariant& v, const FieldDef& d) { return doubleValue(v, d); }
+template <class Rec> qint64 Table<Rec>::toCurrency(const QVariant& v, const FieldDef& d) { return currencyValue(v, d); }
+
+}  // namespace zolDBRK_Frame

@@ -1,0 +1,39 @@
+#include "zolTableRegistry.h"
+
+void zolTableRegistry::Register(int t, zolDBRK_Frame::TableModule& module) {
+    if (t < 0) return;
+    if (static_cast<int>(modules_.size()) <= t) modules_.resize(t + 1, nullptr);
+    modules_[t] = &module;
+}
+
+void zolTableRegistry::Unregister(int t) {
+    if (t >= 0 && t < static_cast<int>(modules_.size())) modules_[t] = nullptr;
+}
+
+zolDBRK_Frame::TableModule* zolTableRegistry::Module(int t) const {
+    return t >= 0 && t < static_cast<int>(modules_.size()) ? modules_[t] : nullptr;
+}
+
+void zolTableRegistry::LoadRecord(int t) {
+    if (auto* m = Module(t)) m->LoadRecord(t);
+}
+
+void zolTableRegistry::StoreRecord(int t) {
+    if (auto* m = Module(t); m && m->hasStoreRecord) m->StoreRecord(t);
+}
+
+void zolTableRegistry::SetKey(int t, int key) {
+    if (auto* m = Module(t); m && m->hasSetKey) m->SetKey(t, key);
+}
+
+QString zolTableRegistry::InsertValues(int t) {
+    auto* m = Module(t);
+    return m ? m->InsertValues() : QString();
+}
+
+bool zolTableRegistry::InsertRow(int t, QStringList& columns, QVariantList& values) {
+    auto* m = Module(t);
+    if (!m) return false;
+    m->InsertRow(columns, values);
+    return true;
+}

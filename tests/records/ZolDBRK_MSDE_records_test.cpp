@@ -1,0 +1,477 @@
+// Record operations through a table module written on the frame, on SQLite and on
+// PostgreSQL alike: keyed reads, walks in key order, writes, the error logs, the registry.
+#include "recordsFixture.h"
+#include "testTableModule.h"
+
+#include "common/rk_Conv.h"
+#include "common/zolError.h"
+#include "records/pellDBRK_Interface.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <set>
+
+using namespace recordsTest;
+namespace M = ZolDBRK_MSDE;
+namespace P = pellDBRK_Interface;
+using testTableModule::gTestRec;
+
+namespace {
+
+constexpr int T = P::tblNames;  // the test module serves this number in these tests
+
+struct Row {
+    QString Code, Name, Sub;
+    qint16 Grp;
+    qint32 Seq, Id;
+};
+
+// 60 rows whose keys repeat on every segment count, with case and trailing-blank twins.
+std::vector<Row> walkRows() {
+    const QStringList codes = {QStringLiteral("abc"), QStringLiteral("ABC  "), QStringLiteral("abd"), QStringLiteral("b"),
+                               QStringLiteral("B"), QStringLiteral("c9"), QStringLiteral("abc")};
+    const QStringList subs = {QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("y")};
+    const QStringList names = {QStringLiteral("Ann"), QStringLiteral("ann"), QStringLiteral("Bob"), QStringLiteral("Ann")};
+    std::vector<Row> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({codes[i % 7], names[i % 4], subs[(i / 3) % 3], static_cast<qint16>(i % 3), (i / 9) % 2, 1000 + (i * 37) % 60});
+    return rows;
+}
+
+void fill(const Row& r) {
+    testTableModule::frame().ClearRecord();
+    auto& f = testTableModule::frame();
+    f.setFieldValue(QStringLiteral("Code"), r.Code);
+    f.setFieldValue(QStringLiteral("Name"), r.Name);
+    f.setFieldValue(QStringLiteral("Sub"), r.Sub);
+    gTestRec.Grp = r.Grp;
+    gTestRec.Seq = r.Seq;
+    gTestRec.Id = r.Id;
+}
+
+int textCompare(QString a, QString b) {
+    while (a.endsWith(QLatin1Char(' '))) a.chop(1);
+    while (b.endsWith(QLatin1Char(' '))) b.chop(1);
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+// The key columns of key k as comparable values of the record / a row.
+QVariantList keyOf(int k, const QString& code, const QString& name, qint16 grp, const QString& sub, qint32 seq) {
+    switch (k) {
+    case 0: return {code};
+    case 1: return {grp, code};
+    case 2: return {grp, sub, code};
+    case 3: return {grp, sub, seq, code};
+    default: return {grp, sub, seq, name, code};
+    }
+}
+
+int compareKeys(const QVariantList& a, const QVariantList& b) {
+    for (int i = 0; i < a.size(); ++i) {
+        int c;
+        if (a[i].metaType().id() == QMetaType::QString) c = textCompare(a[i].toString(), b[i].toString());
+        else c = a[i].toLongLong() < b[i].toLongLong() ? -1 : (a[i].toLongLong() > b[i].toLongLong() ? 1 : 0);
+        if (c) return c;
+    }
+    return 0;
+}
+
+QVariantList recordKey(int k) {
+    return keyOf(k, gTestRec.Code, gTestRec.Name, gTestRec.Grp, gTestRec.Sub, gTestRec.Seq);
+}
+
+}  // namespace
+
+class Records : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped()) return;
+        P::registry().clear();
+        P::Register(T, testTableModule::frame());
+        P::registry().install();
+        ASSERT_TRUE(open());
+        testTableModule::frame().InitTable(T, {dataPath});
+        ASSERT_TRUE(M::TableExists(QStringLiteral("TestRows")));
+        ASSERT_TRUE(M::OpenTable(T));
+    }
+    void TearDown() override {
+        P::registry().clear();
+        EngineTest::TearDown();
+    }
+    void insertAll(const std::vector<Row>& rows) {
+        for (const Row& r : rows) {
+            fill(r);
+            ASSERT_TRUE(M::DBOperation(T, opInsert, 0)) << sqlErrLog().toStdString();
+        }
+    }
+    // Walks the table in key k with first/next (or last/previous), returning the Ids.
+    std::vector<int> walk(int k, bool forward, bool checkOrder = true) {
+        std::vector<int> ids;
+        bool ok = M::DBOperation(T, forward ? opGetFirst : opGetLast, k);
+        QVariantList last;
+        while (ok && ids.size() < 500) {
+            ids.push_back(gTestRec.Id);
+            const QVariantList key = recordKey(k);
+            if (checkOrder && !last.isEmpty()) {
+                const int c = compareKeys(last, key);
+                EXPECT_TRUE(forward ? c <= 0 : c >= 0) << "key order broken at Id " << gTestRec.Id;
+            }
+            last = key;
+            ok = M::DBOperation(T, forward ? opGetNext : opGetPrevious, k);
+        }
+        return ids;
+    }
+};
+
+TEST_P(Records, WalksVisitEveryRowOnceInBothDirectionsForOneToFiveSegments) {
+    const auto rows = walkRows();
+    insertAll(rows);
+    std::vector<int> all;
+    for (const Row& r : rows) all.push_back(r.Id);
+    std::sort(all.begin(), all.end());
+    for (int k = 0; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        std::vector<int> fwd = walk(k, true), back = walk(k, false);
+        std::vector<int> sorted = fwd;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, all) << "every row exactly once, forward";
+        std::reverse(back.begin(), back.end());
+        EXPECT_EQ(back, fwd) << "backward is the forward walk reversed";
+        // The step codes behave as the get codes.
+        ASSERT_TRUE(M::DBOperation(T, opStepFirst, k));
+        EXPECT_EQ(gTestRec.Id, fwd.front());
+        ASSERT_TRUE(M::DBOperation(T, opStepNext, k));
+        EXPECT_EQ(gTestRec.Id, fwd[1]);
+        ASSERT_TRUE(M::DBOperation(T, opStepPrevious, k));
+        EXPECT_EQ(gTestRec.Id, fwd[0]);
+        ASSERT_TRUE(M::DBOperation(T, opStepLast, k));
+        EXPECT_EQ(gTestRec.Id, fwd.back());
+    }
+    EXPECT_TRUE(prompter->shown.empty());
+}
+
+TEST_P(Records, KeyedReadsFindTheFirstRowInKeyOrderWhoseSegmentsAllCompare) {
+    const auto rows = walkRows();
+    insertAll(rows);
+    struct Case { int op; const char* name; };
+    const Case ops[] = {{opGetEqual, "="}, {opGetGreater, ">"}, {opGetGreaterOrEqual, ">="}, {opGetLess, "<"},
+                        {opGetLessOrEqual, "<="}};
+    const Row probes[] = {{QStringLiteral("ABC"), QStringLiteral("ann"), QStringLiteral("X"), 1, 0, 0},
+                          {QStringLiteral("b"), QStringLiteral("Bob"), QStringLiteral("y"), 2, 1, 0},
+                          {QStringLiteral("zz"), QStringLiteral("Ann"), QStringLiteral("x"), 0, 0, 0}};
+    for (int k = 0; k <= 4; ++k)
+        for (const Case& c : ops)
+            for (const Row& probe : probes) {
+                SCOPED_TRACE(std::string(c.name) + " key " + std::to_string(k) + " " + probe.Code.toStdString());
+                const QVariantList want = keyOf(k, probe.Code, probe.Name, probe.Grp, probe.Sub, probe.Seq);
+                // Brute force: rows whose every segment compares, first in key order
+                // (last for < and <=).
+                std::vector<QVariantList> hits;
+                for (const Row& r : rows) {
+                    const QVariantList key = keyOf(k, r.Code, r.Name, r.Grp, r.Sub, r.Seq);
+                    bool all = true;
+                    for (int i = 0; i < key.size() && all; ++i) {
+                        const int cmp = compareKeys({key[i]}, {want[i]});
+                        const QString op = QString::fromLatin1(c.name);
+                        all = op == QLatin1String("=") ? cmp == 0 : op == QLatin1String(">") ? cmp > 0
+                            : op == QLatin1String(">=") ? cmp >= 0 : op == QLatin1String("<") ? cmp < 0 : cmp <= 0;
+                    }
+                    if (all) hits.push_back(key);
+                }
+                const bool desc = c.op == opGetLess || c.op == opGetLessOrEqual;
+                std::sort(hits.begin(), hits.end(), [&](auto& a, auto& b) {
+                    return desc ? compareKeys(a, b) > 0 : compareKeys(a, b) < 0;
+                });
+                fill(probe);
+                QString sql;
+                const bool found = M::DBOperation(T, c.op, k, false, 0, &sql);
+                ASSERT_EQ(found, !hits.empty()) << sql.toStdString();
+                EXPECT_FALSE(sql.isEmpty()) << "the statement that ran is handed back";
+                if (found) EXPECT_EQ(compareKeys(recordKey(k), hits.front()), 0);
+                else EXPECT_EQ(compareKeys(recordKey(k), want), 0) << "a miss leaves the record as it was";
+            }
+}
+
+TEST_P(Records, DuplicateInsertIsQuietAndOtherErrorsAreLoggedAndBoxed) {
+    fill({QStringLiteral("A"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 7});
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    M::gsDBMessage.clear();
+    EXPECT_FALSE(M::DBOperation(T, opInsert, 0));
+    EXPECT_EQ(M::gsDBMessage, QStringLiteral("Duplicate Key"));
+    EXPECT_TRUE(prompter->shown.empty());
+    EXPECT_TRUE(sqlErrLog().isEmpty());
+    gTestRec.Id = 8;
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    EXPECT_EQ(M::gsDBMessage, QStringLiteral("Duplicate Key")) << "a good insert leaves the message";
+
+    gTestRec.Id = 9;
+    gTestRec.Weight = -1;  // refused by the table's CHECK
+    testTableModule::frame().setFieldValue(QStringLiteral("Memo"), QStringLiteral("pw Hunter2"));
+    EXPECT_FALSE(M::DBOperation(T, opInsert, 0));
+    EXPECT_EQ(M::gsDBMessage, QString());
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_EQ(prompter->shown[0].text,
+              QStringLiteral("An error occurred in executing SQL. View SQLERR.log in datapath for details."));
+    const QList<QByteArray> lines = sqlErrLog().split('\n');
+    ASSERT_EQ(lines.size(), 3) << sqlErrLog().toStdString();  // two lines, each ended by CR LF
+    EXPECT_TRUE(lines[0].contains(" [EXE FAIL]")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(" Description: "));
+    EXPECT_TRUE(lines[0].contains(" Source: "));
+    EXPECT_TRUE(lines[1].startsWith("INSERT INTO TestRows (Code,"));
+    EXPECT_TRUE(lines[1].contains("?"));
+    EXPECT_FALSE(sqlErrLog().contains("Hunter2")) << "values never reach the log";
+}
+
+TEST_P(Records, QuoteRuleIsTheSameForInsertUpdateAndKey) {
+    fill({QStringLiteral("Q1"), QStringLiteral("O'Brien"), QStringLiteral("s"), 1, 1, 1});
+    testTableModule::frame().setFieldValue(QStringLiteral("Memo"), QStringLiteral("O'Brien's"));
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    EXPECT_EQ(gTestRec.Name.trimmed(), QStringLiteral("O'Brien")) << "building a statement never changes the record";
+    testTableModule::frame().ClearRecord();
+    testTableModule::frame().setFieldValue(QStringLiteral("Name"), QStringLiteral("O'Brien"));
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 5)) << "found again by the key it was stored under";
+    EXPECT_EQ(gTestRec.Name, QStringLiteral("O Brien             "));
+    EXPECT_EQ(gTestRec.Memo, QStringLiteral("O'Brien's           "));
+    // An update keeps the rule too, and the row is found again by it.
+    testTableModule::frame().setFieldValue(QStringLiteral("Name"), QStringLiteral("D'Arcy"));
+    ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
+    testTableModule::frame().setFieldValue(QStringLiteral("Name"), QStringLiteral("D'Arcy"));
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 5));
+    EXPECT_EQ(gTestRec.Name.trimmed(), QStringLiteral("D Arcy"));
+    EXPECT_EQ(gTestRec.Id, 1);
+}
+
+TEST_P(Records, UpdateAndDeleteActOnTheCurrentRowOnly) {
+    insertAll(walkRows());
+    gTestRec.Id = 1005;
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
+    gTestRec.Seq = 77;
+    gTestRec.Price = rk_Conv::CCur(12.3456);
+    gTestRec.Stamp = rk_Conv::DateTimeToOle(QDate(2024, 2, 29), QTime(13, 45, 10));
+    ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
+    testTableModule::frame().ClearRecord();
+    gTestRec.Id = 1005;
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
+    EXPECT_EQ(gTestRec.Seq, 77);
+    EXPECT_EQ(gTestRec.Price, rk_Conv::CCur(12.3456));
+    EXPECT_EQ(rk_Conv::DateText(gTestRec.Stamp), QStringLiteral("2/29/2024 1:45:10 PM"));
+    // A read that finds nothing leaves no current row: update and delete then fail.
+    gTestRec.Id = 424242;
+    EXPECT_FALSE(M::DBOperation(T, opGetEqual, 7));
+    EXPECT_FALSE(M::DBOperation(T, opUpdate, 0));
+    EXPECT_FALSE(M::DBOperation(T, opDelete, 0));
+    EXPECT_EQ(M::CountRows(T), 60);
+    QString where = QStringLiteral("TestRows WHERE Id = ?");
+    EXPECT_EQ(M::CountRows(T, where, {424242}), 0);
+    // Delete removes exactly the row read.
+    gTestRec.Id = 1005;
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
+    ASSERT_TRUE(M::DBOperation(T, opDelete, 0));
+    where = QStringLiteral("TestRows WHERE Id = ?");
+    EXPECT_EQ(M::CountRows(T, where, {1005}), 0);
+    EXPECT_EQ(M::CountRows(T), 59);
+    EXPECT_TRUE(zolTest::readAll(dataPath + QStringLiteral("/DeleteRecall.txt")).isEmpty())
+        << "only the item table's deletes are logged";
+}
+
+TEST_P(Records, RawModeWorksOnTheCurrentRow) {
+    insertAll(walkRows());
+    gTestRec.Id = 1010;
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
+    const TestRecord before = gTestRec;
+    M::SetFieldIfChanged(T, 5, 555);  // Seq
+    ASSERT_TRUE(M::DBOperation(T, opUpdate, 0, true));
+    EXPECT_EQ(gTestRec.Seq, before.Seq) << "raw update leaves the module record alone";
+    // Raw keyed read by column ordinal, with the value of the current row.
+    gTestRec.Id = 0;
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 5, true));
+    EXPECT_EQ(M::GetFieldValue(T, 6).toInt(), 1010);
+    EXPECT_EQ(gTestRec.Id, 0) << "raw reads do not load the record";
+    EXPECT_EQ(M::GetFieldName(T, 5).toLower(), QStringLiteral("seq"));
+}
+
+TEST_P(Records, SetFieldIfChangedWritesOverNull) {
+    ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO TestRows (Code, Id) VALUES (?, ?)"), {QStringLiteral("N1"), 3}), 1);
+    gTestRec.Id = 3;
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
+    EXPECT_TRUE(M::GetFieldValue(T, 2).isNull());
+    testTableModule::frame().setFieldValue(QStringLiteral("Memo"), QStringLiteral("filled"));
+    gTestRec.Seq = 0;  // NULL column, value 0: differs too
+    ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
+    QString where = QStringLiteral("TestRows WHERE Memo = ? AND Seq = ?");
+    EXPECT_EQ(M::CountRows(T, where, {QStringLiteral("filled"), 0}), 1);
+}
+
+TEST_P(Records, EveryOperationCode) {
+    insertAll(walkRows());
+    struct Case { int op; bool result; };
+    for (const Case& c : {Case{opOpen, true}, Case{opClose, true}, Case{27, true}, Case{opBeginTrans, true},
+                          Case{opEndTrans, true}}) {
+        EXPECT_EQ(M::DBOperation(T, c.op, 0), c.result) << c.op;
+    }
+    M::gTableDefs()[T].Status = 5;
+    EXPECT_TRUE(M::DBOperation(T, opAbortTrans, 0));
+    EXPECT_EQ(M::gTableDefs()[T].Status, 0);
+    EXPECT_EQ(M::OperationName(21), QStringLiteral("21"));
+    EXPECT_EQ(M::OperationName(24), M::OperationName(6));
+    EXPECT_EQ(M::OperationName(99), QString());
+    // First in natural order with key -1; BySQL loads nothing into the record.
+    EXPECT_TRUE(M::DBOperation(T, opStepFirst, -1));
+    gTestRec.Id = -5;
+    QString sql = QStringLiteral("SELECT * FROM TestRows WHERE Id = ?");
+    EXPECT_TRUE(M::DBOperation(T, opBySQL, 0, false, 0, &sql, {1020}));
+    EXPECT_EQ(gTestRec.Id, -5);
+    EXPECT_EQ(M::GetFieldValue(T, QStringLiteral("Id")).toInt(), 1020);
+    // A key the module does not know fails the read.
+    EXPECT_FALSE(M::DBOperation(T, opGetEqual, 99));
+    EXPECT_FALSE(M::DBOperation(T, opGetNext, 99));
+    EXPECT_FALSE(M::DBOperation(T, opGetFirst, 99));
+    EXPECT_TRUE(prompter->shown.empty());
+    // Get Last with key -1 orders by the first column.
+    ASSERT_TRUE(M::DBOperation(T, opGetLast, -1));
+    EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("c9"));
+    // post flag: the read's result stands.
+    gTestRec.Id = 1001;
+    EXPECT_TRUE(M::DBOperation(T, opGetEqual, 7, false, 1));
+}
+
+TEST_P(Records, TransactionsAndSavepointsAreReal) {
+    fill({QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
+    ASSERT_TRUE(M::DBOperation(T, opBeginTrans, 0));
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    ASSERT_TRUE(M::DBOperation(T, opAbortTrans, 0));
+    EXPECT_EQ(M::CountRows(T), 0);
+    ASSERT_TRUE(M::DBOperation(T, opBeginTrans, 0));
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    ASSERT_TRUE(M::SavepointBegin(QStringLiteral("rec2")));
+    EXPECT_FALSE(M::DBOperation(T, opInsert, 0)) << "duplicate";
+    ASSERT_TRUE(M::SavepointRollback(QStringLiteral("rec2")));
+    ASSERT_TRUE(M::SavepointRelease(QStringLiteral("rec2")));
+    gTestRec.Id = 2;
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0)) << "the transaction goes on after a refused row";
+    ASSERT_TRUE(M::DBOperation(T, opEndTrans, 0));
+    EXPECT_EQ(M::CountRows(T), 2);
+    EXPECT_FALSE(M::SavepointBegin(QStringLiteral("x; DROP TABLE TestRows")));
+}
+
+TEST_P(Records, ItemIdComparesWithoutLeadingBlanksOnlyAsAnIdentifier) {
+    fill({QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
+    testTableModule::frame().setFieldValue(QStringLiteral("ItemID"), QStringLiteral("  ab12"));
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    testTableModule::frame().ClearRecord();
+    testTableModule::frame().setFieldValue(QStringLiteral("ItemID"), QStringLiteral("AB12"));
+    QString sql;
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 6, false, 0, &sql));
+    EXPECT_TRUE(sql.contains(QLatin1String("ltrim(ItemID)"), Qt::CaseInsensitive)) << sql.toStdString();
+    EXPECT_EQ(gTestRec.Id, 1);
+}
+
+TEST_P(Records, ExecuteSqlToleratesRefusedStatementsOnlyInUpgradeMode) {
+    bool ok = true;
+    EXPECT_EQ(M::ExecuteSQL(QStringLiteral("ALTER TABLE TestRows ADD Code CHAR (3)"), {}, M::ExecMode::Upgrade, &ok), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(prompter->shown.empty());
+    EXPECT_EQ(M::ExecuteSQL(QStringLiteral("ALTER TABLE TestRows ADD Extra CHAR (3)"), {}, M::ExecMode::Upgrade, &ok), -1);
+    EXPECT_EQ(M::ExecuteSQL(QStringLiteral("UPDATE NoSuchTable SET a = ?"), {1}, M::ExecMode::Data, &ok), M::kExecuteFailed);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(prompter->shown.size(), 1u);
+    EXPECT_TRUE(sqlErrLog().contains("UPDATE NoSuchTable SET a = ?"));
+    insertAll(walkRows());
+    EXPECT_EQ(M::ExecuteSQL(QStringLiteral("UPDATE TestRows SET Seq = ? WHERE Grp = ?"), {9, 2}, M::ExecMode::Data, &ok), 20);
+}
+
+TEST_P(Records, DeletesOfTheItemTableAreLoggedForRecall) {
+    P::Register(P::tblInventory, testTableModule::frame());
+    testTableModule::frame().InitTable(P::tblInventory, {dataPath, QString(), QStringLiteral("Invt12")});
+    fill({QStringLiteral("D"), QStringLiteral("It's"), QStringLiteral("s"), 1, 1, 1});
+    ASSERT_TRUE(M::DBOperation(P::tblInventory, opInsert, 0));
+    ASSERT_TRUE(M::DBOperation(P::tblInventory, opGetEqual, 7));
+    gsUserID = QStringLiteral("CLERK7");
+    ASSERT_TRUE(M::DBOperation(P::tblInventory, opDelete, 0));
+    gsUserID.clear();
+    const QList<QByteArray> lines = zolTest::readAll(dataPath + QStringLiteral("/DeleteRecall.txt")).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains(" CLERK7  ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("INSERT INTO Invt12 VALUES('D         ','It s                ',")) << lines[1].toStdString();
+}
+
+TEST_P(Records, OpenBySqlWalksItsRowsAndUpdatesThemInPlace) {
+    insertAll(walkRows());
+    ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM TestRows WHERE Grp = ? ORDER BY Id"), T, false, {1}));
+    zolRowSet& rs = M::goTableRS(T);
+    EXPECT_EQ(rs.RecordCount(), 20);
+    int n = 0;
+    for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+        P::LoadRecord(T);
+        EXPECT_EQ(gTestRec.Grp, 1);
+        gTestRec.Seq = 40 + n++;
+        ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
+    }
+    QString where = QStringLiteral("TestRows WHERE Seq >= ?");
+    EXPECT_EQ(M::CountRows(T, where, {40}), 20);
+    EXPECT_FALSE(M::OpenBySQL(QStringLiteral("SELECT * FROM TestRows WHERE Grp = ?"), T, false, {7}));
+    EXPECT_FALSE(M::OpenBySQL(QStringLiteral("SELECT * FROM Nowhere"), T));
+    EXPECT_EQ(prompter->shown.size(), 1u);
+}
+
+TEST_P(Records, OpenAllTablesOpensEveryModuleThatExists) {
+    ZolDBRK_MSDE::reset();
+    P::registry().clear();
+    P::Register(P::tblDept, testTableModule::frame());
+    gbHubSite = false;
+    ASSERT_TRUE(P::OpenAllTables());
+    EXPECT_EQ(M::gTableDefs().size(), 45u);
+    EXPECT_TRUE(M::TableExists(QStringLiteral("TestRows")));
+    EXPECT_EQ(M::gTableDefs()[P::tblDept].TableName, QStringLiteral("TestRows"));
+    EXPECT_FALSE(gbHubSite);
+    EXPECT_FALSE(P::ReadCommonRecord()) << "no Common module yet";
+    EXPECT_FALSE(P::ReadStationRecord());
+    EXPECT_TRUE(P::OpenTableByNumber(P::tblDept));
+    P::CloseAllTables();
+    EXPECT_EQ(P::InsertValues(22), QString());
+    P::LoadRecord(17);
+    P::SetKey(99, 0);
+    EXPECT_TRUE(P::ReopenAllTables());
+    // A second start upgrades instead of creating.
+    ASSERT_TRUE(P::OpenAllTables());
+    EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Records, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
+
+TEST(EscapeQuotes, PairsStandForOneQuoteAndNulsCut) {
+    struct Case { QString in; bool doubling; QString out; };
+    const Case cases[] = {
+        {QStringLiteral("O'Brien"), true, QStringLiteral("O'Brien")},
+        {QStringLiteral("O'Brien"), false, QStringLiteral("O Brien")},
+        {QStringLiteral("O''Brien"), false, QStringLiteral("O'Brien")},
+        {QStringLiteral("O''Brien's"), false, QStringLiteral("O'Brien s")},
+        {QString(20, QChar(0)), false, QString(20, QLatin1Char(' '))},
+        {QStringLiteral("abc") + QChar(0) + QStringLiteral("xyz"), false, QStringLiteral("abc")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(M::EscapeQuotes(c.in, c.doubling), c.out) << c.in.toStdString();
+}
+
+TEST(Frame, PackedRecordAndTextWidths) {
+    auto& f = testTableModule::frame();
+    f.ClearRecord();
+    f.setFieldValue(QStringLiteral("Code"), QStringLiteral("ABCDEFGHIJKLMN"));
+    EXPECT_EQ(gTestRec.Code, QStringLiteral("ABCDEFGHIJ"));
+    gTestRec.Weight = 10.0f;
+    gTestRec.Price = rk_Conv::CCur(1.5);
+    gTestRec.Grp = -1;
+    const QByteArray packed = f.Pack();
+    EXPECT_EQ(packed.size(), f.PackedSize());
+    EXPECT_EQ(packed.size(), 10 + 20 + 20 + 2 + 4 + 4 + 4 + 4 + 8 + 8 + 10);
+    EXPECT_EQ(packed.mid(50, 2), QByteArray::fromHex("ffff"));
+    EXPECT_EQ(packed.mid(64, 4), QByteArray::fromHex("00002041"));
+    EXPECT_EQ(packed.mid(68, 8), QByteArray::fromHex("983a000000000000"));
+    const TestRecord saved = gTestRec;
+    f.ClearRecord();
+    rk_Packed::Reader r(packed);
+    ASSERT_TRUE(f.Unpack(r));
+    EXPECT_EQ(gTestRec.Code, saved.Code);
+    EXPECT_EQ(gTestRec.Price, saved.Price);
+    EXPECT_EQ(gTestRec.Weight, 10.0f);
+}
