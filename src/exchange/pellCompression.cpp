@@ -288,7 +288,8 @@ JobResult runZip(const QString& zipPath) {
             return r;
         }
         const QByteArray name = f.entryName.toUtf8();
-        if (zip_file_add(za, name.constData(), src, ZIP_FL_ENC_GUESS) < 0) {
+        const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_GUESS);
+        if (index < 0) {
             zip_source_free(src);
             events().fileError(f.entryName);
             r.code = kWriteFailed;
@@ -296,6 +297,9 @@ JobResult runZip(const QString& zipPath) {
             zip_discard(za);
             return r;
         }
+        // Deflate at the level Info-ZIP uses by default: the highest level costs several
+        // times the time for a few per cent on exchange files.
+        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     }
     if (zip_close(za) < 0) {
         r.code = kWriteFailed;
