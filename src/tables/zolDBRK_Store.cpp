@@ -1,0 +1,120 @@
+#include "zolDBRK_Store.h"
+
+#include "records/ZolDBRK_MSDE.h"
+#include "zolTables.h"
+
+namespace M = ZolDBRK_MSDE;
+using namespace zolDBRK_Frame;
+
+namespace zolDBRK_Store {
+
+::StoreRecord gStoreRec;
+
+namespace {
+
+// Older tables call the hub flag Station. Renamed only while that column is there, so a
+// table already upgraded is left alone and one that was not is upgraded at any later start.
+void renameStationToHub(int t) {
+    const QString table = M::gTableDefs().at(t).TableName;
+    if (zolTables::HasColumn(table, QStringLiteral("Station")))
+        M::RenameColumn(table, QStringLiteral("Station"), QStringLiteral("Hub"));
+}
+
+Spec<::StoreRecord> spec() {
+    using R = ::StoreRecord;
+    Spec<::StoreRecord> s;
+    s.baseName = QStringLiteral("Stores");
+    s.sqlName = QStringLiteral("Stores");
+    s.displayName = QStringLiteral("Store");
+    s.legacyFile = QStringLiteral("Stores");
+    zolTables::setColumns<::StoreRecord>(s, {
+        {text(&R::StoreNumber, "StoreNumber", 4), "CHAR (4)"},
+        {text(&R::Name, "Name", 40), "CHAR (40)"},
+        {text(&R::Address, "Address", 30), "CHAR (30)"},
+        {text(&R::City, "City", 20), "CHAR (20)"},
+        {text(&R::State, "State", 3), "CHAR (3)"},
+        {text(&R::Zip, "Zip", 10), "CHAR (10)"},
+        {text(&R::Phone, "Phone", 14), "CHAR (14)"},
+        {text(&R::Fax, "Fax", 14), "CHAR (14)"},
+        {text(&R::IPAddress, "IPAddress", 30), "CHAR (30)"},
+        {text(&R::PollAfter, "PollAfter", 4), "CHAR (4)"},
+        {text(&R::PollBefore, "PollBefore", 4), "CHAR (4)"},
+        {text(&R::PollDays, "PollDays", 20), "CHAR (20)"},
+        {integer(&R::MaxTrys, "MaxTrys"), "SmallInt not null"},
+        {text(&R::success, "success", 1), "CHAR (1)"},
+        {text(&R::LastDate, "LastDate", 8), "CHAR (8)"},
+        {text(&R::LastTime, "LastTime", 8), "CHAR (8)"},
+        {text(&R::Duration, "Duration", 8), "CHAR (8)"},
+        {text(&R::AttemptDate, "AttemptDate", 8), "CHAR (8)"},
+        {integer(&R::Attempts, "Attempts"), "SmallInt not null"},
+        {text(&R::Comment, "Comment", 20), "CHAR (20)"},
+        {integer(&R::Hub, "Hub"), "SmallInt not null"},
+        {text(&R::Optimized, "Optimized", 1), "CHAR (1)"},
+        {text(&R::Inventory, "Inventory", 1), "CHAR (1)"},
+        {text(&R::Names, "Names", 1), "CHAR (1)"},
+        {text(&R::Consolidate, "Consolidate", 1), "CHAR (1)"},
+        {text(&R::PollMethod, "PollMethod", 1), "CHAR (1)"},
+        {integer(&R::Port, "Port"), "SmallInt not null"},
+    }, QStringLiteral(", "), QStringLiteral(","));
+    s.keys = {
+        {0, {QStringLiteral("StoreNumber")}},
+        {1, {QStringLiteral("StoreNumber"), QStringLiteral("PollAfter")}},
+        {2, {QStringLiteral("StoreNumber"), QStringLiteral("LastDate"), QStringLiteral("LastTime")}},
+        {3, {QStringLiteral("Zip")}},
+    };
+    s.indexes = {
+        QStringLiteral("Create CLUSTERED Index Index0 On %T (StoreNumber)"),
+        QStringLiteral("Create Index Index1 On %T (StoreNumber, PollAfter)"),
+        QStringLiteral("Create Index Index2 On %T (StoreNumber, LastDate, LastTime)"),
+    };
+    s.upgrades = {custom(renameStationToHub)};
+    // Record order: Port right after IPAddress.
+    constexpr int kIPAddress = 8, kPort = 26;
+    for (int i = 0; i <= kIPAddress; ++i) s.packedOrder.push_back(i);
+    s.packedOrder.push_back(kPort);
+    for (int i = kIPAddress + 1; i < kPort; ++i) s.packedOrder.push_back(i);
+    return s;
+}
+
+Table<::StoreRecord>& frame() {
+    static Table<::StoreRecord> table(gStoreRec, spec());
+    return table;
+}
+
+}  // namespace
+
+TableModule& module() { return frame(); }
+
+void InitTable(int t, const QString& dataFolder) {
+    InitArgs a;
+    a.dataPath = dataFolder;
+    frame().InitTable(t, a);
+}
+
+void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
+void LoadRecord(int t) { frame().LoadRecord(t); }
+void StoreRecord(int t) { frame().StoreRecord(t); }
+void SetKey(int t, int key) { frame().SetKey(t, key); }
+QString InsertValues() { return frame().InsertValues(); }
+void ClearRecord() { frame().ClearRecord(); }
+
+bool OpenStoreTable(int t) {
+    M::OpenTable(t);
+    return true;
+}
+
+QString HubStoreNumber(int t) {
+    const auto& defs = M::gTableDefs();
+    if (t < 0 || t >= static_cast<int>(defs.size())) return QString();
+    if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + defs[t].TableName + QStringLiteral(" WHERE hub = 1"), t))
+        return QString();
+    frame().LoadRecord(t);
+    return gStoreRec.StoreNumber.trimmed();
+}
+
+void reset() {
+    gStoreRec = ::StoreRecord{};
+    frame().ClearRecord();
+}
+
+}  // namespace zolDBRK_Store

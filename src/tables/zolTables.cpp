@@ -1,0 +1,25 @@
+#include "zolTables.h"
+
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "zolDBRK_Common.h"
+#include "zolDBRK_Station.h"
+#include "zolDBRK_Store.h"
+
+namespace zolTables {
+
+void gp_RegisterAll() {
+    using namespace pellDBRK_Interface;
+    // One line per table module, by its number in zolPell.
+    Register(tblStation, zolDBRK_Station::module());
+    Register(tblCommon, zolDBRK_Common::module());
+    Register(tblStore, zolDBRK_Store::module());
+}
+
+bool HasColumn(const QString& table, const QString& column) {
+    for (const zolColumnInfo& c : ZolDBRK_MSDE::Columns(table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+}  // namespace zolTables

@@ -1,0 +1,149 @@
+#pragma once
+// A fresh database for each test, on SQLite or on the run's PostgreSQL cluster, with
+// zolPell's table modules registered, the module records cleared and a scripted
+// prompter that records every box.
+#include "common/rk_Prompt.h"
+#include "common/rk_Registry.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "station/clsDataPath.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Station.h"
+#include "tables/zolDBRK_Store.h"
+#include "tables/zolTables.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tablesTest {
+
+namespace M = ZolDBRK_MSDE;
+namespace R = pellDBRK_Interface;
+
+inline const char* engineName(const testing::TestParamInfo<QString>& info) {
+    return info.param == QLatin1String("PSQL") ? "PostgreSQL" : "SQLite";
+}
+
+class TablesTest : public testing::TestWithParam<QString> {
+protected:
+    void SetUp() override {
+        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
+            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
+        zolTest::freshSettings();
+        M::reset();
+        dir = std::make_unique<zolTest::TempDir>();
+        for (const char* d : {"data", "prog", "station"}) QDir(dir->path()).mkpath(QLatin1String(d));
+        dataPath = dir->file(QStringLiteral("data"));
+        goDataPath().setDataPath(dataPath);
+        goDataPath().setStation(QStringLiteral("2"));
+        goDataPath().setStationPath(QStringLiteral("C:\\TV\\STA2"));
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
+                                 dir->file(QStringLiteral("prog")));
+        prompter = new rk_Prompt::ScriptedPrompter;
+        previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+        configure(GetParam());
+        gbHubSite = false;
+        zolTables::gp_RegisterAll();
+        zolDBRK_Common::reset();
+        zolDBRK_Station::reset();
+        zolDBRK_Store::reset();
+    }
+    void TearDown() override {
+        M::reset();
+        if (previous) rk_Prompt::install(std::move(previous));
+    }
+    void configure(const QString& engine) {
+        auto set = [](const char* key, const QString& v) {
+            rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QLatin1String(key), v);
+        };
+        set("Engine", engine);
+        if (engine == QLatin1String("PSQL")) {
+            const auto pg = *zolTest::pgServer();
+            set("Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
+            set("UserName", pg.user);
+            set("DBName", zolTest::createPgDatabase(QStringLiteral("zoltab")));
+        } else {
+            zolTest::writeAll(dataPath + QStringLiteral("/zol.db"), QByteArray());
+            set("DBName", QStringLiteral("zol.db"));
+        }
+    }
+    bool isPg() const { return GetParam() == QLatin1String("PSQL"); }
+    // Opens the engine without initialising any table (for fixtures built by SQL).
+    void openEngine() {
+        M::giTableCount = R::kTableCount;
+        ASSERT_TRUE(M::OpenDatabase());
+        QString name;
+        M::OpenConnection(name);
+        ASSERT_TRUE(M::goConnection().isOpen());
+    }
+    // Runs a statement of the test's own (SQL Server's form, rendered by the engine).
+    void exec(const QString& sql, const QVariantList& params = {}) {
+        try {
+            M::Execute(sql, params);
+        } catch (const std::exception& e) {
+            FAIL() << e.what() << " in " << sql.toStdString();
+        }
+    }
+    // A query of the test's own on the engine's connection; the first column of each row.
+    QStringList column(const QString& sql, const QVariantList& params = {}) {
+        QSqlQuery q(M::goConnection());
+        q.prepare(sql);
+        for (const QVariant& p : params) q.addBindValue(p);
+        EXPECT_TRUE(q.exec()) << sql.toStdString();
+        QStringList out;
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    }
+    QStringList indexesOf(const QString& table) {
+        return isPg() ? column(QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = lower(?) ORDER BY 1"),
+                               {table})
+                      : column(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index' AND "
+                                              "tbl_name = ? AND sql IS NOT NULL ORDER BY 1"),
+                               {table});
+    }
+    // Column names of a table as the catalog lists them, lower case, in order.
+    QStringList columnsOf(const QString& table) {
+        return isPg() ? column(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                              "table_schema = current_schema() AND table_name = lower(?) "
+                                              "ORDER BY ordinal_position"),
+                               {table})
+                      : column(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?) ORDER BY cid"), {table});
+    }
+    // Everything the schema holds, as text: tables, columns with their types, indexes.
+    QStringList schema() {
+        if (isPg())
+            return column(QStringLiteral(
+                              "SELECT table_name || '.' || column_name || ':' || data_type || ':' || "
+                              "coalesce(character_maximum_length, 0) || ':' || coalesce(numeric_scale, -1) FROM "
+                              "information_schema.columns WHERE table_schema = current_schema() "
+                              "ORDER BY table_name, ordinal_position")) +
+                   column(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                         "ORDER BY indexname"));
+        return column(QStringLiteral("SELECT type || ':' || name || ':' || coalesce(sql, '') FROM sqlite_master "
+                                     "ORDER BY type, name"));
+    }
+    // Every row of a table as text, in the order of `orderBy`.
+    QStringList rowsOf(const QString& table, const QString& orderBy) {
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, orderBy)));
+        QStringList out;
+        while (q.next()) {
+            QStringList v;
+            for (int i = 0; i < q.record().count(); ++i) v << q.value(i).toString();
+            out << v.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QByteArray sqlErrLog() const { return zolTest::readAll(dataPath + QStringLiteral("/SQLERR.log")); }
+
+    std::unique_ptr<zolTest::TempDir> dir;
+    QString dataPath;
+    rk_Prompt::ScriptedPrompter* prompter = nullptr;
+    std::unique_ptr<rk_Prompt::Prompter> previous;
+};
+
+}  // namespace tablesTest

@@ -1,0 +1,240 @@
+// zolPell's start-up over the settings, station and stores tables: creation on an empty
+// database, a second start that changes nothing, the upgrade of older layouts, the hub's
+// sales tables, the station row and the hub's store number.
+#include "tablesFixture.h"
+
+#include "records/zolDBRK_Frame.h"
+
+using namespace tablesTest;
+
+namespace {
+
+// A stand-in for the sales-header and sales-line modules (served by later work): enough
+// of a table module to show which sales tables the start-up initialises, under the names
+// those modules give them.
+struct SalesRec {
+    QString Ticket;
+};
+SalesRec gSalesRec;
+
+zolDBRK_Frame::Table<SalesRec>& salesModule(const char* hubName, const char* storeName) {
+    using namespace zolDBRK_Frame;
+    Spec<SalesRec> s;
+    s.fields = {text(&SalesRec::Ticket, "Ticket", 10)};
+    s.columns = QStringLiteral("Ticket CHAR (10)");
+    auto* t = new Table<SalesRec>(gSalesRec, std::move(s));
+    const QString hub = QLatin1String(hubName), store = QLatin1String(storeName);
+    t->tableNameFor = [hub, store](int n, const InitArgs& a) { return n <= 9 ? hub : store + a.store; };
+    return *t;
+}
+
+// The old layout of Stations: the display columns under their former names.
+QString oldStationsCreate(const QStringList& oldNames) {
+    QString cols = zolDBRK_Station::module().columns;
+    const QStringList current = {QStringLiteral("ShowExtendedDesc"), QStringLiteral("ShowUPC"),
+                                 QStringLiteral("ShowSLorItemID"), QStringLiteral("ShowDeptNameorCode")};
+    const QStringList former = {QStringLiteral("SafeBackTime"), QStringLiteral("NotFoundItemNoise"),
+                                QStringLiteral("MoneyNoise"), QStringLiteral("BadKeyNoise")};
+    for (int i = 0; i < current.size(); ++i)
+        if (oldNames.contains(former[i])) cols.replace(current[i] + QLatin1Char(' '), former[i] + QLatin1Char(' '));
+    return QStringLiteral("Create Table Stations (") + cols + QStringLiteral(");");
+}
+
+}  // namespace
+
+class OpenAll : public TablesTest {
+protected:
+    void TearDown() override {
+        for (int t : {8, 9, 10, 11}) R::registry().Unregister(t);
+        TablesTest::TearDown();
+    }
+    void registerSalesModules() {
+        static auto& head = salesModule("SALESHUBHEAD", "SALESHEAD");
+        static auto& item = salesModule("SALEHUBITEM", "SALESITEM");
+        R::Register(R::tblSalesHubHead, head);
+        R::Register(R::tblSalesHead, head);
+        R::Register(R::tblSalesHubItem, item);
+        R::Register(R::tblSalesItem, item);
+    }
+    // A settings row with the given store number and site role.
+    void insertCommonRow(int store, const QString& multiStore) {
+        zolDBRK_Common::reset();
+        zolDBRK_Common::gCommonRec.DupID = QStringLiteral("1");
+        zolDBRK_Common::gCommonRec.StoreNumber = static_cast<qint16>(store);
+        zolDBRK_Common::gCommonRec.MultiStore = multiStore;
+        ASSERT_TRUE(M::DBOperation(R::tblCommon, opInsert, 0)) << sqlErrLog().toStdString();
+    }
+    bool exists(const char* table) { return M::TableExists(QLatin1String(table)); }
+};
+
+TEST_P(OpenAll, EmptyDatabaseGetsTheThreeTablesWithTheirIndexes) {
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+    struct Expect {
+        int table;
+        const char* name;
+        int columns;
+        QStringList indexes;
+    };
+    for (const Expect& e : {Expect{R::tblCommon, "COMMON", 98, {QStringLiteral("common_idx_0")}},
+                            Expect{R::tblStation, "Stations", 120, {QStringLiteral("stations_index0")}},
+                            Expect{R::tblStore, "Stores", 27,
+                                   {QStringLiteral("stores_index0"), QStringLiteral("stores_index1"),
+                                    QStringLiteral("stores_index2")}}}) {
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(M::gTableDefs()[e.table].TableName, QLatin1String(e.name));
+        EXPECT_TRUE(M::TableExists(QLatin1String(e.name)));
+        EXPECT_EQ(indexesOf(QLatin1String(e.name)), e.indexes);
+        // The columns are the module's fields, in order.
+        const QStringList cols = columnsOf(QLatin1String(e.name));
+        auto* m = R::registry().Module(e.table);
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(cols.size(), e.columns);
+        for (int i = 0; i < e.columns; ++i) EXPECT_EQ(cols[i], m->field(i).name.toLower()) << i;
+    }
+    EXPECT_FALSE(gbHubSite) << "no settings row yet";
+    EXPECT_EQ(M::gTableDefs()[R::tblCommon].FilePath,
+              QDir::toNativeSeparators(dataPath + QStringLiteral("/COMMON.ZOL")));
+}
+
+TEST_P(OpenAll, SecondStartChangesNothing) {
+    ASSERT_TRUE(R::OpenAllTables());
+    insertCommonRow(3, QStringLiteral(" "));
+    zolDBRK_Station::gStationRec.Station = 2;
+    ASSERT_TRUE(M::DBOperation(R::tblStation, opInsert, 0));
+    zolDBRK_Store::gStoreRec.StoreNumber = QStringLiteral("   3");
+    ASSERT_TRUE(M::DBOperation(R::tblStore, opInsert, 0));
+    const QStringList before = schema();
+    const QStringList rows = rowsOf(QStringLiteral("COMMON"), QStringLiteral("DupID")) +
+                             rowsOf(QStringLiteral("Stations"), QStringLiteral("Station")) +
+                             rowsOf(QStringLiteral("Stores"), QStringLiteral("StoreNumber"));
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(rowsOf(QStringLiteral("COMMON"), QStringLiteral("DupID")) +
+                  rowsOf(QStringLiteral("Stations"), QStringLiteral("Station")) +
+                  rowsOf(QStringLiteral("Stores"), QStringLiteral("StoreNumber")),
+              rows);
+    EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+}
+
+TEST_P(OpenAll, OldLayoutsAreUpgradedKeepingTheirRowsThenLeftAlone) {
+    openEngine();
+    exec(oldStationsCreate({QStringLiteral("SafeBackTime"), QStringLiteral("NotFoundItemNoise"),
+                            QStringLiteral("MoneyNoise"), QStringLiteral("BadKeyNoise")}));
+    exec(QStringLiteral("Create UNIQUE Index Index0 On Stations (Station)"));
+    for (int sta : {1, 2})
+        exec(QStringLiteral("INSERT INTO Stations (Station, SCode, SafeBackTime, NotFoundItemNoise, MoneyNoise, "
+                            "BadKeyNoise) VALUES (?, ?, ?, ?, ?, ?)"),
+             {sta, QStringLiteral("SC%1").arg(sta), QStringLiteral("X"), QStringLiteral("1"), QStringLiteral("2"),
+              QStringLiteral("3")});
+    QString stores = zolDBRK_Store::module().columns;
+    stores.replace(QStringLiteral("Hub SmallInt"), QStringLiteral("Station SmallInt"));
+    exec(QStringLiteral("Create Table Stores (") + stores + QStringLiteral(");"));
+    exec(QStringLiteral("INSERT INTO Stores (StoreNumber, Name, MaxTrys, Attempts, Station, Port) "
+                        "VALUES ('   0', 'Head office', 3, 0, 1, 2001), ('  12', 'Harbour', 3, 1, 0, 2002)"));
+    M::reset();
+
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
+    const QStringList sta = columnsOf(QStringLiteral("Stations"));
+    EXPECT_EQ(sta.mid(96, 3), (QStringList{QStringLiteral("showupc"), QStringLiteral("showsloritemid"),
+                                           QStringLiteral("showdeptnameorcode")}));
+    EXPECT_EQ(sta.value(101), QStringLiteral("showextendeddesc"));
+    EXPECT_EQ(columnsOf(QStringLiteral("Stores")).value(20), QStringLiteral("hub"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Station || ':' || rtrim(SCode) || ':' || rtrim(ShowExtendedDesc) || ':' || "
+                                    "ShowUPC || ShowSLorItemID || ShowDeptNameorCode FROM Stations ORDER BY Station")),
+              (QStringList{QStringLiteral("1:SC1:X:YIC"), QStringLiteral("2:SC2:X:YIC")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT rtrim(Name) || ':' || Hub || ':' || Port FROM Stores ORDER BY Name")),
+              (QStringList{QStringLiteral("Harbour:0:2002"), QStringLiteral("Head office:1:2001")}));
+    EXPECT_EQ(zolDBRK_Store::HubStoreNumber(), QStringLiteral("0"));
+
+    // A second start neither renames nor sets the display columns again.
+    exec(QStringLiteral("UPDATE Stations SET ShowUPC = 'N' WHERE Station = 2"));
+    const QStringList before = schema();
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(column(QStringLiteral("SELECT ShowUPC FROM Stations ORDER BY Station")),
+              (QStringList{QStringLiteral("Y"), QStringLiteral("N")}));
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+}
+
+TEST_P(OpenAll, StationsUpgradeStoppedHalfwayIsCompletedAtTheNextStart) {
+    openEngine();
+    // ShowUPC already has its new name; the two other display columns do not.
+    exec(oldStationsCreate({QStringLiteral("SafeBackTime"), QStringLiteral("MoneyNoise"), QStringLiteral("BadKeyNoise")}));
+    exec(QStringLiteral("INSERT INTO Stations (Station, ShowUPC, MoneyNoise, BadKeyNoise) VALUES (4, '1', '2', '3')"));
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    const QStringList sta = columnsOf(QStringLiteral("Stations"));
+    EXPECT_EQ(sta.mid(96, 3), (QStringList{QStringLiteral("showupc"), QStringLiteral("showsloritemid"),
+                                           QStringLiteral("showdeptnameorcode")}));
+    EXPECT_EQ(sta.value(101), QStringLiteral("showextendeddesc"));
+    EXPECT_EQ(column(QStringLiteral("SELECT ShowUPC || ShowSLorItemID || ShowDeptNameorCode FROM Stations")),
+              QStringList{QStringLiteral("YIC")});
+}
+
+TEST_P(OpenAll, HubSiteInitialisesTheHubSalesTablesOnly) {
+    registerSalesModules();
+    ASSERT_TRUE(R::OpenAllTables());
+    insertCommonRow(0, QStringLiteral("H"));
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_TRUE(gbHubSite);
+    EXPECT_EQ(zolDBRK_Common::gCommonRec.MultiStore, QStringLiteral("H"));
+    EXPECT_TRUE(exists("SALESHUBHEAD"));
+    EXPECT_TRUE(exists("SALEHUBITEM"));
+    EXPECT_FALSE(exists("SALESHEAD0"));
+    EXPECT_FALSE(exists("SALESITEM0"));
+}
+
+TEST_P(OpenAll, OnlyAnUpperCaseHMakesTheHub) {
+    registerSalesModules();
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_FALSE(gbHubSite) << "no settings row: nothing decided";
+    for (const char* role : {"h", "Y", " "}) {
+        SCOPED_TRACE(role);
+        exec(QStringLiteral("DELETE FROM COMMON"));
+        insertCommonRow(12, QLatin1String(role));
+        M::reset();
+        ASSERT_TRUE(R::OpenAllTables());
+        EXPECT_FALSE(gbHubSite);
+        EXPECT_FALSE(exists("SALESHUBHEAD"));
+        EXPECT_TRUE(exists("SALESHEAD12"));
+        EXPECT_TRUE(exists("SALESITEM12"));
+    }
+}
+
+TEST_P(OpenAll, ReadStationRecordFindsThisWorkstationsRow) {
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_FALSE(R::ReadStationRecord()) << "no row yet";
+    for (int sta : {1, 2, 3}) {
+        zolDBRK_Station::reset();
+        zolDBRK_Station::gStationRec.Station = static_cast<qint16>(sta);
+        zolDBRK_Station::gStationRec.SCode = QStringLiteral("CLERK%1").arg(sta);
+        ASSERT_TRUE(M::DBOperation(R::tblStation, opInsert, 0)) << sqlErrLog().toStdString();
+    }
+    zolDBRK_Station::reset();
+    ASSERT_TRUE(R::ReadStationRecord());
+    EXPECT_EQ(zolDBRK_Station::gStationRec.Station, 2);
+    EXPECT_EQ(zolDBRK_Station::gStationRec.SCode, QStringLiteral("CLERK2  "));
+    goDataPath().setStation(QStringLiteral("7"));
+    EXPECT_FALSE(R::ReadStationRecord());
+}
+
+TEST_P(OpenAll, ReadCommonRecordTakesTheFirstRow) {
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_FALSE(R::ReadCommonRecord());
+    insertCommonRow(5, QStringLiteral("N"));
+    zolDBRK_Common::gCommonRec.DupID = QStringLiteral("2");
+    zolDBRK_Common::gCommonRec.StoreNumber = 6;
+    ASSERT_TRUE(M::DBOperation(R::tblCommon, opInsert, 0));
+    zolDBRK_Common::reset();
+    ASSERT_TRUE(R::ReadCommonRecord());
+    EXPECT_EQ(zolDBRK_Common::gCommonRec.StoreNumber, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OpenAll, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
