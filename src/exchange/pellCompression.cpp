@@ -256,8 +256,11 @@ JobResult runZip(const QString& zipPath) {
         r.text = QStringLiteral("Cannot create a file in ") + target.absolutePath();
         return r;
     }
+    // The name is reserved only until libzip creates the archive afresh, so that the new
+    // zip gets the permissions of any new file in the folder.
     const QString tmpPath = tmp.fileName();
     tmp.close();
+    tmp.remove();
 
     const QList<FileToZip> files = collectFiles({zipPath, tmpPath});
     if (files.isEmpty()) {
@@ -267,7 +270,7 @@ JobResult runZip(const QString& zipPath) {
     }
 
     int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(tmpPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_t* za = zip_open(QFile::encodeName(tmpPath).constData(), ZIP_CREATE | ZIP_EXCL, &err);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, err);
@@ -307,10 +310,12 @@ JobResult runZip(const QString& zipPath) {
         zip_discard(za);
         return r;
     }
-    // QFile::rename never replaces an existing file.
-    if (!QFile::rename(tmpPath, zipPath)) {
-        r.code = target.exists() ? kTargetExists : kWriteFailed;
-        r.text = QStringLiteral("Cannot rename the new zip to ") + target.fileName();
+    // On disk first, then renamed into place; an existing file is never replaced.
+    QString moveError;
+    if (!rk_Files::gfb_MoveIntoPlace(tmpPath, zipPath, rk_Files::SaveMode::NoOverwrite, &moveError)) {
+        QFile::remove(tmpPath);
+        r.code = QFileInfo::exists(zipPath) ? kTargetExists : kWriteFailed;
+        r.text = moveError;
         return r;
     }
     r.fileCount = int(files.size());

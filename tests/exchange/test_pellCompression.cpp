@@ -115,6 +115,10 @@ TEST_F(Compression, StampedZipHoldsExactlyThePayloadForInfoZip) {
     EXPECT_EQ(rc, 0) << "Info-ZIP finds the archive sound";
     // No temporary file is left beside the zip.
     EXPECT_EQ(QDir(exportDir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // The zip gets the permissions of any new file there, so other accounts can carry it.
+    const QString plain = exportDir + QStringLiteral("/PLAIN.TXT");
+    ASSERT_TRUE(zolTest::writeAll(plain, "x"));
+    EXPECT_EQ(QFileInfo(zip).permissions(), QFileInfo(plain).permissions());
 }
 
 TEST_F(Compression, EarlierUnimportedZipIsPutAsideFirst) {
