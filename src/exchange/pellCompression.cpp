@@ -14,9 +14,9 @@
 #include "common/rk_Conv.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/zolError.h"
 #include "exchange/pellLog.h"
 #include "station/clsDataPath.h"
-#include "common/zolError.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,7 +30,13 @@ pellZipEvents::~pellZipEvents() = default;
 
 namespace {
 
-void activity(const QString& text, bool alsoLog);
+// Activity and log lines go through the status layer of the exchange engine.
+void activity(const QString& text, bool alsoLog) { pellLog::ShowActivity(text, alsoLog); }
+
+// The data folder of this workstation.
+QString dataFolder() { return goDataPath().DataPath(); }
+
+QDateTime defaultMinimumDate() { return QDateTime(QDate(1980, 1, 1), QTime(0, 0)); }
 
 }  // namespace
 
@@ -79,17 +85,9 @@ struct ZipComponent {
     bool includeSubfolders = false;
     QStringList filesToProcess;
     QStringList filesToExclude;
-    QDateTime minimumDate = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+    QDateTime minimumDate = defaultMinimumDate();
 };
 ZipComponent gZip;
-
-QDateTime defaultMinimumDate() { return QDateTime(QDate(1980, 1, 1), QTime(0, 0)); }
-
-// Activity and log lines go through the status layer of the exchange engine.
-void activity(const QString& text, bool alsoLog);
-
-// The data folder of this workstation.
-QString dataFolder();
 
 bool isSep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
@@ -500,10 +498,6 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     return r;
 }
 
-void activity(const QString& text, bool alsoLog) { pellLog::ShowActivity(text, alsoLog); }
-
-QString dataFolder() { return goDataPath().DataPath(); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -612,12 +606,11 @@ bool RenameUnimportedZip(const QString& base, const QString& folder) {
     const QString name = (base + QStringLiteral(".ZIP")).trimmed();
     const auto found = findFileNoCase(folder, name);
     if (!found) return true;
-    const QString foundName = QFileInfo(*found).fileName();
-    const QString newName = PutAsideName(foundName, now());
+    const QString newName = PutAsideName(name, now());
     const QString newPath = joinPath(QFileInfo(*found).path(), newName);
     // QFile::rename refuses to replace a file: an earlier put-aside of this minute stays.
-    if (QFileInfo::exists(newPath) || !QFile::rename(*found, newPath)) return false;
-    activity(QStringLiteral("Unimported File [") + foundName + QStringLiteral("] Found - Renamed [") + newName +
+    if (rk_Files::gfb_FileExistsFso(newPath) || !QFile::rename(*found, newPath)) return false;
+    activity(QStringLiteral("Unimported File [") + name + QStringLiteral("] Found - Renamed [") + newName +
                  QLatin1Char(']'),
              false);
     return true;
