@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -23,6 +25,7 @@
 #include <QSysInfo>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 QString gsUserID;
@@ -100,10 +103,43 @@ struct State {
     QString serverDbName;  // the database's name as the server spells it
     QHash<QString, Columns_t> columns;
     std::unordered_map<QString, std::unique_ptr<Prepared>> prepared;
+    quint64 generation = 1;  // raised whenever the prepared statements are dropped
+    // Per table number: the statements of its reads, found without building their text.
+    struct SlotStatement {
+        int kind = 0;
+        int count = 0;
+        std::array<qint16, 10> ordinals{};
+        quint64 generation = 0;
+        QString table;
+        QString sql;
+        Prepared* prepared = nullptr;
+    };
+    std::vector<std::vector<SlotStatement>> slotStatements;
+    std::vector<QString> validNames;  // per slot: the table name last found to be an identifier
     int keyDefinedFor = -1;
     int keyTable = -1;
     bool keyPrepared = false;
     int txDepth = 0;
+    // SQLite: consecutive reads share one read transaction (taking the file's shared lock
+    // once, not per statement). It ends before any write, at the next turn of the event
+    // loop, and after a fifth of a second at the latest, so other programs can write.
+    bool readTxn = false;
+    QElapsedTimer readSince;
+    // What a walk may take from rows already read: valid only while the same read
+    // transaction holds the file still and this connection has written nothing since.
+    quint64 txnSerial = 1;
+    quint64 dataVersion = 1;
+    struct Ahead {
+        int kind = 0, count = 0;
+        std::array<qint16, 10> ordinals{};
+        quint64 txnSerial = 0, dataVersion = 0;
+        QString table;
+        QVariant fromRowId;               // the row the buffered rows follow
+        std::vector<zolRowSet::Row> rows; // in walk order
+        size_t next = 0;
+        bool exhausted = false;           // the walk's statement returned every row left
+    };
+    std::vector<Ahead> ahead;
 };
 
 State& S() {
@@ -177,7 +213,36 @@ void trace(const QString& line) {
 
 QSqlDatabase db() { return QSqlDatabase::database(kConnection, false); }
 
-void dropPrepared() { S().prepared.clear(); }
+void dropPrepared() {
+    S().prepared.clear();
+    ++S().generation;
+}
+
+void endImplicitRead() {
+    if (!S().readTxn) return;
+    S().readTxn = false;
+    ++S().txnSerial;
+    if (db().isOpen()) QSqlQuery(db()).exec(QStringLiteral("COMMIT"));
+}
+
+void beginRead() {
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite || S().txDepth > 0) return;
+    if (S().readTxn) {
+        if (S().readSince.elapsed() < 200) return;
+        endImplicitRead();
+    }
+    if (!db().isOpen() || !QSqlQuery(db()).exec(QStringLiteral("BEGIN"))) return;
+    S().readTxn = true;
+    ++S().txnSerial;
+    S().readSince.start();
+    if (QCoreApplication::instance()) QTimer::singleShot(0, QCoreApplication::instance(), [] { endImplicitRead(); });
+}
+
+bool isRead(const QString& sql) {
+    int i = 0;
+    while (i < sql.size() && sql[i].isSpace()) ++i;
+    return sql.mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
+}
 
 void schemaChanged() {
     dropPrepared();
@@ -356,11 +421,16 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
     // The catalog is read before the statement runs: a PostgreSQL connection reads one
     // result at a time.
     if (!table.isEmpty()) columnsOf(table);
+    if (isRead(sql)) beginRead();
+    else {
+        endImplicitRead();
+        ++S().dataVersion;
+    }
     Prepared* p = nullptr;
     if (cache) {
         auto it = S().prepared.find(sql);
         if (it == S().prepared.end()) {
-            if (S().prepared.size() > 400) S().prepared.clear();
+            if (S().prepared.size() > 400) dropPrepared();
             auto np = std::make_unique<Prepared>();
             np->query = QSqlQuery(db());
             np->query.setForwardOnly(true);
@@ -394,6 +464,10 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
 
 // Runs a statement without preparing it (schema statements, catalog queries).
 bool runDirect(const QString& sql, Failure& f, int* affected = nullptr) {
+    if (!isRead(sql)) {
+        endImplicitRead();
+        ++S().dataVersion;
+    }
     QSqlQuery q(db());
     if (!q.exec(sql)) {
         f = failureOf(q.lastError());
@@ -453,11 +527,12 @@ void learnLayout(Prepared& p, const QString& table) {
 // Fills the row set of t from an executed statement: one row, or all rows.
 int fill(int t, Prepared& p, const QString& table, bool all) {
     learnLayout(p, table);
-    zolRowSet fresh;
+    zolRowSet& fresh = S().rs[t];
     RSA::open(fresh) = true;
     RSA::table(fresh) = table;
     RSA::columns(fresh) = p.columns;
     auto& rows = RSA::rows(fresh);
+    rows.clear();
     const auto& cols = *p.columns;
     while (p.query.next()) {
         zolRowSet::Row r;
@@ -472,9 +547,7 @@ int fill(int t, Prepared& p, const QString& table, bool all) {
     }
     p.query.finish();
     RSA::pos(fresh) = rows.empty() ? -1 : 0;
-    const int count = static_cast<int>(rows.size());
-    S().rs[t] = std::move(fresh);
-    return count;
+    return static_cast<int>(rows.size());
 }
 
 // The current row set of t loses its current row (a read found nothing); its columns stay.
@@ -565,11 +638,11 @@ bool settle(int t, Prepared* p, const QString& table) {
     return fill(t, *p, table, false) > 0 ? true : (noCurrentRow(t), false);
 }
 
-QString selectRows(int t, const QString& tail) {
+QString selectRows(int t, const QString& tail, int top = 1) {
     const QString rid = S().dialect.rowIdentity();
     const QString cols = rid.isEmpty() ? QStringLiteral("*")
                                        : QStringLiteral("*, %1 AS %2").arg(rid, SqlDialect::rowIdentityAlias());
-    return S().dialect.selectTop(1, cols, tableName(t), tail);
+    return S().dialect.selectTop(top, cols, tableName(t), tail);
 }
 
 void raise(const Failure& f) {
@@ -578,7 +651,70 @@ void raise(const Failure& f) {
 
 bool checkTable(int t) {
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
-    return SqlDialect::isIdentifier(tableName(t));
+    if (S().validNames.size() < S().defs.size()) S().validNames.resize(S().defs.size());
+    const QString name = tableName(t);
+    if (!name.isEmpty() && S().validNames[t] == name) return true;
+    if (!SqlDialect::isIdentifier(name)) return false;
+    S().validNames[t] = name;
+    return true;
+}
+
+// The reads' statements of slot t, kept by (kind, key ordinals): the statement text is
+// built and prepared once per table, read and key, and reused.
+enum StatementKind {
+    kByKey = 1, kNext = 16, kPrevious = 17, kFirst = 18, kLast = 19, kFirstNatural = 20, kLastNatural = 21,
+    kNextAhead = 22, kPreviousAhead = 23
+};
+constexpr int kAheadRows = 32;
+
+bool canReadAhead() {
+    return S().dialect.engine() == SqlDialect::Engine::SQLite && (S().readTxn || S().txDepth > 0);
+}
+
+Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& build, const QVariantList& params,
+                  Failure& f, QString* sqlOut = nullptr) {
+    auto& all = S().slotStatements;
+    if (all.size() < S().defs.size()) all.resize(S().defs.size());
+    auto& list = all[t];
+    const QString table = tableName(t);
+    State::SlotStatement* hit = nullptr;
+    for (auto& e : list) {
+        if (e.kind != kind || e.count != count || e.table != table) continue;
+        bool same = true;
+        for (int i = 1; i <= count && same; ++i) same = e.ordinals[i] == giKeyField[i];
+        if (same) {
+            hit = &e;
+            break;
+        }
+    }
+    if (!hit) {
+        State::SlotStatement e;
+        e.kind = kind;
+        e.count = count;
+        for (int i = 1; i <= count && i < 10; ++i) e.ordinals[i] = giKeyField[i];
+        e.table = table;
+        if (list.size() > 40) list.clear();
+        list.push_back(e);
+        hit = &list.back();
+    }
+    // After a schema change the column names may differ: the text is built again.
+    if (hit->generation != S().generation) hit->sql = build();
+    if (sqlOut) *sqlOut = hit->sql;
+    if (hit->generation == S().generation && hit->prepared) {
+        beginRead();
+        Prepared* p = hit->prepared;
+        for (int i = 0; i < params.size(); ++i) p->query.bindValue(i, toDb(params[i], nullptr));
+        if (!p->query.exec()) {
+            f = failureOf(p->query.lastError());
+            p->query.finish();
+            return nullptr;
+        }
+        return p;
+    }
+    Prepared* p = run(hit->sql, params, f, true, table);
+    hit->prepared = p;
+    hit->generation = p ? S().generation : 0;
+    return p;
 }
 
 }  // namespace
@@ -592,12 +728,17 @@ zolRowSet& goTableRS(int t) {
     return S().rs[t];
 }
 
-QSqlDatabase goConnection() { return db(); }
+QSqlDatabase goConnection() {
+    endImplicitRead();  // callers get the connection in its plain state
+    ++S().dataVersion;  // and may change rows the engine has read ahead
+    return db();
+}
 const SqlDialect& dialect() { return S().dialect; }
 void setRegistry(zolTableCallbacks* registry) { S().registry = registry; }
 void setEndProgram(std::function<void(int)> end) { S().endProgram = std::move(end); }
 
 void reset() {
+    endImplicitRead();
     dropPrepared();
     S().columns.clear();
     S().defs.clear();
@@ -764,6 +905,7 @@ void CreateDatabase() {
 
 void OpenConnection(QString& name) {
     if (name.trimmed().isEmpty()) name = gsDBName;
+    endImplicitRead();
     dropPrepared();
     if (QSqlDatabase::contains(kConnection)) {
         QSqlDatabase::database(kConnection, false).close();
@@ -964,6 +1106,7 @@ bool AddColumn(int t, const QString& column, const QString& type) {
 bool RenameColumn(const QString& table, const QString& oldName, const QString& newName) {
     const QString t = table.trimmed(), o = oldName.trimmed(), n = newName.trimmed();
     if (!SqlDialect::isIdentifier(t) || !SqlDialect::isIdentifier(o) || !SqlDialect::isIdentifier(n)) return false;
+    endImplicitRead();
     QSqlQuery q(db());
     bool ok;
     if (S().dialect.engine() == SqlDialect::Engine::SQLServer) {
@@ -1153,36 +1296,46 @@ bool PostRead(int, int) { return true; }
 
 bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& params) {
     const bool desc = op == QLatin1String("<") || op == QLatin1String("<=");
-    QString text;
-    QVariantList values = params;
+    Failure f;
+    Prepared* p = nullptr;
     QString table;
     if (sql.isEmpty()) {
         if (!checkTable(t) || S().keyTable != t) return false;
         bool ok = false;
         const int n = S().defs[t].KeySegments;
-        QStringList cols = keyColumns(t, n, &ok);
+        if (n < 1 || n > 9) return false;
+        QVariantList values;
+        for (int i = 1; i <= n; ++i) values << keyParam(t, i);
+        static const QStringList ops = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral(">="),
+                                        QStringLiteral("<"), QStringLiteral("<=")};
+        const int kind = kByKey + static_cast<int>(ops.indexOf(op));
+        auto build = [&]() {
+            QStringList cols = keyColumns(t, n, &ok);
+            if (!ok) return QString();
+            QStringList where, order;
+            for (int i = 0; i < n; ++i) {
+                QString c = cols[i];
+                // Item codes compare and sort without their leading blanks.
+                if (c.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0) c = S().dialect.ltrimColumn(c);
+                where << c + op + QLatin1Char('?');
+                order << c + (desc ? QStringLiteral(" DESC") : QString());
+            }
+            const QString rid = S().dialect.rowIdentity();
+            if (!rid.isEmpty()) order << rid + (desc ? QStringLiteral(" DESC") : QString());
+            return selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) +
+                                     QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')));
+        };
+        QString text;
+        keyColumns(t, n, &ok);
         if (!ok) return false;
-        QStringList where, order;
-        values.clear();
-        for (int i = 0; i < n; ++i) {
-            QString c = cols[i];
-            if (c.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0) c = S().dialect.ltrimColumn(c);
-            where << c + op + QLatin1Char('?');
-            order << c + (desc ? QStringLiteral(" DESC") : QString());
-            values << keyParam(t, i + 1);
-        }
-        const QString rid = S().dialect.rowIdentity();
-        if (!rid.isEmpty()) order << rid + (desc ? QStringLiteral(" DESC") : QString());
-        text = selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +
-                                 order.join(QLatin1Char(',')));
         table = tableName(t);
+        p = runSlot(t, kind, n, build, values, f, &text);
         sql = text;
     } else {
         if (desc) sql += QStringLiteral(" DESC");
-        text = withRowIdentity(S().dialect.renderStatement(sql).value(0), table);
+        const QString text = withRowIdentity(S().dialect.renderStatement(sql).value(0), table);
+        p = run(text, params, f, true, table);
     }
-    Failure f;
-    Prepared* p = run(text, values, f, true, table);
     if (!p) {
         LogSqlError(f.number, f.description, f.source, sql);
         noCurrentRow(t);
@@ -1213,63 +1366,134 @@ bool ReadByField(int t, const QString& op, int ordinal) {
 }
 
 namespace {
+// The next row of a walk from the rows read ahead, when they are still what the table
+// holds and the walk goes on from the row they follow. Nothing: read from the table.
+std::optional<bool> takeAhead(int t, int kind, int n, const QVariant& from) {
+    if (!canReadAhead() || static_cast<int>(S().ahead.size()) <= t) return std::nullopt;
+    State::Ahead& a = S().ahead[t];
+    if (a.kind != kind || a.count != n || a.txnSerial != S().txnSerial || a.dataVersion != S().dataVersion ||
+        a.table != tableName(t) || !from.isValid() || from != a.fromRowId)
+        return std::nullopt;
+    for (int i = 1; i <= n; ++i)
+        if (a.ordinals[i] != giKeyField[i]) return std::nullopt;
+    zolRowSet& r = S().rs[t];
+    if (a.next >= a.rows.size()) {
+        if (!a.exhausted) return std::nullopt;
+        noCurrentRow(t);
+        a.kind = 0;
+        return false;
+    }
+    auto& rows = RSA::rows(r);
+    rows.clear();
+    rows.push_back(std::move(a.rows[a.next++]));
+    RSA::pos(r) = 0;
+    a.fromRowId = rows.front().rowId;
+    return true;
+}
+
+bool settleAhead(int t, Prepared* p, int kind, int n) {
+    const int got = fill(t, *p, tableName(t), true);
+    if (S().ahead.size() < S().defs.size()) S().ahead.resize(S().defs.size());
+    State::Ahead& a = S().ahead[t];
+    a.kind = 0;
+    if (got == 0) {
+        noCurrentRow(t);
+        return false;
+    }
+    zolRowSet& r = S().rs[t];
+    auto& rows = RSA::rows(r);
+    a.kind = kind;
+    a.count = n;
+    for (int i = 1; i <= n && i < 10; ++i) a.ordinals[i] = giKeyField[i];
+    a.txnSerial = S().txnSerial;
+    a.dataVersion = S().dataVersion;
+    a.table = tableName(t);
+    a.exhausted = got < kAheadRows;
+    a.rows.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+    a.next = 0;
+    rows.resize(1);
+    RSA::pos(r) = 0;
+    a.fromRowId = rows.front().rowId;
+    return true;
+}
+
 // The true successor (">") or predecessor ("<") of the key values in key order, with
 // the row identity as the last tie-break, as one row-value comparison.
 bool readNeighbour(int t, int key, bool next) {
     if (!callSetKey(t, key) || !checkTable(t)) return false;
     bool ok = false;
     const int n = S().defs[t].KeySegments;
-    const QStringList cols = keyColumns(t, n, &ok);
+    keyColumns(t, n, &ok);
     if (!ok) return false;
     const QString op = next ? QStringLiteral(">") : QStringLiteral("<");
     const QString dir = next ? QString() : QStringLiteral(" DESC");
     QVariantList values;
     for (int i = 1; i <= n; ++i) values << keyParam(t, i);
     const QString rid = S().dialect.rowIdentity();
-    QString where;
-    QStringList order;
-    for (const QString& c : cols) order << c + dir;
     if (!rid.isEmpty()) {
         // The current row's identity breaks ties when the key still names the current
         // row; a key the caller moved compares strictly.
-        const zolRowSet& r = S().rs[t];
-        const auto& rows = RSA::rows(const_cast<zolRowSet&>(r));
-        const int pos = RSA::pos(const_cast<zolRowSet&>(r));
+        zolRowSet& r = S().rs[t];
+        const auto& rows = RSA::rows(r);
+        const int pos = RSA::pos(r);
         QVariant tie = next ? QVariant(S().dialect.highestRowIdentity()) : QVariant(S().dialect.lowestRowIdentity());
-        if (pos >= 0 && pos < static_cast<int>(rows.size()) && RSA::table(const_cast<zolRowSet&>(r)).compare(tableName(t), Qt::CaseInsensitive) == 0) {
+        if (pos >= 0 && pos < static_cast<int>(rows.size()) && RSA::table(r).compare(tableName(t), Qt::CaseInsensitive) == 0) {
             const auto& row = rows[pos];
-            const auto& rcols = *RSA::columns(const_cast<zolRowSet&>(r));
+            const int width = RSA::columns(r) ? static_cast<int>(RSA::columns(r)->size()) : 0;
             bool same = row.rowId.isValid();
             for (int i = 1; same && i <= n; ++i) {
                 const int ord = giKeyField[i];
                 const QVariant cur = row.original.isEmpty() ? row.values.value(ord) : row.original.value(ord);
-                same = ord < static_cast<int>(rcols.size()) && sameKeyValue(cur, gvKeyValue[i]);
+                same = ord < width && sameKeyValue(cur, gvKeyValue[i]);
             }
             if (same) tie = row.rowId;
         }
+        if (auto r2 = takeAhead(t, next ? kNext : kPrevious, n, tie)) return *r2;
         if (S().dialect.engine() == SqlDialect::Engine::SQLite && tie.metaType().id() == QMetaType::QString)
             tie = tie.toString().toLongLong();
         values << tie;
-        where = QStringLiteral("(") + cols.join(QLatin1Char(',')) + QLatin1Char(',') + rid + QStringLiteral(") ") + op +
-                QStringLiteral(" (") + QString(QStringLiteral("?,")).repeated(n) + QStringLiteral("?)");
-        order << rid + dir;
     } else {
         // Without a row identity: (F1 op ? OR (F1 = ? AND (F2 op ? OR ...))).
         QVariantList expanded;
-        std::function<QString(int)> build = [&](int i) -> QString {
+        for (int i = 0; i < n; ++i) {
             expanded << values[i];
-            if (i == n - 1) return cols[i] + op + QLatin1Char('?');
-            expanded << values[i];
-            QString inner = cols[i] + op + QStringLiteral("? OR (") + cols[i] + QStringLiteral("=? AND (");
-            inner += build(i + 1);
-            return inner + QStringLiteral("))");
-        };
-        where = QLatin1Char('(') + build(0) + QLatin1Char(')');
+            if (i < n - 1) expanded << values[i];
+        }
         values = expanded;
     }
+    auto build = [&]() {
+        bool ok2 = false;
+        const QStringList cols = keyColumns(t, n, &ok2);
+        QStringList order;
+        for (const QString& c : cols) order << c + dir;
+        QString where;
+        if (!rid.isEmpty()) {
+            where = QStringLiteral("(") + cols.join(QLatin1Char(',')) + QLatin1Char(',') + rid + QStringLiteral(") ") + op +
+                    QStringLiteral(" (") + QString(QStringLiteral("?,")).repeated(n) + QStringLiteral("?)");
+            order << rid + dir;
+        } else {
+            QString tail;
+            for (int i = 0; i < n; ++i) {
+                if (i == n - 1) {
+                    where += cols[i] + op + QLatin1Char('?');
+                } else {
+                    where += cols[i] + op + QStringLiteral("? OR (") + cols[i] + QStringLiteral("=? AND (");
+                    tail += QStringLiteral("))");
+                }
+            }
+            where = QLatin1Char('(') + where + tail + QLatin1Char(')');
+        }
+        return selectRows(t, QStringLiteral("WHERE ") + where + QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')));
+    };
     Failure f;
-    Prepared* p = run(selectRows(t, QStringLiteral("WHERE ") + where + QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','))),
-                      values, f, true, tableName(t));
+    if (canReadAhead()) {
+        // A walk reads a few rows at once and hands them out one by one.
+        auto buildAhead = [&]() { return build().replace(QStringLiteral(" LIMIT 1"), QStringLiteral(" LIMIT %1").arg(kAheadRows)); };
+        Prepared* p = runSlot(t, next ? kNextAhead : kPreviousAhead, n, buildAhead, values, f);
+        if (!p) raise(f);
+        return settleAhead(t, p, next ? kNext : kPrevious, n);
+    }
+    Prepared* p = runSlot(t, next ? kNext : kPrevious, n, build, values, f);
     if (!p) raise(f);
     return settle(t, p, tableName(t));
 }
@@ -1281,22 +1505,28 @@ bool ReadPrevious(int t, int key) { return readNeighbour(t, key, false); }
 bool ReadFirst(int t, int key) {
     if (!checkTable(t)) return false;
     const QString rid = S().dialect.rowIdentity();
-    QString tail;
-    if (key == -1) {
-        if (S().dialect.engine() == SqlDialect::Engine::SQLite) tail = QStringLiteral("ORDER BY rowid");
-    } else {
+    int n = 0;
+    if (key != -1) {
         if (!callSetKey(t, key)) return false;
-        const int n = S().defs[t].KeySegments;
-        if (n > 0) {
+        n = S().defs[t].KeySegments;
+        bool ok = n == 0;
+        if (n > 0) keyColumns(t, n, &ok);
+        if (!ok) return false;
+    }
+    auto build = [&]() {
+        QString tail;
+        if (key == -1) {
+            if (S().dialect.engine() == SqlDialect::Engine::SQLite) tail = QStringLiteral("ORDER BY rowid");
+        } else if (n > 0) {
             bool ok = false;
             QStringList cols = keyColumns(t, n, &ok);
-            if (!ok) return false;
             if (!rid.isEmpty()) cols << rid;
             tail = QStringLiteral("ORDER BY ") + cols.join(QLatin1Char(','));
         }
-    }
+        return selectRows(t, tail);
+    };
     Failure f;
-    Prepared* p = run(selectRows(t, tail), {}, f, true, tableName(t));
+    Prepared* p = runSlot(t, key == -1 ? kFirstNatural : kFirst, n, build, {}, f);
     if (!p) raise(f);
     return settle(t, p, tableName(t));
 }
@@ -1304,21 +1534,29 @@ bool ReadFirst(int t, int key) {
 bool ReadLast(int t, int key) {
     if (!checkTable(t)) return false;
     const QString rid = S().dialect.rowIdentity();
-    QStringList order;
+    int n = 0;
     if (key == -1) {
-        const Columns_t cols = columnsOf(tableName(t));
-        if (cols->empty()) return false;
-        order << (*cols)[0].name + QStringLiteral(" DESC");
+        if (columnsOf(tableName(t))->empty()) return false;
     } else {
         if (S().keyTable != t) return false;  // never another table's key
+        n = S().defs[t].KeySegments;
         bool ok = false;
-        const QStringList cols = keyColumns(t, S().defs[t].KeySegments, &ok);
+        keyColumns(t, n, &ok);
         if (!ok) return false;
-        for (const QString& c : cols) order << c + QStringLiteral(" DESC");
     }
-    if (!rid.isEmpty()) order << rid + QStringLiteral(" DESC");
+    auto build = [&]() {
+        QStringList order;
+        if (key == -1) {
+            order << (*columnsOf(tableName(t)))[0].name + QStringLiteral(" DESC");
+        } else {
+            bool ok = false;
+            for (const QString& c : keyColumns(t, n, &ok)) order << c + QStringLiteral(" DESC");
+        }
+        if (!rid.isEmpty()) order << rid + QStringLiteral(" DESC");
+        return selectRows(t, QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')));
+    };
     Failure f;
-    Prepared* p = run(selectRows(t, QStringLiteral("ORDER BY ") + order.join(QLatin1Char(','))), {}, f, true, tableName(t));
+    Prepared* p = runSlot(t, key == -1 ? kLastNatural : kLast, n, build, {}, f);
     if (!p) raise(f);
     return settle(t, p, tableName(t));
 }
@@ -1542,6 +1780,8 @@ void LogSqlError(const QString& number, const QString& description, const QStrin
 
 bool BeginTrans() {
     if (!ensureConnection()) return false;
+    endImplicitRead();
+    ++S().txnSerial;
     Failure f;
     if (S().txDepth == 0) {
         if (!db().transaction()) return false;
@@ -1554,6 +1794,7 @@ bool BeginTrans() {
 
 bool EndTrans() {
     if (S().txDepth == 0) return true;
+    ++S().txnSerial;
     Failure f;
     --S().txDepth;
     dropPrepared();
@@ -1563,6 +1804,8 @@ bool EndTrans() {
 
 bool AbortTrans() {
     if (S().txDepth == 0) return true;
+    ++S().txnSerial;
+    ++S().dataVersion;
     Failure f;
     --S().txDepth;
     dropPrepared();

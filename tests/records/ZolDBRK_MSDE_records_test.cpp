@@ -151,6 +151,34 @@ TEST_P(Records, WalksVisitEveryRowOnceInBothDirectionsForOneToFiveSegments) {
     EXPECT_TRUE(prompter->shown.empty());
 }
 
+TEST_P(Records, WalkSeesRowsWrittenDuringTheWalk) {
+    for (int i = 0; i < 6; ++i) {
+        fill({QStringLiteral("K%1").arg(i * 2, 2, 10, QLatin1Char('0')), QStringLiteral("N"), QStringLiteral("s"), 1, 1, i});
+        ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    }
+    ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0));
+    ASSERT_TRUE(M::DBOperation(T, opGetNext, 0));
+    EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("K02"));
+    const TestRecord at = gTestRec;
+    fill({QStringLiteral("K03"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 50});
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    gTestRec = at;
+    ASSERT_TRUE(M::DBOperation(T, opGetNext, 0));
+    EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("K03")) << "a row inserted during the walk is visited";
+    ASSERT_TRUE(M::DBOperation(T, opGetNext, 0));
+    EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("K04"));
+    ASSERT_TRUE(M::DBOperation(T, opDelete, 0));
+    ASSERT_TRUE(M::ExecuteSQL(QStringLiteral("DELETE FROM TestRows WHERE Code = ?"), {QStringLiteral("K06")}) == 1);
+    ASSERT_TRUE(M::DBOperation(T, opGetNext, 0));
+    EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("K08")) << "a row deleted during the walk is not";
+    ASSERT_TRUE(M::DBOperation(T, opGetPrevious, 0));
+    EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("K03"));
+    // A key the caller moves moves the walk.
+    testTableModule::frame().setFieldValue(QStringLiteral("Code"), QStringLiteral("K00"));
+    ASSERT_TRUE(M::DBOperation(T, opGetNext, 0));
+    EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("K02"));
+}
+
 TEST_P(Records, KeyedReadsFindTheFirstRowInKeyOrderWhoseSegmentsAllCompare) {
     const auto rows = walkRows();
     insertAll(rows);
