@@ -448,3 +448,40 @@ TEST_F(DataPathDialogTest, StartupDefinesTheFolderThroughTheDialog) {
               "[MISCELLANEOUS]\r\nDatapath=" + tmp.file("other").toLocal8Bit() + "\r\n");
     zolDataPath_Ops::gp_SetDataPathDialog(std::move(previous));
 }
+
+namespace {
+// The names of the controls Tab visits from `first`, in order, until it comes back.
+QStringList tabOrder(QWidget* first, int count) {
+    QStringList names;
+    QWidget* w = first;
+    for (int i = 0; i < count; ++i) {
+        names << w->objectName();
+        do w = w->nextInFocusChain();
+        while (w != first && (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus);
+    }
+    return names;
+}
+}  // namespace
+
+TEST_F(DataPathDialogTest, TabOrderFollowsTheForm) {
+    frmRK_DATAPATH2 d;
+    EXPECT_EQ(tabOrder(child<QComboBox>(&d, "cboStation"), 10),
+              (QStringList{"cboStation", "chkTraining", "txtDataPath", "cmdBrowse1", "txtImportExport", "cmdBrowse0",
+                           "chkNetwork", "cmdHelp", "cmdAccept", "cmdCancel"}));
+    frmRKFILE_PATH b;
+    EXPECT_EQ(tabOrder(child<QComboBox>(&b, "Drive1"), 8),
+              (QStringList{"Drive1", "Dir1", "txtPattern", "File1", "cmdHelp", "cmdClear", "cmdAccept", "cmdCancel"}));
+}
+
+TEST_F(DataPathDialogTest, EscInAnOpenStationListClosesOnlyTheList) {
+    frmRK_DATAPATH2 d;
+    d.show();
+    auto* station = child<QComboBox>(&d, "cboStation");
+    station->showPopup();
+    QWidget* popup = station->view();
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(goDataPath().Cancelled());
+}

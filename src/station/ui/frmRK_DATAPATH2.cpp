@@ -315,7 +315,9 @@ void frmRK_DATAPATH2::showHelp() {
 }
 
 bool frmRK_DATAPATH2::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    // A control's own pop-up (an open station list) is a window of its own: its keys are its own.
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && target && target->window() == this) {
         const auto* k = static_cast<QKeyEvent*>(event);
         const int code = rk_Keyboard::gfi_KeyCodeOf(k);
         const bool plain = rk_Keyboard::gfi_ShiftOf(k) == 0;
