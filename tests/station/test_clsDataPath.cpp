@@ -1,5 +1,6 @@
 #include "stationTest.h"
 
+#include "common/clsINI_Services.h"
 #include "common/rk_Registry.h"
 
 #include <QDir>
@@ -272,4 +273,21 @@ TEST_F(DataPathTest, FileExistsCountsFilesOnly) {
     EXPECT_TRUE(dp.gfb_FileExists(tmp.file("f")));
     EXPECT_FALSE(dp.gfb_FileExists(tmp.path()));
     EXPECT_FALSE(dp.gfb_FileExists(tmp.file("g")));
+}
+
+// The data folder's own ZOL.INI, whatever file the shared INI object served last.
+TEST_F(DataPathTest, SaveLeavesTheSharedIniObjectAlone) {
+    QDir(tmp.path()).mkdir("data");
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("SITE.INI"), "[MISCELLANEOUS]\r\nDatapath=elsewhere\r\n"));
+    goINI_Services().File_Name(tmp.file("SITE.INI"));
+    ASSERT_TRUE(goINI_Services().FileOpen());
+    clsDataPath& dp = goDataPath();
+    dp.setAppLabel(kApp);
+    dp.setDataPath(tmp.file("data"));
+    ASSERT_TRUE(dp.Save());
+    EXPECT_EQ(zolTest::readAll(tmp.file("SITE.INI")), "[MISCELLANEOUS]\r\nDatapath=elsewhere\r\n");
+    EXPECT_EQ(goINI_Services().File(), tmp.file("SITE.INI"));
+    EXPECT_EQ(zolTest::readAll(tmp.file("data/ZOL.INI")),
+              "[MISCELLANEOUS]\r\nDatapath=" + tmp.file("data").toLocal8Bit() + "\r\n");
+    gp_ResetINI_Services();
 }
