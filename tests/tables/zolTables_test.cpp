@@ -238,3 +238,49 @@ TEST_P(OpenAll, ReadCommonRecordTakesTheFirstRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OpenAll, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
+
+// The texts handed to SQL Server unchanged (the other engines render them).
+TEST(CreateTexts, AsSqlServerTakesThem) {
+    M::reset();
+    M::giTableCount = R::kTableCount;
+    M::gTableDefs().assign(R::kTableCount, TableDef{});
+    struct Case {
+        int table;
+        const char* name;
+        void (*build)(int);
+        const char *head, *tail, *index;
+        int definitions;
+    };
+    const Case cases[] = {
+        {R::tblCommon, "COMMON", zolDBRK_Common::BuildCreateSQL, "Create Table COMMON (ProgramVersion CHAR (10), DupID",
+         "CountryID SMALLINT, Email CHAR (35), Spare CHAR (65) );", "Create UNIQUE Index idx_0 On COMMON (DupID);", 98},
+        {R::tblStation, "Stations", zolDBRK_Station::BuildCreateSQL,
+         "Create Table Stations (ProgramVersion CHAR (10), DataPath CHAR (25), ",
+         "EDCPause CHAR (1), Spare1 CHAR (16), Station SMALLINT );", "Create UNIQUE Index Index0 On Stations (Station);",
+         120},
+        {R::tblStore, "Stores", zolDBRK_Store::BuildCreateSQL, "Create Table Stores (StoreNumber CHAR (4), Name CHAR (40), ",
+         "PollMethod CHAR (1), Port SmallInt not null,);",
+         "Create CLUSTERED Index Index0 On Stores (StoreNumber);Create Index Index1 On Stores (StoreNumber, PollAfter);"
+         "Create Index Index2 On Stores (StoreNumber, LastDate, LastTime);",
+         27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M::gTableDefs()[c.table].TableName = QLatin1String(c.name);
+        c.build(c.table);
+        const TableDef& d = M::gTableDefs()[c.table];
+        EXPECT_TRUE(d.CreateSQL.startsWith(QLatin1String(c.head))) << d.CreateSQL.toStdString();
+        EXPECT_TRUE(d.CreateSQL.endsWith(QLatin1String(c.tail))) << d.CreateSQL.toStdString();
+        EXPECT_EQ(d.IndexSQL, QLatin1String(c.index));
+        const QString body = d.CreateSQL.mid(d.CreateSQL.indexOf(QLatin1Char('(')) + 1);
+        QStringList defs = SqlDialect::splitTopLevel(body.left(body.lastIndexOf(QLatin1Char(')'))));
+        if (defs.last().trimmed().isEmpty()) defs.removeLast();
+        EXPECT_EQ(defs.size(), c.definitions);
+    }
+    EXPECT_TRUE(M::gTableDefs()[R::tblCommon].CreateSQL.contains(QLatin1String(
+        "BreakPoint DECIMAL(18,4), TaxRateAbove REAL, TaxRate2nd REAL, TaxCity CHAR (1), TaxRound CHAR (1), "
+        "TaxLineTot CHAR (1), NoTaxOnFirst decimal(18,4), TaxAdjust DECIMAL(18,4), ")));
+    EXPECT_TRUE(M::gTableDefs()[R::tblStation].CreateSQL.contains(
+        QLatin1String(", HideCost CHAR (1), CurrentDate  CHAR (8) DEFAULT  ' ', ChangeableDateLastEd  CHAR (8) DEFAULT  ' ', ")));
+    M::reset();
+}
