@@ -9,6 +9,8 @@
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Store.h"
 #include "station/clsDataPath.h"
 
 #include <QCoreApplication>
@@ -144,12 +146,12 @@ int LoadOtherStoreNumbers() {
     if (!ZolDBRK_MSDE::OpenBySQL(QStringLiteral("SELECT * FROM ") + defs[kStoresTable].TableName, kStoresTable))
         return 0;
     zolRowSet& rs = ZolDBRK_MSDE::goTableRS(kStoresTable);
-    const double ownStore = numberOf(goPoll_Parameter.Store);
+    const int ownStore = zolDBRK_Common::gCommonRec.StoreNumber;
     QStringList entries(rs.RecordCount() + 1);
     int count = 0;
     for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
-        QString number = rs.Value(QStringLiteral("StoreNumber")).toString();
-        if (number.size() < 4) number = number.rightJustified(4, QLatin1Char(' '));
+        zolDBRK_Store::LoadRecord(kStoresTable);
+        const QString number = zolDBRK_Store::gStoreRec.StoreNumber;
         if (number.trimmed().isEmpty() || numberOf(number.trimmed()) == ownStore) continue;
         entries[++count] = number;
     }
@@ -216,6 +218,8 @@ bool IsPollDay(const QString& date, const QString& pollDays) {
     const QString code = QStringLiteral("SuMoTuWeThFrSa").mid(2 * weekday - 2, 2);
     return pollDays.contains(code, Qt::CaseSensitive);
 }
+
+bool IsPollDay(const QString& date) { return IsPollDay(date, zolDBRK_Store::gStoreRec.PollDays); }
 
 bool IsYes(const QString& text) { return text == QLatin1String("Y"); }
 

@@ -79,8 +79,9 @@ QString TaskFileForRun();
 inline constexpr int kStoresTable = 23;
 // Fills gaOtherStores (slots 1..count) with the StoreNumber, as stored (four characters,
 // right-justified), of every Stores row whose number is not blank and differs in value
-// from this site's store (goPoll_Parameter.Store); returns the count. 0 when the table
-// cannot be read.
+// from this site's store (the Common row's StoreNumber); returns the count. Each row read
+// passes through the store record (gStoreRec holds the last). 0 when the table cannot
+// be read.
 int LoadOtherStoreNumbers();
 
 // Writes, in the program folder, a list of the base names of the zips matching the
@@ -104,6 +105,8 @@ QString SiteLetter();   // first character of Site
 QString VersionText();  // major.minor.revision of the program
 // True when the weekday of "yyyymmdd" has its two-letter code ("Su".."Sa") in pollDays.
 bool IsPollDay(const QString& date, const QString& pollDays);
+// The same for the PollDays of the store record (the Stores row last read into it).
+bool IsPollDay(const QString& date);
 bool IsYes(const QString& text);  // True exactly for "Y"
 // The file name of a path without its extension (the part before its first ".").
 QString FileBaseName(const QString& path);

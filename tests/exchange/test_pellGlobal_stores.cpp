@@ -4,6 +4,9 @@
 #include "exchange/pellGlobal.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "station/clsDataPath.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Store.h"
+#include "tables/zolTables.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -39,7 +42,9 @@ protected:
         ASSERT_TRUE(ZolDBRK_MSDE::OpenDatabase());
         QString name;  // the data connection, as opening the tables leaves it
         ZolDBRK_MSDE::OpenConnection(name);
-        ZolDBRK_MSDE::gTableDefs()[pellGlobal::kStoresTable].TableName = QStringLiteral("Stores");
+        zolTables::gp_RegisterAll();
+        zolDBRK_Store::reset();
+        zolDBRK_Common::reset();
     }
     void TearDown() override {
         ZolDBRK_MSDE::reset();
@@ -51,11 +56,11 @@ protected:
         rk_Registry::SaveSetting(rk_Registry::kZolSettings, section, QString::fromLatin1(key), value);
     }
     void storesTable(const QStringList& numbers) {
-        ASSERT_NE(ZolDBRK_MSDE::Execute(QStringLiteral("CREATE TABLE Stores (StoreNumber CHAR(4) NOT NULL, Name CHAR(40))")),
-                  ZolDBRK_MSDE::kExecuteFailed);
+        zolDBRK_Store::InitTable(pellGlobal::kStoresTable, dir.path());
         for (const QString& n : numbers)
-            ASSERT_EQ(ZolDBRK_MSDE::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, Name) VALUES (?, ?)"),
-                                            {n, QStringLiteral("Store ") + n}),
+            ASSERT_EQ(ZolDBRK_MSDE::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, "
+                                                           "Attempts, Hub, Port) VALUES (?, ?, ?, 0, 0, 0, 0)"),
+                                            {n, QStringLiteral("Store ") + n.trimmed(), QStringLiteral("Tu")}),
                       1);
     }
 
@@ -66,7 +71,7 @@ protected:
 
 TEST_P(pellOtherStores, SkipsThisSiteAndBlankNumbers) {
     storesTable({"   0", "   1", "    ", "  12"});
-    pellGlobal::goPoll_Parameter.Store = "1";
+    zolDBRK_Common::gCommonRec.StoreNumber = 1;
     EXPECT_EQ(pellGlobal::LoadOtherStoreNumbers(), 2);
     ASSERT_EQ(pellGlobal::gaOtherStores.size(), 5);
     QStringList filled = pellGlobal::gaOtherStores.mid(1, 2);
@@ -75,8 +80,12 @@ TEST_P(pellOtherStores, SkipsThisSiteAndBlankNumbers) {
     EXPECT_EQ(pellGlobal::gaOtherStores[0], "");
     EXPECT_EQ(pellGlobal::gaOtherStores[3], "");
     EXPECT_EQ(pellGlobal::gaOtherStores[4], "");
-    // Seen from the hub (store 0; its number text may be empty).
-    pellGlobal::goPoll_Parameter.Store = "";
+    // Each row passed through the store record.
+    EXPECT_TRUE(zolDBRK_Store::gStoreRec.Name.startsWith("Store "));
+    EXPECT_TRUE(pellGlobal::IsPollDay("20260317"));   // a Tuesday
+    EXPECT_FALSE(pellGlobal::IsPollDay("20260318"));  // a Wednesday
+    // Seen from the hub (store 0).
+    zolDBRK_Common::gCommonRec.StoreNumber = 0;
     EXPECT_EQ(pellGlobal::LoadOtherStoreNumbers(), 2);
     filled = pellGlobal::gaOtherStores.mid(1, 2);
     filled.sort();
@@ -89,7 +98,7 @@ TEST_P(pellOtherStores, AnEmptyOrMissingTableGivesNone) {
     pellGlobal::gaOtherStores = QStringList{"", "stale"};
     EXPECT_EQ(pellGlobal::LoadOtherStoreNumbers(), 0);
     EXPECT_EQ(pellGlobal::gaOtherStores, QStringList{""});
-    ZolDBRK_MSDE::gTableDefs()[pellGlobal::kStoresTable].TableName = QStringLiteral("NoSuchStores");
+    ZolDBRK_MSDE::Execute(QStringLiteral("DROP TABLE Stores"));
     EXPECT_EQ(pellGlobal::LoadOtherStoreNumbers(), 0);
 }
 
