@@ -714,8 +714,8 @@ qint64 CCur(double v) {
 }
 
 double CurToDouble(qint64 cur) {
-    // Whole and fraction apart, so the fraction of a large value keeps its digits.
-    return double(cur / kCurrencyScale) + double(cur % kCurrencyScale) / double(kCurrencyScale);
+    // One correctly rounded division: the double nearest the exact value.
+    return double(cur) / double(kCurrencyScale);
 }
 
 namespace {

@@ -110,6 +110,7 @@ TEST(rk_Conv, CurrencyHoldsTenThousandths) {
     EXPECT_EQ(errorOf([] { CCur(1e15); }), zolRuntimeError::kOverflow);
     EXPECT_EQ(CurToDouble(15000), 1.5);
     EXPECT_EQ(CurToDouble(-1), -0.0001);
+    for (double v : {19.99, 0.1, 1234.5678, -0.3, 99999.9999}) EXPECT_EQ(CurToDouble(CCur(v)), v) << v;
     struct Case { qint64 cur; const char* text; const char* str; } cases[] = {
         {15000, "1.5", " 1.5"}, {5000, "0.5", " .5"}, {-2500, "-0.25", "-.25"}, {100000, "10", " 10"},
         {0, "0", " 0"}, {-1, "-0.0001", "-.0001"}, {std::numeric_limits<qint64>::max(), "922337203685477.5807", " 922337203685477.5807"},
