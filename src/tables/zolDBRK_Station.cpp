@@ -32,14 +32,15 @@ const Rename kDisplayRenames[] = {
 
 void upgradeOldLayout(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
-    const bool oldExtended = zolTables::HasColumn(table, QStringLiteral("SafeBackTime"));
+    // A step of its own, whatever it gives.
+    if (zolTables::HasColumn(table, QStringLiteral("SafeBackTime")))
+        M::RenameColumn(table, QStringLiteral("SafeBackTime"), QStringLiteral("ShowExtendedDesc"));
     bool anyDisplay = false;
     for (const Rename& r : kDisplayRenames)
         anyDisplay = anyDisplay || zolTables::HasColumn(table, QLatin1String(r.from));
-    if (!oldExtended && !anyDisplay) return;  // the current layout: nothing to do
+    if (!anyDisplay) return;  // already done
     // One transaction: the renames and the one-time values land together or not at all.
     const bool tx = M::BeginTrans();
-    if (oldExtended) M::RenameColumn(table, QStringLiteral("SafeBackTime"), QStringLiteral("ShowExtendedDesc"));
     for (const Rename& r : kDisplayRenames) {
         if (!zolTables::HasColumn(table, QLatin1String(r.from))) continue;
         if (!M::RenameColumn(table, QLatin1String(r.from), QLatin1String(r.to))) {
@@ -47,17 +48,15 @@ void upgradeOldLayout(int t) {
             return;  // tried again at the next start
         }
     }
-    if (anyDisplay) {
-        // A data statement: its failure is reported and undoes the renames, so that the
-        // whole step is made again at the next start.
-        bool ok = true;
-        M::ExecuteSQL(QStringLiteral("Update ") + table +
-                          QStringLiteral(" SET ShowUPC ='Y',ShowSLorItemID='I',ShowDeptNameorCode='C'"),
-                      {}, M::ExecMode::Data, &ok);
-        if (!ok) {
-            if (tx) M::AbortTrans();
-            return;
-        }
+    // A data statement: its failure is reported and undoes the renames, so that the whole
+    // step is made again at the next start.
+    bool ok = true;
+    M::ExecuteSQL(
+        QStringLiteral("Update ") + table + QStringLiteral(" SET ShowUPC ='Y',ShowSLorItemID='I',ShowDeptNameorCode='C'"),
+        {}, M::ExecMode::Data, &ok);
+    if (!ok) {
+        if (tx) M::AbortTrans();
+        return;
     }
     if (tx) M::EndTrans();
 }

@@ -177,6 +177,21 @@ TEST_P(OpenAll, StationsUpgradeStoppedHalfwayIsCompletedAtTheNextStart) {
               QStringList{QStringLiteral("YIC")});
 }
 
+TEST_P(OpenAll, StationsRenamesThatCannotAllBeMadeLeaveTheDisplayColumnsAsTheyWere) {
+    openEngine();
+    exec(oldStationsCreate({QStringLiteral("NotFoundItemNoise"), QStringLiteral("MoneyNoise"),
+                            QStringLiteral("BadKeyNoise")}));
+    exec(QStringLiteral("ALTER TABLE Stations ADD ShowSLorItemID CHAR (1)"));  // MoneyNoise cannot take its name
+    exec(QStringLiteral("INSERT INTO Stations (Station, NotFoundItemNoise, MoneyNoise) VALUES (1, '1', '2')"));
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    const QStringList sta = columnsOf(QStringLiteral("Stations"));
+    EXPECT_EQ(sta.mid(96, 3), (QStringList{QStringLiteral("notfounditemnoise"), QStringLiteral("moneynoise"),
+                                           QStringLiteral("badkeynoise")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT NotFoundItemNoise || MoneyNoise FROM Stations")),
+              QStringList{QStringLiteral("12")});
+}
+
 TEST_P(OpenAll, HubSiteInitialisesTheHubSalesTablesOnly) {
     registerSalesModules();
     ASSERT_TRUE(R::OpenAllTables());
