@@ -177,6 +177,21 @@ QString SqlDialect::renderColumn(const ColumnDef& c) const {
     return def;
 }
 
+QString SqlDialect::renderColumnDef(const QString& tsqlDef) const {
+    ColumnDef c;
+    if (!splitColumnDef(tsqlDef, c)) return tsqlDef.trimmed();
+    return engine_ == Engine::SQLServer ? tsqlDef.trimmed() : renderColumn(c);
+}
+
+bool SqlDialect::parseAlterColumn(const QString& tsql, QString& table, QString& definition) {
+    static const RX rx(QStringLiteral("^\\s*alter\\s+table\\s+([A-Za-z0-9_#$.]+)\\s+alter\\s+column\\s+(.*?)\\s*;?\\s*$"), CI_DOT);
+    const auto m = rx.match(tsql);
+    if (!m.hasMatch()) return false;
+    table = stripOwner(m.captured(1));
+    definition = m.captured(2);
+    return true;
+}
+
 QString SqlDialect::renderCreateTable(const QString& tsql) const {
     if (engine_ == Engine::SQLServer) return tsql;
     static const RX rx(QStringLiteral("^\\s*create\\s+table\\s+([A-Za-z0-9_#$.\\[\\]]+)\\s*\\((.*)\\)\\s*;?\\s*$"), CI_DOT);

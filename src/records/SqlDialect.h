@@ -63,6 +63,11 @@ public:
     // Catalog query listing the databases (one column: the name), system databases left out.
     QString listDatabasesQuery() const;
 
+    // One column definition of a CREATE text ("Name CHAR (10) NOT NULL") rendered for this engine.
+    QString renderColumnDef(const QString& tsqlDef) const;
+    // "ALTER TABLE t ALTER COLUMN def": the table and the new definition; False otherwise.
+    static bool parseAlterColumn(const QString& tsql, QString& table, QString& definition);
+
     // The SQL Server type text of a column definition, split into (name, type, rest).
     struct ColumnDef {
         QString name;

@@ -477,6 +477,69 @@ bool runDirect(const QString& sql, Failure& f, int* affected = nullptr) {
     return true;
 }
 
+// SQLite cannot change a column's type in place: the table is built again with the new
+// definition, its rows copied and its indexes made again, all or nothing.
+bool sqliteAlterColumn(const QString& table, const QString& definition, Failure& f) {
+    SqlDialect::ColumnDef wanted;
+    auto refuse = [&](const QString& why) {
+        f = Failure{};
+        f.number = QStringLiteral("1");
+        f.description = why;
+        f.source = S().dialect.driverName();
+        f.type = QSqlError::StatementError;
+        return false;
+    };
+    if (!SqlDialect::isIdentifier(table) || !SqlDialect::splitColumnDef(definition, wanted))
+        return refuse(QStringLiteral("near \"ALTER\": syntax error"));
+    endImplicitRead();
+    ++S().dataVersion;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    if (!q.exec() || !q.next()) return refuse(QStringLiteral("no such table: ") + table);
+    const QString name = q.value(0).toString();
+    const QString create = q.value(1).toString();
+    q.finish();
+    QStringList indexes;
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    q.addBindValue(name);
+    if (q.exec())
+        while (q.next()) indexes << q.value(0).toString();
+    q.finish();
+    const int open = create.indexOf(QLatin1Char('(')), close = create.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open) return refuse(QStringLiteral("unreadable table definition"));
+    QStringList defs = SqlDialect::splitTopLevel(create.mid(open + 1, close - open - 1));
+    const QString rendered = S().dialect.renderColumnDef(definition);
+    bool found = false;
+    for (QString& d : defs) {
+        SqlDialect::ColumnDef c;
+        if (SqlDialect::splitColumnDef(d, c) && c.name.compare(wanted.name, Qt::CaseInsensitive) == 0) {
+            if (d.simplified().compare(rendered.simplified(), Qt::CaseInsensitive) == 0) return true;  // as wanted already
+            d = rendered;
+            found = true;
+        }
+    }
+    if (!found) return refuse(QStringLiteral("no such column: ") + wanted.name);
+    const QString temp = QStringLiteral("zol_rebuild_") + name;
+    QStringList steps = {QStringLiteral("SAVEPOINT zol_alter"),
+                         QStringLiteral("CREATE TABLE ") + temp + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                         QStringLiteral("INSERT INTO ") + temp + QStringLiteral(" SELECT * FROM ") + name,
+                         QStringLiteral("DROP TABLE ") + name,
+                         QStringLiteral("ALTER TABLE ") + temp + QStringLiteral(" RENAME TO ") + name};
+    steps << indexes << QStringLiteral("RELEASE SAVEPOINT zol_alter");
+    dropPrepared();
+    for (const QString& step : steps) {
+        QSqlQuery x(db());
+        if (!x.exec(step)) {
+            f = failureOf(x.lastError());
+            QSqlQuery(db()).exec(QStringLiteral("ROLLBACK TO SAVEPOINT zol_alter"));
+            QSqlQuery(db()).exec(QStringLiteral("RELEASE SAVEPOINT zol_alter"));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isSchemaStatement(const QString& s) {
     static const QRegularExpression rx(QStringLiteral("^\\s*(create|alter|drop|truncate|exec\\s+sp_rename|sp_rename)\\b"),
                                        QRegularExpression::CaseInsensitiveOption);
@@ -944,7 +1007,13 @@ void OpenConnection(QString& name) {
     d.setUserName(gsUserName);
     d.setPassword(gsPassword);
     if (!d.open()) return;  // silent: callers test gbDBConnected
-    for (const QString& s : S().dialect.connectionSetup()) QSqlQuery(d).exec(s);
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
+        QSqlQuery c(d);
+        c.prepare(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = ?"));
+        c.addBindValue(SqlDialect::pgCollation());
+        if (!c.exec() || !c.next())
+            for (const QString& s : S().dialect.connectionSetup()) QSqlQuery(d).exec(s);
+    }
     gbDBConnected = d.isOpen();
 }
 
@@ -1705,6 +1774,18 @@ bool DeleteCurrentRow(int t) {
 qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode, bool* ok) {
     if (ok) *ok = true;
     if (sql.contains(QLatin1String("Invt")) && sql.contains(QLatin1String("DELETE"))) LogDeletedRecord(5);
+    QString alterTable, alterDef;
+    if (S().dialect.engine() == SqlDialect::Engine::SQLite && SqlDialect::parseAlterColumn(sql, alterTable, alterDef)) {
+        Failure f;
+        const bool done = sqliteAlterColumn(alterTable, alterDef, f);
+        schemaChanged();
+        if (done) return -1;
+        if (mode == ExecMode::Upgrade && f.type == QSqlError::StatementError) return 0;
+        LogSqlError(f.number, f.description, f.source, sql);
+        if (mode == ExecMode::Upgrade) return 0;
+        if (ok) *ok = false;
+        return kExecuteFailed;
+    }
     const QStringList statements = S().dialect.renderStatement(sql);
     qint32 total = 0;
     for (const QString& s : statements) {
@@ -1738,6 +1819,14 @@ qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode,
 }
 
 qint32 Execute(const QString& sql, const QVariantList& params) {
+    QString alterTable, alterDef;
+    if (S().dialect.engine() == SqlDialect::Engine::SQLite && SqlDialect::parseAlterColumn(sql, alterTable, alterDef)) {
+        Failure f;
+        const bool done = sqliteAlterColumn(alterTable, alterDef, f);
+        schemaChanged();
+        if (!done) raise(f);
+        return -1;
+    }
     const QStringList statements = S().dialect.renderStatement(sql);
     qint32 total = 0;
     for (const QString& s : statements) {

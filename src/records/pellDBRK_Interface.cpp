@@ -115,8 +115,10 @@ QString InsertValues(int t) { return registry().InsertValues(t); }
 bool ReadStationRecord() {
     auto* m = registry().Module(tblStation);
     if (!m || !M::OpenTable(tblStation)) return false;
-    m->setFieldValue(QStringLiteral("Station"),
-                     static_cast<qint16>(rk_Conv::CInt(rk_Conv::Val(goDataPath().Station()))));
+    // A station text that is no 16-bit number finds no row.
+    const double station = rk_Conv::Val(goDataPath().Station());
+    if (station < -32768 || station > 32767) return false;
+    m->setFieldValue(QStringLiteral("Station"), static_cast<qint16>(rk_Conv::CInt(station)));
     return M::DBOperation(tblStation, opGetEqual, 0);
 }
 

@@ -100,10 +100,12 @@ protected:
         EngineTest::TearDown();
     }
     void insertAll(const std::vector<Row>& rows) {
+        ASSERT_TRUE(M::BeginTrans());  // one disk sync for all of them
         for (const Row& r : rows) {
             fill(r);
             ASSERT_TRUE(M::DBOperation(T, opInsert, 0)) << sqlErrLog().toStdString();
         }
+        ASSERT_TRUE(M::EndTrans());
     }
     // Walks the table in key k with first/next (or last/previous), returning the Ids.
     std::vector<int> walk(int k, bool forward, bool checkOrder = true) {

@@ -145,6 +145,26 @@ TEST_P(Tables, AddColumnOnceThenQuietlyFalse) {
     EXPECT_EQ(M::FieldCount(36), 6);
 }
 
+TEST_P(Tables, AlterColumnWidensInPlaceKeepingRowsAndIndexes) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    M::OpenTable(36);
+    M::Execute(QStringLiteral("INSERT INTO POHeader (PONumber, Vendor) VALUES (?, ?)"), {QStringLiteral("P1"), QStringLiteral("abc")});
+    for (int round = 0; round < 2; ++round) {
+        bool ok = false;
+        EXPECT_EQ(M::ExecuteSQL(QStringLiteral("ALTER TABLE POHeader ALTER COLUMN Vendor CHAR (12)"), {}, M::ExecMode::Upgrade, &ok), -1);
+        EXPECT_TRUE(ok);
+    }
+    ASSERT_TRUE(M::ReopenTable(36));
+    EXPECT_EQ(M::GetFieldValue(36, 1).toString(), QStringLiteral("abc         "));
+    EXPECT_EQ(indexesOf(QStringLiteral("POHeader"), isPg()),
+              (QStringList{QStringLiteral("poheader_idx_1"), QStringLiteral("poheader_idx_2")}));
+    QString where = QStringLiteral("POHeader WHERE Vendor = ?");
+    EXPECT_EQ(M::CountRows(36, where, {QStringLiteral("ABC")}), 1);
+    EXPECT_EQ(M::ExecuteSQL(QStringLiteral("ALTER TABLE POHeader ALTER COLUMN NoSuch CHAR (12)"), {}, M::ExecMode::Upgrade), 0);
+    EXPECT_TRUE(prompter->shown.empty());
+}
+
 TEST_P(Tables, TruncateEmptiesTheTable) {
     ASSERT_TRUE(open());
     describe(36, QStringLiteral("POHeader"));
