@@ -765,7 +765,13 @@ QDateTime OleToDateTime(double ole) {
     qint64 day = 0;
     int secs = 0;
     if (!splitOle(ole, day, secs)) return {};
-    return QDateTime(oleBase().addDays(day), QTime(0, 0).addSecs(secs));
+    const QDate date = oleBase().addDays(day);
+    QDateTime dt(date, QTime(0, 0).addSecs(secs));
+    // A wall-clock time the local clock skips (the hour lost when summer time begins) is
+    // still a stored value: it becomes the first time after the gap, never an invalid date.
+    for (int step = 1; !dt.isValid() && step <= 12; ++step)
+        dt = QDateTime(date, QTime(0, 0).addSecs(secs + step * 15 * 60));
+    return dt;
 }
 
 double DateTimeToOle(const QDate& date, const QTime& time) {

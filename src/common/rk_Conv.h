@@ -82,7 +82,8 @@ bool IsOleDateInRange(double ole);
 // The calendar day and the time of day of an OLE date; invalid values when out of range.
 QDate OleToDate(double ole);
 QTime OleToTime(double ole);
-// Local date and time; an invalid QDateTime when the value is out of range.
+// Local date and time; an invalid QDateTime when the value is out of range. A time the
+// local clock skips when summer time begins comes back as the first time after the gap.
 QDateTime OleToDateTime(double ole);
 // The OLE date of a day and a time of day (an invalid time counts as midnight; an invalid
 // date gives 0). Milliseconds round to the nearest second.
@@ -108,7 +109,8 @@ bool IsDate(QStringView text);
 // 100; "\c" and "..." are literal; up to three sections "positive;negative;zero". The value
 // is taken to 15 significant digits and rounded half away from zero to the mask's places
 // (Format(2.5, "0") is "3"; Format(1.005, "0.00") is "1.01"). A negative value outside
-// a negative section is written with a leading "-".
+// a negative section is written with a leading "-" (also when it rounds to zero: -0.001
+// with "0.00" is "-0.00").
 // Date masks (letters without regard to case): yyyy yy y(day of year) mmmm mmm mm m dddd
 // ddd dd d hh h nn n ss s, w (weekday, Sunday 1), ww (week, Sundays starting, week 1 holds
 // 1 January), q, c (as DateText), AM/PM am/pm A/P a/p AMPM (any of them makes hours

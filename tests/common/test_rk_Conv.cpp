@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -155,6 +156,28 @@ TEST(rk_Conv, OleDatesCountFrom30December1899) {
             ASSERT_EQ(OleToTime(ole), dt.time()) << day << " " << s;
         }
     }
+}
+
+TEST(rk_Conv, ASkippedLocalTimeStillGivesADate) {
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    // 9 March 2025: New York's clocks jump from 02:00 to 03:00.
+    const double ole = DateTimeToOle(QDate(2025, 3, 9), QTime(2, 30));
+    const QDateTime dt = OleToDateTime(ole);
+    const QDateTime before = OleToDateTime(DateTimeToOle(QDate(2025, 3, 9), QTime(1, 59, 59)));
+    const QDateTime after = OleToDateTime(DateTimeToOle(QDate(2025, 3, 9), QTime(3, 0)));
+    if (oldTz.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", oldTz);
+    tzset();
+    EXPECT_TRUE(dt.isValid());
+    EXPECT_EQ(dt.date(), QDate(2025, 3, 9));
+    EXPECT_EQ(dt.time(), QTime(3, 0));
+    EXPECT_EQ(before.time(), QTime(1, 59, 59));
+    EXPECT_EQ(after.time(), QTime(3, 0));
+    // The parts themselves stay as stored.
+    EXPECT_EQ(OleToTime(ole), QTime(2, 30));
+    EXPECT_EQ(Format(ole, u"hh:mm"), QStringLiteral("02:30"));
 }
 
 TEST(rk_Conv, DateTextUsesTheExchangeForms) {
