@@ -18,24 +18,33 @@ using namespace rk_Prompt;
 
 namespace {
 
-// Runs `act` on the modal dialog of type T once it is showing. A watchdog ends any dialog
-// still open after five seconds, so a failing test cannot hang the run.
+// While it lives, runs `act` once on the modal dialog of type T as soon as it shows. A
+// watchdog ends a dialog still open after five seconds, so a failing test cannot hang the
+// run; both timers die with the driver, so nothing reaches into a later test.
 template <typename T>
-void whenShown(std::function<void(T*)> act) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-            act(w);
-            return;
-        }
-        if (++*tries < 500) QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-    QTimer::singleShot(5000, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(0);
-    });
-}
+class Driver {
+public:
+    explicit Driver(std::function<void(T*)> act) : act_(std::move(act)) {
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+                poll_.stop();
+                act_(w);
+            }
+        });
+        poll_.start();
+        watchdog_.setSingleShot(true);
+        QObject::connect(&watchdog_, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the dialog was still open after five seconds";
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(0);
+        });
+        watchdog_.start(5000);
+    }
+
+private:
+    std::function<void(T*)> act_;
+    QTimer poll_, watchdog_;
+};
 
 struct Seen {
     QString text, title;
@@ -61,7 +70,7 @@ Seen look(QMessageBox* mb) {
 TEST(rk_PromptBox, ShowsTheBoxAsGivenAndAnswersTheButtonPressed) {
     rk_PromptBox::MessageBoxPrompter p;
     Seen seen;
-    whenShown<QMessageBox>([&](QMessageBox* mb) {
+    Driver<QMessageBox> drive([&](QMessageBox* mb) {
         seen = look(mb);
         QTest::mouseClick(mb->button(QMessageBox::Yes), Qt::LeftButton);
     });
@@ -84,7 +93,7 @@ TEST(rk_PromptBox, EnterAnswersTheDefaultButton) {
     };
     for (const auto& c : cases) {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        whenShown<QMessageBox>([&](QMessageBox* mb) {
+        Driver<QMessageBox> drive([&](QMessageBox* mb) {
             icon = mb->icon();
             QTest::keyClick(mb, Qt::Key_Return);
         });
@@ -100,7 +109,7 @@ TEST(rk_PromptBox, EscapeAnswersCancelOrTheOnlyOK) {
         {Buttons::RetryCancel, Answer::Cancel},
     };
     for (const auto& c : cases) {
-        whenShown<QMessageBox>([](QMessageBox* mb) { QTest::keyClick(mb, Qt::Key_Escape); });
+        Driver<QMessageBox> drive([](QMessageBox* mb) { QTest::keyClick(mb, Qt::Key_Escape); });
         EXPECT_EQ(p.ask(Box{"Text", "Title", Icon::None, c.buttons, 0}), c.expect) << int(c.buttons);
     }
 }
@@ -113,7 +122,7 @@ TEST(rk_PromptBox, BoxesWithoutCancelIgnoreEscapeAndClose) {
     };
     for (const auto& c : cases) {
         bool openAfterEscape = false, openAfterClose = false;
-        whenShown<QMessageBox>([&](QMessageBox* mb) {
+        Driver<QMessageBox> drive([&](QMessageBox* mb) {
             QTest::keyClick(mb, Qt::Key_Escape);
             QCoreApplication::processEvents();
             openAfterEscape = mb->isVisible();
@@ -133,7 +142,7 @@ TEST(rk_PromptBox, AnUntitledBoxShowsTheProgramName) {
     QCoreApplication::setApplicationName(QStringLiteral("zolPell"));
     rk_PromptBox::MessageBoxPrompter p;
     QString title;
-    whenShown<QMessageBox>([&](QMessageBox* mb) {
+    Driver<QMessageBox> drive([&](QMessageBox* mb) {
         title = mb->windowTitle();
         QTest::mouseClick(mb->button(QMessageBox::Ok), Qt::LeftButton);
     });
@@ -145,7 +154,7 @@ TEST(rk_PromptBox, AnUntitledBoxShowsTheProgramName) {
 TEST(rk_PromptBox, InputReturnsTheTypedTextOrEmptyWhenCancelled) {
     rk_PromptBox::MessageBoxPrompter p;
     QString label, shownDefault, title;
-    whenShown<QInputDialog>([&](QInputDialog* d) {
+    Driver<QInputDialog> drive([&](QInputDialog* d) {
         label = d->labelText();
         shownDefault = d->textValue();
         title = d->windowTitle();
@@ -157,17 +166,20 @@ TEST(rk_PromptBox, InputReturnsTheTypedTextOrEmptyWhenCancelled) {
     EXPECT_EQ(shownDefault, QStringLiteral("1"));
     EXPECT_EQ(title, QStringLiteral("Store"));
 
-    whenShown<QInputDialog>([](QInputDialog* d) { d->reject(); });
-    EXPECT_EQ(p.input("Store number:", "Store", "1"), QString());
-
-    whenShown<QInputDialog>([](QInputDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
-    EXPECT_EQ(p.input("Store number:", "Store", "7"), QStringLiteral("7"));
+    {
+        Driver<QInputDialog> cancel([](QInputDialog* d) { d->reject(); });
+        EXPECT_EQ(p.input("Store number:", "Store", "1"), QString());
+    }
+    {
+        Driver<QInputDialog> enter([](QInputDialog* d) { QTest::keyClick(d, Qt::Key_Return); });
+        EXPECT_EQ(p.input("Store number:", "Store", "7"), QStringLiteral("7"));
+    }
 }
 
 TEST(rk_PromptBox, InstallRoutesEveryBoxThroughIt) {
     auto old = rk_PromptBox::install();
     QString text;
-    whenShown<QMessageBox>([&](QMessageBox* mb) {
+    Driver<QMessageBox> drive([&](QMessageBox* mb) {
         text = mb->text();
         QTest::mouseClick(mb->button(QMessageBox::No), Qt::LeftButton);
     });
