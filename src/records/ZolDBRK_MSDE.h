@@ -127,7 +127,10 @@ extern std::array<QVariant, 10> gvKeyValue; // 1..9: value of each key segment
 
 std::vector<TableDef>& gTableDefs();
 zolRowSet& goTableRS(int t);
-// The one data connection (QtSql connection name "ZolDBRK_MSDE").
+// The one data connection (QtSql connection name "ZolDBRK_MSDE"). Statements run on it
+// directly are neither rendered nor logged: prefer Execute / ExecuteSQL / OpenBySQL. On
+// SQLite the engine's reads share a short read transaction; handing out the connection
+// ends it first.
 QSqlDatabase goConnection();
 const SqlDialect& dialect();
 // The registry the engine calls back into; nullptr: none (the callbacks do nothing).

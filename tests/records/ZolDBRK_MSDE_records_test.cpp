@@ -361,6 +361,11 @@ TEST_P(Records, EveryOperationCode) {
     // Get Last with key -1 orders by the first column.
     ASSERT_TRUE(M::DBOperation(T, opGetLast, -1));
     EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("c9"));
+    // A caller's statement replaces the built one; "<=" appends DESC to its ORDER BY.
+    QString own = QStringLiteral("SELECT * FROM TestRows WHERE Code <= ? ORDER BY Code");
+    ASSERT_TRUE(M::DBOperation(T, opGetLessOrEqual, 0, false, 0, &own, {QStringLiteral("abz")}));
+    EXPECT_EQ(own, QStringLiteral("SELECT * FROM TestRows WHERE Code <= ? ORDER BY Code DESC"));
+    EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("abd"));
     // post flag: the read's result stands.
     gTestRec.Id = 1001;
     EXPECT_TRUE(M::DBOperation(T, opGetEqual, 7, false, 1));
@@ -424,6 +429,22 @@ TEST_P(Records, DeletesOfTheItemTableAreLoggedForRecall) {
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].contains(" CLERK7  ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("INSERT INTO Invt12 VALUES('D         ','It s                ',")) << lines[1].toStdString();
+    // A statement naming Invt and DELETE (in capitals) logs the item record first.
+    EXPECT_EQ(M::ExecuteSQL(QStringLiteral("DELETE FROM Invt12 WHERE Id = ?"), {1}), 0);
+    EXPECT_EQ(zolTest::readAll(dataPath + QStringLiteral("/DeleteRecall.txt")).count('\n'), 4);
+    EXPECT_EQ(M::ExecuteSQL(QStringLiteral("delete from Invt12 WHERE Id = ?"), {1}), 0);
+    EXPECT_EQ(zolTest::readAll(dataPath + QStringLiteral("/DeleteRecall.txt")).count('\n'), 4);
+}
+
+TEST_P(Records, AnUnwritableLogNeverFailsTheOperation) {
+    goDataPath().setDataPath(dataPath + QStringLiteral("/no/such/folder"));
+    bool ok = true;
+    EXPECT_EQ(M::ExecuteSQL(QStringLiteral("UPDATE NoSuchTable SET a = ?"), {1}, M::ExecMode::Data, &ok), M::kExecuteFailed);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(prompter->shown.size(), 1u);
+    fill({QStringLiteral("U"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
+    EXPECT_TRUE(M::DBOperation(T, opInsert, 0));
+    goDataPath().setDataPath(dataPath);
 }
 
 TEST_P(Records, OpenBySqlWalksItsRowsAndUpdatesThemInPlace) {
