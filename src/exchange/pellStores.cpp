@@ -9,6 +9,7 @@
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "tables/zolDBRK_Common.h"
 
 #include <QHash>
 
@@ -82,7 +83,7 @@ bool PrepareStoreList(const QDate& todayDate) {
     // One pass over the table: each slot's line and day test use the row of its store.
     QHash<QString, StoreRow> byNumber;
     for (const StoreRow& r : ReadStoreRows()) byNumber.insert(r.StoreNumber.trimmed(), r);
-    const QString ownStore = pellGlobal::goPoll_Parameter.Store;
+    const QString ownStore = QString::number(zolDBRK_Common::gCommonRec.StoreNumber);
     // In store-number order, as the table's key gives them, whatever order the rows came in.
     QStringList numbers = pellGlobal::gaOtherStores.mid(1);
     std::stable_sort(numbers.begin(), numbers.end(), [](const QString& a, const QString& b) {
@@ -116,7 +117,7 @@ bool PrepareStoreList(const QDate& todayDate) {
 ComboFill PollingStoreEntries(const QString& storeToSelect, bool withAll) {
     ComboFill fill;
     if (withAll) fill.entries << ComboEntry{QStringLiteral(" All Stores"), 0};
-    const double own = valueOf(pellGlobal::goPoll_Parameter.Store);
+    const double own = zolDBRK_Common::gCommonRec.StoreNumber;
     for (const StoreRow& r : ReadStoreRows()) {
         if (r.StoreNumber.trimmed().isEmpty()) continue;
         const double v = valueOf(r.StoreNumber);

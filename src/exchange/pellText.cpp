@@ -4,14 +4,13 @@
 #include "common/rk_Text.h"
 #include "common/zolError.h"
 #include "exchange/pellGlobal.h"
+#include "tables/zolDBRK_Common.h"
 
 namespace pellText {
 
 namespace {
 
-std::function<int()> gCommonMaxStations;
-
-int commonMaxStations() { return gCommonMaxStations ? gCommonMaxStations() : 0; }
+int commonMaxStations() { return zolDBRK_Common::gCommonRec.MaxStations; }
 
 // The number a text starts with, 0 for a text beyond the range of a number.
 double valueOf(const QString& text) {
@@ -29,8 +28,6 @@ QString trimRight(const QString& s) {
 }
 
 }  // namespace
-
-void SetCommonMaxStations(std::function<int()> source) { gCommonMaxStations = std::move(source); }
 
 QString AddDefaultParameters(const QString& line) {
     const PollParameterRecord& run = pellGlobal::goPoll_Parameter;

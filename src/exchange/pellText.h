@@ -2,7 +2,6 @@
 // The parameters zolPell adds to a task line before its task runs. The list's own items
 // come first, so where a key is repeated the list's value is the one its task reads.
 #include <QString>
-#include <functional>
 
 namespace pellText {
 
@@ -16,9 +15,5 @@ QString AddManualParameter(const QString& line);
 // By the running task code: PELLCALL, PELLANSR add " AUTOEND=<v> "; PELL3RMT, PELLHWEB,
 // PELLSWEB add " SITE=<site> STARTTIME=<start>"; any other code nothing.
 QString AddSessionParameters(const QString& line);
-
-// Where the Common row's MaxStations comes from (set at start-up by the owner of the
-// Common row). Unset: 0.
-void SetCommonMaxStations(std::function<int()> source);
 
 }  // namespace pellText

@@ -7,6 +7,9 @@
 #include "exchange/ui/pellStoresCombo.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "station/clsDataPath.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Store.h"
+#include "tables/zolTables.h"
 #include "zolTest.h"
 
 #include <QComboBox>
@@ -45,15 +48,16 @@ protected:
         ASSERT_TRUE(ZolDBRK_MSDE::OpenDatabase());
         QString name;
         ZolDBRK_MSDE::OpenConnection(name);
-        ZolDBRK_MSDE::gTableDefs()[pellGlobal::kStoresTable].TableName = QStringLiteral("Stores");
-        ASSERT_NE(ZolDBRK_MSDE::Execute(QStringLiteral(
-                      "CREATE TABLE Stores (StoreNumber CHAR(4) NOT NULL, Name CHAR(40), City CHAR(20), State CHAR(3), "
-                      "IPAddress CHAR(30), PollAfter CHAR(4), PollDays CHAR(20), MaxTrys SMALLINT)")),
-                  ZolDBRK_MSDE::kExecuteFailed);
+        zolTables::gp_RegisterAll();
+        zolDBRK_Store::reset();
+        zolDBRK_Common::reset();
+        zolDBRK_Store::InitTable(pellGlobal::kStoresTable, dir.path());
     }
     void TearDown() override {
         pellDisplay::install(previousDisplay);
         ZolDBRK_MSDE::reset();
+        zolDBRK_Store::reset();
+        zolDBRK_Common::reset();
         if (previous) rk_Prompt::install(std::move(previous));
         pellGlobal::Reset();
         resetGoDataPath();
@@ -65,7 +69,8 @@ protected:
     void store(const QString& number, const QString& name, const QString& city, const QString& state, const QString& ip,
                const QString& after, const QString& days, int tries) {
         ASSERT_EQ(ZolDBRK_MSDE::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, Name, City, State, IPAddress, "
-                                                       "PollAfter, PollDays, MaxTrys) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                                       "PollAfter, PollDays, MaxTrys, Attempts, Hub, Port) "
+                                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"),
                                         {number, name, city, state, ip, after, days, tries}),
                   1);
     }
@@ -87,7 +92,7 @@ TEST_P(pellStoresTest, StoreListGolden) {
     store("   3", "Main Street", "Lynn", "MA", "", "23", "Th ", 9);
     store("   5", "Closed Thursdays", "Lynn", "MA", "10.0.0.5", "0100", "Mo Tu We Fr", 2);
     store("   7", "This Site", "Lynn", "MA", "10.0.0.7", "0100", "Th", 2);
-    pellGlobal::goPoll_Parameter.Store = QStringLiteral("7");
+    zolDBRK_Common::gCommonRec.StoreNumber = 7;
     EXPECT_TRUE(pellStores::PrepareStoreList(kThursday));
     QByteArray expected;
     expected += "   323  9                              \r\n";
@@ -113,7 +118,7 @@ TEST_P(pellStoresTest, PollingStoreChoice) {
     store("  12", "Harbor                                  ", "Salem", "MA", "", "", "", 1);
     store("   3", "Main Street", "Lynn", "MA", "", "", "", 1);
     store("   1", "Hub", "Boston", "MA", "", "", "", 1);
-    pellGlobal::goPoll_Parameter.Store = QStringLiteral("1");
+    zolDBRK_Common::gCommonRec.StoreNumber = 1;
     QComboBox combo;
     pellStores::FillPollingStoreCombo(&combo, QStringLiteral("0"), true);
     ASSERT_EQ(combo.count(), 4);

@@ -4,6 +4,7 @@
 #include "exchange/pellTask.h"
 #include "exchange/pellTaskList.h"
 #include "exchange/pellText.h"
+#include "tables/zolDBRK_Common.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         pellGlobal::Reset();
         pellTaskList::reset();
-        pellText::SetCommonMaxStations(nullptr);
+        zolDBRK_Common::reset();
         pellGlobal::gsTaskListPath = tmp.path();
         for (const char* n : {"HUBNIGHT.TSK", "storedesc.tsk", "ONLYDESC.TSK", "EMPTY.TSK"})
             copyFixture(QLatin1String(n), tmp.path());
@@ -37,7 +38,7 @@ protected:
         run.AutoEnd = QStringLiteral("N");
     }
     void TearDown() override {
-        pellText::SetCommonMaxStations(nullptr);
+        zolDBRK_Common::reset();
         pellGlobal::Reset();
         pellTaskList::reset();
     }
@@ -117,7 +118,7 @@ TEST_F(TaskLists, StoreAutomaticRunGoldenLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commonMaxStations);
         run.Manual = QLatin1String(c.manual);
-        pellText::SetCommonMaxStations([&c] { return c.commonMaxStations; });
+        zolDBRK_Common::gCommonRec.MaxStations = qint16(c.commonMaxStations);
         EXPECT_EQ(runLines(), c.expected);
     }
 }
