@@ -1099,6 +1099,8 @@ bool CreateTableAndIndexes(int t) {
         OpenConnection(name);
     }
     const TableDef& d = S().defs.at(t);
+    if (d.CreateSQL.trimmed().isEmpty())
+        throw zolRuntimeError(-1, QStringLiteral("The table ") + d.TableName + QStringLiteral(" has no CREATE text."));
     QStringList statements = S().dialect.renderStatement(d.CreateSQL);
     for (const QString& piece : d.IndexSQL.split(QLatin1Char(';')))
         if (!piece.trimmed().isEmpty()) statements << S().dialect.renderStatement(piece.trimmed());

@@ -34,6 +34,12 @@
 //   void Register() { pellDBRK_Interface::Register(pellDBRK_Interface::tblDept, frame()); }
 //   }
 //
+// Particulars beyond the data are hooks set on the table after it is made, for example
+//   t.seed = [](int t) { /* insert the default rows of a new table */ };
+//   t.afterLoad = [](int) { if (gDeptRec.Descript.trimmed().isEmpty()) ... };
+//   t.tableNameFor = [](int t, const InitArgs& a) { return t == 10 ? "SALESHEAD" + a.store : ...; };
+//   t.insertValue = [](int field) -> QVariant { ... };  // invalid QVariant: the field itself
+//
 // Rules the frame keeps:
 // - Fields are listed in column order: field i is column ordinal i. `packedOrder` lists
 //   field indices in packed-record order when the exchange record differs.

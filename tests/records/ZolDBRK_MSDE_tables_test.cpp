@@ -71,6 +71,15 @@ TEST_P(Tables, OpenErrorOfAnotherKindIsReportedNotAnsweredWithCreate) {
     EXPECT_TRUE(prompter->shown[0].text.contains(QLatin1String("Open Table Error")));
 }
 
+TEST_P(Tables, MissingTableWithoutCreateTextGivesTheOpenTableErrorBox) {
+    ASSERT_TRUE(open());
+    M::gTableDefs()[36].TableName = QStringLiteral("POHeader");
+    EXPECT_FALSE(M::OpenTable(36));
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_TRUE(prompter->shown[0].text.contains(QLatin1String("    Open Table Error    "))) << prompter->shown[0].text.toStdString();
+    EXPECT_EQ(M::gTableDefs()[36].IsOpen, 0);
+}
+
 TEST_P(Tables, BlankTableNameOpensWithoutStatement) {
     ASSERT_TRUE(open());
     EXPECT_TRUE(M::OpenTable(17));
