@@ -187,3 +187,14 @@ TEST(rk_PromptBox, InstallRoutesEveryBoxThroughIt) {
     EXPECT_EQ(text, QStringLiteral("Send all files now?"));
     rk_Prompt::install(std::move(old));
 }
+
+TEST(rk_PromptBox, LineBreaksOfTheSystemsTextsShowAsLines) {
+    rk_PromptBox::MessageBoxPrompter p;
+    QString shown;
+    Driver<QMessageBox> drive([&](QMessageBox* mb) {
+        shown = mb->text();
+        QTest::keyClick(mb, Qt::Key_Return);
+    });
+    p.ask(Box{"Station 7 Not Valid.\r\rSelect a Station.\r\nThen OK.", "Validation"});
+    EXPECT_EQ(shown, QStringLiteral("Station 7 Not Valid.\n\nSelect a Station.\nThen OK."));
+}

@@ -58,12 +58,20 @@ public:
     }
 };
 
+// The system's texts break lines with CR LF or a lone CR, as the original's boxes did;
+// Qt shows a lone CR as a blank.
+QString lineBreaks(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 }  // namespace
 
 Answer MessageBoxPrompter::ask(const rk_Prompt::Box& box) {
     QMessageBox mb(QApplication::activeWindow());
     mb.setWindowTitle(titleOr(box.title));
-    mb.setText(box.text);
+    mb.setText(lineBreaks(box.text));
     mb.setIcon(iconOf(box.icon));
     mb.setWindowModality(Qt::ApplicationModal);
 
@@ -92,7 +100,7 @@ Answer MessageBoxPrompter::ask(const rk_Prompt::Box& box) {
 QString MessageBoxPrompter::input(const QString& prompt, const QString& title, const QString& defaultText) {
     QInputDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(titleOr(title));
-    dlg.setLabelText(prompt);
+    dlg.setLabelText(lineBreaks(prompt));
     dlg.setTextValue(defaultText);
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setWindowModality(Qt::ApplicationModal);
