@@ -15,6 +15,7 @@
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/zolError.h"
+#include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "station/clsDataPath.h"
 
@@ -373,7 +374,11 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     std::unique_ptr<zip_t, void (*)(zip_t*)> guard(za, [](zip_t* z) { zip_discard(z); });
 
     const QString dest = QDir(destFolder).absolutePath();
-    const bool destIsData = QDir::cleanPath(dest) == QDir::cleanPath(QDir(dataFolder()).absolutePath());
+    // The folders that hold the site's settings and task lists.
+    auto sameFolder = [&dest](const QString& folder) {
+        return !folder.trimmed().isEmpty() && QDir::cleanPath(dest) == QDir::cleanPath(QDir(folder).absolutePath());
+    };
+    const bool destIsData = sameFolder(dataFolder()) || sameFolder(pellGlobal::gsTaskListPath);
     // The private work folder lies in the destination so that moving a finished file
     // into place is a rename within one file system.
     QTemporaryDir work(joinPath(dest, QStringLiteral(".zolunzip-XXXXXX")));

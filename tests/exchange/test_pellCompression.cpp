@@ -2,6 +2,7 @@
 // against hostile archives built here with libzip.
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
+#include "exchange/pellGlobal.h"
 #include "exchange/pellZipList.h"
 #include "station/clsDataPath.h"
 #include "zolTest.h"
@@ -283,6 +284,19 @@ TEST_F(Compression, ReceivedFilesNeverReplaceTheSitesSettings) {
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/zol.ini")));
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/PELLWEB.SET")));
     EXPECT_EQ(zolTest::readAll(data + QStringLiteral("/PRICES.TXT")), QByteArray("fine"));
+
+    // Kept folders into the task-list folder: the lists there stay too.
+    const QString lists = tmp.file(QStringLiteral("LISTS"));
+    QDir().mkpath(lists);
+    ASSERT_TRUE(zolTest::writeAll(lists + QStringLiteral("/AUTOHUB.TSK"), "mine"));
+    pellGlobal::gsTaskListPath = lists;
+    buildZip(importDir + QStringLiteral("/HBUF0013.ZIP"), {{"AUTOHUB.TSK", "evil"}, {"sub/AUTOHUB.TSK", "elsewhere"}});
+    folder = lists;
+    keep = true;
+    EXPECT_FALSE(pellCompression::UnzipFile(importDir + QStringLiteral("/HBUF0013.ZIP"), folder, keep));
+    pellGlobal::gsTaskListPath.clear();
+    EXPECT_EQ(zolTest::readAll(lists + QStringLiteral("/AUTOHUB.TSK")), QByteArray("mine"));
+    EXPECT_EQ(zolTest::readAll(lists + QStringLiteral("/sub/AUTOHUB.TSK")), QByteArray("elsewhere"));
 }
 
 TEST_F(Compression, OnlyExpectedEntriesAreTaken) {
