@@ -98,6 +98,22 @@ TEST_P(Tables, TableExistsIsExactApartFromCase) {
     EXPECT_FALSE(M::TableExists(QStringLiteral("POHeaderX")));
 }
 
+TEST_P(Tables, TableExistsThatCannotLookSaysSo) {
+    ASSERT_TRUE(open());
+    describe(36, QStringLiteral("POHeader"));
+    M::OpenTable(36);
+    M::goConnection().close();
+    // The database cannot be reached any more.
+    if (!isPg()) QFile::remove(dataPath + QStringLiteral("/zol.db"));
+    else M::gsServer = QStringLiteral("/nonexistent-socket-dir:5999");
+    bool looked = true;
+    EXPECT_FALSE(M::TableExists(QStringLiteral("POHeader"), &looked));
+    EXPECT_FALSE(looked);
+    EXPECT_TRUE(sqlErrLog().contains(" [EXE FAIL]"));
+    EXPECT_FALSE(M::OpenTable(36));
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("Failed to connect to database. ")});
+}
+
 TEST_P(Tables, ListTablesGivesEachNameAfterABar) {
     ASSERT_TRUE(open());
     int t = 36;
