@@ -144,7 +144,7 @@ QString BuildPasswordKeyHash(const QString& salesCode, int storeNumber, const QS
 
 bool UpdateStoredPassword(QSqlDatabase db, const QString& tableName, const QString& salesCode,
                           int storeNumber, const QString& newPassword, QString* error) {
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression plainName(QStringLiteral("^([A-Za-z_][A-Za-z0-9_#$]*\\.)?[A-Za-z_][A-Za-z0-9_#$]*$"));
     if (!plainName.match(tableName).hasMatch()) {
         if (error) *error = QStringLiteral("Not a table name: %1").arg(tableName);
         return false;

@@ -83,7 +83,7 @@ QString BuildPasswordKeyHash(const QString& salesCode, int storeNumber, const QS
 // Writes `newPassword` (trimmed) as the Password of the row of `salesCode` and `storeNumber` in
 // the sales-codes table `tableName` on `db`, with bound values. True when a row was changed;
 // false with *error set when the statement failed, no row matched or `tableName` is not a
-// plain SQL name.
+// plain SQL name (an owner prefix such as "zol." allowed).
 bool UpdateStoredPassword(QSqlDatabase db, const QString& tableName, const QString& salesCode,
                           int storeNumber, const QString& newPassword, QString* error = nullptr);
 
