@@ -626,7 +626,7 @@ QString withRowIdentity(const QString& rendered, QString& table) {
     table.clear();
     const QString rid = S().dialect.rowIdentity();
     static const QRegularExpression rx(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z0-9_#$.]+)(\\s+(where|order)\\b.*)?$"),
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z0-9_#$.]+)(\\s+(where|order|limit)\\b.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression bad(QStringLiteral("\\b(join|union|group\\s+by|distinct|intersect|except)\\b|,"),
                                         QRegularExpression::CaseInsensitiveOption);

@@ -95,6 +95,29 @@ QString sqlLiteral(const QString& s) {
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
+QString numberLiteral(const QString& digits, const FieldDef& f) {
+    return f.quotedNumber ? QLatin1Char('\'') + digits + QLatin1Char('\'') : digits;
+}
+
+// A text as a quoted literal carries it: a pair of quotes stays, a lone one becomes a blank
+// (or a pair, when the field keeps its quotes).
+QString escapedText(const QString& s, Quote q) {
+    if (s.contains(QChar(0))) return QString(s.size(), QLatin1Char(' '));
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != QLatin1Char('\'')) {
+            out += s[i];
+        } else if (i + 1 < s.size() && s[i + 1] == QLatin1Char('\'')) {
+            out += QStringLiteral("''");
+            ++i;
+        } else {
+            out += q == Quote::Keep ? QStringLiteral("''") : QStringLiteral(" ");
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- The contract --------------------------------------------------------------------------
@@ -168,10 +191,14 @@ void TableModule::BuildCreateSQL(int t) const {
 
 void TableModule::LoadRecord(int t) {
     const zolRowSet& rs = M::goTableRS(t);
+    if (!rs.hasCurrentRow()) return;
     const int n = std::min(fieldCount(), rs.FieldCount());
     for (int i = 0; i < n; ++i) {
         const QVariant v = rs.Value(i);
-        if (v.isNull()) continue;  // a NULL leaves the field as it was
+        if (v.isNull()) {  // never the previous row's value: blanks or 0
+            set(i, QVariant());
+            continue;
+        }
         if (field(i).kind == Kind::Currency && v.metaType().id() != QMetaType::QString) set(i, v.toDouble());
         else set(i, v);
     }
@@ -240,12 +267,13 @@ QString TableModule::InsertValues() const {
         switch (f.kind) {
         case Kind::Text:
         case Kind::VarText: parts << sqlLiteral(v.toString()); break;
-        case Kind::Currency: parts << rk_Conv::CurText(get(i).toLongLong()); break;
-        case Kind::Single: parts << rk_Conv::NumTextSingle(get(i).toFloat()); break;
-        case Kind::Double: parts << rk_Conv::NumText(v.toDouble()); break;
+        case Kind::Currency: parts << numberLiteral(rk_Conv::CurText(get(i).toLongLong()), f); break;
+        case Kind::Single: parts << numberLiteral(rk_Conv::NumTextSingle(get(i).toFloat()), f); break;
+        case Kind::Double: parts << numberLiteral(rk_Conv::NumText(v.toDouble()), f); break;
         case Kind::Date: parts << sqlLiteral(rk_Conv::DateText(get(i).toDouble())); break;
         default:
-            parts << (v.metaType().id() == QMetaType::QString ? sqlLiteral(v.toString()) : QString::number(v.toLongLong()));
+            parts << (v.metaType().id() == QMetaType::QString ? sqlLiteral(v.toString())
+                                                              : numberLiteral(QString::number(v.toLongLong()), f));
         }
     }
     return parts.join(QLatin1Char(','));
@@ -259,6 +287,13 @@ void TableModule::ClearRecord() {
         case Kind::Boolean: set(i, false); break;
         default: set(i, 0); break;
         }
+    }
+}
+
+void TableModule::EscapeRecord() {
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FieldDef& f = field(i);
+        if (f.kind == Kind::Text || f.kind == Kind::VarText) set(i, escapedText(get(i).toString(), f.quote));
     }
 }
 

@@ -73,6 +73,7 @@ struct FieldDef {
     int width = 0;         // text n: n characters
     Quote quote = Quote::Blank;
     bool identity = false; // an IDENTITY column: never inserted or updated
+    bool quotedNumber = false; // a number written between quotes in the literal value list
 };
 
 // Key `number`: its segments as column names, in order.
@@ -141,6 +142,8 @@ public:
     // else runs the upgrade steps. Creation errors are raised (zolRuntimeError).
     void InitTable(int t, const InitArgs& args);
     void BuildCreateSQL(int t) const;
+    // Copies the current row of t into the record; a NULL column loads as blanks or 0. No
+    // current row: the record stays as it was.
     void LoadRecord(int t);
     void StoreRecord(int t) const;
     // Defines key k; a key number the module does not know defines nothing.
@@ -150,6 +153,10 @@ public:
     // Columns and bound values of an INSERT of the record (identity columns left out).
     void InsertRow(QStringList& columns, QVariantList& values) const;
     void ClearRecord();
+    // Makes the record's text fields safe for a quoted literal, in place: a text holding a
+    // NUL becomes blanks of its width; else each lone quote becomes a blank (Quote::Keep:
+    // two quotes), while a pair of quotes stays.
+    void EscapeRecord();
 
     // ---- Packed record ----
     int PackedSize() const;

@@ -461,6 +461,13 @@ TEST_P(Records, OpenBySqlWalksItsRowsAndUpdatesThemInPlace) {
     }
     QString where = QStringLiteral("TestRows WHERE Seq >= ?");
     EXPECT_EQ(M::CountRows(T, where, {40}), 20);
+    // A caller's TOP 1 statement gives an updatable row too.
+    ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT TOP 1 * FROM TestRows WHERE Id = ?"), T, false, {1001}));
+    P::LoadRecord(T);
+    gTestRec.Seq = 99;
+    ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
+    where = QStringLiteral("TestRows WHERE Seq = ?");
+    EXPECT_EQ(M::CountRows(T, where, {99}), 1);
     EXPECT_FALSE(M::OpenBySQL(QStringLiteral("SELECT * FROM TestRows WHERE Grp = ?"), T, false, {7}));
     EXPECT_FALSE(M::OpenBySQL(QStringLiteral("SELECT * FROM Nowhere"), T));
     EXPECT_EQ(prompter->shown.size(), 1u);
