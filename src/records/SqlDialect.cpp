@@ -340,6 +340,27 @@ QString SqlDialect::renameColumn(const QString& table, const QString& oldName, c
     return QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(t, oldName, newName);
 }
 
+namespace {
+QString whereByValues(const QStringList& cols, const QList<bool>& isNull) {
+    QStringList parts;
+    for (int i = 0; i < cols.size(); ++i)
+        parts << cols[i] + (isNull.value(i) ? QStringLiteral(" IS NULL") : QStringLiteral("=?"));
+    return parts.join(QStringLiteral(" AND "));
+}
+}  // namespace
+
+QString SqlDialect::updateOneByValues(const QString& table, const QStringList& setColumns, const QStringList& whereColumns,
+                                      const QList<bool>& isNull) const {
+    QStringList sets;
+    for (const QString& c : setColumns) sets << c + QStringLiteral("=?");
+    return QStringLiteral("UPDATE TOP (1) ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+           QStringLiteral(" WHERE ") + whereByValues(whereColumns, isNull);
+}
+
+QString SqlDialect::deleteOneByValues(const QString& table, const QStringList& whereColumns, const QList<bool>& isNull) const {
+    return QStringLiteral("DELETE TOP (1) FROM ") + table + QStringLiteral(" WHERE ") + whereByValues(whereColumns, isNull);
+}
+
 QString SqlDialect::truncateTable(const QString& table) const {
     switch (engine_) {
     case Engine::SQLite: return QStringLiteral("DELETE FROM ") + stripOwner(table);

@@ -58,6 +58,12 @@ public:
     // texts (two placeholders); others: ALTER TABLE ... RENAME COLUMN.
     QString renameColumn(const QString& table, const QString& oldName, const QString& newName) const;
     QString truncateTable(const QString& table) const;
+    // Engines without a row identity (SQL Server) find the current row by the values it
+    // was read with: "c = ?" for each column, "c IS NULL" where `isNull` says so; one
+    // row at most is changed.
+    QString updateOneByValues(const QString& table, const QStringList& setColumns, const QStringList& whereColumns,
+                              const QList<bool>& isNull) const;
+    QString deleteOneByValues(const QString& table, const QStringList& whereColumns, const QList<bool>& isNull) const;
     // Catalog query listing the user tables (one column: the name).
     QString listTablesQuery() const;
     // Catalog query listing the databases (one column: the name), system databases left out.

@@ -1712,13 +1712,29 @@ bool InsertRecord(int t) {
     return false;
 }
 
+namespace {
+// Without a row identity: the columns and values by which the row is found again.
+void rowByValues(const zolRowSet::Row& row, const std::vector<zolColumnInfo>& cols, QStringList& names,
+                 QList<bool>& isNull, QVariantList& values) {
+    const QVector<QVariant>& orig = row.original.isEmpty() ? row.values : row.original;
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+        if (cols[i].kind == zolColumnInfo::Kind::Blob) continue;  // not comparable
+        names << cols[i].name;
+        const bool null = orig.value(i).isNull();
+        isNull << null;
+        if (!null) values << toDb(orig.value(i), &cols[i]);
+    }
+}
+}  // namespace
+
 bool UpdateCurrentRow(int t) {
     zolRowSet& r = goTableRS(t);
     if (!r.hasCurrentRow()) return false;
     auto& row = RSA::rows(r)[RSA::pos(r)];
     if (row.changed.empty()) return true;
     const QString table = RSA::table(r);
-    if (!SqlDialect::isIdentifier(table) || !row.rowId.isValid() || S().dialect.rowIdentity().isEmpty())
+    const bool byIdentity = !S().dialect.rowIdentity().isEmpty();
+    if (!SqlDialect::isIdentifier(table) || (byIdentity && !row.rowId.isValid()))
         throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for updating."));
     const auto& cols = *RSA::columns(r);
     QStringList sets;
@@ -1726,14 +1742,23 @@ bool UpdateCurrentRow(int t) {
     std::vector<int> changed = row.changed;
     std::sort(changed.begin(), changed.end());
     for (int ord : changed) {
-        sets << cols[ord].name + QStringLiteral("=?");
+        sets << cols[ord].name;
         values << toDb(row.values[ord], &cols[ord]);
     }
-    values << row.rowId;
     const bool pg = S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
-    const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-                        QStringLiteral(" WHERE ") + S().dialect.rowIdentity() + QStringLiteral("=?") +
-                        (pg ? QStringLiteral(" RETURNING ctid") : QString());
+    QString sql;
+    if (byIdentity) {
+        for (QString& c : sets) c += QStringLiteral("=?");
+        values << row.rowId;
+        sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+              QStringLiteral(" WHERE ") + S().dialect.rowIdentity() + QStringLiteral("=?") +
+              (pg ? QStringLiteral(" RETURNING ctid") : QString());
+    } else {
+        QStringList names;
+        QList<bool> isNull;
+        rowByValues(row, cols, names, isNull, values);
+        sql = S().dialect.updateOneByValues(table, sets, names, isNull);
+    }
     Failure f;
     Prepared* p = run(sql, values, f);
     if (!p) raise(f);
@@ -1759,12 +1784,22 @@ bool DeleteCurrentRow(int t) {
     if (t == 5) LogDeletedRecord(t);
     auto& row = RSA::rows(r)[RSA::pos(r)];
     const QString table = RSA::table(r);
-    if (!SqlDialect::isIdentifier(table) || !row.rowId.isValid() || S().dialect.rowIdentity().isEmpty())
+    const bool byIdentity = !S().dialect.rowIdentity().isEmpty();
+    if (!SqlDialect::isIdentifier(table) || (byIdentity && !row.rowId.isValid()))
         throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for deleting."));
+    QString sql;
+    QVariantList values;
+    if (byIdentity) {
+        sql = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + S().dialect.rowIdentity() + QStringLiteral("=?");
+        values << row.rowId;
+    } else {
+        QStringList names;
+        QList<bool> isNull;
+        rowByValues(row, *RSA::columns(r), names, isNull, values);
+        sql = S().dialect.deleteOneByValues(table, names, isNull);
+    }
     Failure f;
-    Prepared* p = run(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + S().dialect.rowIdentity() +
-                          QStringLiteral("=?"),
-                      {row.rowId}, f);
+    Prepared* p = run(sql, values, f);
     if (!p) raise(f);
     const int n = p->query.numRowsAffected();
     p->query.finish();

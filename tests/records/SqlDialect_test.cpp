@@ -83,3 +83,14 @@ TEST(SqlDialect, OnlyPlainIdentifiersAndStoreSuffixes) {
     EXPECT_FALSE(SqlDialect::isStoreSuffix(QStringLiteral("12345")));
     EXPECT_FALSE(SqlDialect::isStoreSuffix(QStringLiteral("1 OR 1")));
 }
+
+TEST(SqlDialect, SqlServerFindsTheCurrentRowByTheValuesItWasReadWith) {
+    const SqlDialect d(E::SQLServer);
+    EXPECT_EQ(d.updateOneByValues(QStringLiteral("Stores"), {QStringLiteral("Name"), QStringLiteral("Phone")},
+                                  {QStringLiteral("StoreNumber"), QStringLiteral("Name"), QStringLiteral("Fax")},
+                                  {false, false, true}),
+              QStringLiteral("UPDATE TOP (1) Stores SET Name=?,Phone=? WHERE StoreNumber=? AND Name=? AND Fax IS NULL"));
+    EXPECT_EQ(d.deleteOneByValues(QStringLiteral("Stores"), {QStringLiteral("StoreNumber")}, {false}),
+              QStringLiteral("DELETE TOP (1) FROM Stores WHERE StoreNumber=?"));
+    EXPECT_EQ(d.rowIdentity(), QString());
+}
