@@ -296,8 +296,18 @@ QString stripOwnerName(const QString& name) {
 }
 
 Columns_t columnsOf(const QString& table) {
+    // The last table asked for is answered without a lookup (reads ask many times).
+    static QString lastTable;
+    static Columns_t lastColumns;
+    static quint64 lastGeneration = 0;
+    if (lastGeneration == S().generation && lastColumns && table == lastTable) return lastColumns;
     const QString key = stripOwnerName(table).toLower();
-    if (auto it = S().columns.find(key); it != S().columns.end()) return *it;
+    if (auto it = S().columns.find(key); it != S().columns.end()) {
+        lastTable = table;
+        lastColumns = *it;
+        lastGeneration = S().generation;
+        return *it;
+    }
     auto cols = std::make_shared<std::vector<zolColumnInfo>>();
     if (!SqlDialect::isIdentifier(table)) return cols;
     QSqlQuery q(db());
@@ -665,6 +675,15 @@ QStringList keyColumns(int t, int n, bool* ok) {
         else out << (*cols)[ord].name;
     }
     return out;
+}
+
+// True when the n segments of the current key name columns of t.
+bool keyValid(int t, int n) {
+    if (n < 1 || n > 9) return false;
+    const Columns_t cols = columnsOf(tableName(t));
+    for (int i = 1; i <= n; ++i)
+        if (giKeyField[i] < 0 || giKeyField[i] >= static_cast<int>(cols->size())) return false;
+    return true;
 }
 
 const zolColumnInfo* columnAt(int t, int ordinal) {
@@ -1305,6 +1324,7 @@ void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVaria
 
 QString EscapeQuotes(const QVariant& value, bool doubling) {
     QString s = value.toString();
+    if (!s.contains(QLatin1Char('\'')) && !s.contains(QChar(0))) return s;
     const int nul = s.indexOf(QChar(0));
     if (nul >= 0) {
         bool onlyNul = true;
@@ -1397,8 +1417,7 @@ bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& param
                                      QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')));
         };
         QString text;
-        keyColumns(t, n, &ok);
-        if (!ok) return false;
+        if (!keyValid(t, n)) return false;
         table = tableName(t);
         p = runSlot(t, kind, n, build, values, f, &text);
         sql = text;
@@ -1492,10 +1511,8 @@ bool settleAhead(int t, Prepared* p, int kind, int n) {
 // the row identity as the last tie-break, as one row-value comparison.
 bool readNeighbour(int t, int key, bool next) {
     if (!callSetKey(t, key) || !checkTable(t)) return false;
-    bool ok = false;
     const int n = S().defs[t].KeySegments;
-    keyColumns(t, n, &ok);
-    if (!ok) return false;
+    if (!keyValid(t, n)) return false;
     const QString op = next ? QStringLiteral(">") : QStringLiteral("<");
     const QString dir = next ? QString() : QStringLiteral(" DESC");
     QVariantList values;

@@ -233,11 +233,19 @@ void TableModule::StoreRecord(int t) const {
 }
 
 void TableModule::SetKey(int t, int k) const {
-    for (const KeyDef& key : keys) {
+    for (size_t n = 0; n < keys.size(); ++n) {
+        const KeyDef& key = keys[n];
         if (key.number != k) continue;
+        // The fields of each key are looked up once.
+        if (keyFields_.size() != keys.size()) keyFields_.assign(keys.size(), {});
+        std::vector<int>& fields = keyFields_[n];
+        if (fields.size() != static_cast<size_t>(key.columns.size())) {
+            fields.clear();
+            for (const QString& c : key.columns) fields.push_back(fieldIndex(c));
+        }
         std::vector<std::pair<int, QVariant>> segs;
-        for (const QString& c : key.columns) {
-            const int i = fieldIndex(c);
+        segs.reserve(fields.size());
+        for (int i : fields) {
             if (i < 0) return;  // a key naming no field defines nothing
             segs.emplace_back(i, boundValue(i));
         }

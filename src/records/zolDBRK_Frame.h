@@ -174,6 +174,9 @@ public:
     QString tableNameOf(int t, const InitArgs& args) const;
     // A field's value as bound to SQL (quote rule, dates, currency).
     QVariant boundValue(int i) const;
+
+private:
+    mutable std::vector<std::vector<int>> keyFields_;  // per key: its fields' indices
 };
 
 template <class Rec>
