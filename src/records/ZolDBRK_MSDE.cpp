@@ -1689,18 +1689,39 @@ bool InsertRecord(int t) {
                     QStringLiteral("INSERT INTO ") + S().defs[t].TableName + QStringLiteral(" VALUES()"));
         return false;
     }
-    const Columns_t meta = columnsOf(tableName(t));
-    QStringList marks;
-    for (int i = 0; i < cols.size(); ++i) {
-        if (!SqlDialect::isIdentifier(cols[i])) return false;
-        const zolColumnInfo* c = nullptr;
-        for (const auto& m : *meta)
-            if (m.name.compare(cols[i], Qt::CaseInsensitive) == 0) { c = &m; break; }
-        values[i] = toDb(values[i], c);
-        marks << QStringLiteral("?");
+    // The statement and the columns' kinds are worked out once per table and column list.
+    struct InsertPlan {
+        QString table;
+        QStringList columns;
+        quint64 generation = 0;
+        QString sql;
+        std::vector<const zolColumnInfo*> kinds;
+        Columns_t meta;  // keeps `kinds` alive
+    };
+    static std::vector<InsertPlan> plans;
+    if (plans.size() < S().defs.size()) plans.resize(S().defs.size());
+    InsertPlan& plan = plans[t];
+    const QString table = tableName(t);
+    if (plan.generation != S().generation || plan.table != table || plan.columns != cols) {
+        plan = InsertPlan{};
+        QStringList marks;
+        plan.meta = columnsOf(table);
+        for (const QString& c : cols) {
+            if (!SqlDialect::isIdentifier(c)) return false;
+            const zolColumnInfo* k = nullptr;
+            for (const auto& m : *plan.meta)
+                if (m.name.compare(c, Qt::CaseInsensitive) == 0) { k = &m; break; }
+            plan.kinds.push_back(k);
+            marks << QStringLiteral("?");
+        }
+        plan.sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
+                   QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        plan.table = table;
+        plan.columns = cols;
+        plan.generation = S().generation;
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + tableName(t) + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
-                        QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    for (int i = 0; i < cols.size(); ++i) values[i] = toDb(values[i], plan.kinds[i]);
+    const QString sql = plan.sql;
     // Inside a PostgreSQL transaction a refused row must not spoil the rest of the work.
     const bool guard = S().txDepth > 0 && S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
     Failure f;
