@@ -3,6 +3,8 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "zolDBRK_Common.h"
+#include "zolDBRK_LoginSec.h"
+#include "zolDBRK_SalesCodes.h"
 #include "zolDBRK_Station.h"
 #include "zolDBRK_Store.h"
 
@@ -14,6 +16,8 @@ void gp_RegisterAll() {
     Register(tblStation, zolDBRK_Station::module());
     Register(tblCommon, zolDBRK_Common::module());
     Register(tblStore, zolDBRK_Store::module());
+    Register(tblSalesCodes, zolDBRK_SalesCodes::module());
+    Register(tblLoginSec, zolDBRK_LoginSec::module());
 }
 
 bool HasColumn(const QString& table, const QString& column) {

@@ -138,7 +138,7 @@ TEST_P(SalesCodes, NewTableIsCreatedAndSeededWithNumberedUsers) {
 }
 
 TEST_P(SalesCodes, TheShippedFileSeedsAnAdministratorWhoMustChangeThePassword) {
-    QFile shipped(zolTest::sourceDir() + QStringLiteral("/src/tables/DefaultSalesCodes.txt"));
+    QFile shipped(zolTest::sourceDir() + QStringLiteral("/share/DefaultSalesCodes.txt"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     writeSeedFile(shipped.readAll());
     ASSERT_TRUE(SC::SetSeedPassword(QStringLiteral("first-login")));
