@@ -311,8 +311,6 @@ void frmRKPRNT_PREVIEW::buildUi() {
     cmdSave_ = button(QStringLiteral(" &Save"), bar);
     cmdPrint_ = button(QStringLiteral(" &Print"), bar);
     cmdClose_ = button(QStringLiteral("Esc Cancel"), bar);
-    cmdSave_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    cmdClose_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     // Sending mail is not set up in this system: the command stays visible but off.
     cmdSendMail_->setEnabled(false);
     cmdSendMail_->setToolTip(QStringLiteral("E-mail is not set up"));

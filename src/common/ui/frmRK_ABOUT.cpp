@@ -67,6 +67,7 @@ void frmRK_ABOUT::build(const VersionInfo& info) {
         lblAbout_[i]->setWordWrap(true);
         lblAbout_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lblAbout_[i]->setVisible(!texts[i].isEmpty());
+        lblAbout_[i]->setMinimumWidth(340);  // wrapped lines would otherwise shrink the box
         root->addWidget(lblAbout_[i]);
     }
     QFont big = lblAbout_[0]->font();
@@ -92,7 +93,6 @@ void frmRK_ABOUT::build(const VersionInfo& info) {
     buttons->addStretch(1);
     root->addLayout(buttons);
 
-    setMinimumWidth(360);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     QCoreApplication::processEvents();
 }
