@@ -521,11 +521,17 @@ bool sqliteAlterColumn(const QString& table, const QString& definition, Failure&
     QStringList defs = SqlDialect::splitTopLevel(create.mid(open + 1, close - open - 1));
     const QString rendered = S().dialect.renderColumnDef(definition);
     bool found = false;
+    static const QRegularExpression defaultRx(QStringLiteral("\\bdefault\\s+(\\([^)]*\\)|'[^']*'|[^\\s,]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
     for (QString& d : defs) {
         SqlDialect::ColumnDef c;
         if (SqlDialect::splitColumnDef(d, c) && c.name.compare(wanted.name, Qt::CaseInsensitive) == 0) {
-            if (d.simplified().compare(rendered.simplified(), Qt::CaseInsensitive) == 0) return true;  // as wanted already
-            d = rendered;
+            // As on SQL Server, the column keeps its default when the new definition names none.
+            QString merged = rendered;
+            const auto old = defaultRx.match(c.rest);
+            if (old.hasMatch() && !defaultRx.match(rendered).hasMatch()) merged += QLatin1Char(' ') + old.captured(0);
+            if (d.simplified().compare(merged.simplified(), Qt::CaseInsensitive) == 0) return true;  // as wanted already
+            d = merged;
             found = true;
         }
     }

@@ -187,6 +187,11 @@ TEST_P(Tables, AlterColumnWidensInPlaceKeepingRowsAndIndexes) {
     QString where = QStringLiteral("POHeader WHERE Vendor = ?");
     EXPECT_EQ(M::CountRows(36, where, {QStringLiteral("ABC")}), 1);
     EXPECT_EQ(M::ExecuteSQL(QStringLiteral("ALTER TABLE POHeader ALTER COLUMN NoSuch CHAR (12)"), {}, M::ExecMode::Upgrade), 0);
+    // The column keeps its default.
+    EXPECT_EQ(M::ExecuteSQL(QStringLiteral("ALTER TABLE POHeader ALTER COLUMN Qty INT"), {}, M::ExecMode::Upgrade), -1);
+    M::Execute(QStringLiteral("INSERT INTO POHeader (PONumber) VALUES (?)"), {QStringLiteral("P2")});
+    where = QStringLiteral("POHeader WHERE Qty = ?");
+    EXPECT_EQ(M::CountRows(36, where, {0}), 2) << "both rows took the default";
     EXPECT_TRUE(prompter->shown.empty());
 }
 
