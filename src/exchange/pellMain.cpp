@@ -1,0 +1,459 @@
+#include "exchange/pellMain.h"
+
+#include "common/clsINI_Services.h"
+#include "common/rk_Conv.h"
+#include "common/rk_Files.h"
+#include "common/rk_Prompt.h"
+#include "common/rk_Registry.h"
+#include "common/rk_Shell.h"
+#include "common/zolError.h"
+#include "exchange/pellAutoPoll.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellPell_Ops.h"
+#include "exchange/pellPollRun.h"
+#include "exchange/pellTaskList.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "station/clsDataPath.h"
+#include "station/zolDataPath_Ops.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Store.h"
+#include "transport/rk_Stores_Path.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLockFile>
+
+#include <memory>
+
+namespace pellMain {
+
+QString gsMultiStoreSetting = QStringLiteral(" ");
+QString gsHubStoreNumber;
+QString gsLoginUserId;
+
+namespace {
+
+const QString kPoll = QStringLiteral("PELLPOLL");
+
+Hooks gHooks;
+bool gEnding = false;
+int gStatus = 0;
+std::unique_ptr<QLockFile> gLock;
+std::unique_ptr<QFile> gTrace;
+
+QString programFile(const QString& name) { return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + name; }
+
+bool isUnattended(const QString& mode) { return mode == QLatin1String("U") || mode == QLatin1String("UA"); }
+
+QString option(const char* keyword) {
+    try {
+        return rk_Shell::gfs_OptionValue(rk_Shell::gfs_CommandLine(), QString::fromLatin1(keyword));
+    } catch (const zolRuntimeError&) {
+        return {};
+    }
+}
+
+// A step of start-up that raises an unexpected error is skipped.
+template <class F>
+void step(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        if (!goDataPath().DataPath().trimmed().isEmpty())
+            pellLog::WriteLog(kPoll, QStringLiteral("Start-up step skipped: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void openTrace() {
+    gTrace = std::make_unique<QFile>(programFile(kTraceFile));
+    if (!gTrace->open(QIODevice::WriteOnly | QIODevice::Truncate)) gTrace.reset();
+}
+
+void closeTrace() { gTrace.reset(); }
+
+void logIfPossible(const QString& text) {
+    if (!goDataPath().DataPath().trimmed().isEmpty()) pellLog::WriteLog(kPoll, text);
+}
+
+QString userId() { return gsLoginUserId; }
+
+void showWait(pellAutoPoll& wait) {
+    if (gHooks.showWait) gHooks.showWait(wait);
+    else wait.Run(nullptr);
+}
+
+bool mainWindowVisible() { return gHooks.mainWindowVisible && gHooks.mainWindowVisible(); }
+
+// The automatic run of one pass of an unattended loop: the main window's first
+// activation runs it when there is a window; with no display it runs here.
+void runMainWindowPass() {
+    if (gHooks.showMainWindowModal) gHooks.showMainWindowModal();
+    else pellPollRun::RunAutoPoll();
+}
+
+}  // namespace
+
+void SetHooks(Hooks hooks) { gHooks = std::move(hooks); }
+
+bool IsUnattendedCommandLine(const QString& commandLine) {
+    if (commandLine.trimmed().isEmpty()) return false;
+    QString mode;
+    try {
+        mode = rk_Shell::gfs_OptionValue(commandLine, QStringLiteral("/MODE="));
+    } catch (const zolRuntimeError&) {
+        return false;
+    }
+    return isUnattended(mode);
+}
+
+void Trace(const QString& line) {
+    if (!gTrace) return;
+    gTrace->write(line.toLocal8Bit() + "\r\n");
+    gTrace->flush();
+}
+
+void AppendTrace(const QString& line) {
+    QFile f(programFile(kTraceFile));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(line.toLocal8Bit() + "\r\n");
+}
+
+bool AcquireSingleInstance() {
+    if (gLock && gLock->isLocked()) return true;
+    gLock = std::make_unique<QLockFile>(programFile(kLockFile));
+    // Only a live copy holds the lock: one left by a copy that died is taken over.
+    gLock->setStaleLockTime(0);
+    if (gLock->tryLock(0)) return true;
+    gLock.reset();
+    return false;
+}
+
+void ReleaseSingleInstance() {
+    if (gLock) gLock->unlock();
+    gLock.reset();
+}
+
+void EndProgram(int status) {
+    if (!gEnding) {
+        gEnding = true;
+        gStatus = status;
+    }
+    closeTrace();
+    ReleaseSingleInstance();
+    QCoreApplication::exit(gStatus);
+}
+
+bool ProgramEnding() { return gEnding; }
+
+int ExitStatus() { return gEnding ? gStatus : pellPollRun::ExitStatus(); }
+
+int GetManualPriors() {
+    const QString v = rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("PRIORS"), QStringLiteral("MANUAL"),
+                                              QStringLiteral("2"));
+    try {
+        const double d = rk_Conv::Val(v);
+        return (d >= -32768 && d <= 32767) ? rk_Conv::CInt(d) : 2;
+    } catch (const zolRuntimeError&) {
+        return 2;
+    }
+}
+
+bool ParseCommandLine() {
+    auto& p = pellGlobal::goPoll_Parameter;
+    p.Mode = option("/MODE=");
+    if (isUnattended(p.Mode)) {
+        if (gHooks.showSplash) gHooks.showSplash();
+        QCoreApplication::processEvents();
+        p.AutoEnd = QStringLiteral("Y");
+        p.TaskFile = option("/TASKFILE=");
+        p.WaitFile = option("/WAITFILE=");
+        return true;
+    }
+    if (p.Mode == QLatin1String("P") || p.Mode == QLatin1String("H")) {
+        goDataPath().setStation(option("/STATION="));
+        goDataPath().setStationPath(option("/STATIONPATH="));
+        goDataPath().setDataPath(option("/DATAPATH="));
+        gsLoginUserId = option("/TVSC=");
+        p.AutoEnd = option("/AUTOEND=");
+        p.Manual = option("/MANUAL=");
+        return false;
+    }
+    p.TaskFile = option("/TASKFILE=");
+    return true;
+}
+
+void ReadMultiStoreSetting() {
+    clsINI_Services ini;
+    ini.File_Name(rk_Files::gfs_AddBackslash(goDataPath().DataPath()) + pellGlobal::kSiteSettingsFile);
+    if (!ini.FileOpen()) return;
+    gsMultiStoreSetting = ini.GetValue(pellGlobal::kSiteSettingsSection, QStringLiteral("MultiStore"), QStringLiteral(" "));
+}
+
+bool OpenDatabase() {
+    auto& common = zolDBRK_Common::gCommonRec;
+    try {
+        if (pellDBRK_Interface::OpenAllTables() && pellDBRK_Interface::ReadStationRecord()) {
+            ReadMultiStoreSetting();
+            common.MultiStore = common.MultiStore.toUpper();
+            const QString multi = common.MultiStore;
+            gbHubSite = gsMultiStoreSetting == QLatin1String("H") || common.StoreNumber == 0 ||
+                        multi == QLatin1String("Y") || multi == QLatin1String("H");
+        }
+    } catch (const zolRuntimeError& e) {
+        logIfPossible(QStringLiteral("Database open failed: ") + e.description());
+    }
+    bool result = false;
+    for (int t : {pellDBRK_Interface::tblNotes, pellDBRK_Interface::tblSalesCodes, pellDBRK_Interface::tblTenderTypes,
+                  pellDBRK_Interface::tblLoginSec}) {
+        try {
+            result = pellDBRK_Interface::OpenTableByNumber(t);
+        } catch (const zolRuntimeError&) {
+            result = false;
+        }
+    }
+    return result;
+}
+
+QString AdjustRunMode(const QString& mode) {
+    if (mode != QLatin1String("U")) return mode;
+    auto& common = zolDBRK_Common::gCommonRec;
+    common.MultiStore = common.MultiStore.toUpper();
+    return common.MultiStore == QLatin1String("H") ? QStringLiteral("UA") : QStringLiteral("U");
+}
+
+void InitRunParameters() {
+    auto& p = pellGlobal::goPoll_Parameter;
+    auto& common = zolDBRK_Common::gCommonRec;
+    if (common.MultiStore == QLatin1String(" ")) pellDBRK_Interface::ReadCommonRecord();
+    p.Mode = AdjustRunMode(p.Mode);
+    p.DataPath = goDataPath().DataPath();
+    p.Station = goDataPath().Station();
+    p.MaxStations = pellGlobal::StationCountSetting();
+    p.Store = QString::number(common.StoreNumber);
+    p.Site = gbHubSite ? QStringLiteral("HUB") : QStringLiteral("STORE");
+    if (common.StoreNumber == 0) {
+        p.Site = QStringLiteral("HUB");
+        gbHubSite = true;
+    }
+}
+
+void ShutDown() {
+    closeTrace();
+    QCoreApplication::processEvents();
+    try {
+        pellDBRK_Interface::CloseAllTables();
+    } catch (const std::exception&) {
+    }
+    QCoreApplication::processEvents();
+    const int status = pellPollRun::ExitStatus();
+    if (!gEnding) {
+        gEnding = true;
+        gStatus = status;
+    }
+    if (gHooks.unloadForms) gHooks.unloadForms();
+    QCoreApplication::processEvents();
+    EndProgram(gStatus);
+}
+
+void ConfirmRestartAfterCancel() {
+    auto& p = pellGlobal::goPoll_Parameter;
+    const QString remembered = p.Mode;
+    const QString title = pellGlobal::RunModeName() + QStringLiteral(" Canceled");
+    pellLog::WriteLog(kPoll, title + QStringLiteral(" by ") + userId());
+    const bool yes = rk_Prompt::show(QStringLiteral("Do you want to restart Pell in its ") +
+                                         pellGlobal::RunModeName(QStringLiteral("B")) +
+                                         QStringLiteral("\rusing the current Station and Data Path settings?"),
+                                     title, rk_Prompt::Icon::Question, rk_Prompt::Buttons::YesNo, 1) == rk_Prompt::Answer::Yes;
+    if (!yes) {
+        ShutDown();
+        return;
+    }
+    p.AutoEnd = QStringLiteral("N");
+    p.Mode = QStringLiteral("B");
+    pellLog::WriteLog(kPoll, QStringLiteral("Restarted In ") + pellGlobal::RunModeName() + QStringLiteral(" by ") + userId());
+    if (!mainWindowVisible() && gHooks.showMainWindowModal) gHooks.showMainWindowModal();
+    if (ProgramEnding()) return;
+    p.Mode = remembered;
+    pellLog::WriteLog(kPoll, QStringLiteral("Restarted In ") + pellGlobal::RunModeName(remembered) + QStringLiteral(" by ") +
+                                 userId());
+    if (remembered == QLatin1String("UA")) RunUninterruptedAuto();
+    else RunUninterruptedManual();
+}
+
+void RunUninterruptedManual() {
+    if (gHooks.unloadSplash) gHooks.unloadSplash();
+    for (;;) {
+        pellAutoPoll wait;
+        wait.WaitMode = pellAutoPoll::CountDown;
+        wait.Duration = 60;
+        showWait(wait);
+        QCoreApplication::processEvents();
+        if (ProgramEnding()) return;
+        if (wait.Canceled) break;
+        runMainWindowPass();
+        if (ProgramEnding()) return;
+    }
+    ConfirmRestartAfterCancel();
+}
+
+void RunUninterruptedAuto() {
+    if (gHooks.unloadSplash) gHooks.unloadSplash();
+    for (;;) {
+        pellAutoPoll start;
+        start.WaitMode = pellAutoPoll::WaitForStart;
+        showWait(start);
+        if (ProgramEnding()) return;
+        if (start.Canceled) break;
+        if (!mainWindowVisible()) runMainWindowPass();
+        if (ProgramEnding()) return;
+        if (pellGlobal::goPoll_Parameter.Mode == QLatin1String("E")) {
+            EndProgram(pellPollRun::ExitStatus());
+            return;
+        }
+        pellAutoPoll end;
+        end.WaitMode = pellAutoPoll::WaitForEnd;
+        showWait(end);
+        if (ProgramEnding()) return;
+        if (end.Canceled) break;
+    }
+    ConfirmRestartAfterCancel();
+}
+
+int Main() {
+    auto& p = pellGlobal::goPoll_Parameter;
+    pellGlobal::RunHooks runHooks;
+    runHooks.login = [] { return gHooks.login ? gHooks.login() : false; };
+    runHooks.userId = [] { return userId(); };
+    runHooks.inPollingWindow = [] { return pellPell_Ops::IsInStorePollingWindow(); };
+    pellGlobal::SetRunHooks(runHooks);
+
+    // Steps 1-4: the data folder and station.
+    bool settled = false;
+    step([&] { zolDataPath_Ops::gfb_DataPathStartup(4); });
+    step([&] {
+        const int stations = static_cast<int>(rk_Conv::Val(pellGlobal::StationCountSetting()));
+        settled = zolDataPath_Ops::gfb_DataPathStartup(stations);
+    });
+    if (!settled) {
+        EndProgram(kExitStartupFailed);
+        return ExitStatus();
+    }
+
+    // Steps 5-6: the command line, or the splash of batch mode.
+    bool settleAgain = false;
+    if (!rk_Shell::gfs_CommandLine().trimmed().isEmpty()) {
+        settleAgain = ParseCommandLine();
+    } else {
+        if (gHooks.showSplash) gHooks.showSplash();
+        QCoreApplication::processEvents();
+        p.AutoEnd = QStringLiteral("N");
+        p.Mode = QStringLiteral("B");
+        settleAgain = true;
+    }
+    if (settleAgain) step([] { zolDataPath_Ops::gfb_DataPathStartup(0); });
+    // A scheduled unattended run names its station and folders on its command line too.
+    if (isUnattended(p.Mode)) {
+        const QString station = option("/STATION="), stationPath = option("/STATIONPATH="), dataPath = option("/DATAPATH=");
+        if (!station.isEmpty()) goDataPath().setStation(station);
+        if (!stationPath.isEmpty()) goDataPath().setStationPath(stationPath);
+        if (!dataPath.isEmpty()) goDataPath().setDataPath(dataPath);
+    }
+    pellGlobal::gbUnattended = isUnattended(p.Mode);
+
+    // Step 7: one copy at a time.
+    if (!AcquireSingleInstance()) {
+        rk_Prompt::show(kAlreadyRunning, QString(), rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
+        EndProgram(kExitAlreadyRunning);
+        return ExitStatus();
+    }
+
+    // Steps 8-9: the database and the login.
+    bool result = OpenDatabase();
+    if (result && !isUnattended(p.Mode) && gsLoginUserId.trimmed().isEmpty()) {
+        auto& common = zolDBRK_Common::gCommonRec;
+        if (common.MultiStore == QLatin1String(" ") || common.StoreNumber == 0)
+            step([] { pellDBRK_Interface::ReadCommonRecord(); });
+        if (gHooks.login) {
+            result = gHooks.login();
+            openTrace();
+            Trace(QStringLiteral("Logged in ") + (result ? QStringLiteral("True") : QStringLiteral("False")));
+        } else {
+            pellLog::WriteLog(kPoll, QStringLiteral("No login module is installed: Pell started without a login"));
+        }
+    }
+    if (!result) logIfPossible(QStringLiteral("Start-up Ended: the database could not be opened or the login failed"));
+
+    // Step 10: the run parameters, this site's row, the definitions and the paths.
+    if (result) {
+        Trace(QStringLiteral("Initialize Param"));
+        step([] { InitRunParameters(); });
+        step([] {
+            rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("StoreNumber"),
+                                     QString::number(zolDBRK_Common::gCommonRec.StoreNumber));
+        });
+        Trace(QStringLiteral("Open task table"));
+        step([] { zolDBRK_Store::OpenStoreTable(pellGlobal::kStoresTable); });
+        step([] {
+            const QString number = QString::number(zolDBRK_Common::gCommonRec.StoreNumber);
+            zolDBRK_Store::gStoreRec.StoreNumber = number.rightJustified(4, QLatin1Char(' '));
+            Trace(QStringLiteral("store NUMBER = ") + number);
+            ZolDBRK_MSDE::DBOperation(pellGlobal::kStoresTable, opGetEqual, 0);
+        });
+        step([] {
+            if (zolDBRK_Store::gStoreRec.PollMethod == QLatin1String("F")) {
+                QFile err(programFile(QStringLiteral("ErrSFTP.txt")));
+                err.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            }
+        });
+        step([] { gsHubStoreNumber = zolDBRK_Store::HubStoreNumber(pellGlobal::kStoresTable); });
+        Trace(QStringLiteral("taskModuleRef_populate"));
+        step([] { pellTaskList::taskModuleRef_populate(); });
+        Trace(QStringLiteral("StoreDefautls_wFile_populate"));
+        step([] { rk_Stores_Path::StoreDefautls_wFile_populate(); });
+        if (gHooks.unloadSplash) gHooks.unloadSplash();
+        Trace(QStringLiteral("Unload frmSplash"));
+        if (p.Mode == QLatin1String("UA")) {
+            closeTrace();
+            RunUninterruptedAuto();
+        } else if (p.Mode == QLatin1String("U")) {
+            closeTrace();
+            RunUninterruptedManual();
+        } else {
+            Trace(QStringLiteral("Show Main"));
+            closeTrace();
+            if (gHooks.showMainWindow) gHooks.showMainWindow();
+        }
+    }
+    closeTrace();
+    if (!result) {
+        if (gHooks.unloadSplash) gHooks.unloadSplash();
+        if (!ProgramEnding()) {
+            gEnding = true;
+            gStatus = kExitStartupFailed;
+        }
+        ShutDown();
+    }
+    if (p.Mode == QLatin1String("E") && !ProgramEnding()) EndProgram(pellPollRun::ExitStatus());
+    if (ProgramEnding()) return ExitStatus();
+    // The unattended loops end the program on every road; the interactive modes go on
+    // with the main window and the event loop.
+    if (isUnattended(p.Mode) && !gHooks.showMainWindow) {
+        EndProgram(pellPollRun::ExitStatus());
+        return ExitStatus();
+    }
+    return -1;
+}
+
+void reset() {
+    gHooks = Hooks{};
+    gEnding = false;
+    gStatus = 0;
+    closeTrace();
+    ReleaseSingleInstance();
+    gsMultiStoreSetting = QStringLiteral(" ");
+    gsHubStoreNumber.clear();
+    gsLoginUserId.clear();
+}
+
+}  // namespace pellMain

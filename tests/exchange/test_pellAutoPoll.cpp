@@ -1,0 +1,124 @@
+// The waits of the unattended loops, with a clock the test moves.
+#include "exchange/pellAutoPoll.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellMain.h"
+#include "exchange/pellPell_Ops.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "tables/zolDBRK_Store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingView : public pellAutoPollView {
+public:
+    void setCaption(const QString& t) override { caption = t; }
+    void setMessage(const QString& t) override { message = t; }
+    void setCount(const QString& t) override { counts << t; }
+    void showCountDown(bool c) override { countDown = c; }
+    QString caption, message;
+    QStringList counts;
+    bool countDown = false;
+};
+
+class AutoPollWait : public testing::Test {
+protected:
+    void SetUp() override {
+        ZolDBRK_MSDE::reset();  // no database: the store record keeps the row the test puts in
+        pellGlobal::Reset();
+        pellMain::reset();
+        pellAutoPoll::gbEnd = false;
+        pellAutoPoll::SetSliceForTests(1);
+        zolDBRK_Store::reset();
+        zolDBRK_Store::gStoreRec.PollAfter = "2200";
+        zolDBRK_Store::gStoreRec.PollBefore = "0600";
+    }
+    void TearDown() override {
+        pellAutoPoll::SetSliceForTests(125);
+        pellAutoPoll::gbEnd = false;
+        pellPell_Ops::SetClock({});
+        zolDBRK_Store::reset();
+        pellGlobal::Reset();
+    }
+    // A clock that reads `first` for `reads` reads, then `then`.
+    void clockMoving(QDateTime first, int reads, QDateTime then) {
+        auto count = std::make_shared<int>(0);
+        pellPell_Ops::SetClock([=] { return ++*count <= reads ? first : then; });
+    }
+};
+
+QDateTime at(int h, int m) { return QDateTime(QDate(2026, 12, 15), QTime(h, m)); }
+
+TEST_F(AutoPollWait, WaitForTheEndOfAnOvernightWindowEndsAtSix) {
+    clockMoving(at(5, 59), 20, at(6, 0));
+    pellAutoPoll wait;
+    wait.WaitMode = pellAutoPoll::WaitForEnd;
+    RecordingView view;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(wait.Run(&view));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_FALSE(wait.Canceled);
+    EXPECT_EQ(view.message, "Waiting for Auto End at 6:00 AM");
+    EXPECT_FALSE(view.countDown);
+}
+
+TEST_F(AutoPollWait, WaitForTheStartEndsWhenTheWindowOpensOrAtOnceInsideIt) {
+    clockMoving(at(21, 59), 20, at(22, 0));
+    pellAutoPoll wait;
+    wait.WaitMode = pellAutoPoll::WaitForStart;
+    RecordingView view;
+    EXPECT_TRUE(wait.Run(&view));
+    EXPECT_EQ(view.message, "Waiting for Auto Start at 10:00 PM");
+
+    pellPell_Ops::SetClock([] { return at(2, 0); });  // after midnight, still inside
+    QElapsedTimer t;
+    t.start();
+    pellAutoPoll inside;
+    inside.WaitMode = pellAutoPoll::WaitForStart;
+    EXPECT_TRUE(inside.Run());
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST_F(AutoPollWait, CountDownShowsEverySecondThenDots) {
+    pellAutoPoll wait;
+    wait.WaitMode = pellAutoPoll::CountDown;
+    wait.Duration = 3;
+    RecordingView view;
+    EXPECT_TRUE(wait.Run(&view));
+    EXPECT_EQ(view.counts, (QStringList{"...", "3", "2", "1", "..."}));
+    EXPECT_EQ(view.message, "Waiting for Polling to Start...");
+    EXPECT_TRUE(view.countDown);
+}
+
+TEST_F(AutoPollWait, CancelEndsTheWaitOnlyAfterAGoodLogin) {
+    pellGlobal::goPoll_Parameter.Mode = "UA";
+    pellPell_Ops::SetClock([] { return at(12, 0); });  // never reaches 22:00
+    int logins = 0;
+    pellGlobal::SetRunHooks({[&] { return ++logins >= 2; }, {}, {}});
+    pellAutoPoll wait;
+    wait.WaitMode = pellAutoPoll::WaitForStart;
+    QTimer::singleShot(20, [&] { wait.Cancel(); });   // login refused: the wait goes on
+    QTimer::singleShot(60, [&] { wait.Cancel(); });   // login good: the wait ends
+    EXPECT_FALSE(wait.Run());
+    EXPECT_TRUE(wait.Canceled);
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(pellAutoPoll::Caption(), QCoreApplication::applicationName() + " Automatic Uninterrupted Polling");
+}
+
+TEST_F(AutoPollWait, AnEndSetBeforeTheWaitEndsItAtOnce) {
+    pellAutoPoll::gbEnd = true;
+    pellAutoPoll wait;
+    wait.WaitMode = pellAutoPoll::CountDown;
+    wait.Duration = 60;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(wait.Run());
+    EXPECT_LT(t.elapsed(), 1000);
+}
+
+}  // namespace
