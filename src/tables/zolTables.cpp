@@ -7,6 +7,8 @@
 #include "zolDBRK_SalesCodes.h"
 #include "zolDBRK_Station.h"
 #include "zolDBRK_Store.h"
+#include "ZolDBRK_TenderTypes.h"
+#include "zolDBRK_TimeClock.h"
 
 namespace zolTables {
 
@@ -18,6 +20,8 @@ void gp_RegisterAll() {
     Register(tblStore, zolDBRK_Store::module());
     Register(tblSalesCodes, zolDBRK_SalesCodes::module());
     Register(tblLoginSec, zolDBRK_LoginSec::module());
+    Register(tblTenderTypes, ZolDBRK_TenderTypes::module());
+    Register(tblTimeClock, zolDBRK_TimeClock::module());
 }
 
 bool HasColumn(const QString& table, const QString& column) {

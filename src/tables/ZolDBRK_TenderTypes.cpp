@@ -1,0 +1,107 @@
+#include "ZolDBRK_TenderTypes.h"
+
+#include "records/ZolDBRK_MSDE.h"
+#include "zolTables.h"
+
+namespace M = ZolDBRK_MSDE;
+using namespace zolDBRK_Frame;
+
+namespace ZolDBRK_TenderTypes {
+
+TenderTypesRecord gTenderTypesRec;
+
+namespace {
+
+struct DefaultTender {
+    qint32 id;
+    const char* description;
+    qint16 type;
+    const char* drawer;
+};
+
+// The tenders every new database starts with; EDC is "N" on each.
+constexpr DefaultTender kDefaultTenders[] = {
+    {0, "On Account", 0, "N"},   {1, "Cash", 1, "Y"},     {2, "Check", 2, "N"},
+    {3, "Master Card", 3, "N"},  {4, "Visa", 3, "N"},     {5, "Discover", 3, "N"},
+    {6, "AMEX", 3, "N"},         {7, "Debit", 4, "N"},    {8, "Layaway Account", 14, "N"},
+    {9, "Other Credit Card", 3, "N"},
+};
+
+Spec<TenderTypesRecord> spec() {
+    using R = TenderTypesRecord;
+    Spec<TenderTypesRecord> s;
+    s.baseName = QStringLiteral("TenderTypes");
+    s.sqlName = QStringLiteral("TenderTypes");
+    s.displayName = QStringLiteral("Tender Types");
+    s.legacyFile = QStringLiteral("TenderTypes");
+    // The blanks inside the definitions are those of the table's own CREATE text.
+    zolTables::setColumns<TenderTypesRecord>(s, {
+        {longInt(&R::TenderID, "TenderID"), "    BIGINT"},
+        {text(&R::Description, "Description", 20), "  CHAR( 20)"},
+        {integer(&R::TenderType, "TenderType"), "   SMALLINT"},
+        {text(&R::EDC, "EDC", 1), "         CHAR( 1)"},
+        {text(&R::Drawer, "Drawer", 1), "       CHAR( 1)"},
+        {text(&R::PrintReceipt, "PrintReceipt", 1), " CHAR( 1)"},
+        {single(&R::ExchangeRate, "ExchangeRate"), " REAL"},
+    });
+    s.keys = {{0, {QStringLiteral("TenderID")}}};
+    s.indexes = {QStringLiteral("Create UNIQUE  CLUSTERED  Index idx_0 On %T (TenderID)")};
+    return s;
+}
+
+Table<TenderTypesRecord>& frame() {
+    static Table<TenderTypesRecord> table(gTenderTypesRec, spec());
+    static const bool hooked = (table.seed = [](int t) { SeedDefaultTenders(t); }, true);
+    (void)hooked;
+    return table;
+}
+
+}  // namespace
+
+TableModule& module() { return frame(); }
+
+void InitTable(int t, const QString& dataPath) {
+    InitArgs a;
+    a.dataPath = dataPath;
+    frame().InitTable(t, a);
+}
+
+void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
+void LoadRecord(int t) { frame().LoadRecord(t); }
+void StoreRecord(int t) { frame().StoreRecord(t); }
+void SetKey(int t, int key) { frame().SetKey(t, key); }
+QString InsertValues() { return frame().InsertValues(); }
+void EscapeRecord() { frame().EscapeRecord(); }
+
+qint16 GetTenderType(qint32 tender, int t) {
+    const auto& defs = M::gTableDefs();
+    if (t < 0 || t >= static_cast<int>(defs.size())) return 0;
+    if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + defs[t].TableName + QStringLiteral(" WHERE TenderID = ?"), t,
+                      false, {QVariant::fromValue(static_cast<qint64>(tender))}))
+        return 0;
+    frame().LoadRecord(t);
+    return gTenderTypesRec.TenderType;
+}
+
+void SeedDefaultTenders(int t) {
+    // A blank start, so that a table created later in the run (another data folder) gets
+    // the same rows as one created at the first start.
+    frame().ClearRecord();
+    for (const DefaultTender& d : kDefaultTenders) {
+        Table<TenderTypesRecord>& table = frame();
+        gTenderTypesRec.TenderID = d.id;
+        table.setFieldValue(QStringLiteral("Description"), QLatin1String(d.description));
+        gTenderTypesRec.TenderType = d.type;
+        table.setFieldValue(QStringLiteral("EDC"), QStringLiteral("N"));
+        table.setFieldValue(QStringLiteral("Drawer"), QLatin1String(d.drawer));
+        // A refused row is the engine's to report; the remaining tenders still go in.
+        M::DBOperation(t, opInsert, 0);
+    }
+}
+
+void reset() {
+    gTenderTypesRec = TenderTypesRecord{};
+    frame().ClearRecord();
+}
+
+}  // namespace ZolDBRK_TenderTypes
