@@ -1,5 +1,6 @@
 #include "common/rk_Print.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rk_Print {

@@ -242,6 +242,11 @@ TEST_F(Preview, PrintAllCurrentPageAndThePrintControlsComeBackAfterAnError) {
     useTestPrinter(dir.file(QStringLiteral("no/such/folder/out.pdf")));
     print->click();
     EXPECT_TRUE(print->isEnabled());
+    // Printer set-up without a printer: the same message, no dialog.
+    prompter->shown.clear();
+    frmRKPRNT_PREVIEW::setPrinterSource([] { return std::unique_ptr<QPrinter>(); });
+    w->printerSetup();
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("No Windows Printers setup you must setup a Printer to Print")});
     // DisablePrint keeps them off.
     w->DisablePrint = true;
     w->enable_print();

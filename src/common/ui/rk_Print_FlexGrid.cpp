@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
