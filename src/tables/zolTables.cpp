@@ -2,8 +2,10 @@
 
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "zolDBRK_AdditionalInfo_Defintions.h"
 #include "zolDBRK_Common.h"
 #include "zolDBRK_LoginSec.h"
+#include "zolDBRK_Notes.h"
 #include "zolDBRK_SalesCodes.h"
 #include "zolDBRK_Station.h"
 #include "zolDBRK_Store.h"
@@ -22,6 +24,8 @@ void gp_RegisterAll() {
     Register(tblLoginSec, zolDBRK_LoginSec::module());
     Register(tblTenderTypes, ZolDBRK_TenderTypes::module());
     Register(tblTimeClock, zolDBRK_TimeClock::module());
+    Register(tblNotes, zolDBRK_Notes::module());
+    Register(tblAdditionalInfoDefinitions, zolDBRK_AdditionalInfo_Defintions::module());
 }
 
 bool HasColumn(const QString& table, const QString& column) {
