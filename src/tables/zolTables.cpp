@@ -5,12 +5,14 @@
 #include "zolDBRK_AdditionalInfo_Defintions.h"
 #include "zolDBRK_Common.h"
 #include "zolDBRK_LoginSec.h"
+#include "zolDBRK_Name_AdditionallInfo.h"
 #include "zolDBRK_Notes.h"
 #include "zolDBRK_SalesCodes.h"
 #include "zolDBRK_Station.h"
 #include "zolDBRK_Store.h"
 #include "ZolDBRK_TenderTypes.h"
 #include "zolDBRK_TimeClock.h"
+#include "zolDBRK_Vendor_AdditionallInfo.h"
 
 namespace zolTables {
 
@@ -26,6 +28,8 @@ void gp_RegisterAll() {
     Register(tblTimeClock, zolDBRK_TimeClock::module());
     Register(tblNotes, zolDBRK_Notes::module());
     Register(tblAdditionalInfoDefinitions, zolDBRK_AdditionalInfo_Defintions::module());
+    Register(tblNameAdditionalInfo, zolDBRK_Name_AdditionallInfo::module());
+    Register(tblVendorAdditionalInfo, zolDBRK_Vendor_AdditionallInfo::module());
 }
 
 bool HasColumn(const QString& table, const QString& column) {

@@ -1,0 +1,85 @@
+#include "zolDBRK_Name_AdditionallInfo.h"
+
+#include "records/ZolDBRK_MSDE.h"
+#include "zolTableRules.h"
+#include "zolTables.h"
+
+namespace M = ZolDBRK_MSDE;
+using namespace zolDBRK_Frame;
+
+namespace zolDBRK_Name_AdditionallInfo {
+
+NameAdditionalInfoRecord gNameAdditionalInfoRec;
+
+namespace {
+
+// The indexes of a new table; an old table is given the same.
+const QStringList kIndexes = {
+    QStringLiteral("Create UNIQUE Index idx_3 On %T (UID)"),
+    QStringLiteral("Create Index idx_0 On %T (ARCode)"),
+    QStringLiteral("Create UNIQUE Index idx_1 On %T (ARCode,DefinitionID)"),
+    QStringLiteral("Create Index idx_2 On %T (DefinitionID)"),
+};
+
+Spec<NameAdditionalInfoRecord> spec() {
+    using R = NameAdditionalInfoRecord;
+    Spec<NameAdditionalInfoRecord> s;
+    s.baseName = QStringLiteral("NameAdditionalInfo");
+    s.sqlName = QStringLiteral("NameAdditionalInfo");
+    s.displayName = QStringLiteral("NameAdditionalInfo");
+    s.legacyFile = QStringLiteral("NameAdditionalInfo");
+    zolTables::setColumns<NameAdditionalInfoRecord>(s, {
+        {text(&R::ARCode, "ARCode", 15), "CHAR (15), "},
+        {integer(&R::DefinitionID, "DefinitionID"), "SMALLINT, "},
+        {text(&R::Info, "Info", 100), "CHAR (100),"},
+        {longInt(&R::UID, "UID"), "INTEGER"},
+    }, QString(), QString());
+    s.keys = {
+        {0, {QStringLiteral("ARCode")}},
+        {1, {QStringLiteral("ARCode"), QStringLiteral("DefinitionID")}},
+        {2, {QStringLiteral("DefinitionID")}},
+        {3, {QStringLiteral("UID")}},
+    };
+    s.indexes = kIndexes;
+    s.upgrades = {custom([](int t) { zolTableRules::NumberRows(t, kIndexes); })};
+    return s;
+}
+
+Table<NameAdditionalInfoRecord>& frame() {
+    static Table<NameAdditionalInfoRecord> table(gNameAdditionalInfoRec, spec());
+    return table;
+}
+
+}  // namespace
+
+TableModule& module() { return frame(); }
+
+void InitTable(int t, const QString& dataPath, const QString&) {
+    InitArgs a;
+    a.dataPath = dataPath;
+    frame().InitTable(t, a);
+}
+
+void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
+void LoadRecord(int t) { frame().LoadRecord(t); }
+void StoreRecord(int t) { frame().StoreRecord(t); }
+void SetKey(int t, int key) { frame().SetKey(t, key); }
+QString InsertValues() { return frame().InsertValues(); }
+void EscapeRecord() { frame().EscapeRecord(); }
+
+qint32 NextUID(int t) {
+    const QString table = M::gTableDefs().at(t).TableName;
+    // Rows the numbering never reached hold no UID; PostgreSQL would sort them first.
+    if (!M::OpenBySQL(QStringLiteral("SELECT top 1 * from ") + table +
+                          QStringLiteral(" WHERE UID IS NOT NULL ORDER BY UID DESC"),
+                      t))
+        return 1;
+    return M::GetFieldValue(t, 3).toInt() + 1;
+}
+
+void reset() {
+    gNameAdditionalInfoRec = NameAdditionalInfoRecord{};
+    frame().ClearRecord();
+}
+
+}  // namespace zolDBRK_Name_AdditionallInfo

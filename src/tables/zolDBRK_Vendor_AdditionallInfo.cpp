@@ -1,0 +1,85 @@
+#include "zolDBRK_Vendor_AdditionallInfo.h"
+
+#include "records/ZolDBRK_MSDE.h"
+#include "zolTableRules.h"
+#include "zolTables.h"
+
+namespace M = ZolDBRK_MSDE;
+using namespace zolDBRK_Frame;
+
+namespace zolDBRK_Vendor_AdditionallInfo {
+
+VendorAdditionalInfoRecord gVendorAdditionalInfoRec;
+
+namespace {
+
+// The indexes an old table gets with its row numbers (a new table has its own three).
+const QStringList kUpgradedIndexes = {
+    QStringLiteral("Create UNIQUE Index idx_3 On %T (UID)"),
+    QStringLiteral("Create Index idx_0 On %T (APCode)"),
+    QStringLiteral("Create UNIQUE Index idx_1 On %T (APCode,DefinitionID)"),
+    QStringLiteral("Create Index idx_2 On %T (DefinitionID)"),
+};
+
+Spec<VendorAdditionalInfoRecord> spec() {
+    using R = VendorAdditionalInfoRecord;
+    Spec<VendorAdditionalInfoRecord> s;
+    s.baseName = QStringLiteral("VendorAdditionalInfo");
+    s.sqlName = QStringLiteral("VENDORAI");
+    s.displayName = QStringLiteral("VENDORAI");
+    s.legacyFile = QStringLiteral("VENDORAI");
+    zolTables::setColumns<VendorAdditionalInfoRecord>(s, {
+        {text(&R::APCode, "APCode", 15), "CHAR (15) NOT NULL, "},
+        {integer(&R::DefinitionID, "DefinitionID"), "SMALLINT, "},
+        {text(&R::Info, "Info", 100), "CHAR (100),"},
+        {longInt(&R::UID, "UID"), "INTEGER"},
+    }, QString(), QString());
+    s.keys = {
+        {0, {QStringLiteral("APCode")}},
+        {1, {QStringLiteral("APCode"), QStringLiteral("DefinitionID")}},
+        {2, {QStringLiteral("DefinitionID")}},
+    };
+    s.indexes = {
+        QStringLiteral("Create UNIQUE  CLUSTERED Index idx_0 On %T (APCode, DefinitionID)"),
+        QStringLiteral("Create Index idx_1 On %T (APCode)"),
+        QStringLiteral("Create Index idx_2 On %T (UID)"),
+    };
+    s.upgrades = {custom([](int t) { zolTableRules::NumberRows(t, kUpgradedIndexes); })};
+    return s;
+}
+
+Table<VendorAdditionalInfoRecord>& frame() {
+    static Table<VendorAdditionalInfoRecord> table(gVendorAdditionalInfoRec, spec());
+    return table;
+}
+
+}  // namespace
+
+TableModule& module() { return frame(); }
+
+void InitTable(int t, const QString& dataPath) {
+    InitArgs a;
+    a.dataPath = dataPath;
+    frame().InitTable(t, a);
+}
+
+void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
+void LoadRecord(int t) { frame().LoadRecord(t); }
+void StoreRecord(int t) { frame().StoreRecord(t); }
+void SetKey(int t, int key) { frame().SetKey(t, key); }
+QString InsertValues() { return frame().InsertValues(); }
+void EscapeRecord() { frame().EscapeRecord(); }
+
+void BlankRow(int t) {
+    M::SetFieldIfChanged(t, 0, QString());
+    M::SetFieldIfChanged(t, 1, 0);
+    M::SetFieldIfChanged(t, 2, QString());
+    M::SetFieldIfChanged(t, 3, 0);
+}
+
+void reset() {
+    gVendorAdditionalInfoRec = VendorAdditionalInfoRecord{};
+    frame().ClearRecord();
+}
+
+}  // namespace zolDBRK_Vendor_AdditionallInfo
