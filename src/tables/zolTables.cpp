@@ -6,6 +6,7 @@
 #include "zolDBRK_Common.h"
 #include "zolDBRK_LoginSec.h"
 #include "zolDBRK_Name_AdditionallInfo.h"
+#include "zolDBRK_Names.h"
 #include "zolDBRK_Notes.h"
 #include "zolDBRK_SalesCodes.h"
 #include "zolDBRK_Station.h"
@@ -13,6 +14,7 @@
 #include "ZolDBRK_TenderTypes.h"
 #include "zolDBRK_TimeClock.h"
 #include "zolDBRK_Vendor_AdditionallInfo.h"
+#include "zolDBRK_Vendors.h"
 
 namespace zolTables {
 
@@ -30,6 +32,8 @@ void gp_RegisterAll() {
     Register(tblAdditionalInfoDefinitions, zolDBRK_AdditionalInfo_Defintions::module());
     Register(tblNameAdditionalInfo, zolDBRK_Name_AdditionallInfo::module());
     Register(tblVendorAdditionalInfo, zolDBRK_Vendor_AdditionallInfo::module());
+    Register(tblNames, zolDBRK_Names::module());
+    Register(tblVendors, zolDBRK_Vendors::module());
 }
 
 bool HasColumn(const QString& table, const QString& column) {
