@@ -1,0 +1,13 @@
+#include "hubexport/pellHubExports.h"
+
+#include "exchange/pellTask.h"
+#include "hubexport/pellHub_Snd_Departments.h"
+
+namespace pellHubExports {
+
+void gp_RegisterTasks() {
+    // One line per export: its task code and its entry.
+    pellTask::gp_RegisterTask(pellHub_Snd_Departments::kind().taskCode, pellHub_Snd_Departments::RunTask);
+}
+
+}  // namespace pellHubExports
