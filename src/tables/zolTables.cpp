@@ -4,6 +4,7 @@
 #include "records/pellDBRK_Interface.h"
 #include "zolDBRK_AdditionalInfo_Defintions.h"
 #include "zolDBRK_Common.h"
+#include "zolDBRK_Dept.h"
 #include "zolDBRK_LoginSec.h"
 #include "zolDBRK_Name_AdditionallInfo.h"
 #include "zolDBRK_Names.h"
@@ -34,6 +35,7 @@ void gp_RegisterAll() {
     Register(tblVendorAdditionalInfo, zolDBRK_Vendor_AdditionallInfo::module());
     Register(tblNames, zolDBRK_Names::module());
     Register(tblVendors, zolDBRK_Vendors::module());
+    Register(tblDept, zolDBRK_Dept::module());
 }
 
 bool HasColumn(const QString& table, const QString& column) {
