@@ -1,4 +1,17 @@
-// zolPell: starts Qt and exits cleanly; its start-up and windows arrive with their modules.
+// zolPell: the host-communications program. main() only wires the libraries together:
+// the table modules, the task entries, the windows (or none, in the unattended modes),
+// then hands over to the start-up.
+#include "pellTasks_Register.h"
+
+#include "common/rk_Prompt.h"
+#include "common/rk_Shell.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMain.h"
+#include "exchange/ui/pellMainUi.h"
+#include "station/clsDataPath.h"
+#include "tables/zolTables.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
@@ -6,13 +19,37 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    // "--self-check" starts the Qt core only, so it runs on a machine with no display.
+    // "--self-check" starts the Qt core only and ends, so it runs on a machine with no display.
+    QStringList args;
     bool selfCheck = false;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--self-check") == 0) selfCheck = true;
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    const bool unattended = pellMain::IsUnattendedCommandLine(args.join(QLatin1Char(' ')));
     std::unique_ptr<QCoreApplication> app;
-    if (selfCheck) app = std::make_unique<QCoreApplication>(argc, argv);
+    if (selfCheck || unattended) app = std::make_unique<QCoreApplication>(argc, argv);
     else app = std::make_unique<QApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("zolPell"));
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("ZOL Pell"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZOL_VERSION));
+    if (selfCheck) return 0;
+
+    zolTables::gp_RegisterAll();
+    pellTasks_Register::gp_RegisterAll();
+
+    if (unattended) {
+        // Nobody answers a box: its text goes to the log and the default answer is taken.
+        rk_Prompt::install(std::make_unique<rk_Prompt::HeadlessPrompter>([](const QString& line) {
+            if (goDataPath().DataPath().trimmed().isEmpty()) return;
+            const QString category =
+                pellGlobal::gsTaskCode.isEmpty() ? QStringLiteral("PELLPOLL") : pellGlobal::gsTaskCode;
+            pellLog::WriteLog(category, line);
+        }));
+    } else {
+        pellMainUi::gp_Install();
+    }
+
+    int status = pellMain::Main();
+    if (status < 0) status = app->exec();
+    return status;
 }

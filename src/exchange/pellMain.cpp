@@ -89,8 +89,14 @@ bool mainWindowVisible() { return gHooks.mainWindowVisible && gHooks.mainWindowV
 // The automatic run of one pass of an unattended loop: the main window's first
 // activation runs it when there is a window; with no display it runs here.
 void runMainWindowPass() {
-    if (gHooks.showMainWindowModal) gHooks.showMainWindowModal();
-    else pellPollRun::RunAutoPoll();
+    if (gHooks.showMainWindowModal) {
+        gHooks.showMainWindowModal();
+        return;
+    }
+    // What the main window's load would set up.
+    pellGlobal::gsTaskListPath = goDataPath().DataPath();
+    pellGlobal::gbUnattended = isUnattended(pellGlobal::goPoll_Parameter.Mode);
+    pellPollRun::RunAutoPoll();
 }
 
 }  // namespace

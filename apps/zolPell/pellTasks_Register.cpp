@@ -1,0 +1,21 @@
+#include "pellTasks_Register.h"
+
+#include "exchange/pellTask.h"
+
+#include <functional>
+#include <vector>
+
+namespace pellTasks_Register {
+
+int gp_RegisterAll() {
+    // Each exchange library (hub exports, store uploads and hub imports, store imports,
+    // the transports' tasks) adds its registration function here as it arrives.
+    const std::vector<std::function<void()>> libraries = {};
+    for (const auto& registerLibrary : libraries) registerLibrary();
+    int registered = 0;
+    for (const pellTask::TaskRow& row : pellTask::TaskTable())
+        if (pellTask::IsRegistered(QString::fromLatin1(row.code))) ++registered;
+    return registered;
+}
+
+}  // namespace pellTasks_Register

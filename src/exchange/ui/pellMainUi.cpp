@@ -1,0 +1,46 @@
+#include "exchange/ui/pellMainUi.h"
+
+#include "common/ui/rk_Forms.h"
+#include "common/ui/rk_PromptBox.h"
+#include "exchange/pellMain.h"
+#include "exchange/ui/frmAutoPoll.h"
+#include "exchange/ui/frmMain.h"
+#include "station/ui/frmRK_DATAPATH2.h"
+
+#include <QEventLoop>
+#include <QPointer>
+
+namespace pellMainUi {
+
+namespace {
+QPointer<frmMain> gMain;
+
+frmMain* ensureMain() {
+    if (!gMain) gMain = new frmMain;
+    return gMain;
+}
+}  // namespace
+
+frmMain* mainWindow() { return gMain; }
+
+void gp_Install() {
+    rk_PromptBox::install();
+    frmRK_DATAPATH2::gp_Install();
+    pellMain::Hooks h;
+    h.showMainWindow = [] { ensureMain()->show(); };
+    h.showMainWindowModal = [] {
+        frmMain* w = ensureMain();
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        // Returns when the window is closed (or the program ends).
+        QEventLoop loop;
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        while (w && w->isVisible() && !pellMain::ProgramEnding()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    h.mainWindowVisible = [] { return gMain && gMain->isVisible(); };
+    h.showWait = [](pellAutoPoll& wait) { frmAutoPoll::gp_ShowWait(wait, gMain); };
+    h.unloadForms = [] { rk_Forms::gp_UnloadAllForms(); };
+    pellMain::SetHooks(std::move(h));
+}
+
+}  // namespace pellMainUi

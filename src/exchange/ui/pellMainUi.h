@@ -1,0 +1,14 @@
+#pragma once
+// The windows of an interactive zolPell run, handed to start-up: the main window, the
+// wait window, the message boxes, the Set Data Path dialog and the closing of every
+// window. The unattended modes install none of them.
+class frmMain;
+
+namespace pellMainUi {
+
+// Installs the hooks of pellMain and the Widgets prompter.
+void gp_Install();
+// The main window, once start-up has shown it; nullptr before.
+frmMain* mainWindow();
+
+}  // namespace pellMainUi

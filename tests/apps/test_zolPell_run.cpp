@@ -1,0 +1,133 @@
+// zolPell run as a program: the unattended automatic mode on a SQLite data folder, its
+// exit status and log lines, and the refusal of a second copy. Needs the zolPell target
+// built (ctest runs after the whole build).
+#include "common/rk_Registry.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "station/clsDataPath.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Store.h"
+#include "tables/zolTables.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class zolPellRun : public testing::Test {
+protected:
+    void SetUp() override {
+        zolTest::freshSettings();
+        for (const char* d : {"data", "other", "prog"}) QDir(tmp.path()).mkpath(QLatin1String(d));
+        data = tmp.file("data");
+        prog = tmp.file("prog");
+        auto set = [](const char* section, const char* key, const QString& v) {
+            rk_Registry::SaveSetting(rk_Registry::kZolSettings, QLatin1String(section), QLatin1String(key), v);
+        };
+        set("DATABASE", "Engine", "SQLITE");
+        set("DATABASE", "DBName", "zol.db");
+        // The stored data folder is another one: the command line's names the folder of the run.
+        set("DATABASE", "DATAPATH", tmp.file("other"));
+        set("DATABASE", "STATION", "1");
+        set("PATHS", "ProgramFolder", prog);
+        set("PATHS", "SafeFolder", tmp.file("zolsafe"));
+
+        // A store site, store 5, with its own Stores row and no interval: one pass.
+        ASSERT_TRUE(zolTest::writeAll(data + "/zol.db", QByteArray()));
+        ZolDBRK_MSDE::reset();
+        goDataPath().setDataPath(data);
+        goDataPath().setStation("1");
+        zolTables::gp_RegisterAll();
+        ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
+        zolDBRK_Common::reset();
+        zolDBRK_Common::gCommonRec.StoreNumber = 5;
+        zolDBRK_Common::gCommonRec.MultiStore = "N";
+        ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblCommon, opInsert, 0));
+        zolDBRK_Store::reset();
+        zolDBRK_Store::gStoreRec.StoreNumber = "   5";
+        zolDBRK_Store::gStoreRec.Name = "Store five";
+        zolDBRK_Store::gStoreRec.PollMethod = "T";
+        ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStore, opInsert, 0));
+        ZolDBRK_MSDE::reset();
+        resetGoDataPath();
+    }
+
+    // Runs zolPell with the arguments; returns its exit status (-1: it did not end normally).
+    int run(const QStringList& args) {
+        const QString program = zolTest::binaryDir() + "/bin/zolPell";
+        if (!QFileInfo(program).isExecutable()) {
+            ADD_FAILURE() << "zolPell is not built: " << program.toStdString();
+            return -1;
+        }
+        QProcess p;
+        p.setProgram(program);
+        p.setArguments(args);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start();
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "zolPell did not end";
+            return -1;
+        }
+        output = QString::fromLocal8Bit(p.readAll());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QStringList unattended(const QString& taskFile) {
+        return {"/MODE=UA", "/TASKFILE=" + taskFile, "/DATAPATH=" + data, "/STATION=1"};
+    }
+    QString logText() const { return QString::fromLatin1(zolTest::readAll(data + "/PELLLOG.ZOL")); }
+    // The text of the log lines of one category, in order.
+    QStringList logLines(const QString& category) const {
+        QStringList out;
+        for (const QString& l : logText().split("\r\n", Qt::SkipEmptyParts))
+            if (l.mid(15, 8).trimmed() == category) out << l.mid(24);
+        return out;
+    }
+
+    zolTest::TempDir tmp;
+    QString data, prog, output;
+};
+
+TEST_F(zolPellRun, UnattendedAutoRunsTheListOnceAndExitsZero) {
+    ASSERT_TRUE(zolTest::writeAll(data + "/T.TSK", "Nightly list\r\n"));
+    EXPECT_EQ(run(unattended("T.TSK")), 0) << output.toStdString();
+    EXPECT_EQ(logLines("PELLPOLL").join("|").toStdString(),
+              "Pell for Windows|<-- Begin STORE Polling Tasks At Station #1 -->|Task List: T.TSK|"
+              "Tasks Completed|End Uninterrupted Auto Mode");
+    // Unattended: no trace file is started, and the lock is given back at the end.
+    EXPECT_FALSE(QFileInfo::exists(prog + "/pellErr.txt"));
+    QLockFile lock(prog + "/zolPell.lock");
+    EXPECT_TRUE(lock.tryLock(0));
+    // Nothing was written into the stored data folder.
+    EXPECT_TRUE(QDir(tmp.file("other")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(zolPellRun, AFailingTaskMakesTheExitNonZero) {
+    ASSERT_TRUE(zolTest::writeAll(data + "/FAIL.TSK", "Failing list\r\nHDEPTSND TOSTORE=12\r\n"));
+    EXPECT_EQ(run(unattended("FAIL.TSK")), 1) << output.toStdString();
+    const QStringList poll = logLines("PELLPOLL");
+    ASSERT_EQ(poll.size(), 5) << logText().toStdString();
+    EXPECT_EQ(poll[2], "Task List: FAIL.TSK");
+    EXPECT_EQ(poll[3], "One or More Tasks Failed");
+    EXPECT_EQ(poll[4], "End Uninterrupted Auto Mode");
+    EXPECT_EQ(logLines("HDEPTSND").join("|").toStdString(), "Unable To Find Task Module [HDEPTSND]");
+}
+
+TEST_F(zolPellRun, ASecondCopyIsRefused) {
+    ASSERT_TRUE(zolTest::writeAll(data + "/T.TSK", "Nightly list\r\n"));
+    QLockFile running(prog + "/zolPell.lock");
+    ASSERT_TRUE(running.tryLock(0));
+    EXPECT_EQ(run(unattended("T.TSK")), 4) << output.toStdString();
+    EXPECT_TRUE(logText().contains("Pell is already running")) << logText().toStdString();
+    EXPECT_FALSE(logText().contains("Pell for Windows"));
+    running.unlock();
+    EXPECT_EQ(run(unattended("T.TSK")), 0) << output.toStdString();
+}
+
+}  // namespace
