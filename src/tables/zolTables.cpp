@@ -9,6 +9,9 @@
 #include "zolDBRK_Name_AdditionallInfo.h"
 #include "zolDBRK_Names.h"
 #include "zolDBRK_Notes.h"
+#include "zolDBRK_POHeader.h"
+#include "zolDBRK_POHistory.h"
+#include "zolDBRK_POLine.h"
 #include "zolDBRK_SalesCodes.h"
 #include "zolDBRK_Station.h"
 #include "zolDBRK_Store.h"
@@ -36,6 +39,9 @@ void gp_RegisterAll() {
     Register(tblNames, zolDBRK_Names::module());
     Register(tblVendors, zolDBRK_Vendors::module());
     Register(tblDept, zolDBRK_Dept::module());
+    Register(tblPOHistory, zolDBRK_POHistory::module());
+    Register(tblPOHeader, zolDBRK_POHeader::module());
+    Register(tblPOLine, zolDBRK_POLine::module());
 }
 
 bool HasColumn(const QString& table, const QString& column) {

@@ -11,6 +11,17 @@ using namespace tablesTest;
 using zolDBRK_TimeClock::gTimeClockRec;
 namespace TC = zolDBRK_TimeClock;
 
+// The column ordinals key k gives the engine; {-1} when it defines nothing.
+inline std::vector<int> keyOrdinals(zolDBRK_Frame::TableModule& m, int t, int k) {
+    ZolDBRK_MSDE::gTableDefs().at(t).KeySegments = -1;
+    m.SetKey(t, k);
+    const int n = ZolDBRK_MSDE::gTableDefs().at(t).KeySegments;
+    if (n < 0) return {-1};
+    std::vector<int> out;
+    for (int i = 1; i <= n; ++i) out.push_back(ZolDBRK_MSDE::giKeyField[i]);
+    return out;
+}
+
 namespace {
 
 // Little-endian bytes laid down one field after the other, as the STTC layout gives them.
@@ -235,6 +246,12 @@ TEST_P(TimeClock, OpenAllTablesUpgradesTheOldTable) {
     ASSERT_TRUE(R::OpenAllTables());
     EXPECT_EQ(clockUIDs(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(primaryKey(), QStringList{QStringLiteral("clockuid")});
+}
+
+TEST(TimeClockKeys, EachKeyGivesItsColumnsInOrderAndAnUnknownKeyNothing) {
+    M::gTableDefs().resize(R::kTableCount);
+    const std::pair<int, std::vector<int>> cases[] = {{0, {0, 1, 2, 3}}, {1, {4}}, {2, {7}}, {3, {-1}}};
+    for (const auto& [key, ordinals] : cases) EXPECT_EQ(keyOrdinals(TC::module(), 5, key), ordinals) << "key " << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TimeClock, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

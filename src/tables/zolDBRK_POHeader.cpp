@@ -1,0 +1,123 @@
+#include "zolDBRK_POHeader.h"
+
+#include "records/ZolDBRK_MSDE.h"
+#include "zolTables.h"
+
+namespace M = ZolDBRK_MSDE;
+using namespace zolDBRK_Frame;
+
+namespace zolDBRK_POHeader {
+
+POHeaderRecord gPOHeaderRec;
+
+namespace {
+
+Spec<POHeaderRecord> spec() {
+    using R = POHeaderRecord;
+    Spec<POHeaderRecord> s;
+    s.baseName = QStringLiteral("POHeader");
+    s.sqlName = QStringLiteral("POHeader");
+    s.displayName = QStringLiteral("POHeader");
+    zolTables::setColumns<POHeaderRecord>(s, {
+        {text(&R::PO, "PO", 8), "CHAR (8)"},
+        {text(&R::VendorPONum, "VendorPONum", 12), "CHAR (12)"},
+        {text(&R::SENTOUT, "SENTOUT", 1), "CHAR (1)"},
+        // Vendor codes such as O'NEIL keep their quote.
+        {text(&R::VENDORCODE, "VENDORCODE", 15, Quote::Keep), "CHAR (15)"},
+        {text(&R::WHO, "WHO", 15), "CHAR (15)"},
+        {text(&R::ETADATE, "ETADATE", 8), "CHAR (8)"},
+        {text(&R::REMARKS, "REMARKS", 1), "CHAR (1)"},
+        {text(&R::SCODE, "SCODE", 8), "CHAR (8)"},
+        {text(&R::ORDERDATE, "ORDERDATE", 8), "CHAR (8)"},
+        {currency(&R::TOTAL, "TOTAL"), "Decimal (18,2) NOT NULL"},
+        {text(&R::CHANGEDATE, "CHANGEDATE", 8), "CHAR(8)"},
+        {text(&R::STATUS, "STATUS", 1), "CHAR(1)"},
+        {text(&R::POTYPE, "POTYPE", 1), "CHAR(1)"},
+        {integer(&R::Store, "Store"), "SMALLINT NOT NULL"},
+        {text(&R::SHIPDATE, "SHIPDATE", 8), "CHAR(8) DEFAULT ' '"},
+        {text(&R::CANCELDATE, "CANCELDATE", 8), "CHAR(8)"},
+        {text(&R::CostCenter, "CostCenter", 2), "CHAR(2)"},
+        {text(&R::ApprovedBy, "ApprovedBy", 8), "CHAR(8)"},
+        {text(&R::BillTo, "BillTo", 15), "CHAR (15)"},
+        {text(&R::ShippingMethod, "ShippingMethod", 16), "CHAR(16)"},
+        {longInt(&R::ShipUID, "ShipUID"), "integer NOT NULL"},
+        {text(&R::POLL, "POLL", 1), "CHAR(1)"},
+        {text(&R::Spare1, "Spare1", 19), "CHAR(19)"},
+    });
+    const auto cols = [](std::initializer_list<const char*> names) {
+        QStringList out;
+        for (const char* n : names) out << QLatin1String(n);
+        return out;
+    };
+    s.keys = {
+        {0, cols({"PO"})},
+        {1, cols({"VendorPONum"})},
+        {2, cols({"SENTOUT", "VENDORCODE", "PO"})},
+        {3, cols({"WHO", "SENTOUT", "PO"})},
+        {4, cols({"STATUS", "PO"})},
+        {5, cols({"STATUS", "POTYPE", "PO"})},
+        {6, cols({"POLL", "PO"})},
+    };
+    s.indexes = {
+        QStringLiteral("Create UNIQUE Index Index0 On %T (PO)"),
+        QStringLiteral("Create UNIQUE Index Index1 On %T (VendorPONum)"),
+        QStringLiteral("Create UNIQUE Index Index2 On %T (SentOut, VendorCode, PO)"),
+        QStringLiteral("Create UNIQUE Index Index3 On %T (Who, SentOut, PO)"),
+        QStringLiteral("Create Index Index4 On %T (Status, PO)"),
+        QStringLiteral("Create UNIQUE Index Index5 On %T (Status, POType, PO)"),
+        QStringLiteral("Create Index Index6 On %T (Poll, PO)"),
+    };
+    return s;
+}
+
+Table<POHeaderRecord>& frame() {
+    static Table<POHeaderRecord> table(gPOHeaderRec, spec());
+    static const bool hooked = [] {
+        table.tableNameFor = [](int, const InitArgs& a) { return NumberedName(table.sqlName, a.store); };
+        // A Spare1 of "0" stands for none.
+        table.afterLoad = [](int) {
+            if (gPOHeaderRec.Spare1.trimmed() == QLatin1String("0")) table.setFieldValue(QStringLiteral("Spare1"), QString());
+        };
+        return true;
+    }();
+    (void)hooked;
+    return table;
+}
+
+}  // namespace
+
+TableModule& module() { return frame(); }
+
+QString NumberedName(const QString& base, const QString& number) {
+    const QString n = number.trimmed();
+    if (n.isEmpty()) return base;
+    return SqlDialect::isStoreSuffix(n) ? base + n : QString();
+}
+
+void InitTable(int t, const QString& dataPath) {
+    InitArgs a;
+    a.dataPath = dataPath;
+    frame().InitTable(t, a);
+}
+
+void InitNumberedTable(int t, const QString& dataPath, int number) {
+    InitArgs a;
+    a.dataPath = dataPath;
+    a.store = QString::number(number);
+    frame().InitTable(t, a);
+}
+
+void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
+void LoadRecord(int t) { frame().LoadRecord(t); }
+void StoreRecord(int t) { frame().StoreRecord(t); }
+void SetKey(int t, int key) { frame().SetKey(t, key); }
+QString InsertValues() { return frame().InsertValues(); }
+void EscapeRecord() { frame().EscapeRecord(); }
+void ClearRecord() { frame().ClearRecord(); }
+
+void reset() {
+    gPOHeaderRec = POHeaderRecord{};
+    frame().ClearRecord();
+}
+
+}  // namespace zolDBRK_POHeader

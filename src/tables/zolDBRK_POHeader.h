@@ -1,0 +1,70 @@
+#pragma once
+// Table 36, POHeader: one row per purchase order with its vendor, dates, total, store,
+// shipping data and state; the lines are in POLine, joined by the PO number. Stores send
+// orders and purchase requests to the hub and the hub sends orders out, each header as a
+// "[PO Head]" text section. At the hub the table number points at a numbered copy per
+// store (POHeader12).
+#include "records/zolDBRK_Frame.h"
+
+// One POHeader row in column order. ShipUID is held in 32 bits, as its INTEGER column,
+// so a number beyond 16 bits loads whole.
+struct POHeaderRecord {
+    QString PO;              // text 8
+    QString VendorPONum;     // text 12
+    QString SENTOUT;         // text 1: "Y" the order was sent
+    QString VENDORCODE;      // text 15: a quote in it is stored as a quote
+    QString WHO;             // text 15
+    QString ETADATE;         // text 8
+    QString REMARKS;         // text 1
+    QString SCODE;           // text 8
+    QString ORDERDATE;       // text 8
+    qint64 TOTAL{};          // currency (ten-thousandths), stored to two decimals
+    QString CHANGEDATE;      // text 8
+    QString STATUS;          // text 1: "" / "P" open, "C" closed, "X"
+    QString POTYPE;          // text 1: "S" a store purchase request
+    qint16 Store{};
+    QString SHIPDATE;        // text 8
+    QString CANCELDATE;      // text 8
+    QString CostCenter;      // text 2
+    QString ApprovedBy;      // text 8
+    QString BillTo;          // text 15
+    QString ShippingMethod;  // text 16
+    qint32 ShipUID{};
+    QString POLL;            // text 1: "Y" changed since the last export
+    QString Spare1;          // text 19
+};
+
+namespace zolDBRK_POHeader {
+
+extern POHeaderRecord gPOHeaderRec;
+
+zolDBRK_Frame::TableModule& module();
+
+// The SQL name of a numbered copy: `base` followed by `number` when that is 1 to 4
+// digits, `base` alone when it is blank, "" (refused) otherwise.
+QString NumberedName(const QString& base, const QString& number);
+
+// Points slot t at POHeader and creates it with its seven indexes when missing.
+void InitTable(int t, const QString& dataPath = QString());
+// Points slot t at POHeader<number> (number 0 to 9999) and creates it when missing. Any
+// other number leaves the slot without a table name and creates nothing.
+void InitNumberedTable(int t, const QString& dataPath, int number);
+void BuildCreateSQL(int t);
+// A Spare1 of "0" loads as blanks.
+void LoadRecord(int t);
+void StoreRecord(int t);
+// Keys: 0 PO; 1 VendorPONum; 2 SENTOUT, VENDORCODE, PO; 3 WHO, SENTOUT, PO; 4 STATUS, PO;
+// 5 STATUS, POTYPE, PO; 6 POLL, PO. Any other number defines nothing.
+void SetKey(int t, int key);
+// The literal value list of an insert: a lone quote in VENDORCODE is kept (written as
+// two), in any other text it becomes a blank. The record is not changed.
+QString InsertValues();
+// Turns each lone quote of the texts into a blank (VENDORCODE: two quotes), in place.
+void EscapeRecord();
+// Every text blank, TOTAL, Store and ShipUID 0.
+void ClearRecord();
+
+// Clears gPOHeaderRec (tests, a new run).
+void reset();
+
+}  // namespace zolDBRK_POHeader

@@ -1,0 +1,103 @@
+#include "zolDBRK_POLine.h"
+
+#include "zolDBRK_POHeader.h"
+#include "zolTables.h"
+
+using namespace zolDBRK_Frame;
+
+namespace zolDBRK_POLine {
+
+POLineRecord gPOLineRec;
+
+namespace {
+
+Spec<POLineRecord> spec() {
+    using R = POLineRecord;
+    Spec<POLineRecord> s;
+    s.baseName = QStringLiteral("POLine");
+    s.sqlName = QStringLiteral("POLine");
+    s.displayName = QStringLiteral("POLine");
+    zolTables::setColumns<POLineRecord>(s, {
+        {text(&R::PO, "PO", 8), "CHAR (8)"},
+        {integer(&R::LineNum, "LineNum"), "SMALLINT NOT NULL"},
+        {text(&R::ARCode, "ARCode", 15), "CHAR (15)"},
+        {text(&R::SCode, "SCode", 8), "CHAR (8)"},
+        {text(&R::OrderDate, "OrderDate", 8), "CHAR (8)"},
+        {single(&R::Quantity2Order, "Quantity2Order"), "DECIMAL (12,4) NOT NULL"},
+        {currency(&R::Cost, "Cost"), "DECIMAL (18,4) NOT NULL"},
+        {currency(&R::LineTotal, "LineTotal"), "DECIMAL (18,4) NOT NULL"},
+        {single(&R::Tags, "Tags"), "REAL NOT NULL"},
+        {text(&R::ChangeDate, "ChangeDate", 8), "CHAR (8)"},
+        {text(&R::Status, "Status", 1), "CHAR (1)"},
+        {integer(&R::Store, "Store"), "SMALLINT NOT NULL"},
+        {longInt(&R::InvUID, "InvUID"), "INTEGER NOT NULL"},
+        {longInt(&R::Spare, "Spare"), "INTEGER NOT NULL"},
+        {single(&R::OnOrder, "OnOrder"), "DECIMAL (12,4) NOT NULL"},
+        {single(&R::Received, "Received"), "DECIMAL (12,4) NOT NULL"},
+        {text(&R::Poll, "Poll", 1), "CHAR (1)"},
+        {text(&R::Spare1, "Spare1", 19), "CHAR (19)"},
+    });
+    const auto cols = [](std::initializer_list<const char*> names) {
+        QStringList out;
+        for (const char* n : names) out << QLatin1String(n);
+        return out;
+    };
+    // Key 3 leads with PO, where its index leads with Status.
+    s.keys = {
+        {0, cols({"PO", "LineNum"})},
+        {1, cols({"InvUID", "PO"})},
+        {2, cols({"ARCode", "PO", "LineNum"})},
+        {3, cols({"PO", "Status", "LineNum"})},
+        {4, cols({"Poll", "PO", "LineNum"})},
+    };
+    // Index1: one line per item in an order.
+    s.indexes = {
+        QStringLiteral("Create UNIQUE Index Index0 On %T (PO, LineNUM)"),
+        QStringLiteral("Create UNIQUE Index Index1 On %T (InvUID, PO)"),
+        QStringLiteral("Create UNIQUE Index Index2 On %T (ARCode, PO, LineNUM)"),
+        QStringLiteral("Create UNIQUE Index Index3 On %T (Status, PO, LineNUM)"),
+        QStringLiteral("Create UNIQUE Index Index4 On %T (Poll, PO, LineNUM)"),
+    };
+    return s;
+}
+
+Table<POLineRecord>& frame() {
+    static Table<POLineRecord> table(gPOLineRec, spec());
+    static const bool hooked = (table.tableNameFor = [](int, const InitArgs& a) {
+        return zolDBRK_POHeader::NumberedName(table.sqlName, a.store);
+    }, true);
+    (void)hooked;
+    return table;
+}
+
+}  // namespace
+
+TableModule& module() { return frame(); }
+
+void InitTable(int t, const QString& dataPath) {
+    InitArgs a;
+    a.dataPath = dataPath;
+    frame().InitTable(t, a);
+}
+
+void InitNumberedTable(int t, const QString& dataPath, int number) {
+    InitArgs a;
+    a.dataPath = dataPath;
+    a.store = QString::number(number);
+    frame().InitTable(t, a);
+}
+
+void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
+void LoadRecord(int t) { frame().LoadRecord(t); }
+void StoreRecord(int t) { frame().StoreRecord(t); }
+void SetKey(int t, int key) { frame().SetKey(t, key); }
+QString InsertValues() { return frame().InsertValues(); }
+void EscapeRecord() { frame().EscapeRecord(); }
+void ClearRecord() { frame().ClearRecord(); }
+
+void reset() {
+    gPOLineRec = POLineRecord{};
+    frame().ClearRecord();
+}
+
+}  // namespace zolDBRK_POLine
