@@ -241,6 +241,26 @@ TEST_P(TimeClock, AnOldTableGetsTheRowNumberAndKeyAndKeepsItsRows) {
     EXPECT_EQ(clockUIDs(), (QStringList{"1", "2", "3", "4"}));
 }
 
+// A step that fails takes every other step back with it: the old table and all its rows
+// stay, the failure is logged, and the next start completes the upgrade.
+TEST_P(TimeClock, AFailedUpgradeLeavesTheOldTableForTheNextStart) {
+    buildOldTable();
+    // Something already holds a name the upgrade needs (SQLite: the table it rebuilds into;
+    // PostgreSQL: the name of the primary key, which comes after the new column).
+    const QString obstacle = isPg() ? QStringLiteral("PK_ClockInOut") : QStringLiteral("zol_upgrade_ClockInOut");
+    exec(QStringLiteral("Create Table %1 (x INTEGER)").arg(obstacle));
+    const QStringList rows = rowsOf(QStringLiteral("ClockInOut"), QStringLiteral("SCode, dtDateTime"));
+    TC::InitTable(kT);
+    EXPECT_FALSE(sqlErrLog().isEmpty()) << "the failure is logged";
+    EXPECT_EQ(columnsOf(QStringLiteral("ClockInOut")).size(), 7) << "no column without its key";
+    EXPECT_EQ(rowsOf(QStringLiteral("ClockInOut"), QStringLiteral("SCode, dtDateTime")), rows);
+
+    exec(QStringLiteral("DROP TABLE %1").arg(obstacle));
+    TC::InitTable(kT);
+    EXPECT_EQ(clockUIDs(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(primaryKey(), QStringList{QStringLiteral("clockuid")});
+}
+
 TEST_P(TimeClock, OpenAllTablesUpgradesTheOldTable) {
     buildOldTable();
     ASSERT_TRUE(R::OpenAllTables());
