@@ -122,6 +122,12 @@ void frmMain::build() {
     lblTaskParameters_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblTaskParameters_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblTaskParameters_->setWordWrap(true);
+    lblTaskParameters_->setFrameShape(QFrame::StyledPanel);
+    lblTaskParameters_->setMargin(6);
+    lblTaskParameters_->setAutoFillBackground(true);
+    QPalette lp = lblTaskParameters_->palette();
+    lp.setColor(QPalette::Window, lp.color(QPalette::Base));
+    lblTaskParameters_->setPalette(lp);
     pl->addWidget(lblTaskParameters_, 1);
     auto* actBox = new QGroupBox(QStringLiteral("Task Activity"), split);
     actBox->setObjectName(QStringLiteral("lblActivity1"));
