@@ -118,16 +118,22 @@ bool HubExport::SendToStores() {
     if (G::gbCancel) return false;
     if (!BuildSendList()) return false;
     bool result = false;
+    bool every = true;
     if (!p_.store.isEmpty()) {
         result = ExportStore(pellMessage::FormatStoreNumber(p_.store));
+        every = result;
     } else {
-        for (const QString& store : StoreListStores()) {
+        const QStringList stores = StoreListStores();
+        every = !stores.isEmpty();
+        for (const QString& store : stores) {
             result = ExportStore(store);
+            every = every && result;
             if (G::gbCancel) break;
         }
     }
     rk_Files::gp_KillIfExists(WorkListPath());
-    if (G::gbCancel) result = false;
+    if (G::gbCancel) result = every = false;
+    MarkSent(every);
     return result;
 }
 
@@ -187,7 +193,8 @@ QString HubExport::ZipBaseName(const QString& base, const QDateTime& when) const
 qint64 HubExport::WritePayload(const QString& path) {
     const int t = kind_.table;
     if (t < 0 || t >= static_cast<int>(M::gTableDefs().size()) || !kind_.module) return -1;
-    const QString sql = QStringLiteral("SELECT * FROM ") + M::gTableDefs().at(t).TableName + kind_.where;
+    const QString sql = QStringLiteral("SELECT * FROM ") + M::gTableDefs().at(t).TableName + kind_.where +
+                        (p_.sendAllOn() ? QString() : kind_.pollWhere);
     if (!M::OpenBySQL(sql, t)) return -1;
     zolDBRK_Frame::TableModule& module = kind_.module();
 
@@ -221,6 +228,15 @@ qint64 HubExport::WritePayload(const QString& path) {
         return -1;
     }
     return written;
+}
+
+void HubExport::MarkSent(bool everyStoreExported) {
+    if (kind_.markSent.isEmpty() || !everyStoreExported || p_.sendAllOn() || !p_.manualStore.isEmpty()) return;
+    const int t = kind_.table;
+    if (t < 0 || t >= static_cast<int>(M::gTableDefs().size())) return;
+    QString sql = kind_.markSent;
+    sql.replace(QLatin1String("%T"), M::gTableDefs().at(t).TableName);
+    M::ExecuteSQL(sql);
 }
 
 bool HubExport::CopyWorkList(const QString& path) const {

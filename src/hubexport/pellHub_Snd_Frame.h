@@ -51,8 +51,14 @@ struct Kind {
     std::function<void(int table, const QString& dataFolder)> initTable;
     // The table's module: its record receives each row and is what is written.
     std::function<zolDBRK_Frame::TableModule&()> module;
-    // Appended to "SELECT * FROM " + the table's SQL name (" WHERE poll = 'Y'"); blank: all rows.
+    // Appended to "SELECT * FROM " + the table's SQL name; blank: all rows.
     QString where;
+    // Kinds that send only the rows marked to be sent: the condition (" WHERE poll = 'Y'"),
+    // used unless SENDALL=Y, and the statement that marks the rows sent ("%T" the table's
+    // SQL name), run once after every store was exported, unless SENDALL=Y or a manual
+    // store. A run that failed for any store, or was stopped, marks nothing.
+    QString pollWhere;
+    QString markSent;
     // Writes the loaded record into the payload; unset: the packed record. False stops
     // the payload (it is discarded).
     std::function<bool(QIODevice& out, const zolDBRK_Frame::TableModule& record)> writeRow;
@@ -69,8 +75,9 @@ public:
     // Fills params() from gsTaskParameters. In a manual-type run at a site that is not
     // the hub, a missing store shows "No Store to send, ..." and raises gbCancel.
     virtual void ReadParameters();
-    // Builds the work list, exports every target store, removes the work list. True when
-    // the last store was exported; False when nothing was, or the run was stopped.
+    // Builds the work list, exports every target store, removes the work list, marks the
+    // rows sent (kinds that mark). True when the last store was exported; False when
+    // nothing was, or the run was stopped.
     virtual bool SendToStores();
     // Selects the rows into the work list afresh (the table read now, never a list left
     // by an earlier run). False, and no work list, when no row came or the run stopped.
@@ -98,6 +105,8 @@ protected:
     qint64 WritePayload(const QString& path);
     // Copies the work list to `path` (replacing it); False on any failure.
     bool CopyWorkList(const QString& path) const;
+    // Runs the kind's markSent statement when the run may mark.
+    void MarkSent(bool everyStoreExported);
 
     Kind kind_;
     Parameters p_;

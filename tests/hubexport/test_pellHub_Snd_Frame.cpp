@@ -1,0 +1,115 @@
+// The frame with kinds made of data alone: one that sends only the rows marked to be sent
+// and marks them afterwards, one that writes text sections under the plain zip name.
+#include "exchange/pellRecordCodec.h"
+#include "hubExportFixture.h"
+
+using namespace hubExportTest;
+namespace F = pellHub_Snd_Frame;
+namespace C = pellRecordCodec;
+
+namespace {
+
+F::Kind deptKind(const QString& code) {
+    F::Kind k;
+    k.taskCode = QStringLiteral("HTESTSND");
+    k.title = QStringLiteral("Hub Send Test");
+    k.what = QStringLiteral("Test Departments");
+    k.code = code;
+    k.table = R::tblDept;
+    k.initTable = [](int t, const QString& d) { zolDBRK_Dept::InitTable(t, d); };
+    k.module = []() -> zolDBRK_Frame::TableModule& { return zolDBRK_Dept::module(); };
+    return k;
+}
+
+F::Kind pollKind() {
+    F::Kind k = deptKind(QStringLiteral("HBDX"));
+    k.pollWhere = QStringLiteral(" WHERE Poll = 'Y'");
+    k.markSent = QStringLiteral("UPDATE %T SET Poll = 'N' WHERE Poll = 'Y'");
+    return k;
+}
+
+}  // namespace
+
+class Frame : public HubExportTest {
+protected:
+    // Rows: the default department (Y), 002 (N), 003 (Y).
+    void markedRows() {
+        departments({{QStringLiteral("002"), QStringLiteral("Paint")}, {QStringLiteral("003"), QStringLiteral("Garden")}});
+        ASSERT_EQ(M::Execute(QStringLiteral("UPDATE Departments SET Poll = 'Y' WHERE DeptCode = '003'")), 1);
+    }
+    int marked() {
+        QString from = QStringLiteral("Departments WHERE Poll = 'Y'");
+        return M::CountRows(R::tblDept, from);
+    }
+    // The records the store's zip holds (0 when there is no zip).
+    int sentRecords(const QString& code, const QString& store) {
+        const auto entries = zipEntries(outPath + QLatin1Char('/') + code + stamp() + store + QStringLiteral(".ZIP"));
+        return entries.empty() ? 0 : static_cast<int>(entries.begin()->second.size() / 93);
+    }
+    bool run(F::HubExport& e, const QString& parameters) {
+        pellGlobal::gsTaskCode = e.kind().taskCode;
+        pellGlobal::gsTaskParameters = parameters;
+        e.ReadParameters();
+        return e.SendToStores();
+    }
+};
+
+TEST_P(Frame, MarkedRowsAreSentThenMarkedSent) {
+    markedRows();
+    F::HubExport e(pollKind());
+    EXPECT_TRUE(run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+    EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0012")), 2);
+    EXPECT_EQ(marked(), 0);
+}
+
+TEST_P(Frame, SendAllAndManualRunsLeaveTheMarks) {
+    struct Case { const char* parameters; int sent; const char* store; };
+    for (const Case& c : {Case{"TOSTORE=12 SENDALL=Y", 3, "0012"}, Case{"MANUAL=7", 2, "0007"}}) {
+        SCOPED_TRACE(c.parameters);
+        markedRows();
+        F::HubExport e(pollKind());
+        EXPECT_TRUE(run(e, QLatin1String(c.parameters) + QStringLiteral(" EXPORTPATH=") + outPath));
+        EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QLatin1String(c.store)), c.sent);
+        EXPECT_EQ(marked(), 2);
+        M::Execute(QStringLiteral("DROP TABLE Departments"));
+    }
+}
+
+TEST_P(Frame, AFailedStoreMarksNothing) {
+    markedRows();
+    writeStoreList("  12\r\n  14\r\n");
+    // The second store's zip cannot be made: its put-aside name is taken.
+    zolTest::writeAll(outPath + QStringLiteral("/HBDX0014.ZIP"), "old");
+    zolTest::writeAll(outPath + QStringLiteral("/HBDX0014.ZIP") + stamp() + QStringLiteral("OLD"), "older");
+    F::HubExport e(pollKind());
+    EXPECT_FALSE(run(e, QStringLiteral("EXPORTPATH=") + outPath));
+    EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0012")), 2);
+    EXPECT_EQ(marked(), 2) << "store 14 has not had the rows";
+}
+
+TEST_P(Frame, ATextKindWritesSectionsUnderThePlainName) {
+    departments({});
+    F::Kind k = deptKind(QStringLiteral("HBDT"));
+    k.zipName = F::ZipName::Plain;
+    k.writeRow = [](QIODevice& out, const zolDBRK_Frame::TableModule& m) {
+        C::SectionWriter w(out);
+        return w.section(QStringLiteral("DEPARTMENT"), m,
+                         {{QStringLiteral("DeptCode"), C::Form::Fixed},
+                          {QStringLiteral("Department"), C::Form::Fixed},
+                          {QStringLiteral("Margin"), C::Form::Number},
+                          {QStringLiteral("Printer"), C::Form::Str}});
+    };
+    F::HubExport e(k);
+    pellGlobal::gsTaskCode = k.taskCode;
+    pellGlobal::gsTaskParameters = QStringLiteral("TOSTORE=3 EXPORTPATH=") + outPath;
+    EXPECT_TRUE(e.RunTask());
+    ASSERT_EQ(files(outPath), QStringList{"HBDT0003.ZIP"});
+    const auto entries = zipEntries(outPath + QStringLiteral("/HBDT0003.ZIP"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.begin()->first, QStringLiteral("HBDT0003.EXP"));
+    EXPECT_EQ(entries.begin()->second, QByteArray("[DEPARTMENT]\r\n001.000.000\r\nGeneral             \r\n 10 \r\n-1\r\n"));
+    EXPECT_EQ(display.status[0], QStringLiteral("Exporting Test Departments..."));
+    EXPECT_TRUE(log().contains("HTESTSND Test Departments Exported\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Frame, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
