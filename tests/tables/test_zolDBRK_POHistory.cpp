@@ -148,6 +148,13 @@ TEST_P(POHistory, AnSTPBRecordIsStoredAndReadBackByteForByte) {
     gPOHistoryRec.UniqueID = 90001;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 4));
     EXPECT_EQ(PH::module().Pack(), goldenHistory());
+    // The unit cost is kept to its column's three decimals.
+    gPOHistoryRec.UnitCost = 12346;  // 1.2346
+    ASSERT_TRUE(M::DBOperation(kT, opUpdate, 0)) << sqlErrLog().toStdString();
+    PH::reset();
+    gPOHistoryRec.UniqueID = 90001;
+    ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 4));
+    EXPECT_EQ(gPOHistoryRec.UnitCost, 12350);
     // The writer's number is unique.
     EXPECT_FALSE(insertGolden(90001));
     EXPECT_EQ(M::gsDBMessage, QStringLiteral("Duplicate Key"));
