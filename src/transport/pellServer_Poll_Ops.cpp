@@ -1,0 +1,160 @@
+#include "transport/pellServer_Poll_Ops.h"
+
+#include "common/rk_Ansi.h"
+#include "common/rk_FileSearch.h"
+#include "common/rk_Files.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QThread>
+
+namespace pellServer_Poll_Ops {
+
+namespace {
+
+Hooks gHooks;
+std::function<QTime()> gClock;
+
+bool cancelled() { return gHooks.cancelled && gHooks.cancelled(); }
+void yieldOnce() {
+    if (gHooks.yield) gHooks.yield();
+    else QCoreApplication::processEvents();
+}
+void activity(const QString& text, bool indent, bool logged) {
+    if (gHooks.activity) gHooks.activity(text, indent, logged);
+}
+QTime now() { return gClock ? gClock() : QTime::currentTime(); }
+
+QString hhmm(const QTime& t) { return t.toString(QStringLiteral("hh:mm")); }
+
+// The name without its ".ZIP" (in any case); "" when it does not end so.
+QString zipBase(const QString& name) {
+    if (!name.endsWith(QStringLiteral(".ZIP"), Qt::CaseInsensitive)) return {};
+    return name.left(name.size() - 4);
+}
+
+QTime readTime(const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    for (const char* f : {"H:mm", "H:mm:ss", "h:mm AP", "h:mm:ss AP", "h:mmAP", "hh:mm", "HHmm"}) {
+        const QTime v = QLocale::c().toTime(t, QString::fromLatin1(f));
+        if (v.isValid()) return v;
+    }
+    return {};
+}
+
+}  // namespace
+
+void SetHooks(Hooks hooks) { gHooks = std::move(hooks); }
+void SetClockForTests(std::function<QTime()> clock) { gClock = std::move(clock); }
+void reset() {
+    gHooks = Hooks{};
+    gClock = {};
+}
+
+QString CopyListPath(const QString& taskCode) {
+    return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + taskCode + QStringLiteral(".SND");
+}
+
+QString BuildCopyList(const QString& taskCode, const QString& prefix, const QString& folder, const QString& store) {
+    const QString list = CopyListPath(taskCode);
+    rk_Files::gp_KillIfExists(list);
+    const QStringList names =
+        rk_FileSearch::gfa_FindFiles(rk_Files::gfs_AddBackslash(folder) + prefix + QStringLiteral("*") + store + QStringLiteral(".ZIP"));
+    if (names.isEmpty()) return {};
+    QByteArray bytes;
+    for (const QString& n : names) bytes += rk_Ansi::encode(n) + "\r\n";
+    if (!rk_Files::gfb_SaveFileAtomic(list, bytes)) return {};
+    return list;
+}
+
+bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString& target) {
+    const QString from = rk_Files::gfs_RealPath(source);
+    if (!QFileInfo(from).isFile() || !QFileInfo(QFileInfo(target).absolutePath()).isDir()) return false;
+    if (rk_Files::gfb_FileExistsFso(target)) return false;
+    const QString temp = rk_Files::gfs_TempNameBeside(target);
+    if (!QFile::copy(from, temp)) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (!rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::NoOverwrite)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const QString& importFolder,
+                          const QString& store) {
+    CopyResult r;
+    const QString list = BuildCopyList(side.taskCode, side.prefix, exportFolder, store);
+    if (list.isEmpty()) return r;
+    QStringList names;
+    {
+        QFile f(list);
+        if (!f.open(QIODevice::ReadOnly)) return r;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QString name = rk_Ansi::decode(line.trimmed());
+            if (!name.isEmpty()) names << name;
+        }
+    }
+    r.listed = int(names.size());
+    for (const QString& name : names) {
+        if (side.yields) yieldOnce();
+        if (cancelled()) {
+            r.canceled = true;
+            break;
+        }
+        activity(QStringLiteral("Copying ") + name + QStringLiteral(" To ") + side.where, false, false);
+        if (rk_Files::gfb_FileExistsFso(importFolder + name)) {
+            activity(QStringLiteral("Prior Export [") + name + QStringLiteral("] Not Imported At ") + side.where, true, true);
+            ++r.prior;
+            if (side.yields) yieldOnce();
+            continue;
+        }
+        const QString source = exportFolder + name;
+        if (!CopyFile(side.taskCode, source, importFolder + name)) {
+            activity(QStringLiteral("Unable To Copy: ") + source + QStringLiteral("\r\r"), true, true);
+            ++r.failed;
+            continue;
+        }
+        activity(QStringLiteral("Copied ") + name + QStringLiteral(" To ") + side.where, true, true);
+        ++r.copied;
+        // Exactly what was sent leaves the export folder: the zip and the exchange file
+        // of its base name. A put-aside "...ZIP<stamp>OLD" of the same base was not sent
+        // and stays for the site to deal with.
+        rk_Files::gp_KillIfExists(rk_Files::gfs_RealPath(source));
+        const QString base = zipBase(name);
+        if (!base.isEmpty()) rk_Files::gp_KillIfExists(rk_Files::gfs_RealPath(exportFolder + base + QStringLiteral(".EXP")));
+        if (side.yields) yieldOnce();
+    }
+    return r;
+}
+
+bool WaitUntilEndTime(const QString& endTime) {
+    if (endTime.trimmed().isEmpty()) return true;
+    const QTime end = readTime(endTime);
+    if (!end.isValid()) return true;
+    const QString endText = hhmm(end);
+    const QTime start = now();
+    if (hhmm(start) < endText)
+        activity(QStringLiteral("Waiting for ") + QLocale::c().toString(end, QStringLiteral("h:mm AP")) + QStringLiteral("..."),
+                 false, false);
+    // The wait's own time-out: the minutes to the end time and one more, in case the
+    // clock is set back meanwhile.
+    const qint64 limitMs = (qint64(start.secsTo(end)) + 60) * 1000;
+    QElapsedTimer guard;
+    guard.start();
+    QString current;
+    do {
+        current = hhmm(now());
+        if (cancelled()) return false;
+        QThread::msleep(100);
+        yieldOnce();
+    } while (current < endText && guard.elapsed() < limitMs);
+    return true;
+}
+
+}  // namespace pellServer_Poll_Ops

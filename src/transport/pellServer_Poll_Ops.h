@@ -1,0 +1,75 @@
+#pragma once
+// The shared-folder transport's work, shared by the hub task PELLHSVR and the store task
+// PELLSSVR: the copy list of a task (<task code>.SND in the program folder), the copy of
+// one store's zips from an export folder into an import folder that the other site
+// reads, and the wait until a clock time.
+//
+// What the work needs of the running list (the cancel flag, the yield to the window
+// system, the activity lines and the log) comes through Hooks, which the exchange
+// engine installs; unset hooks never cancel, yield through the event loop and show
+// nothing.
+#include <QString>
+#include <QTime>
+#include <functional>
+
+namespace pellServer_Poll_Ops {
+
+struct Hooks {
+    std::function<bool()> cancelled;
+    std::function<void()> yield;
+    // An activity line; `indent` puts a Tab in front of the shown line, `logged` also
+    // writes it to the log under the running task code.
+    std::function<void(const QString& text, bool indent, bool logged)> activity;
+};
+void SetHooks(Hooks hooks);
+
+// The copy list's path: the program folder + taskCode + ".SND".
+QString CopyListPath(const QString& taskCode);
+
+// Rewrites the task's copy list with the names (no folder) of the files of `folder`
+// matching prefix + "*" + store + ".ZIP" (without regard to case, in name order), one
+// a line. Returns the list's path; "" (and no list left) when nothing matched or the
+// list could not be written.
+QString BuildCopyList(const QString& taskCode, const QString& prefix, const QString& folder, const QString& store);
+
+// Copies `source` to `target` through a temporary file beside the target, so the
+// receiving site never sees half a zip; an existing target is never replaced. True when
+// the target is complete. The task code is not used.
+bool CopyFile(const QString& taskCode, const QString& source, const QString& target);
+
+// One side of the transport: the hub copies "HB" zips "To Store 0012", a store copies
+// "ST" zips "To Hub ".
+struct Side {
+    QString taskCode;   // "PELLHSVR" / "PELLSSVR"
+    QString prefix;     // "HB" / "ST"
+    QString where;      // "Store " + store / "Hub "
+    bool yields = false;  // the hub's loop yields before and after each file
+};
+
+struct CopyResult {
+    int listed = 0;     // zips in the copy list
+    int copied = 0;     // copied and cleared from the export folder
+    int prior = 0;      // left waiting: the import folder still holds one of that name
+    int failed = 0;     // could not be copied; left in the export folder
+    bool canceled = false;
+};
+
+// Copies every zip of the store (four digits) listed from `exportFolder` into
+// `importFolder` (both ending with a separator), with the activity lines of each step.
+// A zip whose name the import folder still holds is not copied. After a good copy the
+// zip itself and the .EXP of its base name are deleted from the export folder, and
+// nothing else. A raised cancel flag stops before the next zip.
+CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const QString& importFolder,
+                          const QString& store);
+
+// Waits until the clock reaches `endTime` ("hh:mm", also "h:mm AM/PM" or with seconds),
+// compared by "hh:mm" within the day, showing "Waiting for h:mm AM/PM..." when the time
+// is ahead. A blank or unreadable end time, or one already reached, does not wait.
+// False when the cancel flag ended the wait.
+bool WaitUntilEndTime(const QString& endTime);
+
+// Tests: the clock the wait reads (unset: the current time), and a fresh module.
+void SetClockForTests(std::function<QTime()> clock);
+void reset();
+
+}  // namespace pellServer_Poll_Ops

@@ -1,0 +1,182 @@
+// The shared-folder transport's copy: which zips go, what is left behind in each
+// folder, the lines shown and logged, and the wait until an end time. Real folders.
+#include "common/rk_Registry.h"
+#include "transport/pellServer_Poll_Ops.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace Ops = pellServer_Poll_Ops;
+
+namespace {
+
+class ServerPollOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zolTest::freshSettings();
+        for (const char* d : {"prog", "export", "import"}) QDir(tmp.path()).mkpath(QLatin1String(d));
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PATHS", "ProgramFolder", tmp.file("prog"));
+        exportDir = tmp.file("export") + "/";
+        importDir = tmp.file("import") + "/";
+        Ops::reset();
+        Ops::Hooks h;
+        h.cancelled = [this] { return cancel; };
+        h.yield = [this] { ++yields; };
+        h.activity = [this](const QString& text, bool indent, bool logged) {
+            lines << (indent ? "\t" : "") + text + (logged ? " [log]" : "");
+        };
+        Ops::SetHooks(h);
+    }
+    void TearDown() override { Ops::reset(); }
+
+    void put(const QString& folder, const QString& name, const QByteArray& bytes = {}) {
+        ASSERT_TRUE(zolTest::writeAll(folder + name, bytes.isEmpty() ? ("zip of " + name).toLatin1() : bytes));
+    }
+    QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    Ops::Side hub() const { return {"PELLHSVR", "HB", "Store 0012", true}; }
+
+    zolTest::TempDir tmp;
+    QString exportDir, importDir;
+    QStringList lines;
+    bool cancel = false;
+    int yields = 0;
+};
+
+TEST_F(ServerPollOps, CopiesTheStoresZipsAndClearsExactlyWhatWasSent) {
+    put(exportDir, "HBDP121714300012.ZIP");
+    put(exportDir, "HBDP0012.EXP");  // not the base of a stamped zip: stays
+    put(exportDir, "HBIV121714300012.ZIP");
+    put(exportDir, "HBIV121714300012.EXP");
+    put(exportDir, "HBNA0012.ZIP");
+    put(exportDir, "HBNA0012.EXP");
+    put(exportDir, "HBNA0012.ZIP12171430OLD");  // put aside, never sent
+    put(exportDir, "HBDP121714300007.ZIP");     // another store's
+    put(exportDir, "STDP121714300012.ZIP");     // the other direction's
+    // The second zip cannot be placed: the store's folder holds a folder of that name.
+    ASSERT_TRUE(QDir(importDir).mkdir("HBIV121714300012.ZIP"));
+
+    const Ops::CopyResult r = Ops::CopyStoreFiles(hub(), exportDir, importDir, "0012");
+    EXPECT_EQ(r.listed, 3);
+    EXPECT_EQ(r.copied, 2);
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(r.prior, 0);
+    EXPECT_FALSE(r.canceled);
+
+    EXPECT_EQ(files(importDir), (QStringList{"HBDP121714300012.ZIP", "HBNA0012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(importDir + "HBNA0012.ZIP"), QByteArray("zip of HBNA0012.ZIP"));
+    EXPECT_EQ(files(exportDir), (QStringList{"HBDP0012.EXP", "HBDP121714300007.ZIP", "HBIV121714300012.EXP",
+                                             "HBIV121714300012.ZIP", "HBNA0012.ZIP12171430OLD", "STDP121714300012.ZIP"}));
+    EXPECT_EQ(lines, (QStringList{
+                         "Copying HBDP121714300012.ZIP To Store 0012",
+                         "\tCopied HBDP121714300012.ZIP To Store 0012 [log]",
+                         "Copying HBIV121714300012.ZIP To Store 0012",
+                         "\tUnable To Copy: " + exportDir + "HBIV121714300012.ZIP\r\r [log]",
+                         "Copying HBNA0012.ZIP To Store 0012",
+                         "\tCopied HBNA0012.ZIP To Store 0012 [log]",
+                     }));
+    // The copy list stays in the program folder with the names in order.
+    EXPECT_EQ(zolTest::readAll(tmp.file("prog/PELLHSVR.SND")),
+              QByteArray("HBDP121714300012.ZIP\r\nHBIV121714300012.ZIP\r\nHBNA0012.ZIP\r\n"));
+    EXPECT_GE(yields, 5);
+}
+
+TEST_F(ServerPollOps, AZipTheOtherSiteHasNotImportedIsNeitherReplacedNorSent) {
+    put(exportDir, "STSA0012.ZIP", "new");
+    put(exportDir, "STSA0012.EXP", "new exp");
+    put(importDir, "stsa0012.zip", "old");
+    const Ops::CopyResult r = Ops::CopyStoreFiles({"PELLSSVR", "ST", "Hub ", false}, exportDir, importDir, "0012");
+    EXPECT_EQ(r.prior, 1);
+    EXPECT_EQ(r.copied, 0);
+    EXPECT_EQ(zolTest::readAll(importDir + "stsa0012.zip"), QByteArray("old"));
+    EXPECT_EQ(files(exportDir), (QStringList{"STSA0012.EXP", "STSA0012.ZIP"}));
+    EXPECT_EQ(lines, (QStringList{"Copying STSA0012.ZIP To Hub ",
+                                  "\tPrior Export [STSA0012.ZIP] Not Imported At Hub  [log]"}));
+    EXPECT_EQ(yields, 0);  // the store's loop does not yield
+}
+
+TEST_F(ServerPollOps, NothingToCopyLeavesNoCopyList) {
+    put(tmp.file("prog/"), "PELLHSVR.SND", "HBOLD0012.ZIP\r\n");
+    put(exportDir, "HBDP0007.ZIP");
+    const Ops::CopyResult r = Ops::CopyStoreFiles(hub(), exportDir, importDir, "0012");
+    EXPECT_EQ(r.listed, 0);
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_FALSE(QFile::exists(tmp.file("prog/PELLHSVR.SND")));
+    EXPECT_TRUE(files(importDir).isEmpty());
+}
+
+TEST_F(ServerPollOps, AnUnreachableFolderLeavesEveryZipInPlace) {
+    put(exportDir, "HBDP121714300012.ZIP");
+    put(exportDir, "HBDP121714300012.EXP");
+    const Ops::CopyResult r = Ops::CopyStoreFiles(hub(), exportDir, tmp.file("gone/import/"), "0012");
+    EXPECT_EQ(r.failed, 1);
+    EXPECT_EQ(files(exportDir), (QStringList{"HBDP121714300012.EXP", "HBDP121714300012.ZIP"}));
+    EXPECT_FALSE(QDir(tmp.file("gone")).exists());
+}
+
+TEST_F(ServerPollOps, ACancelStopsBeforeTheNextZip) {
+    put(exportDir, "HBDP0012.ZIP");
+    put(exportDir, "HBIV0012.ZIP");
+    int seen = 0;
+    Ops::Hooks h;
+    h.cancelled = [&] { return ++seen > 1; };  // raised while the first one is copied
+    Ops::SetHooks(h);
+    const Ops::CopyResult r = Ops::CopyStoreFiles(hub(), exportDir, importDir, "0012");
+    EXPECT_TRUE(r.canceled);
+    EXPECT_EQ(r.copied, 1);
+    EXPECT_EQ(files(importDir), QStringList{"HBDP0012.ZIP"});
+    EXPECT_EQ(files(exportDir), QStringList{"HBIV0012.ZIP"});
+}
+
+TEST_F(ServerPollOps, CopyFileNeverReplacesAndLeavesNoTemporaryFile) {
+    put(exportDir, "A.ZIP", "new");
+    put(importDir, "A.ZIP", "old");
+    EXPECT_FALSE(Ops::CopyFile("PELLHSVR", exportDir + "A.ZIP", importDir + "A.ZIP"));
+    EXPECT_EQ(zolTest::readAll(importDir + "A.ZIP"), QByteArray("old"));
+    EXPECT_TRUE(Ops::CopyFile("PELLHSVR", exportDir + "A.ZIP", importDir + "B.ZIP"));
+    EXPECT_EQ(zolTest::readAll(importDir + "B.ZIP"), QByteArray("new"));
+    EXPECT_EQ(QDir(importDir).entryList(QDir::Files | QDir::Hidden), (QStringList{"A.ZIP", "B.ZIP"}));
+    EXPECT_FALSE(Ops::CopyFile("PELLHSVR", exportDir + "MISSING.ZIP", importDir + "C.ZIP"));
+}
+
+TEST_F(ServerPollOps, WaitEndsAtOnceForABlankOrPastEndTime) {
+    Ops::SetClockForTests([] { return QTime(14, 30, 10); });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(Ops::WaitUntilEndTime("   "));
+    EXPECT_TRUE(Ops::WaitUntilEndTime("14:30"));  // this minute: already reached
+    EXPECT_TRUE(Ops::WaitUntilEndTime("09:00"));
+    EXPECT_TRUE(Ops::WaitUntilEndTime("not a time"));
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(ServerPollOps, WaitShowsTheEndTimeAndEndsWhenTheClockReachesIt) {
+    // Each reading of the clock moves it on ten minutes.
+    QTime clock(13, 40);
+    Ops::SetClockForTests([&] {
+        const QTime now = clock;
+        clock = clock.addSecs(600);
+        return now;
+    });
+    EXPECT_TRUE(Ops::WaitUntilEndTime("14:05"));
+    EXPECT_EQ(lines, QStringList{"Waiting for 2:05 PM..."});
+    EXPECT_EQ(clock, QTime(14, 20));  // read at 13:40 (line), 13:50, 14:00, 14:10: ended
+}
+
+TEST_F(ServerPollOps, WaitEndsOnCancel) {
+    Ops::SetClockForTests([] { return QTime(8, 0); });
+    int checks = 0;
+    Ops::Hooks h;
+    h.cancelled = [&] { return ++checks > 3; };
+    h.activity = [this](const QString& text, bool, bool) { lines << text; };
+    Ops::SetHooks(h);
+    EXPECT_FALSE(Ops::WaitUntilEndTime("9:30 AM"));
+    EXPECT_EQ(lines, QStringList{"Waiting for 9:30 AM..."});
+    EXPECT_EQ(checks, 4);
+}
+
+}  // namespace
