@@ -1,0 +1,132 @@
+#include "exchange/pellHub_Rcv_All.h"
+
+#include "common/rk_Files.h"
+#include "exchange/pellDisplay.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellMessage.h"
+#include "exchange/pellRunAll_Frame.h"
+#include "transport/pellExportFiles_Ops.h"
+
+#include <QHash>
+
+namespace pellHub_Rcv_All {
+
+namespace F = pellRunAll_Frame;
+namespace G = pellGlobal;
+
+Parameters gParameters;
+
+namespace {
+
+const QHash<QString, QString>& kindTasks() {
+    static const QHash<QString, QString> map{
+        {"STAC", "HARCRCV"},  {"STEH", "HEHSTRCV"}, {"STUF", "HFILERCV"}, {"STIV", "HINVTRCV"},
+        {"STNA", "HNAMERCV"}, {"STNN", "HNOTERCV"}, {"STIN", "HNOTERCV"}, {"STPO", "HPORCV"},
+        {"STPB", "HPHSTRCV"}, {"STPH", "HPHSTRCV"}, {"STSC", "HCODERCV"}, {"STSA", "HSALERCV"},
+        {"STSI", "HSERLRCV"}, {"STXF", "HXFRRCV"},  {"STTC", "HTIMERCV"}, {"STUP", "HUPCRCV"},
+        {"STNI", "HAIRCV"},   {"STMG", "HMTRXRCV"}, {"STMA", "HMTRXRCV"}, {"STXD", "SXFDRCV"},
+        {"STOD", "HODRCV"},
+    };
+    return map;
+}
+
+bool yes(const QString& v) { return v == QLatin1String("Y"); }
+
+// Runs the task of one file (or consolidation code); the result of its dispatch, or
+// `unchanged` when the name maps to no task.
+bool runFile(const QString& name, bool unchanged) {
+    if (TaskForFile(name).isEmpty()) return unchanged;
+    return F::RunSubTask();
+}
+
+}  // namespace
+
+void ReadParameters() {
+    Parameters& p = gParameters;
+    p = Parameters{};
+    p.fromStore = F::Param(QStringLiteral("FROMSTORE="));
+    p.dataPath = F::ReadDataPath();
+    p.importPath = F::ReadFolder(QStringLiteral("IMPORTPATH="), false);
+    p.consInvt = F::Param(QStringLiteral("CONSINVT="));
+    p.consSale = F::Param(QStringLiteral("CONSSALE="));
+    p.consName = F::Param(QStringLiteral("CONSNAME="));
+    p.unique = F::Param(QStringLiteral("UNIQUE="));
+}
+
+QString TaskForFile(const QString& name) {
+    Parameters& p = gParameters;
+    const QString upper = name.toUpper();
+    QString code;
+    bool consolidation = false;
+    if (upper == QLatin1String("HCONIRCV") || upper == QLatin1String("HCONSRCV") || upper == QLatin1String("HCONBRCV")) {
+        consolidation = true;
+        if (upper == QLatin1String("HCONIRCV") && p.inventorySeen && yes(p.consInvt)) code = upper;
+        if (upper == QLatin1String("HCONSRCV") && p.salesSeen && yes(p.consSale)) code = upper;
+        if (upper == QLatin1String("HCONBRCV") && p.namesSeen && yes(p.consName)) code = upper;
+    } else {
+        const QString kind = upper.left(4);
+        code = kindTasks().value(kind);
+        if (kind == QLatin1String("STIV")) p.inventorySeen = true;
+        if (kind == QLatin1String("STNA")) p.namesSeen = true;
+        if (kind == QLatin1String("STSA")) p.salesSeen = true;
+    }
+    if (code.isEmpty()) return {};
+    F::Items items{{QStringLiteral("DATAPATH="), p.dataPath}, {QStringLiteral("IMPORTPATH="), p.importPath}};
+    if (!consolidation) items << qMakePair(QStringLiteral("FROMSTORE="), p.fromStore);
+    items << qMakePair(QStringLiteral("HISTPATH="), p.dataPath) << qMakePair(QStringLiteral("UNZIP="), QStringLiteral("Y"));
+    if (p.namesSeen)
+        items << qMakePair(QStringLiteral("UNIQUE="), p.unique) << qMakePair(QStringLiteral("REPORT="), p.unique);
+    F::MakeTaskLine(code, items);
+    return code;
+}
+
+bool RunReceiveTasks() {
+    Parameters& p = gParameters;
+    bool result = false;
+    {
+        F::KeepRunningTask keep;
+        const QString store = p.fromStore.trimmed();
+        const QString pattern = store.isEmpty()
+                                    ? QStringLiteral("ST*.ZIP")
+                                    : QStringLiteral("ST*") + pellMessage::FormatStoreNumber(store) + QStringLiteral(".ZIP");
+        const QString names = pellExportFiles_Ops::BuildReceiveList(p.importPath, pattern);
+        // The folder as given may lack its separator (a blank IMPORTPATH= is the data
+        // folder without one); the files are looked for inside it either way.
+        const QString folder = rk_Files::gfs_AddBackslash(p.importPath);
+        if (!names.trimmed().isEmpty()) {
+            for (QString element : names.split(QLatin1Char('\r'))) {
+                element = element.trimmed().remove(QStringLiteral(".ZOL"));
+                if (!element.isEmpty() && rk_Files::gfb_FileExistsFso(folder + element)) result = runFile(element, result);
+                pellDisplay::yieldOnce();
+                if (G::gbCancel) {
+                    result = false;
+                    break;
+                }
+            }
+        }
+        if (yes(p.consInvt)) {
+            p.inventorySeen = true;
+            result = runFile(QStringLiteral("HCONIRCV"), result);
+        }
+        if (yes(p.consSale)) {
+            p.salesSeen = true;
+            result = runFile(QStringLiteral("HCONSRCV"), result);
+        }
+        if (yes(p.consName)) {
+            p.namesSeen = true;
+            result = runFile(QStringLiteral("HCONBRCV"), result);
+        }
+        F::ShowWalkEnd(result, QStringLiteral("Tasks Completed"), QStringLiteral("One or More Tasks Failed"));
+    }
+    return result;
+}
+
+bool RunTask() {
+    ReadParameters();
+    pellMessage::ShowTaskHeader(QStringLiteral("Hub Receive All"), QStringLiteral("HUB"));
+    RunReceiveTasks();
+    pellMessage::ShowTaskResult(QStringLiteral("Hub Receive All"), QStringLiteral("Completed"), true);
+    return true;
+}
+
+}  // namespace pellHub_Rcv_All

@@ -1,0 +1,87 @@
+#include "exchange/pellRunAll_Frame.h"
+
+#include "common/rk_Files.h"
+#include "common/rk_Text.h"
+#include "exchange/pellDisplay.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellTask.h"
+#include "station/clsDataPath.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <exception>
+
+namespace pellRunAll_Frame {
+
+namespace G = pellGlobal;
+
+namespace {
+int gPauseMs = 1000;
+}
+
+KeepRunningTask::KeepRunningTask() : code_(G::gsTaskCode), parameters_(G::gsTaskParameters) {}
+KeepRunningTask::~KeepRunningTask() {
+    G::gsTaskCode = code_;
+    G::gsTaskParameters = parameters_;
+}
+
+QString Param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+
+QString ParamOrOne(const QString& key) {
+    const QString v = Param(key);
+    return v.isEmpty() ? QStringLiteral("1") : v;
+}
+
+QString ReadDataPath() {
+    const QString v = rk_Files::gfs_RemoveBackslash(Param(QStringLiteral("DATAPATH=")));
+    return v.trimmed().isEmpty() ? goDataPath().DataPath() : v;
+}
+
+QString ReadFolder(const QString& key, bool withSeparator) {
+    const QString v = rk_Files::gfs_AddBackslash(Param(key));
+    if (!v.trimmed().isEmpty()) return v;
+    return withSeparator ? rk_Files::gfs_AddBackslash(goDataPath().DataPath()) : goDataPath().DataPath();
+}
+
+QString MakeTaskLine(const QString& code, const Items& items) {
+    QString line = code + QLatin1Char(' ');
+    for (const auto& [key, value] : items) line += key + value + QLatin1Char(' ');
+    G::gsTaskCode = code;
+    G::gsTaskParameters = line;
+    return line;
+}
+
+bool RunSubTask() {
+    pellTask::ShowTaskParameters();
+    const QString code = G::gsTaskCode;
+    bool ok = false;
+    try {
+        ok = pellTask::DispatchTask(code);
+    } catch (const std::exception& e) {
+        pellLog::ShowActivity(QStringLiteral("Task [") + code + QStringLiteral("] Failed: ") + QString::fromLocal8Bit(e.what()),
+                              true);
+        ok = false;
+    }
+    if (gPauseMs > 0) {
+        // The pause keeps the window served, so Stop stays live.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < gPauseMs) {
+            pellDisplay::yieldOnce();
+            QThread::msleep(20);
+        }
+    }
+    return ok;
+}
+
+void ShowWalkEnd(bool result, const QString& okText, const QString& failText) {
+    pellDisplay* d = pellDisplay::current();
+    if (!d) return;
+    d->setProcess(result ? okText : G::gbCancel ? QStringLiteral("User Canceled") : failText);
+    d->setTaskParameters(QString());
+}
+
+void SetPauseForTests(int ms) { gPauseMs = ms; }
+
+}  // namespace pellRunAll_Frame

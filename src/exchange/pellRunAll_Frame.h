@@ -1,0 +1,51 @@
+#pragma once
+// What the send-all and receive-all runners (HALLSND, SALLSND, HALLRCV, SALLRCV) share:
+// reading their own parameter line, building a sub-task's line, running a sub-task as a
+// nested dispatch, and the closing words of a walk. A runner's sub-tasks run with their
+// own code and line; the runner's are put back when the walk ends, whatever happened.
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace pellRunAll_Frame {
+
+// Keeps gsTaskCode and gsTaskParameters and puts them back when it goes out of scope.
+class KeepRunningTask {
+public:
+    KeepRunningTask();
+    ~KeepRunningTask();
+    KeepRunningTask(const KeepRunningTask&) = delete;
+    KeepRunningTask& operator=(const KeepRunningTask&) = delete;
+
+private:
+    QString code_, parameters_;
+};
+
+// The value of a key of gsTaskParameters (blank-delimited; "" when missing).
+QString Param(const QString& key);
+// STATION= / MAXSTATIONS=: "1" when blank.
+QString ParamOrOne(const QString& key);
+// DATAPATH= less one trailing separator; the data folder when blank after trimming.
+QString ReadDataPath();
+// A folder key (EXPORTPATH=, IMPORTPATH=) with a trailing separator added; when blank,
+// the data folder, with a trailing separator when `withSeparator`.
+QString ReadFolder(const QString& key, bool withSeparator);
+
+using Items = QList<QPair<QString, QString>>;
+// code + " " + every key and value, each item followed by one blank; the line becomes
+// the running one (gsTaskCode := code, gsTaskParameters := the line). Returns the line.
+QString MakeTaskLine(const QString& code, const Items& items);
+
+// Shows the running line, dispatches gsTaskCode, pauses (1000 ms) and returns the
+// dispatch's result. A task that throws is reported as failed ("Task [code] Failed: ")
+// and gives False.
+bool RunSubTask();
+
+// The end of a walk: the result line (lblProcess) := okText when `result`, else "User
+// Canceled" when gbCancel is raised, else failText; the parameter label emptied.
+void ShowWalkEnd(bool result, const QString& okText, const QString& failText);
+
+// Tests: the pause after each sub-task (1000 ms).
+void SetPauseForTests(int ms);
+
+}  // namespace pellRunAll_Frame

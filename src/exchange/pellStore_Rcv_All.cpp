@@ -1,0 +1,130 @@
+#include "exchange/pellStore_Rcv_All.h"
+
+#include "common/rk_FileSearch.h"
+#include "common/rk_Files.h"
+#include "exchange/pellCompression.h"
+#include "exchange/pellDisplay.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "exchange/pellRunAll_Frame.h"
+#include "tables/zolDBRK_Store.h"
+
+#include <QHash>
+#include <exception>
+
+namespace pellStore_Rcv_All {
+
+namespace F = pellRunAll_Frame;
+namespace G = pellGlobal;
+
+Parameters gParameters;
+
+namespace {
+
+const QHash<QString, QString>& kindTasks() {
+    static const QHash<QString, QString> map{
+        {"HBAC", "SARCRCV"},  {"HBDP", "SDEPTRCV"}, {"HBUF", "SFILERCV"},  {"HBCS", "SCOSRCV"},  {"HBIU", "SIUCRCV"},
+        {"HBAV", "SINVTRCV"}, {"HBIV", "SINVTRCV"}, {"HBKT", "SKITRCV"},   {"HBNA", "SNAMERCV"}, {"HBNN", "SNOTERCV"},
+        {"HBIN", "SNOTERCV"}, {"HBNV", "SNOTERCV"}, {"HBPO", "SPORCV"},    {"HBPP", "SPPRCRCV"}, {"HBPL", "SPRLRCV"},
+        {"HBIQ", "SQTYRCV"},  {"HBQP", "SQPRCRCV"}, {"HBSC", "SCODERCV"},  {"HBSI", "SSERLRCV"}, {"HBXF", "SXFRRCV"},
+        {"HBUP", "SUPCRCV"},  {"HBVN", "SVENDRCV"}, {"HBAD", "SAIDRCV"},   {"HBNI", "SAIRCV"},   {"HBVI", "SAIRCV"},
+        {"HBMG", "SMTRXRCV"}, {"HBMA", "SMTRXRCV"}, {"HBXG", "SXGRCV"},    {"HBXL", "SXLRCV"},   {"HBXI", "SXIRCV"},
+        {"HBHK", "SHOTKRCV"}, {"HBXD", "SXFDRCV"},
+    };
+    return map;
+}
+
+bool runFile(const QString& name, bool unchanged) {
+    if (TaskForFile(name).isEmpty()) return unchanged;
+    return F::RunSubTask();
+}
+
+}  // namespace
+
+void ReadParameters() {
+    Parameters& p = gParameters;
+    p = Parameters{};
+    p.store = F::Param(QStringLiteral("STORE="));
+    p.toStore = F::Param(QStringLiteral("TOSTORE="));
+    if (p.toStore.trimmed().isEmpty()) p.toStore = p.store;
+    p.dataPath = F::ReadDataPath();
+    p.importPath = F::ReadFolder(QStringLiteral("IMPORTPATH="), true);
+    p.hubSales = F::Param(QStringLiteral("HUBSALES="));
+    p.orgStore = F::Param(QStringLiteral("ORGSTORE="));
+    p.hubPrice = F::Param(QStringLiteral("HUBPRICE="));
+    p.hubCost = F::Param(QStringLiteral("HUBCOST="));
+    p.hubNew = F::Param(QStringLiteral("HUBNEW="));
+    p.hubTax = F::Param(QStringLiteral("HUBTAX="));
+}
+
+QString TaskForFile(const QString& name) {
+    const Parameters& p = gParameters;
+    const QString kind = name.toUpper().left(4);
+    const QString code = kindTasks().value(kind);
+    if (code.isEmpty()) return {};
+    const bool namesFile = kind == QLatin1String("HBNA");
+    const bool inventoryFile = kind == QLatin1String("HBIV");
+    F::Items items{{QStringLiteral("DATAPATH="), p.dataPath},
+                   {QStringLiteral("IMPORTPATH="), p.importPath},
+                   {QStringLiteral("STORE="), p.store},
+                   {QStringLiteral("TOSTORE="), p.toStore},
+                   {QStringLiteral("UNZIP="), QStringLiteral("Y")}};
+    if (namesFile)
+        items << qMakePair(QStringLiteral("HUBSALES="), p.hubSales) << qMakePair(QStringLiteral("HUBCONBAL="), p.hubSales)
+              << qMakePair(QStringLiteral("ORGSTORE="), p.orgStore);
+    if (inventoryFile)
+        items << qMakePair(QStringLiteral("HUBPRICE="), p.hubPrice) << qMakePair(QStringLiteral("HUBCOST="), p.hubCost)
+              << qMakePair(QStringLiteral("HUBACT="), p.hubCost) << qMakePair(QStringLiteral("HUBNEW="), p.hubNew)
+              << qMakePair(QStringLiteral("HUBTAX="), p.hubTax);
+    F::MakeTaskLine(code, items);
+    return code;
+}
+
+void UnzipReceived(const QString& path) {
+    try {
+        QString folder = gParameters.importPath;
+        bool keepFolders = false;
+        pellCompression::UnzipFile(G::FileBaseName(path) + QStringLiteral(".ZIP"), folder, keepFolders);
+    } catch (const std::exception&) {
+        // The receive task that follows reports what it cannot find.
+    }
+}
+
+bool RunReceiveTasks() {
+    const Parameters& p = gParameters;
+    bool result = true;
+    {
+        F::KeepRunningTask keep;
+        const QString pattern = QStringLiteral("HB*") + pellMessage::FormatStoreNumber(p.toStore) + QStringLiteral(".ZIP");
+        if (zolDBRK_Store::gStoreRec.PollMethod != QLatin1String("F")) {
+            const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
+            if (!names.isEmpty()) result = false;
+            for (const QString& n : names) {
+                const QString name = n.trimmed();
+                if (!name.isEmpty()) {
+                    UnzipReceived(p.importPath + name);
+                    result = runFile(name, result);
+                }
+                pellDisplay::yieldOnce();
+            }
+        } else {
+            // The SFTP site's fetch comes with that transport; until then nothing is
+            // fetched, and the run says so rather than reporting an empty site.
+            pellLog::ShowActivity(kSftpNotBuilt, true);
+            result = false;
+        }
+        F::ShowWalkEnd(result, QStringLiteral("Tasks Completed"), QStringLiteral("One or More Tasks Failed"));
+    }
+    return result;
+}
+
+bool RunTask() {
+    ReadParameters();
+    pellMessage::ShowTaskHeader(QStringLiteral("Store Receive All Files"), QStringLiteral("STORE"));
+    RunReceiveTasks();
+    pellMessage::ShowTaskResult(QStringLiteral("Store Receive All Files"), QStringLiteral("Completed"), true);
+    return true;
+}
+
+}  // namespace pellStore_Rcv_All

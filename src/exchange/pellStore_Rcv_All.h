@@ -1,0 +1,33 @@
+#pragma once
+// SALLRCV: a store imports the hub's zips for it (HB*<store>.ZIP in the import folder)
+// in one step. Each zip is expanded into the data folder, and the receive task of its
+// four-letter kind code runs as a nested dispatch with its own line. A store whose
+// transport is the SFTP site ("F") would fetch its zips first; that transport is not
+// part of this program yet, which the run says.
+#include <QString>
+
+namespace pellStore_Rcv_All {
+
+struct Parameters {
+    QString store, toStore;
+    QString dataPath;    // DATAPATH= less a trailing separator, or the data folder
+    QString importPath;  // IMPORTPATH= with a trailing separator, or the data folder with one
+    QString hubSales, orgStore, hubPrice, hubCost, hubNew, hubTax;
+};
+extern Parameters gParameters;
+
+// What the SFTP fetch step shows and logs while that transport is missing.
+inline const QString kSftpNotBuilt = QStringLiteral("Unable To Fetch Files - SFTP Transport Not Built");
+
+// Entry of SALLRCV. Always True.
+bool RunTask();
+void ReadParameters();
+// As the hub's: the receive task of a file name with its line made running; "" for none.
+QString TaskForFile(const QString& name);
+// The walk over the waiting zips; True when there was nothing to receive.
+bool RunReceiveTasks();
+// Expands the zip of `path`'s base name from the import folder into the data folder;
+// errors are passed over (the receive task reports what it cannot find).
+void UnzipReceived(const QString& path);
+
+}  // namespace pellStore_Rcv_All
