@@ -2,6 +2,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/zolError.h"
 
 namespace pellRecordCodec {
 
@@ -141,6 +142,217 @@ bool PackedReader::next(TableModule& module) {
     }
     ++count_;
     return true;
+}
+
+// ---- Reading value lines -----------------------------------------------------------------------
+
+QString ReadText(const QString& line, int width) { return FixedText(line, width); }
+
+std::optional<double> ReadNumber(const QString& line) {
+    try {
+        return rk_Conv::Val(line);
+    } catch (const zolRuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<qint16> ReadInt16(const QString& line) {
+    const auto v = ReadNumber(line);
+    if (!v) return std::nullopt;
+    try {
+        return rk_Conv::CInt(*v);
+    } catch (const zolRuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<qint32> ReadInt32(const QString& line) {
+    const auto v = ReadNumber(line);
+    if (!v) return std::nullopt;
+    try {
+        return rk_Conv::CLng(*v);
+    } catch (const zolRuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<float> ReadSingle(const QString& line) {
+    const auto v = ReadNumber(line);
+    if (!v) return std::nullopt;
+    try {
+        return rk_Conv::CSng(*v);
+    } catch (const zolRuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> ReadCurrency(const QString& line) {
+    const auto v = ReadNumber(line);
+    if (!v) return std::nullopt;
+    try {
+        return rk_Conv::CCur(*v);
+    } catch (const zolRuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> ReadDate(const QString& line) { return rk_Conv::DateFromText(line); }
+
+QString ReadFlag(const QString& line) { return FixedText(line.left(1), 1); }
+
+bool SetFieldFromLine(TableModule& m, int i, const QString& line) {
+    const zolDBRK_Frame::FieldDef& f = m.field(i);
+    switch (f.kind) {
+    case Kind::Text:
+        m.set(i, ReadText(line, f.width));
+        return true;
+    case Kind::VarText:
+        m.set(i, line);
+        return true;
+    case Kind::Integer:
+    case Kind::Boolean:
+        if (const auto v = ReadInt16(line)) {
+            m.set(i, f.kind == Kind::Boolean ? QVariant(*v != 0) : QVariant::fromValue(*v));
+            return true;
+        }
+        return false;
+    case Kind::Long:
+        if (const auto v = ReadInt32(line)) {
+            m.set(i, QVariant::fromValue(*v));
+            return true;
+        }
+        return false;
+    case Kind::Single:
+        if (const auto v = ReadSingle(line)) {
+            m.set(i, QVariant::fromValue(*v));
+            return true;
+        }
+        return false;
+    case Kind::Double:
+        if (const auto v = ReadNumber(line)) {
+            m.set(i, QVariant::fromValue(*v));
+            return true;
+        }
+        return false;
+    case Kind::Currency:
+        if (const auto v = ReadCurrency(line)) {
+            m.set(i, QVariant::fromValue(*v));
+            return true;
+        }
+        return false;
+    case Kind::Date:
+        if (const auto v = ReadDate(line)) {
+            m.set(i, QVariant::fromValue(*v));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+// ---- Reading files one record or line at a time -------------------------------------------------
+
+namespace {
+
+// Bytes asked of the device at a time; a record or a line longer than this is simply
+// read in several steps.
+constexpr qint64 kReadChunk = 64 * 1024;
+
+// Appends up to one chunk to buf (after dropping the bytes before pos); False when the
+// device gave nothing (its end, or an error: `error` then set).
+bool refill(QIODevice& in, QByteArray& buf, qsizetype& pos, bool& eof, bool& error) {
+    if (eof) return false;
+    if (pos > 0) {
+        buf.remove(0, pos);
+        pos = 0;
+    }
+    const qsizetype had = buf.size();
+    buf.resize(had + kReadChunk);
+    const qint64 n = in.read(buf.data() + had, kReadChunk);
+    buf.resize(had + (n > 0 ? n : 0));
+    if (n <= 0) {
+        eof = true;
+        if (n < 0) error = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SectionReader::fill() { return refill(in_, buf_, pos_, eof_, error_); }
+
+bool SectionReader::readLine(QString& line) {
+    QByteArray bytes;
+    for (;;) {
+        if (pos_ >= buf_.size() && !fill()) break;
+        if (pendingLf_) {
+            pendingLf_ = false;
+            if (buf_.at(pos_) == '\n') ++pos_;
+            continue;
+        }
+        const char* start = buf_.constData() + pos_;
+        const qsizetype left = buf_.size() - pos_;
+        qsizetype at = 0;
+        while (at < left && start[at] != '\r' && start[at] != '\n') ++at;
+        bytes.append(start, at);
+        pos_ += at;
+        if (at < left) {
+            pendingLf_ = buf_.at(pos_) == '\r';
+            ++pos_;
+            line = rk_Ansi::decode(bytes);
+            ++lines_;
+            return true;
+        }
+    }
+    if (bytes.isEmpty()) return false;  // the end of the file
+    line = rk_Ansi::decode(bytes);
+    ++lines_;
+    return true;
+}
+
+int SectionReader::findSection(const QStringList& markers) {
+    QString line;
+    while (readLine(line)) {
+        const int at = static_cast<int>(markers.indexOf(line));
+        if (at >= 0) return at;
+    }
+    return -1;
+}
+
+bool SectionReader::readValues(int count, QStringList& lines) {
+    lines.clear();
+    QString line;
+    for (int i = 0; i < count; ++i) {
+        if (!readLine(line)) return false;
+        lines << line;
+    }
+    return true;
+}
+
+bool PackedFileReader::fill() { return refill(in_, buf_, pos_, eof_, error_); }
+
+bool PackedFileReader::next(TableModule& module) {
+    if (short_ || error_) return false;
+    // The end test comes before the read: an empty file gives no record.
+    if (pos_ >= buf_.size() && !fill()) return false;
+    const qsizetype size = module.PackedSize();
+    while (buf_.size() - pos_ < size && fill()) {
+    }
+    for (;;) {
+        rk_Packed::Reader r(buf_.constData() + pos_, buf_.size() - pos_);
+        if (module.Unpack(r)) {
+            pos_ += r.offset();
+            ++count_;
+            return true;
+        }
+        // A record with variable-length texts may need more than its packed size.
+        if (!fill()) break;
+    }
+    short_ = true;
+    shortBytes_ = buf_.size() - pos_;
+    pos_ = buf_.size();
+    return false;
 }
 
 }  // namespace pellRecordCodec

@@ -12,6 +12,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace pellRecordCodec {
@@ -98,6 +99,99 @@ private:
     QByteArray bytes_;
     rk_Packed::Reader r_;
     bool short_ = false;
+    int count_ = 0;
+};
+
+// ---- Reading value lines -------------------------------------------------------------------
+// How a reader takes one value line into a field, whatever form the writer printed it in.
+// A line that does not convert leaves the field as it was (the result says so); the
+// reader still counts the line, so a section stays aligned.
+
+// Text of width n: the line left-aligned, blank-padded to n or cut after n characters.
+QString ReadText(const QString& line, int width);
+// The number at the start of the line as Val reads it: blanks, tabs and line feeds are
+// skipped wherever they stand (" 12.5" is 12.5, " .5" 0.5, "1 2" 12), a line without a
+// leading number is 0. Nothing when the value is beyond a Double.
+std::optional<double> ReadNumber(const QString& line);
+// The number rounded to the nearest whole, halves to the even neighbour (2.5 -> 2,
+// 3.5 -> 4); nothing when it does not fit the 16 or 32 bits.
+std::optional<qint16> ReadInt16(const QString& line);
+std::optional<qint32> ReadInt32(const QString& line);
+// Nothing when beyond the range of a Single.
+std::optional<float> ReadSingle(const QString& line);
+// Currency as its count of ten-thousandths (four decimals kept, the fifth rounded half to
+// even); nothing when beyond its range.
+std::optional<qint64> ReadCurrency(const QString& line);
+// The OLE date of a date text in the exchange forms (M/d/yyyy, a time, or both); nothing
+// when the line is not a date.
+std::optional<double> ReadDate(const QString& line);
+// A one-character flag: the first character of the line, a blank for an empty line.
+QString ReadFlag(const QString& line);
+// Sets field `field` of the module from a value line by the field's kind (the readers
+// above); False, and the field unchanged, when the line does not convert.
+bool SetFieldFromLine(zolDBRK_Frame::TableModule& module, int field, const QString& line);
+
+// ---- Reading files one record or line at a time ---------------------------------------------
+
+// The lines of a section-text file the caller opened, read as they come (Windows-1252;
+// CR LF, a lone CR or a lone LF ends a line; a last line without an end counts).
+class SectionReader {
+public:
+    explicit SectionReader(QIODevice& in) : in_(in) {}
+    SectionReader(const SectionReader&) = delete;
+    SectionReader& operator=(const SectionReader&) = delete;
+    // The next line, without its end; False at the end of the file.
+    bool readLine(QString& line);
+    // Skips to the line after the next one equal to one of the markers (whole line, exact
+    // case: "[NOTE]", "[PO Head]"); returns that marker's index, -1 at the end of the file.
+    int findSection(const QStringList& markers);
+    bool findSection(const QString& marker) { return findSection(QStringList{marker}) == 0; }
+    // The next `count` lines whatever they hold (the section's value lines). False when
+    // the file ends first: the section is cut short and `lines` holds what there was.
+    bool readValues(int count, QStringList& lines);
+    // Lines read so far.
+    qint64 lineNumber() const { return lines_; }
+    // True when the device reported an error while reading.
+    bool readError() const { return error_; }
+
+private:
+    bool fill();
+    QIODevice& in_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    bool error_ = false;
+    bool pendingLf_ = false;  // a CR ended the last line: a LF right after it belongs to it
+    qint64 lines_ = 0;
+};
+
+// The records of a packed file the caller opened, read one at a time (the file is never
+// held whole in memory).
+class PackedFileReader {
+public:
+    explicit PackedFileReader(QIODevice& in) : in_(in) {}
+    PackedFileReader(const PackedFileReader&) = delete;
+    PackedFileReader& operator=(const PackedFileReader&) = delete;
+    // Reads the next record into the module's record. False at the end of the file, and
+    // when the bytes left are fewer than a record: isShort() then says so (the record is
+    // partly filled and must not be used) and shortBytes() how many there were.
+    bool next(zolDBRK_Frame::TableModule& module);
+    bool isShort() const { return short_; }
+    qint64 shortBytes() const { return shortBytes_; }
+    // Whole records read.
+    int count() const { return count_; }
+    // True when the device reported an error while reading.
+    bool readError() const { return error_; }
+
+private:
+    bool fill();
+    QIODevice& in_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    bool error_ = false;
+    bool short_ = false;
+    qint64 shortBytes_ = 0;
     int count_ = 0;
 };
 

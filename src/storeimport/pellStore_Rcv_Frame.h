@@ -1,0 +1,150 @@
+#pragma once
+// The frame every store import follows: read the task's parameters, list the packages of
+// the kind addressed to this store (<code>*<store>.ZIP, or exactly <code><store>.ZIP),
+// and for each in turn expand its payload into a private work folder, read it into the
+// kind's table and dispose of the files. A kind is data (a Kind); a kind whose steps
+// differ overrides a step in a class derived from StoreImport.
+//
+// One package at a time, each inside one transaction with a savepoint per record:
+// - a record that cannot be saved is rolled back alone, reported and counted; the
+//   others stay;
+// - a package counts as imported only when at least one record was saved and none
+//   failed (a refused save, a trailing partial record, a section cut short by the end
+//   of the file): then the package is deleted. Otherwise its payload (or, when no
+//   payload came out of it, the package itself) is kept in the import folder as
+//   <code><store>.ERROR, or <code><store>.<n>.ERROR when that name is taken, so an
+//   earlier .ERROR is never written over and never stops the run;
+// - the package stays as it arrived until its records are committed: a run that dies
+//   half-way leaves the table as it was before that package and the package to the
+//   next run;
+// - a Stop ends the package being read (its saved records stay, it is kept as .ERROR)
+//   and leaves every package not yet reached exactly as it arrived.
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace zolDBRK_Frame {
+class TableModule;
+}
+
+namespace pellStore_Rcv_Frame {
+
+// How a kind's packages are named: stamped or not (<code>*<store>.ZIP), or exactly
+// <code><store>.ZIP.
+enum class PackageNames { Wildcard, Exact };
+
+// The options of one run, from the task's parameter line.
+struct Parameters {
+    QString store;         // STORE=: this store's number as given
+    QString targetStore;   // TOSTORE=, blank: STORE=; its four digits end every file name
+    QString dataFolder;    // DATAPATH= without a trailing separator; blank: this station's
+    QString importFolder;  // IMPORTPATH= with a trailing separator; blank: the data folder
+};
+
+// What one package's payload came to.
+struct PackageTally {
+    int stored = 0;        // records saved
+    int failed = 0;        // records read and not saved
+    int skipped = 0;       // records the kind passes over (an empty key)
+    bool stopped = false;  // Stop was pressed while it was read
+};
+
+class StoreImport;
+
+// What one store import kind is.
+struct Kind {
+    QString taskCode;  // "SDEPTRCV"
+    QString header;    // "Importing Departments"
+    QString site = QStringLiteral("STORE");
+    QString what;      // the result word, also the error line's kind word: "Departments"
+    QString code;      // "HBDP"
+    PackageNames names = PackageNames::Wildcard;
+    int table = -1;    // the table the rows go to
+    // Points the table at the database of the data folder (the table module's InitTable).
+    std::function<void(int table, const Parameters&)> initTable;
+    // The table's module: its record receives each packed record read.
+    std::function<zolDBRK_Frame::TableModule&()> module;
+
+    // Packed kinds. After each record is read: False passes over the record (an empty
+    // key); the step may also change the record (a poll flag cleared). Unset: every
+    // record is saved as read.
+    std::function<bool(zolDBRK_Frame::TableModule&)> prepare;
+    // Saves the module's record; True when it was stored. Unset: StoreImport::Upsert
+    // by `key`.
+    std::function<bool(StoreImport&)> save;
+    int key = 0;
+    // The activity and log line of a failed save of the current record (unset:
+    // "Import [" + table name + "] Save Failed (0)").
+    std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText;
+
+    // Kinds with a reader of their own (sections, plain lines): reads the open payload
+    // and stores each row through StoreImport::StoreRow / RejectRow / KeepReading.
+    // Unset: packed records of `module`.
+    std::function<void(StoreImport&, QIODevice& payload, PackageTally&)> readPayload;
+};
+
+class StoreImport {
+public:
+    explicit StoreImport(Kind kind) : kind_(std::move(kind)) {}
+    virtual ~StoreImport() = default;
+
+    // The task entry: parameters, header, the import run, the result line (with the
+    // count of failed records when there were any) and its log line. Always True.
+    virtual bool RunTask();
+    // Fills params() from gsTaskParameters.
+    virtual void ReadParameters();
+    // The import run over every listed package. True when at least one package was
+    // handled and every package handled was imported; False when none was listed, one
+    // failed, the run was stopped or ended on an error.
+    virtual bool ImportFile();
+    // Expands the package's payload (only <code><store>.EXP) into `workFolder`; False
+    // when the expansion failed (the zip helper has shown why).
+    virtual bool UnzipImport(const QString& zipPath, const QString& workFolder);
+    // Reads the open payload into the table; the default reads packed records.
+    virtual void ReadPayload(QIODevice& payload, PackageTally& tally);
+    // The default save: the record from the file is kept aside, the row is read by
+    // `key` (which loads the table's record), the file's record is put back, then the
+    // found row is updated or a new one inserted. True when the row was written.
+    virtual bool Upsert(int key);
+
+    // ---- For the kinds' readers ----
+    // Saves one row inside its own savepoint: `save` True keeps it (stored), False or an
+    // error rolls it back alone (failed; the failure line is `failureText`, or the kind's
+    // save-failed line of the module's record when blank).
+    bool StoreRow(const std::function<bool()>& save, PackageTally& tally, const QString& failureText = {});
+    // Reports a row that was read and cannot be saved (a partial record, a cut section).
+    void RejectRow(const QString& text, PackageTally& tally);
+    // Yields to the window system now and then; False (and the tally stopped) once Stop
+    // was pressed.
+    bool KeepReading(PackageTally& tally);
+
+    const Kind& kind() const { return kind_; }
+    const Parameters& params() const { return p_; }
+    Parameters& params() { return p_; }
+    // <import folder><code><store as four digits>.
+    QString BaseName() const;
+    // The package's payload name, without folder: <code><store>.EXP.
+    QString PayloadName() const;
+    // Failed records of the last run (all packages).
+    int FailedRecords() const { return failedTotal_; }
+
+protected:
+    enum class PackageResult { Imported, Failed, Skipped };
+    // One listed package, start to end. Throws zolRuntimeError for the error path.
+    virtual PackageResult ImportPackage(const QString& zipPath);
+    // Moves `path` to the first free .ERROR name of the base; returns that name.
+    QString KeepAsError(const QString& path);
+
+    Kind kind_;
+    Parameters p_;
+    int failedTotal_ = 0;
+    QElapsedTimer sinceYield_;
+};
+
+// The store digits of a file name: the target store formatted "000#"; blank when the
+// text is not a number of up to four digits (such a store's files are never looked for).
+QString StoreDigits(const QString& store);
+
+}  // namespace pellStore_Rcv_Frame

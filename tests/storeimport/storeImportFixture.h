@@ -1,0 +1,202 @@
+#pragma once
+// A store import run in a test: a fresh database (SQLite, or the run's PostgreSQL
+// cluster) with the departments table registered, the data, program and import folders
+// in a temporary folder, empty run state, the store imports registered with the
+// dispatcher, an in-memory display that keeps every line, and a scripted prompter.
+// Packages are zipped by Info-ZIP's zip, as a site other than ours would make them.
+#include "common/rk_Prompt.h"
+#include "common/rk_Registry.h"
+#include "exchange/pellCompression.h"
+#include "exchange/pellDisplay.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellTask.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "station/clsDataPath.h"
+#include "storeimport/pellStoreImports.h"
+#include "tables/zolDBRK_Dept.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace storeImportTest {
+
+namespace M = ZolDBRK_MSDE;
+namespace R = pellDBRK_Interface;
+
+// Keeps every result line and activity line; the hooks may act on one (a Stop pressed
+// while it shows).
+class RecordingDisplay : public pellMemoryDisplay {
+public:
+    void setProcess(const QString& text) override {
+        pellMemoryDisplay::setProcess(text);
+        processLines << text;
+    }
+    void addActivity(const QString& line) override {
+        pellMemoryDisplay::addActivity(line);
+        allActivity << line;
+        if (onActivity) onActivity(line);
+    }
+    QStringList processLines;
+    QStringList allActivity;
+    std::function<void(const QString&)> onActivity;
+};
+
+// The packed department record, built from the layout: code 11, name 20, tax 1, margin
+// (Single), discount 3, poll 1, verify 1, spare 10, check 2, commission 5, spare 33,
+// printer (Integer). Texts are Windows-1252 bytes.
+inline QByteArray packedDept(const QByteArray& code, const QByteArray& name, float margin = 12.5f,
+                             qint16 printer = 2, const QByteArray& poll = "Y") {
+    QByteArray b = code.leftJustified(11, ' ', true) + name.leftJustified(20, ' ', true) + 'T';
+    char m[4];
+    qToLittleEndian(margin, m);
+    b += QByteArray(m, 4) + "10 " + poll.leftJustified(1, ' ', true) + "N" + QByteArray(10, ' ') + "21" + "5    " +
+         QByteArray(33, ' ');
+    char p[2];
+    qToLittleEndian(printer, p);
+    return b + QByteArray(p, 2);
+}
+
+// Zips the entries (name -> bytes) into `zipPath` with Info-ZIP's zip, names as given.
+inline void makeZip(const QString& zipPath, const std::map<QString, QByteArray>& entries) {
+    zolTest::TempDir staging;
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-j"), zipPath};
+    for (const auto& [name, bytes] : entries) {
+        ASSERT_TRUE(zolTest::writeAll(staging.file(name), bytes));
+        args << staging.file(name);
+    }
+    QProcess zip;
+    zip.start(QStringLiteral("zip"), args);
+    ASSERT_TRUE(zip.waitForFinished(60000)) << "Info-ZIP's zip did not run";
+    ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+}
+
+// One Departments row as the table holds it, texts without their trailing blanks.
+struct DeptRow {
+    QString code, name, poll;
+    float margin = 0;
+    int printer = 0;
+    bool operator==(const DeptRow&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const DeptRow& r) {
+    return os << '{' << r.code.toStdString() << '|' << r.name.toStdString() << '|' << r.poll.toStdString() << '|'
+              << r.margin << '|' << r.printer << '}';
+}
+
+class StoreImportTest : public testing::TestWithParam<QString> {
+protected:
+    void SetUp() override {
+        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
+            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
+        zolTest::freshSettings();
+        M::reset();
+        pellGlobal::Reset();
+        pellTask::gp_ClearRegistrations();
+        for (const char* d : {"data", "prog", "in"}) QDir(dir.path()).mkpath(QLatin1String(d));
+        dataPath = dir.file(QStringLiteral("data"));
+        progPath = dir.file(QStringLiteral("prog"));
+        inPath = dir.file(QStringLiteral("in"));
+        goDataPath().setDataPath(dataPath);
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
+                                 progPath);
+        prompter = new rk_Prompt::ScriptedPrompter;
+        previousPrompter = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+        previousDisplay = pellDisplay::install(&display);
+        pellLog::SetClock([] { return QDateTime(QDate(2026, 12, 17), QTime(1, 30)); });
+        gbHubSite = false;
+        configure(GetParam());
+        connect();
+        zolDBRK_Dept::InitTable(R::tblDept, dataPath);
+        pellStoreImports::gp_RegisterTasks();
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        R::registry().Unregister(R::tblDept);
+        M::reset();
+        pellTask::gp_ClearRegistrations();
+        pellGlobal::Reset();
+        pellCompression::reset();
+        pellLog::SetClock({});
+        pellDisplay::install(previousDisplay);
+        if (previousPrompter) rk_Prompt::install(std::move(previousPrompter));
+        resetGoDataPath();
+    }
+    void configure(const QString& engine, const QString& dbName = {}) {
+        auto set = [](const char* key, const QString& v) {
+            rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QLatin1String(key), v);
+        };
+        set("Engine", engine);
+        if (engine == QLatin1String("PSQL")) {
+            const auto pg = *zolTest::pgServer();
+            set("Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
+            set("UserName", pg.user);
+            this->dbName = dbName.isEmpty() ? zolTest::createPgDatabase(QStringLiteral("zolstore")) : dbName;
+        } else {
+            if (dbName.isEmpty()) zolTest::writeAll(dataPath + QStringLiteral("/zol.db"), QByteArray());
+            this->dbName = QStringLiteral("zol.db");
+        }
+        set("DBName", this->dbName);
+    }
+    void connect() {
+        M::giTableCount = R::kTableCount;
+        ASSERT_TRUE(M::OpenDatabase());
+        QString name;
+        M::OpenConnection(name);
+        ASSERT_TRUE(M::goConnection().isOpen());
+        R::Register(R::tblDept, zolDBRK_Dept::module());
+        R::registry().install();
+        zolDBRK_Dept::reset();
+    }
+    // Runs the task line as the list runner does.
+    bool dispatch(const QString& code, const QString& parameters) {
+        pellGlobal::gsTaskCode = code;
+        pellGlobal::gsTaskParameters = parameters;
+        return pellTask::DispatchTask(code);
+    }
+    bool importStore12() {
+        return dispatch(QStringLiteral("SDEPTRCV"), QStringLiteral("STORE=12 IMPORTPATH=") + inPath);
+    }
+    // Every entry of a folder, hidden ones and folders included.
+    static QStringList entries(const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+    std::vector<DeptRow> rows() {
+        std::vector<DeptRow> out;
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT DeptCode, Department, Poll, Margin, Printer FROM Departments "
+                                          "ORDER BY DeptCode")));
+        auto text = [](const QVariant& v) {
+            QString s = v.toString();
+            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+            return s;
+        };
+        while (q.next())
+            out.push_back({text(q.value(0)), text(q.value(1)), text(q.value(2)), q.value(3).toFloat(), q.value(4).toInt()});
+        return out;
+    }
+    QByteArray log() const { return zolTest::readAll(dataPath + QStringLiteral("/PELLLOG.ZOL")); }
+    QString in(const QString& name) const { return inPath + QLatin1Char('/') + name; }
+
+    zolTest::TempDir dir;
+    QString dataPath, progPath, inPath, dbName;
+    RecordingDisplay display;
+    pellDisplay* previousDisplay = nullptr;
+    rk_Prompt::ScriptedPrompter* prompter = nullptr;
+    std::unique_ptr<rk_Prompt::Prompter> previousPrompter;
+};
+
+inline const char* engineName(const testing::TestParamInfo<QString>& info) {
+    return info.param == QLatin1String("PSQL") ? "PostgreSQL" : "SQLite";
+}
+
+}  // namespace storeImportTest
