@@ -215,6 +215,35 @@ QString StoreImport::KeepAsError(const QString& path) {
 }
 
 void StoreImport::ReadPayload(QIODevice& payload, PackageTally& tally) {
+    if (kind_.readPayload) kind_.readPayload(*this, payload, tally);
+    else if (!kind_.sections.empty()) ReadSectionPayload(payload, tally);
+    else ReadPackedPayload(payload, tally);
+}
+
+void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
+    QStringList markers;
+    for (const Kind::Section& s : kind_.sections) markers << s.marker;
+    pellRecordCodec::SectionReader reader(payload);
+    QStringList values;
+    for (;;) {
+        if (!KeepReading(tally)) return;
+        const int at = reader.findSection(markers);
+        if (at < 0) break;
+        const Kind::Section& section = kind_.sections[size_t(at)];
+        const qint64 line = reader.lineNumber();
+        if (!reader.readValues(section.values, values)) {
+            RejectRow(kind_.what + QStringLiteral(": the ") + section.marker + QStringLiteral(" section at line ") +
+                          QString::number(line) + QStringLiteral(" of ") + PayloadName() +
+                          QStringLiteral(" is cut short by the end of the file - not imported"),
+                      tally);
+            break;
+        }
+        StoreRow([&] { return section.save(*this, values); }, tally);
+    }
+    if (reader.readError()) fileError(PayloadName());
+}
+
+void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
     zolDBRK_Frame::TableModule& m = kind_.module();
     pellRecordCodec::PackedFileReader reader(payload);
     for (;;) {

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace zolDBRK_Frame {
 class TableModule;
@@ -79,9 +80,21 @@ struct Kind {
     // "Import [" + table name + "] Save Failed (0)").
     std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText;
 
-    // Kinds with a reader of their own (sections, plain lines): reads the open payload
-    // and stores each row through StoreImport::StoreRow / RejectRow / KeepReading.
-    // Unset: packed records of `module`.
+    // Section-text kinds: each section a marker line and a fixed number of value lines
+    // ("[NOTE]" and its lines). A section cut short by the end of the file is reported
+    // and never saved.
+    struct Section {
+        QString marker;  // the whole line, exact case: "[NOTE]"
+        int values = 0;  // value lines after the marker
+        // Fills the record from the value lines and saves it; True when it was stored.
+        std::function<bool(StoreImport&, const QStringList& values)> save;
+    };
+    std::vector<Section> sections;
+
+    // Kinds with a reader of their own (plain lines, sections that depend on each
+    // other): reads the open payload and stores each row through StoreImport::StoreRow /
+    // RejectRow / KeepReading. Unset: `sections` when given, else packed records of
+    // `module`.
     std::function<void(StoreImport&, QIODevice& payload, PackageTally&)> readPayload;
 };
 
@@ -102,8 +115,11 @@ public:
     // Expands the package's payload (only <code><store>.EXP) into `workFolder`; False
     // when the expansion failed (the zip helper has shown why).
     virtual bool UnzipImport(const QString& zipPath, const QString& workFolder);
-    // Reads the open payload into the table; the default reads packed records.
+    // Reads the open payload into the table: the kind's own reader, its sections, or
+    // packed records.
     virtual void ReadPayload(QIODevice& payload, PackageTally& tally);
+    void ReadPackedPayload(QIODevice& payload, PackageTally& tally);
+    void ReadSectionPayload(QIODevice& payload, PackageTally& tally);
     // The default save: the record from the file is kept aside, the row is read by
     // `key` (which loads the table's record), the file's record is put back, then the
     // found row is updated or a new one inserted. True when the row was written.

@@ -64,6 +64,17 @@ TEST_P(Departments, DefaultFoldersAndTheTargetStoreChooseThePackages) {
     EXPECT_TRUE(QFile::exists(dataPath + QStringLiteral("/HBDP031509000003.ZIP"))) << "another store's package";
 }
 
+TEST_P(Departments, AWorkZipLeftByAnEarlierRunIsTakenAsItIs) {
+    // HBDP0012.ZIP: a package an earlier run renamed to its working name and never finished.
+    makeZip(in(QStringLiteral("HBDP0012.ZIP")), {{"HBDP0012.EXP", packedDept("050.000.000", "Left over")}});
+    makeZip(in(QStringLiteral("HBDP121714300012.ZIP")), {{"HBDP0012.EXP", packedDept("050.000.000", "Newer")}});
+    EXPECT_TRUE(importStore12());
+    EXPECT_EQ(rows(), (std::vector<DeptRow>{kDefault, dept("050.000.000", QStringLiteral("Newer"))}))
+        << "the older work zip first, the stamped package after it";
+    EXPECT_EQ(entries(inPath), QStringList());
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Departments Imported")));
+}
+
 TEST_P(Departments, NoPackageIsTheFailureForm) {
     EXPECT_TRUE(importStore12()) << "a task entry returns True";
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Imported")));

@@ -1,0 +1,79 @@
+// The store import frame with kinds of other shapes than the departments import: a kind
+// that takes only its exact package name, and a section-text kind whose last section is
+// cut short by the end of the file.
+#include "exchange/pellRecordCodec.h"
+#include "storeImportFixture.h"
+#include "storeimport/pellStore_Rcv_Departments.h"
+
+using namespace storeImportTest;
+namespace F = pellStore_Rcv_Frame;
+
+namespace {
+
+// Three value lines per department: code, name, margin.
+F::Kind sectionKind() {
+    F::Kind k = pellStore_Rcv_Departments::kind();
+    k.prepare = nullptr;
+    k.save = nullptr;
+    k.sections = {{QStringLiteral("[DEPT]"), 3, [](F::StoreImport& imp, const QStringList& v) {
+                       zolDBRK_Frame::TableModule& m = zolDBRK_Dept::module();
+                       m.ClearRecord();
+                       pellRecordCodec::SetFieldFromLine(m, m.fieldIndex(QStringLiteral("DeptCode")), v[0]);
+                       pellRecordCodec::SetFieldFromLine(m, m.fieldIndex(QStringLiteral("Department")), v[1]);
+                       pellRecordCodec::SetFieldFromLine(m, m.fieldIndex(QStringLiteral("Margin")), v[2]);
+                       return imp.Upsert(1);
+                   }}};
+    return k;
+}
+
+}  // namespace
+
+class Frame : public StoreImportTest {
+protected:
+    bool run(const F::Kind& kind) {
+        pellGlobal::gsTaskCode = kind.taskCode;
+        pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
+        F::StoreImport imp(kind);
+        imp.ReadParameters();
+        const bool ok = imp.ImportFile();
+        failed = imp.FailedRecords();
+        return ok;
+    }
+    int failed = 0;
+};
+
+TEST_P(Frame, AnExactNameKindTakesOnlyItsPlainPackage) {
+    F::Kind exact = pellStore_Rcv_Departments::kind();
+    exact.names = F::PackageNames::Exact;
+    makeZip(in(QStringLiteral("HBDP0012.ZIP")), {{"HBDP0012.EXP", packedDept("070", "Plain")}});
+    makeZip(in(QStringLiteral("HBDP121714300012.ZIP")), {{"HBDP0012.EXP", packedDept("071", "Stamped")}});
+    EXPECT_TRUE(run(exact));
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows().back().code, QStringLiteral("070"));
+    EXPECT_EQ(entries(inPath), QStringList{"HBDP121714300012.ZIP"});
+}
+
+TEST_P(Frame, SectionsAreReadByTheirExactMarkerAndACutSectionIsNotSaved) {
+    makeZip(in(QStringLiteral("HBDP121714300012.ZIP")),
+            {{"HBDP0012.EXP", "heading\r\n"
+                              "[DEPT]\r\n060\r\nSixty\r\n 1.5\r\n"
+                              "[dept]\r\n061\r\nnot a marker\r\n 2\r\n"
+                              "[DEPT]\r\n062\r\nSixty-two\r\n"}});
+    EXPECT_FALSE(run(sectionKind()));
+    EXPECT_EQ(failed, 1);
+    const std::vector<DeptRow> r = rows();
+    ASSERT_EQ(r.size(), 2u) << "no row of the cut section";
+    EXPECT_EQ(r.back(), (DeptRow{QStringLiteral("060"), QStringLiteral("Sixty"), QString(), 1.5f, 0}));
+    EXPECT_TRUE(log().contains("Departments: the [DEPT] section at line 10 of HBDP0012.EXP is cut short by the end of "
+                               "the file - not imported\r\n"))
+        << log().toStdString();
+    EXPECT_EQ(entries(inPath), QStringList{"HBDP0012.ERROR"});
+
+    makeZip(in(QStringLiteral("HBDP121714310012.ZIP")),
+            {{"HBDP0012.EXP", "[DEPT]\r\n062\r\nSixty-two\r\n 3\r\n[DEPT]\r\n060\r\nSixty again\r\n 4"}});
+    EXPECT_TRUE(run(sectionKind())) << "whole sections, the last line without its end";
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(entries(inPath), QStringList{"HBDP0012.ERROR"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Frame, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
