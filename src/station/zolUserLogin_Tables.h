@@ -97,7 +97,8 @@ public:
                      int station) override {
         auto& r = zolDBRK_LoginSec::gLoginSecRec;
         zolDBRK_LoginSec::ClearRecord();
-        r.SalesCode = salesCode;
+        // A blank code (an unknown login code) is a blank, never NULL: the column takes none.
+        r.SalesCode = salesCode.isEmpty() ? QStringLiteral(" ") : salesCode;
         r.aDate = rk_Conv::DateTimeToOle(when.date());
         r.aTime = rk_Conv::DateTimeToOle(QDate(1899, 12, 30), when.time());
         r.Detail = detail;

@@ -119,22 +119,22 @@ TEST_F(UserLoginTest, ResetDialogRefusesThenAcceptsAndCancelEmptiesTheAnswer) {
     EXPECT_FALSE(dlg.findChild<QPushButton*>(QStringLiteral("cmdKeypad"))->isVisible());
     EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("lblHint"))->text(),
               QStringLiteral("Minimum 7 characters combining digits and letters required "));
-    EXPECT_EQ(QApplication::focusWidget(), dlg.txtFirst());
+    EXPECT_EQ(dlg.focusWidget(), dlg.txtFirst());
 
     // Enter moves from the first box to the second, then to Accept, which Enter presses.
     QTest::keyClicks(dlg.txtFirst(), QStringLiteral("weakpwd"));
     QTest::keyClick(dlg.txtFirst(), Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), dlg.txtSecond());
+    EXPECT_EQ(dlg.focusWidget(), dlg.txtSecond());
     QTest::keyClicks(dlg.txtSecond(), QStringLiteral("weakpwd"));
     QTest::keyClick(dlg.txtSecond(), Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), dlg.cmdOkCancel(0));
+    EXPECT_EQ(dlg.focusWidget(), dlg.cmdOkCancel(0));
     screenshot(&dlg, QStringLiteral("frmPasswordEnter"));
     QTest::keyClick(dlg.cmdOkCancel(0), Qt::Key_Return);
     EXPECT_EQ(prompt->texts(), QStringList{"Minimum 7 characters combining digits and letters."});
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.txtFirst()->text().isEmpty());
     EXPECT_TRUE(dlg.txtSecond()->text().isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), dlg.txtFirst());
+    EXPECT_EQ(dlg.focusWidget(), dlg.txtFirst());
 
     QTest::keyClicks(dlg.txtFirst(), QStringLiteral("Strong12"));
     QTest::keyClicks(dlg.txtSecond(), QStringLiteral("Strong12"));

@@ -64,13 +64,12 @@ frmRK_USER_LOGIN::frmRK_USER_LOGIN(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(m_Button[0], QDialogButtonBox::AcceptRole);
     buttons->addButton(m_Button[1], QDialogButtonBox::RejectRole);
-    buttons->addButton(m_Help, QDialogButtonBox::HelpRole);
 
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(form);
     outer->addStretch(1);
     outer->addWidget(buttons);
-    setMinimumWidth(fontMetrics().averageCharWidth() * 46);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 52);
 
     setTabOrder(m_Edit[0], m_Edit[1]);
     setTabOrder(m_Edit[1], m_Button[0]);
