@@ -147,9 +147,11 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
     const QString digits = StoreDigits(p_.targetStore);
     QTemporaryDir work(p_.importFolder + workPrefix(kind_.code, digits) + QStringLiteral("XXXXXX"));
     if (!work.isValid()) fileError(p_.importFolder);
-    UnzipImport(zipPath, work.path());
+    // A package that did not expand cleanly (a damaged zip, an entry refused) is not read,
+    // even when its payload came out of it.
+    const bool expanded = UnzipImport(zipPath, work.path());
 
-    const QString found = rk_Files::gfs_FindNameInFolder(work.path(), PayloadName());
+    const QString found = expanded ? rk_Files::gfs_FindNameInFolder(work.path(), PayloadName()) : QString();
     const QString payload = found.isEmpty() ? QString() : QDir(work.path()).filePath(found);
     const bool hasPayload = !payload.isEmpty() && QFileInfo(payload).isFile();
     PackageTally tally;
@@ -171,7 +173,7 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
             M::goConnection().rollback();
             throw zolRuntimeError(kDatabaseCallFailed, QStringLiteral("The import's records could not be committed"));
         }
-    } else {
+    } else if (expanded) {
         pellLog::ShowActivity(PayloadName() + QStringLiteral(" Not Found in ") + zipName, true);
     }
 

@@ -10,8 +10,9 @@
 //   others stay;
 // - a package counts as imported only when at least one record was saved and none
 //   failed (a refused save, a trailing partial record, a section cut short by the end
-//   of the file): then the package is deleted. Otherwise its payload (or, when no
-//   payload came out of it, the package itself) is kept in the import folder as
+//   of the file): then the package is deleted. A package that does not expand cleanly
+//   (a damaged zip, an entry refused) is not read at all. Otherwise the payload (or,
+//   when none was read, the package itself) is kept in the import folder as
 //   <code><store>.ERROR, or <code><store>.<n>.ERROR when that name is taken, so an
 //   earlier .ERROR is never written over and never stops the run;
 // - the package stays as it arrived until its records are committed: a run that dies

@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <functional>
 #include <map>

@@ -198,6 +198,33 @@ TEST_P(Departments, APackageWithoutItsPayloadOrWithAnUnsafeEntryIsKept) {
     EXPECT_EQ(entries(inPath), QStringList{"HBDP0012.ERROR"});
     EXPECT_TRUE(log().contains("SDEPTRCV HBDP0012.EXP Not Found in HBDP121714300012.ZIP\r\n")) << log().toStdString();
     EXPECT_EQ(rows(), std::vector<DeptRow>{kDefault});
+
+    // The payload beside an entry that climbs out of the folder: nothing is read, nothing
+    // lands outside, the package is kept as it came.
+    const QString zip = in(QStringLiteral("HBDP121714310012.ZIP"));
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(zip).constData(), ZIP_CREATE | ZIP_EXCL, &err);
+    ASSERT_NE(z, nullptr);
+    const QByteArray payload = packedDept("031", "Unsafe"), evil = "evil";
+    zip_file_add(z, "HBDP0012.EXP", zip_source_buffer(z, payload.constData(), zip_uint64_t(payload.size()), 0), 0);
+    zip_file_add(z, "../evil.txt", zip_source_buffer(z, evil.constData(), zip_uint64_t(evil.size()), 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+    const QByteArray package = zolTest::readAll(zip);
+    importStore12();
+    EXPECT_EQ(rows(), std::vector<DeptRow>{kDefault});
+    EXPECT_EQ(entries(inPath), (QStringList{"HBDP0012.2.ERROR", "HBDP0012.ERROR"}));
+    EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBDP0012.2.ERROR"))), package);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("evil.txt"))));
+    EXPECT_FALSE(QFile::exists(dataPath + QStringLiteral("/evil.txt")));
+}
+
+TEST_P(Departments, APayloadOfBlankCodesImportsNothingAndIsKept) {
+    makeZip(in(QStringLiteral("HBDP121714300012.ZIP")),
+            {{"HBDP0012.EXP", packedDept("", "blank") + packedDept("   ", "blanks")}});
+    importStore12();
+    EXPECT_EQ(rows(), std::vector<DeptRow>{kDefault});
+    EXPECT_EQ(entries(inPath), QStringList{"HBDP0012.ERROR"});
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Imported")));
 }
 
 TEST_P(Departments, AStoreThatIsNotAStoreNumberTouchesNoFile) {
