@@ -4,6 +4,7 @@
 #include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Text.h"
+#include "common/zolError.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
@@ -79,10 +80,25 @@ bool HubExport::RunTask() {
     G::gsTaskTitle = kind_.title;
     ReadParameters();
     p_.dataFolder = rk_Files::gfs_RemoveBackslash(p_.dataFolder);
-    if (kind_.initTable) kind_.initTable(kind_.table, p_.dataFolder);
-    pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + kind_.what, kind_.site);
-    pellLog::ShowLookingFor(kind_.what);
-    const bool ok = SendToStores();
+    bool ok = false;
+    // An error the database or a file raises ends this export, not the list run: it is
+    // shown and logged, and the result line says nothing was exported.
+    QString error;
+    try {
+        if (kind_.initTable) kind_.initTable(kind_.table, p_.dataFolder);
+        pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + kind_.what, kind_.site);
+        pellLog::ShowLookingFor(kind_.what);
+        ok = SendToStores();
+    } catch (const zolRuntimeError& e) {
+        error = e.description();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    if (!error.isNull()) {
+        ok = false;
+        rk_Files::gp_KillIfExists(WorkListPath());
+        pellLog::ShowActivity(QStringLiteral("Error: ") + error, true);
+    }
     pellMessage::ShowTaskResult(kind_.what, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
     return true;

@@ -70,7 +70,8 @@ public:
     virtual ~HubExport() = default;
 
     // The task entry: title, parameters, table, header, the stores, the result line and
-    // its log line. Always True.
+    // its log line. Always True; an error raised on the way is shown and logged as
+    // "Error: " and its text, and the result line then begins with "No ".
     virtual bool RunTask();
     // Fills params() from gsTaskParameters. In a manual-type run at a site that is not
     // the hub, a missing store shows "No Store to send, ..." and raises gbCancel.

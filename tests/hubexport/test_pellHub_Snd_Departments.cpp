@@ -240,5 +240,17 @@ TEST_P(Departments, TheStampFollowsTheCodeAndStoreTextsKeepTheirForm) {
     EXPECT_EQ(files(outPath), (QStringList{"HBDP" + stamp() + "1234.ZIP", "HBDP" + stamp() + "AB.ZIP"}));
 }
 
+TEST_P(Departments, ATableThatCannotBeCreatedEndsTheExportNotTheRun) {
+    if (GetParam() == QLatin1String("PSQL")) GTEST_SKIP() << "a view counts as a table there";
+    // A view of the table's name: the catalog has no such table, and creating it fails.
+    ASSERT_NO_THROW(M::Execute(QStringLiteral("CREATE VIEW Departments AS SELECT 1 AS x")));
+    prompter->shown.clear();
+    EXPECT_TRUE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), QStringList{});
+    EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBDP.SND")));
+    EXPECT_TRUE(log().contains("HDEPTSND Error: ")) << log().toStdString();
+    EXPECT_TRUE(log().endsWith("HDEPTSND No Departments Exported\r\n")) << log().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Departments, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);
