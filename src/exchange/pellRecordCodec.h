@@ -64,7 +64,7 @@ public:
     // The marker line: "[" + name + "]".
     bool marker(const QString& name);
     bool line(const QString& text);
-    // A marker followed by one line per spec, taken from the module's record. False when
+    // A marker followed by one value line per LineSpec, taken from the module's record. False when
     // a field is unknown (nothing is written then) or the device refused the bytes.
     bool section(const QString& name, const zolDBRK_Frame::TableModule& module, const std::vector<LineSpec>& lines);
     bool ok() const { return ok_; }
