@@ -26,7 +26,7 @@ zolDBRK_Frame::TableModule& module();
 // Fills slot t (ClockInOut; the data folder is not used). A missing table is created with
 // its two indexes and the primary key PK_ClockInOut on ClockUID. An older table of seven
 // columns gets ClockUID, its rows numbered by the database in their stored order, and the
-// key, all or nothing (a failure is logged and the table left as it was for the next
+// key, all or nothing (a failure is logged and shown, the table left as it was for the next
 // start). Any other table is left alone. A failing create raises.
 void InitTable(int t, const QString& dataFolder = QString());
 void BuildCreateSQL(int t);
