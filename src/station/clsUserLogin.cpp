@@ -351,6 +351,7 @@ clsUserLogin::AcceptResult clsUserLogin::Accept(const QString& userEntry, const 
     m_Password = passwordEntry;
     bFlag = false;
     Validate();
+    if (!m_Tables) return AcceptResult::Retry;
 
     if (m_Valid) {
         const UserLoginRow row = m_Tables->Loaded();

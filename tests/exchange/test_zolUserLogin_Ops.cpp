@@ -451,5 +451,58 @@ TEST_P(UserLogin, StrongRuleIsOffUnlessTheSettingIsExactlyYes) {
     EXPECT_TRUE(prompter->shown.empty());
 }
 
+TEST_P(UserLogin, HelpKeyShowsTheHelpAndExitLeavesWithoutALogin) {
+    addUser(1, "ADMIN", "ADM", "Secret1");
+    whenModal<frmRK_USER_LOGIN>([&](frmRK_USER_LOGIN* d) {
+        d->ctxtEdit(1)->setFocus();
+        QTest::keyClick(d->ctxtEdit(1), Qt::Key_F1);
+        EXPECT_EQ(d->focusWidget(), d->ctxtEdit(1));
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(d->Cmdokcancel(1), Qt::LeftButton);
+    });
+    EXPECT_FALSE(zolUserLogin_Ops::gfb_UserLogin());
+    EXPECT_TRUE(goUserLogin().Cancel());
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_EQ(prompter->shown[0].title, QStringLiteral("ZOL Help"));
+    EXPECT_EQ(prompter->shown[0].icon, rk_Prompt::Icon::Information);
+    EXPECT_EQ(prompter->shown[0].text,
+              QStringLiteral("LOGIN\r\nEnter your sales code.  If you have not been assigned one, then use Hello.\r\n"
+                             "Sales Codes are maintained in Configuration.\r\nSelect Help, Configuration and Sales "
+                             "Codes.\r\n\r\nEnter your password and Press Enter, if one has been assigned.\r\n"
+                             "If not, select Accept or Press Alt A on the keyboard."));
+
+    // Esc leaves too; Enter with the password box empty only moves there.
+    whenModal<frmRK_USER_LOGIN>([&](frmRK_USER_LOGIN* d) {
+        QTest::keyClick(d->ctxtEdit(0), Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        QTest::keyClick(d->ctxtEdit(1), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(zolUserLogin_Ops::gfb_UserLogin());
+    EXPECT_TRUE(tasks().isEmpty());
+}
+
+TEST_P(UserLogin, TransferProgramKeepsFourPasswordsAndLooksUpNineCharactersByEight) {
+    addUser(1, "CASHIER1", "C1", "Strong12", {"Oldpass1", "Older22x", "Oldest33"});
+    // zolFwr's fourth history value, stored as the others are.
+    gSalesCodesRec.SalesCode = QStringLiteral("CASHIER1");
+    gSalesCodesRec.StoreNumber = 7;
+    ASSERT_TRUE(M::DBOperation(kSales, opGetEqual, 1));
+    gSalesCodesRec.Last4thPwd = rk_Encryption_Ops::gfv_EncryptToHex(QStringLiteral("Ancient4"), SC::PasswordKeyHash());
+    ASSERT_TRUE(M::DBOperation(kSales, opUpdate, 1));
+    prepare();
+    goUserLogin().setProgram(clsUserLogin::Program::Fwr);
+
+    EXPECT_EQ(goUserLogin().Accept(QStringLiteral("CASHIER1Z"), QStringLiteral("Strong12")), Result::LoggedIn);
+    EXPECT_EQ(goUserLogin().UserID(), QStringLiteral("CASHIER1"));
+    EXPECT_EQ(clsUserLogin::LastUserEntry(), QStringLiteral("CASHIER1Z"));
+
+    QString pwd;
+    EXPECT_FALSE(goUserLogin().gfb_AcceptNewPassword(QStringLiteral("Ancient4"), QStringLiteral("Ancient4"), &pwd));
+    EXPECT_EQ(prompter->texts(), QStringList{"You cannot use the same last 4 passwords. Please try another."});
+    goUserLogin().setProgram(clsUserLogin::Program::Pell);
+    EXPECT_TRUE(goUserLogin().gfb_AcceptNewPassword(QStringLiteral("Ancient4"), QStringLiteral("Ancient4"), &pwd));
+    EXPECT_EQ(pwd, QStringLiteral("Ancient4"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, UserLogin, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);
