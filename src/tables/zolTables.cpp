@@ -5,6 +5,8 @@
 #include "zolDBRK_AdditionalInfo_Defintions.h"
 #include "zolDBRK_Common.h"
 #include "zolDBRK_Dept.h"
+#include "zolDBRK_Inventory.h"
+#include "zolDBRK_Inventory_Vendors.h"
 #include "zolDBRK_LoginSec.h"
 #include "zolDBRK_Name_AdditionallInfo.h"
 #include "zolDBRK_Names.h"
@@ -17,6 +19,7 @@
 #include "zolDBRK_Store.h"
 #include "ZolDBRK_TenderTypes.h"
 #include "zolDBRK_TimeClock.h"
+#include "zolDBRK_Upc.h"
 #include "zolDBRK_Vendor_AdditionallInfo.h"
 #include "zolDBRK_Vendors.h"
 
@@ -42,6 +45,9 @@ void gp_RegisterAll() {
     Register(tblPOHistory, zolDBRK_POHistory::module());
     Register(tblPOHeader, zolDBRK_POHeader::module());
     Register(tblPOLine, zolDBRK_POLine::module());
+    Register(tblInventory, zolDBRK_Inventory::module());
+    Register(tblInventoryVendors, zolDBRK_Inventory_Vendors::module());
+    Register(tblUpc, zolDBRK_Upc::module());
 }
 
 bool HasColumn(const QString& table, const QString& column) {

@@ -1,0 +1,68 @@
+#include "zolDBRK_Upc.h"
+
+#include "zolTables.h"
+
+using namespace zolDBRK_Frame;
+
+namespace zolDBRK_Upc {
+
+::UpcRecord gUpcRec;
+
+namespace {
+
+Spec<::UpcRecord> spec() {
+    using R = ::UpcRecord;
+    Spec<::UpcRecord> s;
+    s.baseName = QStringLiteral("UPC");
+    s.sqlName = QStringLiteral("UPC");
+    s.displayName = QStringLiteral("UPC Lookup");
+    s.perStore = true;
+    zolTables::setColumns<::UpcRecord>(s, {
+        {text(&R::SL, "SL", 8), "CHAR (8) NOT NULL"},
+        {text(&R::UPC, "UPC", 15), "CHAR (15) NOT NULL"},
+        {text(&R::LABEL, "LABEL", 30), "CHAR (30)"},
+        {text(&R::POLL, "POLL", 1), "CHAR (1)"},
+        {longInt(&R::InvUID, "InvUID"), "INTEGER"},
+    });
+    s.indexes = {QStringLiteral("Create Index idx_0 On %T (SL);"),
+                 QStringLiteral("Create UNIQUE  CLUSTERED Index idx_1 On %T (UPC, SL);"),
+                 QStringLiteral("Create UNIQUE Index idx_2 On %T (UPC);"),
+                 QStringLiteral("Create Index idx_3 On %T (Poll);"),
+                 QStringLiteral("Create Index idx_4 On %T (InvUID);")};
+    s.keys = {{0, {QStringLiteral("SL")}},
+              {1, {QStringLiteral("SL"), QStringLiteral("UPC")}},
+              {2, {QStringLiteral("UPC")}},
+              {3, {QStringLiteral("POLL")}},
+              {4, {QStringLiteral("InvUID")}}};
+    return s;
+}
+
+Table<::UpcRecord>& frame() {
+    static Table<::UpcRecord> table(gUpcRec, spec());
+    return table;
+}
+
+}  // namespace
+
+TableModule& module() { return frame(); }
+
+void InitTable(int t, const QString& dataPath, const QString& store) {
+    InitArgs a;
+    a.dataPath = dataPath;
+    a.store = store;
+    frame().InitTable(t, a);
+}
+
+void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
+void LoadRecord(int t) { frame().LoadRecord(t); }
+void StoreRecord(int t) { frame().StoreRecord(t); }
+void SetKey(int t, int key) { frame().SetKey(t, key); }
+QString InsertValues() { return frame().InsertValues(); }
+void EscapeRecord() { frame().EscapeRecord(); }
+
+void reset() {
+    gUpcRec = ::UpcRecord{};
+    frame().ClearRecord();
+}
+
+}  // namespace zolDBRK_Upc
