@@ -20,6 +20,13 @@
 //   next run;
 // - a Stop ends the package being read (its saved records stay, it is kept as .ERROR)
 //   and leaves every package not yet reached exactly as it arrived.
+//
+// A packed kind is its data (see pellStore_Rcv_Departments): task code, header, result
+// word, file code, table, InitTable, module, the prepare step and the key of its upsert.
+// A section kind lists its sections instead, for example
+//   k.sections = {{"[PRICE LEVEL]", 7, [](StoreImport& imp, const QStringList& v) {
+//       /* clear the record, pellRecordCodec::SetFieldFromLine for each value */
+//       return imp.Upsert(0); }}};
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QString>
