@@ -1,6 +1,5 @@
 #include "common/clsINI_Services.h"
 
-#include "commonA_print.h"
 #include "zolTest.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,6 @@
 #include "common/ui/frmRKPRNT_PREVIEW.h"
 #include "common/ui/zolPrintDocument.h"
 
-#include "commonA_print.h"
 #include "printPreview_helpers.h"
 #include "zolTest.h"
 

@@ -3,7 +3,6 @@
 #include "common/ui/frmRK_ABOUT.h"
 #include "common/ui/rk_Help_Ops.h"
 
-#include "commonA_print.h"
 #include "zolTest.h"
 
 #include <QCoreApplication>

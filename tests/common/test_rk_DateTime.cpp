@@ -1,6 +1,5 @@
 #include "common/rk_DateTime.h"
 
-#include "commonA_print.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "common/ui/rk_FGrid.h"
 #include "common/ui/rk_StdGrid.h"
 
-#include "commonA_print.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -1,7 +1,6 @@
 #include "common/rk_Files.h"
 #include "common/rk_Registry.h"
 
-#include "commonA_print.h"
 #include "zolTest.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 // Page header and footer texts, the remembered text size, and the grid printer's rules.
 #include "common/rk_Print.h"
 
-#include "commonA_print.h"
 
 #include <gtest/gtest.h>
 

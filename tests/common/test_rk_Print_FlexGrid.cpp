@@ -6,7 +6,6 @@
 #include "common/ui/rk_Print_FlexGrid.h"
 #include "common/ui/zolPrintDocument.h"
 
-#include "commonA_print.h"
 #include "printPreview_helpers.h"
 #include "zolTest.h"
 

@@ -1,7 +1,6 @@
 #include "common/rk_Shell.h"
 #include "common/zolError.h"
 
-#include "commonA_print.h"
 #include "zolTest.h"
 
 #include <QCoreApplication>

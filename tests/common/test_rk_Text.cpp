@@ -1,6 +1,5 @@
 #include "common/rk_Text.h"
 #include "common/zolError.h"
-#include "commonA_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "common/zolFormats.h"
 #include "common/zolError.h"
 
-#include "commonA_print.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // The print document: flowing rows onto pages, wrapping, header and footer fields, PDF.
 #include "common/ui/zolPrintDocument.h"
 
-#include "commonA_print.h"
 #include "printPreview_helpers.h"
 #include "zolTest.h"
 

@@ -105,6 +105,9 @@ TEST_P(OpenAll, SecondStartChangesNothing) {
     ASSERT_TRUE(M::DBOperation(R::tblStation, opInsert, 0));
     zolDBRK_Store::gStoreRec.StoreNumber = QStringLiteral("   3");
     ASSERT_TRUE(M::DBOperation(R::tblStore, opInsert, 0));
+    // The settings row now names store 3: the next start creates that store's own tables.
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
     const QStringList before = schema();
     const QStringList rows = rowsOf(QStringLiteral("COMMON"), QStringLiteral("DupID")) +
                              rowsOf(QStringLiteral("Stations"), QStringLiteral("Station")) +

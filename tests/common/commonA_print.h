@@ -1,7 +1,0 @@
-#pragma once
-// Readable QString values in test failure messages.
-#include <QString>
-
-#include <ostream>
-
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
