@@ -15,6 +15,7 @@
 #include "tables/zolDBRK_SalesCodes.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,6 +69,17 @@ void whenModal(std::function<void(T*)> action) {
     timer->start();
 }
 
+// A test run earlier in this process may have ended the program (QCoreApplication::exit
+// outside the application loop): every modal loop would then return at once. Running the
+// application loop once clears that request.
+void clearPendingQuit() {
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, &QEventLoop::quit);
+    if (probe.exec() != -1) return;
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 struct Line {
     QString task, status;
 };
@@ -77,6 +89,7 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
+        clearPendingQuit();
         appName = QCoreApplication::applicationName();
         QCoreApplication::setApplicationName(QStringLiteral("ZOL Pell"));
         openEngine();
