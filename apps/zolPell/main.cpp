@@ -50,6 +50,6 @@ int main(int argc, char** argv) {
     }
 
     int status = pellMain::Main();
-    if (status < 0) status = app->exec();
+    if (status < 0) status = pellMain::RunEventLoop();
     return status;
 }

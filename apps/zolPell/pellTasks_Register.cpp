@@ -1,6 +1,10 @@
 #include "pellTasks_Register.h"
 
+#include "exchange/pellExchangeTasks.h"
 #include "exchange/pellTask.h"
+#include "exchange/pellExchangeTasks.h"
+#include "hubexport/pellHubExports.h"
+#include "storeimport/pellStoreImports.h"
 
 #include <functional>
 #include <vector>
@@ -10,7 +14,10 @@ namespace pellTasks_Register {
 int gp_RegisterAll() {
     // Each exchange library (hub exports, store uploads and hub imports, store imports,
     // the transports' tasks) adds its registration function here as it arrives.
-    const std::vector<std::function<void()>> libraries = {};
+    const std::vector<std::function<void()>> libraries = {
+        pellHubExports::gp_RegisterTasks,
+        pellExchangeTasks::gp_RegisterTasks,
+    };
     for (const auto& registerLibrary : libraries) registerLibrary();
     int registered = 0;
     for (const pellTask::TaskRow& row : pellTask::TaskTable())

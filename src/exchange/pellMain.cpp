@@ -40,6 +40,7 @@ const QString kPoll = QStringLiteral("PELLPOLL");
 Hooks gHooks;
 bool gEnding = false;
 int gStatus = 0;
+bool gLoopRunning = false;
 std::unique_ptr<QLockFile> gLock;
 std::unique_ptr<QFile> gTrace;
 
@@ -147,7 +148,17 @@ void EndProgram(int status) {
     }
     closeTrace();
     ReleaseSingleInstance();
-    QCoreApplication::exit(gStatus);
+    // Only the program's own event loop is told to end: before it runs, the road out of
+    // start-up returns the status instead.
+    if (gLoopRunning) QCoreApplication::exit(gStatus);
+}
+
+int RunEventLoop() {
+    if (gEnding) return gStatus;
+    gLoopRunning = true;
+    const int status = QCoreApplication::exec();
+    gLoopRunning = false;
+    return gEnding ? gStatus : status;
 }
 
 bool ProgramEnding() { return gEnding; }
@@ -455,6 +466,7 @@ void reset() {
     gHooks = Hooks{};
     gEnding = false;
     gStatus = 0;
+    gLoopRunning = false;
     closeTrace();
     ReleaseSingleInstance();
     gsMultiStoreSetting = QStringLiteral(" ");

@@ -70,6 +70,9 @@ void RunUninterruptedAuto();
 // single-copy lock and ends the event loop.
 void EndProgram(int status);
 bool ProgramEnding();
+// Runs the program's event loop (after Main returned -1) until the program ends;
+// returns the exit status.
+int RunEventLoop();
 int ExitStatus();
 
 // The single-copy lock in the program folder. False when another copy holds it.

@@ -109,14 +109,14 @@ TEST_F(zolPellRun, UnattendedAutoRunsTheListOnceAndExitsZero) {
 }
 
 TEST_F(zolPellRun, AFailingTaskMakesTheExitNonZero) {
-    ASSERT_TRUE(zolTest::writeAll(data + "/FAIL.TSK", "Failing list\r\nHDEPTSND TOSTORE=12\r\n"));
+    ASSERT_TRUE(zolTest::writeAll(data + "/FAIL.TSK", "Failing list\r\nBADTASK TOSTORE=12\r\n"));
     EXPECT_EQ(run(unattended("FAIL.TSK")), 1) << output.toStdString();
     const QStringList poll = logLines("PELLPOLL");
     ASSERT_EQ(poll.size(), 5) << logText().toStdString();
     EXPECT_EQ(poll[2], "Task List: FAIL.TSK");
     EXPECT_EQ(poll[3], "One or More Tasks Failed");
     EXPECT_EQ(poll[4], "End Uninterrupted Auto Mode");
-    EXPECT_EQ(logLines("HDEPTSND").join("|").toStdString(), "Unable To Find Task Module [HDEPTSND]");
+    EXPECT_EQ(logLines("BADTASK").join("|").toStdString(), "Unable To Find Task Module [BADTASK]");
 }
 
 TEST_F(zolPellRun, ASecondCopyIsRefused) {

@@ -7,7 +7,11 @@
 #include "exchange/pellPollRun.h"
 #include "exchange/pellPolling_Status_ops.h"
 #include "exchange/pellTaskList.h"
+#include "common/rk_Registry.h"
 #include "records/ZolDBRK_MSDE.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,6 +35,8 @@ protected:
         p.Store = "5";
         goDataPath().setStation("3");
         pellGlobal::gsTaskListPath = dir.path();
+        QDir(dir.path()).mkpath("prog");
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PATHS", "ProgramFolder", dir.file("prog"));
     }
     void TearDown() override {
         pellPollRun::reset();
@@ -157,6 +163,17 @@ TEST_F(PollRun, AutomaticRunOnAStoreWithoutIntervalRunsEachNameOnceThenEndsThePr
     EXPECT_EQ(pellGlobal::goPoll_Parameter.Mode, "E");
     EXPECT_EQ(pellGlobal::goPoll_Parameter.AutoEnd, "Y");
     EXPECT_TRUE(pellAutoPoll::gbEnd);
+}
+
+TEST_F(PollRun, SendWorkFilesOfTheProgramFolderAreDeleted) {
+    for (const char* f : {"HBDP0012.SND", "hbkt0003.snd", "KEEP.TXT", "STORES.LST"})
+        ASSERT_TRUE(zolTest::writeAll(dir.file("prog/") + f, "x"));
+    ASSERT_TRUE(zolTest::writeAll(dir.file("DATA.SND"), "x"));  // not the program folder
+    pellPollRun::DeleteSendFiles();
+    QStringList left = QDir(dir.file("prog")).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"KEEP.TXT", "STORES.LST"}));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("DATA.SND")));
 }
 
 TEST_F(PollRun, MinuteTimerCountsAndItsStopRaisesCancel) {

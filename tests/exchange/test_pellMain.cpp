@@ -1,0 +1,248 @@
+// zolPell's start-up: the command line, the hub decision, the run parameters, the
+// restart question and the start-up trace, on a real SQLite database.
+#include "common/clsINI_Services.h"
+#include "common/rk_Prompt.h"
+#include "common/rk_Registry.h"
+#include "common/rk_Shell.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellMain.h"
+#include "exchange/pellPollRun.h"
+#include "exchange/pellTask.h"
+#include "exchange/pellTaskList.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "station/clsDataPath.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Station.h"
+#include "tables/zolDBRK_Store.h"
+#include "tables/zolTables.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pellGlobal::goPoll_Parameter;
+
+class pellMainTest : public testing::Test {
+protected:
+    void SetUp() override {
+        zolTest::freshSettings();
+        pellGlobal::Reset();
+        pellMain::reset();
+        pellPollRun::reset();
+        pellTaskList::reset();
+        pellTask::gp_ClearRegistrations();
+        ZolDBRK_MSDE::reset();
+        resetGoDataPath();
+        gbHubSite = false;
+        for (const char* d : {"data", "prog"}) QDir(tmp.path()).mkpath(QLatin1String(d));
+        data = tmp.file("data");
+        prog = tmp.file("prog");
+        set("PATHS", "ProgramFolder", prog);
+        set("PATHS", "SafeFolder", tmp.file("zolsafe"));
+        set("DATABASE", "Engine", "SQLITE");
+        set("DATABASE", "DBName", "zol.db");
+        set("DATABASE", "DATAPATH", data);
+        set("DATABASE", "STATION", "2");
+        prompter = new rk_Prompt::ScriptedPrompter;
+        previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+        zolTables::gp_RegisterAll();
+    }
+    void TearDown() override {
+        rk_Shell::gp_ResetCommandLine();
+        pellMain::reset();
+        pellPollRun::reset();
+        ZolDBRK_MSDE::reset();
+        if (previous) rk_Prompt::install(std::move(previous));
+        pellGlobal::Reset();
+        resetGoDataPath();
+        gbHubSite = false;
+    }
+    static void set(const char* section, const char* key, const QString& v) {
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QLatin1String(section), QLatin1String(key), v);
+    }
+    // A database with a Common row (store, MultiStore), this station's row and a Stores row.
+    void database(int store, const QString& multiStore) {
+        ASSERT_TRUE(zolTest::writeAll(data + "/zol.db", QByteArray()));
+        goDataPath().setDataPath(data);
+        goDataPath().setStation("2");
+        ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
+        zolDBRK_Common::reset();
+        zolDBRK_Common::gCommonRec.StoreNumber = static_cast<qint16>(store);
+        zolDBRK_Common::gCommonRec.MultiStore = multiStore;
+        ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblCommon, opInsert, 0));
+        zolDBRK_Station::reset();
+        zolDBRK_Station::gStationRec.Station = 2;
+        ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStation, opInsert, 0));
+        zolDBRK_Store::reset();
+        zolDBRK_Store::gStoreRec.StoreNumber = QString::number(store).rightJustified(4);
+        zolDBRK_Store::gStoreRec.Name = "This store";
+        ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStore, opInsert, 0));
+        ZolDBRK_MSDE::reset();
+        zolDBRK_Common::reset();
+        zolDBRK_Store::reset();
+    }
+    void siteRole(const QString& value) {
+        clsINI_Services ini;
+        ini.File_Name(data + "/ZOL.INI");
+        ASSERT_TRUE(ini.WriteData("ZOLPELL", QStringLiteral("MultiStore"), value));
+    }
+    QStringList traceLines() const {
+        return QString::fromLatin1(zolTest::readAll(prog + "/pellErr.txt")).split("\r\n", Qt::SkipEmptyParts);
+    }
+    QString logText() const { return QString::fromLatin1(zolTest::readAll(data + "/PELLLOG.ZOL")); }
+
+    zolTest::TempDir tmp;
+    QString data, prog;
+    rk_Prompt::ScriptedPrompter* prompter = nullptr;
+    std::unique_ptr<rk_Prompt::Prompter> previous;
+};
+
+TEST_F(pellMainTest, CommandLineOfTheUnattendedModes) {
+    rk_Shell::gp_SetCommandLine("/MODE=UA /TASKFILE=NIGHT.TSK;SALES.TSK /WAITFILE=WAIT.TSK");
+    EXPECT_TRUE(pellMain::ParseCommandLine());
+    EXPECT_EQ(goPoll_Parameter.Mode, "UA");
+    EXPECT_EQ(goPoll_Parameter.TaskFile, "NIGHT.TSK;SALES.TSK");
+    EXPECT_EQ(goPoll_Parameter.WaitFile, "WAIT.TSK");
+    EXPECT_EQ(goPoll_Parameter.AutoEnd, "Y");
+    EXPECT_TRUE(pellMain::IsUnattendedCommandLine("/MODE=UA /TASKFILE=NIGHT.TSK"));
+    EXPECT_TRUE(pellMain::IsUnattendedCommandLine("/mode=U"));
+    EXPECT_FALSE(pellMain::IsUnattendedCommandLine("/MODE=u"));
+    EXPECT_FALSE(pellMain::IsUnattendedCommandLine("   "));
+}
+
+TEST_F(pellMainTest, ALowerCaseModeIsAnyOtherMode) {
+    rk_Shell::gp_SetCommandLine("/mode=u /TASKFILE=X.TSK /WAITFILE=W.TSK");
+    EXPECT_TRUE(pellMain::ParseCommandLine());
+    EXPECT_EQ(goPoll_Parameter.Mode, "u");
+    EXPECT_EQ(goPoll_Parameter.TaskFile, "X.TSK");
+    EXPECT_EQ(goPoll_Parameter.WaitFile, "");
+    EXPECT_EQ(goPoll_Parameter.AutoEnd, "");
+    EXPECT_EQ(pellGlobal::RunModeName(), "Applicatiuon Shell Mode");
+}
+
+TEST_F(pellMainTest, CommandLineOfTheLaunchModesPAndH) {
+    rk_Shell::gp_SetCommandLine("/MODE=P /STATION=3 /STATIONPATH=/srv/sta3 /DATAPATH=/srv/zol /TVSC=JOE "
+                                "/AUTOEND=Y /MANUAL=0012 /TASKFILE=IGNORED.TSK");
+    EXPECT_FALSE(pellMain::ParseCommandLine());
+    EXPECT_EQ(goDataPath().Station(), "3");
+    EXPECT_EQ(goDataPath().StationPath(), "/srv/sta3");
+    EXPECT_EQ(goDataPath().DataPath(), "/srv/zol");
+    EXPECT_EQ(pellMain::gsLoginUserId, "JOE");
+    EXPECT_EQ(goPoll_Parameter.AutoEnd, "Y");
+    EXPECT_EQ(goPoll_Parameter.Manual, "0012");
+    EXPECT_EQ(goPoll_Parameter.TaskFile, "");
+    EXPECT_EQ(pellGlobal::RunModeName(), "Manual Mode");
+}
+
+struct HubCase {
+    int store;
+    const char* multiStore;  // the Common row's
+    const char* siteRole;    // the site-settings file's ("" none)
+    bool hub;
+};
+
+class HubDecision : public pellMainTest, public testing::WithParamInterface<HubCase> {};
+
+TEST_P(HubDecision, FromTheSettingsTheStoreNumberAndTheCommonRow) {
+    const HubCase& c = GetParam();
+    database(c.store, QString::fromLatin1(c.multiStore));
+    if (*c.siteRole) siteRole(QString::fromLatin1(c.siteRole));
+    goDataPath().setDataPath(data);
+    goDataPath().setStation("2");
+    EXPECT_TRUE(pellMain::OpenDatabase());
+    pellMain::InitRunParameters();
+    EXPECT_EQ(gbHubSite, c.hub);
+    EXPECT_EQ(goPoll_Parameter.Site, c.hub ? "HUB" : "STORE");
+    EXPECT_EQ(goPoll_Parameter.Store, QString::number(c.store));
+    EXPECT_EQ(goPoll_Parameter.Station, "2");
+    EXPECT_EQ(goPoll_Parameter.DataPath, data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HubDecision,
+                         testing::Values(HubCase{5, "N", "", false}, HubCase{5, "N", "H", true},
+                                         HubCase{5, "N", "h", false}, HubCase{5, "y", "", true},
+                                         HubCase{5, "H", "", true}, HubCase{0, "N", "", true}));
+
+TEST_F(pellMainTest, ModeUBecomesUAOnlyWhereMultiStoreIsH) {
+    zolDBRK_Common::gCommonRec.MultiStore = "h";
+    EXPECT_EQ(pellMain::AdjustRunMode("U"), "UA");
+    zolDBRK_Common::gCommonRec.MultiStore = "Y";
+    EXPECT_EQ(pellMain::AdjustRunMode("U"), "U");
+    EXPECT_EQ(pellMain::AdjustRunMode("UA"), "UA");
+    EXPECT_EQ(pellMain::AdjustRunMode("B"), "B");
+    EXPECT_EQ(pellMain::GetManualPriors(), 2);
+    set("PRIORS", "MANUAL", "7");
+    EXPECT_EQ(pellMain::GetManualPriors(), 7);
+}
+
+TEST_F(pellMainTest, RestartQuestionAnsweredNoEndsTheProgram) {
+    goDataPath().setDataPath(data);
+    goPoll_Parameter.Mode = "UA";
+    pellMain::gsLoginUserId = "JOE";
+    pellMain::ConfirmRestartAfterCancel();
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    const auto& box = prompter->shown[0];
+    EXPECT_EQ(box.title, "Uninterrupted Auto Mode Canceled");
+    EXPECT_EQ(box.text, "Do you want to restart Pell in its Batch Mode\rusing the current Station and Data Path settings?");
+    EXPECT_EQ(box.buttons, rk_Prompt::Buttons::YesNo);
+    EXPECT_EQ(rk_Prompt::defaultAnswer(box), rk_Prompt::Answer::No);
+    EXPECT_TRUE(pellMain::ProgramEnding());
+    EXPECT_TRUE(logText().contains("PELLPOLL Uninterrupted Auto Mode Canceled by JOE"));
+}
+
+TEST_F(pellMainTest, InteractiveStartUpTracesEveryStepAfterTheLogin) {
+    database(5, "N");
+    rk_Shell::gp_SetCommandLine("/MODE=S /TASKFILE=NIGHT.TSK");
+    bool shown = false;
+    pellMain::Hooks h;
+    h.login = [] { return true; };
+    h.showMainWindow = [&] { shown = true; };
+    pellMain::SetHooks(h);
+    EXPECT_EQ(pellMain::Main(), -1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(traceLines(), (QStringList{"Logged in True", "Initialize Param", "Open task table", "store NUMBER = 5",
+                                         "taskModuleRef_populate", "StoreDefautls_wFile_populate", "Unload frmSplash",
+                                         "Show Main"}));
+    EXPECT_EQ(rk_Registry::GetSetting(rk_Registry::kZolSettings, "PATHS", "StoreNumber"), "5");
+    EXPECT_EQ(goPoll_Parameter.TaskFile, "NIGHT.TSK");
+    EXPECT_EQ(goPoll_Parameter.Site, "STORE");
+    EXPECT_FALSE(pellMain::ProgramEnding());
+    // The copy now running holds the lock.
+    QLockFile other(prog + "/zolPell.lock");
+    EXPECT_FALSE(other.tryLock(0));
+}
+
+TEST_F(pellMainTest, WithoutALoginModuleStartUpSaysSoAndWritesNoTrace) {
+    database(5, "N");
+    rk_Shell::gp_SetCommandLine("/MODE=S /TASKFILE=NIGHT.TSK");
+    bool shown = false;
+    pellMain::Hooks h;
+    h.showMainWindow = [&] { shown = true; };
+    pellMain::SetHooks(h);
+    EXPECT_EQ(pellMain::Main(), -1);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(QFileInfo::exists(prog + "/pellErr.txt"));
+    EXPECT_TRUE(logText().contains("PELLPOLL No login module is installed: Pell started without a login"));
+}
+
+TEST_F(pellMainTest, ACancelledLoginEndsTheProgram) {
+    database(5, "N");
+    rk_Shell::gp_SetCommandLine("/MODE=S");
+    bool shown = false;
+    pellMain::Hooks h;
+    h.login = [] { return false; };
+    h.showMainWindow = [&] { shown = true; };
+    pellMain::SetHooks(h);
+    EXPECT_EQ(pellMain::Main(), pellMain::kExitStartupFailed);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(traceLines(), QStringList{"Logged in False"});
+    EXPECT_TRUE(pellMain::ProgramEnding());
+}
+
+}  // namespace
