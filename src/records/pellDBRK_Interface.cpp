@@ -64,6 +64,9 @@ bool OpenAllTables() {
     if (!M::OpenDatabase()) return false;
     const QString G = M::gsDBDataPath;
     for (const Step& s : kOrder) {
+        // The settings row is read at its step whether or not that step's table is served
+        // yet: every per-store table after it takes the store number from that row.
+        const bool commonRead = s.arg == Arg::GStore ? ReadCommonRecord() : true;
         if (!registry().Module(s.table)) continue;  // no module serves it yet
         const QString D = goDataPath().DataPath();
         const QString store = QString::number(commonStoreNumber());
@@ -72,7 +75,7 @@ bool OpenAllTables() {
         case Arg::G: a.dataPath = G; break;
         case Arg::D: a.dataPath = D; break;
         case Arg::GStore:
-            if (!ReadCommonRecord()) continue;
+            if (!commonRead) continue;
             a.dataPath = G;
             a.store = QString::number(commonStoreNumber());
             break;

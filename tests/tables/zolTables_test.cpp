@@ -123,6 +123,16 @@ TEST_P(OpenAll, SecondStartChangesNothing) {
     EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
 }
 
+TEST_P(OpenAll, PerStoreTablesTakeTheSettingsRowsStoreEvenWithoutTheItemTable) {
+    ASSERT_TRUE(R::OpenAllTables());
+    insertCommonRow(7, QStringLiteral(" "));
+    R::registry().Unregister(R::tblInventory);
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_TRUE(exists("POHistory7"));
+    zolTables::gp_RegisterAll();
+}
+
 TEST_P(OpenAll, OldLayoutsAreUpgradedKeepingTheirRowsThenLeftAlone) {
     openEngine();
     exec(oldStationsCreate({QStringLiteral("SafeBackTime"), QStringLiteral("NotFoundItemNoise"),
