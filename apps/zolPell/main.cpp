@@ -10,6 +10,7 @@
 #include "exchange/pellMain.h"
 #include "exchange/ui/pellMainUi.h"
 #include "station/clsDataPath.h"
+#include "station/zolUserLogin_Tables.h"
 #include "tables/zolTables.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     if (selfCheck) return 0;
 
     zolTables::gp_RegisterAll();
+    zolUserLogin_Tables::gp_Install(clsUserLogin::Program::Pell);
     pellTasks_Register::gp_RegisterAll();
 
     if (unattended) {

@@ -16,6 +16,7 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
+#include "station/clsUserLogin.h"
 #include "station/zolDataPath_Ops.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
@@ -78,7 +79,7 @@ void logIfPossible(const QString& text) {
     if (!goDataPath().DataPath().trimmed().isEmpty()) pellLog::WriteLog(kPoll, text);
 }
 
-QString userId() { return gsLoginUserId; }
+QString userId() { return goUserLogin().UserID(); }
 
 void showWait(pellAutoPoll& wait) {
     if (gHooks.showWait) gHooks.showWait(wait);
@@ -192,6 +193,7 @@ bool ParseCommandLine() {
         goDataPath().setStationPath(option("/STATIONPATH="));
         goDataPath().setDataPath(option("/DATAPATH="));
         gsLoginUserId = option("/TVSC=");
+        goUserLogin().setUserID(gsLoginUserId);
         p.AutoEnd = option("/AUTOEND=");
         p.Manual = option("/MANUAL=");
         return false;
@@ -387,7 +389,7 @@ int Main() {
 
     // Steps 8-9: the database and the login.
     bool result = OpenDatabase();
-    if (result && !isUnattended(p.Mode) && gsLoginUserId.trimmed().isEmpty()) {
+    if (result && !isUnattended(p.Mode) && goUserLogin().UserID().trimmed().isEmpty()) {
         auto& common = zolDBRK_Common::gCommonRec;
         if (common.MultiStore == QLatin1String(" ") || common.StoreNumber == 0)
             step([] { pellDBRK_Interface::ReadCommonRecord(); });
@@ -472,6 +474,7 @@ void reset() {
     gsMultiStoreSetting = QStringLiteral(" ");
     gsHubStoreNumber.clear();
     gsLoginUserId.clear();
+    goUserLogin().setUserID(QString());
 }
 
 }  // namespace pellMain

@@ -17,7 +17,7 @@ namespace pellMain {
 
 extern QString gsMultiStoreSetting;  // the site role of the site-settings file (" " when missing)
 extern QString gsHubStoreNumber;     // the hub's store number; empty when no row is flagged
-extern QString gsLoginUserId;        // the user named by /TVSC= (no login module yet)
+extern QString gsLoginUserId;        // the user named by /TVSC= (also the login object's UserID)
 
 inline const QString kTraceFile = QStringLiteral("pellErr.txt");
 inline const QString kLockFile = QStringLiteral("zolPell.lock");
@@ -27,8 +27,8 @@ inline const QString kAlreadyRunning = QStringLiteral("Pell is already running")
 enum ExitCode { kExitStartupFailed = 3, kExitAlreadyRunning = 4 };
 
 struct Hooks {
-    // The interactive login (clsUserLogin's dialog); True after a good login. Unset: no
-    // login module is installed, which is logged, and start-up goes on without one.
+    // The interactive login (zolUserLogin_Ops::gfb_UserLogin); True after a good login.
+    // Unset: no login is installed, which is logged, and start-up goes on without one.
     std::function<bool()> login;
     std::function<void()> showSplash;
     std::function<void()> unloadSplash;

@@ -12,6 +12,7 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
+#include "station/clsUserLogin.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Station.h"
 #include "tables/zolDBRK_Store.h"
@@ -134,6 +135,7 @@ TEST_F(pellMainTest, CommandLineOfTheLaunchModesPAndH) {
     EXPECT_EQ(goDataPath().StationPath(), "/srv/sta3");
     EXPECT_EQ(goDataPath().DataPath(), "/srv/zol");
     EXPECT_EQ(pellMain::gsLoginUserId, "JOE");
+    EXPECT_EQ(goUserLogin().UserID(), "JOE");
     EXPECT_EQ(goPoll_Parameter.AutoEnd, "Y");
     EXPECT_EQ(goPoll_Parameter.Manual, "0012");
     EXPECT_EQ(goPoll_Parameter.TaskFile, "");
@@ -184,7 +186,7 @@ TEST_F(pellMainTest, ModeUBecomesUAOnlyWhereMultiStoreIsH) {
 TEST_F(pellMainTest, RestartQuestionAnsweredNoEndsTheProgram) {
     goDataPath().setDataPath(data);
     goPoll_Parameter.Mode = "UA";
-    pellMain::gsLoginUserId = "JOE";
+    goUserLogin().setUserID("JOE");
     pellMain::ConfirmRestartAfterCancel();
     ASSERT_EQ(prompter->shown.size(), 1u);
     const auto& box = prompter->shown[0];
@@ -243,6 +245,28 @@ TEST_F(pellMainTest, ACancelledLoginEndsTheProgram) {
     EXPECT_FALSE(shown);
     EXPECT_EQ(traceLines(), QStringList{"Logged in False"});
     EXPECT_TRUE(pellMain::ProgramEnding());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(pellMainTest, AUserNamedOnTheCommandLineSkipsTheLogin) {
+    database(5, "N");
+    rk_Shell::gp_SetCommandLine("/MODE=P /STATION=2 /DATAPATH=" + data + " /TVSC=JOE /MANUAL=12 /AUTOEND=N");
+    int logins = 0;
+    bool shown = false;
+    pellMain::Hooks h;
+    h.login = [&] { return ++logins > 0; };
+    h.showMainWindow = [&] { shown = true; };
+    pellMain::SetHooks(h);
+    EXPECT_EQ(pellMain::Main(), -1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(logins, 0);
+    EXPECT_FALSE(QFileInfo::exists(prog + "/pellErr.txt"));
+    EXPECT_EQ(goUserLogin().UserID(), "JOE");
+    EXPECT_EQ(goPoll_Parameter.Manual, "12");
+    EXPECT_EQ(pellGlobal::RunModeName(), "Manual Mode");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "exchange/ui/frmAutoPoll.h"
 #include "exchange/ui/frmMain.h"
 #include "station/ui/frmRK_DATAPATH2.h"
+#include "station/ui/frmRK_USER_LOGIN.h"
+#include "station/zolUserLogin_Ops.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -26,7 +28,9 @@ frmMain* mainWindow() { return gMain; }
 void gp_Install() {
     rk_PromptBox::install();
     frmRK_DATAPATH2::gp_Install();
+    frmRK_USER_LOGIN::gp_Install();
     pellMain::Hooks h;
+    h.login = [] { return zolUserLogin_Ops::gfb_UserLogin(); };
     h.showMainWindow = [] { ensureMain()->show(); };
     h.showMainWindowModal = [] {
         frmMain* w = ensureMain();

@@ -1,6 +1,6 @@
 #pragma once
 // The windows of an interactive zolPell run, handed to start-up: the main window, the
-// wait window, the message boxes, the Set Data Path dialog and the closing of every
+// wait window, the login dialog, the message boxes, the Set Data Path dialog and the closing of every
 // window. The unattended modes install none of them.
 class frmMain;
 
