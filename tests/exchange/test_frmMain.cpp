@@ -201,6 +201,8 @@ TEST(frmAutoPollTest, CountDownShowsTheSecondsAndCancelEndsIt) {
             if (auto* f = qobject_cast<frmAutoPoll*>(top); f && f->isVisible()) w = f;
         ASSERT_NE(w, nullptr);
         counts << w->countText() << w->messageText();
+        if (const QByteArray shot = qgetenv("ZOL_SCREENSHOT"); !shot.isEmpty())
+            w->grab().save(QString::fromLocal8Bit(shot).replace(".png", "-wait.png"));
         w->cancelButton()->click();  // mode "B": no login needed
     });
     EXPECT_FALSE(frmAutoPoll::gp_ShowWait(wait));
