@@ -2,12 +2,14 @@
 
 #include "exchange/pellTask.h"
 #include "hubexport/pellHub_Snd_Departments.h"
+#include "hubexport/pellHub_Snd_Inventory.h"
 
 namespace pellHubExports {
 
 void gp_RegisterTasks() {
     // One line per export: its task code and its entry.
     pellTask::gp_RegisterTask(pellHub_Snd_Departments::kind().taskCode, pellHub_Snd_Departments::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Inventory::kind().taskCode, pellHub_Snd_Inventory::RunTask);
 }
 
 }  // namespace pellHubExports
