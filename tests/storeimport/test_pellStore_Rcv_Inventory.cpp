@@ -1,0 +1,522 @@
+// The store's item import through the dispatcher: HBIV packages built byte by byte from
+// the 328-byte item layout, merged into a store that already holds items; the hand-over
+// switches, the re-key of rows that clash, the alternate vendors, the COMMON slot, and a
+// package killed half way.
+#include "storeImportFixture.h"
+#include "common/rk_Packed.h"
+#include <QSqlError>
+#include "storeimport/pellStore_Rcv_Inventory.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_Inventory_Vendors.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdio>
+
+using namespace storeImportTest;
+using zolDBRK_Inventory::gInventoryRec;
+
+namespace {
+
+// The fields of an item these tests look at; the rest stay blank (texts) or zero.
+struct Item {
+    QByteArray sl, itemId, desc = "Item", vendor = "ACME", dept = "001.000.000";
+    qint64 price = 0, cost = 0, avgCost = 0, price2 = 0;  // ten-thousandths
+    float qty = 0;
+    qint16 minQ = 0, onOrder = 0, region = 0;
+    qint32 maxQ = 0, recordNum = 0;
+    QByteArray tax = "T", status = " ", lastSold, storeRef, locFront, locBack, hasSold = "Y", poll = "Y";
+};
+
+// One packed item record at the layout's offsets.
+QByteArray packed(const Item& it) {
+    QByteArray b(328, ' ');
+    auto text = [&](int at, int width, const QByteArray& v) { b.replace(at, width, v.leftJustified(width, ' ', true)); };
+    auto i16 = [&](int at, qint16 v) { qToLittleEndian(v, b.data() + at); };
+    auto i32 = [&](int at, qint32 v) { qToLittleEndian(v, b.data() + at); };
+    auto cur = [&](int at, qint64 v) { qToLittleEndian(v, b.data() + at); };
+    text(0, 8, it.sl);
+    text(8, 25, it.itemId);
+    text(33, 30, it.desc);
+    text(85, 1, it.hasSold);
+    text(86, 15, it.vendor);
+    cur(101, it.price);
+    cur(109, it.cost);
+    qToLittleEndian(it.qty, b.data() + 117);
+    i16(121, it.minQ);
+    i32(123, it.maxQ);
+    i16(127, 1);
+    text(129, 1, it.tax);
+    text(130, 11, it.dept);
+    i16(142, it.onOrder);
+    cur(144, it.avgCost);
+    text(154, 1, it.poll);
+    i16(204, it.region);
+    cur(206, 0);
+    text(214, 8, it.lastSold);
+    text(222, 1, it.status);
+    text(234, 30, it.storeRef);
+    text(264, 8, it.locFront);
+    text(272, 8, it.locBack);
+    i32(280, it.recordNum);
+    cur(304, it.price2);
+    for (int at : {312, 322}) i16(at, 0);
+    for (int at : {314, 318, 324}) i32(at, 0);
+    return b;
+}
+
+// A row of invt12 as the table holds it (texts without trailing blanks).
+struct Row {
+    QString sl, itemId, desc, dept;
+    qint64 price = 0, price2 = 0, cost = 0, avgCost = 0;
+    double qty = 0;
+    int minQ = 0, maxQ = 0, onOrder = 0, region = 0;
+    QString tax, status, lastSold, storeRef, locFront, locBack, hasSold, poll, notUsed;
+    bool operator==(const Row&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+    return os << '{' << r.sl.toStdString() << '|' << r.itemId.toStdString() << '|' << r.desc.toStdString() << '|'
+              << r.dept.toStdString() << "| price " << r.price << '/' << r.price2 << " cost " << r.cost << " avg "
+              << r.avgCost << " qty " << r.qty << " min/max " << r.minQ << '/' << r.maxQ << " order " << r.onOrder
+              << " region " << r.region << " tax " << r.tax.toStdString() << " status " << r.status.toStdString()
+              << " sold " << r.lastSold.toStdString() << " ref " << r.storeRef.toStdString() << " loc "
+              << r.locFront.toStdString() << '/' << r.locBack.toStdString() << " has " << r.hasSold.toStdString()
+              << " poll " << r.poll.toStdString() << " notused [" << r.notUsed.toStdString() << "]}";
+}
+
+// The store's row values of an item made from `it` (what the store row holds).
+Row rowOf(const Item& it) {
+    Row r;
+    r.sl = QString::fromLatin1(it.sl);
+    r.itemId = QString::fromLatin1(it.itemId);
+    r.desc = QString::fromLatin1(it.desc);
+    r.dept = QString::fromLatin1(it.dept);
+    r.price = it.price, r.price2 = it.price2, r.cost = it.cost, r.avgCost = it.avgCost;
+    r.qty = it.qty, r.minQ = it.minQ, r.maxQ = it.maxQ, r.onOrder = it.onOrder, r.region = it.region;
+    r.tax = QString::fromLatin1(it.tax).trimmed(), r.status = QString::fromLatin1(it.status).trimmed();
+    r.lastSold = QString::fromLatin1(it.lastSold), r.storeRef = QString::fromLatin1(it.storeRef);
+    r.locFront = QString::fromLatin1(it.locFront), r.locBack = QString::fromLatin1(it.locBack);
+    r.hasSold = QString::fromLatin1(it.hasSold), r.poll = QString::fromLatin1(it.poll);
+    return r;
+}
+
+// What the store holds before the hub's file arrives.
+Item storeItem() {
+    Item s;
+    s.sl = "100001", s.itemId = "ABC-1", s.desc = "Store's old text", s.dept = "009.000.000";
+    s.price = 19990000, s.price2 = 17990000, s.cost = 9000000, s.avgCost = 9500000;
+    s.qty = 42.5f, s.minQ = 3, s.maxQ = 90, s.onOrder = 12, s.region = 4;
+    s.tax = "S", s.status = " ", s.lastSold = "20261201", s.storeRef = "Back room", s.locFront = "A-01";
+    s.locBack = "Z-99", s.hasSold = "Y", s.poll = "Y";
+    s.recordNum = 500;
+    return s;
+}
+// The hub's record of the same item: every field differs from the store's.
+Item hubItem() {
+    Item h;
+    h.sl = "100001", h.itemId = "ABC-1", h.desc = "Caf\xe9 \x93Grande\x94 Mug", h.dept = "002.000.000";
+    h.price = 24990000, h.price2 = 22990000, h.cost = 11000000, h.avgCost = 11500000;
+    h.qty = 7, h.minQ = 5, h.maxQ = 50, h.onOrder = 1, h.region = 2;
+    h.tax = "N", h.status = " ", h.lastSold = "20250101", h.storeRef = "Hub ref", h.locFront = "H-1";
+    h.locBack = "H-2", h.hasSold = "N", h.poll = "Y";
+    h.recordNum = 500;
+    return h;
+}
+
+}  // namespace
+
+class Inventory : public StoreImportTest {
+protected:
+    void SetUp() override {
+        StoreImportTest::SetUp();
+        if (IsSkipped()) return;
+        registerItemTables();
+        zolDBRK_Common::InitTable(R::tblCommon, dataPath);
+        zolDBRK_Inventory::InitTable(R::tblInventory, dataPath, QStringLiteral("12"));
+        zolDBRK_Inventory_Vendors::InitTable(R::tblInventoryVendors, dataPath, QStringLiteral("12"));
+        ASSERT_TRUE(M::OpenTable(R::tblInventory));
+        M::gsDBDataPath = dataPath;
+    }
+    void TearDown() override {
+        if (!IsSkipped())
+            for (int t : {R::tblInventory, R::tblInventoryVendors, R::tblCommon}) R::registry().Unregister(t);
+        StoreImportTest::TearDown();
+    }
+    static void registerItemTables() {
+        R::Register(R::tblCommon, zolDBRK_Common::module());
+        R::Register(R::tblInventory, zolDBRK_Inventory::module());
+        R::Register(R::tblInventoryVendors, zolDBRK_Inventory_Vendors::module());
+        R::registry().install();
+    }
+    // Puts rows into the store's item table as the store's own programs would.
+    void seed(const std::vector<Item>& items) {
+        for (const Item& it : items) {
+            zolDBRK_Inventory::ClearRecord();
+            const QByteArray bytes = packed(it);
+            rk_Packed::Reader reader(bytes);
+            ASSERT_TRUE(zolDBRK_Inventory::module().Unpack(reader));
+            ASSERT_TRUE(M::InsertRecord(R::tblInventory)) << it.sl.toStdString();
+        }
+    }
+    bool importItems(const QString& switches = {}) {
+        return dispatch(QStringLiteral("SINVTRCV"), QStringLiteral("STORE=12 IMPORTPATH=") + inPath +
+                                                        (switches.isEmpty() ? QString() : QLatin1Char(' ') + switches));
+    }
+    void package(const std::vector<Item>& items, const QString& name = QStringLiteral("HBIV121714300012.ZIP")) {
+        QByteArray payload;
+        for (const Item& it : items) payload += packed(it);
+        makeZip(in(name), {{QStringLiteral("HBIV0012.EXP"), payload}});
+    }
+    std::map<int, Row> items() {
+        std::map<int, Row> out;
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "SELECT RecordNum, SL, ItemID, Description, DeptCode, Price, Price2, Cost, AvgCost, QtyOnHand, MinQ, MaxQ, "
+            "OnOrder, RegionID, TaxCode, Status, LastSold, StoreRef, LocFront, LocBack, HasSold, Poll, NotUsed "
+            "FROM invt12")))
+            << q.lastError().text().toStdString();
+        auto text = [&](int i) {
+            QString s = q.value(i).toString();
+            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+            return s;
+        };
+        auto money = [&](int i) { return qRound64(q.value(i).toDouble() * 10000); };
+        while (q.next()) {
+            Row r{text(1), text(2), text(3), text(4), money(5), money(6), money(7), money(8), q.value(9).toDouble(),
+                  q.value(10).toInt(), q.value(11).toInt(), q.value(12).toInt(), q.value(13).toInt(), text(14),
+                  text(15), text(16), text(17), text(18), text(19), text(20), text(21), text(22)};
+            out[q.value(0).toInt()] = r;
+        }
+        return out;
+    }
+};
+
+// ---- The merge switches ----------------------------------------------------------------------------
+
+struct MergeCase {
+    const char* name;
+    const char* switches;                     // the task line's keys
+    std::function<void(Item& hub)> change;    // how the hub's record differs besides its values
+    std::function<void(Row& want, const Row& store, const Row& hub)> expect;  // from the store row
+};
+
+// The rows every same-item case starts from: the hub's fields, the store's kept ones.
+void sameItemBase(Row& w, const Row& s, const Row& h) {
+    w = h;
+    for (auto f : {&Row::lastSold, &Row::storeRef, &Row::locFront, &Row::locBack, &Row::hasSold, &Row::tax}) w.*f = s.*f;
+    w.qty = s.qty, w.onOrder = s.onOrder, w.region = s.region;
+    w.price = s.price, w.price2 = s.price2, w.cost = s.cost, w.avgCost = s.avgCost, w.minQ = s.minQ, w.maxQ = s.maxQ;
+}
+
+TEST_P(Inventory, TheHandOverSwitchesAndTheStatusDecideEachGroup) {
+    const std::vector<MergeCase> cases = {
+        {"no switch: the store keeps its counts and prices", "", nullptr, sameItemBase},
+        {"HUBPRICE=Y: both prices from the hub", "HUBPRICE=Y", nullptr,
+         [](Row& w, const Row& s, const Row& h) { sameItemBase(w, s, h); w.price = h.price, w.price2 = h.price2; }},
+        {"HUBPRICE=y is not on", "HUBPRICE=y", nullptr, sameItemBase},
+        {"HUBPRICE=N is not on", "HUBPRICE=N", nullptr, sameItemBase},
+        {"HUBACT=Y: the cost only", "HUBACT=Y", nullptr,
+         [](Row& w, const Row& s, const Row& h) { sameItemBase(w, s, h); w.cost = h.cost; }},
+        {"HUBCOST=Y: the average cost only", "HUBCOST=Y", nullptr,
+         [](Row& w, const Row& s, const Row& h) { sameItemBase(w, s, h); w.avgCost = h.avgCost; }},
+        {"HUBMINMAX=Y and HUBTAX=Y", "HUBMINMAX=Y HUBTAX=Y", nullptr,
+         [](Row& w, const Row& s, const Row& h) {
+             sameItemBase(w, s, h);
+             w.minQ = h.minQ, w.maxQ = h.maxQ, w.tax = h.tax;
+         }},
+        {"every switch on", "HUBPRICE=Y HUBCOST=Y HUBACT=Y HUBMINMAX=Y HUBTAX=Y HUBNEW=Y", nullptr,
+         [](Row& w, const Row& s, const Row& h) {
+             w = h;
+             for (auto f : {&Row::lastSold, &Row::storeRef, &Row::locFront, &Row::locBack, &Row::hasSold}) w.*f = s.*f;
+             w.qty = s.qty, w.onOrder = s.onOrder, w.region = s.region;
+         }},
+        {"status D at the hub: the hub's eight stock values, the store's prices", "",
+         [](Item& h) { h.status = "D"; },
+         [](Row& w, const Row& s, const Row& h) {
+             sameItemBase(w, s, h);
+             for (auto f : {&Row::lastSold, &Row::storeRef, &Row::locFront, &Row::locBack, &Row::hasSold}) w.*f = h.*f;
+             w.qty = h.qty, w.onOrder = h.onOrder, w.region = h.region;
+         }},
+        {"item code in other letters: the same item", "", [](Item& h) { h.itemId = "abc-1"; }, sameItemBase},
+        {"item code changed, same record number and SL: the same item, stock and prices stay", "",
+         [](Item& h) { h.itemId = "ABC-1-NEW"; }, sameItemBase},
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        const Item store = storeItem();
+        Item hub = hubItem();
+        if (c.change) c.change(hub);
+        seed({store});
+        package({hub});
+        EXPECT_TRUE(importItems(QString::fromLatin1(c.switches)));
+        Row want;
+        Row hubRow = rowOf(hub);
+        hubRow.desc = QStringLiteral("Caf\u00e9 \u201cGrande\u201d Mug");
+        c.expect(want, rowOf(store), hubRow);
+        want.poll = QStringLiteral("N");
+        want.notUsed = QString();
+        const auto got = items();
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got.begin()->first, 500);
+        EXPECT_EQ(got.begin()->second, want);
+        EXPECT_EQ(entries(inPath), QStringList()) << "the package imported and gone";
+    }
+    EXPECT_TRUE(display.allActivity.contains(QStringLiteral("100001   ") +
+                                             QStringLiteral("Caf\u00e9 \u201cGrande\u201d Mug").leftJustified(30)))
+        << "the stock number as stored and the description at full width:\n"
+        << display.allActivity.filter(QStringLiteral("100001")).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Inventory Imported")));
+}
+
+TEST_P(Inventory, ANewItemArrivesWithNothingCountedAndBlankStockNumbersChangeNothing) {
+    Item blank = hubItem();
+    blank.sl = "", blank.recordNum = 9, blank.itemId = "BLANK";
+    package({hubItem(), blank});
+    EXPECT_TRUE(importItems(QStringLiteral("HUBPRICE=N")));
+    Row want = rowOf(hubItem());
+    want.desc = QStringLiteral("Caf\u00e9 \u201cGrande\u201d Mug");
+    want.qty = 0, want.onOrder = 0, want.region = 0;
+    want.lastSold = want.storeRef = want.locFront = want.locBack = QString();
+    want.hasSold = QStringLiteral("N"), want.poll = QStringLiteral("N");
+    EXPECT_EQ(items(), (std::map<int, Row>{{500, want}}));
+
+    // A file of blank stock numbers only: nothing changes, the payload is kept.
+    package({blank});
+    importItems();
+    EXPECT_EQ(items(), (std::map<int, Row>{{500, want}}));
+    EXPECT_TRUE(QFile::exists(in(QStringLiteral("HBIV0012.ERROR"))));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported")));
+}
+
+// ---- Re-keying -----------------------------------------------------------------------------------------
+
+TEST_P(Inventory, AStockNumberUnderAnotherRecordNumberIsMovedWithItsOwnValues) {
+    Item store = storeItem();
+    store.recordNum = 77;
+    Item other = storeItem();
+    other.sl = "200002", other.itemId = "OTHER", other.recordNum = 78, other.desc = "Other";
+    seed({store, other});
+    Item hub = hubItem();  // record number 500, stock number 100001, item code ABC-1-HUB
+    hub.itemId = "ABC-1-HUB";
+    package({hub});
+    EXPECT_TRUE(importItems());
+    Row moved = rowOf(store);
+    moved.itemId = QStringLiteral("ABC-1-HUB");
+    EXPECT_EQ(items(), (std::map<int, Row>{{500, moved}, {78, rowOf(other)}}))
+        << "the row keeps its description, prices, stock and poll flag under the hub's record number";
+
+    // The next package finds the item by its record number and merges it.
+    package({hub});
+    EXPECT_TRUE(importItems());
+    Row merged;
+    Row hubRow = rowOf(hub);
+    hubRow.desc = QStringLiteral("Caf\u00e9 \u201cGrande\u201d Mug");
+    sameItemBase(merged, moved, hubRow);
+    merged.poll = QStringLiteral("N");
+    EXPECT_EQ(items()[500], merged);
+}
+
+TEST_P(Inventory, ARecordNumberOfAnotherItemTakesTheHubsItemAndTheClashingRowGoes) {
+    Item holder = storeItem();  // record number 500, another item
+    holder.sl = "300003", holder.itemId = "HOLDER";
+    Item clash = storeItem();  // holds the hub's stock number under record number 61
+    clash.recordNum = 61, clash.itemId = "CLASH", clash.desc = "Clash";
+    Item keep = storeItem();
+    keep.recordNum = 62, keep.sl = "400004", keep.itemId = "KEEP", keep.desc = "Keep";
+    seed({holder, clash, keep});
+    package({hubItem()});
+    EXPECT_TRUE(importItems());
+    Row want = rowOf(hubItem());
+    want.desc = QStringLiteral("Caf\u00e9 \u201cGrande\u201d Mug");
+    want.qty = 0, want.onOrder = 0, want.region = 0;
+    want.lastSold = want.storeRef = want.locFront = want.locBack = QString();
+    want.hasSold = QStringLiteral("N"), want.poll = QStringLiteral("N");
+    EXPECT_EQ(items(), (std::map<int, Row>{{500, want}, {62, rowOf(keep)}}));
+    EXPECT_TRUE(zolTest::readAll(progPath + QStringLiteral("/DeleteRecall.txt")).contains("CLASH") ||
+                zolTest::readAll(dataPath + QStringLiteral("/DeleteRecall.txt")).contains("CLASH"))
+        << "the deleted row is logged";
+}
+
+TEST_P(Inventory, ARowIsNeverDeletedWithoutItsMove) {
+    // The stock number's row would move to record number 900 with the item code that
+    // another row holds: the move cannot be inserted, so the row stays where it was.
+    Item r = storeItem();
+    r.recordNum = 10, r.sl = "A1", r.itemId = "X1";
+    Item y = storeItem();
+    y.recordNum = 11, y.sl = "B1", y.itemId = "Z1", y.desc = "Y";
+    seed({r, y});
+    Item hub = hubItem();
+    hub.recordNum = 900, hub.sl = "A1", hub.itemId = "Z1";
+    Item fine = hubItem();
+    fine.recordNum = 901, fine.sl = "C1", fine.itemId = "C1";
+    package({hub, fine});
+    EXPECT_TRUE(importItems());
+    const auto got = items();
+    EXPECT_EQ(got.size(), 3u);
+    ASSERT_TRUE(got.count(10));
+    EXPECT_EQ(got.at(10), rowOf(r)) << "the row with its stock is still there";
+    EXPECT_EQ(got.at(11), rowOf(y));
+    EXPECT_TRUE(got.count(901)) << "the other records of the package are saved";
+    EXPECT_TRUE(QFile::exists(in(QStringLiteral("HBIV0012.ERROR")))) << "the package with a failed record is kept";
+    EXPECT_TRUE(log().contains("Inventory Item [A1")) << log().toStdString();
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported (1 record failed)")))
+        << display.processLines.join(QLatin1Char('\n')).toStdString();
+}
+
+// ---- Alternate vendors -----------------------------------------------------------------------------------
+
+TEST_P(Inventory, AlternateVendorsUpdateTheItemsFirstRowOrAddOne) {
+    zolDBRK_Inventory_Vendors::ClearRecord();
+    zolDBRK_Inventory_Vendors::gInventoryVendorsRec.RecordNum = 500;
+    zolDBRK_Inventory_Vendors::gInventoryVendorsRec.APCode = QStringLiteral("OLDVEND");
+    zolDBRK_Inventory_Vendors::gInventoryVendorsRec.ItemID = QStringLiteral("ABC-1");
+    ASSERT_TRUE(M::InsertRecord(R::tblInventoryVendors));
+    const QByteArray sections = "[ALT VENDOR]\r\n500\r\nNEWVEND        \r\nABC-1\r\nCAT-9\r\n12.5\r\n"
+                                "junk line\r\n"
+                                "[ALT VENDOR]\r\n501\r\nO'Brien Supply\r\nXYZ\r\nC\x80T\r\n3\r\n"
+                                "[ALT VENDOR]\r\n502\r\n   \r\nBLANK\r\nB\r\n1\r\n";
+    makeZip(in(QStringLiteral("HBAV121714300012.ZIP")), {{QStringLiteral("HBAV0012.EXP"), sections}});
+    importItems();
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT RecordNum, APCode, ItemID, CatalogID, Cost FROM InvtVendors12 "
+                                      "ORDER BY RecordNum")));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(q.value(0).toInt())
+                    .arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                         q.value(3).toString().trimmed())
+                    .arg(q.value(4).toDouble());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("500|NEWVEND|ABC-1|CAT-9|12.5"),
+                                 QStringLiteral("501|O Brien Supply|XYZ|C\u20acT|3")}))
+        << "the item's row updated, not doubled; a blank vendor code passed over";
+    EXPECT_EQ(entries(inPath), QStringList());
+    EXPECT_TRUE(display.allActivity.contains(QStringLiteral("500 NEWVEND        ")));
+    EXPECT_EQ(display.processLines.filter(QStringLiteral("Inventory Imported")),
+              (QStringList{QStringLiteral("No Inventory Imported"), QStringLiteral("Inventory Imported")}))
+        << "no items, then the vendors imported";
+}
+
+// ---- COMMON ----------------------------------------------------------------------------------------------
+
+TEST_P(Inventory, TheCommonSlotComesBackToThisStationEvenWithoutAPackage) {
+    const QString other = dir.file(QStringLiteral("other"));
+    QDir().mkpath(other);
+    for (bool withPackage : {false, true}) {
+        SCOPED_TRACE(withPackage ? "a package" : "no package");
+        if (withPackage) package({hubItem()});
+        dispatch(QStringLiteral("SINVTRCV"),
+                 QStringLiteral("STORE=12 DATAPATH=") + other + QStringLiteral(" IMPORTPATH=") + inPath);
+        EXPECT_TRUE(M::gTableDefs().at(R::tblCommon).FilePath.startsWith(QDir::toNativeSeparators(dataPath + "/")))
+            << M::gTableDefs().at(R::tblCommon).FilePath.toStdString();
+    }
+}
+
+// ---- A package killed half way ------------------------------------------------------------------------------
+
+TEST_P(Inventory, AKilledPackageLeavesTheItemsAsBefore) {
+    const int kRecords = 3000;
+    std::vector<Item> before;
+    for (int i = 0; i < 200; ++i) {
+        Item s = storeItem();
+        s.recordNum = 1000 + i, s.sl = "S" + QByteArray::number(i), s.itemId = "I" + QByteArray::number(i);
+        s.desc = "Before " + QByteArray::number(i);
+        before.push_back(s);
+    }
+    seed(before);
+    std::vector<Item> hub;
+    for (int i = 0; i < kRecords; ++i) {
+        Item h = hubItem();
+        // The first 200 re-key the store's rows (new record numbers), the rest are new.
+        h.recordNum = 5000 + i, h.sl = "S" + QByteArray::number(i), h.itemId = "I" + QByteArray::number(i);
+        h.desc = "Hub " + QByteArray::number(i);
+        hub.push_back(h);
+    }
+    package(hub);
+    const auto rowsBefore = items();
+    const QByteArray zip = zolTest::readAll(in(QStringLiteral("HBIV121714300012.ZIP")));
+
+    M::reset();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOL_INVTIMP_CHILD_DIR"), dir.path());
+    env.insert(QStringLiteral("ZOL_INVTIMP_ENGINE"), GetParam());
+    env.insert(QStringLiteral("ZOL_INVTIMP_DB"), dbName);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=InventoryChild.Imports")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains("ZOL-CHILD-HALFWAY") && child.state() == QProcess::Running && waited.elapsed() < 60000) {
+        child.waitForReadyRead(100);
+        out += child.readAll();
+    }
+    ASSERT_TRUE(out.contains("ZOL-CHILD-HALFWAY")) << out.toStdString();
+    ASSERT_EQ(child.state(), QProcess::Running);
+    child.kill();  // SIGKILL, half way through the package's records
+    ASSERT_TRUE(child.waitForFinished(10000));
+
+    configure(GetParam(), dbName);
+    connect();
+    registerItemTables();
+    EXPECT_EQ(items(), rowsBefore) << "every store row as before: none deleted, moved or added";
+    EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBIV121714300012.ZIP"))), zip) << "the package for the next run";
+
+    zolDBRK_Inventory::InitTable(R::tblInventory, dataPath, QStringLiteral("12"));
+    EXPECT_TRUE(importItems());
+    const auto after = items();
+    EXPECT_EQ(after.size(), size_t(kRecords));
+    EXPECT_EQ(after.at(5000).qty, 42.5) << "the re-keyed row kept its stock";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Inventory, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         engineName);
+
+// The child of the kill test: runs the item import and stops dead half way through.
+TEST(InventoryChild, Imports) {
+    const QByteArray root = qgetenv("ZOL_INVTIMP_CHILD_DIR");
+    if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
+    const QString base = QString::fromLocal8Bit(root);
+    const QString engine = QString::fromLocal8Bit(qgetenv("ZOL_INVTIMP_ENGINE"));
+    auto set = [](const char* key, const QString& v) {
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QLatin1String(key), v);
+    };
+    set("Engine", engine);
+    set("DBName", QString::fromLocal8Bit(qgetenv("ZOL_INVTIMP_DB")));
+    if (engine == QLatin1String("PSQL")) {
+        const auto pg = *zolTest::pgServer();
+        set("Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
+        set("UserName", pg.user);
+    }
+    goDataPath().setDataPath(base + QStringLiteral("/data"));
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
+                             base + QStringLiteral("/prog"));
+    M::giTableCount = R::kTableCount;
+    ASSERT_TRUE(M::OpenDatabase());
+    QString name;
+    M::OpenConnection(name);
+    R::Register(R::tblCommon, zolDBRK_Common::module());
+    R::Register(R::tblInventory, zolDBRK_Inventory::module());
+    R::Register(R::tblInventoryVendors, zolDBRK_Inventory_Vendors::module());
+    R::registry().install();
+    RecordingDisplay display;
+    int lines = 0;
+    display.onActivity = [&](const QString&) {
+        if (++lines == 1500) {
+            std::printf("ZOL-CHILD-HALFWAY\n");
+            std::fflush(stdout);
+            for (;;) QThread::sleep(1);
+        }
+    };
+    pellDisplay::install(&display);
+    pellStoreImports::gp_RegisterTasks();
+    pellGlobal::gsTaskCode = QStringLiteral("SINVTRCV");
+    pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + base + QStringLiteral("/in");
+    pellTask::DispatchTask(pellGlobal::gsTaskCode);
+    std::printf("ZOL-CHILD-DONE\n");
+}
