@@ -2,7 +2,6 @@
 
 #include "exchange/pellExchangeTasks.h"
 #include "exchange/pellTask.h"
-#include "exchange/pellExchangeTasks.h"
 #include "hubexport/pellHubExports.h"
 #include "storeimport/pellStoreImports.h"
 
@@ -17,6 +16,7 @@ int gp_RegisterAll() {
     const std::vector<std::function<void()>> libraries = {
         pellHubExports::gp_RegisterTasks,
         pellExchangeTasks::gp_RegisterTasks,
+        pellStoreImports::gp_RegisterTasks,
     };
     for (const auto& registerLibrary : libraries) registerLibrary();
     int registered = 0;

@@ -2,7 +2,6 @@
 
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
-#include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
@@ -11,7 +10,6 @@
 #include "tables/zolDBRK_Store.h"
 
 #include <QHash>
-#include <exception>
 
 namespace pellStore_Rcv_All {
 
@@ -81,16 +79,6 @@ QString TaskForFile(const QString& name) {
     return code;
 }
 
-void UnzipReceived(const QString& path) {
-    try {
-        QString folder = gParameters.importPath;
-        bool keepFolders = false;
-        pellCompression::UnzipFile(G::FileBaseName(path) + QStringLiteral(".ZIP"), folder, keepFolders);
-    } catch (const std::exception&) {
-        // The receive task that follows reports what it cannot find.
-    }
-}
-
 bool RunReceiveTasks() {
     const Parameters& p = gParameters;
     bool result = true;
@@ -102,10 +90,10 @@ bool RunReceiveTasks() {
             if (!names.isEmpty()) result = false;
             for (const QString& n : names) {
                 const QString name = n.trimmed();
-                if (!name.isEmpty()) {
-                    UnzipReceived(p.importPath + name);
-                    result = runFile(name, result);
-                }
+                // The zip is not expanded here: its receive task takes only the entries it
+                // expects into a work folder of its own, and nothing received is left lying
+                // in the data folder.
+                if (!name.isEmpty()) result = runFile(name, result);
                 pellDisplay::yieldOnce();
             }
         } else {

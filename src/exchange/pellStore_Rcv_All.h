@@ -1,7 +1,8 @@
 #pragma once
 // SALLRCV: a store imports the hub's zips for it (HB*<store>.ZIP in the import folder)
-// in one step. Each zip is expanded into the data folder, and the receive task of its
-// four-letter kind code runs as a nested dispatch with its own line. A store whose
+// in one step. The receive task of each zip's four-letter kind code runs as a nested
+// dispatch with its own line (UNZIP=Y): the task expands its own package into a private
+// work folder, so the runner writes nothing into the data folder. A store whose
 // transport is the SFTP site ("F") would fetch its zips first; that transport is not
 // part of this program yet, which the run says.
 #include <QString>
@@ -26,8 +27,5 @@ void ReadParameters();
 QString TaskForFile(const QString& name);
 // The walk over the waiting zips; True when there was nothing to receive.
 bool RunReceiveTasks();
-// Expands the zip of `path`'s base name from the import folder into the data folder;
-// errors are passed over (the receive task reports what it cannot find).
-void UnzipReceived(const QString& path);
 
 }  // namespace pellStore_Rcv_All

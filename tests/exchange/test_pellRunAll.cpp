@@ -158,7 +158,7 @@ protected:
     QString import;
 };
 
-TEST_F(StoreReceive, EachWaitingZipIsExpandedAndImportedByItsKindsTask) {
+TEST_F(StoreReceive, EachWaitingZipIsImportedByItsKindsTask) {
     record({"SDEPTRCV", "SINVTRCV", "SPRCCRCV"});
     zipInto("HBDP121714300012.ZIP", "HBDP0012.EXP", "departments");
     zipInto("HBIV121714300012.ZIP", "HBIV0012.EXP", "items");
@@ -168,11 +168,9 @@ TEST_F(StoreReceive, EachWaitingZipIsExpandedAndImportedByItsKindsTask) {
     const QString head = " DATAPATH=" + data + " IMPORTPATH=" + import + " STORE=12 TOSTORE=12 UNZIP=Y ";
     EXPECT_EQ(calls, (QStringList{"SDEPTRCV|SDEPTRCV" + head,
                                   "SINVTRCV|SINVTRCV" + head + "HUBPRICE=Y HUBCOST=N HUBACT=N HUBNEW=Y HUBTAX=N "}));
-    // Every zip for this store was expanded into the data folder; store 7's was not.
-    EXPECT_EQ(zolTest::readAll(data + "/HBDP0012.EXP"), QByteArray("departments"));
-    EXPECT_EQ(zolTest::readAll(data + "/HBIV0012.EXP"), QByteArray("items"));
-    EXPECT_EQ(zolTest::readAll(data + "/HBPC0012.EXP"), QByteArray("price changes"));
-    EXPECT_FALSE(QFile::exists(data + "/HBDP0007.EXP"));
+    // The runner expands nothing itself: what its tasks do not take stays as it came.
+    EXPECT_TRUE(QDir(data).entryList({"*.EXP"}, QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(import).entryList({"*.ZIP"}, QDir::Files).size(), 4);
     EXPECT_EQ(display.process, "Store Receive All Files Completed");
     EXPECT_EQ(pellGlobal::gsTaskCode, "SALLRCV");
     EXPECT_TRUE(log().endsWith("SALLRCV  Store Receive All Files Completed\r\n"));
