@@ -18,6 +18,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <memory>
 
@@ -36,7 +39,7 @@ constexpr int kNotes = R::tblNotes;
 constexpr int kVend = R::tblInventoryVendors;
 // Rows read at a time: the selection is walked in pages along the record number, so a
 // table of any size is exported in bounded memory.
-constexpr int kPageRows = 2000;
+constexpr int kPageRows = 5000;
 // Rows between two yields to the window system, so Stop stays live on large tables.
 constexpr int kRowsPerYield = 1000;
 // Record numbers per statement when the marks are reset.
@@ -270,6 +273,53 @@ bool InventoryExport::writeAltVendorSection(StoreFiles& files) {
     return true;
 }
 
+namespace {
+
+// One page of the selection: the rows' column values as the database gives them.
+using Page = std::vector<QVector<QVariant>>;
+
+// Runs a SELECT of the caller (SQL Server's form, rendered for the engine) and takes its
+// rows. The page is read whole before any row is used, so the keyed reads of notes and
+// vendors can run on the same connection meanwhile. False after an error (logged).
+bool readPage(const QString& tsql, const QVariantList& params, Page& rows) {
+    rows.clear();
+    const QString sql = M::dialect().renderStatement(tsql).value(0);
+    QSqlQuery q(M::goConnection());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (qsizetype i = 0; ok && i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
+    ok = ok && q.exec();
+    if (!ok) {
+        const QSqlError e = q.lastError();
+        M::LogSqlError(e.nativeErrorCode(), e.text(), M::dialect().driverName(), tsql);
+        return false;
+    }
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i) row[i] = q.value(i);
+        rows.push_back(std::move(row));
+    }
+    q.finish();
+    return true;
+}
+
+// A row into the module's record, by the rules of a load from the table: a Null column
+// gives blanks or 0, a currency column its amount, then the module's own load rules.
+void loadRow(zolDBRK_Frame::TableModule& m, int t, const QVector<QVariant>& row) {
+    const int n = std::min(m.fieldCount(), static_cast<int>(row.size()));
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = row[i];
+        if (v.isNull()) m.set(i, QVariant());
+        else if (m.field(i).kind == zolDBRK_Frame::Kind::Currency && v.metaType().id() != QMetaType::QString)
+            m.set(i, v.toDouble());
+        else m.set(i, v);
+    }
+    if (m.afterLoad) m.afterLoad(t);
+}
+
+}  // namespace
+
 bool InventoryExport::writeItems(StoreFiles& files, std::vector<qint32>& written, bool& cancelled) {
     const QString table = M::gTableDefs().at(kInv).TableName;
     zolDBRK_Frame::TableModule& items = zolDBRK_Inventory::module();
@@ -288,25 +338,20 @@ bool InventoryExport::writeItems(StoreFiles& files, std::vector<qint32>& written
     const QString nextPage = QStringLiteral("SELECT TOP %1 * FROM ").arg(kPageRows) + table + QStringLiteral(" WHERE ") +
                              marked + QStringLiteral("RecordNum > ? ORDER BY RecordNum");
     qint32 last = 0;
+    Page page;
+    page.reserve(kPageRows);
     for (int pass = 0;; ++pass) {
-        bool got;
-        if (pass == 0) got = M::OpenBySQL(withoutNumber, kInv);
-        else if (pass == 1) got = M::OpenBySQL(firstPage, kInv);
-        else got = M::OpenBySQL(nextPage, kInv, false, {last});
-        if (!got) {
-            if (pass == 0) continue;
-            break;
-        }
-        zolRowSet& rs = M::goTableRS(kInv);
-        const int rows = rs.RecordCount();
-        for (int i = 0; i < rows; ++i) {
-            if (i > 0) rs.MoveNext();
-            if (!rs.hasCurrentRow()) break;
+        bool read;
+        if (pass == 0) read = readPage(withoutNumber, {}, page);
+        else if (pass == 1) read = readPage(firstPage, {}, page);
+        else read = readPage(nextPage, {last}, page);
+        if (!read) return false;
+        for (const QVector<QVariant>& row : page) {
             if (G::gbCancel) {
                 cancelled = true;
                 return true;
             }
-            R::LoadRecord(kInv);
+            loadRow(items, kInv, row);
             if (packItems) {
                 QFile* out = files.items.device();
                 if (!out || !pellRecordCodec::WritePacked(*out, items, files.scratch)) {
@@ -319,8 +364,10 @@ bool InventoryExport::writeItems(StoreFiles& files, std::vector<qint32>& written
             if (pass > 0) written.push_back(rec.RecordNum);
             if (++handled % kRowsPerYield == 0) pellDisplay::yieldOnce();
         }
-        if (pass > 0) last = rec.RecordNum;
-        if (pass > 0 && rows < kPageRows) break;
+        if (pass > 0) {
+            if (static_cast<int>(page.size()) < kPageRows) break;
+            last = rec.RecordNum;
+        }
     }
     return true;
 }
