@@ -1,8 +1,10 @@
 #include "pellTasks_Register.h"
 
 #include "exchange/pellExchangeTasks.h"
+#include "exchange/pellHotTasks.h"
 #include "exchange/pellTask.h"
 #include "hubexport/pellHubExports.h"
+#include "hubexport/pellHub_Snd_Frame.h"
 #include "storeimport/pellStoreImports.h"
 
 #include <functional>
@@ -19,6 +21,8 @@ int gp_RegisterAll() {
         pellStoreImports::gp_RegisterTasks,
     };
     for (const auto& registerLibrary : libraries) registerLibrary();
+    // The hub exports read the chooser's run type (a manual run) like the runners do.
+    pellHub_Snd_Frame::SetTaskTypeSource([] { return pellHotTasks::TaskType; });
     int registered = 0;
     for (const pellTask::TaskRow& row : pellTask::TaskTable())
         if (pellTask::IsRegistered(QString::fromLatin1(row.code))) ++registered;

@@ -9,7 +9,9 @@
 #include "pellRunFixture.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QDir>
@@ -184,6 +186,29 @@ TEST_F(HotTasks, AListGoneBeforeItsDeletionIsReported) {
     prompts->queueAnswer(rk_Prompt::Answer::Yes);
     EXPECT_FALSE(H::DeleteTaskList("../keep.TSK"));
     EXPECT_TRUE(QFile::exists(dir.file("keep.TSK")));
+}
+
+TEST_F(HotTasks, TheInstalledChooserReturnsWhenPollHidesTheForm) {
+    list("X.TSK", "x", t0);
+    zolDBRK_Common::gCommonRec.StoreNumber = 7;
+    frmHotTasks::gp_InstallChooser();
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<frmHotTasks*>(w); f && f->isVisible()) {
+                f->clickCell(1, 1);
+                f->poll();
+                pressed = true;
+            }
+    });
+    const pellPollRun::TaskListChoice c = pellPollRun::ChooseTaskList(1);
+    pellPollRun::SetTaskListChooser({});
+    zolDBRK_Common::gCommonRec.StoreNumber = 0;
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(c.canceled);
+    EXPECT_EQ(c.TaskList, "X.TSK");
+    EXPECT_EQ(c.Store, "7");
+    EXPECT_EQ(H::TaskType, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/ui/rk_PromptBox.h"
 #include "exchange/pellMain.h"
 #include "exchange/ui/frmAutoPoll.h"
+#include "exchange/ui/frmHotTasks.h"
 #include "exchange/ui/frmMain.h"
 #include "station/ui/frmRK_DATAPATH2.h"
 #include "station/ui/frmRK_USER_LOGIN.h"
@@ -28,6 +29,7 @@ frmMain* mainWindow() { return gMain; }
 void gp_Install() {
     rk_PromptBox::install();
     frmRK_DATAPATH2::gp_Install();
+    frmHotTasks::gp_InstallChooser();
     frmRK_USER_LOGIN::gp_Install();
     pellMain::Hooks h;
     h.login = [] { return zolUserLogin_Ops::gfb_UserLogin(); };
