@@ -10,6 +10,7 @@
 #include "station/ui/frmRK_USER_LOGIN.h"
 #include "station/zolUserLogin_Ops.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
 
@@ -27,6 +28,9 @@ frmMain* ensureMain() {
 frmMain* mainWindow() { return gMain; }
 
 void gp_Install() {
+    // The main window hides while the task-list chooser or the store editor is open: the
+    // program ends through its shutdown, never because no window happens to be visible.
+    QApplication::setQuitOnLastWindowClosed(false);
     rk_PromptBox::install();
     frmRK_DATAPATH2::gp_Install();
     frmHotTasks::gp_InstallChooser();
