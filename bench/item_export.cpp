@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
                    {QLatin1String(s)});
     zolDBRK_Inventory::InitTable(R::tblInventory, tmp.path(), QStringLiteral("1"));
 
-    std::printf("%10s %14s %14s %8s %12s\n", "items", "HINVTSND ms", "sqlite3 ms", "ratio", "HBIV bytes");
+    std::printf("%10s %14s %14s %14s %8s %8s\n", "items", "sqlite3 ms", "HINVTSND ms", "no reset ms", "ratio",
+                "no reset");
     for (int n : sizes) {
         if (!fill(n)) return 1;
         M::ReopenTable(R::tblInventory);
@@ -103,7 +104,16 @@ int main(int argc, char** argv) {
         pellGlobal::gsTaskCode = QStringLiteral("HINVTSND");
         pellGlobal::gsTaskParameters = QStringLiteral("TOSTORE=12 EXPORTPATH=") + out;
         QElapsedTimer timer;
+        // The export alone: with a third store in the Stores table the counter stands at 2
+        // and the run resets no mark.
+        M::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, MaxTrys, Attempts, Hub, Port) VALUES ('  14', 0, 0, 0, 0)"));
         timer.start();
+        pellHub_Snd_Inventory::RunTask();
+        const qint64 exportOnly = timer.nsecsElapsed();
+        M::Execute(QStringLiteral("DELETE FROM Stores WHERE StoreNumber = '  14'"));
+        for (const QString& f : QDir(out).entryList(QDir::Files)) QFile::remove(out + QLatin1Char('/') + f);
+        // The whole task, the marks reset at the end.
+        timer.restart();
         pellHub_Snd_Inventory::RunTask();
         const qint64 ours = timer.nsecsElapsed();
         const QStringList zips = QDir(out).entryList({QStringLiteral("HBIV*.ZIP")}, QDir::Files);
@@ -126,8 +136,9 @@ int main(int argc, char** argv) {
         const qint64 tool = timer.nsecsElapsed();
         if (dump.exitCode() != 0) return 1;
 
-        std::printf("%10d %14.1f %14.1f %8.2f %12lld\n", n, ours / 1e6, tool / 1e6, double(ours) / double(tool),
-                    static_cast<long long>(n) * 328);
+        std::printf("%10d %14.1f %14.1f %14.1f %8.2f %8.2f\n", n, tool / 1e6, ours / 1e6, exportOnly / 1e6,
+                    double(ours) / double(tool), double(exportOnly) / double(tool));
+        std::fflush(stdout);
     }
     return 0;
 }

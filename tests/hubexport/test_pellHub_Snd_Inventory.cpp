@@ -245,4 +245,16 @@ TEST_P(InventoryExport, NotesOnlyWithAFullSendZipsTheNotesAlone) {
     EXPECT_EQ(entry(QStringLiteral("HBIN"), QStringLiteral("0012")).count("[NOTE]\r\n"), 4);
 }
 
+TEST_P(InventoryExport, AFromStoreThatIsNoStoreNumberNamesNoTable) {
+    stores({1, 12});
+    catalogue();
+    M::Execute(QStringLiteral("CREATE TABLE Victim (x INTEGER)"));
+    dispatch(QStringLiteral("HINVTSND"),
+             QStringLiteral("TOSTORE=12 SENDVEND=Y FROMSTORE=1;DROP_TABLE_Victim EXPORTPATH=") + outPath);
+    // The item-vendors table cannot be named: the run goes on without the vendors file.
+    EXPECT_EQ(files(outPath), QStringList{"HBIV" + stamp() + "0012.ZIP"});
+    EXPECT_TRUE(M::TableExists(QStringLiteral("Victim")));
+    EXPECT_EQ(entry(QStringLiteral("HBIV"), QStringLiteral("0012")).size(), 2 * 328);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, InventoryExport, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
