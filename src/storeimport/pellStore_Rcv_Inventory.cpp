@@ -30,6 +30,13 @@ const QString kAltVendor = QStringLiteral("[ALT VENDOR]");
 Switches gSwitches;
 QString gLastFailure;
 
+// What the merge just learnt of the item's record number, so that the save right after
+// it does not read the same row again: the row it found is still table 5's current row,
+// or no row has it. Valid for one save of that record number only.
+enum class Known { Nothing, SameItemIsCurrent, NoRow };
+Known gKnown = Known::Nothing;
+qint32 gKnownRecordNum = 0;
+
 // VB's Trim: blanks only.
 QString trimBlanks(const QString& s) {
     qsizetype a = 0, b = s.size();
@@ -247,6 +254,7 @@ bool UnzipImport(const QString& zipPath, const QString& workFolder) {
 
 void MergeInventoryRecord(const InventoryRecord& fileRow) {
     InventoryRecord file = fileRow;
+    gKnown = Known::Nothing;
     zolDBRK_Inventory::ClearRecord();
     if (trimBlanks(file.SL).isEmpty()) return;  // cleared: passed over
 
@@ -270,6 +278,8 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
             if (!gSwitches.tax) file.TaxCode = store.TaxCode;
             gInventoryRec = file;
             gInventoryRec.NotUsed = QStringLiteral(" ");
+            gKnown = Known::SameItemIsCurrent;
+            gKnownRecordNum = file.RecordNum;
             return;
         }
         // The record number is another item's here: a row holding the file's stock number,
@@ -282,6 +292,9 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
             gInventoryRec.ItemID = file.ItemID;
             if (readInvt(kByItemID)) deleteItem(gInventoryRec.RecordNum);
         }
+    } else {
+        gKnown = Known::NoRow;
+        gKnownRecordNum = file.RecordNum;
     }
     resetStoreKept(file);
     gInventoryRec = file;
@@ -297,7 +310,10 @@ bool SaveInventoryItem() {
         fail(QStringLiteral("Inventory Item [") + zolFormats::gfs_FormatSL(m.SL) + QStringLiteral("] Update Failed Err: ") +
              M::gsDBMessage);
     };
-    if (readInvt(kByRecordNum)) {
+    const Known known = gKnownRecordNum == m.RecordNum ? gKnown : Known::Nothing;
+    gKnown = Known::Nothing;
+    const bool found = known == Known::SameItemIsCurrent || (known == Known::Nothing && readInvt(kByRecordNum));
+    if (found) {
         // The row of the record number takes the merged record whole, its stock number
         // and item code included.
         gInventoryRec = m;
