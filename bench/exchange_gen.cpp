@@ -19,7 +19,6 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellTask.h"
 #include "hubexport/pellHubExports.h"
-#include "hubexport/pellHub_Snd_Inventory.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
