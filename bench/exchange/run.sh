@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The item road from a hub to a store, each stage timed on its own beside the floor for
+# the same work, with the peak memory of every process:
+#   hub export (HINVTSND, its zips included)   sqlite3 -csv of the item table
+#   zip of the item file                        Info-ZIP zip -6
+#   unzip of the item zip                       Info-ZIP unzip
+#   shared-folder copy of the item zip          cp
+#   store import (SINVTRCV) into an empty store sqlite3: the rows as CSV into a staging
+#   and into one that holds every item          table, upserted into an item table with
+#                                               the same indexes (ON CONFLICT DO UPDATE)
+#
+#   bench/exchange/run.sh [items ...]        (default: 100000 1000000)
+# Environment: ZOL_BENCH_BUILD (build folder, default build-bench), ZOL_BENCH_WORK (work
+# folder, default a fresh temporary one, removed at the end unless given).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=${ZOL_BENCH_BUILD:-$ROOT/build-bench}
+SIZES=("$@")
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(100000 1000000)
+for tool in sqlite3 zip unzip /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 1; }
+done
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" --target bench_exchange_gen >/dev/null
+GEN=$BUILD/bench/bench_exchange_gen
+
+if [ -n "${ZOL_BENCH_WORK:-}" ]; then WORK=$ZOL_BENCH_WORK; mkdir -p "$WORK"; else
+    WORK=$(mktemp -d); trap 'rm -rf "$WORK"' EXIT; fi
+
+# measure VAR command...: runs the command (stdout to $WORK/out), sets VAR_s (seconds,
+# wall) and VAR_kb (peak resident KB). A failing step ends the run with its errors.
+measure() {
+    local var=$1; shift
+    if ! /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >"$WORK/out" 2>"$WORK/err"; then
+        echo "run.sh: failed: $*" >&2; tail -20 "$WORK/err" >&2; exit 1
+    fi
+    local s kb
+    read -r s kb < <(tail -1 "$WORK/time")
+    printf -v "${var}_s" '%s' "$s"
+    printf -v "${var}_kb" '%s' "$kb"
+}
+
+ROWS=()
+row() {  # stage items ours_s floor_s ours_kb floor_kb
+    ROWS+=("$(awk -v st="$1" -v n="$2" -v o="$3" -v f="$4" -v ok="$5" -v fk="$6" 'BEGIN {
+        r = (f > 0) ? sprintf("%7.2fx", o / f) : "      - ";
+        printf "%-30s %9d %9.2f %9.2f %s %9.1f %9.1f", st, n, o, f, r, ok / 1024, fk / 1024 }')")
+}
+
+for N in "${SIZES[@]}"; do
+    D=$WORK/n$N
+    rm -rf "$D"; mkdir -p "$D"/{out,shared,in,unz-ours,unz-floor,zip-ours,zip-floor}
+    echo "== $N items: building the hub ..." >&2
+    measure gen "$GEN" hub "$D/hub" "$N"
+    echo "   hub built in ${gen_s}s" >&2
+    "$GEN" store "$D/store" >/dev/null
+    HUBDB=$D/hub/data/zol.db
+    STOREDB=$D/store/data/zol.db
+
+    # 1. Hub export, and its floor: the item table dumped as CSV.
+    measure exp "$GEN" export "$D/hub" "$D/out"
+    measure expf sh -c "sqlite3 -csv '$HUBDB' 'SELECT * FROM invt1' > '$D/hub.csv'"
+    row "hub export HINVTSND (+zip)" "$N" "$exp_s" "$expf_s" "$exp_kb" "$expf_kb"
+    IVZIP=$(ls "$D"/out/HBIV*0012.ZIP)
+    AVZIP=$(ls "$D"/out/HBAV*0012.ZIP)
+
+    # 2. Unzip of the item zip (ours, Info-ZIP); the payloads must be the same bytes.
+    measure unzf unzip -q -o "$IVZIP" -d "$D/unz-floor"
+    measure unz "$GEN" unzip "$IVZIP" "$D/unz-ours"
+    cmp -s "$D/unz-floor/HBIV0012.EXP" "$D/unz-ours/HBIV0012.EXP" || { echo "run.sh: unzip differs" >&2; exit 1; }
+    EXP=$D/unz-floor/HBIV0012.EXP
+
+    # 3. Zip of the item file.
+    measure zp "$GEN" zip "$EXP" "$D/zip-ours/HBIV0012"
+    measure zpf zip -6 -q -j "$D/zip-floor/HBIV0012.ZIP" "$EXP"
+    row "zip ($(( $(stat -c %s "$EXP") / 1048576 )) MB item file)" "$N" "$zp_s" "$zpf_s" "$zp_kb" "$zpf_kb"
+    row "unzip" "$N" "$unz_s" "$unzf_s" "$unz_kb" "$unzf_kb"
+
+    # 4. Shared-folder copy of the item zip.
+    measure cpy "$GEN" copy "$IVZIP" "$D/shared/$(basename "$IVZIP")"
+    measure cpyf cp "$IVZIP" "$D/shared/floor.ZIP"
+    row "shared-folder copy" "$N" "$cpy_s" "$cpyf_s" "$cpy_kb" "$cpyf_kb"
+
+    # 5. Store import, empty store then full store; the floor on a table of the same
+    # schema and indexes.
+    sqlite3 "$STOREDB" ".schema invt12" > "$D/schema.sql"
+    FLOORDB=$D/floor.db
+    sqlite3 "$FLOORDB" < "$D/schema.sql"
+    SETS=$(sqlite3 "$STOREDB" "SELECT group_concat(name || '=excluded.' || name, ', ') FROM pragma_table_info('invt12') WHERE name <> 'RecordNum'")
+    cat > "$D/upsert.sql" <<EOF
+CREATE TABLE staging AS SELECT * FROM invt12 WHERE 0;
+.import --csv $D/hub.csv staging
+INSERT INTO invt12 SELECT * FROM staging WHERE true ON CONFLICT(RecordNum) DO UPDATE SET $SETS;
+DROP TABLE staging;
+EOF
+    for pass in empty full; do
+        cp "$IVZIP" "$AVZIP" "$D/in/"
+        measure imp "$GEN" import "$D/store" "$D/in"
+        measure impf sh -c "sqlite3 '$FLOORDB' < '$D/upsert.sql'"
+        got=$(sqlite3 "$STOREDB" "SELECT COUNT(*) FROM invt12")
+        [ "$got" = "$N" ] || { echo "run.sh: the store holds $got items, not $N" >&2; exit 1; }
+        [ -z "$(ls "$D/in")" ] || { echo "run.sh: packages left: $(ls "$D/in")" >&2; exit 1; }
+        if [ $pass = empty ]; then imp_empty=$imp_s; fi
+        row "store import SINVTRCV ($pass)" "$N" "$imp_s" "$impf_s" "$imp_kb" "$impf_kb"
+    done
+    road=$(awk -v a="$exp_s" -v b="$cpy_s" -v c="$imp_empty" 'BEGIN { printf "%.1f", a + b + c }')
+    ROWS+=("$(printf '%-30s %9d %9s   (export + copy + import into the empty store)' "whole road" "$N" "$road")")
+    rm -rf "$D/hub" "$D/store" "$FLOORDB" "$D"/unz-* "$D"/zip-* "$D/hub.csv" "$D/out" "$D/shared"
+done
+
+printf '\n%-30s %9s %9s %9s %8s %9s %9s\n' "stage" "items" "ours s" "floor s" "ratio" "ours MB" "floor MB"
+printf '%s\n' "${ROWS[@]}"
+echo "(times are wall seconds of the whole process; MB the peak resident memory of it)"
