@@ -280,3 +280,40 @@ template <class Rec> double Table<Rec>::toDouble(const QVariant& v, const FieldD
 template <class Rec> qint64 Table<Rec>::toCurrency(const QVariant& v, const FieldDef& d) { return currencyValue(v, d); }
 
 }  // namespace zolDBRK_Frame
+
+// The module's contract functions, each a one-line forwarder to the module's `frame()`
+// (declared before the macro is used, in the module's namespace). A module writes
+// ZOL_FRAME_CONTRACT for module(), BuildCreateSQL, LoadRecord, StoreRecord, SetKey and
+// InsertValues, then ZOL_FRAME_FORWARD(name) for each further one its header declares
+// (EscapeRecord, ClearRecord), and writes any routine of its own by hand instead.
+#define ZOL_FRAME_FORWARD(name) ZOL_FRAME_FORWARD_##name
+#define ZOL_FRAME_FORWARD_module \
+    zolDBRK_Frame::TableModule& module() { return frame(); }
+#define ZOL_FRAME_FORWARD_BuildCreateSQL \
+    void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
+#define ZOL_FRAME_FORWARD_LoadRecord \
+    void LoadRecord(int t) { frame().LoadRecord(t); }
+#define ZOL_FRAME_FORWARD_StoreRecord \
+    void StoreRecord(int t) { frame().StoreRecord(t); }
+#define ZOL_FRAME_FORWARD_SetKey \
+    void SetKey(int t, int key) { frame().SetKey(t, key); }
+#define ZOL_FRAME_FORWARD_InsertValues \
+    QString InsertValues() { return frame().InsertValues(); }
+#define ZOL_FRAME_FORWARD_EscapeRecord \
+    void EscapeRecord() { frame().EscapeRecord(); }
+#define ZOL_FRAME_FORWARD_ClearRecord \
+    void ClearRecord() { frame().ClearRecord(); }
+#define ZOL_FRAME_CONTRACT \
+    ZOL_FRAME_FORWARD_module \
+    ZOL_FRAME_FORWARD_BuildCreateSQL \
+    ZOL_FRAME_FORWARD_LoadRecord \
+    ZOL_FRAME_FORWARD_StoreRecord \
+    ZOL_FRAME_FORWARD_SetKey \
+    ZOL_FRAME_FORWARD_InsertValues
+// The module's reset(): its record back to a new one, then cleared by the frame (texts at
+// their widths), for tests and a new run.
+#define ZOL_FRAME_RESET(record) \
+    void reset() { \
+        record = {}; \
+        frame().ClearRecord(); \
+    }

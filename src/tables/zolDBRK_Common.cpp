@@ -193,22 +193,16 @@ CommonTable& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataPath) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataPath});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-QString InsertValues() { return frame().InsertValues(); }
+ZOL_FRAME_FORWARD(module)
+ZOL_FRAME_FORWARD(BuildCreateSQL)
+ZOL_FRAME_FORWARD(LoadRecord)
+ZOL_FRAME_FORWARD(StoreRecord)
+ZOL_FRAME_FORWARD(InsertValues)
 
-void reset() {
-    gCommonRec = CommonRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gCommonRec)
 
 }  // namespace zolDBRK_Common

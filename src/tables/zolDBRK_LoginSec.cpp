@@ -55,19 +55,11 @@ Table<LoginSecRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataFolder) {
-    InitArgs a;
-    a.dataPath = dataFolder;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataFolder});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
+ZOL_FRAME_CONTRACT
 
 void ClearRecord() {
     Table<LoginSecRecord>& table = frame();
@@ -97,9 +89,6 @@ bool InsertNumbered(int t, int tries) {
     return false;
 }
 
-void reset() {
-    gLoginSecRec = LoginSecRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gLoginSecRec)
 
 }  // namespace zolDBRK_LoginSec

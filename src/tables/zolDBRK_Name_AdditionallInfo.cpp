@@ -52,20 +52,12 @@ Table<NameAdditionalInfoRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataPath, const QString&) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataPath});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void EscapeRecord() { frame().EscapeRecord(); }
+ZOL_FRAME_CONTRACT
+ZOL_FRAME_FORWARD(EscapeRecord)
 
 qint32 NextUID(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
@@ -77,9 +69,6 @@ qint32 NextUID(int t) {
     return M::GetFieldValue(t, 3).toInt() + 1;
 }
 
-void reset() {
-    gNameAdditionalInfoRec = NameAdditionalInfoRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gNameAdditionalInfoRec)
 
 }  // namespace zolDBRK_Name_AdditionallInfo

@@ -165,23 +165,20 @@ NamesTable& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataPath, const QString&) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataPath});
 }
 
 void BuildCreateSQL(int t) {
     frame().columns = frame().columnsForEngine();
     frame().BuildCreateSQL(t);
 }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void EscapeRecord() { frame().EscapeRecord(); }
+ZOL_FRAME_FORWARD(module)
+ZOL_FRAME_FORWARD(LoadRecord)
+ZOL_FRAME_FORWARD(StoreRecord)
+ZOL_FRAME_FORWARD(SetKey)
+ZOL_FRAME_FORWARD(InsertValues)
+ZOL_FRAME_FORWARD(EscapeRecord)
 
 void ClearRecord() {
     frame().ClearRecord();
@@ -190,9 +187,6 @@ void ClearRecord() {
     frame().set(kAddress2, QStringLiteral("0"));
 }
 
-void reset() {
-    gNamesRec = NamesRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gNamesRec)
 
 }  // namespace zolDBRK_Names

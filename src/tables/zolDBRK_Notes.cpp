@@ -39,24 +39,13 @@ Table<NotesRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataPath) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataPath});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void EscapeRecord() { frame().EscapeRecord(); }
+ZOL_FRAME_CONTRACT
+ZOL_FRAME_FORWARD(EscapeRecord)
 
-void reset() {
-    gNotesRec = NotesRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gNotesRec)
 
 }  // namespace zolDBRK_Notes

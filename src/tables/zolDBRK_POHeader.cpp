@@ -86,8 +86,6 @@ Table<POHeaderRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 QString NumberedName(const QString& base, const QString& number) {
     const QString n = number.trimmed();
     if (n.isEmpty()) return base;
@@ -95,29 +93,17 @@ QString NumberedName(const QString& base, const QString& number) {
 }
 
 void InitTable(int t, const QString& dataPath) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataPath});
 }
 
 void InitNumberedTable(int t, const QString& dataPath, int number) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    a.store = QString::number(number);
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataPath, .store = QString::number(number)});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void EscapeRecord() { frame().EscapeRecord(); }
-void ClearRecord() { frame().ClearRecord(); }
+ZOL_FRAME_CONTRACT
+ZOL_FRAME_FORWARD(EscapeRecord)
+ZOL_FRAME_FORWARD(ClearRecord)
 
-void reset() {
-    gPOHeaderRec = POHeaderRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gPOHeaderRec)
 
 }  // namespace zolDBRK_POHeader

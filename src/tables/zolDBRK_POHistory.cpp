@@ -77,26 +77,14 @@ Table<POHistoryRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataPath, const QString& suffix) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    a.store = suffix;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataPath, .store = suffix});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void EscapeRecord() { frame().EscapeRecord(); }
-void ClearRecord() { frame().ClearRecord(); }
+ZOL_FRAME_CONTRACT
+ZOL_FRAME_FORWARD(EscapeRecord)
+ZOL_FRAME_FORWARD(ClearRecord)
 
-void reset() {
-    gPOHistoryRec = POHistoryRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gPOHistoryRec)
 
 }  // namespace zolDBRK_POHistory

@@ -153,19 +153,11 @@ QString seedPassword() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataFolder) {
-    InitArgs a;
-    a.dataPath = dataFolder;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataFolder});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
+ZOL_FRAME_CONTRACT
 
 void ClearRecord() {
     frame().ClearRecord();
@@ -275,9 +267,6 @@ bool SeedDefaultSalesCodes(int t) {
     return result;
 }
 
-void reset() {
-    gSalesCodesRec = SalesCodesRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gSalesCodesRec)
 
 }  // namespace zolDBRK_SalesCodes

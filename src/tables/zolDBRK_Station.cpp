@@ -237,29 +237,17 @@ Table<StationRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataPath, const QString& station) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    a.station = station;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataPath, .station = station});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
+ZOL_FRAME_CONTRACT
 
 QString DataPathValue() {
     // The column holds 25 characters; a longer station folder is cut rather than refused.
     return (goDataPath().StationPath().trimmed() + QLatin1Char(' ')).left(25);
 }
 
-void reset() {
-    gStationRec = StationRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gStationRec)
 
 }  // namespace zolDBRK_Station

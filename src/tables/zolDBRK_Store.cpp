@@ -83,20 +83,12 @@ Table<::StoreRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataFolder) {
-    InitArgs a;
-    a.dataPath = dataFolder;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataFolder});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void ClearRecord() { frame().ClearRecord(); }
+ZOL_FRAME_CONTRACT
+ZOL_FRAME_FORWARD(ClearRecord)
 
 bool OpenStoreTable(int t) {
     M::OpenTable(t);
@@ -112,9 +104,6 @@ QString HubStoreNumber(int t) {
     return gStoreRec.StoreNumber.trimmed();
 }
 
-void reset() {
-    gStoreRec = ::StoreRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gStoreRec)
 
 }  // namespace zolDBRK_Store

@@ -117,24 +117,13 @@ Table<TimeClockRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataFolder) {
-    InitArgs a;
-    a.dataPath = dataFolder;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataFolder});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void EscapeRecord() { frame().EscapeRecord(); }
+ZOL_FRAME_CONTRACT
+ZOL_FRAME_FORWARD(EscapeRecord)
 
-void reset() {
-    gTimeClockRec = TimeClockRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gTimeClockRec)
 
 }  // namespace zolDBRK_TimeClock

@@ -55,20 +55,12 @@ Table<VendorAdditionalInfoRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
-
 void InitTable(int t, const QString& dataPath) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    frame().InitTable(t, a);
+    frame().InitTable(t, {.dataPath = dataPath});
 }
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void EscapeRecord() { frame().EscapeRecord(); }
+ZOL_FRAME_CONTRACT
+ZOL_FRAME_FORWARD(EscapeRecord)
 
 void BlankRow(int t) {
     M::SetFieldIfChanged(t, 0, QString());
@@ -77,9 +69,6 @@ void BlankRow(int t) {
     M::SetFieldIfChanged(t, 3, 0);
 }
 
-void reset() {
-    gVendorAdditionalInfoRec = VendorAdditionalInfoRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gVendorAdditionalInfoRec)
 
 }  // namespace zolDBRK_Vendor_AdditionallInfo
