@@ -16,13 +16,39 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace tablesTest {
 
 namespace M = ZolDBRK_MSDE;
 namespace R = pellDBRK_Interface;
+
+// The column ordinals key k gives the engine; {-1} when it defines nothing.
+inline std::vector<int> keyOrdinals(zolDBRK_Frame::TableModule& m, int t, int k) {
+    M::gTableDefs().at(t).KeySegments = -1;
+    m.SetKey(t, k);
+    const int n = M::gTableDefs().at(t).KeySegments;
+    if (n < 0) return {-1};
+    std::vector<int> out;
+    for (int i = 1; i <= n; ++i) out.push_back(M::giKeyField[i]);
+    return out;
+}
+
+// Little-endian bytes laid down one field after the other, as a record's layout gives them.
+struct Bytes {
+    QByteArray b;
+    Bytes& text(const QByteArray& s, int n) { b += s.leftJustified(n, ' ', true); return *this; }
+    template <class T>
+    Bytes& le(T v) {
+        char buf[sizeof(T)];
+        qToLittleEndian<T>(v, buf);
+        b.append(buf, sizeof(T));
+        return *this;
+    }
+};
 
 inline const char* engineName(const testing::TestParamInfo<QString>& info) {
     return info.param == QLatin1String("PSQL") ? "PostgreSQL" : "SQLite";

@@ -10,17 +10,6 @@ using namespace tablesTest;
 using zolDBRK_POHeader::gPOHeaderRec;
 namespace PO = zolDBRK_POHeader;
 
-// The column ordinals key k gives the engine; {-1} when it defines nothing.
-inline std::vector<int> keyOrdinals(zolDBRK_Frame::TableModule& m, int t, int k) {
-    ZolDBRK_MSDE::gTableDefs().at(t).KeySegments = -1;
-    m.SetKey(t, k);
-    const int n = ZolDBRK_MSDE::gTableDefs().at(t).KeySegments;
-    if (n < 0) return {-1};
-    std::vector<int> out;
-    for (int i = 1; i <= n; ++i) out.push_back(ZolDBRK_MSDE::giKeyField[i]);
-    return out;
-}
-
 class POHeader : public TablesTest {
 protected:
     static constexpr int kT = R::tblPOHeader;

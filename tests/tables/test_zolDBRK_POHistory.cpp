@@ -10,31 +10,7 @@ using namespace tablesTest;
 using zolDBRK_POHistory::gPOHistoryRec;
 namespace PH = zolDBRK_POHistory;
 
-// The column ordinals key k gives the engine; {-1} when it defines nothing.
-inline std::vector<int> keyOrdinals(zolDBRK_Frame::TableModule& m, int t, int k) {
-    ZolDBRK_MSDE::gTableDefs().at(t).KeySegments = -1;
-    m.SetKey(t, k);
-    const int n = ZolDBRK_MSDE::gTableDefs().at(t).KeySegments;
-    if (n < 0) return {-1};
-    std::vector<int> out;
-    for (int i = 1; i <= n; ++i) out.push_back(ZolDBRK_MSDE::giKeyField[i]);
-    return out;
-}
-
 namespace {
-
-// Little-endian bytes laid down one field after the other, as the STPB layout gives them.
-struct Bytes {
-    QByteArray b;
-    Bytes& text(const QByteArray& s, int n) { b += s.leftJustified(n, ' ', true); return *this; }
-    template <class T>
-    Bytes& le(T v) {
-        char buf[sizeof(T)];
-        qToLittleEndian<T>(v, buf);
-        b.append(buf, sizeof(T));
-        return *this;
-    }
-};
 
 // One received quantity; "CAFÉ" holds the code page's 0xC9. Offsets as the layout states.
 QByteArray goldenHistory(qint32 uniqueID = 90001) {

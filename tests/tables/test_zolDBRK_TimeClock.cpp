@@ -11,31 +11,7 @@ using namespace tablesTest;
 using zolDBRK_TimeClock::gTimeClockRec;
 namespace TC = zolDBRK_TimeClock;
 
-// The column ordinals key k gives the engine; {-1} when it defines nothing.
-inline std::vector<int> keyOrdinals(zolDBRK_Frame::TableModule& m, int t, int k) {
-    ZolDBRK_MSDE::gTableDefs().at(t).KeySegments = -1;
-    m.SetKey(t, k);
-    const int n = ZolDBRK_MSDE::gTableDefs().at(t).KeySegments;
-    if (n < 0) return {-1};
-    std::vector<int> out;
-    for (int i = 1; i <= n; ++i) out.push_back(ZolDBRK_MSDE::giKeyField[i]);
-    return out;
-}
-
 namespace {
-
-// Little-endian bytes laid down one field after the other, as the STTC layout gives them.
-struct Bytes {
-    QByteArray b;
-    Bytes& text(const QByteArray& s, int n) { b += s.leftJustified(n, ' ', true); return *this; }
-    template <class T>
-    Bytes& le(T v) {
-        char buf[sizeof(T)];
-        qToLittleEndian<T>(v, buf);
-        b.append(buf, sizeof(T));
-        return *this;
-    }
-};
 
 // 14 March 2026, 08:30:15 as an OLE date: days since 30 December 1899 and the day's fraction.
 double punchMoment() {
