@@ -124,9 +124,10 @@ bool RunReceiveTasks() {
 bool RunTask() {
     ReadParameters();
     pellMessage::ShowTaskHeader(QStringLiteral("Hub Receive All"), QStringLiteral("HUB"));
+    const int failedBefore = F::Failures();
     RunReceiveTasks();
     pellMessage::ShowTaskResult(QStringLiteral("Hub Receive All"), QStringLiteral("Completed"), true);
-    return true;
+    return F::Failures() == failedBefore;
 }
 
 }  // namespace pellHub_Rcv_All

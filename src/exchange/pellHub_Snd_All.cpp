@@ -102,9 +102,10 @@ bool RunSendTasks(Side side) {
 bool RunTask(Side side) {
     pellMessage::ShowTaskHeader(title(side), side == Side::Hub ? QStringLiteral("HUB") : QStringLiteral("STORE"));
     ReadParameters(side);
+    const int failedBefore = F::Failures();
     RunSendTasks(side);
     pellMessage::ShowTaskResult(title(side), QStringLiteral("Completed"), true);
-    return true;
+    return F::Failures() == failedBefore;
 }
 
 bool RunTask() { return RunTask(Side::Hub); }

@@ -63,6 +63,7 @@ bool RunSubTask() {
                               true);
         ok = false;
     }
+    if (!ok) NoteFailure();
     if (gPauseMs > 0) {
         // The pause keeps the window served, so Stop stays live.
         QElapsedTimer t;
@@ -83,5 +84,11 @@ void ShowWalkEnd(bool result, const QString& okText, const QString& failText) {
 }
 
 void SetPauseForTests(int ms) { gPauseMs = ms; }
+
+namespace {
+int gFailures = 0;
+}
+int Failures() { return gFailures; }
+void NoteFailure() { ++gFailures; }
 
 }  // namespace pellRunAll_Frame

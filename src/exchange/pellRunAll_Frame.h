@@ -40,6 +40,11 @@ QString MakeTaskLine(const QString& code, const Items& items);
 // dispatch's result. A task that throws is reported as failed ("Task [code] Failed: ")
 // and gives False.
 bool RunSubTask();
+// Steps of walks that failed so far (every failed sub-task counts, and NoteFailure). A
+// runner compares the count before and after its walk: any failure in between makes the
+// runner fail, so an unattended run's exit status tells that an import or send failed.
+int Failures();
+void NoteFailure();
 
 // The end of a walk: the result line (lblProcess) := okText when `result`, else "User
 // Canceled" when gbCancel is raised, else failText; the parameter label emptied.

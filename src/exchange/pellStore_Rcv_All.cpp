@@ -100,6 +100,7 @@ bool RunReceiveTasks() {
             // The SFTP site's fetch comes with that transport; until then nothing is
             // fetched, and the run says so rather than reporting an empty site.
             pellLog::ShowActivity(kSftpNotBuilt, true);
+            F::NoteFailure();
             result = false;
         }
         F::ShowWalkEnd(result, QStringLiteral("Tasks Completed"), QStringLiteral("One or More Tasks Failed"));
@@ -110,9 +111,10 @@ bool RunReceiveTasks() {
 bool RunTask() {
     ReadParameters();
     pellMessage::ShowTaskHeader(QStringLiteral("Store Receive All Files"), QStringLiteral("STORE"));
+    const int failedBefore = F::Failures();
     RunReceiveTasks();
     pellMessage::ShowTaskResult(QStringLiteral("Store Receive All Files"), QStringLiteral("Completed"), true);
-    return true;
+    return F::Failures() == failedBefore;
 }
 
 }  // namespace pellStore_Rcv_All

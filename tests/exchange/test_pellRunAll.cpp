@@ -189,6 +189,30 @@ TEST_F(StoreReceive, TheWalkEndsWithTheLastTasksResult) {
     EXPECT_EQ(display.process, "Tasks Completed");
 }
 
+// Any failed import fails the runner, whichever zip came last, so an unattended run's
+// exit status says the store is not up to date.
+TEST_F(StoreReceive, AnyFailedImportFailsTheRunner) {
+    record({"SDEPTRCV", "SINVTRCV"}, {"SDEPTRCV"});
+    zipInto("HBDP121714300012.ZIP", "HBDP0012.EXP", "departments");
+    zipInto("HBIV121714300012.ZIP", "HBIV0012.EXP", "items");
+    EXPECT_FALSE(run("SALLRCV", "STORE=12 IMPORTPATH=" + import));
+    EXPECT_EQ(calls.size(), 2);
+    pellTask::gp_ClearRegistrations();
+    pellExchangeTasks::gp_RegisterTasks();
+    calls.clear();
+    record({"SDEPTRCV", "SINVTRCV"});
+    EXPECT_TRUE(run("SALLRCV", "STORE=12 IMPORTPATH=" + import));
+}
+
+TEST_F(RunAll, AnyFailedSendFailsTheRunner) {
+    record(codesOf(pellTask::HubSendAllTasks()), {"HDEPTSND"});
+    EXPECT_FALSE(run("HALLSND", "TOSTORE=3"));
+    pellTask::gp_ClearRegistrations();
+    pellExchangeTasks::gp_RegisterTasks();
+    record(codesOf(pellTask::HubSendAllTasks()));
+    EXPECT_TRUE(run("HALLSND", "TOSTORE=3"));
+}
+
 TEST_F(StoreReceive, NamesFileLineCarriesTheHubSalesKeys) {
     record({"SNAMERCV", "SDEPTRCV"});
     pellGlobal::gsTaskParameters = "SALLRCV STORE=4 TOSTORE=12 HUBSALES=Y ORGSTORE=2";
@@ -205,7 +229,7 @@ TEST_F(StoreReceive, ASftpStoreSaysItsTransportIsMissing) {
     record({"SDEPTRCV"});
     zipInto("HBDP0012.ZIP", "HBDP0012.EXP", "x");
     zolDBRK_Store::gStoreRec.PollMethod = "F";
-    EXPECT_TRUE(run("SALLRCV", "STORE=12 IMPORTPATH=" + import));
+    EXPECT_FALSE(run("SALLRCV", "STORE=12 IMPORTPATH=" + import));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_TRUE(log().contains("SALLRCV  " + pellStore_Rcv_All::kSftpNotBuilt.toLatin1() + "\r\n"));
 }
@@ -221,8 +245,9 @@ TEST_F(RunAll, HubReceiveRunsEachKindOnceAndSkipsWhatHasNoTask) {
     };
     for (const char* n : {"STEH0003.ZIP", "STEH0004.ZIP", "STDC0003.ZIP", "STNA0003.ZIP", "STSA0004.ZIP"})
         ASSERT_TRUE(zolTest::writeAll(data + "/" + n, "z"));
-    // A blank IMPORTPATH= is the data folder; the zips are found in it.
-    EXPECT_TRUE(run("HALLRCV", "UNIQUE=Q CONSSALE=Y"));
+    // A blank IMPORTPATH= is the data folder; the zips are found in it. The sales
+    // consolidation has no routine here, so the runner fails (below).
+    EXPECT_FALSE(run("HALLRCV", "UNIQUE=Q CONSSALE=Y"));
     const QString tail = " HISTPATH=" + data + " UNZIP=Y ";
     const QString head = " DATAPATH=" + data + " IMPORTPATH=" + data + " FROMSTORE=";
     ASSERT_EQ(calls.size(), 3) << calls.join("\n").toStdString();
