@@ -64,8 +64,9 @@ bool RunSubTask() {
         ok = false;
     }
     if (!ok) NoteFailure();
-    if (gPauseMs > 0) {
-        // The pause keeps the window served, so Stop stays live.
+    if (gPauseMs > 0 && pellDisplay::pauseApplies()) {
+        // The pause is there for a person reading the window (none in unattended runs);
+        // it keeps the window served, so Stop stays live.
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < gPauseMs) {
