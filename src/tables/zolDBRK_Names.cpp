@@ -109,11 +109,7 @@ Spec<NamesRecord> spec() {
         {text(&R::MEXPIRYDATE, "MEXPIRYDATE", 8), "CHAR (8) DEFAULT ' '"},
         {text(&R::PHONEINDEX, "PHONEINDEX", 12), "CHAR (12) DEFAULT ' '"},
     }, QStringLiteral(","), QStringLiteral(","));
-    auto key = [](int k, std::initializer_list<const char*> cols) {
-        KeyDef d{k, {}};
-        for (const char* c : cols) d.columns << QLatin1String(c);
-        return d;
-    };
+    using zolTableRules::key;
     s.keys = {
         key(0, {"NameID"}),
         key(1, {"ARCode"}),

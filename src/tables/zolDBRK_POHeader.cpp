@@ -1,6 +1,7 @@
 #include "zolDBRK_POHeader.h"
 
 #include "records/ZolDBRK_MSDE.h"
+#include "zolTableRules.h"
 #include "zolTables.h"
 
 namespace M = ZolDBRK_MSDE;
@@ -44,19 +45,14 @@ Spec<POHeaderRecord> spec() {
         {text(&R::POLL, "POLL", 1), "CHAR(1)"},
         {text(&R::Spare1, "Spare1", 19), "CHAR(19)"},
     });
-    const auto cols = [](std::initializer_list<const char*> names) {
-        QStringList out;
-        for (const char* n : names) out << QLatin1String(n);
-        return out;
-    };
     s.keys = {
-        {0, cols({"PO"})},
-        {1, cols({"VendorPONum"})},
-        {2, cols({"SENTOUT", "VENDORCODE", "PO"})},
-        {3, cols({"WHO", "SENTOUT", "PO"})},
-        {4, cols({"STATUS", "PO"})},
-        {5, cols({"STATUS", "POTYPE", "PO"})},
-        {6, cols({"POLL", "PO"})},
+        zolTableRules::key(0, {"PO"}),
+        zolTableRules::key(1, {"VendorPONum"}),
+        zolTableRules::key(2, {"SENTOUT", "VENDORCODE", "PO"}),
+        zolTableRules::key(3, {"WHO", "SENTOUT", "PO"}),
+        zolTableRules::key(4, {"STATUS", "PO"}),
+        zolTableRules::key(5, {"STATUS", "POTYPE", "PO"}),
+        zolTableRules::key(6, {"POLL", "PO"}),
     };
     s.indexes = {
         QStringLiteral("Create UNIQUE Index Index0 On %T (PO)"),
@@ -73,7 +69,7 @@ Spec<POHeaderRecord> spec() {
 Table<POHeaderRecord>& frame() {
     static Table<POHeaderRecord> table(gPOHeaderRec, spec());
     static const bool hooked = [] {
-        table.tableNameFor = [](int, const InitArgs& a) { return NumberedName(table.sqlName, a.store); };
+        zolTableRules::NameByNumber(table);
         // A Spare1 of "0" stands for none.
         table.afterLoad = [](int) {
             if (gPOHeaderRec.Spare1.trimmed() == QLatin1String("0")) table.setFieldValue(QStringLiteral("Spare1"), QString());
@@ -87,9 +83,7 @@ Table<POHeaderRecord>& frame() {
 }  // namespace
 
 QString NumberedName(const QString& base, const QString& number) {
-    const QString n = number.trimmed();
-    if (n.isEmpty()) return base;
-    return SqlDialect::isStoreSuffix(n) ? base + n : QString();
+    return zolTableRules::NumberedName(base, number);
 }
 
 void InitTable(int t, const QString& dataPath) {

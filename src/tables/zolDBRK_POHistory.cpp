@@ -1,6 +1,6 @@
 #include "zolDBRK_POHistory.h"
 
-#include "zolDBRK_POHeader.h"
+#include "zolTableRules.h"
 #include "zolTables.h"
 
 using namespace zolDBRK_Frame;
@@ -36,21 +36,16 @@ Spec<POHistoryRecord> spec() {
         {text(&R::DateOrdered, "DateOrdered", 8), "CHAR(8)"},
         {text(&R::SPARE2, "SPARE2", 20), "CHAR(20)"},
     });
-    const auto cols = [](std::initializer_list<const char*> names) {
-        QStringList out;
-        for (const char* n : names) out << QLatin1String(n);
-        return out;
-    };
     // Key 7 has VendorCode second, where its index has InvUID.
     s.keys = {
-        {0, cols({"Status", "DateReceived", "PONumber", "InvUID"})},
-        {1, cols({"Status", "InvUID", "DateReceived"})},
-        {2, cols({"PONumber", "InvUID"})},
-        {3, cols({"ARCode", "DateReceived", "InvUID"})},
-        {4, cols({"UniqueID"})},
-        {5, cols({"VendorCode", "UniqueID"})},
-        {6, cols({"Poll", "UniqueID"})},
-        {7, cols({"Status", "VendorCode", "DateReceived", "UniqueID"})},
+        zolTableRules::key(0, {"Status", "DateReceived", "PONumber", "InvUID"}),
+        zolTableRules::key(1, {"Status", "InvUID", "DateReceived"}),
+        zolTableRules::key(2, {"PONumber", "InvUID"}),
+        zolTableRules::key(3, {"ARCode", "DateReceived", "InvUID"}),
+        zolTableRules::key(4, {"UniqueID"}),
+        zolTableRules::key(5, {"VendorCode", "UniqueID"}),
+        zolTableRules::key(6, {"Poll", "UniqueID"}),
+        zolTableRules::key(7, {"Status", "VendorCode", "DateReceived", "UniqueID"}),
     };
     s.indexes = {
         QStringLiteral("Create Index idx_0 On %T (Status, DateReceived, PONumber, InvUID)"),
@@ -68,9 +63,7 @@ Spec<POHistoryRecord> spec() {
 Table<POHistoryRecord>& frame() {
     static Table<POHistoryRecord> table(gPOHistoryRec, spec());
     // A blank store number names the table without a suffix.
-    static const bool hooked = (table.tableNameFor = [](int, const InitArgs& a) {
-        return zolDBRK_POHeader::NumberedName(table.sqlName, a.store);
-    }, true);
+    static const bool hooked = (zolTableRules::NameByNumber(table), true);
     (void)hooked;
     return table;
 }

@@ -1,6 +1,6 @@
 #include "zolDBRK_POLine.h"
 
-#include "zolDBRK_POHeader.h"
+#include "zolTableRules.h"
 #include "zolTables.h"
 
 using namespace zolDBRK_Frame;
@@ -37,18 +37,13 @@ Spec<POLineRecord> spec() {
         {text(&R::Poll, "Poll", 1), "CHAR (1)"},
         {text(&R::Spare1, "Spare1", 19), "CHAR (19)"},
     });
-    const auto cols = [](std::initializer_list<const char*> names) {
-        QStringList out;
-        for (const char* n : names) out << QLatin1String(n);
-        return out;
-    };
     // Key 3 leads with PO, where its index leads with Status.
     s.keys = {
-        {0, cols({"PO", "LineNum"})},
-        {1, cols({"InvUID", "PO"})},
-        {2, cols({"ARCode", "PO", "LineNum"})},
-        {3, cols({"PO", "Status", "LineNum"})},
-        {4, cols({"Poll", "PO", "LineNum"})},
+        zolTableRules::key(0, {"PO", "LineNum"}),
+        zolTableRules::key(1, {"InvUID", "PO"}),
+        zolTableRules::key(2, {"ARCode", "PO", "LineNum"}),
+        zolTableRules::key(3, {"PO", "Status", "LineNum"}),
+        zolTableRules::key(4, {"Poll", "PO", "LineNum"}),
     };
     // Index1: one line per item in an order.
     s.indexes = {
@@ -63,9 +58,7 @@ Spec<POLineRecord> spec() {
 
 Table<POLineRecord>& frame() {
     static Table<POLineRecord> table(gPOLineRec, spec());
-    static const bool hooked = (table.tableNameFor = [](int, const InitArgs& a) {
-        return zolDBRK_POHeader::NumberedName(table.sqlName, a.store);
-    }, true);
+    static const bool hooked = (zolTableRules::NameByNumber(table), true);
     (void)hooked;
     return table;
 }

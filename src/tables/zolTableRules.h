@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -85,6 +86,15 @@ private:
     mutable std::vector<zolDBRK_Frame::FieldDef> view_;
     QString sqlServerColumns_;
 };
+
+// Key k over the named columns, in order: {key(0, {"PO", "LineNum"}), ...}.
+zolDBRK_Frame::KeyDef key(int k, std::initializer_list<const char*> columns);
+
+// The SQL name of a numbered copy of a table: `base` followed by `number` when that is 1 to
+// 4 digits, `base` alone when it is blank, "" (refused) otherwise.
+QString NumberedName(const QString& base, const QString& number);
+// Makes InitTable name the module's table NumberedName(sqlName, the store it is given).
+void NameByNumber(zolDBRK_Frame::TableModule& table);
 
 // Brings a table of the old layout without row numbers up to date: adds the UID column,
 // numbers the rows 1 to n in the order the table holds them, and replaces the indexes
