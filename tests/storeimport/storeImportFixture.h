@@ -4,18 +4,9 @@
 // in a temporary folder, empty run state, the store imports registered with the
 // dispatcher, an in-memory display that keeps every line, and a scripted prompter.
 // Packages are zipped by Info-ZIP's zip, as a site other than ours would make them.
-#include "common/rk_Prompt.h"
-#include "common/rk_Registry.h"
-#include "exchange/pellCompression.h"
-#include "exchange/pellDisplay.h"
-#include "exchange/pellGlobal.h"
-#include "exchange/pellLog.h"
-#include "exchange/pellTask.h"
-#include "records/ZolDBRK_MSDE.h"
-#include "records/pellDBRK_Interface.h"
-#include "station/clsDataPath.h"
 #include "storeimport/pellStoreImports.h"
 #include "tables/zolDBRK_Dept.h"
+#include "zolEngineFixture.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -25,32 +16,15 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <functional>
 #include <map>
-#include <memory>
 
 namespace storeImportTest {
 
 namespace M = ZolDBRK_MSDE;
 namespace R = pellDBRK_Interface;
 
-// Keeps every result line and activity line; the hooks may act on one (a Stop pressed
-// while it shows).
-class RecordingDisplay : public pellMemoryDisplay {
-public:
-    void setProcess(const QString& text) override {
-        pellMemoryDisplay::setProcess(text);
-        processLines << text;
-    }
-    void addActivity(const QString& line) override {
-        pellMemoryDisplay::addActivity(line);
-        allActivity << line;
-        if (onActivity) onActivity(line);
-    }
-    QStringList processLines;
-    QStringList allActivity;
-    std::function<void(const QString&)> onActivity;
-};
+using zolEngineTest::engineName;
+using zolEngineTest::RecordingDisplay;
 
 // The packed department record, built from the layout: code 11, name 20, tax 1, margin
 // (Single), discount 3, poll 1, verify 1, spare 10, check 2, commission 5, spare 33,
@@ -93,75 +67,15 @@ inline std::ostream& operator<<(std::ostream& os, const DeptRow& r) {
               << r.margin << '|' << r.printer << '}';
 }
 
-class StoreImportTest : public testing::TestWithParam<QString> {
+class StoreImportTest : public zolEngineTest::ExchangeRunTest {
 protected:
+    StoreImportTest() : ExchangeRunTest("in", "zolstore", false, QDateTime(QDate(2026, 12, 17), QTime(1, 30))) {}
     void SetUp() override {
-        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
-            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
-        zolTest::freshSettings();
-        M::reset();
-        pellGlobal::Reset();
-        pellTask::gp_ClearRegistrations();
-        for (const char* d : {"data", "prog", "in"}) QDir(dir.path()).mkpath(QLatin1String(d));
-        dataPath = dir.file(QStringLiteral("data"));
-        progPath = dir.file(QStringLiteral("prog"));
-        inPath = dir.file(QStringLiteral("in"));
-        goDataPath().setDataPath(dataPath);
-        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
-                                 progPath);
-        prompter = new rk_Prompt::ScriptedPrompter;
-        previousPrompter = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
-        previousDisplay = pellDisplay::install(&display);
-        pellLog::SetClock([] { return QDateTime(QDate(2026, 12, 17), QTime(1, 30)); });
-        gbHubSite = false;
-        configure(GetParam());
-        connect();
+        ExchangeRunTest::SetUp();
+        inPath = workPath;
+        if (IsSkipped() || HasFatalFailure()) return;
         zolDBRK_Dept::InitTable(R::tblDept, dataPath);
         pellStoreImports::gp_RegisterTasks();
-    }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        R::registry().Unregister(R::tblDept);
-        M::reset();
-        pellTask::gp_ClearRegistrations();
-        pellGlobal::Reset();
-        pellCompression::reset();
-        pellLog::SetClock({});
-        pellDisplay::install(previousDisplay);
-        if (previousPrompter) rk_Prompt::install(std::move(previousPrompter));
-        resetGoDataPath();
-    }
-    void configure(const QString& engine, const QString& dbName = {}) {
-        auto set = [](const char* key, const QString& v) {
-            rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QLatin1String(key), v);
-        };
-        set("Engine", engine);
-        if (engine == QLatin1String("PSQL")) {
-            const auto pg = *zolTest::pgServer();
-            set("Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
-            set("UserName", pg.user);
-            this->dbName = dbName.isEmpty() ? zolTest::createPgDatabase(QStringLiteral("zolstore")) : dbName;
-        } else {
-            if (dbName.isEmpty()) zolTest::writeAll(dataPath + QStringLiteral("/zol.db"), QByteArray());
-            this->dbName = QStringLiteral("zol.db");
-        }
-        set("DBName", this->dbName);
-    }
-    void connect() {
-        M::giTableCount = R::kTableCount;
-        ASSERT_TRUE(M::OpenDatabase());
-        QString name;
-        M::OpenConnection(name);
-        ASSERT_TRUE(M::goConnection().isOpen());
-        R::Register(R::tblDept, zolDBRK_Dept::module());
-        R::registry().install();
-        zolDBRK_Dept::reset();
-    }
-    // Runs the task line as the list runner does.
-    bool dispatch(const QString& code, const QString& parameters) {
-        pellGlobal::gsTaskCode = code;
-        pellGlobal::gsTaskParameters = parameters;
-        return pellTask::DispatchTask(code);
     }
     bool importStore12() {
         return dispatch(QStringLiteral("SDEPTRCV"), QStringLiteral("STORE=12 IMPORTPATH=") + inPath);
@@ -185,19 +99,9 @@ protected:
             out.push_back({text(q.value(0)), text(q.value(1)), text(q.value(2)), q.value(3).toFloat(), q.value(4).toInt()});
         return out;
     }
-    QByteArray log() const { return zolTest::readAll(dataPath + QStringLiteral("/PELLLOG.ZOL")); }
     QString in(const QString& name) const { return inPath + QLatin1Char('/') + name; }
 
-    zolTest::TempDir dir;
-    QString dataPath, progPath, inPath, dbName;
-    RecordingDisplay display;
-    pellDisplay* previousDisplay = nullptr;
-    rk_Prompt::ScriptedPrompter* prompter = nullptr;
-    std::unique_ptr<rk_Prompt::Prompter> previousPrompter;
+    QString inPath;
 };
-
-inline const char* engineName(const testing::TestParamInfo<QString>& info) {
-    return info.param == QLatin1String("PSQL") ? "PostgreSQL" : "SQLite";
-}
 
 }  // namespace storeImportTest
