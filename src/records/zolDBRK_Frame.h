@@ -285,8 +285,16 @@ template <class Rec> qint64 Table<Rec>::toCurrency(const QVariant& v, const Fiel
 // (declared before the macro is used, in the module's namespace). A module writes
 // ZOL_FRAME_CONTRACT for module(), BuildCreateSQL, LoadRecord, StoreRecord, SetKey and
 // InsertValues, then ZOL_FRAME_FORWARD(name) for each further one its header declares
-// (EscapeRecord, ClearRecord), and writes any routine of its own by hand instead.
+// (InitTable of a slot and a data path, InitNumberedTable of a numbered copy, EscapeRecord,
+// ClearRecord), and writes any routine
+// of its own by hand instead.
 #define ZOL_FRAME_FORWARD(name) ZOL_FRAME_FORWARD_##name
+#define ZOL_FRAME_FORWARD_InitTable \
+    void InitTable(int t, const QString& dataPath) { frame().InitTable(t, {.dataPath = dataPath}); }
+#define ZOL_FRAME_FORWARD_InitNumberedTable \
+    void InitNumberedTable(int t, const QString& dataPath, int number) { \
+        frame().InitTable(t, {.dataPath = dataPath, .store = QString::number(number)}); \
+    }
 #define ZOL_FRAME_FORWARD_module \
     zolDBRK_Frame::TableModule& module() { return frame(); }
 #define ZOL_FRAME_FORWARD_BuildCreateSQL \

@@ -58,10 +58,7 @@ Table<TenderTypesRecord>& frame() {
 
 }  // namespace
 
-void InitTable(int t, const QString& dataPath) {
-    frame().InitTable(t, {.dataPath = dataPath});
-}
-
+ZOL_FRAME_FORWARD(InitTable)
 ZOL_FRAME_CONTRACT
 ZOL_FRAME_FORWARD(EscapeRecord)
 

@@ -38,10 +38,7 @@ Table<AdditionalInfoDefinitionsRecord>& frame() {
 
 }  // namespace
 
-void InitTable(int t, const QString& dataPath) {
-    frame().InitTable(t, {.dataPath = dataPath});
-}
-
+ZOL_FRAME_FORWARD(InitTable)
 ZOL_FRAME_CONTRACT
 ZOL_FRAME_FORWARD(EscapeRecord)
 

@@ -193,10 +193,7 @@ CommonTable& frame() {
 
 }  // namespace
 
-void InitTable(int t, const QString& dataPath) {
-    frame().InitTable(t, {.dataPath = dataPath});
-}
-
+ZOL_FRAME_FORWARD(InitTable)
 ZOL_FRAME_FORWARD(module)
 ZOL_FRAME_FORWARD(BuildCreateSQL)
 ZOL_FRAME_FORWARD(LoadRecord)

@@ -73,10 +73,7 @@ Table<::DeptRecord>& frame() {
 
 }  // namespace
 
-void InitTable(int t, const QString& dataPath) {
-    frame().InitTable(t, {.dataPath = dataPath});
-}
-
+ZOL_FRAME_FORWARD(InitTable)
 ZOL_FRAME_CONTRACT
 ZOL_FRAME_FORWARD(EscapeRecord)
 

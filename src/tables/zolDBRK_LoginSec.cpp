@@ -55,10 +55,7 @@ Table<LoginSecRecord>& frame() {
 
 }  // namespace
 
-void InitTable(int t, const QString& dataFolder) {
-    frame().InitTable(t, {.dataPath = dataFolder});
-}
-
+ZOL_FRAME_FORWARD(InitTable)
 ZOL_FRAME_CONTRACT
 
 void ClearRecord() {

@@ -86,14 +86,8 @@ QString NumberedName(const QString& base, const QString& number) {
     return zolTableRules::NumberedName(base, number);
 }
 
-void InitTable(int t, const QString& dataPath) {
-    frame().InitTable(t, {.dataPath = dataPath});
-}
-
-void InitNumberedTable(int t, const QString& dataPath, int number) {
-    frame().InitTable(t, {.dataPath = dataPath, .store = QString::number(number)});
-}
-
+ZOL_FRAME_FORWARD(InitTable)
+ZOL_FRAME_FORWARD(InitNumberedTable)
 ZOL_FRAME_CONTRACT
 ZOL_FRAME_FORWARD(EscapeRecord)
 ZOL_FRAME_FORWARD(ClearRecord)

@@ -153,10 +153,7 @@ QString seedPassword() {
 
 }  // namespace
 
-void InitTable(int t, const QString& dataFolder) {
-    frame().InitTable(t, {.dataPath = dataFolder});
-}
-
+ZOL_FRAME_FORWARD(InitTable)
 ZOL_FRAME_CONTRACT
 
 void ClearRecord() {

@@ -117,10 +117,7 @@ Table<TimeClockRecord>& frame() {
 
 }  // namespace
 
-void InitTable(int t, const QString& dataFolder) {
-    frame().InitTable(t, {.dataPath = dataFolder});
-}
-
+ZOL_FRAME_FORWARD(InitTable)
 ZOL_FRAME_CONTRACT
 ZOL_FRAME_FORWARD(EscapeRecord)
 
