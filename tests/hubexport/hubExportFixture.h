@@ -7,7 +7,7 @@
 #include "hubexport/pellHubExports.h"
 #include "hubexport/pellHub_Snd_Frame.h"
 #include "tables/zolDBRK_Dept.h"
-#include "zolEngineFixture.h"
+#include "zolExchangeRunFixture.h"
 #include "zolTest.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 // Packages are zipped by Info-ZIP's zip, as a site other than ours would make them.
 #include "storeimport/pellStoreImports.h"
 #include "tables/zolDBRK_Dept.h"
-#include "zolEngineFixture.h"
+#include "zolExchangeRunFixture.h"
 #include "zolTest.h"
 
 #include <QDir>

@@ -1,151 +1,40 @@
 #pragma once
-// An exchange run in a test, as every exchange test folder starts it: a fresh database
-// (SQLite, or the run's PostgreSQL cluster) with the departments table registered, the
-// data and program folders and one work folder in a temporary folder, empty run state, an
-// in-memory display that keeps every line, a clock of the test's own for the log and a
-// scripted prompter. Include it only where the test links the exchange engine.
-#include "common/rk_Prompt.h"
+// The database engine a test runs on: its name in parameterised test names, and the
+// "DATABASE" settings that point the record engine at a fresh database on it.
 #include "common/rk_Registry.h"
-#include "exchange/pellCompression.h"
-#include "exchange/pellDisplay.h"
-#include "exchange/pellGlobal.h"
-#include "exchange/pellLog.h"
-#include "exchange/pellTask.h"
-#include "records/ZolDBRK_MSDE.h"
-#include "records/pellDBRK_Interface.h"
-#include "station/clsDataPath.h"
-#include "tables/zolDBRK_Dept.h"
 #include "zolTest.h"
 
-#include <QDateTime>
-#include <QDir>
+#include <QByteArray>
+#include <QString>
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-
 namespace zolEngineTest {
-
-namespace M = ZolDBRK_MSDE;
-namespace R = pellDBRK_Interface;
-
-// Keeps every result line and activity line; the hooks may act on one (a Stop pressed
-// while it shows).
-class RecordingDisplay : public pellMemoryDisplay {
-public:
-    void setProcess(const QString& text) override {
-        pellMemoryDisplay::setProcess(text);
-        processLines << text;
-        if (onProcess) onProcess(text);
-    }
-    void addActivity(const QString& line) override {
-        pellMemoryDisplay::addActivity(line);
-        allActivity << line;
-        if (onActivity) onActivity(line);
-    }
-    QStringList processLines;
-    QStringList allActivity;
-    std::function<void(const QString&)> onProcess;
-    std::function<void(const QString&)> onActivity;
-};
 
 inline const char* engineName(const testing::TestParamInfo<QString>& info) {
     return info.param == QLatin1String("PSQL") ? "PostgreSQL" : "SQLite";
 }
 
-// The engine under test is the test's parameter ("SQLITE" or "PSQL"; PostgreSQL is skipped
-// when the run has no cluster).
-class ExchangeRunTest : public testing::TestWithParam<QString> {
-protected:
-    // `workFolder`: the run's own folder beside data and prog (its path is `workPath`);
-    // `pgPrefix`: the prefix of the PostgreSQL database's name; `hubSite`: the site the run
-    // is at; `at`: the clock the log reads.
-    ExchangeRunTest(const char* workFolder, const char* pgPrefix, bool hubSite, const QDateTime& at)
-        : clock(at), workFolder_(workFolder), pgPrefix_(pgPrefix), hubSite_(hubSite) {}
-
-    void SetUp() override {
-        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
-            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
-        zolTest::freshSettings();
-        M::reset();
-        pellGlobal::Reset();
-        pellTask::gp_ClearRegistrations();
-        for (const char* d : {"data", "prog", workFolder_}) QDir(dir.path()).mkpath(QLatin1String(d));
-        dataPath = dir.file(QStringLiteral("data"));
-        progPath = dir.file(QStringLiteral("prog"));
-        workPath = dir.file(QLatin1String(workFolder_));
-        goDataPath().setDataPath(dataPath);
-        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
-                                 progPath);
-        prompter = new rk_Prompt::ScriptedPrompter;
-        previousPrompter = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
-        previousDisplay = pellDisplay::install(&display);
-        pellLog::SetClock([this] { return clock; });
-        gbHubSite = hubSite_;
-        configure(GetParam());
-        connect();
+// Points the settings at a database on `engine` ("SQLITE" or "PSQL"): `dbName` when given
+// (an existing one), else a new PostgreSQL database named from `pgPrefix`, or an empty
+// zol.db in `dataPath` (SQLite). Returns the database name it set.
+inline QString configureDatabase(const QString& engine, const QString& dataPath, const QString& pgPrefix,
+                                 const QString& dbName = {}) {
+    auto set = [](const char* key, const QString& v) {
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QLatin1String(key), v);
+    };
+    set("Engine", engine);
+    QString name = dbName;
+    if (engine == QLatin1String("PSQL")) {
+        const auto pg = *zolTest::pgServer();
+        set("Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
+        set("UserName", pg.user);
+        if (name.isEmpty()) name = zolTest::createPgDatabase(pgPrefix);
+    } else {
+        if (name.isEmpty()) zolTest::writeAll(dataPath + QStringLiteral("/zol.db"), QByteArray());
+        name = QStringLiteral("zol.db");
     }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        R::registry().Unregister(R::tblDept);
-        M::reset();
-        pellTask::gp_ClearRegistrations();
-        pellGlobal::Reset();
-        pellCompression::reset();
-        pellLog::SetClock({});
-        pellDisplay::install(previousDisplay);
-        if (previousPrompter) rk_Prompt::install(std::move(previousPrompter));
-        resetGoDataPath();
-    }
-    // Points the settings at the engine's database: `dbName` when given (an existing one),
-    // else a new one (PostgreSQL) or an empty zol.db in the data folder (SQLite).
-    void configure(const QString& engine, const QString& dbName = {}) {
-        auto set = [](const char* key, const QString& v) {
-            rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QLatin1String(key), v);
-        };
-        set("Engine", engine);
-        if (engine == QLatin1String("PSQL")) {
-            const auto pg = *zolTest::pgServer();
-            set("Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
-            set("UserName", pg.user);
-            this->dbName = dbName.isEmpty() ? zolTest::createPgDatabase(QLatin1String(pgPrefix_)) : dbName;
-        } else {
-            if (dbName.isEmpty()) zolTest::writeAll(dataPath + QStringLiteral("/zol.db"), QByteArray());
-            this->dbName = QStringLiteral("zol.db");
-        }
-        set("DBName", this->dbName);
-    }
-    // Opens the configured database with the departments table registered.
-    void connect() {
-        M::giTableCount = R::kTableCount;
-        ASSERT_TRUE(M::OpenDatabase());
-        QString name;
-        M::OpenConnection(name);
-        ASSERT_TRUE(M::goConnection().isOpen());
-        R::Register(R::tblDept, zolDBRK_Dept::module());
-        R::registry().install();
-        zolDBRK_Dept::reset();
-    }
-    // Runs the task line as the list runner does.
-    bool dispatch(const QString& code, const QString& parameters) {
-        pellGlobal::gsTaskCode = code;
-        pellGlobal::gsTaskParameters = parameters;
-        return pellTask::DispatchTask(code);
-    }
-    QByteArray log() const { return zolTest::readAll(dataPath + QStringLiteral("/PELLLOG.ZOL")); }
-
-    zolTest::TempDir dir;
-    QString dataPath, progPath, workPath, dbName;
-    RecordingDisplay display;
-    pellDisplay* previousDisplay = nullptr;
-    rk_Prompt::ScriptedPrompter* prompter = nullptr;
-    std::unique_ptr<rk_Prompt::Prompter> previousPrompter;
-    QDateTime clock;
-
-private:
-    const char* workFolder_;
-    const char* pgPrefix_;
-    bool hubSite_;
-};
+    set("DBName", name);
+    return name;
+}
 
 }  // namespace zolEngineTest

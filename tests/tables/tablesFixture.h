@@ -11,6 +11,7 @@
 #include "tables/zolDBRK_Station.h"
 #include "tables/zolDBRK_Store.h"
 #include "tables/zolTables.h"
+#include "zolEngineFixture.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -50,9 +51,7 @@ struct Bytes {
     }
 };
 
-inline const char* engineName(const testing::TestParamInfo<QString>& info) {
-    return info.param == QLatin1String("PSQL") ? "PostgreSQL" : "SQLite";
-}
+using zolEngineTest::engineName;
 
 class TablesTest : public testing::TestWithParam<QString> {
 protected:
@@ -82,21 +81,7 @@ protected:
         M::reset();
         if (previous) rk_Prompt::install(std::move(previous));
     }
-    void configure(const QString& engine) {
-        auto set = [](const char* key, const QString& v) {
-            rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QLatin1String(key), v);
-        };
-        set("Engine", engine);
-        if (engine == QLatin1String("PSQL")) {
-            const auto pg = *zolTest::pgServer();
-            set("Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
-            set("UserName", pg.user);
-            set("DBName", zolTest::createPgDatabase(QStringLiteral("zoltab")));
-        } else {
-            zolTest::writeAll(dataPath + QStringLiteral("/zol.db"), QByteArray());
-            set("DBName", QStringLiteral("zol.db"));
-        }
-    }
+    void configure(const QString& engine) { zolEngineTest::configureDatabase(engine, dataPath, QStringLiteral("zoltab")); }
     bool isPg() const { return GetParam() == QLatin1String("PSQL"); }
     // Opens the engine without initialising any table (for fixtures built by SQL).
     void openEngine() {
