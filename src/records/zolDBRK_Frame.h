@@ -30,7 +30,9 @@
 //       });
 //       return t;
 //   }
-//   void InitTable(int t, const QString& dataPath) { frame().InitTable(t, {dataPath}); }
+//   ZOL_FRAME_FORWARD(InitTable)   // the contract as forwarders: see the end of this header
+//   ZOL_FRAME_CONTRACT
+//   ZOL_FRAME_RESET(gDeptRec)
 //   void Register() { pellDBRK_Interface::Register(pellDBRK_Interface::tblDept, frame()); }
 //   }
 //
