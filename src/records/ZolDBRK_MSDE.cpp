@@ -5,6 +5,7 @@
 #include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
+#include "common/rk_Secret.h"
 #include "common/zolError.h"
 #include "station/clsDataPath.h"
 
@@ -884,7 +885,8 @@ bool ConnectServer() {
         }
     }
     gsDBName = rk_Registry::GetSetting(app, sec, QStringLiteral("DBName"));
-    gsPassword = rk_Registry::GetSetting(app, sec, QStringLiteral("Password")).trimmed();
+    // Kept sealed in the settings; a clear value of an older set-up is sealed on this read.
+    gsPassword = rk_Secret::GetSecretSetting(app, sec, QStringLiteral("Password")).trimmed();
     gsUserName = rk_Registry::GetSetting(app, sec, QStringLiteral("UserName"), QStringLiteral("sa"));
     trace(gsDBName);
     trace(QStringLiteral("Servername = ") + gsServer);
