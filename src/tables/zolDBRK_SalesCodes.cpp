@@ -4,6 +4,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "common/rk_Registry.h"
+#include "common/rk_Secret.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/rk_Encryption_Ops.h"
@@ -148,7 +149,8 @@ private:
 };
 
 QString seedPassword() {
-    return rk_Registry::GetSetting(rk_Registry::kZolSettings, rk_Encryption_Ops::kKeyPiecesSection, kSeedPasswordValue);
+    return rk_Secret::GetSecretSetting(rk_Registry::kZolSettings, rk_Encryption_Ops::kKeyPiecesSection,
+                                       kSeedPasswordValue);
 }
 
 }  // namespace
@@ -215,8 +217,8 @@ QString DecryptPassword(const QString& stored, int t) {
 
 bool SetSeedPassword(const QString& password, QString* why) {
     if (!rk_Encryption_Ops::gfb_PasswordFits(password, why)) return false;
-    if (rk_Registry::SaveSetting(rk_Registry::kZolSettings, rk_Encryption_Ops::kKeyPiecesSection, kSeedPasswordValue,
-                                 password))
+    if (rk_Secret::SaveSecretSetting(rk_Registry::kZolSettings, rk_Encryption_Ops::kKeyPiecesSection,
+                                     kSeedPasswordValue, password))
         return true;
     if (why) *why = QStringLiteral("The seed password could not be saved.");
     return false;

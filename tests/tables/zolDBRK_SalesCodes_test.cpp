@@ -1,6 +1,7 @@
 // The users' table: creation and seeding, the permission letters at the column's edge,
 // the numbering and finding of users, the upgrade of the old layout, and the passwords
 // read under the user's keys and moved to the current key.
+#include "common/rk_Secret.h"
 #include "tablesFixture.h"
 
 #include "common/rk_Conv.h"
@@ -51,8 +52,10 @@ TEST(SalesCodesSeedPassword, OneThatCannotBeReadBackIsRefused) {
     EXPECT_EQ(why, QStringLiteral("The password is too long. A password may have at most 14 characters."));
     EXPECT_FALSE(rk_Registry::HasSetting(rk_Registry::kZolSettings, kPasswords, SC::kSeedPasswordValue));
     EXPECT_TRUE(SC::SetSeedPassword(QStringLiteral("fourteen-lette"), &why));
-    EXPECT_EQ(rk_Registry::GetSetting(rk_Registry::kZolSettings, kPasswords, SC::kSeedPasswordValue),
-              QStringLiteral("fourteen-lette"));
+    // Kept sealed: the settings never hold the seed password's text.
+    const QString stored = rk_Registry::GetSetting(rk_Registry::kZolSettings, kPasswords, SC::kSeedPasswordValue);
+    EXPECT_TRUE(rk_Secret::IsSealed(stored));
+    EXPECT_EQ(rk_Secret::Open(stored), QStringLiteral("fourteen-lette"));
 }
 
 class SalesCodes : public TablesTest {
