@@ -20,7 +20,7 @@ struct Column {
     QString definition;
 };
 
-// Sets the spec's fields (in column order) and its column definitions: each "name
+// Sets the table description's fields (in column order) and its column definitions: each "name
 // definition" followed by `separator`, except the last, which is followed by `last`.
 template <class Rec>
 void setColumns(zolDBRK_Frame::Spec<Rec>& spec, const std::vector<Column<Rec>>& columns,
