@@ -1969,9 +1969,11 @@ bool EndTrans() {
     ++S().txnSerial;
     Failure f;
     --S().txDepth;
+    // Releasing a savepoint keeps every statement valid: an import takes one per record,
+    // and preparing each statement again for every record would cost more than the writes.
+    if (S().txDepth > 0) return runDirect(QStringLiteral("RELEASE SAVEPOINT zol_tx%1").arg(S().txDepth), f);
     dropPrepared();
-    if (S().txDepth == 0) return db().commit();
-    return runDirect(QStringLiteral("RELEASE SAVEPOINT zol_tx%1").arg(S().txDepth), f);
+    return db().commit();
 }
 
 bool AbortTrans() {
