@@ -1034,6 +1034,12 @@ void OpenConnection(QString& name) {
     d.setUserName(gsUserName);
     d.setPassword(gsPassword);
     if (!d.open()) return;  // silent: callers test gbDBConnected
+    if (S().dialect.engine() == SqlDialect::Engine::SQLite) {
+        // Savepoint journals in memory: an import takes a savepoint per record, and each
+        // one's journal is small and dropped when the record is released; on disk it was a
+        // quarter of the import's time. The database's own journal stays on disk.
+        QSqlQuery(d).exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    }
     if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
         QSqlQuery c(d);
         c.prepare(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = ?"));
