@@ -293,6 +293,10 @@ template <class Rec> qint64 Table<Rec>::toCurrency(const QVariant& v, const Fiel
 #define ZOL_FRAME_FORWARD(name) ZOL_FRAME_FORWARD_##name
 #define ZOL_FRAME_FORWARD_InitTable \
     void InitTable(int t, const QString& dataPath) { frame().InitTable(t, {.dataPath = dataPath}); }
+#define ZOL_FRAME_FORWARD_InitTableForStore \
+    void InitTable(int t, const QString& dataPath, const QString& store) { \
+        frame().InitTable(t, {.dataPath = dataPath, .store = store}); \
+    }
 #define ZOL_FRAME_FORWARD_InitNumberedTable \
     void InitNumberedTable(int t, const QString& dataPath, int number) { \
         frame().InitTable(t, {.dataPath = dataPath, .store = QString::number(number)}); \

@@ -258,24 +258,13 @@ Table<::InventoryRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
 
 QStringList TrimmedItemIndexes() {
     return {QStringLiteral("idx_trim2"), QStringLiteral("idx_trim7"), QStringLiteral("idx_trim8")};
 }
 
-void InitTable(int t, const QString& dataPath, const QString& store) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    a.store = store;
-    frame().InitTable(t, a);
-}
-
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
+ZOL_FRAME_FORWARD(InitTableForStore)
+ZOL_FRAME_CONTRACT
 
 void EscapeRecord() {
     const QString desc = gInventoryRec.Description;

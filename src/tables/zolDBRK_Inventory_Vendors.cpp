@@ -94,22 +94,11 @@ Table<::InventoryVendorsRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
 
-void InitTable(int t, const QString& dataPath, const QString& store) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    a.store = store;
-    frame().InitTable(t, a);
-}
-
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void EscapeRecord() { frame().EscapeRecord(); }
-void ClearRecord() { frame().ClearRecord(); }
+ZOL_FRAME_FORWARD(InitTableForStore)
+ZOL_FRAME_CONTRACT
+ZOL_FRAME_FORWARD(EscapeRecord)
+ZOL_FRAME_FORWARD(ClearRecord)
 
 void reset() {
     gInventoryVendorsRec = ::InventoryVendorsRecord{};

@@ -44,25 +44,11 @@ Table<::UpcRecord>& frame() {
 
 }  // namespace
 
-TableModule& module() { return frame(); }
 
-void InitTable(int t, const QString& dataPath, const QString& store) {
-    InitArgs a;
-    a.dataPath = dataPath;
-    a.store = store;
-    frame().InitTable(t, a);
-}
+ZOL_FRAME_FORWARD(InitTableForStore)
+ZOL_FRAME_CONTRACT
+ZOL_FRAME_FORWARD(EscapeRecord)
 
-void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-void LoadRecord(int t) { frame().LoadRecord(t); }
-void StoreRecord(int t) { frame().StoreRecord(t); }
-void SetKey(int t, int key) { frame().SetKey(t, key); }
-QString InsertValues() { return frame().InsertValues(); }
-void EscapeRecord() { frame().EscapeRecord(); }
-
-void reset() {
-    gUpcRec = ::UpcRecord{};
-    frame().ClearRecord();
-}
+ZOL_FRAME_RESET(gUpcRec)
 
 }  // namespace zolDBRK_Upc
