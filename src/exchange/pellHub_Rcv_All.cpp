@@ -123,11 +123,7 @@ bool RunReceiveTasks() {
 
 bool RunTask() {
     ReadParameters();
-    pellMessage::ShowTaskHeader(QStringLiteral("Hub Receive All"), QStringLiteral("HUB"));
-    const int failedBefore = F::Failures();
-    RunReceiveTasks();
-    pellMessage::ShowTaskResult(QStringLiteral("Hub Receive All"), QStringLiteral("Completed"), true);
-    return F::Failures() == failedBefore;
+    return F::RunRunner(QStringLiteral("Hub Receive All"), QStringLiteral("HUB"), [] { RunReceiveTasks(); });
 }
 
 }  // namespace pellHub_Rcv_All

@@ -100,12 +100,10 @@ bool RunSendTasks(Side side) {
 }
 
 bool RunTask(Side side) {
-    pellMessage::ShowTaskHeader(title(side), side == Side::Hub ? QStringLiteral("HUB") : QStringLiteral("STORE"));
-    ReadParameters(side);
-    const int failedBefore = F::Failures();
-    RunSendTasks(side);
-    pellMessage::ShowTaskResult(title(side), QStringLiteral("Completed"), true);
-    return F::Failures() == failedBefore;
+    return F::RunRunner(title(side), side == Side::Hub ? QStringLiteral("HUB") : QStringLiteral("STORE"), [side] {
+        ReadParameters(side);
+        RunSendTasks(side);
+    });
 }
 
 bool RunTask() { return RunTask(Side::Hub); }

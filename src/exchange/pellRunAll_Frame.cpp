@@ -5,6 +5,7 @@
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
 #include "exchange/pellTask.h"
 #include "station/clsDataPath.h"
 
@@ -91,5 +92,13 @@ int gFailures = 0;
 }
 int Failures() { return gFailures; }
 void NoteFailure() { ++gFailures; }
+
+bool RunRunner(const QString& title, const QString& site, const std::function<void()>& walk) {
+    pellMessage::ShowTaskHeader(title, site);
+    const int failedBefore = gFailures;
+    walk();
+    pellMessage::ShowTaskResult(title, QStringLiteral("Completed"), true);
+    return gFailures == failedBefore;
+}
 
 }  // namespace pellRunAll_Frame

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // What the send-all and receive-all runners (HALLSND, SALLSND, HALLRCV, SALLRCV) share:
 // reading their own parameter line, building a sub-task's line, running a sub-task as a
 // nested dispatch, and the closing words of a walk. A runner's sub-tasks run with their
@@ -45,6 +46,9 @@ bool RunSubTask();
 // runner fail, so an unattended run's exit status tells that an import or send failed.
 int Failures();
 void NoteFailure();
+// A runner's task: its header (title, site), the walk, the "Completed" result line. True
+// only when no step of the walk failed.
+bool RunRunner(const QString& title, const QString& site, const std::function<void()>& walk);
 
 // The end of a walk: the result line (lblProcess) := okText when `result`, else "User
 // Canceled" when gbCancel is raised, else failText; the parameter label emptied.

@@ -110,11 +110,7 @@ bool RunReceiveTasks() {
 
 bool RunTask() {
     ReadParameters();
-    pellMessage::ShowTaskHeader(QStringLiteral("Store Receive All Files"), QStringLiteral("STORE"));
-    const int failedBefore = F::Failures();
-    RunReceiveTasks();
-    pellMessage::ShowTaskResult(QStringLiteral("Store Receive All Files"), QStringLiteral("Completed"), true);
-    return F::Failures() == failedBefore;
+    return F::RunRunner(QStringLiteral("Store Receive All Files"), QStringLiteral("STORE"), [] { RunReceiveTasks(); });
 }
 
 }  // namespace pellStore_Rcv_All
