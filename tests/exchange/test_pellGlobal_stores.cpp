@@ -7,6 +7,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
 #include "tables/zolTables.h"
+#include "zolEngineFixture.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -27,17 +28,7 @@ protected:
         goDataPath().setDataPath(dir.path());
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
-        const QString db = QStringLiteral("DATABASE");
-        set(db, "Engine", GetParam());
-        if (GetParam() == QLatin1String("PSQL")) {
-            const auto pg = *zolTest::pgServer();
-            set(db, "Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
-            set(db, "UserName", pg.user);
-            set(db, "DBName", zolTest::createPgDatabase(QStringLiteral("zolpell")));
-        } else {
-            zolTest::writeAll(dir.file("zol.db"), QByteArray());
-            set(db, "DBName", "zol.db");
-        }
+        zolEngineTest::configureDatabase(GetParam(), dir.path(), QStringLiteral("zolpell"));
         ZolDBRK_MSDE::giTableCount = 43;
         ASSERT_TRUE(ZolDBRK_MSDE::OpenDatabase());
         QString name;  // the data connection, as opening the tables leaves it
@@ -51,9 +42,6 @@ protected:
         if (previous) rk_Prompt::install(std::move(previous));
         pellGlobal::Reset();
         resetGoDataPath();
-    }
-    static void set(const QString& section, const char* key, const QString& value) {
-        rk_Registry::SaveSetting(rk_Registry::kZolSettings, section, QString::fromLatin1(key), value);
     }
     void storesTable(const QStringList& numbers) {
         zolDBRK_Store::InitTable(pellGlobal::kStoresTable, dir.path());

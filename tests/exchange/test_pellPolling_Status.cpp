@@ -12,6 +12,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
 #include "tables/zolTables.h"
+#include "zolEngineFixture.h"
 #include "zolTest.h"
 
 #include <QSqlQuery>
@@ -42,17 +43,7 @@ protected:
         goDataPath().setDataPath(dir.path());
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
-        const QString db = QStringLiteral("DATABASE");
-        set(db, "Engine", GetParam());
-        if (GetParam() == QLatin1String("PSQL")) {
-            const auto pg = *zolTest::pgServer();
-            set(db, "Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
-            set(db, "UserName", pg.user);
-            set(db, "DBName", zolTest::createPgDatabase(QStringLiteral("zolpoll")));
-        } else {
-            zolTest::writeAll(dir.file("zol.db"), QByteArray());
-            set(db, "DBName", "zol.db");
-        }
+        zolEngineTest::configureDatabase(GetParam(), dir.path(), QStringLiteral("zolpoll"));
         zolTables::gp_RegisterAll();
         ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
         pellDisplayInstalled = pellDisplay::install(&display);
@@ -68,9 +59,6 @@ protected:
         if (previous) rk_Prompt::install(std::move(previous));
         pellGlobal::Reset();
         resetGoDataPath();
-    }
-    static void set(const QString& section, const char* key, const QString& value) {
-        rk_Registry::SaveSetting(rk_Registry::kZolSettings, section, QString::fromLatin1(key), value);
     }
     void add(const Row& r) {
         ASSERT_EQ(ZolDBRK_MSDE::Execute(

@@ -10,6 +10,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
 #include "tables/zolTables.h"
+#include "zolEngineFixture.h"
 #include "zolTest.h"
 
 #include <QComboBox>
@@ -33,17 +34,7 @@ protected:
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
         previousDisplay = pellDisplay::install(&display);
-        const QString db = QStringLiteral("DATABASE");
-        set(db, "Engine", GetParam());
-        if (GetParam() == QLatin1String("PSQL")) {
-            const auto pg = *zolTest::pgServer();
-            set(db, "Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
-            set(db, "UserName", pg.user);
-            set(db, "DBName", zolTest::createPgDatabase(QStringLiteral("zolstores")));
-        } else {
-            zolTest::writeAll(dir.file("zol.db"), QByteArray());
-            set(db, "DBName", "zol.db");
-        }
+        zolEngineTest::configureDatabase(GetParam(), dir.path(), QStringLiteral("zolstores"));
         ZolDBRK_MSDE::giTableCount = 43;
         ASSERT_TRUE(ZolDBRK_MSDE::OpenDatabase());
         QString name;
