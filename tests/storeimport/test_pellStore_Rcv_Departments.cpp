@@ -303,16 +303,7 @@ TEST(DepartmentsChild, ImportsTheStorePackages) {
     const QString base = QString::fromLocal8Bit(root);
     const QString engine = QString::fromLocal8Bit(qgetenv("ZOL_STOREIMP_ENGINE"));
     const QString db = QString::fromLocal8Bit(qgetenv("ZOL_STOREIMP_DB"));
-    auto set = [](const char* key, const QString& v) {
-        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QLatin1String(key), v);
-    };
-    set("Engine", engine);
-    set("DBName", db);
-    if (engine == QLatin1String("PSQL")) {
-        const auto pg = *zolTest::pgServer();
-        set("Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
-        set("UserName", pg.user);
-    }
+    zolEngineTest::configureDatabase(engine, base + QStringLiteral("/data"), {}, db);
     goDataPath().setDataPath(base + QStringLiteral("/data"));
     rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
                              base + QStringLiteral("/prog"));

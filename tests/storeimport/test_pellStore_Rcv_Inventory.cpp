@@ -483,16 +483,8 @@ TEST(InventoryChild, Imports) {
     if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
     const QString base = QString::fromLocal8Bit(root);
     const QString engine = QString::fromLocal8Bit(qgetenv("ZOL_INVTIMP_ENGINE"));
-    auto set = [](const char* key, const QString& v) {
-        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QLatin1String(key), v);
-    };
-    set("Engine", engine);
-    set("DBName", QString::fromLocal8Bit(qgetenv("ZOL_INVTIMP_DB")));
-    if (engine == QLatin1String("PSQL")) {
-        const auto pg = *zolTest::pgServer();
-        set("Server", pg.host + QLatin1Char(':') + QString::number(pg.port));
-        set("UserName", pg.user);
-    }
+    zolEngineTest::configureDatabase(engine, base + QStringLiteral("/data"), {},
+                                     QString::fromLocal8Bit(qgetenv("ZOL_INVTIMP_DB")));
     goDataPath().setDataPath(base + QStringLiteral("/data"));
     rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
                              base + QStringLiteral("/prog"));
