@@ -15,14 +15,26 @@
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/zolError.h"
+#include "exchange/pellDeflate.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "station/clsDataPath.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef S_IWUSR
+#define S_IWUSR _S_IWRITE
+#endif
+#endif
 
 // ---------------------------------------------------------------------------------------
 // Events
@@ -232,11 +244,142 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths) {
     return out;
 }
 
-int progressTrampoline(zip_t*, double fraction, void* ud) {
-    static_cast<pellZipEvents*>(ud)->progress(fraction);
-    return 0;
+// Progress of one zip job: the large files are deflated first (the share up to
+// `closeFrom`), then libzip writes the archive (the rest).
+struct JobProgress {
+    pellZipEvents* events = nullptr;
+    double closeFrom = 0;
+};
+
+void progressTrampoline(zip_t*, double fraction, void* ud) {
+    const auto* p = static_cast<JobProgress*>(ud);
+    p->events->progress(fraction >= 1.0 ? 1.0 : p->closeFrom + fraction * (1.0 - p->closeFrom));
 }
-void progressTrampolineVoid(zip_t* z, double fraction, void* ud) { progressTrampoline(z, fraction, ud); }
+
+// A file at least this large is deflated on the worker threads before libzip sees it;
+// smaller ones are deflated by libzip itself.
+constexpr qint64 kParallelThreshold = pellDeflate::kChunkSize;
+
+// An entry whose data was deflated beforehand. libzip is handed the deflated bytes with
+// a complete stat (method, both sizes, CRC, time) and the file's attributes, so that it
+// writes them as they are, with the header fields a file source would have given.
+struct DeflatedEntry {
+    QFile file;  // the deflated stream, in a temporary file
+    zip_stat_t st;
+    zip_file_attributes_t attributes;
+    zip_error_t error;
+};
+
+zip_int64_t deflatedEntrySource(void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* e = static_cast<DeflatedEntry*>(ud);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        if (!e->file.open(QIODevice::ReadOnly)) {
+            zip_error_set(&e->error, ZIP_ER_OPEN, 0);
+            return -1;
+        }
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = e->file.read(static_cast<char*>(data), qint64(std::min<zip_uint64_t>(len, 1u << 30)));
+        if (n < 0) {
+            zip_error_set(&e->error, ZIP_ER_READ, 0);
+            return -1;
+        }
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        e->file.close();
+        return 0;
+    case ZIP_SOURCE_STAT:
+        if (len < sizeof(e->st)) {
+            zip_error_set(&e->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        std::memcpy(data, &e->st, sizeof(e->st));
+        return zip_int64_t(sizeof(e->st));
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+        if (len < sizeof(e->attributes)) {
+            zip_error_set(&e->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        std::memcpy(data, &e->attributes, sizeof(e->attributes));
+        return zip_int64_t(sizeof(e->attributes));
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&e->error, data, len);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&e->error);
+        delete e;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS,
+                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default:
+        zip_error_set(&e->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// Deflates `path` on the worker threads into a new temporary file in `folder` (kept in
+// `temporaries` until the archive is written) and returns a source serving the deflated
+// bytes, or nullptr with *code and *why set. `progress(doneBytes)` runs on this thread.
+zip_source_t* deflatedSource(zip_t* za, const QString& path, const QString& folder,
+                             std::vector<std::unique_ptr<QTemporaryFile>>& temporaries,
+                             const std::function<void(qint64)>& progress, int* code, QString* why) {
+    const QByteArray nativePath = QFile::encodeName(path);
+    // The time and attributes a file source of libzip would take from the file.
+    struct stat sb;
+    QFile in(path);
+    if (::stat(nativePath.constData(), &sb) != 0 || !in.open(QIODevice::ReadOnly)) {
+        *code = kReadFailed;
+        *why = QStringLiteral("Cannot open the file: ") +
+               (in.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : in.errorString());
+        return nullptr;
+    }
+    auto tmp = std::make_unique<QTemporaryFile>(joinPath(folder, QStringLiteral(".zoldefl-XXXXXX")));
+    tmp->setAutoRemove(true);
+    if (!tmp->open()) {
+        *code = kWriteFailed;
+        *why = QStringLiteral("Cannot create a file in ") + folder + QStringLiteral(": ") + tmp->errorString();
+        return nullptr;
+    }
+    const pellDeflate::Result d = pellDeflate::DeflateStream(in, qint64(sb.st_size), *tmp, progress);
+    const bool flushed = d.ok() && tmp->flush();
+    const QString tmpError = tmp->errorString();
+    tmp->close();
+    if (!d.ok() || !flushed || QFileInfo(tmp->fileName()).size() != d.compressedSize) {
+        *code = kWriteFailed;
+        *why = d.ok() ? QStringLiteral("Cannot write the compressed data: ") + tmpError : d.error;
+        return nullptr;
+    }
+
+    auto* e = new DeflatedEntry;
+    e->file.setFileName(tmp->fileName());
+    zip_error_init(&e->error);
+    zip_stat_init(&e->st);
+    e->st.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME |
+                  ZIP_STAT_ENCRYPTION_METHOD;
+    e->st.size = zip_uint64_t(d.size);
+    e->st.comp_size = zip_uint64_t(d.compressedSize);
+    e->st.crc = d.crc;
+    e->st.comp_method = ZIP_CM_DEFLATE;
+    e->st.encryption_method = ZIP_EM_NONE;
+    e->st.mtime = sb.st_mtime;
+    zip_file_attributes_init(&e->attributes);
+    e->attributes.valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+    e->attributes.host_system = ZIP_OPSYS_UNIX;
+    e->attributes.external_file_attributes = (zip_uint32_t(sb.st_mode) << 16) | ((sb.st_mode & S_IWUSR) ? 0 : 1);
+    zip_source_t* src = zip_source_function(za, deflatedEntrySource, e);
+    if (!src) {
+        zip_error_fini(&e->error);
+        delete e;
+        *code = kWriteFailed;
+        *why = zipErrorText(zip_get_error(za));
+        return nullptr;
+    }
+    temporaries.push_back(std::move(tmp));
+    return src;
+}
 
 // Writes the archive `zipPath` from the component's settings: under a temporary name in
 // the same folder, renamed into place only when complete, never over an existing file.
@@ -268,6 +411,19 @@ JobResult runZip(const QString& zipPath) {
         return r;
     }
 
+    // Large files are deflated on all cores before libzip writes the archive; they take
+    // the share of the progress their size gives them.
+    std::vector<qint64> sizes;
+    qint64 totalBytes = 0, parallelBytes = 0;
+    for (const FileToZip& f : files) {
+        sizes.push_back(QFileInfo(f.path).size());
+        totalBytes += sizes.back();
+        if (sizes.back() >= kParallelThreshold) parallelBytes += sizes.back();
+    }
+    JobProgress jobProgress{&events(), totalBytes > 0 ? 0.95 * double(parallelBytes) / double(totalBytes) : 0.0};
+    // The deflated streams stay until libzip has copied them, and go in every outcome.
+    std::vector<std::unique_ptr<QTemporaryFile>> deflated;
+
     int err = 0;
     zip_t* za = zip_open(QFile::encodeName(tmpPath).constData(), ZIP_CREATE | ZIP_EXCL, &err);
     if (!za) {
@@ -278,10 +434,33 @@ JobResult runZip(const QString& zipPath) {
         zip_error_fini(&ze);
         return r;
     }
-    zip_register_progress_callback_with_state(za, 0.01, progressTrampolineVoid, nullptr, &events());
-    for (const FileToZip& f : files) {
+    zip_register_progress_callback_with_state(za, 0.01, progressTrampoline, nullptr, &jobProgress);
+    qint64 parallelDone = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FileToZip& f = files.at(i);
         events().fileZipping(f.entryName, QString());
-        zip_source_t* src = zip_source_file(za, QFile::encodeName(f.path).constData(), 0, -1);
+        const bool parallel = sizes[size_t(i)] >= kParallelThreshold;
+        zip_source_t* src = nullptr;
+        if (parallel) {
+            int code = kOk;
+            QString why;
+            src = deflatedSource(
+                za, f.path, target.absolutePath(), deflated,
+                [&](qint64 done) {
+                    events().progress(jobProgress.closeFrom * double(parallelDone + done) / double(parallelBytes));
+                },
+                &code, &why);
+            if (!src) {
+                events().fileError(f.entryName);
+                r.code = code;
+                r.text = why + QStringLiteral(" [") + f.path + QLatin1Char(']');
+                zip_discard(za);
+                return r;
+            }
+            parallelDone += sizes[size_t(i)];
+        } else {
+            src = zip_source_file(za, QFile::encodeName(f.path).constData(), 0, -1);
+        }
         if (!src) {
             events().fileError(f.entryName);
             r.code = kReadFailed;
@@ -300,8 +479,10 @@ JobResult runZip(const QString& zipPath) {
             return r;
         }
         // Deflate at the level Info-ZIP uses by default: the highest level costs several
-        // times the time for a few per cent on exchange files.
-        zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        // times the time for a few per cent on exchange files. An entry deflated already
+        // keeps the default method, so that libzip takes the method from its source and
+        // copies the data without compressing it again.
+        if (!parallel) zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
     }
     if (zip_close(za) < 0) {
         r.code = kWriteFailed;

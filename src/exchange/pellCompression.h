@@ -7,7 +7,10 @@
 //   put aside <plain name><MMDDhhmm>OLD    HBDP0012.ZIP12171430OLD
 //
 // A zip is written under a temporary name in its folder and renamed into place; an
-// existing zip is never written over. A received zip is expanded into a private work
+// existing zip is never written over. A file of 1 MiB or more is deflated on all cores
+// first (pellDeflate, through a temporary file beside the zip) and libzip stores that
+// stream as it is; smaller files are deflated by libzip. Both give the same entry
+// headers, and either way the caller's event loop keeps running. A received zip is expanded into a private work
 // folder first, and only bare-named (or, when folders are kept, contained) entries that
 // the caller expects are moved on; nothing received replaces the site's own settings
 // files or task lists.

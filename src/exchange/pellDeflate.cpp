@@ -1,0 +1,255 @@
+#include "exchange/pellDeflate.h"
+
+#include <QIODevice>
+#include <QThread>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The deflate window: each chunk may refer back this far into the input before it.
+constexpr qint64 kDictionarySize = 32 * 1024;
+// How long the caller waits for the next chunk before it reports progress again.
+constexpr auto kWaitSlice = std::chrono::milliseconds(50);
+constexpr int kMaxWorkers = 8;
+
+std::atomic<int> gWorkersForTests{0};
+std::atomic<qint64> gFailingChunk{-1};
+
+struct Chunk {
+    qint64 index = 0;
+    std::vector<unsigned char> in;  // the dictionary, then the chunk's own data
+    size_t dictionaryLength = 0;
+    bool last = false;
+    // Filled by the worker.
+    std::vector<unsigned char> out;
+    uLong crc = 0;
+    std::string error;
+    bool done = false;  // guarded by the pool's mutex
+};
+
+size_t dataLength(const Chunk& c) { return c.in.size() - c.dictionaryLength; }
+
+// Compresses one chunk into c.out; on failure c.error says why.
+void compressChunk(Chunk& c) {
+    const unsigned char* data = c.in.data() + c.dictionaryLength;
+    const size_t length = dataLength(c);
+    c.crc = crc32(crc32(0L, Z_NULL, 0), data, uInt(length));
+
+    z_stream s{};
+    int rc = c.index == gFailingChunk.load() ? Z_MEM_ERROR
+                                             : deflateInit2(&s, pellDeflate::kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    if (rc != Z_OK) {
+        c.error = std::string("Compression failed: ") + zError(rc);
+        return;
+    }
+    std::unique_ptr<z_stream, void (*)(z_stream*)> guard(&s, [](z_stream* p) { deflateEnd(p); });
+    if (c.dictionaryLength > 0 && (rc = deflateSetDictionary(&s, c.in.data(), uInt(c.dictionaryLength))) != Z_OK) {
+        c.error = std::string("Compression failed: ") + zError(rc);
+        return;
+    }
+    try {
+        // Room for the whole chunk at once; the sync-flush marker needs a few bytes more.
+        c.out.resize(deflateBound(&s, uLong(length)) + 64);
+        s.next_in = const_cast<unsigned char*>(data);
+        s.avail_in = uInt(length);
+        const int flush = c.last ? Z_FINISH : Z_SYNC_FLUSH;
+        size_t have = 0;
+        for (;;) {
+            if (have == c.out.size()) c.out.resize(c.out.size() * 2);
+            s.next_out = c.out.data() + have;
+            s.avail_out = uInt(c.out.size() - have);
+            rc = deflate(&s, flush);
+            have = c.out.size() - s.avail_out;
+            if (rc == Z_STREAM_END) break;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                c.error = std::string("Compression failed: ") + zError(rc);
+                return;
+            }
+            // A sync flush is complete once deflate leaves output space unused.
+            if (!c.last && s.avail_in == 0 && s.avail_out != 0) break;
+        }
+        c.out.resize(have);
+        // The input is not needed any more; the window holds only the output from here.
+        std::vector<unsigned char>().swap(c.in);
+    } catch (const std::bad_alloc&) {
+        c.error = "Compression failed: out of memory";
+    }
+}
+
+// Workers that take chunks from a queue, compress them and mark them done. The
+// destructor stops and joins them (a chunk being compressed is finished first).
+class Pool {
+public:
+    explicit Pool(int count) {
+        for (int i = 0; i < count; ++i) {
+            try {
+                threads_.emplace_back([this] { run(); });
+            } catch (const std::system_error& e) {
+                startError_ = e.what();
+                break;
+            }
+        }
+    }
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        work_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    int size() const { return int(threads_.size()); }
+    const std::string& startError() const { return startError_; }
+
+    void submit(Chunk* c) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            queue_.push_back(c);
+        }
+        work_.notify_one();
+    }
+    // True once c is done; false when the slice passed first.
+    bool waitFor(Chunk* c, std::chrono::milliseconds slice) {
+        std::unique_lock<std::mutex> l(m_);
+        return done_.wait_for(l, slice, [c] { return c->done; });
+    }
+
+private:
+    void run() {
+        for (;;) {
+            Chunk* c = nullptr;
+            {
+                std::unique_lock<std::mutex> l(m_);
+                work_.wait(l, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                c = queue_.front();
+                queue_.pop_front();
+            }
+            compressChunk(*c);
+            {
+                std::lock_guard<std::mutex> l(m_);
+                c->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable work_, done_;
+    std::deque<Chunk*> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+    std::string startError_;
+};
+
+bool readFully(QIODevice& source, unsigned char* into, qint64 length) {
+    while (length > 0) {
+        const qint64 n = source.read(reinterpret_cast<char*>(into), length);
+        if (n <= 0) return false;
+        into += n;
+        length -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace pellDeflate {
+
+int WorkerCount() {
+    if (const int n = gWorkersForTests.load(); n > 0) return n;
+    return std::clamp(QThread::idealThreadCount(), 1, kMaxWorkers);
+}
+
+void setWorkerCountForTests(int count) { gWorkersForTests = std::max(0, count); }
+void setFailingChunkForTests(qint64 index) { gFailingChunk = index; }
+void reset() {
+    gWorkersForTests = 0;
+    gFailingChunk = -1;
+}
+
+Result DeflateStream(QIODevice& source, qint64 size, QIODevice& target,
+                     const std::function<void(qint64)>& progress) {
+    Result r;
+    auto report = [&](qint64 done) {
+        if (progress) progress(done);
+    };
+    // The chunks in flight, in stream order. Declared before the pool so that the
+    // workers are stopped before any chunk they might hold goes away.
+    std::deque<std::unique_ptr<Chunk>> inFlight;
+    Pool pool(WorkerCount());
+    if (pool.size() == 0) {
+        r.error = QStringLiteral("Cannot start the compression threads: ") + QString::fromStdString(pool.startError());
+        return r;
+    }
+    // Two chunks per worker keep every worker busy while the caller writes.
+    const size_t window = size_t(pool.size()) * 2;
+    const qint64 chunkCount = std::max<qint64>(1, (size + kChunkSize - 1) / kChunkSize);
+    std::vector<unsigned char> tail;  // the last input bytes of the chunk read before
+    qint64 nextIndex = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+
+    try {
+        while (nextIndex < chunkCount || !inFlight.empty()) {
+            while (nextIndex < chunkCount && inFlight.size() < window) {
+                auto c = std::make_unique<Chunk>();
+                c->index = nextIndex;
+                c->last = nextIndex == chunkCount - 1;
+                const qint64 length = std::min(kChunkSize, size - nextIndex * kChunkSize);
+                c->dictionaryLength = tail.size();
+                c->in.resize(tail.size() + size_t(length));
+                std::copy(tail.begin(), tail.end(), c->in.begin());
+                if (!readFully(source, c->in.data() + tail.size(), length)) {
+                    r.error = QStringLiteral("Cannot read the file: ") +
+                              (source.errorString().isEmpty() || source.atEnd() ? QStringLiteral("it ended early")
+                                                                                : source.errorString());
+                    return r;
+                }
+                const size_t keep = size_t(std::min<qint64>(kDictionarySize, qint64(c->in.size())));
+                tail.assign(c->in.end() - qint64(keep), c->in.end());
+                pool.submit(c.get());
+                inFlight.push_back(std::move(c));
+                ++nextIndex;
+            }
+            Chunk* head = inFlight.front().get();
+            while (!pool.waitFor(head, kWaitSlice)) report(r.size);
+            if (!head->error.empty()) {
+                r.error = QString::fromStdString(head->error);
+                return r;
+            }
+            const qint64 outLength = qint64(head->out.size());
+            if (target.write(reinterpret_cast<const char*>(head->out.data()), outLength) != outLength) {
+                r.error = QStringLiteral("Cannot write the compressed data: ") + target.errorString();
+                return r;
+            }
+            const qint64 length = head->index == chunkCount - 1 ? size - head->index * kChunkSize : kChunkSize;
+            crc = crc32_combine(crc, head->crc, z_off_t(length));
+            r.size += length;
+            r.compressedSize += outLength;
+            inFlight.pop_front();
+            report(r.size);
+        }
+    } catch (const std::bad_alloc&) {
+        r.error = QStringLiteral("Compression failed: out of memory");
+        return r;
+    }
+    r.crc = quint32(crc);
+    return r;
+}
+
+}  // namespace pellDeflate
