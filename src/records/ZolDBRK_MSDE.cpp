@@ -8,6 +8,7 @@
 #include "common/rk_Secret.h"
 #include "common/zolError.h"
 #include "station/clsDataPath.h"
+#include "zolSqlStatement.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -86,7 +87,7 @@ const QString kMgmtConnection = QStringLiteral("ZolDBRK_MSDE_mgmt");
 using Columns_t = std::shared_ptr<const std::vector<zolColumnInfo>>;
 
 struct Prepared {
-    QSqlQuery query;
+    std::unique_ptr<zolSqlStatement> query;
     bool layoutKnown = false;
     Columns_t columns;
     int idColumn = -1;
@@ -104,6 +105,7 @@ struct State {
     QString serverDbName;  // the database's name as the server spells it
     QHash<QString, Columns_t> columns;
     std::unordered_map<QString, std::unique_ptr<Prepared>> prepared;
+    std::unique_ptr<Prepared> uncached;  // the last statement run without caching
     quint64 generation = 1;  // raised whenever the prepared statements are dropped
     // Per table number: the statements of its reads, found without building their text.
     struct SlotStatement {
@@ -216,6 +218,7 @@ QSqlDatabase db() { return QSqlDatabase::database(kConnection, false); }
 
 void dropPrepared() {
     S().prepared.clear();
+    S().uncached.reset();
     ++S().generation;
 }
 
@@ -428,7 +431,7 @@ QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
 // placeholders. On failure `f` says why and the result is nullptr.
 Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool cache = true,
               const QString& table = QString()) {
-    static std::unique_ptr<Prepared> uncached;
+    auto& uncached = S().uncached;
     // The catalog is read before the statement runs: a PostgreSQL connection reads one
     // result at a time.
     if (!table.isEmpty()) columnsOf(table);
@@ -443,10 +446,9 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
         if (it == S().prepared.end()) {
             if (S().prepared.size() > 400) dropPrepared();
             auto np = std::make_unique<Prepared>();
-            np->query = QSqlQuery(db());
-            np->query.setForwardOnly(true);
-            if (!np->query.prepare(sql)) {
-                f = failureOf(np->query.lastError());
+            np->query = zolSqlStatement::create(db());
+            if (!np->query->prepare(sql)) {
+                f = failureOf(np->query->lastError());
                 return nullptr;
             }
             p = np.get();
@@ -456,18 +458,17 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
         }
     } else {
         uncached = std::make_unique<Prepared>();
-        uncached->query = QSqlQuery(db());
-        uncached->query.setForwardOnly(true);
-        if (!uncached->query.prepare(sql)) {
-            f = failureOf(uncached->query.lastError());
+        uncached->query = zolSqlStatement::create(db());
+        if (!uncached->query->prepare(sql)) {
+            f = failureOf(uncached->query->lastError());
             return nullptr;
         }
         p = uncached.get();
     }
-    for (int i = 0; i < params.size(); ++i) p->query.bindValue(i, toDb(params[i], nullptr));
-    if (!p->query.exec()) {
-        f = failureOf(p->query.lastError());
-        p->query.finish();
+    for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, toDb(params[i], nullptr));
+    if (!p->query->exec()) {
+        f = failureOf(p->query->lastError());
+        p->query->finish();
         return nullptr;
     }
     return p;
@@ -566,13 +567,13 @@ bool isSchemaStatement(const QString& s) {
 // The result columns of a prepared statement, matched to the table's catalog.
 void learnLayout(Prepared& p, const QString& table) {
     if (p.layoutKnown) return;
-    const QSqlRecord rec = p.query.record();
+    const zolSqlStatement& rec = *p.query;
     const Columns_t tableCols = table.isEmpty() ? Columns_t() : columnsOf(table);
     auto cols = std::make_shared<std::vector<zolColumnInfo>>();
     p.map.clear();
     p.idColumn = -1;
-    for (int i = 0; i < rec.count(); ++i) {
-        const QString name = rec.fieldName(i);
+    for (int i = 0; i < rec.columnCount(); ++i) {
+        const QString name = rec.columnName(i);
         if (name.compare(SqlDialect::rowIdentityAlias(), Qt::CaseInsensitive) == 0) {
             p.idColumn = i;
             p.map.push_back(-1);
@@ -589,7 +590,7 @@ void learnLayout(Prepared& p, const QString& table) {
                     break;
                 }
         if (!found) {
-            const int mt = rec.field(i).metaType().id();
+            const int mt = rec.columnType(i).id();
             using K = zolColumnInfo::Kind;
             c.kind = mt == QMetaType::QString ? K::Text
                    : (mt == QMetaType::Int || mt == QMetaType::LongLong || mt == QMetaType::Short) ? K::Integer
@@ -614,18 +615,18 @@ int fill(int t, Prepared& p, const QString& table, bool all) {
     auto& rows = RSA::rows(fresh);
     rows.clear();
     const auto& cols = *p.columns;
-    while (p.query.next()) {
+    while (p.query->next()) {
         zolRowSet::Row r;
         r.values.resize(static_cast<qsizetype>(cols.size()));
         for (int i = 0; i < static_cast<int>(p.map.size()); ++i) {
             const int m = p.map[i];
-            if (m < 0) r.rowId = p.query.value(i);
-            else r.values[m] = fromDb(p.query.value(i), cols[m]);
+            if (m < 0) r.rowId = p.query->value(i);
+            else r.values[m] = fromDb(p.query->value(i), cols[m]);
         }
         rows.push_back(std::move(r));
         if (!all) break;
     }
-    p.query.finish();
+    p.query->finish();
     RSA::pos(fresh) = rows.empty() ? -1 : 0;
     return static_cast<int>(rows.size());
 }
@@ -792,10 +793,10 @@ Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& bu
     if (hit->generation == S().generation && hit->prepared) {
         beginRead();
         Prepared* p = hit->prepared;
-        for (int i = 0; i < params.size(); ++i) p->query.bindValue(i, toDb(params[i], nullptr));
-        if (!p->query.exec()) {
-            f = failureOf(p->query.lastError());
-            p->query.finish();
+        for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, toDb(params[i], nullptr));
+        if (!p->query->exec()) {
+            f = failureOf(p->query->lastError());
+            p->query->finish();
             return nullptr;
         }
         return p;
@@ -839,6 +840,7 @@ void reset() {
     S().serverDbName.clear();
     for (const QString& name : {kConnection, kMgmtConnection}) {
         if (QSqlDatabase::contains(name)) {
+            zolSqlFinalizeAll(QSqlDatabase::database(name, false));
             QSqlDatabase::database(name, false).close();
             QSqlDatabase::removeDatabase(name);
         }
@@ -998,6 +1000,7 @@ void OpenConnection(QString& name) {
     endImplicitRead();
     dropPrepared();
     if (QSqlDatabase::contains(kConnection)) {
+        zolSqlFinalizeAll(QSqlDatabase::database(kConnection, false));
         QSqlDatabase::database(kConnection, false).close();
         QSqlDatabase::removeDatabase(kConnection);
     }
@@ -1057,6 +1060,8 @@ QString RunDataConfiguration() {
 }
 
 // ---- Tables --------------------------------------------------------------------------
+
+QVariant ColumnValue(const QVariant& v, const zolColumnInfo& c) { return fromDb(v, c); }
 
 const std::vector<zolColumnInfo>& Columns(const QString& table) {
     static std::vector<zolColumnInfo> none;
@@ -1186,8 +1191,8 @@ qint32 CountRows(int t, QString& from, const QVariantList& params) {
     Prepared* p = run(sql.value(0), params, f, true);
     if (!p) raise(f);
     qint32 n = 0;
-    if (p->query.next()) n = p->query.value(0).toInt();
-    p->query.finish();
+    if (p->query->next()) n = p->query->value(0).toInt();
+    p->query->finish();
     return n;
 }
 
@@ -1683,13 +1688,33 @@ bool OpenBySQL(const QString& sql, int t, bool noPosition, const QVariantList& p
         return false;
     }
     if (noPosition) {
-        p->query.finish();
+        p->query->finish();
         return false;
     }
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     if (fill(t, *p, table, true) > 0) return true;
     noCurrentRow(t);
     return false;
+}
+
+bool ReadRows(const QString& sql, const QVariantList& params, const std::function<bool(const zolSqlStatement&)>& each) {
+    Failure f;
+    Prepared* p = run(S().dialect.renderStatement(sql).value(0), params, f, true);
+    if (!p) {
+        LogSqlError(f.number, f.description, f.source, sql);
+        return false;
+    }
+    zolSqlStatement& q = *p->query;
+    while (q.next())
+        if (!each(q)) break;
+    const QSqlError e = q.lastError();
+    q.finish();
+    if (e.type() != QSqlError::NoError) {
+        f = failureOf(e);
+        LogSqlError(f.number, f.description, f.source, sql);
+        return false;
+    }
+    return true;
 }
 
 // ---- Writes and statements -------------------------------------------------------------
@@ -1742,7 +1767,7 @@ bool InsertRecord(int t) {
     if (guard) runDirect(QStringLiteral("SAVEPOINT zol_insert"), f);
     Prepared* p = run(sql, values, f);
     if (p) {
-        p->query.finish();
+        p->query->finish();
         if (guard) runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), f);
         return true;
     }
@@ -1816,12 +1841,12 @@ bool UpdateCurrentRow(int t) {
     if (!p) raise(f);
     bool found;
     if (pg) {
-        found = p->query.next();
-        if (found) row.rowId = p->query.value(0);
+        found = p->query->next();
+        if (found) row.rowId = p->query->value(0);
     } else {
-        found = p->query.numRowsAffected() > 0;
+        found = p->query->numRowsAffected() > 0;
     }
-    p->query.finish();
+    p->query->finish();
     if (!found) throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for updating."));
     row.changed.clear();
     row.original.clear();
@@ -1853,8 +1878,8 @@ bool DeleteCurrentRow(int t) {
     Failure f;
     Prepared* p = run(sql, values, f);
     if (!p) raise(f);
-    const int n = p->query.numRowsAffected();
-    p->query.finish();
+    const int n = p->query->numRowsAffected();
+    p->query->finish();
     if (n <= 0) throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for deleting."));
     row.deleted = true;
     return true;
@@ -1891,8 +1916,8 @@ qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode,
             Prepared* p = run(s, params, f);
             ran = p != nullptr;
             if (p) {
-                affected = p->query.isSelect() ? 0 : p->query.numRowsAffected();
-                p->query.finish();
+                affected = p->query->isSelect() ? 0 : p->query->numRowsAffected();
+                p->query->finish();
             }
         }
         if (!ran) {
@@ -1931,8 +1956,8 @@ qint32 Execute(const QString& sql, const QVariantList& params) {
         }
         Prepared* p = run(s, params, f);
         if (!p) raise(f);
-        total += p->query.isSelect() ? 0 : p->query.numRowsAffected();
-        p->query.finish();
+        total += p->query->isSelect() ? 0 : p->query->numRowsAffected();
+        p->query->finish();
     }
     return total;
 }

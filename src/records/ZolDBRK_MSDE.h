@@ -5,6 +5,7 @@
 // parameters; identifiers come only from table descriptors. The engine reaches the
 // table modules through the registry installed with setRegistry().
 #include "SqlDialect.h"
+#include "zolSqlStatement.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -176,6 +177,9 @@ bool RenameColumn(const QString& table, const QString& oldName, const QString& n
 bool TruncateTable(int t, bool showError = true);
 // The column catalog of a table (cached until the next schema change).
 const std::vector<zolColumnInfo>& Columns(const QString& table);
+// A value as the database gave it, as the engine reads it for a column of this kind
+// (CHAR padded to its width, a date as a QDateTime, a BIT as a bool, NULL as invalid).
+QVariant ColumnValue(const QVariant& v, const zolColumnInfo& c);
 
 // ---- Record operations ---------------------------------------------------------------
 QString OperationName(int op);
@@ -213,6 +217,11 @@ bool ReadBySQL(int t, const QString& sql, const QVariantList& params = {});
 // Opens the caller's statement as table t's row set, on its first row. False when no
 // row came back (the table is then reopened) or on an error (logged and boxed).
 bool OpenBySQL(const QString& sql, int t, bool noPosition = false, const QVariantList& params = {});
+// Runs a SELECT (SQL Server's form, rendered for the engine; prepared once and reused)
+// and hands `each` every row in turn, the statement positioned on it, until `each` says
+// False. No other statement may run on the connection inside `each`. False after an
+// error (logged and boxed); the rows handed over until then stay handed over.
+bool ReadRows(const QString& sql, const QVariantList& params, const std::function<bool(const zolSqlStatement&)>& each);
 
 // ---- Writes and statements -------------------------------------------------------------
 bool InsertRecord(int t);

@@ -43,8 +43,9 @@ UpgradeStep custom(std::function<void(int t)> step) {
 
 // ---- Value conversions -------------------------------------------------------------------
 
-QString fitTextValue(const QVariant& v, const FieldDef& d) {
-    QString s = v.isNull() ? QString() : v.toString();
+QString fitTextValue(const QVariant& v, const FieldDef& d) { return fitTextValue(v.isNull() ? QString() : v.toString(), d); }
+
+QString fitTextValue(QString s, const FieldDef& d) {
     if (d.kind != Kind::Text) return s;
     if (s.size() > d.width) s.truncate(d.width);
     else if (s.size() < d.width) s += QString(d.width - s.size(), QLatin1Char(' '));
@@ -79,8 +80,20 @@ qint64 currencyValue(const QVariant& v, const FieldDef&) {
     if (v.isNull()) return 0;
     const int t = v.metaType().id();
     if (t == QMetaType::LongLong) return v.toLongLong();  // already a count of ten-thousandths
-    const double d = t == QMetaType::QString ? rk_Conv::Val(v.toString()) : v.toDouble();
-    return rk_Conv::CCur(d);
+    return currencyOfAmount(t == QMetaType::QString ? rk_Conv::Val(v.toString()) : v.toDouble());
+}
+
+qint64 currencyOfAmount(double amount) { return rk_Conv::CCur(amount); }
+
+bool fitAsciiText(QString& dst, const char* utf8, int bytes, int width) {
+    const int take = std::min(bytes, width);
+    for (int i = 0; i < bytes; ++i)
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80) return false;
+    if (dst.size() != width) dst = QString(width, QLatin1Char(' '));
+    QChar* out = dst.data();  // detaches a shared string
+    for (int i = 0; i < take; ++i) out[i] = QLatin1Char(utf8[i]);
+    for (int i = take; i < width; ++i) out[i] = QLatin1Char(' ');
+    return true;
 }
 
 namespace {
@@ -205,6 +218,20 @@ void TableModule::LoadRecord(int t) {
     if (afterLoad) afterLoad(t);
 }
 
+void TableModule::setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) {
+    const QVariant v = info ? M::ColumnValue(row.value(col), *info) : row.value(col);
+    if (v.isNull()) set(i, QVariant());  // never the previous row's value: blanks or 0
+    else if (field(i).kind == Kind::Currency && v.metaType().id() != QMetaType::QString) set(i, v.toDouble());
+    else set(i, v);
+}
+
+void TableModule::LoadFromStatement(const zolSqlStatement& row, int t) {
+    const std::vector<zolColumnInfo>& columns = M::Columns(M::gTableDefs().at(t).TableName);
+    const int n = std::min(fieldCount(), row.columnCount());
+    for (int i = 0; i < n; ++i) setFromColumn(i, row, i, i < static_cast<int>(columns.size()) ? &columns[i] : nullptr);
+    if (afterLoad) afterLoad(t);
+}
+
 QVariant TableModule::boundValue(int i) const {
     const FieldDef& f = field(i);
     const QVariant v = get(i);
@@ -326,22 +353,24 @@ int TableModule::PackedSize() const {
     return n;
 }
 
+void TableModule::packField(int i, rk_Packed::Writer& w) const {
+    const FieldDef& f = field(i);
+    const QVariant v = get(i);
+    switch (f.kind) {
+    case Kind::Text: w.fixedText(v.toString(), f.width); break;
+    case Kind::VarText: w.varText(v.toString()); break;
+    case Kind::Integer: w.int16(static_cast<qint16>(v.toInt())); break;
+    case Kind::Long: w.int32(v.toInt()); break;
+    case Kind::Single: w.single(v.toFloat()); break;
+    case Kind::Double: w.dbl(v.toDouble()); break;
+    case Kind::Currency: w.currency(v.toLongLong()); break;
+    case Kind::Date: w.date(v.toDouble()); break;
+    case Kind::Boolean: w.boolean(v.toBool()); break;
+    }
+}
+
 void TableModule::Pack(rk_Packed::Writer& w) const {
-    forPacked(*this, [&](int i) {
-        const FieldDef& f = field(i);
-        const QVariant v = get(i);
-        switch (f.kind) {
-        case Kind::Text: w.fixedText(v.toString(), f.width); break;
-        case Kind::VarText: w.varText(v.toString()); break;
-        case Kind::Integer: w.int16(static_cast<qint16>(v.toInt())); break;
-        case Kind::Long: w.int32(v.toInt()); break;
-        case Kind::Single: w.single(v.toFloat()); break;
-        case Kind::Double: w.dbl(v.toDouble()); break;
-        case Kind::Currency: w.currency(v.toLongLong()); break;
-        case Kind::Date: w.date(v.toDouble()); break;
-        case Kind::Boolean: w.boolean(v.toBool()); break;
-        }
-    });
+    forPacked(*this, [&](int i) { packField(i, w); });
 }
 
 QByteArray TableModule::Pack() const {
@@ -350,21 +379,23 @@ QByteArray TableModule::Pack() const {
     return w.bytes();
 }
 
+void TableModule::unpackField(int i, rk_Packed::Reader& r) {
+    const FieldDef& f = field(i);
+    switch (f.kind) {
+    case Kind::Text: { QString s; if (r.fixedText(s, f.width)) set(i, s); break; }
+    case Kind::VarText: { QString s; if (r.varText(s)) set(i, s); break; }
+    case Kind::Integer: { qint16 v; if (r.int16(v)) set(i, v); break; }
+    case Kind::Long: { qint32 v; if (r.int32(v)) set(i, v); break; }
+    case Kind::Single: { float v; if (r.single(v)) set(i, v); break; }
+    case Kind::Double: { double v; if (r.dbl(v)) set(i, v); break; }
+    case Kind::Currency: { qint64 v; if (r.currency(v)) set(i, QVariant::fromValue(v)); break; }
+    case Kind::Date: { double v; if (r.date(v)) set(i, v); break; }
+    case Kind::Boolean: { bool v; if (r.boolean(v)) set(i, v); break; }
+    }
+}
+
 bool TableModule::Unpack(rk_Packed::Reader& r) {
-    forPacked(*this, [&](int i) {
-        const FieldDef& f = field(i);
-        switch (f.kind) {
-        case Kind::Text: { QString s; if (r.fixedText(s, f.width)) set(i, s); break; }
-        case Kind::VarText: { QString s; if (r.varText(s)) set(i, s); break; }
-        case Kind::Integer: { qint16 v; if (r.int16(v)) set(i, v); break; }
-        case Kind::Long: { qint32 v; if (r.int32(v)) set(i, v); break; }
-        case Kind::Single: { float v; if (r.single(v)) set(i, v); break; }
-        case Kind::Double: { double v; if (r.dbl(v)) set(i, v); break; }
-        case Kind::Currency: { qint64 v; if (r.currency(v)) set(i, QVariant::fromValue(v)); break; }
-        case Kind::Date: { double v; if (r.date(v)) set(i, v); break; }
-        case Kind::Boolean: { bool v; if (r.boolean(v)) set(i, v); break; }
-        }
-    });
+    forPacked(*this, [&](int i) { unpackField(i, r); });
     return !r.isShort();
 }
 

@@ -60,6 +60,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -138,6 +140,13 @@ public:
     // Currency takes a qint64 as its count of ten-thousandths, any other number as the
     // amount; a Date takes a number as the OLE day, a QDateTime as the day and time).
     virtual void set(int i, const QVariant& v) = 0;
+    // Sets field i from column `col` of a statement's current row by the rules of a load
+    // (the value read as for its column `info`, when given; NULL: blanks or 0; a currency
+    // takes the column's amount).
+    virtual void setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info);
+    // Field i into / out of its packed form (Unpack: the field stays when the reader is short).
+    virtual void packField(int i, rk_Packed::Writer& w) const;
+    virtual void unpackField(int i, rk_Packed::Reader& r);
 
     // ---- The contract ----
     // Fills slot t, creates the table when it is known to be missing (then seeds it),
@@ -147,6 +156,9 @@ public:
     // Copies the current row of t into the record; a NULL column loads as blanks or 0. No
     // current row: the record stays as it was.
     void LoadRecord(int t);
+    // As LoadRecord, from the row a statement of `SELECT *` on the table stands on
+    // (column i is field i), without building the engine's row set.
+    void LoadFromStatement(const zolSqlStatement& row, int t);
     void StoreRecord(int t) const;
     // Defines key k; a key number the module does not know defines nothing.
     void SetKey(int t, int k) const;
@@ -227,6 +239,17 @@ struct Spec {
     bool hasSetKey = true;
 };
 
+// Conversions of values into record fields (defined once in the frame's source).
+QString fitTextValue(const QVariant& v, const FieldDef& d);
+QString fitTextValue(QString s, const FieldDef& d);
+qint64 currencyOfAmount(double amount);
+// A text field from UTF-8 bytes that are all ASCII, cut or blank-padded to `width`, written
+// into `dst` in place when it holds a string of its own. False (dst untouched) otherwise.
+bool fitAsciiText(QString& dst, const char* utf8, int bytes, int width);
+qint64 wholeValue(const QVariant& v);
+double doubleValue(const QVariant& v, const FieldDef& d);
+qint64 currencyValue(const QVariant& v, const FieldDef& d);
+
 // A table module over a record type: the record is the module's one shared instance.
 template <class Rec>
 class Table : public TableModule {
@@ -247,6 +270,119 @@ public:
     }
     void set(int i, const QVariant& v) override {
         std::visit([&](auto m) { assign(rec_.*m, v, defs_[i]); }, fields_[i].member);
+    }
+    // A module that derives from the frame may give fields its own get, set or field rules:
+    // then every value goes through those.
+    bool plain() const { return typeid(*this) == typeid(Table<Rec>); }
+    // The common cases straight from the column, without a QVariant; any other through set.
+    void setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) override {
+        if (!plain() || !info) return TableModule::setFromColumn(i, row, col, info);
+        using St = zolSqlStatement::Storage;
+        using CK = zolColumnInfo::Kind;
+        const CK ck = info->kind;
+        const St st = row.storage(col);
+        const bool number = (st == St::Integer || st == St::Real) && (ck == CK::Integer || ck == CK::Real || ck == CK::Decimal);
+        const FieldDef& d = defs_[i];
+        const bool done = std::visit(
+            [&](auto m) {
+                auto& dst = rec_.*m;
+                using T = std::decay_t<decltype(dst)>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    if (st != St::Text || (ck != CK::Char && ck != CK::Text)) return false;
+                    int bytes = 0;
+                    const char* utf8 = d.kind == Kind::Text ? row.utf8Text(col, bytes) : nullptr;
+                    if (!utf8 || !fitAsciiText(dst, utf8, bytes, d.width)) dst = fitTextValue(row.textValue(col), d);
+                } else if constexpr (std::is_same_v<T, qint16> || std::is_same_v<T, qint32>) {
+                    if (st != St::Integer || ck != CK::Integer) return false;
+                    dst = static_cast<T>(row.int64Value(col));
+                } else if constexpr (std::is_same_v<T, float>) {
+                    if (!number) return false;
+                    dst = static_cast<float>(row.doubleValue(col));
+                } else if constexpr (std::is_same_v<T, qint64>) {  // Currency: the amount
+                    if (!number) return false;
+                    dst = currencyOfAmount(row.doubleValue(col));
+                } else if constexpr (std::is_same_v<T, double>) {
+                    if (d.kind != Kind::Double || !number) return false;
+                    dst = row.doubleValue(col);
+                } else {
+                    return false;
+                }
+                return true;
+            },
+            fields_[i].member);
+        if (!done) TableModule::setFromColumn(i, row, col, info);
+    }
+    // The natural pairs of member and kind straight from the member; others as the base does.
+    void packField(int i, rk_Packed::Writer& w) const override {
+        if (!plain()) return TableModule::packField(i, w);
+        const FieldDef& d = defs_[i];
+        const bool done = std::visit(
+            [&](auto m) {
+                const auto& v = rec_.*m;
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    if (d.kind == Kind::Text) w.fixedText(v, d.width);
+                    else if (d.kind == Kind::VarText) w.varText(v);
+                    else return false;
+                } else if constexpr (std::is_same_v<T, qint16>) {
+                    if (d.kind != Kind::Integer) return false;
+                    w.int16(v);
+                } else if constexpr (std::is_same_v<T, qint32>) {
+                    if (d.kind != Kind::Long) return false;
+                    w.int32(v);
+                } else if constexpr (std::is_same_v<T, float>) {
+                    if (d.kind != Kind::Single) return false;
+                    w.single(v);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    if (d.kind == Kind::Double) w.dbl(v);
+                    else if (d.kind == Kind::Date) w.date(v);
+                    else return false;
+                } else if constexpr (std::is_same_v<T, qint64>) {
+                    if (d.kind != Kind::Currency) return false;
+                    w.currency(v);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    if (d.kind != Kind::Boolean) return false;
+                    w.boolean(v);
+                }
+                return true;
+            },
+            fields_[i].member);
+        if (!done) TableModule::packField(i, w);
+    }
+    void unpackField(int i, rk_Packed::Reader& r) override {
+        if (!plain()) return TableModule::unpackField(i, r);
+        const FieldDef& d = defs_[i];
+        const bool done = std::visit(
+            [&](auto m) {
+                auto& dst = rec_.*m;
+                using T = std::decay_t<decltype(dst)>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    if (d.kind != Kind::Text) return false;
+                    QString s;
+                    if (r.fixedText(s, d.width)) dst = fitTextValue(std::move(s), d);
+                } else if constexpr (std::is_same_v<T, qint16>) {
+                    if (d.kind != Kind::Integer) return false;
+                    T v;
+                    if (r.int16(v)) dst = v;
+                } else if constexpr (std::is_same_v<T, qint32>) {
+                    if (d.kind != Kind::Long) return false;
+                    T v;
+                    if (r.int32(v)) dst = v;
+                } else if constexpr (std::is_same_v<T, float>) {
+                    if (d.kind != Kind::Single) return false;
+                    T v;
+                    if (r.single(v)) dst = v;
+                } else if constexpr (std::is_same_v<T, qint64>) {
+                    if (d.kind != Kind::Currency) return false;
+                    T v;
+                    if (r.currency(v)) dst = v;
+                } else {
+                    return false;
+                }
+                return true;
+            },
+            fields_[i].member);
+        if (!done) TableModule::unpackField(i, r);
     }
 
 private:
@@ -270,11 +406,6 @@ public:
     static qint64 toCurrency(const QVariant& v, const FieldDef& d);
 };
 
-// Conversions of values into record fields (defined once in the frame's source).
-QString fitTextValue(const QVariant& v, const FieldDef& d);
-qint64 wholeValue(const QVariant& v);
-double doubleValue(const QVariant& v, const FieldDef& d);
-qint64 currencyValue(const QVariant& v, const FieldDef& d);
 
 template <class Rec> QString Table<Rec>::fitText(const QVariant& v, const FieldDef& d) { return fitTextValue(v, d); }
 template <class Rec> qint64 Table<Rec>::toWhole(const QVariant& v) { return wholeValue(v); }
