@@ -275,47 +275,34 @@ bool InventoryExport::writeAltVendorSection(StoreFiles& files) {
 
 namespace {
 
-// One page of the selection: the rows' column values as the database gives them.
-using Page = std::vector<QVector<QVariant>>;
+// One page of the selection, read whole before any row is used, so the keyed reads of
+// notes and vendors can run on the same connection meanwhile: each row packed as it
+// came, with what the notes and vendors of the item need.
+struct Page {
+    rk_Packed::Writer packed{zolDBRK_Inventory::kPackedSize * kPageRows};
+    struct Item {
+        qint32 recordNum;
+        QString sl;
+        bool notes;
+    };
+    std::vector<Item> items;
+    void clear() {
+        packed.clear();
+        items.clear();
+    }
+};
 
-// Runs a SELECT of the caller (SQL Server's form, rendered for the engine) and takes its
-// rows. The page is read whole before any row is used, so the keyed reads of notes and
-// vendors can run on the same connection meanwhile. False after an error (logged).
-bool readPage(const QString& tsql, const QVariantList& params, Page& rows) {
-    rows.clear();
-    const QString sql = M::dialect().renderStatement(tsql).value(0);
-    QSqlQuery q(M::goConnection());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (qsizetype i = 0; ok && i < params.size(); ++i) q.bindValue(static_cast<int>(i), params[i]);
-    ok = ok && q.exec();
-    if (!ok) {
-        const QSqlError e = q.lastError();
-        M::LogSqlError(e.nativeErrorCode(), e.text(), M::dialect().driverName(), tsql);
-        return false;
-    }
-    const int columns = q.record().count();
-    while (q.next()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i) row[i] = q.value(i);
-        rows.push_back(std::move(row));
-    }
-    q.finish();
-    return true;
-}
-
-// A row into the module's record, by the rules of a load from the table: a Null column
-// gives blanks or 0, a currency column its amount, then the module's own load rules.
-void loadRow(zolDBRK_Frame::TableModule& m, int t, const QVector<QVariant>& row) {
-    const int n = std::min(m.fieldCount(), static_cast<int>(row.size()));
-    for (int i = 0; i < n; ++i) {
-        const QVariant& v = row[i];
-        if (v.isNull()) m.set(i, QVariant());
-        else if (m.field(i).kind == zolDBRK_Frame::Kind::Currency && v.metaType().id() != QMetaType::QString)
-            m.set(i, v.toDouble());
-        else m.set(i, v);
-    }
-    if (m.afterLoad) m.afterLoad(t);
+// Runs a SELECT of the caller (SQL Server's form) and takes its rows into the page, each
+// through the module's record by the rules of a load. False after an error (logged).
+bool readPage(const QString& tsql, const QVariantList& params, zolDBRK_Frame::TableModule& m, bool pack, Page& page) {
+    page.clear();
+    const InventoryRecord& rec = zolDBRK_Inventory::gInventoryRec;
+    return M::ReadRows(tsql, params, [&](const zolSqlStatement& row) {
+        m.LoadFromStatement(row, kInv);
+        if (pack) m.Pack(page.packed);
+        page.items.push_back({rec.RecordNum, rec.SL, rec.Notes == QLatin1String("Y")});
+        return true;
+    });
 }
 
 }  // namespace
@@ -339,34 +326,41 @@ bool InventoryExport::writeItems(StoreFiles& files, std::vector<qint32>& written
                              marked + QStringLiteral("RecordNum > ? ORDER BY RecordNum");
     qint32 last = 0;
     Page page;
-    page.reserve(kPageRows);
+    page.items.reserve(kPageRows);
+    InventoryRecord& item = zolDBRK_Inventory::gInventoryRec;
     for (int pass = 0;; ++pass) {
         bool read;
-        if (pass == 0) read = readPage(withoutNumber, {}, page);
-        else if (pass == 1) read = readPage(firstPage, {}, page);
-        else read = readPage(nextPage, {last}, page);
+        if (pass == 0) read = readPage(withoutNumber, {}, items, packItems, page);
+        else if (pass == 1) read = readPage(firstPage, {}, items, packItems, page);
+        else read = readPage(nextPage, {last}, items, packItems, page);
         if (!read) return false;
-        for (const QVector<QVariant>& row : page) {
+        if (packItems && page.packed.size() > 0) {
+            QFile* out = files.items.device();
+            if (!out || out->write(page.packed.data(), page.packed.size()) != page.packed.size()) {
+                files.items.fail();
+                return false;
+            }
+        }
+        for (size_t r = 0; r < page.items.size(); ++r) {
+            const Page::Item& it = page.items[r];
             if (G::gbCancel) {
                 cancelled = true;
                 return true;
             }
-            loadRow(items, kInv, row);
-            if (packItems) {
-                QFile* out = files.items.device();
-                if (!out || !pellRecordCodec::WritePacked(*out, items, files.scratch)) {
-                    files.items.fail();
-                    return false;
-                }
+            if (o_.notes() && it.notes) {
+                item.SL = it.sl;
+                writeNoteSections(files);
             }
-            if (o_.notes() && rec.Notes == QLatin1String("Y")) writeNoteSections(files);
-            if (o_.vendors()) writeAltVendorSection(files);
-            if (pass > 0) written.push_back(rec.RecordNum);
+            if (o_.vendors()) {
+                item.RecordNum = it.recordNum;
+                writeAltVendorSection(files);
+            }
+            if (pass > 0) written.push_back(it.recordNum);
             if (++handled % kRowsPerYield == 0) pellDisplay::yieldOnce();
         }
         if (pass > 0) {
-            if (static_cast<int>(page.size()) < kPageRows) break;
-            last = rec.RecordNum;
+            if (static_cast<int>(page.items.size()) < kPageRows) break;
+            last = page.items.back().recordNum;
         }
     }
     return true;
@@ -375,19 +369,32 @@ bool InventoryExport::writeItems(StoreFiles& files, std::vector<qint32>& written
 bool InventoryExport::resetMarks(const std::vector<qint32>& recordNums) {
     if (recordNums.empty()) return true;
     const QString table = M::gTableDefs().at(kInv).TableName;
+    const QString head = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Poll = 'N' WHERE Poll = 'Y' AND RecordNum ");
     const bool tx = M::BeginTrans();
     bool ok = true;
-    for (size_t at = 0; ok && at < recordNums.size(); at += kMarksPerStatement) {
-        const size_t n = std::min<size_t>(kMarksPerStatement, recordNums.size() - at);
-        QVariantList params;
-        params.reserve(static_cast<qsizetype>(n));
-        for (size_t i = 0; i < n; ++i) params << recordNums[at + i];
-        QString marks = QStringLiteral("?,").repeated(static_cast<qsizetype>(n));
+    // The record number is a unique key: a run of consecutive numbers that were all written
+    // names exactly those rows, so one range stands for the run. Short runs go by list.
+    QVariantList listed;
+    auto flushList = [&] {
+        if (listed.isEmpty() || !ok) return;
+        QString marks = QStringLiteral("?,").repeated(listed.size());
         marks.chop(1);
-        M::ExecuteSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Poll = 'N' WHERE Poll = 'Y' AND RecordNum IN (") +
-                          marks + QLatin1Char(')'),
-                      params, M::ExecMode::Data, &ok);
+        M::ExecuteSQL(head + QStringLiteral("IN (") + marks + QLatin1Char(')'), listed, M::ExecMode::Data, &ok);
+        listed.clear();
+    };
+    for (size_t at = 0; ok && at < recordNums.size();) {
+        size_t end = at + 1;
+        while (end < recordNums.size() && qint64(recordNums[end]) == qint64(recordNums[end - 1]) + 1) ++end;
+        if (end - at >= 3) {
+            M::ExecuteSQL(head + QStringLiteral("BETWEEN ? AND ?"), {recordNums[at], recordNums[end - 1]}, M::ExecMode::Data,
+                          &ok);
+        } else {
+            for (size_t i = at; i < end; ++i) listed << recordNums[i];
+            if (listed.size() >= kMarksPerStatement) flushList();
+        }
+        at = end;
     }
+    flushList();
     if (tx) ok ? M::EndTrans() : M::AbortTrans();
     return ok;
 }

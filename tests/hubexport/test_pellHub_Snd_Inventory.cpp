@@ -224,6 +224,25 @@ TEST_P(InventoryExport, OnlyItemsEveryStoreReceivedLoseTheirMarks) {
     EXPECT_EQ(polls(), (QStringList{"1=N", "2=N", "3=Y"})) << "store 5 has not had item 3 yet";
 }
 
+TEST_P(InventoryExport, MarksGoByRunsOfRecordNumbersThatEveryStoreReceived) {
+    stores({1, 5, 12});
+    writeStoreList("   5\r\n  12\r\n");
+    // 1-3 and 5-9 go to both stores; 4 is marked only while store 12 is exported, 10 is
+    // never marked, 11 and 12 to both: the runs around 4 must not take it with them.
+    for (int n = 1; n <= 12; ++n)
+        item(n, QStringLiteral("S%1").arg(n), n == 4 || n == 10 ? QStringLiteral("N") : QStringLiteral("Y"));
+    int exporting = 0;
+    stopping.onActivity = [&](const QString& line) {
+        if (line == QLatin1String("Exporting Inventory") && ++exporting == 2)
+            M::Execute(QStringLiteral("UPDATE invt1 SET Poll = 'Y' WHERE RecordNum = 4"));
+    };
+    dispatch(QStringLiteral("HINVTSND"), QStringLiteral("EXPORTPATH=") + outPath);
+    EXPECT_EQ(entry(QStringLiteral("HBIV"), QStringLiteral("0005")).size(), 10 * 328);
+    EXPECT_EQ(entry(QStringLiteral("HBIV"), QStringLiteral("0012")).size(), 11 * 328);
+    EXPECT_EQ(polls(), (QStringList{"1=N", "2=N", "3=N", "4=Y", "5=N", "6=N", "7=N", "8=N", "9=N", "10=N", "11=N",
+                                    "12=N"}));
+}
+
 TEST_P(InventoryExport, NoMarkedItemSendsNothing) {
     stores({1, 12});
     item(1, QStringLiteral("A1"), QStringLiteral("N"));
