@@ -82,8 +82,9 @@ void compressChunk(Chunk& c) {
             // A sync flush is complete once deflate leaves output space unused.
             if (!c.last && s.avail_in == 0 && s.avail_out != 0) break;
         }
+        // Only the output stays in the window from here, at its own size.
         c.out.resize(have);
-        // The input is not needed any more; the window holds only the output from here.
+        c.out.shrink_to_fit();
         std::vector<unsigned char>().swap(c.in);
     } catch (const std::bad_alloc&) {
         c.error = "Compression failed: out of memory";
@@ -197,8 +198,8 @@ Result DeflateStream(QIODevice& source, qint64 size, QIODevice& target,
         r.error = QStringLiteral("Cannot start the compression threads: ") + QString::fromStdString(pool.startError());
         return r;
     }
-    // Two chunks per worker keep every worker busy while the caller writes.
-    const size_t window = size_t(pool.size()) * 2;
+    // A chunk per worker and two more keep every worker busy while the caller writes.
+    const size_t window = size_t(pool.size()) + 2;
     const qint64 chunkCount = std::max<qint64>(1, (size + kChunkSize - 1) / kChunkSize);
     std::vector<unsigned char> tail;  // the last input bytes of the chunk read before
     qint64 nextIndex = 0;

@@ -7,6 +7,7 @@
 #include "station/clsDataPath.h"
 #include "zolTest.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,7 @@ struct EntryHeaders {
     // The local header: needed, flags, method, time, date, crc, sizes, extra length.
     quint16 localNeeded = 0, localFlags = 0, localMethod = 0, localTime = 0, localDate = 0, localExtra = 0;
     quint32 localCrc = 0, localCompressedSize = 0, localSize = 0;
+    QByteArray data;  // the entry's stored bytes
 };
 
 EntryHeaders readHeaders(const QString& zipPath) {
@@ -110,7 +112,9 @@ EntryHeaders readHeaders(const QString& zipPath) {
     h.localSize = u32(z, local + 22);
     h.localExtra = u16(z, local + 28);
     // The data runs from the end of the local header to the central directory.
-    EXPECT_EQ(local + 30 + u16(z, local + 26) + h.localExtra + qsizetype(h.compressedSize), cd);
+    const qsizetype dataAt = local + 30 + u16(z, local + 26) + h.localExtra;
+    EXPECT_EQ(dataAt + qsizetype(h.compressedSize), cd);
+    h.data = z.mid(dataAt, qsizetype(h.compressedSize));
     return h;
 }
 
@@ -260,6 +264,26 @@ TEST_F(ParallelZip, LargeEntryHeadersAreThoseOfASmallOne) {
     // The file's own time (14:29:58), in DOS form.
     EXPECT_EQ(l.time, (14 << 11) | (29 << 5) | (58 / 2));
     EXPECT_EQ(l.date, ((2026 - 1980) << 9) | (12 << 5) | 17);
+}
+
+// libzip takes the deflated stream as it is: the entry's data are the very bytes the
+// parallel deflater makes of the payload (it would deflate them again, or store them,
+// if it took the method or the sizes otherwise).
+TEST_F(ParallelZip, EntryHoldsTheParallelStreamAsItIs) {
+    const QByteArray payload = packedRecords(4 * kChunk + 3);
+    QBuffer in;
+    in.setData(payload);
+    in.open(QIODevice::ReadOnly);
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(pellDeflate::DeflateStream(in, payload.size(), stream).ok());
+
+    const QString zip = zipPayload(QStringLiteral("HBIV"), payload);
+    ASSERT_FALSE(zip.isEmpty());
+    const EntryHeaders h = readHeaders(zip);
+    EXPECT_EQ(h.method, 8);
+    EXPECT_EQ(h.compressedSize, quint32(stream.data().size()));
+    EXPECT_TRUE(h.data == stream.data());
 }
 
 TEST_F(ParallelZip, SizeStaysWithinAFewPerCentOfInfoZip) {

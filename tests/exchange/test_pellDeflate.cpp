@@ -167,7 +167,7 @@ TEST_F(Deflate, OnlyABoundedWindowIsReadAhead) {
     });
     ASSERT_TRUE(r.ok());
     EXPECT_GE(calls, 24) << "progress after every chunk written";
-    EXPECT_LE(furthestAhead, 2 * workers * kChunk);
+    EXPECT_LE(furthestAhead, (workers + 2) * kChunk);
     EXPECT_TRUE(inflateRaw(out.data()) == input);
 }
 
