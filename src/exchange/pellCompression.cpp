@@ -329,11 +329,15 @@ zip_source_t* deflatedSource(zip_t* za, const QString& path, const QString& fold
     const QByteArray nativePath = QFile::encodeName(path);
     // The time and attributes a file source of libzip would take from the file.
     struct stat sb;
-    QFile in(path);
-    if (::stat(nativePath.constData(), &sb) != 0 || !in.open(QIODevice::ReadOnly)) {
+    if (::stat(nativePath.constData(), &sb) != 0) {
         *code = kReadFailed;
-        *why = QStringLiteral("Cannot open the file: ") +
-               (in.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : in.errorString());
+        *why = QStringLiteral("Cannot open the file: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return nullptr;
+    }
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *code = kReadFailed;
+        *why = QStringLiteral("Cannot open the file: ") + in.errorString();
         return nullptr;
     }
     auto tmp = std::make_unique<QTemporaryFile>(joinPath(folder, QStringLiteral(".zoldefl-XXXXXX")));
@@ -343,7 +347,7 @@ zip_source_t* deflatedSource(zip_t* za, const QString& path, const QString& fold
         *why = QStringLiteral("Cannot create a file in ") + folder + QStringLiteral(": ") + tmp->errorString();
         return nullptr;
     }
-    const pellDeflate::Result d = pellDeflate::DeflateStream(in, qint64(sb.st_size), *tmp, progress);
+    const pellDeflate::Result d = pellDeflate::DeflateStream(in, in.size(), *tmp, progress);
     const bool flushed = d.ok() && tmp->flush();
     const QString tmpError = tmp->errorString();
     tmp->close();
