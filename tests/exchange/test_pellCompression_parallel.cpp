@@ -309,12 +309,22 @@ TEST_F(ParallelZip, SizeStaysWithinAFewPerCentOfInfoZip) {
 // A worker that fails half-way, or a disk that fills up half-way, fails the zip like any
 // other failure: no zip, no temporary file, the payload kept as it was.
 TEST_F(ParallelZip, FailureHalfWayLeavesNoZipAndKeepsThePayload) {
+    class ErrorEvents : public pellZipEvents {
+    public:
+        void fileError(const QString& name) override { errors << name; }
+        void completed(int count) override { counts << count; }
+        QStringList errors;
+        QList<int> counts;
+    } ev;
+    pellCompression::setEvents(&ev);
     const QByteArray payload = randomBytes(6 * kChunk + 99, 5);
     const QString exp = exportDir + QStringLiteral("/HBIV0012.EXP");
 
     pellDeflate::setFailingChunkForTests(3);
     EXPECT_TRUE(zipPayload(QStringLiteral("HBIV"), payload).isEmpty());
     pellDeflate::setFailingChunkForTests(-1);
+    EXPECT_EQ(ev.errors, QStringList{QStringLiteral("HBIV0012.EXP")});
+    EXPECT_EQ(ev.counts, QList<int>{0}) << "the job still completes, with no file";
     EXPECT_EQ(exportEntries(), QStringList{QStringLiteral("HBIV0012.EXP")});
     EXPECT_TRUE(zolTest::readAll(exp) == payload);
     EXPECT_TRUE(display.activity.contains(QStringLiteral("Unsuccessful Zip\rError: Compression failed: insufficient memory [") +
@@ -336,6 +346,7 @@ TEST_F(ParallelZip, FailureHalfWayLeavesNoZipAndKeepsThePayload) {
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(zipped);
+    EXPECT_EQ(ev.errors.size(), 2);
     EXPECT_EQ(exportEntries(), QStringList{QStringLiteral("HBIV0012.EXP")});
     EXPECT_TRUE(zolTest::readAll(exp) == payload);
     bool reported = false;
