@@ -2,6 +2,7 @@
 // with the CRC-32 of the input and the ratio of a single stream, with any number of
 // workers, and it fails cleanly on a bad read, a bad write or a failed worker.
 #include "exchange/pellDeflate.h"
+#include "deflateTestData.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -14,30 +15,9 @@
 
 namespace {
 
+using namespace deflateTestData;
+
 constexpr qint64 kChunk = pellDeflate::kChunkSize;
-
-QByteArray randomBytes(qint64 n, quint32 seed) {
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator g(seed);
-    for (qint64 i = 0; i < n; ++i) b[i] = char(g.generate() & 0xFF);
-    return b;
-}
-
-// Fixed-width records whose keys and texts vary, like a packed exchange file.
-QByteArray recordBytes(qint64 n) {
-    static const char* const kWords[] = {"HAMMER", "NAILS 2IN", "PAINT WHITE", "BRUSH", "TAPE", "GLUE", "SAW"};
-    QByteArray b;
-    b.reserve(n + 200);
-    for (qint64 i = 0; b.size() < n; ++i) {
-        QByteArray rec = QByteArray::number(i * 7919 % 1000003).rightJustified(14, '0');
-        rec += QByteArray(kWords[i % 7]).leftJustified(30, ' ');
-        rec += QByteArray::number(i % 977).rightJustified(8, ' ');
-        rec += QByteArray(48, ' ');
-        b += rec;
-    }
-    b.truncate(n);
-    return b;
-}
 
 QByteArray repetitiveBytes(qint64 n) { return QByteArray("ZOL exchange ").repeated(int(n / 13 + 1)).left(n); }
 
@@ -61,10 +41,6 @@ QByteArray inflateRaw(const QByteArray& stream) {
     EXPECT_EQ(s.avail_in, 0u) << "nothing follows the end of the stream";
     inflateEnd(&s);
     return out;
-}
-
-quint32 crcOf(const QByteArray& b) {
-    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(b.constData()), uInt(b.size())));
 }
 
 struct Deflated {
@@ -113,7 +89,7 @@ TEST_F(Deflate, ChunksFormOneStreamThatGivesBackTheInput) {
             SCOPED_TRACE(QStringLiteral("%1 bytes of %2 data, %3 workers").arg(c.size).arg(QLatin1String(c.kind)).arg(workers).toStdString());
             const QByteArray input = QByteArray(c.kind) == "random"       ? randomBytes(c.size, quint32(c.size))
                                      : QByteArray(c.kind) == "repetitive" ? repetitiveBytes(c.size)
-                                                                          : recordBytes(c.size);
+                                                                          : packedRecords(c.size);
             const Deflated d = deflateAll(input);
             ASSERT_TRUE(d.result.ok()) << d.result.error.toStdString();
             EXPECT_EQ(d.result.size, c.size);
@@ -153,7 +129,7 @@ TEST_F(Deflate, RatioIsThatOfOneStream) {
 TEST_F(Deflate, OnlyABoundedWindowIsReadAhead) {
     const int workers = 2;
     pellDeflate::setWorkerCountForTests(workers);
-    const QByteArray input = recordBytes(24 * kChunk);
+    const QByteArray input = packedRecords(24 * kChunk);
     QBuffer in;
     in.setData(input);
     in.open(QIODevice::ReadOnly);

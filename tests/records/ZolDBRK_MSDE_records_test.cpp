@@ -82,23 +82,8 @@ QVariantList recordKey(int k) {
 
 }  // namespace
 
-class Records : public EngineTest {
+class Records : public TestModuleTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped()) return;
-        P::registry().clear();
-        P::Register(T, testTableModule::frame());
-        P::registry().install();
-        ASSERT_TRUE(open());
-        testTableModule::frame().InitTable(T, {dataPath});
-        ASSERT_TRUE(M::TableExists(QStringLiteral("TestRows")));
-        ASSERT_TRUE(M::OpenTable(T));
-    }
-    void TearDown() override {
-        P::registry().clear();
-        EngineTest::TearDown();
-    }
     void insertAll(const std::vector<Row>& rows) {
         ASSERT_TRUE(M::BeginTrans());  // one disk sync for all of them
         for (const Row& r : rows) {

@@ -2,6 +2,8 @@
 // A fresh database for each test, on SQLite or on the run's PostgreSQL cluster, with the
 // record engine opened on it and a scripted prompter that records every box.
 #include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "testTableModule.h"
 
 #include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
@@ -71,6 +73,28 @@ protected:
     QString dataPath, progPath;
     rk_Prompt::ScriptedPrompter* prompter = nullptr;
     std::unique_ptr<rk_Prompt::Prompter> previous;
+};
+
+// The engine open with the test table module (testTableModule.h) serving table number
+// kTestTable, its table made and opened.
+class TestModuleTest : public EngineTest {
+protected:
+    static constexpr int kTestTable = pellDBRK_Interface::tblNames;
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped()) return;
+        pellDBRK_Interface::registry().clear();
+        pellDBRK_Interface::Register(kTestTable, testTableModule::frame());
+        pellDBRK_Interface::registry().install();
+        ASSERT_TRUE(open());
+        testTableModule::frame().InitTable(kTestTable, {dataPath});
+        ASSERT_TRUE(ZolDBRK_MSDE::TableExists(QStringLiteral("TestRows")));
+        ASSERT_TRUE(ZolDBRK_MSDE::OpenTable(kTestTable));
+    }
+    void TearDown() override {
+        pellDBRK_Interface::registry().clear();
+        EngineTest::TearDown();
+    }
 };
 
 }  // namespace recordsTest

@@ -136,28 +136,14 @@ TEST_F(SqliteFile, AStatementLeftHalfReadDoesNotKeepTheConnectionFromClosing) {
 
 // ---- The record frame's direct paths against its general ones ------------------------------
 
-class FrameDirect : public EngineTest {
+class FrameDirect : public TestModuleTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped()) return;
-        P::registry().clear();
-        P::Register(T, testTableModule::frame());
-        P::registry().install();
-        ASSERT_TRUE(open());
-        testTableModule::frame().InitTable(T, {dataPath});
-        ASSERT_TRUE(M::OpenTable(T));
-    }
-    void TearDown() override {
-        P::registry().clear();
-        EngineTest::TearDown();
-    }
     void row(const QVariantList& values) {
         M::Execute(QStringLiteral("INSERT INTO TestRows (Code, Name, Memo, Grp, Sub, Seq, Id, Weight, Price, Stamp, ItemID) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    values);
     }
-    static constexpr int T = P::tblNames;
+    static constexpr int T = kTestTable;
 };
 
 TEST_P(FrameDirect, AStatementRowLoadsAsTheGeneralPathLoadsIt) {
