@@ -1042,6 +1042,7 @@ void OpenConnection(QString& name) {
         // one's journal is small and dropped when the record is released; on disk it was a
         // quarter of the import's time. The database's own journal stays on disk.
         QSqlQuery(d).exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        QSqlQuery(d).exec(QStringLiteral("PRAGMA cache_size = -32768"));
     }
     if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
         QSqlQuery c(d);
