@@ -250,6 +250,37 @@ qint64 wholeValue(const QVariant& v);
 double doubleValue(const QVariant& v, const FieldDef& d);
 qint64 currencyValue(const QVariant& v, const FieldDef& d);
 
+// The kinds a record member of type T holds as they are packed.
+template <class T>
+bool naturalKind(Kind k) {
+    if constexpr (std::is_same_v<T, QString>) return k == Kind::Text || k == Kind::VarText;
+    else if constexpr (std::is_same_v<T, qint16>) return k == Kind::Integer;
+    else if constexpr (std::is_same_v<T, qint32>) return k == Kind::Long;
+    else if constexpr (std::is_same_v<T, float>) return k == Kind::Single;
+    else if constexpr (std::is_same_v<T, double>) return k == Kind::Double || k == Kind::Date;
+    else if constexpr (std::is_same_v<T, qint64>) return k == Kind::Currency;
+    else return k == Kind::Boolean;
+}
+// A member of its natural kind into / out of the packed record.
+inline void putPacked(rk_Packed::Writer& w, const QString& v, const FieldDef& d) {
+    d.kind == Kind::Text ? w.fixedText(v, d.width) : w.varText(v);
+}
+inline void putPacked(rk_Packed::Writer& w, qint16 v, const FieldDef&) { w.int16(v); }
+inline void putPacked(rk_Packed::Writer& w, qint32 v, const FieldDef&) { w.int32(v); }
+inline void putPacked(rk_Packed::Writer& w, float v, const FieldDef&) { w.single(v); }
+inline void putPacked(rk_Packed::Writer& w, double v, const FieldDef& d) { d.kind == Kind::Date ? w.date(v) : w.dbl(v); }
+inline void putPacked(rk_Packed::Writer& w, qint64 v, const FieldDef&) { w.currency(v); }
+inline void putPacked(rk_Packed::Writer& w, bool v, const FieldDef&) { w.boolean(v); }
+inline bool takePacked(rk_Packed::Reader& r, QString& v, const FieldDef& d) {
+    return d.kind == Kind::Text ? r.fixedText(v, d.width) : r.varText(v);
+}
+inline bool takePacked(rk_Packed::Reader& r, qint16& v, const FieldDef&) { return r.int16(v); }
+inline bool takePacked(rk_Packed::Reader& r, qint32& v, const FieldDef&) { return r.int32(v); }
+inline bool takePacked(rk_Packed::Reader& r, float& v, const FieldDef&) { return r.single(v); }
+inline bool takePacked(rk_Packed::Reader& r, double& v, const FieldDef& d) { return d.kind == Kind::Date ? r.date(v) : r.dbl(v); }
+inline bool takePacked(rk_Packed::Reader& r, qint64& v, const FieldDef&) { return r.currency(v); }
+inline bool takePacked(rk_Packed::Reader& r, bool& v, const FieldDef&) { return r.boolean(v); }
+
 // A table module over a record type: the record is the module's one shared instance.
 template <class Rec>
 class Table : public TableModule {
@@ -312,38 +343,16 @@ public:
             fields_[i].member);
         if (!done) TableModule::setFromColumn(i, row, col, info);
     }
-    // The natural pairs of member and kind straight from the member; others as the base does.
+    // A field whose member holds its kind without conversion goes straight between the
+    // member and the packed record; any other as the base does.
     void packField(int i, rk_Packed::Writer& w) const override {
         if (!plain()) return TableModule::packField(i, w);
         const FieldDef& d = defs_[i];
         const bool done = std::visit(
             [&](auto m) {
-                const auto& v = rec_.*m;
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, QString>) {
-                    if (d.kind == Kind::Text) w.fixedText(v, d.width);
-                    else if (d.kind == Kind::VarText) w.varText(v);
-                    else return false;
-                } else if constexpr (std::is_same_v<T, qint16>) {
-                    if (d.kind != Kind::Integer) return false;
-                    w.int16(v);
-                } else if constexpr (std::is_same_v<T, qint32>) {
-                    if (d.kind != Kind::Long) return false;
-                    w.int32(v);
-                } else if constexpr (std::is_same_v<T, float>) {
-                    if (d.kind != Kind::Single) return false;
-                    w.single(v);
-                } else if constexpr (std::is_same_v<T, double>) {
-                    if (d.kind == Kind::Double) w.dbl(v);
-                    else if (d.kind == Kind::Date) w.date(v);
-                    else return false;
-                } else if constexpr (std::is_same_v<T, qint64>) {
-                    if (d.kind != Kind::Currency) return false;
-                    w.currency(v);
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    if (d.kind != Kind::Boolean) return false;
-                    w.boolean(v);
-                }
+                using T = std::decay_t<decltype(rec_.*m)>;
+                if (!naturalKind<T>(d.kind)) return false;
+                putPacked(w, rec_.*m, d);
                 return true;
             },
             fields_[i].member);
@@ -354,30 +363,12 @@ public:
         const FieldDef& d = defs_[i];
         const bool done = std::visit(
             [&](auto m) {
-                auto& dst = rec_.*m;
-                using T = std::decay_t<decltype(dst)>;
-                if constexpr (std::is_same_v<T, QString>) {
-                    if (d.kind != Kind::Text) return false;
-                    QString s;
-                    if (r.fixedText(s, d.width)) dst = fitTextValue(std::move(s), d);
-                } else if constexpr (std::is_same_v<T, qint16>) {
-                    if (d.kind != Kind::Integer) return false;
-                    T v;
-                    if (r.int16(v)) dst = v;
-                } else if constexpr (std::is_same_v<T, qint32>) {
-                    if (d.kind != Kind::Long) return false;
-                    T v;
-                    if (r.int32(v)) dst = v;
-                } else if constexpr (std::is_same_v<T, float>) {
-                    if (d.kind != Kind::Single) return false;
-                    T v;
-                    if (r.single(v)) dst = v;
-                } else if constexpr (std::is_same_v<T, qint64>) {
-                    if (d.kind != Kind::Currency) return false;
-                    T v;
-                    if (r.currency(v)) dst = v;
-                } else {
-                    return false;
+                using T = std::decay_t<decltype(rec_.*m)>;
+                if (!naturalKind<T>(d.kind)) return false;
+                T v{};
+                if (takePacked(r, v, d)) {
+                    if constexpr (std::is_same_v<T, QString>) rec_.*m = fitTextValue(std::move(v), d);
+                    else rec_.*m = v;
                 }
                 return true;
             },
