@@ -256,6 +256,10 @@ bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode, 
     return renameIntoPlace(temp, gfs_RealPath(path), mode, error);
 }
 
+bool gfb_RenameIntoPlace(const QString& temp, const QString& path, SaveMode mode, QString* error) {
+    return renameIntoPlace(temp, gfs_RealPath(path), mode, error);
+}
+
 bool gfb_SaveFileAtomic(const QString& path, const QByteArray& bytes, SaveMode mode, QString* error) {
     QString target = gfs_RealPath(path);
     // A link is followed: the file it names is the one replaced, the link stays.

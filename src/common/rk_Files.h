@@ -71,6 +71,10 @@ QString gfs_TempNameBeside(const QString& path);
 // last step). On failure `temp` is left for the caller to remove.
 bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode = SaveMode::Replace,
                        QString* error = nullptr);
+// As gfb_MoveIntoPlace without the flush: for a file that is only a step toward another
+// that is flushed itself (an exchange file zipped and deleted at once).
+bool gfb_RenameIntoPlace(const QString& temp, const QString& path, SaveMode mode = SaveMode::Replace,
+                         QString* error = nullptr);
 
 // The program-state folder: the folder named by the registry value PATHS/ProgramFolder of
 // "ZOL Settings" when it is set, else the executable's folder; no trailing separator.

@@ -109,7 +109,10 @@ public:
             rk_Files::gp_KillIfExists(path_);
             return true;
         }
-        if (!rk_Files::gfb_MoveIntoPlace(temp_, path_)) {
+        // A fresh file is only the source of its zip, which is flushed before any mark is
+        // reset; a file that collects across runs must survive a crash as it stands.
+        const bool moved = append_ ? rk_Files::gfb_MoveIntoPlace(temp_, path_) : rk_Files::gfb_RenameIntoPlace(temp_, path_);
+        if (!moved) {
             QFile::remove(temp_);
             failed_ = true;
             return false;
