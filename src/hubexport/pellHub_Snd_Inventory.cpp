@@ -18,9 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <memory>
 
@@ -143,7 +140,6 @@ bool nonEmpty(const QString& path) {
 struct InventoryExport::StoreFiles {
     QString ivBase, inBase, avBase;
     ExchangeFile items, notes, vendors;
-    rk_Packed::Writer scratch{zolDBRK_Inventory::kPackedSize};
     StoreFiles(const QString& folder, const QString& store)
         : ivBase(folder + QStringLiteral("HBIV") + store),
           inBase(folder + QStringLiteral("HBIN") + store),
@@ -313,7 +309,6 @@ bool readPage(const QString& tsql, const QVariantList& params, zolDBRK_Frame::Ta
 bool InventoryExport::writeItems(StoreFiles& files, std::vector<qint32>& written, bool& cancelled) {
     const QString table = M::gTableDefs().at(kInv).TableName;
     zolDBRK_Frame::TableModule& items = zolDBRK_Inventory::module();
-    const InventoryRecord& rec = zolDBRK_Inventory::gInventoryRec;
     const bool all = p_.sendAllOn();
     const bool packItems = !(all && o_.onlyNotes());
     const QString marked = all ? QString() : QStringLiteral("poll = 'Y' AND ");
