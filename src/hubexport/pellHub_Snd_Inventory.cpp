@@ -296,8 +296,9 @@ struct Page {
 bool readPage(const QString& tsql, const QVariantList& params, zolDBRK_Frame::TableModule& m, bool pack, Page& page) {
     page.clear();
     const InventoryRecord& rec = zolDBRK_Inventory::gInventoryRec;
+    const std::vector<zolColumnInfo>& columns = M::Columns(M::gTableDefs().at(kInv).TableName);
     return M::ReadRows(tsql, params, [&](const zolSqlStatement& row) {
-        m.LoadFromStatement(row, kInv);
+        m.LoadFromStatement(row, kInv, columns);
         if (pack) m.Pack(page.packed);
         page.items.push_back({rec.RecordNum, rec.SL, rec.Notes == QLatin1String("Y")});
         return true;

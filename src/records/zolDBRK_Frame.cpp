@@ -206,27 +206,21 @@ void TableModule::LoadRecord(int t) {
     const zolRowSet& rs = M::goTableRS(t);
     if (!rs.hasCurrentRow()) return;
     const int n = std::min(fieldCount(), rs.FieldCount());
-    for (int i = 0; i < n; ++i) {
-        const QVariant v = rs.Value(i);
-        if (v.isNull()) {  // never the previous row's value: blanks or 0
-            set(i, QVariant());
-            continue;
-        }
-        if (field(i).kind == Kind::Currency && v.metaType().id() != QMetaType::QString) set(i, v.toDouble());
-        else set(i, v);
-    }
+    for (int i = 0; i < n; ++i) loadValue(i, rs.Value(i));
     if (afterLoad) afterLoad(t);
 }
 
-void TableModule::setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) {
-    const QVariant v = info ? M::ColumnValue(row.value(col), *info) : row.value(col);
+void TableModule::loadValue(int i, const QVariant& v) {
     if (v.isNull()) set(i, QVariant());  // never the previous row's value: blanks or 0
     else if (field(i).kind == Kind::Currency && v.metaType().id() != QMetaType::QString) set(i, v.toDouble());
     else set(i, v);
 }
 
-void TableModule::LoadFromStatement(const zolSqlStatement& row, int t) {
-    const std::vector<zolColumnInfo>& columns = M::Columns(M::gTableDefs().at(t).TableName);
+void TableModule::setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) {
+    loadValue(i, info ? M::ColumnValue(row.value(col), *info) : row.value(col));
+}
+
+void TableModule::LoadFromStatement(const zolSqlStatement& row, int t, const std::vector<zolColumnInfo>& columns) {
     const int n = std::min(fieldCount(), row.columnCount());
     for (int i = 0; i < n; ++i) setFromColumn(i, row, i, i < static_cast<int>(columns.size()) ? &columns[i] : nullptr);
     if (afterLoad) afterLoad(t);

@@ -157,8 +157,12 @@ public:
     // current row: the record stays as it was.
     void LoadRecord(int t);
     // As LoadRecord, from the row a statement of `SELECT *` on the table stands on
-    // (column i is field i), without building the engine's row set.
-    void LoadFromStatement(const zolSqlStatement& row, int t);
+    // (column i is field i), without building the engine's row set. `columns` is the
+    // table's catalog (ZolDBRK_MSDE::Columns), looked up once by the caller.
+    void LoadFromStatement(const zolSqlStatement& row, int t, const std::vector<zolColumnInfo>& columns);
+    // Sets field i from a value as the engine reads it, by the rules of a load (NULL:
+    // blanks or 0; a currency takes the value's amount).
+    void loadValue(int i, const QVariant& v);
     void StoreRecord(int t) const;
     // Defines key k; a key number the module does not know defines nothing.
     void SetKey(int t, int k) const;

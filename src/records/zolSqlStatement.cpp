@@ -179,11 +179,11 @@ public:
 
     QVariant value(int i) const override {
         if (!row_ || i < 0 || i >= sqlite3_column_count(stmt_)) return QVariant();
-        switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, i));
-        case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
-        case SQLITE_BLOB: {
+        switch (storage(i)) {
+        case Storage::Integer: return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
+        case Storage::Real: return QVariant(sqlite3_column_double(stmt_, i));
+        case Storage::Null: return QVariant(QMetaType::fromType<QString>());
+        case Storage::Blob: {
             const void* p = sqlite3_column_blob(stmt_, i);
             return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, i));
         }

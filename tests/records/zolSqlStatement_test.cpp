@@ -183,7 +183,7 @@ TEST_P(FrameDirect, AStatementRowLoadsAsTheGeneralPathLoadsIt) {
     const QByteArray engine = f.Pack();
     ASSERT_TRUE(M::ReadRows(QStringLiteral("SELECT * FROM TestRows WHERE Id = ?"), {1}, [&](const zolSqlStatement& s) {
         f.ClearRecord();
-        f.LoadFromStatement(s, T);
+        f.LoadFromStatement(s, T, columns);
         return true;
     }));
     EXPECT_EQ(f.Pack(), engine);
