@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "transport/pellStatusList.h"
+
 class pellDisplay {
 public:
     virtual ~pellDisplay() = default;
@@ -47,13 +49,6 @@ public:
     static void statusPause();
 };
 
-// A transport form's status list (lstPellStatus of frmTCP, frmWeb).
-class pellStatusList {
-public:
-    virtual ~pellStatusList() = default;
-    // Adds the line at the end and selects it.
-    virtual void addStatusLine(const QString& line) = 0;
-};
 
 // A display held in memory: what a window would show, for runs without one and for
 // tests that read back what the exchange modules reported.
@@ -84,5 +79,6 @@ private:
 class pellMemoryStatusList : public pellStatusList {
 public:
     void addStatusLine(const QString& line) override { lines << line; }
+    void clearStatusLines() override { lines.clear(); }
     QStringList lines;
 };

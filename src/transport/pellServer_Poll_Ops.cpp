@@ -36,7 +36,9 @@ QString zipBase(const QString& name) {
     return name.left(name.size() - 4);
 }
 
-QTime readTime(const QString& text) {
+}  // namespace
+
+QTime ReadClockTime(const QString& text) {
     const QString t = text.trimmed().toUpper();
     for (const char* f : {"H:mm", "H:mm:ss", "h:mm AP", "h:mm:ss AP", "h:mmAP", "hh:mm", "HHmm"}) {
         const QTime v = QLocale::c().toTime(t, QString::fromLatin1(f));
@@ -44,8 +46,6 @@ QTime readTime(const QString& text) {
     }
     return {};
 }
-
-}  // namespace
 
 void SetHooks(Hooks hooks) { gHooks = std::move(hooks); }
 void SetClockForTests(std::function<QTime()> clock) { gClock = std::move(clock); }
@@ -133,15 +133,14 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
     return r;
 }
 
-bool WaitUntilEndTime(const QString& endTime) {
-    if (endTime.trimmed().isEmpty()) return true;
-    const QTime end = readTime(endTime);
+bool WaitUntilClock(const QString& time, const ClockWait& wait) {
+    if (time.trimmed().isEmpty()) return true;
+    const QTime end = ReadClockTime(time);
     if (!end.isValid()) return true;
+    const auto clock = [&wait] { return wait.now ? wait.now() : QTime::currentTime(); };
     const QString endText = hhmm(end);
-    const QTime start = now();
-    if (hhmm(start) < endText)
-        activity(QStringLiteral("Waiting for ") + QLocale::c().toString(end, QStringLiteral("h:mm AP")) + QStringLiteral("..."),
-                 false, false);
+    const QTime start = clock();
+    if (hhmm(start) < endText && wait.announce) wait.announce(QLocale::c().toString(end, QStringLiteral("h:mm AP")));
     // The wait's own time-out: the minutes to the end time and one more, in case the
     // clock is set back meanwhile.
     const qint64 limitMs = (qint64(start.secsTo(end)) + 60) * 1000;
@@ -149,12 +148,22 @@ bool WaitUntilEndTime(const QString& endTime) {
     guard.start();
     QString current;
     do {
-        current = hhmm(now());
-        if (cancelled()) return false;
+        current = hhmm(clock());
+        if (wait.cancelled && wait.cancelled()) return false;
         QThread::msleep(100);
-        yieldOnce();
+        if (wait.yield) wait.yield();
+        else QCoreApplication::processEvents();
     } while (current < endText && guard.elapsed() < limitMs);
     return true;
+}
+
+bool WaitUntilEndTime(const QString& endTime) {
+    ClockWait w;
+    w.now = now;
+    w.cancelled = cancelled;
+    w.yield = yieldOnce;
+    w.announce = [](const QString& at) { activity(QStringLiteral("Waiting for ") + at + QStringLiteral("..."), false, false); };
+    return WaitUntilClock(endTime, w);
 }
 
 }  // namespace pellServer_Poll_Ops

@@ -68,6 +68,22 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
 // False when the cancel flag ended the wait.
 bool WaitUntilEndTime(const QString& endTime);
 
+// A clock time as the task parameters carry it: "hh:mm", "h:mm AM/PM" (either with
+// seconds) or four digits HHMM; invalid when the text is none of these.
+QTime ReadClockTime(const QString& text);
+
+// The wait of the transports until a clock time: when `time` reads as a time ahead of
+// now (compared by "hh:mm" within the day), announces it as "h:mm AM/PM" and then
+// sleeps in 100 ms slices, yielding, until the clock reaches it. A blank or unreadable
+// time, or one already reached, does not wait. False when `cancelled` ended the wait.
+struct ClockWait {
+    std::function<QTime()> now;            // unset: the current time
+    std::function<bool()> cancelled;       // unset: never
+    std::function<void()> yield;           // unset: the Qt event loop is served
+    std::function<void(const QString& hmAmPm)> announce;
+};
+bool WaitUntilClock(const QString& time, const ClockWait& wait);
+
 // Tests: the clock the wait reads (unset: the current time), and a fresh module.
 void SetClockForTests(std::function<QTime()> clock);
 void reset();
