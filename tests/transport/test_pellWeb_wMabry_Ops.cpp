@@ -1,0 +1,386 @@
+// The FTP-site transport against a real vsftpd on loopback: uploads by pattern in both
+// connection modes, the server copy put aside as ...OLD (and never overwritten), the
+// download by pattern with the server copies deleted once here, hostile names, a server
+// killed in the middle of an upload, the logon file, the wait for the start time, and
+// a password that shows nowhere.
+#include "common/rk_Registry.h"
+#include "common/rk_Secret.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Store.h"
+#include "transport/pellExportFiles_Ops.h"
+#include "transport/pellServer_Poll_Ops.h"
+#include "transport/pellWeb_wMabry_Ops.h"
+#include "zolFtpServer.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace Ops = pellWeb_wMabry_Ops;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Kn0wn-FTP-Pw-58213");
+
+class MemoryStatus : public pellStatusList {
+public:
+    void addStatusLine(const QString& line) override { lines << line; }
+    void clearStatusLines() override { lines.clear(); }
+    QStringList lines;
+};
+
+QByteArray zipBytes(const QString& name, int size = 700) {
+    QByteArray b = name.toLatin1();
+    while (b.size() < size) b += char(b.size() * 7);
+    return b.left(size);
+}
+
+class WebTransport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed (scripts/setup installs it); skipped";
+        zolTest::freshSettings();
+        for (const char* d : {"prog", "data", "export", "import"}) QDir(tmp.path()).mkpath(QLatin1String(d));
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PATHS", "ProgramFolder", tmp.file("prog"));
+        Ops::reset();
+        Ops::SetConnectPauseForTests(0);
+        Ops::Hooks h;
+        h.log = [this](const QString& text) {
+            logLines << text;
+            QFile f(tmp.file("data/PELLLOG.ZOL"));
+            if (f.open(QIODevice::Append)) f.write(text.toLatin1() + "\r\n");
+        };
+        h.yield = [this] {
+            if (onYield) onYield();
+        };
+        Ops::SetHooks(h);
+        Ops::SetStatusList(&status);
+        Ops::SetClockForTests([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 30)); });
+        zolDBRK_Common::gCommonRec.StoreNumber = 12;
+        zolDBRK_Store::gStoreRec.PollMethod = "I";
+        server = std::make_unique<zolFtpServer>();
+        QDir(server->root()).mkdir("IN");
+    }
+    void TearDown() override {
+        Ops::reset();
+        zolDBRK_Store::reset();
+        zolDBRK_Common::reset();
+    }
+
+    // The logon line of store 12 for the test's server, written as the store editor does.
+    void writeLogon(bool active, const QString& user = QStringLiteral("anonymous"), const QString& password = kPassword) {
+        Ops::LogonInfo i;
+        i.store = "0012";
+        i.folder = "IN";
+        i.address = "127.0.0.1";
+        i.userId = user;
+        i.password = password;
+        i.port = QString::number(server->port());
+        i.actConnect = active ? "1" : "0";
+        ASSERT_TRUE(Ops::SaveLogonFile(tmp.file("data/PELLWEB.SET"), {}, i));
+    }
+    bool connect() { return Ops::ReadLogonInfo(tmp.file("data"), 12, "PELLWEB.SET") && Ops::ConnectFtp(); }
+
+    void put(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(zolTest::writeAll(path, bytes)); }
+    QString exportDir() const { return tmp.file("export"); }
+    QString importDir() const { return tmp.file("import"); }
+    QString inServer(const QString& name) const { return server->file("IN/" + name); }
+    QStringList serverFiles() const { return QDir(server->file("IN")).entryList(QDir::Files, QDir::Name); }
+    QStringList localFiles(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+    zolTest::TempDir tmp;
+    std::unique_ptr<zolFtpServer> server;
+    MemoryStatus status;
+    QStringList logLines;
+    std::function<void()> onYield;
+};
+
+TEST_F(WebTransport, UploadsThePatternsFilesByteIdenticalInPassiveAndActiveMode) {
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "passive");
+        Ops::reset();
+        SetUp();
+        // The server allows only the mode under test, so the upload proves the mode.
+        ASSERT_TRUE(server->start(!active, active));
+        writeLogon(active);
+        const QStringList sent = {"ST121714300012.ZIP", "STDP0012.ZIP", "HBXD0007.ZIP"};
+        for (const QString& n : sent) put(exportDir() + "/" + n, zipBytes(n));
+        put(exportDir() + "/ST0099.ZIP", "other store");
+        put(exportDir() + "/HBXD0007.EXP", "not a zip");
+        ASSERT_TRUE(connect());
+        EXPECT_TRUE(Ops::IsWebConnected());
+        EXPECT_TRUE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP; HBXD*.ZIP", false));
+        QStringList expected = sent;
+        expected.sort();
+        EXPECT_EQ(serverFiles(), expected);
+        for (const QString& n : sent) EXPECT_EQ(zolTest::readAll(inServer(n)), zipBytes(n)) << n.toStdString();
+        EXPECT_EQ(localFiles(exportDir()), (QStringList{"HBXD0007.EXP", "ST0099.ZIP"}));
+        EXPECT_TRUE(status.lines.contains("\tSent: " + exportDir() + "/STDP0012.ZIP")) << status.lines.join("\n").toStdString();
+        EXPECT_EQ(status.lines.last(), "File Transfer - Successful");
+        EXPECT_EQ(pellExportFiles_Ops::ReadList(pellExportFiles_Ops::kKillList).size(), 3);
+        Ops::DisconnectFtp();
+    }
+}
+
+TEST_F(WebTransport, ASameNamedServerZipIsPutAsideAsOld) {
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    put(inServer("STDP0012.ZIP"), "the server's older copy");
+    put(exportDir() + "/STDP0012.ZIP", zipBytes("new"));
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
+    EXPECT_EQ(serverFiles(), (QStringList{"STDP0012.ZIP", "STDP0012.ZIP03040506OLD"}));
+    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP")), zipBytes("new"));
+    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP03040506OLD")), "the server's older copy");
+}
+
+TEST_F(WebTransport, AServerCopyThatCannotBePutAsideIsNeverOverwritten) {
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    put(inServer("STDP0012.ZIP"), "server copy");
+    put(inServer("STDP0012.ZIP03040506OLD"), "put aside this minute already");
+    put(exportDir() + "/STDP0012.ZIP", zipBytes("new"));
+    put(exportDir() + "/STIV0012.ZIP", zipBytes("next"));
+    ASSERT_TRUE(connect());
+    EXPECT_FALSE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
+    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP")), "server copy");
+    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP03040506OLD")), "put aside this minute already");
+    EXPECT_EQ(serverFiles().size(), 2);
+    // The failing file and the ones after it stay to be sent at the next poll.
+    EXPECT_EQ(localFiles(exportDir()), (QStringList{"STDP0012.ZIP", "STIV0012.ZIP"}));
+    const QString path = exportDir() + "/STDP0012.ZIP";
+    EXPECT_TRUE(status.lines.contains("\tNot Sent: " + path));
+    EXPECT_TRUE(status.lines.contains("Unable To Send File: " + path));
+    EXPECT_EQ(status.lines.last(), "File Transfer - Failed");
+}
+
+TEST_F(WebTransport, AnSftpLineIsNotSentHere) {
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    zolDBRK_Store::gStoreRec.PollMethod = "F";
+    put(exportDir() + "/STDP0012.ZIP", zipBytes("x"));
+    EXPECT_FALSE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
+    EXPECT_TRUE(status.lines.contains("Unable To Send File: " + exportDir() + "/STDP0012.ZIP"));
+    EXPECT_EQ(localFiles(exportDir()), QStringList{"STDP0012.ZIP"});
+}
+
+TEST_F(WebTransport, DownloadsTheMatchingFilesAndOnlyThenDeletesThemOnTheServer) {
+    const QStringList wanted = {"HBDP0012.ZIP", "HBDP0012.ZIP03040506OLD", "HBIV121714300012.ZIP"};
+    for (const QString& n : wanted) put(inServer(n), zipBytes(n, 3000));
+    put(inServer("HBDP0007.ZIP"), "another store's");
+    put(inServer("~HBIV0012.ZIP"), "half an upload");
+    put(importDir() + "/HBDP0012.ZIP", "an older local copy, overwritten");
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(Ops::DownloadFiles(importDir(), "HB*0012.ZIP*"));
+    EXPECT_EQ(localFiles(importDir()), wanted);
+    for (const QString& n : wanted) EXPECT_EQ(zolTest::readAll(importDir() + "/" + n), zipBytes(n, 3000)) << n.toStdString();
+    EXPECT_EQ(serverFiles(), (QStringList{"HBDP0007.ZIP", "~HBIV0012.ZIP"}));
+    QStringList listed = pellExportFiles_Ops::ReadList(pellExportFiles_Ops::kRemoteList);
+    listed.sort();
+    EXPECT_EQ(listed, wanted);
+    EXPECT_TRUE(status.lines.contains("\tReceived: HBDP0012.ZIP"));
+    EXPECT_TRUE(logLines.contains("Received: HBDP0012.ZIP"));
+}
+
+TEST_F(WebTransport, NothingMatchingIsDoneAndAFailedListingIsNot) {
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(Ops::DownloadFiles(importDir(), "HB*0012.ZIP*"));
+    EXPECT_EQ(status.lines.last(), "File List Error: Files Not exist");
+    EXPECT_TRUE(logLines.contains("File List Error: Files Not exist"));
+    EXPECT_FALSE(QFile::exists(pellExportFiles_Ops::ListPath(pellExportFiles_Ops::kRemoteList)));
+    server->kill();
+    EXPECT_FALSE(Ops::DownloadFiles(importDir(), "HB*0012.ZIP*"));
+    EXPECT_TRUE(status.lines.last().startsWith("File List Error: FtpFindFirstFile error code: ")) << status.lines.last().toStdString();
+}
+
+TEST_F(WebTransport, HostileNamesStayOnTheServerAndNothingIsWritten) {
+    const QStringList hostile = {"HB..0012.ZIP", "HB:0012.ZIP", "HB\\..\\..\\0012.ZIP", QString("HB\x01" "0012.ZIP")};
+    for (const QString& n : hostile) put(inServer(n), "hostile");
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    ASSERT_TRUE(connect());
+    EXPECT_FALSE(Ops::DownloadFiles(importDir(), "HB*0012.ZIP*"));
+    EXPECT_TRUE(localFiles(importDir()).isEmpty());
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 0);
+    EXPECT_EQ(serverFiles().size(), hostile.size());
+    EXPECT_TRUE(logLines.contains("Refused File: HB:0012.ZIP"));
+    EXPECT_TRUE(logLines.contains("Refused File: HB?0012.ZIP"));  // no control character reaches the log
+    // Called with such a name directly, the download refuses it too.
+    EXPECT_FALSE(Ops::DownloadFile(importDir(), "../HB0012.ZIP"));
+    EXPECT_EQ(status.lines.last(), "\tRefused File: ../HB0012.ZIP");
+}
+
+TEST_F(WebTransport, AServerKilledDuringALargeUploadLeavesTheZipHereAndNothingUnderItsName) {
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    const QString big = exportDir() + "/STBIG0012.ZIP";
+    QByteArray bytes(64 * 1024 * 1024, 'z');
+    put(big, bytes);
+    ASSERT_TRUE(connect());
+    bool killed = false;
+    onYield = [&] {
+        const QFileInfo partial(inServer("~STBIG0012.ZIP"));
+        if (!killed && partial.exists() && partial.size() > 0) {
+            server->kill();
+            killed = true;
+        }
+    };
+    EXPECT_FALSE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(QFileInfo(big).size(), bytes.size());
+    EXPECT_FALSE(QFile::exists(inServer("STBIG0012.ZIP")));
+    EXPECT_EQ(status.lines.last(), "File Transfer - Failed");
+}
+
+TEST_F(WebTransport, ReadLogonInfoChoosesTheLineAndReadsItsValues) {
+    struct Case {
+        const char* what;
+        QStringList lines;
+        int ownStore;
+        int asked;
+        bool found;
+        QString address;
+        bool active;
+        quint16 port;
+    };
+    const QString s12 = "[STORE]0012 [FOLDER]IN [ADDRESS]twelve [USERID]u [PASSWORD]p [PORT]2121 [ACTCONNECT]1 ";
+    const QString s5 = "[STORE]0005 [FOLDER]IN [ADDRESS]five [USERID]u [PASSWORD]p [PORT] [ACTCONNECT]0 ";
+    const std::vector<Case> cases = {
+        {"this site's line first", {s5, s12}, 5, 12, true, "five", false, 21},
+        {"the store asked for", {s5, s12}, 1, 12, true, "twelve", true, 2121},
+        {"store 12 written as 12, keys in any case",
+         {"[store]12 [address] spaced  [Port]abc [ACTCONNECT]x"}, 1, 12, true, "spaced", false, 21},
+        {"[ACTCONNECT] missing", {"[STORE]0012 [ADDRESS]a [PORT]70000"}, 1, 12, true, "a", false, 21},
+        {"no line for the store", {s5}, 1, 12, false, {}, false, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes;
+        for (const QString& l : c.lines) bytes += l.toLatin1() + "\r\n";
+        put(tmp.file("data/PELLWEB.SET"), bytes);
+        zolDBRK_Common::gCommonRec.StoreNumber = qint16(c.ownStore);
+        logLines.clear();
+        EXPECT_EQ(Ops::ReadLogonInfo(tmp.file("data"), c.asked, "pellweb.set"), c.found);
+        if (!c.found) {
+            EXPECT_EQ(logLines, QStringList{"Log On Info is missing for Store #12"});
+            continue;
+        }
+        EXPECT_EQ(Ops::CurrentLogon().address, c.address);
+        EXPECT_EQ(Ops::ActiveMode(Ops::CurrentLogon().actConnect), c.active);
+        EXPECT_EQ(Ops::LogonPort(Ops::CurrentLogon().port), c.port);
+    }
+    // The store editor's line: each item followed by a blank, the password sealed.
+    Ops::LogonInfo i = Ops::ParseLogonLine(s12);
+    i.store = "12";
+    const QString line = Ops::LogonLine(i);
+    EXPECT_TRUE(line.startsWith("[STORE]0012 [FOLDER]IN [ADDRESS]twelve [USERID]u [PASSWORD]gcm:"));
+    EXPECT_TRUE(line.endsWith(" [PORT]2121 [ACTCONNECT]1 "));
+    EXPECT_EQ(rk_Secret::Open(Ops::ParseLogonLine(line).password), "p");
+    ASSERT_TRUE(Ops::SaveLogonFile(tmp.file("data/PELLWEB.SET"), {s5, "  "}, i));
+    const QByteArray saved = zolTest::readAll(tmp.file("data/PELLWEB.SET"));
+    EXPECT_TRUE(saved.startsWith(s5.toLatin1() + "\r\n[STORE]0012 ")) << saved.toStdString();
+    EXPECT_EQ(saved.count("\r\n"), 2);
+}
+
+TEST_F(WebTransport, WaitForStartTimeWaitsOnlyForATimeAhead) {
+    struct Case {
+        const char* start;
+        QTime now;
+        bool waits;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"23:30", QTime(23, 0), true, "Web Poll at 11:30 PM..."},
+        {"01:00", QTime(23, 0), false, {}},
+        {"2330", QTime(23, 0), true, "Web Poll at 11:30 PM..."},
+        {"11:30 PM", QTime(23, 0), true, "Web Poll at 11:30 PM..."},
+        {"", QTime(23, 0), false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        status.lines.clear();
+        // Each reading of the clock moves it on ten minutes.
+        int reads = 0;
+        Ops::SetClockForTests([&] { return QDateTime(QDate(2026, 3, 4), c.now.addSecs(600 * reads++)); });
+        EXPECT_TRUE(Ops::WaitForStartTime(c.start));
+        if (c.waits) {
+            EXPECT_EQ(status.lines, QStringList{c.shown});
+            EXPECT_GE(reads, 4);
+        } else {
+            EXPECT_TRUE(status.lines.isEmpty());
+            EXPECT_LE(reads, 2);
+        }
+    }
+    Ops::SetClockForTests([] { return QDateTime(QDate(2026, 3, 4), QTime(23, 0)); });
+    onYield = [] { Ops::gbWebCancel = true; };
+    EXPECT_FALSE(Ops::WaitForStartTime("23:30"));
+}
+
+TEST_F(WebTransport, APasswordSealedForAnotherUserIsNeverSent) {
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    zolTest::freshSettings();  // another user's key
+    EXPECT_FALSE(connect());
+    EXPECT_FALSE(Ops::gbFtpSession);
+    EXPECT_TRUE(logLines.contains("Log On Password cannot be read for Store #0012")) << logLines.join("\n").toStdString();
+}
+
+TEST_F(WebTransport, AClearPasswordOfAnOlderInstallationIsUsedAsItStands) {
+    ASSERT_TRUE(server->start());
+    put(tmp.file("data/PELLWEB.SET"), "[STORE]0012 [FOLDER]IN [ADDRESS]127.0.0.1 [USERID]ftp [PASSWORD]clear [PORT]" +
+                                          QByteArray::number(server->port()) + " [ACTCONNECT]0 \r\n");
+    EXPECT_TRUE(connect());
+    EXPECT_TRUE(Ops::gbWebConnected);
+}
+
+TEST_F(WebTransport, TheKnownPasswordIsInNoFileAndNoOutput) {
+    ASSERT_TRUE(server->start());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    writeLogon(false);
+    put(exportDir() + "/STDP0012.ZIP", zipBytes("a"));
+    put(inServer("HBDP0012.ZIP"), zipBytes("b"));
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
+    EXPECT_TRUE(Ops::DownloadFiles(importDir(), "HB*0012.ZIP*"));
+    put(exportDir() + "/STIV0012.ZIP", zipBytes("c"));
+    ASSERT_TRUE(QDir(server->file("IN")).mkdir("~STIV0012.ZIP"));  // the server refuses the upload
+    EXPECT_FALSE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
+    const QString uploadError = Ops::LastFtpError();
+    Ops::DisconnectFtp();
+    writeLogon(false, "bob");  // a refused logon with the same password
+    EXPECT_FALSE(connect());
+    const QString logonError = Ops::LastFtpError();
+    Ops::DisconnectFtp();
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(uploadError.startsWith("SimpleFtpPutFile error code: 25 Message: 553")) << uploadError.toStdString();
+    EXPECT_TRUE(logonError.startsWith("InternetConnect error code: 67")) << logonError.toStdString();
+    const QByteArray pw = kPassword.toLatin1();
+    EXPECT_FALSE(QByteArray::fromStdString(out).contains(pw));
+    EXPECT_FALSE(uploadError.contains(kPassword));
+    EXPECT_FALSE(logonError.contains(kPassword));
+    EXPECT_FALSE(status.lines.join("\n").contains(kPassword));
+    EXPECT_FALSE(logLines.join("\n").contains(kPassword));
+    int scanned = 0;
+    for (const QString& root : {tmp.path(), QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            ++scanned;
+            EXPECT_FALSE(zolTest::readAll(f).contains(pw)) << f.toStdString();
+        }
+    }
+    EXPECT_GE(scanned, 5);  // the log, the logon file, the lists, the files moved
+    EXPECT_TRUE(zolTest::readAll(tmp.file("data/PELLLOG.ZOL")).contains("Site: 127.0.0.1"));
+}
+
+}  // namespace
