@@ -293,35 +293,30 @@ bool cFTP::command(const QString& operation, const QStringList& commands) {
     return perform(t, operation);
 }
 
-bool cFTP::SimpleFTPPutFile(const QString& local, const QString& remote) {
-    const QString op = QStringLiteral("SimpleFtpPutFile");
-    if (!usableName(op, remote)) return false;
+bool cFTP::transferFile(Transfer& t, const QString& operation, const QString& local, const QString& remote) {
+    if (!usableName(operation, remote)) return false;
+    const bool up = t.kind == Transfer::Kind::Upload;
     QFile f(local);
-    if (!f.open(QIODevice::ReadOnly)) {
-        recordText(op, CURLE_READ_ERROR, f.errorString());
+    if (!f.open(up ? QIODevice::ReadOnly : QIODevice::WriteOnly | QIODevice::Truncate)) {
+        recordText(operation, up ? CURLE_READ_ERROR : CURLE_WRITE_ERROR, f.errorString());
         return false;
     }
-    Transfer t;
-    t.kind = Transfer::Kind::Upload;
     t.url = urlFor(remote);
     t.file = &f;
-    t.total = f.size();
-    return perform(t, op);
+    if (up) t.total = f.size();
+    return perform(t, operation);
+}
+
+bool cFTP::SimpleFTPPutFile(const QString& local, const QString& remote) {
+    Transfer t;
+    t.kind = Transfer::Kind::Upload;
+    return transferFile(t, QStringLiteral("SimpleFtpPutFile"), local, remote);
 }
 
 bool cFTP::SimpleFTPGetFile(const QString& local, const QString& remote) {
-    const QString op = QStringLiteral("SimpleFtpGetFile");
-    if (!usableName(op, remote)) return false;
-    QFile f(local);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        recordText(op, CURLE_WRITE_ERROR, f.errorString());
-        return false;
-    }
     Transfer t;
     t.kind = Transfer::Kind::Download;
-    t.url = urlFor(remote);
-    t.file = &f;
-    return perform(t, op);
+    return transferFile(t, QStringLiteral("SimpleFtpGetFile"), local, remote);
 }
 
 bool cFTP::RenameFTPFile(const QString& existing, const QString& newName) {
@@ -349,19 +344,10 @@ bool cFTP::FTPUploadFile(const QString& localIn, const QString& remoteIn) {
     const QString local = localIn.trimmed();
     const QString remote = remoteIn.trimmed();
     if (local.isEmpty() || remote.isEmpty()) return false;
-    if (!usableName(QStringLiteral("FtpOpenFile:PutFile"), remote)) return false;
-    QFile f(local);
-    if (!f.open(QIODevice::ReadOnly)) {
-        recordText(QStringLiteral("FtpOpenFile:PutFile"), CURLE_READ_ERROR, f.errorString());
-        return false;
-    }
     Transfer t;
     t.kind = Transfer::Kind::Upload;
-    t.url = urlFor(remote);
-    t.file = &f;
-    t.total = f.size();
     t.blockwise = true;
-    if (!perform(t, QStringLiteral("FtpOpenFile:PutFile"))) {
+    if (!transferFile(t, QStringLiteral("FtpOpenFile:PutFile"), local, remote)) {
         // Once data went out, the failure is the write's.
         if (t.moved > 0)
             recordError(t.moved % kBlock ? QStringLiteral("InternetWriteFile2") : QStringLiteral("InternetWriteFile"), lastCode_);
@@ -377,23 +363,15 @@ bool cFTP::FTPDownloadFile(const QString& localIn, const QString& remoteIn) {
     if (local.isEmpty() || remote.isEmpty()) return false;
     const qint32 size = GetFTPFileSize(remote);
     if (size <= 0) return false;
-    QFile f(local);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        recordText(QStringLiteral("FtpOpenFile:GetFile"), CURLE_WRITE_ERROR, f.errorString());
-        return false;
-    }
     Transfer t;
     t.kind = Transfer::Kind::Download;
-    t.url = urlFor(remote);
-    t.file = &f;
-    t.total = size;
     t.blockwise = true;
-    if (!perform(t, QStringLiteral("FtpOpenFile:GetFile"))) {
+    t.total = size;
+    if (!transferFile(t, QStringLiteral("FtpOpenFile:GetFile"), local, remote)) {
         if (t.moved > 0)
             recordError(t.moved % kBlock ? QStringLiteral("InternetReadFile2") : QStringLiteral("InternetReadFile"), lastCode_);
         return false;
     }
-    f.close();
     if (FileTransferProgress) FileTransferProgress(size, size);
     return true;
 }

@@ -92,6 +92,8 @@ private:
     void recordText(const QString& operation, int code, const QString& text);
     QString urlFor(const QString& name) const;
     bool command(const QString& operation, const QStringList& commands);
+    // A whole file between `local` and `remote` in the current folder, by t.kind.
+    bool transferFile(Transfer& t, const QString& operation, const QString& local, const QString& remote);
     bool usableName(const QString& operation, const QString& name);
 
     void* curl_ = nullptr;

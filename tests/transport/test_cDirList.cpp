@@ -74,7 +74,7 @@ TEST(DirListing, ReadsVsftpdsOwnListing) {
         {"  two blanks.txt", 1, false, {}},
         {"HBDP0012.ZIP", 3, false, QDateTime(old.date(), QTime(0, 0))},
         {"MY FILE.ZIP", 510, false, QDateTime(recent.date(), QTime(recent.time().hour(), recent.time().minute()))},
-        {"SUB DIR", 0, true, {}},
+        {"SUB DIR", QFileInfo(server.file("SUB DIR")).size(), true, {}},
     };
     // Sorted by line, the entries follow their types and dates; sort the expectations alike.
     std::vector<Expected> ordered;
@@ -82,8 +82,6 @@ TEST(DirListing, ReadsVsftpdsOwnListing) {
         for (const Expected& e : expected)
             if (line.endsWith(" " + e.name)) ordered.push_back(e);
     ASSERT_EQ(ordered.size(), expected.size()) << listing.toStdString();
-    for (Expected& e : ordered)
-        if (e.folder) e.size = cDirList::ParseListLine(lines[&e - &ordered[0]], QDate::currentDate())->FileSize;
     expectEntries(lines, QDate::currentDate(), ordered);
 }
 
