@@ -5,6 +5,7 @@
 // a password that shows nowhere.
 #include "common/rk_Registry.h"
 #include "common/rk_Secret.h"
+#include "station/clsUserLogin.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
 #include "transport/pellExportFiles_Ops.h"
@@ -381,6 +382,69 @@ TEST_F(WebTransport, TheKnownPasswordIsInNoFileAndNoOutput) {
     }
     EXPECT_GE(scanned, 5);  // the log, the logon file, the lists, the files moved
     EXPECT_TRUE(zolTest::readAll(tmp.file("data/PELLLOG.ZOL")).contains("Site: 127.0.0.1"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebTransport, ConnectFtpOpensOneSessionAndReportsAFolderItCannotEnter) {
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    EXPECT_FALSE(Ops::IsWebConnected());
+    ASSERT_TRUE(connect());
+    EXPECT_EQ(status.lines, (QStringList{"Connecting To Web Site: 127.0.0.1", "\tConnected: 127.0.0.1"}));
+    EXPECT_EQ(logLines, (QStringList{"Site: 127.0.0.1", "Connected: 127.0.0.1"}));
+    EXPECT_TRUE(Ops::IsWebConnected());
+    // While the session is open a further call returns at once, without a line.
+    EXPECT_TRUE(Ops::ConnectFtp());
+    EXPECT_EQ(status.lines.size(), 2);
+    Ops::gbWebCancel = true;
+    EXPECT_FALSE(Ops::IsWebConnected());
+    zolDBRK_Store::gStoreRec.PollMethod = "F";
+    EXPECT_TRUE(Ops::IsWebConnected());
+    zolDBRK_Store::gStoreRec.PollMethod = "I";
+    Ops::gbWebCancel = false;
+    Ops::DisconnectFtp();
+    EXPECT_FALSE(Ops::gbFtpSession);
+    EXPECT_TRUE(Ops::gbWebConnected);  // kept until the next connection
+
+    // A folder the server does not have: the session stays open, the connection is not usable.
+    QDir(server->file("IN")).removeRecursively();
+    status.lines.clear();
+    EXPECT_FALSE(connect());
+    EXPECT_TRUE(Ops::gbFtpSession);
+    EXPECT_FALSE(Ops::gbWebConnected);
+    EXPECT_EQ(status.lines.last(), "\tConnected: 127.0.0.1");
+    EXPECT_TRUE(Ops::LastFtpError().startsWith("FtpSetCurrentDirectory error code: 9")) << Ops::LastFtpError().toStdString();
+
+    Ops::ClearWebStatus();
+    EXPECT_TRUE(status.lines.isEmpty());
+    goUserLogin().setUserID("CLERK7  ");
+    Ops::LogWebCancel();
+    EXPECT_EQ(status.lines, QStringList{"Web Session Canceled"});
+    EXPECT_EQ(logLines.last(), "Web Session Canceled by CLERK7  ");
+}
+
+TEST_F(WebTransport, CancelStopsTheUploadAfterTheCurrentFile) {
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    put(exportDir() + "/STAA0012.ZIP", zipBytes("a"));
+    put(exportDir() + "/STBB0012.ZIP", zipBytes("b"));
+    ASSERT_TRUE(connect());
+    onYield = [this] {
+        if (status.lines.contains("\tSent: " + exportDir() + "/STAA0012.ZIP")) Ops::gbWebCancel = true;
+    };
+    EXPECT_TRUE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
+    EXPECT_EQ(serverFiles(), QStringList{"STAA0012.ZIP"});
+    EXPECT_EQ(localFiles(exportDir()), QStringList{"STBB0012.ZIP"});
+    for (const QString& line : status.lines) EXPECT_FALSE(line.startsWith("File Transfer - ")) << line.toStdString();
+}
+
+TEST_F(WebTransport, NoFileToSendIsDone) {
+    EXPECT_TRUE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
+    EXPECT_EQ(status.lines.last(), "\tFile Transfer - No Files Found To Send");
+    EXPECT_EQ(logLines.last(), "File Transfer - No Files Found To Send");
 }
 
 }  // namespace

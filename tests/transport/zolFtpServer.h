@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -80,13 +81,15 @@ public:
         }
         return false;
     }
-    // Ends the server at once, sessions included.
+    // Ends the server at once, sessions included: vsftpd starts each session in a
+    // session of its own, so every process below the server is ended by its id.
     void kill() {
-        if (proc_.state() != QProcess::NotRunning) {
-            ::kill(-pid_t(proc_.processId()), SIGKILL);
-            proc_.kill();
-            proc_.waitForFinished(5000);
-        }
+        if (proc_.state() == QProcess::NotRunning) return;
+        const QList<pid_t> below = descendants(pid_t(proc_.processId()));
+        for (pid_t p : below) ::kill(p, SIGKILL);
+        ::kill(-pid_t(proc_.processId()), SIGKILL);
+        proc_.kill();
+        proc_.waitForFinished(5000);
     }
     void stop() {
         kill();
@@ -100,6 +103,31 @@ public:
     QStringList files() const { return QDir(root()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 private:
+    // Every process whose chain of parents leads to `root`, read from /proc.
+    static QList<pid_t> descendants(pid_t root) {
+        QHash<pid_t, pid_t> parentOf;
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool numeric = false;
+            const pid_t pid = entry.toInt(&numeric);
+            if (!numeric) continue;
+            QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QByteArray text = stat.readAll();
+            const qsizetype close = text.lastIndexOf(')');  // the command name may hold blanks
+            const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+            if (fields.size() > 1) parentOf.insert(pid, pid_t(fields.at(1).toInt()));
+        }
+        QList<pid_t> out;
+        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+            pid_t p = it.value();
+            for (int depth = 0; depth < 16 && p > 1; ++depth, p = parentOf.value(p, 0))
+                if (p == root) {
+                    out << it.key();
+                    break;
+                }
+        }
+        return out;
+    }
     static QString yesNo(bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); }
     static int freePort() {
         QTcpServer s;
