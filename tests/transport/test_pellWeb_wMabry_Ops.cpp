@@ -448,3 +448,26 @@ TEST_F(WebTransport, NoFileToSendIsDone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebTransport, AnOldCopyOnTheServerMovesTheNewOneOnAndOtherNamesReplace) {
+    ASSERT_TRUE(server->start());
+    writeLogon(false);
+    put(inServer("HBDP0012.ZIP12141230OLD"), "server's old copy");
+    put(inServer("NOTES.TXT"), "server's notes");
+    put(exportDir() + "/HBDP0012.ZIP12141230OLD", "local old copy");
+    put(exportDir() + "/NOTES.TXT", "new notes");
+    ASSERT_TRUE(connect());
+    // A name ending in a digit before its last three characters is sent under the next number.
+    EXPECT_TRUE(Ops::UploadFile(exportDir() + "/HBDP0012.ZIP12141230OLD"));
+    EXPECT_EQ(zolTest::readAll(inServer("HBDP0012.ZIP12141230OLD")), "server's old copy");
+    EXPECT_EQ(zolTest::readAll(inServer("HBDP0012.ZIP12141231OLD")), "local old copy");
+    // Any other name replaces the server's file.
+    EXPECT_TRUE(Ops::UploadFile(exportDir() + "/NOTES.TXT"));
+    EXPECT_EQ(zolTest::readAll(inServer("NOTES.TXT")), "new notes");
+    EXPECT_TRUE(localFiles(exportDir()).isEmpty());
+    EXPECT_EQ(serverFiles().size(), 3);
+}
+
+}  // namespace
