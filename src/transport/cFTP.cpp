@@ -204,7 +204,7 @@ bool cFTP::perform(Transfer& t, const QString& operation) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(c, CURLOPT_FTPPORT, active_ ? "-" : nullptr);
+    curl_easy_setopt(c, CURLOPT_FTPPORT, active_ ? "-" : static_cast<const char*>(nullptr));
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, binary_ ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, headerCallback);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &lastReply_);
@@ -232,7 +232,7 @@ bool cFTP::perform(Transfer& t, const QString& operation) {
     }
     const CURLcode rc = curl_easy_perform(c);
     // The options point into this frame: nothing of them may outlive the call.
-    curl_easy_setopt(c, CURLOPT_PREQUOTE, nullptr);
+    curl_easy_setopt(c, CURLOPT_PREQUOTE, static_cast<curl_slist*>(nullptr));
     curl_slist_free_all(quote);
     lastCode_ = rc;
     if (rc != CURLE_OK) {
