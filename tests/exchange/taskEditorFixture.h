@@ -12,6 +12,7 @@
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
+#include "tables/zolTables.h"
 #include "transport/rk_Stores_Path.h"
 #include "zolTest.h"
 
@@ -61,6 +62,26 @@ protected:
     void atStore(int store) {
         gbHubSite = false;
         zolDBRK_Common::gCommonRec.StoreNumber = qint16(store);
+    }
+    // A SQLite database in the data folder with every table, and this site's Stores row.
+    void openDatabase(const QString& store, const QString& ip, qint16 port, const QString& optimized) {
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "Engine", "SQLITE");
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "DBName", "zol.db");
+        zolTest::writeAll(dir.file("zol.db"), QByteArray());
+        zolTables::gp_RegisterAll();
+        ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
+        zolDBRK_Store::reset();
+        auto& s = zolDBRK_Store::gStoreRec;
+        s.StoreNumber = store.rightJustified(4, QLatin1Char(' '));
+        s.Name = "Site " + store;
+        s.IPAddress = ip;
+        s.Port = port;
+        s.Optimized = optimized;
+        ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStore, opInsert, 0));
+        // As start-up leaves it: this site's row in the Stores record.
+        zolDBRK_Store::reset();
+        zolDBRK_Store::gStoreRec.StoreNumber = store.rightJustified(4, QLatin1Char(' '));
+        ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStore, opGetEqual, 0));
     }
     void writePaths(const QByteArray& bytes) { ASSERT_TRUE(zolTest::writeAll(dir.file("STORES.PTH"), bytes)); }
     QByteArray list(const QString& name) const { return zolTest::readAll(dir.file(name)); }
