@@ -158,6 +158,7 @@ TEST_F(SelectTaskWindow, StoreListSavedUnderTheProposedNameEqualsItsGoldenFile) 
     clickTask(w, "PELLSTCP");
     EXPECT_FALSE(w.optionBox(0)->isVisible());
     w.flag(7)->click();
+    screenshot(w, "frmSelectTask-store.png");
     ASSERT_TRUE(w.optionBox(1)->isVisible());
     EXPECT_EQ(w.optionLabel(0)->text(), "Hub Address");
     EXPECT_EQ(w.optionBox(1)->text().trimmed(), "10.1.1.5");

@@ -55,7 +55,14 @@ public:
         if (col == 2) item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         t_->setItem(row - 1, col, item);
     }
-    void setColWidth(int col, int twips) override { rk_FGrid::setColWidth(t_, col, twips); }
+    void setColWidth(int col, int twips) override {
+        rk_FGrid::setColWidth(t_, col, twips);
+        // The date and time columns never cut their texts, whatever the screen's font.
+        static const char* widest[2] = {"00/00/0000", "00:00 PM"};
+        if (col < 2)
+            t_->setColumnWidth(col, std::max(t_->columnWidth(col),
+                                             t_->fontMetrics().horizontalAdvance(QLatin1String(widest[col])) + 20));
+    }
     void setTopRow(int row) override {
         *topRow_ = row - 1;
         if (row >= 1 && row - 1 < t_->rowCount())
@@ -137,6 +144,9 @@ void frmView_Log::build() {
     grid_->setWordWrap(false);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont headerFont = grid_->horizontalHeader()->font();
+    headerFont.setBold(true);
+    grid_->horizontalHeader()->setFont(headerFont);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
     outer->addWidget(grid_, 1);
 
@@ -151,13 +161,13 @@ void frmView_Log::build() {
     auto make = [this, buttons](const QString& caption, const char* name, QStyle::StandardPixmap icon) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
-        b->setIcon(style()->standardIcon(icon));
+        if (icon != QStyle::SP_CustomBase) b->setIcon(style()->standardIcon(icon));
         b->setAutoDefault(false);
         b->setMinimumWidth(100);
         buttons->addWidget(b);
         return b;
     };
-    cmdHelp_ = make(QStringLiteral("F1  Help"), "cmdHelp", QStyle::SP_DialogHelpButton);
+    cmdHelp_ = make(QStringLiteral("F1  Help"), "cmdHelp", QStyle::SP_CustomBase);
     buttons->addStretch();
     cmdPrint_ = make(QStringLiteral("F9  Print"), "cmdPrint", QStyle::SP_FileDialogDetailedView);
     cmdView_ = make(QStringLiteral("&View"), "cmdView", QStyle::SP_BrowserReload);
@@ -168,8 +178,10 @@ void frmView_Log::build() {
     connect(cmdPrint_, &QPushButton::clicked, this, &frmView_Log::Print);
     connect(cmdView_, &QPushButton::clicked, this, &frmView_Log::ShowLog);
     connect(cmdExit_, &QPushButton::clicked, this, &frmView_Log::reject);
-    // Apply Filter presses View (and, like the button, does nothing while View is disabled).
-    connect(chkApplyFilter_, &QCheckBox::clicked, this, [this] { cmdView_->click(); });
+    // Apply Filter and Enter in the date box reload also while View is disabled: after a
+    // day without lines, View stays disabled, and another day could not be shown else.
+    connect(chkApplyFilter_, &QCheckBox::clicked, this, &frmView_Log::ShowLog);
+    connect(txtDate_, &QLineEdit::returnPressed, this, &frmView_Log::ShowLog);
 
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     resize(860, 560);
