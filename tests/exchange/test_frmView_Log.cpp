@@ -8,6 +8,7 @@
 #include "exchange/pellTaskList.h"
 #include "exchange/ui/frmMain.h"
 #include "exchange/ui/frmView_Log.h"
+#include "pellLogFixture.h"
 #include "pellRunFixture.h"
 #include "tables/zolDBRK_Common.h"
 
@@ -27,14 +28,7 @@
 
 namespace {
 
-const QByteArray kTwoDays =
-    "20260311 21:58 PELLPOLL Pell for Windows\r\n"
-    "20260311 22:01 HDEPTSND Departments Exported\r\n"
-    "\r\n"
-    "20260312 08:00 SALLRCV  Receiving\r\n"
-    "20260312 14:05 SDEPTRCV Departments Imported\r\n"
-    "20260312 14\r\n"
-    "20260312 23:59 PELLPOLL Tasks Completed\r\n";
+const QByteArray& kTwoDays = kLogOfTwoDays;
 
 class ViewLogWindow : public pellRunFixture {
 protected:
@@ -88,7 +82,7 @@ TEST_F(ViewLogWindow, DaysFiltersAndTheDateStep) {
     QTest::keyClicks(w.dateBox(), "03/12/2026");
     QTest::keyClick(w.dateBox(), Qt::Key_Return);
     const QList<QStringList> day2 = {{"03/12/2026", "08:00 AM", "SALLRCV  Receiving"},
-                                     {" ", "02:05 PM", "SDEPTRCV Departments Imported"},
+                                     {" ", "02:05 PM", "SDEPTRCV Departments Imported Caf\u00e9"},
                                      {" ", "11:59 PM", "PELLPOLL Tasks Completed"}};
     EXPECT_EQ(shownRows(w), day2);
     EXPECT_TRUE(w.viewButton()->isEnabled());

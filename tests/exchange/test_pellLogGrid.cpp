@@ -1,6 +1,7 @@
 // The log viewer's table, filled without a window: a log of two days, filtered and not,
 // dates in the site's style, the 12-hour time, skipped lines, and the date box's texts.
 #include "exchange/pellLog.h"
+#include "pellLogFixture.h"
 #include "pellRunFixture.h"
 #include "tables/zolDBRK_Common.h"
 
@@ -10,17 +11,7 @@ using namespace pellLog;
 
 namespace {
 
-// Two days: a blank line (as a purge can leave), a line too short to carry an event, a
-// line whose event is blanks, and a Windows-1252 character.
-const QByteArray kTwoDays =
-    "20260311 21:58 PELLPOLL Pell for Windows\r\n"
-    "20260311 22:01 HDEPTSND Departments Exported\r\n"
-    "\r\n"
-    "20260312 08:00 SALLRCV  Receiving\r\n"
-    "20260312 14:05 SDEPTRCV Departments Imported Caf\xe9\r\n"
-    "20260312 14\r\n"
-    "20260312 14:06         \r\n"
-    "20260312 23:59 PELLPOLL Tasks Completed\r\n";
+const QByteArray& kTwoDays = kLogOfTwoDays;
 
 class LogGridTest : public pellRunFixture {
 protected:

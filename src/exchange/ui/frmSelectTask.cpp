@@ -304,8 +304,7 @@ void frmSelectTask::refresh() {
 void frmSelectTask::refreshGrid() {
     const auto& rows = ed_.rows();
     grid_->setRowCount(int(rows.size()));
-    const int third = grid_->viewport()->width() / 3;
-    grid_->setColumnWidth(1, std::max(180, third));
+    fitTaskColumn();
     QFont italic = grid_->font();
     italic.setItalic(true);
     for (int r = 0; r < rows.size(); ++r) {
@@ -326,6 +325,14 @@ void frmSelectTask::refreshGrid() {
         // 250 twips a described option, at least two: the grid's own row-height rule.
         rk_FGrid::setRowHeight(grid_, r + 1, rk_FGrid::fitRowHeightTwips(row.description) + 60);
     }
+}
+
+// The task column takes a third of the grid, the options the rest.
+void frmSelectTask::fitTaskColumn() { grid_->setColumnWidth(1, std::max(180, grid_->viewport()->width() / 3)); }
+
+void frmSelectTask::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    fitTaskColumn();
 }
 
 void frmSelectTask::showCurrentRow() {

@@ -52,6 +52,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void build();
@@ -59,6 +60,7 @@ private:
     void refresh();
     void refreshGrid();
     void showCurrentRow();
+    void fitTaskColumn();
 
     pellTaskListEditor::TaskListEditor ed_;
     QTabBar* tabs_ = nullptr;
