@@ -153,6 +153,9 @@ void TaskListEditor::Open() {
     shownGroup_.clear();
     rows_.clear();
     currentRow_ = -1;
+    saved_ = true;
+    hasLines_ = false;
+    linesEnabled_ = true;
     ResolvePathStore();
     loadTaskTree(tabs_.first().caption);
     ReadTaskListFile();

@@ -126,6 +126,14 @@ TEST_F(ViewLogWindow, DaysFiltersAndTheDateStep) {
     EXPECT_FALSE(w.viewButton()->isEnabled());
     EXPECT_FALSE(w.printButton()->isEnabled());
     EXPECT_FALSE(QFile::exists(dir.file("PELLLOG.ZOL")));
+    // An empty log, reloaded from the date box while View is disabled: the same.
+    zolTest::writeAll(dir.file("PELLLOG.ZOL"), "");
+    QTest::keyClick(w.dateBox(), Qt::Key_Return);
+    EXPECT_TRUE(shownRows(w).isEmpty());
+    EXPECT_FALSE(w.printButton()->isEnabled());
+    zolTest::writeAll(dir.file("PELLLOG.ZOL"), kTwoDays);
+    QTest::keyClick(w.dateBox(), Qt::Key_Return);
+    EXPECT_EQ(shownRows(w).size(), 5) << "Enter reloads although View was disabled";
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
@@ -164,12 +172,17 @@ TEST_F(ViewLogWindow, PrintedReportCarriesTitleDateAndCompany) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QString pdf = dir.file("log.pdf");
+    bool previewUsable = false, viewerHeld = false;
     whenModal<frmRKPRNT_PREVIEW>([&](frmRKPRNT_PREVIEW* p) {
+        previewUsable = p->isEnabled();
+        viewerHeld = !w.isEnabled();
         whenModal<QFileDialog>([&](QFileDialog* d) { chooseFile(d, pdf); });
         p->cmdSave_Click();
         p->reject();
     });
     QTest::keyClick(w.grid(), Qt::Key_F9);
+    EXPECT_TRUE(previewUsable) << "the preview takes input while the viewer is held";
+    EXPECT_TRUE(viewerHeld);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     const QString text = pdfPageText(pdf, 1);
     EXPECT_TRUE(text.contains("View Pell Log")) << text.toStdString();

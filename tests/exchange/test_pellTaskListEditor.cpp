@@ -1,6 +1,8 @@
 // The task-list editor's rules without its window: name proposals, the check-box rules,
 // the path store, composing and describing, the commands on the lines, the Cancel
 // question, lines the editor cannot show, and the writing of the list.
+#include "common/rk_Text.h"
+#include "exchange/pellText.h"
 #include "taskEditorFixture.h"
 
 #include <QDir>
@@ -180,6 +182,23 @@ TEST_F(TaskEditor, ComposeAndDescribe) {
     goDataPath().setDataPath("");
     EXPECT_FALSE(ed.ValidateTask());
     EXPECT_TRUE(prompter->shown.empty());
+}
+
+TEST_F(TaskEditor, AnEmptyFolderAddsNoItemSoTheRunsOwnDefaultHolds) {
+    // At the hub, STORES.PTH lists the stores, not the hub: the hub's tasks for store 12
+    // take its import folder as their export folder and have no data folder of their own.
+    writePaths("[STORE]12 [DATAPATH]/srv/s12 [IMPORTPATH]/srv/s12/in \r\n");
+    open();
+    choose("Hub Send", "HDEPTSND");
+    ed.SetStoreText("12");
+    ed.AddNew();
+    ASSERT_EQ(lines(), QStringList{"HDEPTSND EXPORTPATH=/srv/s12/in TOSTORE=12"});
+    // The runner then adds the run's data folder, and the task reads it (an empty
+    // "DATAPATH=" item in the line would have been read first, as an empty folder).
+    pellGlobal::goPoll_Parameter.DataPath = "/srv/hub";
+    const QString run = pellText::AddDefaultParameters(lines().first());
+    EXPECT_EQ(rk_Text::gfv_ValueAfterKey(run, "DATAPATH="), "/srv/hub");
+    EXPECT_EQ(rk_Text::gfv_ValueAfterKey(run, "EXPORTPATH="), "/srv/s12/in");
 }
 
 TEST_F(TaskEditor, AFolderWithABlankIsRefusedByName) {
