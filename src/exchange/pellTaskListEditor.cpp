@@ -250,7 +250,7 @@ void TaskListEditor::chooseTask(const QString& key) {
 }
 
 void TaskListEditor::SetFlag(int n, bool ticked) {
-    if (n < 7 || n > 12) return;
+    if (n < 7 || n > 12 || panel_.flag[n].ticked == ticked) return;  // the rules follow changes only
     panel_.flag[n].ticked = ticked;
     applyRules(n);
 }

@@ -111,7 +111,8 @@ public:
     QString selectedNode() const { return selectedNode_; }
     // A click on a node: selects it and chooses its task.
     void ClickNode(const QString& key);
-    // A check box changes state (by the user or by the editor): the rules of the task run.
+    // A check box changes state (by the user or by the editor): the rules of the task run;
+    // setting the state it already has changes nothing.
     void SetFlag(int n, bool ticked);
     void SetStoreText(const QString& text) { panel_.store.text = text; }
     void SetOptionText(int i, const QString& text) { panel_.option[i].text = text; }

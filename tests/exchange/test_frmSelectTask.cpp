@@ -219,6 +219,28 @@ TEST_F(SelectTaskWindow, CancelAfterAChangeAsksAndAFailedSaveKeepsTheWindowOpen)
     EXPECT_EQ(list("NIGHT.TSK"), "Night\r\nHDEPTSND TOSTORE=12\r\n");
 }
 
+TEST_F(SelectTaskWindow, EditPathComesWithTheStoreBoxOnceAPathsDialogIsInstalled) {
+    atStore(12);
+    int shown = 0;
+    frmSelectTask::SetPathEditor([&](QWidget* parent) {
+        ++shown;
+        EXPECT_EQ(parent->objectName(), "frmSelectTask");
+        rk_Stores_Path::goStorePath.DataPath = "/srv/new";
+        return true;
+    });
+    frmSelectTask w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    clickTask(w, "SINVTSND");
+    ASSERT_TRUE(w.editButton(5)->isVisible());
+    w.editButton(5)->click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(list("STORES.PTH"), "[STORE]12 [DATAPATH]/srv/new [EXPORTPATH] [IMPORTPATH] \r\n");
+    EXPECT_TRUE(w.editor().saved()) << "the paths are saved at once; the list is unchanged";
+    clickTask(w, "PELLSTCP");
+    EXPECT_FALSE(w.editButton(5)->isVisible()) << "no store box, no Edit Path";
+}
+
 TEST_F(SelectTaskWindow, TheChoosersChangeOpensTheEditorOnItsList) {
     atHub(1);
     pellGlobal::goPoll_Parameter.Site = "HUB";
