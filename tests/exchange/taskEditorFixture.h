@@ -17,6 +17,8 @@
 #include "zolTest.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,9 +35,14 @@ protected:
         rk_Stores_Path::reset();
         goDataPath().setDataPath(dir.path());
         pellGlobal::gsTaskListPath = dir.path();
-        // The shipped .TSD files, read where the source tree keeps them.
+        // The shipped .TSD files, copied into a program folder of the test's own (the
+        // program writes its traces there).
+        QDir(dir.path()).mkdir(QStringLiteral("prog"));
+        const QDir share(zolTest::sourceDir() + QStringLiteral("/share"));
+        for (const QString& name : share.entryList({QStringLiteral("*.TSD")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(share.filePath(name), dir.file(QStringLiteral("prog/") + name)));
         rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
-                                 zolTest::sourceDir() + QStringLiteral("/share"));
+                                 dir.file(QStringLiteral("prog")));
         pellTaskList::taskModuleRef_populate();
         ASSERT_GT(pellTaskList::gaTaskDefinitions.size(), 90);
         prompter = new rk_Prompt::ScriptedPrompter;
