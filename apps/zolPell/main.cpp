@@ -8,6 +8,10 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMain.h"
+#include "exchange/ui/frmHotTasks.h"
+#include "exchange/ui/frmMain.h"
+#include "exchange/ui/frmSelectTask.h"
+#include "exchange/ui/frmView_Log.h"
 #include "exchange/ui/pellMainUi.h"
 #include "station/clsDataPath.h"
 #include "station/zolUserLogin_Tables.h"
@@ -49,6 +53,10 @@ int main(int argc, char** argv) {
         }));
     } else {
         pellMainUi::gp_Install();
+        // The log viewer and the task-list editor. The store paths dialog of the editor's
+        // "&Edit Path" comes with the store editors (frmSelectTask::SetPathEditor).
+        frmMain::SetLogViewer([](QWidget* parent) { frmView_Log::ShowViewer(parent); });
+        frmHotTasks::SetEditor([] { frmSelectTask::Edit(QApplication::activeWindow()); });
     }
 
     int status = pellMain::Main();

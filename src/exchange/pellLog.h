@@ -5,10 +5,50 @@
 // error to its caller: a line that cannot be written is lost.
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class pellStatusList;
+
+// The log viewer's table: row 0 the heading row, then the log rows in file order, then
+// one empty last row above which each new row is inserted. Columns 0 DATE, 1 TIME,
+// 2 EVENT. The viewer's window is one such grid; the memory grid serves tests.
+class LogGrid {
+public:
+    virtual ~LogGrid() = default;
+    virtual int rows() const = 0;
+    virtual void setRows(int rows) = 0;          // rows beyond the count go, new ones are empty
+    virtual void insertRow(int before) = 0;      // an empty row at `before`
+    virtual QString text(int row, int col) const = 0;
+    virtual void setText(int row, int col, const QString& text) = 0;
+    virtual void setColWidth(int col, int twips) = 0;
+    virtual void setTopRow(int row) = 0;         // scrolls so that `row` is the top row
+    // The loading's progress bar (characters read of the file's bytes).
+    virtual void setProgressMax(qint64) {}
+    virtual void setProgress(qint64) {}
+};
+
+class LogMemoryGrid : public LogGrid {
+public:
+    int rows() const override { return int(cells.size()); }
+    void setRows(int rows) override;
+    void insertRow(int before) override { cells.insert(before, QStringList{QString(), QString(), QString()}); }
+    QString text(int row, int col) const override { return cells.at(row).at(col); }
+    void setText(int row, int col, const QString& text) override { cells[row][col] = text; }
+    void setColWidth(int col, int twips) override;
+    void setTopRow(int row) override { topRow = row; }
+    void setProgressMax(qint64 max) override { progressMax = max; }
+    void setProgress(qint64 value) override { progress.append(value); }
+
+    QList<QStringList> cells;
+    QList<int> widths;
+    int topRow = 0;
+    qint64 progressMax = 0;
+    QList<qint64> progress;
+};
 
 namespace pellLog {
 
@@ -40,6 +80,37 @@ void ShowLookingFor(const QString& text);
 // Adds a line to a transport form's status list: with alsoLog, WriteLog(gsTaskCode,
 // text) first; with indent, a Tab in front of the list line. A null list shows nothing.
 void ShowFormStatus(pellStatusList* form, const QString& text, bool indent, bool alsoLog);
+
+// ---- The log viewer's table --------------------------------------------------------
+inline constexpr int kLogYieldStep = 15;  // the loader yields every 15 grid rows
+
+// Clears the grid and sets it up: headings "DATE", "TIME", "EVENT", widths 1100, 1000
+// and 6000 twips, 2 rows (the heading and the empty last row).
+void SetupLogGrid(LogGrid& grid);
+// The event text of a log line (after its first 15 characters; "" for a shorter line),
+// with its date (characters 1-8) and time (characters 10-14) given back.
+QString SplitLogLine(const QString& line, QString& date, QString& time);
+// Fills the grid from the data folder's log (read as Windows-1252, never written): only
+// the lines of the day `filter` names (a date text in the site's style; "" for every
+// line), blank lines and lines without an event text skipped, the date on each day's
+// first row only (a blank on the others), the time as "hh:mm AM/PM". Unfiltered, the
+// first row of the last day becomes the top row. True when a row was added; a missing
+// or empty log gives the bare grid and False.
+bool LoadLogGrid(LogGrid& grid, const QString& filter);
+// Yields to the window system when counter is an exact multiple of step (also for 0).
+void YieldEvery(int counter, int step);
+
+// Dates as the windows show them, in the site's style (the Common row's USEurope):
+// "mm/dd/yyyy", or "dd/mm/yyyy" when it is "E".
+QString SiteDateText(const QDate& date);
+// A date text in the site's style (a day and month of one or two digits, a year of two
+// or four); nothing when the text is not such a date.
+std::optional<QDate> SiteDateFromText(const QString& text);
+// The filter as the log's "yyyymmdd": a date text becomes its digits, "" stays "", any
+// other text stays as typed (and matches no line).
+QString LogFilterKey(const QString& filter);
+// The date text moved by `days` in the site's style; a text that is not a date unchanged.
+QString StepDateText(const QString& text, int days);
 
 // Tests: the clock the log lines are stamped with (unset: the current local time).
 void SetClock(std::function<QDateTime()> clock);

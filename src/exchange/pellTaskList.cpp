@@ -9,8 +9,6 @@
 
 #include <QFile>
 
-#include <optional>
-
 namespace pellTaskList {
 
 QStringList gaTaskLines{QString()};
@@ -20,9 +18,13 @@ QString gsEditTaskListDescription;
 
 namespace {
 
-// The lines of a text file (Windows-1252; CR LF, CR or LF ends a line; a final line
-// break does not start another line). Nothing when the file cannot be read.
-std::optional<QStringList> readLines(const QString& path) {
+QString tagValue(const QString& line, const QString& tag) {
+    return rk_Text::gfs_ValueAfterKey(line, tag, QStringLiteral("["));
+}
+
+}  // namespace
+
+std::optional<QStringList> ReadTextLines(const QString& path) {
     QFile f(rk_Files::gfs_RealPath(path));
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QString text = rk_Ansi::decode(f.readAll());
@@ -45,12 +47,6 @@ std::optional<QStringList> readLines(const QString& path) {
     return lines;
 }
 
-QString tagValue(const QString& line, const QString& tag) {
-    return rk_Text::gfs_ValueAfterKey(line, tag, QStringLiteral("["));
-}
-
-}  // namespace
-
 QString ApplyStoreRewrite(const QString& line) {
     if (!line.contains(QLatin1String("[STORE]"))) return line;
     return tagValue(line, QStringLiteral("[STORE]")).mid(5);
@@ -64,7 +60,7 @@ bool LoadTaskList() {
         pellGlobal::giTaskCount = 0;
         return false;
     }
-    const auto lines = readLines(path);
+    const auto lines = ReadTextLines(path);
     if (!lines) {
         pellGlobal::giTaskCount = 0;
         return false;
@@ -98,7 +94,7 @@ QString TaskParameters(int i) {
 
 QString ReadTaskListDescription(const QString& path) {
     if (!rk_Files::gfb_FileExistsFso(path)) return {};
-    const auto lines = readLines(path);
+    const auto lines = ReadTextLines(path);
     if (!lines || lines->isEmpty()) return {};
     return ApplyStoreRewrite(lines->first());
 }
@@ -108,7 +104,7 @@ void taskModuleRef_populate() {
     const QString folder = rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder());
     const QStringList files = rk_FileSearch::gfa_FindFiles(folder + QStringLiteral("*.TSD"));
     for (const QString& name : files) {
-        const auto lines = readLines(folder + name);
+        const auto lines = ReadTextLines(folder + name);
         if (!lines || lines->isEmpty()) continue;
         const QString group = tagValue(lines->first(), QStringLiteral("[GROUP]"));
         for (qsizetype at = 1; at + 14 <= lines->size(); at += 14) {

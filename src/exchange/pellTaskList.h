@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One task definition; options are numbered 1 to 12 (slot 0 unused).
 struct TaskDefinitionRecord {
     QString TaskLine;     // the line the editor builds
@@ -36,6 +38,9 @@ extern QList<TaskDefinitionRecord> gaTaskDefinitions;
 extern QString gsEditTaskListFile;
 extern QString gsEditTaskListDescription;
 
+// The lines of a text file (Windows-1252; CR LF, CR or LF ends a line; a final line
+// break does not start another line). Nothing when the file cannot be read.
+std::optional<QStringList> ReadTextLines(const QString& path);
 // A loaded line after the "[STORE]" rewrite.
 QString ApplyStoreRewrite(const QString& line);
 
