@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -46,6 +47,18 @@ void TcpPollLink::close() {
         server_.reset();
     }
     reader_.clear();
+}
+
+bool TcpPollLink::AddressNames(const QString& nameOrAddress, const QHostAddress& peer) {
+    const QString text = nameOrAddress.trimmed();
+    if (text.isEmpty() || peer.isNull()) return false;
+    QList<QHostAddress> addresses;
+    const QHostAddress literal(text);
+    if (!literal.isNull()) addresses << literal;
+    else addresses = QHostInfo::fromName(text).addresses();
+    for (const QHostAddress& a : addresses)
+        if (a.isEqual(peer, QHostAddress::TolerantConversion)) return true;
+    return false;
 }
 
 bool TcpPollLink::connectTo(const QString& host, quint16 port, int timeoutMs) {

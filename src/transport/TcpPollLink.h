@@ -50,6 +50,10 @@ public:
     // Closes the connection and the listener; what was read and not taken is dropped.
     void close();
 
+    // True when `nameOrAddress` (an IP address, or a host name resolved now) names `peer`;
+    // IPv4 addresses match their IPv6-mapped form. A blank text names nobody.
+    static bool AddressNames(const QString& nameOrAddress, const QHostAddress& peer);
+
     // ---- what the protocol's Side needs ----
     bool sendLine(const QString& text);
     void pause(int ms);
