@@ -47,8 +47,6 @@ bool CheckStoreAddress(const QString& address, const QString& store);
 void SendTcpCommand(TcpPollSession& s, const QString& text);
 // The program's major and minor version joined by ".".
 QString VersionMajorMinor();
-// The polling window of this site's own row is over (unattended runs stop waiting then).
-bool OwnWindowOver();
 
 // Tests: the pause after a failed listen (10 s).
 void SetRetrySecondsForTests(int seconds);
