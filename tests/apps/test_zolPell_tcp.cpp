@@ -441,3 +441,52 @@ TEST_F(zolPellTcp, ACallFromAnUnknownAddressIsRefusedUnlessAnyCallerIsAccepted) 
 }
 
 }  // namespace
+
+namespace {
+
+// A scripted hub calling store 12's port: hostile names and bad sizes, each with bytes
+// behind it, then one good file; returns what the store sent back.
+QByteArray hostileCall(quint16 port, const QByteArray& good) {
+    QTcpSocket s;
+    for (int i = 0; i < 200 && s.state() != QAbstractSocket::ConnectedState; ++i) {
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (!s.waitForConnected(1000)) {
+            s.abort();
+            QThread::msleep(100);
+        }
+    }
+    if (s.state() != QAbstractSocket::ConnectedState) return "<no connection>";
+    QByteArray all = "CONNECT\r\n{START RECEIVE\r\n";
+    for (const char* name : {"..\\ZOL.INI", "/etc/x.ZIP", "C:A.ZIP", "A/B.ZIP", "A\rB.ZIP"})
+        all += QByteArray("{FILE=") + name + "\r\n{BYTESEND=4\r\nEVIL";
+    for (const char* size : {"-1", "4294967296", "1e3"}) all += QByteArray("{FILE=HBBAD0012.ZIP\r\n{BYTESEND=") + size + "\r\n";
+    all += "{FILE=HBGOOD0012.ZIP\r\n{BYTESEND=" + QByteArray::number(good.size()) + "\r\n" + good + "{END TASK\r\n{START SEND\r\n";
+    s.write(all);
+    s.waitForBytesWritten(5000);
+    QByteArray back;
+    while (!back.contains("{END TASK") && s.waitForReadyRead(20000)) back += s.readAll();
+    s.write("{END SESSION\r\n");
+    s.waitForBytesWritten(5000);
+    s.waitForDisconnected(10000);
+    return back;
+}
+
+}  // namespace
+
+TEST_F(zolPellTcp, HostileNamesAndSizesWriteNothingAndTheGoodFileAfterThemArrives) {
+    rows(0);
+    const QByteArray good = randomBytes(5000, 5);
+    auto st = store.start("PELLSTCP" + folders(store));
+    QByteArray back;
+    std::thread hubPeer([&] { back = hostileCall(storePort, good); });
+    runAll({st.get()}, nullptr);
+    hubPeer.join();
+    EXPECT_EQ(exitOf(*st), 0) << store.log().toStdString();
+    EXPECT_EQ(store.files(store.in), QStringList{"HBGOOD0012.ZIP"});
+    EXPECT_TRUE(zolTest::readAll(store.in + "/HBGOOD0012.ZIP") == good);
+    EXPECT_EQ(QDir(store.data).entryList({"*.INI", "*.ZIP", "~*"}, QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_EQ(back.count("END TRANSFER"), 1) << back.toStdString();
+    for (const char* refused : {"Refused File: ..\\ZOL.INI", "Refused File: /etc/x.ZIP", "Refused File: C:A.ZIP",
+                                "Refused File: A/B.ZIP", "Refused File Size: 4294967296"})
+        EXPECT_TRUE(store.log().contains(refused)) << refused << "\n" << store.log().toStdString();
+}
