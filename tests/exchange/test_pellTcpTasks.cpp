@@ -5,6 +5,7 @@
 #include "common/rk_Registry.h"
 #include "exchange/pellCallList.h"
 #include "exchange/pellExchangeTasks.h"
+#include "exchange/pellHub_TCP.h"
 #include "exchange/pellPolling_Status_ops.h"
 #include "exchange/pellRemote_wWinsock.h"
 #include "records/ZolDBRK_MSDE.h"
@@ -162,6 +163,55 @@ TEST_F(TcpTask, TheStoreAnswersOnlyItsHub) {
     EXPECT_TRUE(served);
     EXPECT_TRUE(logText().contains("PELLSTCP Call Refused From 127.0.0.1")) << logText().toStdString();
     EXPECT_TRUE(logText().contains("PELLSTCP End Manual Answer Mode"));
+}
+
+// A store answering one call on `port` as store `number`: it sends no files and takes none.
+void answerOnceAs(quint16 port, const QByteArray& number, std::atomic<bool>& listening, QByteArray& heard) {
+    QTcpServer server;
+    listening = server.listen(QHostAddress::LocalHost, port);
+    if (!listening || !server.waitForNewConnection(30000)) return;
+    std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+    s->write("CONNECT\r\n");
+    QByteArray buffer;
+    for (;;) {
+        if (!s->waitForReadyRead(20000)) return;
+        buffer += s->readAll();
+        qsizetype end;
+        while ((end = buffer.indexOf("\r\n")) >= 0) {
+            const QByteArray line = buffer.left(end);
+            buffer.remove(0, end + 2);
+            heard += line + "|";
+            if (line == "{SEND STORE") s->write("STORE=" + number + "\r\n");
+            if (line == "{START SEND") s->write("{START RECEIVE\r\n{END TASK\r\n");
+            if (line == "{END SESSION") return;
+            s->flush();
+        }
+    }
+}
+
+TEST_F(TcpTask, TheAutomaticCallCallsEachTcpStoreWithAnAddress) {
+    site(1, "H");
+    pellHub_TCP::SetEndPauseForTests(0);
+    const quint16 port = freePort();
+    row("   1", -1, 0, "127.0.0.1");
+    row("  12", 0, port, "127.0.0.1");
+    row("  13", 0, port, "");
+    row("  14", 0, port, "127.0.0.1", "S");
+    std::atomic<bool> listening{false};
+    QByteArray heard;
+    std::thread store([&] { answerOnceAs(port, "12", listening, heard); });
+    while (!listening) QThread::msleep(5);
+    EXPECT_TRUE(run("PELLHTCP", folders()));
+    store.join();
+    EXPECT_EQ(heard, "CONNECT|{SEND STORE|{START RECEIVE|{END TASK|{START SEND|{END SESSION|");
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("PELLHTCP Connection 1 of 1 to Store #12 at 127.0.0.1\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("PELLHTCP Skipping Store #13 - No IPAddress Number\r\n"));
+    EXPECT_FALSE(log.contains("Store #14"));
+    EXPECT_TRUE(log.endsWith("PELLHTCP End Auto Call Mode\r\n"));
+    EXPECT_TRUE(display.activity.contains("No More Stores To Call"));
+    EXPECT_EQ(pellCallList::goPollList.size(), 1);  // store 13 stays
+    pellHub_TCP::SetEndPauseForTests(2000);
 }
 
 // ---- the automatic call's walk ----
