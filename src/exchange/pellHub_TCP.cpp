@@ -215,34 +215,17 @@ bool runListen(TcpPollSession& s) {
         caller = callerStore(from);
         return caller != 0 || anyCaller;
     };
-    bool served = false, ok = false;
-    while (!served && !G::gbCancel && !s.isCancelled()) {
-        if (!s.ListenTcp(port)) {
-            W::LogTcpCancel();
-            if (!s.WaitBeforeRetry(W::RetrySeconds())) break;
-            continue;
-        }
-        pellDisplay::yieldOnce();
-        if (!s.WaitForCaller(accept, W::LogRefusedCall)) {
-            s.CloseTcp();
-            break;
-        }
-        // An unknown caller (let in by AcceptAnyCaller) is sent nothing.
+    // An unknown caller (let in by AcceptAnyCaller) is sent nothing.
+    const bool ok = W::ServeOneCall(s, port, accept, true, QString(), [&] {
         if (caller != 0) {
             show(QStringLiteral("Store #") + QString::number(caller) + QStringLiteral(" Called"), true, true);
             s.site().patterns = patternsFor(caller);
         } else {
             s.site().patterns.clear();
         }
-        W::SendTcpCommand(s, TcpPollProtocol::kConnect);
-        S::StartTiming();
-        ok = TcpPollProtocol::Answer(s, true);
-        S::StopTiming();
-        served = true;
-        s.CloseTcp();
-    }
+    });
     pellLog::WriteLog(G::gsTaskCode, QStringLiteral("End Auto Call In TCP Mode"));
-    return served && ok;
+    return ok;
 }
 
 }  // namespace

@@ -135,6 +135,32 @@ QString VersionMajorMinor() {
     return parts.value(0) + QLatin1Char('.') + parts.value(1);
 }
 
+bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(const QHostAddress&)>& accept, bool hub,
+                  const QString& waitingText, const std::function<void()>& beforeSession) {
+    bool served = false, ok = false;
+    while (!served && !G::gbCancel && !s.isCancelled()) {
+        if (!waitingText.isEmpty()) show(waitingText, false, false);
+        if (!s.ListenTcp(port)) {
+            LogTcpCancel();
+            if (!s.WaitBeforeRetry(gRetrySeconds)) break;
+            continue;
+        }
+        pellDisplay::yieldOnce();
+        if (!s.WaitForCaller(accept, LogRefusedCall)) {
+            s.CloseTcp();
+            break;
+        }
+        if (beforeSession) beforeSession();
+        SendTcpCommand(s, TcpPollProtocol::kConnect);
+        S::StartTiming();
+        ok = TcpPollProtocol::Answer(s, hub);
+        S::StopTiming();
+        served = true;
+        s.CloseTcp();
+    }
+    return served && ok;
+}
+
 void SetRetrySecondsForTests(int seconds) { gRetrySeconds = seconds; }
 int RetrySeconds() { return gRetrySeconds; }
 
@@ -187,28 +213,9 @@ bool runManualAnswer(TcpPollSession& s, const QString& store, const StoreParamet
         return anyCaller || TcpPollLink::AddressNames(hubAddress, from) || TcpPollLink::AddressNames(p.hubPhone, from);
     };
     pellMessage::ClearActivity();
-    bool served = false, ok = false;
-    while (!served && !G::gbCancel && !s.isCancelled()) {
-        show(QStringLiteral("Waiting for Connect/Cancel..."), false, false);
-        if (!s.ListenTcp(port)) {
-            LogTcpCancel();
-            if (!s.WaitBeforeRetry(gRetrySeconds)) break;
-            continue;
-        }
-        pellDisplay::yieldOnce();
-        if (!s.WaitForCaller(accept, LogRefusedCall)) {
-            s.CloseTcp();
-            break;
-        }
-        SendTcpCommand(s, TcpPollProtocol::kConnect);
-        S::StartTiming();
-        ok = TcpPollProtocol::Answer(s, false);
-        S::StopTiming();
-        served = true;
-        s.CloseTcp();
-    }
+    const bool ok = ServeOneCall(s, port, accept, false, QStringLiteral("Waiting for Connect/Cancel..."), {});
     pellLog::WriteLog(G::gsTaskCode, QStringLiteral("End Manual Answer Mode"));
-    return served && ok;
+    return ok;
 }
 
 bool callHub(TcpPollSession& s, const StoreParameters& p) {

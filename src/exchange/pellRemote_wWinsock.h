@@ -11,6 +11,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace pellRemote_wWinsock {
@@ -47,6 +48,14 @@ bool CheckStoreAddress(const QString& address, const QString& store);
 void SendTcpCommand(TcpPollSession& s, const QString& text);
 // The program's major and minor version joined by ".".
 QString VersionMajorMinor();
+
+// Listens on `port` until one caller that `accept` takes has been served: "CONNECT" and the
+// answering loop (`hub`: the hub's actions), after `beforeSession`. A port that cannot be
+// taken is reported (LogTcpCancel) and tried again after WaitBeforeRetry; a refused caller
+// is logged and the wait goes on. `waitingText` (when not blank) is shown before each
+// listen. The session's result; False when no caller was served (Stop, the window over).
+bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(const QHostAddress&)>& accept, bool hub,
+                  const QString& waitingText, const std::function<void()>& beforeSession);
 
 // Tests: the pause after a failed listen (10 s).
 void SetRetrySecondsForTests(int seconds);

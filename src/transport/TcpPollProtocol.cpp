@@ -162,14 +162,35 @@ bool SendBatch(Side& side) {
     return ok;
 }
 
-bool SendBatchAnnounced(Side& side) {
-    side.sendLine(CommandText(Command::StartReceive));
-    side.pause(500);
+namespace {
+
+// The batch and its end: 500 ms, "{END TASK", 1000 ms.
+bool sendBatchAndEnd(Side& side) {
     const bool ok = SendBatch(side);
     side.pause(500);
     side.sendLine(CommandText(Command::EndTask));
     side.pause(1000);
     return ok;
+}
+
+// The caller's batches once the call stands: its own, then the peer's; "{END SESSION".
+bool exchangeBatches(Side& side) {
+    const bool sent = SendBatchAnnounced(side);
+    side.status(QStringLiteral("Requesting Store Files..."), false, false);
+    side.sendLine(CommandText(Command::StartSend));
+    const bool received = ReceiveBatch(side);
+    // An older answerer leaves its loop only on this line, whatever the batches gave.
+    side.sendLine(CommandText(Command::EndSession));
+    side.pause(5);
+    return sent && received;
+}
+
+}  // namespace
+
+bool SendBatchAnnounced(Side& side) {
+    side.sendLine(CommandText(Command::StartReceive));
+    side.pause(500);
+    return sendBatchAndEnd(side);
 }
 
 bool ReceiveBatch(Side& side) {
@@ -251,11 +272,7 @@ bool Answer(Side& side, bool hub) {
                 side.sendLine(CommandText(Command::StartReceive));
                 side.pause(500);
             }
-            const bool sent = SendBatch(side);
-            side.pause(500);
-            side.sendLine(CommandText(Command::EndTask));
-            side.pause(1000);
-            if (!sent) ok = false;
+            if (!sendBatchAndEnd(side)) ok = false;
             break;
         }
         case Command::EndSession:
@@ -295,25 +312,10 @@ HubCallResult HubCall(Side& side, qint64 store) {
         side.pause(1000);
         return r;
     }
-    const bool sent = SendBatchAnnounced(side);
-    side.status(QStringLiteral("Requesting Store Files..."), false, false);
-    side.sendLine(CommandText(Command::StartSend));
-    const bool received = ReceiveBatch(side);
-    // An older answerer leaves its loop only on this line, whatever the batches gave.
-    side.sendLine(CommandText(Command::EndSession));
-    side.pause(5);
-    r.ok = sent && received;
+    r.ok = exchangeBatches(side);
     return r;
 }
 
-bool StoreCall(Side& side) {
-    const bool sent = SendBatchAnnounced(side);
-    side.status(QStringLiteral("Requesting Store Files..."), false, false);
-    side.sendLine(CommandText(Command::StartSend));
-    const bool received = ReceiveBatch(side);
-    side.sendLine(CommandText(Command::EndSession));
-    side.pause(5);
-    return sent && received;
-}
+bool StoreCall(Side& side) { return exchangeBatches(side); }
 
 }  // namespace TcpPollProtocol

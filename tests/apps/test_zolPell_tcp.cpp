@@ -262,6 +262,17 @@ protected:
         for (auto it = zips.begin(); it != zips.end(); ++it)
             EXPECT_TRUE(zolTest::readAll(at.in + "/" + it.key()) == it.value()) << it.key().toStdString();
     }
+    // Runs hub and store to their end through the relay: both exit 0 and every zip
+    // arrives byte for byte (the store's own-number HBXD zip stays where it is).
+    void runBothWays(QProcess& hb, QProcess& st, Relay& relay) {
+        runAll({&st, &hb}, &relay);
+        EXPECT_EQ(exitOf(hb), 0) << hub.log().toStdString() << hb.readAll().toStdString();
+        EXPECT_EQ(exitOf(st), 0) << store.log().toStdString() << st.readAll().toStdString();
+        expectArrived(hubZips, store);
+        storeZips.remove("HBXD20261214.0012.ZIP");
+        expectArrived(storeZips, hub);
+        EXPECT_EQ(store.files(store.out), QStringList{"HBXD20261214.0012.ZIP"});
+    }
     QString folders(const Site& s) const { return " EXPORTPATH=" + s.out + " IMPORTPATH=" + s.in; }
 
     zolTest::TempDir tmp;
@@ -284,14 +295,8 @@ TEST_F(zolPellTcp, TheHubCallsStore12AndTheZipsCrossBothWays) {
     putZips();
     auto st = store.start("PELLSTCP" + folders(store));
     auto hb = hub.start("PELLHTCP MANUAL=12" + folders(hub));
-    runAll({st.get(), hb.get()}, &relay);
-    EXPECT_EQ(exitOf(*hb), 0) << hub.log().toStdString() << hb->readAll().toStdString();
-    EXPECT_EQ(exitOf(*st), 0) << store.log().toStdString() << st->readAll().toStdString();
-    expectArrived(hubZips, store);
-    storeZips.remove("HBXD20261214.0012.ZIP");
-    expectArrived(storeZips, hub);
+    runBothWays(*hb, *st, relay);
     EXPECT_EQ(hub.files(hub.out), QStringList{});
-    EXPECT_EQ(store.files(store.out), QStringList{"HBXD20261214.0012.ZIP"});
     expectGolden(transcript(relay.up), golden("hub-calls.hub-to-store.txt"), "hub-calls.hub-to-store");
     expectGolden(transcript(relay.down), golden("hub-calls.store-to-hub.txt"), "hub-calls.store-to-hub");
 }
@@ -304,14 +309,8 @@ TEST_F(zolPellTcp, Store12CallsTheListeningHubAndTheZipsCrossBothWays) {
     zolTest::writeAll(hub.out + "/HBSND0013.ZIP", "for 13");
     auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
     auto st = store.start("PELLSTCP CALLHUB=Y HUBPHONE=127.0.0.1 PORTNUM=" + QString::number(relay.port()) + folders(store));
-    runAll({st.get(), hb.get()}, &relay);
-    EXPECT_EQ(exitOf(*hb), 0) << hub.log().toStdString() << hb->readAll().toStdString();
-    EXPECT_EQ(exitOf(*st), 0) << store.log().toStdString() << st->readAll().toStdString();
-    expectArrived(hubZips, store);
-    storeZips.remove("HBXD20261214.0012.ZIP");
-    expectArrived(storeZips, hub);
+    runBothWays(*hb, *st, relay);
     EXPECT_EQ(hub.files(hub.out), QStringList{"HBSND0013.ZIP"});
-    EXPECT_EQ(store.files(store.out), QStringList{"HBXD20261214.0012.ZIP"});
     expectGolden(transcript(relay.up), golden("store-calls.store-to-hub.txt"), "store-calls.store-to-hub");
     expectGolden(transcript(relay.down), golden("store-calls.hub-to-store.txt"), "store-calls.hub-to-store");
 }
