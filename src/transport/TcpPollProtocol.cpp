@@ -2,6 +2,7 @@
 
 #include "common/rk_Ansi.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <limits>
 
@@ -288,9 +289,13 @@ HubCallResult HubCall(Side& side, qint64 store) {
     side.sendLine(CommandText(Command::SendStore));
     side.status(QStringLiteral("Requesting Store Number"), false, false);
     std::optional<qint64> answered;
-    // Lines that come before the reply (the store's "CONNECT") are passed over.
+    // Lines that come before the reply (the store's "CONNECT") are passed over, for
+    // kReplyTimeoutMs in all.
+    QElapsedTimer waited;
+    waited.start();
     for (;;) {
-        const std::optional<QString> line = side.nextLine(kReplyTimeoutMs);
+        const qint64 left = kReplyTimeoutMs - waited.elapsed();
+        const std::optional<QString> line = left > 0 ? side.nextLine(int(left)) : std::nullopt;
         if (!line) break;
         if (holds(*line, kStoreReply)) {
             answered = StoreNumberOfReply(*line);

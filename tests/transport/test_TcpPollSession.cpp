@@ -6,10 +6,13 @@
 #include "zolTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -278,6 +281,29 @@ TEST_F(TcpPollSessionTest, TheHubEndsTheCallWhenAnotherStoreAnswers) {
     EXPECT_TRUE(logged_.contains("Store Mismatch: 13/12"));
     EXPECT_TRUE(shown.contains("Call Canceled: Store Not Responding"));
     EXPECT_EQ(files("out"), QStringList{"HB0012.ZIP"});
+}
+
+TEST_F(TcpPollSessionTest, APeerThatTalksButNeverGivesItsNumberIsGivenUpAfterTenSeconds) {
+    auto s = makeSession(QStringLiteral("1"));
+    const quint16 port = listen(*s);
+    std::atomic<bool> stop{false};
+    ScriptedPeer peer(port, [&](Wire& w) {
+        for (int i = 0; i < 400 && !stop; ++i) {
+            w.send("CONNECT\r\n");
+            QThread::msleep(50);
+        }
+    });
+    ASSERT_TRUE(accept(*s));
+    QElapsedTimer t;
+    t.start();
+    const P::HubCallResult r = P::HubCall(*s, 12);
+    const qint64 took = t.elapsed();
+    stop = true;
+    s->CloseTcp();
+    peer.join();
+    EXPECT_FALSE(r.storeChecked);
+    EXPECT_GE(took, P::kReplyTimeoutMs - 100);
+    EXPECT_LT(took, P::kReplyTimeoutMs + 3000);
 }
 
 TEST_F(TcpPollSessionTest, ACallerTheCheckRefusesIsToldAndTheWaitGoesOn) {
