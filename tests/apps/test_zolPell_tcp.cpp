@@ -90,6 +90,19 @@ struct Site {
         QSqlDatabase::removeDatabase("tcp-" + name);
         return ok;
     }
+    // The first column of the first row a query gives ("<none>" without a row).
+    QString value(const QString& query) const {
+        QString v = "<none>";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tcp-" + name);
+            db.setDatabaseName(data + "/zol.db");
+            QSqlQuery q(db);
+            if (db.open() && q.exec(query) && q.next()) v = q.value(0).toString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("tcp-" + name);
+        return v;
+    }
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 };
 
@@ -297,6 +310,9 @@ TEST_F(zolPellTcp, TheHubCallsStore12AndTheZipsCrossBothWays) {
     auto hb = hub.start("PELLHTCP MANUAL=12" + folders(hub));
     runBothWays(*hb, *st, relay);
     EXPECT_EQ(hub.files(hub.out), QStringList{});
+    // The manual connection writes its mark into the store's row.
+    EXPECT_EQ(hub.value("SELECT Comment FROM Stores WHERE StoreNumber = '  12'").trimmed(),
+              "Manual: " + QDate::currentDate().toString("MM/dd/yyyy"));
     expectGolden(transcript(relay.up), golden("hub-calls.hub-to-store.txt"), "hub-calls.hub-to-store");
     expectGolden(transcript(relay.down), golden("hub-calls.store-to-hub.txt"), "hub-calls.store-to-hub");
 }

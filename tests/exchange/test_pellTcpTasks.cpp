@@ -6,6 +6,7 @@
 #include "exchange/pellCallList.h"
 #include "exchange/pellExchangeTasks.h"
 #include "exchange/pellHub_TCP.h"
+#include "exchange/pellPell_Ops.h"
 #include "exchange/pellPolling_Status_ops.h"
 #include "exchange/pellRemote_wWinsock.h"
 #include "records/ZolDBRK_MSDE.h"
@@ -212,6 +213,22 @@ TEST_F(TcpTask, TheAutomaticCallCallsEachTcpStoreWithAnAddress) {
     EXPECT_TRUE(display.activity.contains("No More Stores To Call"));
     EXPECT_EQ(pellCallList::goPollList.size(), 1);  // store 13 stays
     pellHub_TCP::SetEndPauseForTests(2000);
+}
+
+TEST_F(TcpTask, AnUnattendedAnswerStopsWaitingWhenItsPollingWindowIsOver) {
+    site(12, "N");
+    pellGlobal::gbUnattended = true;
+    pellPell_Ops::SetClock([] { return QDateTime(QDate(2026, 3, 7), QTime(12, 0)); });
+    row("   1", -1, 0, "127.0.0.1");
+    ASSERT_EQ(ZolDBRK_MSDE::Execute("INSERT INTO Stores (StoreNumber, Name, PollMethod, IPAddress, MaxTrys, Attempts, Hub, "
+                                    "Port, Comment, PollAfter, PollBefore) VALUES ('  12', 'x', 'T', '', 1, 0, 0, ?, '', "
+                                    "'0100', '0600')",
+                                    {qint16(freePort())}),
+              1);
+    EXPECT_FALSE(run("PELLSTCP", folders()));
+    pellPell_Ops::SetClock({});
+    EXPECT_TRUE(logText().contains("PELLSTCP Unable To Connect - No Answer")) << logText().toStdString();
+    EXPECT_TRUE(logText().endsWith("PELLSTCP End Manual Answer Mode\r\n"));
 }
 
 // ---- the automatic call's walk ----
