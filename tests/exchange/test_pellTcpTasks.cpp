@@ -215,6 +215,30 @@ TEST_F(TcpTask, TheAutomaticCallCallsEachTcpStoreWithAnAddress) {
     pellHub_TCP::SetEndPauseForTests(2000);
 }
 
+TEST_F(TcpTask, AListenThatFailsIsTriedAgainUntilThePortIsFree) {
+    site(12, "N");
+    const quint16 port = freePort();
+    row("   1", -1, 0, "127.0.0.1");
+    row("  12", 0, port, "");
+    std::atomic<bool> taken{false}, served{false};
+    std::thread other([&] {
+        QTcpServer squatter;
+        taken = squatter.listen(QHostAddress::Any, port);
+        QThread::msleep(800);
+        squatter.close();
+        for (int i = 0; i < 100 && !served; ++i) {
+            served = callAndEnd("127.0.0.1", port);
+            if (!served) QThread::msleep(50);
+        }
+    });
+    while (!taken) QThread::msleep(5);
+    EXPECT_TRUE(run("PELLSTCP", folders()));
+    other.join();
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(logText().contains("PELLSTCP TCP Session Canceled by ")) << logText().toStdString();
+    EXPECT_TRUE(display.activity.contains("Connecting Again In 0 Seconds..."));
+}
+
 TEST_F(TcpTask, AnUnattendedAnswerStopsWaitingWhenItsPollingWindowIsOver) {
     site(12, "N");
     pellGlobal::gbUnattended = true;
