@@ -55,6 +55,25 @@ bool SelectStoresToPoll(const QString& letter) {
     return made > 0;
 }
 
+void WalkCallList(const std::function<Visit(int key, clsStoreInfo& entry)>& visit,
+                  const std::function<bool()>& stopped) {
+    while (!goPollList.isEmpty()) {
+        bool calledAny = false;
+        // The keys of this pass; an entry removed meanwhile is never addressed again.
+        for (const int key : goPollList.keys()) {
+            const auto it = goPollList.constFind(key);
+            if (it == goPollList.constEnd()) continue;
+            if (stopped && stopped()) return;
+            const std::shared_ptr<clsStoreInfo> entry = it.value();
+            const Visit v = visit(key, *entry);
+            calledAny = calledAny || v.called;
+            if (v.done) goPollList.remove(key);
+            if (v.leave) return;
+        }
+        if (!calledAny) return;
+    }
+}
+
 void reset() {
     goPollList.clear();
     gaPollStores.clear();

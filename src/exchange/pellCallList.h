@@ -4,6 +4,7 @@
 // the automatic calls remove entries by number as stores are done.
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,19 @@ QString ZeroPadded(const QString& text);
 // PollMethod is exactly `letter`. None: "No Stores Found To Poll" in the activity list and
 // the log. True when an entry was made.
 bool SelectStoresToPoll(const QString& letter);
+
+// What one visit of an entry of the automatic call gives.
+struct Visit {
+    bool called = false;  // the store was called (whatever came of it)
+    bool done = false;    // the entry leaves the list
+    bool leave = false;   // the walk ends here (the polling window is over)
+};
+// The automatic call's walk: visits the entries in key order, removing those done. Past
+// the last key the remaining entries are walked again; the walk ends when the list is
+// empty, after a pass that called no store, when a visit says to leave, or when
+// `stopped` (Stop, the session's cancel) is raised, which is tested before every visit.
+void WalkCallList(const std::function<Visit(int key, clsStoreInfo& entry)>& visit,
+                  const std::function<bool()>& stopped);
 
 // Tests: empties the list.
 void reset();

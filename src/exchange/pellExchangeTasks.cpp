@@ -3,6 +3,8 @@
 #include "exchange/pellHub_Rcv_All.h"
 #include "exchange/pellHub_Server_Poll.h"
 #include "exchange/pellHub_Snd_All.h"
+#include "exchange/pellHub_TCP.h"
+#include "exchange/pellRemote_wWinsock.h"
 #include "exchange/pellStore_Rcv_All.h"
 #include "exchange/pellStore_Server_Poll.h"
 #include "exchange/pellStore_Snd_All.h"
@@ -17,6 +19,8 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(QStringLiteral("SALLRCV"), [] { return pellStore_Rcv_All::RunTask(); });
     pellTask::gp_RegisterTask(QStringLiteral("PELLHSVR"), [] { return pellHub_Server_Poll::RunTask(); });
     pellTask::gp_RegisterTask(QStringLiteral("PELLSSVR"), [] { return pellStore_Server_Poll::RunTask(); });
+    pellTask::gp_RegisterTask(QStringLiteral("PELLHTCP"), [] { return pellHub_TCP::RunTask(); });
+    pellTask::gp_RegisterTask(QStringLiteral("PELLSTCP"), [] { return pellRemote_wWinsock::RunTask(); });
     pellHub_Server_Poll::InstallTransportHooks();
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+// PELLHTCP: the hub's side of TCP polling. Call mode calls the store of MANUAL= (a manual
+// connection) or every TCP store of the call list in turn (the automatic call); each
+// session checks the store's number, sends it its zips (HB*<store>.ZIP*) and fetches its
+// uploads. Listen mode (CALLIN=Y) waits on the Port of the hub's own row for one store to
+// call; the caller is known by its address (a TCP store's IPAddress) and gets only its
+// own zips.
+#include <QString>
+
+namespace pellHub_TCP {
+
+// Entry of PELLHTCP. False at a site that is not the hub ("Can't Continue - Not
+// Registered As Hub", logged), and when the sessions did not all succeed.
+bool RunTask();
+
+// Tests: the pause of the automatic call's end (2000 ms).
+void SetEndPauseForTests(int ms);
+
+}  // namespace pellHub_TCP

@@ -1,0 +1,275 @@
+#include "exchange/pellRemote_wWinsock.h"
+
+#include "common/rk_Prompt.h"
+#include "common/rk_Registry.h"
+#include "exchange/pellAutoPoll.h"
+#include "exchange/pellDisplay.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "exchange/pellPell_Ops.h"
+#include "exchange/pellPolling_Status_ops.h"
+#include "exchange/pellRunAll_Frame.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Store.h"
+
+#include <QCoreApplication>
+
+namespace pellRemote_wWinsock {
+
+namespace G = pellGlobal;
+namespace F = pellRunAll_Frame;
+namespace S = pellPolling_Status_ops;
+
+namespace {
+
+int gRetrySeconds = 10;
+
+void show(const QString& text, bool indent, bool logged) {
+    if (indent) pellMessage::ShowActivityIndented(text, logged);
+    else pellLog::ShowActivity(text, logged);
+}
+
+// The polling status lines of the session: it has no window, so they join the activity list.
+class ActivityStatusList : public pellStatusList {
+public:
+    void addStatusLine(const QString& line) override { pellLog::AddActivityLine(line); }
+};
+ActivityStatusList gStatusList;
+
+struct Window {
+    QString start, end;
+};
+// This site's own polling window, read once for a session.
+Window ownWindow() {
+    const StoreRecord keep = zolDBRK_Store::gStoreRec;
+    Window w;
+    if (pellAutoPoll::ReadOwnStoreRow()) w = {zolDBRK_Store::gStoreRec.PollAfter, zolDBRK_Store::gStoreRec.PollBefore};
+    zolDBRK_Store::gStoreRec = keep;
+    return w;
+}
+
+bool readStoresRow(int op) {
+    try {
+        return ZolDBRK_MSDE::DBOperation(G::kStoresTable, op, 0);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString plainStore(qint64 n) { return QString::number(n); }
+
+}  // namespace
+
+TaskSession::TaskSession(const TcpPollSession::Site& site) {
+    G::gsConnectionType = QStringLiteral("TCP");
+    S::SetStatusList(QStringLiteral("TCP"), &gStatusList);
+    const Window w = ownWindow();
+    TcpPollSession::Hooks h;
+    h.link.cancelled = [] { return G::gbCancel; };
+    h.link.yield = [] { pellDisplay::yieldOnce(); };
+    h.link.progress = [](qint64 done, qint64 total) {
+        if (pellDisplay* d = pellDisplay::current()) d->setProgress(total > 0 ? int(done * 100 / total) : 100);
+    };
+    h.link.stopWaitingForCaller = [w] { return G::gbUnattended && pellPell_Ops::IsPollingWindowOver(w.start, w.end); };
+    h.status = show;
+    session = std::make_unique<TcpPollSession>(site, std::move(h));
+}
+
+TaskSession::~TaskSession() {
+    session->CloseTcp();
+    session.reset();
+    S::SetStatusList(QStringLiteral("TCP"), nullptr);
+    if (pellDisplay* d = pellDisplay::current()) d->hideProgress();
+}
+
+QString MaskSecrets(const QString& parameters) {
+    QStringList items = parameters.split(QLatin1Char(' '));
+    for (QString& item : items) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const QString key = item.left(eq + 1).toUpper();
+        if (key.contains(QStringLiteral("PW=")) || key.contains(QStringLiteral("PASSWORD")))
+            item = item.left(eq + 1) + QStringLiteral("****");
+    }
+    return items.join(QLatin1Char(' '));
+}
+
+void LogParameters() { pellLog::WriteLog(G::gsTaskCode, MaskSecrets(G::gsTaskParameters)); }
+
+bool AcceptAnyCaller() {
+    return rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("PELL"), QStringLiteral("AcceptAnyCaller"))
+               .trimmed()
+               .compare(QStringLiteral("Y"), Qt::CaseInsensitive) == 0;
+}
+
+void LogRefusedCall(const QHostAddress& from) {
+    QHostAddress a = from;
+    bool v4 = false;
+    const quint32 ip4 = a.toIPv4Address(&v4);
+    if (v4) a = QHostAddress(ip4);
+    show(QStringLiteral("Call Refused From ") + a.toString(), true, true);
+}
+
+void LogTcpCancel() {
+    show(QStringLiteral("TCP Session Canceled"), false, false);
+    const QString text = G::UserCanceledText();  // "User [id] Canceled"
+    const qsizetype a = text.indexOf(QLatin1Char('[')), b = text.lastIndexOf(QLatin1Char(']'));
+    pellLog::WriteLog(G::gsTaskCode, QStringLiteral("TCP Session Canceled by ") + (a >= 0 && b > a ? text.mid(a + 1, b - a - 1) : QString()));
+}
+
+bool CheckStoreAddress(const QString& address, const QString& store) {
+    if (!address.trimmed().isEmpty()) return true;
+    show(QStringLiteral("Can't Connect - No IP Address: Store #") + store, false, true);
+    return false;
+}
+
+void SendTcpCommand(TcpPollSession& s, const QString& text) {
+    show(QStringLiteral("Sending '") + text, false, false);
+    s.sendLine(text);
+}
+
+QString VersionMajorMinor() {
+    const QStringList parts = G::VersionText().split(QLatin1Char('.'));
+    return parts.value(0) + QLatin1Char('.') + parts.value(1);
+}
+
+bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(const QHostAddress&)>& accept, bool hub,
+                  const QString& waitingText, const std::function<void()>& beforeSession) {
+    bool served = false, ok = false;
+    while (!served && !G::gbCancel && !s.isCancelled()) {
+        if (!waitingText.isEmpty()) show(waitingText, false, false);
+        if (!s.ListenTcp(port)) {
+            LogTcpCancel();
+            if (!s.WaitBeforeRetry(gRetrySeconds)) break;
+            continue;
+        }
+        pellDisplay::yieldOnce();
+        if (!s.WaitForCaller(accept, LogRefusedCall)) {
+            s.CloseTcp();
+            break;
+        }
+        if (beforeSession) beforeSession();
+        SendTcpCommand(s, TcpPollProtocol::kConnect);
+        S::StartTiming();
+        ok = TcpPollProtocol::Answer(s, hub);
+        S::StopTiming();
+        served = true;
+        s.CloseTcp();
+    }
+    return served && ok;
+}
+
+void SetRetrySecondsForTests(int seconds) { gRetrySeconds = seconds; }
+int RetrySeconds() { return gRetrySeconds; }
+
+// ---- PELLSTCP ----
+
+namespace {
+
+struct StoreParameters {
+    QString exportPath, importPath, callHub, hubPhone, portNum;
+};
+
+StoreParameters readParameters() {
+    StoreParameters p;
+    p.exportPath = F::ReadFolder(QStringLiteral("EXPORTPATH="), false);
+    p.importPath = F::ReadFolder(QStringLiteral("IMPORTPATH="), false);
+    p.callHub = F::Param(QStringLiteral("CALLHUB="));
+    p.hubPhone = F::Param(QStringLiteral("HUBPHONE="));
+    p.portNum = F::Param(QStringLiteral("PORTNUM="));
+    return p;
+}
+
+// The hub's address from the Stores row marked as the hub; blank when there is none.
+QString hubRowAddress() {
+    const StoreRecord keep = zolDBRK_Store::gStoreRec;
+    QString address;
+    for (bool ok = readStoresRow(opGetFirst); ok; ok = readStoresRow(opGetNext))
+        if (zolDBRK_Store::gStoreRec.Hub != 0) {
+            address = zolDBRK_Store::gStoreRec.IPAddress.trimmed();
+            break;
+        }
+    zolDBRK_Store::gStoreRec = keep;
+    return address;
+}
+
+bool runManualAnswer(TcpPollSession& s, const QString& store, const StoreParameters& p) {
+    show(QStringLiteral("Begin TCP Manual Answer Mode"), false, true);
+    quint16 port = quint16(p.portNum.trimmed().toUInt());
+    QString last;
+    if (S::LoadStorePolling(QString(), store, last)) {
+        const auto& row = zolDBRK_Store::gStoreRec;
+        port = quint16(row.Port);
+        CheckStoreAddress(row.IPAddress, store);
+    } else {
+        show(QStringLiteral("Can't find Store Polling Info for ") + store, false, true);
+    }
+    // Only the hub may call: the address of its Stores row, or HUBPHONE=.
+    const QString hubAddress = hubRowAddress();
+    const bool anyCaller = AcceptAnyCaller();
+    auto accept = [&](const QHostAddress& from) {
+        return anyCaller || TcpPollLink::AddressNames(hubAddress, from) || TcpPollLink::AddressNames(p.hubPhone, from);
+    };
+    pellMessage::ClearActivity();
+    const bool ok = ServeOneCall(s, port, accept, false, QStringLiteral("Waiting for Connect/Cancel..."), {});
+    pellLog::WriteLog(G::gsTaskCode, QStringLiteral("End Manual Answer Mode"));
+    return ok;
+}
+
+bool callHub(TcpPollSession& s, const StoreParameters& p) {
+    const int n = std::max<int>(zolDBRK_Store::gStoreRec.MaxTrys, 1);
+    bool connected = false;
+    for (int i = 0; i < n && !connected; ++i) {
+        if (G::gbCancel || s.isCancelled()) break;
+        connected = s.ConnectTcp(p.hubPhone, quint16(p.portNum.trimmed().toUInt()), n);
+    }
+    bool ok = false;
+    if (connected) {
+        SendTcpCommand(s, TcpPollProtocol::kConnect);
+        show(TcpPollProtocol::kConnect, true, true);
+        S::StartTiming();
+        ok = TcpPollProtocol::StoreCall(s);
+        S::StopTiming();
+    }
+    s.pause(5);
+    s.CloseTcp();
+    return ok;
+}
+
+bool runStoreCall(TcpPollSession& s, const StoreParameters& p) {
+    show(QStringLiteral("Begin Store Call TCP Mode"), false, true);
+    bool ok = callHub(s, p);
+    // Nobody answers a question in an unattended run.
+    while (!ok && !G::gbUnattended && !G::gbCancel &&
+           rk_Prompt::show(QStringLiteral("Do You Want To Call Again?"), QCoreApplication::applicationName(),
+                           rk_Prompt::Icon::Question, rk_Prompt::Buttons::YesNo) == rk_Prompt::Answer::Yes)
+        ok = callHub(s, p);
+    show(QStringLiteral("End Store Call TCP Mode"), false, true);
+    return ok;
+}
+
+}  // namespace
+
+bool RunTask() {
+    const QString store = plainStore(zolDBRK_Common::gCommonRec.StoreNumber);
+    pellMessage::ShowTaskHeader(QStringLiteral("TCP Poll"), QStringLiteral("STORE"));
+    const StoreParameters p = readParameters();
+    LogParameters();
+    const bool listen = p.callHub != QStringLiteral("Y");
+    TcpPollSession::Site site;
+    site.storeNumber = store;
+    site.version = VersionMajorMinor();
+    site.exportFolder = p.exportPath;
+    site.importFolder = p.importPath;
+    const QString four = pellMessage::FormatStoreNumber(zolDBRK_Common::gCommonRec.StoreNumber);
+    site.patterns = QStringLiteral("ST*") + four + QStringLiteral(".ZIP*; HBXD*.ZIP");
+    site.taskCode = G::gsTaskCode;
+    TaskSession ts(site);
+    ts.session->setOwnHbxdNumber(four);
+    const bool ok = listen ? runManualAnswer(*ts.session, store, p) : runStoreCall(*ts.session, p);
+    return ok;
+}
+
+}  // namespace pellRemote_wWinsock

@@ -1,0 +1,64 @@
+#pragma once
+// PELLSTCP: a store's side of TCP polling with the hub. Answer mode (the default) listens
+// on the Port of the store's own Stores row and serves one session of the hub's; call
+// mode (CALLHUB=Y) calls the hub at HUBPHONE=, PORTNUM=. Either way the store's upload
+// zips (ST*<store>.ZIP*, and the hub's HBXD*.ZIP not of its own number) go to the hub and
+// the hub's zips for it arrive in its import folder.
+//
+// Also the pieces the hub's task (pellHub_TCP) shares: the session with its hooks into
+// the display and log, the caller checks, the masked parameter line.
+#include "transport/TcpPollSession.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace pellRemote_wWinsock {
+
+// Entry of PELLSTCP: the session's result (False when no session was served or a batch
+// failed).
+bool RunTask();
+
+// ---- shared with the hub's task ----
+
+// The session of a TCP task: "TCP" becomes the connection type and the polling status
+// lines go to the activity list while it lives; Stop (gbCancel) cancels every wait; the
+// transfer's progress shows on the display's progress bar.
+struct TaskSession {
+    TaskSession(const TcpPollSession::Site& site);
+    ~TaskSession();
+    std::unique_ptr<TcpPollSession> session;
+};
+
+// The parameter line with the values of secret keys (TVPW=, any key holding "PW=" or
+// "PASSWORD") written as "****".
+QString MaskSecrets(const QString& parameters);
+// Writes the task's parameter line, masked, to the log under the task code.
+void LogParameters();
+// The registry value "ZOL Settings" / PELL / AcceptAnyCaller is "Y".
+bool AcceptAnyCaller();
+// "Call Refused From " and the address, shown and logged.
+void LogRefusedCall(const QHostAddress& from);
+// "TCP Session Canceled" shown; "TCP Session Canceled by " and the user logged.
+void LogTcpCancel();
+// A blank address: "Can't Connect - No IP Address: Store #" and the store (logged), False.
+bool CheckStoreAddress(const QString& address, const QString& store);
+// "Sending '" and the text shown; the line sent.
+void SendTcpCommand(TcpPollSession& s, const QString& text);
+// The program's major and minor version joined by ".".
+QString VersionMajorMinor();
+
+// Listens on `port` until one caller that `accept` takes has been served: "CONNECT" and the
+// answering loop (`hub`: the hub's actions), after `beforeSession`. A port that cannot be
+// taken is reported (LogTcpCancel) and tried again after WaitBeforeRetry; a refused caller
+// is logged and the wait goes on. `waitingText` (when not blank) is shown before each
+// listen. The session's result; False when no caller was served (Stop, the window over).
+bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(const QHostAddress&)>& accept, bool hub,
+                  const QString& waitingText, const std::function<void()>& beforeSession);
+
+// Tests: the pause after a failed listen (10 s).
+void SetRetrySecondsForTests(int seconds);
+int RetrySeconds();
+
+}  // namespace pellRemote_wWinsock

@@ -1,0 +1,108 @@
+#include "transport/TcpPollSession.h"
+
+#include "common/rk_Files.h"
+#include "common/zolError.h"
+#include "transport/pellExportFiles_Ops.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace X = pellExportFiles_Ops;
+
+TcpPollLink::Hooks TcpPollSession::linkHooks(TcpPollLink::Hooks outer, const bool* cancelled) {
+    TcpPollLink::Hooks h = std::move(outer);
+    auto outerCancel = std::move(h.cancelled);
+    h.cancelled = [outerCancel, cancelled] { return *cancelled || (outerCancel && outerCancel()); };
+    return h;
+}
+
+TcpPollSession::TcpPollSession(Site site, Hooks hooks)
+    : site_(std::move(site)), hooks_(std::move(hooks)), link_(linkHooks(hooks_.link, &cancelled_)) {}
+
+void TcpPollSession::cancel() {
+    cancelled_ = true;
+    status(QStringLiteral("TCP Session Canceled"), false, false);
+    CloseTcp();
+}
+
+bool TcpPollSession::isCancelled() const { return cancelled_ || (hooks_.link.cancelled && hooks_.link.cancelled()); }
+
+void TcpPollSession::status(const QString& text, bool indent, bool logged) {
+    if (hooks_.status) hooks_.status(text, indent, logged);
+}
+
+bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries) {
+    bool connected = false;
+    for (int i = 1; i <= std::max(tries, 1) && !connected; ++i) {
+        if (isCancelled()) break;
+        connected = link_.connectTo(address, port, 10000);
+    }
+    status(site_.taskCode + (connected ? QStringLiteral(" Connected") : QStringLiteral(" Unable to Connect")), true, true);
+    return connected;
+}
+
+bool TcpPollSession::ListenTcp(quint16 port) {
+    status(QStringLiteral("Listening to Port ") + QString::number(port), true, false);
+    if (isCancelled()) return false;
+    return link_.listen(port);
+}
+
+bool TcpPollSession::WaitForCaller(const std::function<bool(const QHostAddress&)>& accept,
+                                   const std::function<void(const QHostAddress&)>& refused) {
+    if (isCancelled()) return false;
+    status(QStringLiteral("Waiting for Connection..."), false, false);
+    const bool connected = link_.waitForCaller(accept, refused);
+    status(connected ? QStringLiteral("CONNECT") : QStringLiteral("Unable To Connect - No Answer"), true, true);
+    return connected && !isCancelled();
+}
+
+void TcpPollSession::CloseTcp() {
+    const bool wasOpen = link_.isConnected() || link_.isListening();
+    const quint16 port = link_.isConnected() ? link_.localPort() : link_.listeningPort();
+    if (wasOpen) status(QStringLiteral("Close TCP..."), false, false);
+    link_.close();
+    if (wasOpen) status(QStringLiteral("Communications Port ") + QString::number(port) + QStringLiteral(" Closed"), false, false);
+}
+
+bool TcpPollSession::WaitBeforeRetry(int seconds) {
+    status(QStringLiteral("Connecting Again In ") + QString::number(seconds) + QStringLiteral(" Seconds..."), false, false);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < qint64(seconds) * 1000) {
+        if (isCancelled()) return false;
+        QThread::msleep(10);
+        if (hooks_.link.yield) hooks_.link.yield();
+    }
+    return !isCancelled();
+}
+
+QString TcpPollSession::importFolder() { return rk_Files::gfs_AddBackslash(site_.importFolder); }
+
+QStringList TcpPollSession::sendList() {
+    const QString folder = rk_Files::gfs_RemoveBackslash(site_.exportFolder);
+    status(QStringLiteral("Looking for Files To Send in ") + folder + QStringLiteral("..."), false, false);
+    X::ClearKillList();
+    X::BuildSendList(folder, site_.patterns);
+    QStringList out;
+    for (const QString& line : X::ReadList(X::kSendList)) {
+        if (line.isEmpty()) continue;
+        // A site never sends back the hub's HBXD zips that carry its own number.
+        const QString name = rk_Files::gfs_FileNameOnly(line);
+        if (!ownHbxd_.isEmpty() && name.contains(QStringLiteral("HBXD"), Qt::CaseInsensitive) &&
+            name.contains(ownHbxd_))
+            continue;
+        out << line;
+    }
+    return out;
+}
+
+void TcpPollSession::delivered(const QString& path) {
+    try {
+        X::AddToKillList(path);
+    } catch (const zolRuntimeError&) {
+        // The file stays and is sent again next time: the other site replaces it.
+        status(QStringLiteral("Unable To Clear File: ") + path, true, true);
+    }
+}
+
+void TcpPollSession::batchDone(bool) { X::DeleteKillListFiles(); }

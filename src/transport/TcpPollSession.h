@@ -1,0 +1,76 @@
+#pragma once
+// One TCP polling session of a site: the link, the session's cancel, the site's batch
+// (built from the export folder into PELLSEND.LST, the confirmed files deleted through
+// KILLLIST.SET at the batch's end) and the status lines of connecting, listening and
+// closing. It has no window: the lines go to the status hook (the activity list and log),
+// the transfer's progress to the link's progress hook.
+#include "transport/TcpPollLink.h"
+#include "transport/TcpPollProtocol.h"
+
+#include <QString>
+#include <functional>
+
+class TcpPollSession : public TcpPollProtocol::Side {
+public:
+    struct Site {
+        QString storeNumber;   // this site's number, plain ("12"): the reply to "{SEND STORE"
+        QString version;       // the reply to "{SEND VERSION"
+        QString exportFolder;  // the folder whose files a batch sends
+        QString patterns;      // ";"-separated file patterns of the batch
+        QString importFolder;  // where received files go
+        QString taskCode;      // shown with " Connected" / " Unable to Connect"
+    };
+    struct Hooks {
+        TcpPollLink::Hooks link;  // its cancel is combined with the session's own
+        std::function<void(const QString& text, bool indent, bool logged)> status;
+    };
+
+    TcpPollSession(Site site, Hooks hooks);
+
+    Site& site() { return site_; }
+    TcpPollLink& link() { return link_; }
+    // The session's own cancel (the old form's Cancel button): every wait ends.
+    void cancel();
+    bool isCancelled() const;
+
+    // Up to `tries` (at least 1) connection attempts of 10 s each, none after a cancel;
+    // then the task code and " Connected" or " Unable to Connect" (indented, logged).
+    bool ConnectTcp(const QString& address, quint16 port, int tries);
+    // "Listening to Port " and the port; False when the port cannot be taken.
+    bool ListenTcp(quint16 port);
+    // "Waiting for Connection...", then the wait for a caller `accept` takes ("CONNECT", or
+    // "Unable To Connect - No Answer", indented and logged).
+    bool WaitForCaller(const std::function<bool(const QHostAddress&)>& accept,
+                       const std::function<void(const QHostAddress&)>& refused);
+    // "Close TCP..." and "Communications Port <port> Closed" when a connection was open.
+    void CloseTcp();
+    // "Connecting Again In <n> Seconds..." and the wait; False when it was cancelled.
+    bool WaitBeforeRetry(int seconds);
+
+    // The HBXD files a batch leaves out: those holding this number as four digits in
+    // their name ("0012"); blank: none left out.
+    void setOwnHbxdNumber(const QString& fourDigits) { ownHbxd_ = fourDigits; }
+
+    // ---- TcpPollProtocol::Side ----
+    bool sendLine(const QString& text) override { return link_.sendLine(text); }
+    void pause(int ms) override { link_.pause(ms); }
+    std::optional<QString> nextLine(int timeoutMs) override { return link_.nextLine(timeoutMs); }
+    Receipt receiveBytes(qint32 size, const QString& target) override { return link_.receiveBytes(size, target); }
+    bool sendFileBytes(const QString& path, qint64 size) override { return link_.sendFileBytes(path, size); }
+    QString storeNumber() override { return site_.storeNumber; }
+    QString version() override { return site_.version; }
+    QString importFolder() override;
+    QStringList sendList() override;
+    void delivered(const QString& path) override;
+    void batchDone(bool ok) override;
+    void status(const QString& text, bool indent, bool logged) override;
+
+private:
+    static TcpPollLink::Hooks linkHooks(TcpPollLink::Hooks outer, const bool* cancelled);
+
+    Site site_;
+    Hooks hooks_;
+    bool cancelled_ = false;
+    QString ownHbxd_;
+    TcpPollLink link_;
+};

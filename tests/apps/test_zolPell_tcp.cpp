@@ -1,0 +1,507 @@
+// TCP polling between two real zolPell processes on loopback: a hub (store 1) and store
+// 12, each with its own data folder, SQLite database, settings and program folder, run
+// unattended (/MODE=UA). A relay in this test sits between them, records what each side
+// sends and can slow the stream down; scripted peers play a caller from another address.
+// Needs the zolPell target built (ctest runs after the whole build).
+#include "transport/TcpPollProtocol.h"
+#include "zolTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+namespace P = TcpPollProtocol;
+
+quint16 freePort() {
+    QTcpServer s;
+    if (!s.listen(QHostAddress::LocalHost, 0)) return 0;
+    return s.serverPort();
+}
+
+// One site: data folder (with zol.db and the export and import folders), settings folder
+// and program folder, all under the test's temporary folder.
+struct Site {
+    QString name, data, config, prog, out, in;
+    QMap<QString, QString> pell;  // extra "ZOL Settings" / PELL values
+
+    void make(const QString& root, const QString& siteName) {
+        name = siteName;
+        data = root + "/" + name;
+        config = root + "/" + name + "-config";
+        prog = root + "/" + name + "-program";
+        out = data + "/out";
+        in = data + "/in";
+        for (const QString& d : {data, config, prog, out, in}) QDir().mkpath(d);
+        zolTest::writeAll(data + "/zol.db", {});
+        writeSettings();
+    }
+    void writeSettings() const {
+        QByteArray ini = "[DATABASE]\nEngine=SQLITE\nDBName=zol.db\nDATAPATH=" + data.toUtf8() + "\nSTATION=1\n\n[PATHS]\nProgramFolder=" +
+                         prog.toUtf8() + "\nSafeFolder=" + data.toUtf8() + "-safe\n";
+        if (!pell.isEmpty()) {
+            ini += "\n[PELL]\n";
+            for (auto it = pell.begin(); it != pell.end(); ++it) ini += it.key().toUtf8() + "=" + it.value().toUtf8() + "\n";
+        }
+        zolTest::writeAll(config + "/ZOL Settings.conf", ini);
+    }
+    std::unique_ptr<QProcess> start(const QString& tasks) const {
+        zolTest::writeAll(data + "/T.TSK", "TCP run\r\n" + tasks.toLatin1() + "\r\n");
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProgram(zolTest::binaryDir() + "/bin/zolPell");
+        p->setArguments({"/MODE=UA", "/TASKFILE=T.TSK", "/DATAPATH=" + data, "/STATION=1"});
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start();
+        return p;
+    }
+    QString log() const { return QString::fromLatin1(zolTest::readAll(data + "/PELLLOG.ZOL")); }
+    bool sql(const QString& statement) const {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tcp-" + name);
+            db.setDatabaseName(data + "/zol.db");
+            if (db.open()) {
+                QSqlQuery q(db);
+                ok = q.exec(statement);
+                if (!ok) ADD_FAILURE() << q.lastError().text().toStdString() << " in " << statement.toStdString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("tcp-" + name);
+        return ok;
+    }
+    // The first column of the first row a query gives ("<none>" without a row).
+    QString value(const QString& query) const {
+        QString v = "<none>";
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tcp-" + name);
+            db.setDatabaseName(data + "/zol.db");
+            QSqlQuery q(db);
+            if (db.open() && q.exec(query) && q.next()) v = q.value(0).toString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("tcp-" + name);
+        return v;
+    }
+    QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+};
+
+// Forwards one connection between a caller and `target`, keeping what went each way.
+// Bytes it could not yet hand on wait in it; `sliceBytes` (0: no limit) slows it down.
+class Relay {
+public:
+    explicit Relay(quint16 target, qint64 sliceBytes = 0) : target_(target), slice_(sliceBytes) {
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+    void pump() {
+        if (!a_ && server_.hasPendingConnections()) {
+            a_.reset(server_.nextPendingConnection());
+            a_->setParent(nullptr);
+            since_.start();
+        }
+        if (a_ && !b_ && !done_) {
+            // The answerer may not be listening yet: try again until it is.
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QHostAddress::LocalHost, target_);
+            if (s->waitForConnected(200)) b_ = std::move(s);
+            else if (since_.elapsed() > 60000) close();
+        }
+        if (done_) return;
+        // Slowed, the relay reads no faster than it forwards.
+        if (a_ && a_->isOpen()) pendingUp_ += slice_ > 0 && b_ ? a_->read(slice_) : a_->readAll();
+        if (b_ && b_->isOpen()) pendingDown_ += slice_ > 0 ? b_->read(slice_) : b_->readAll();
+        if (b_) forward(pendingUp_, *b_, up);
+        if (b_ && a_) forward(pendingDown_, *a_, down);
+        const bool aGone = a_ && a_->state() != QAbstractSocket::ConnectedState && a_->bytesAvailable() == 0;
+        const bool bGone = b_ && b_->state() != QAbstractSocket::ConnectedState && b_->bytesAvailable() == 0;
+        if ((aGone && pendingUp_.isEmpty()) || (bGone && pendingDown_.isEmpty())) close();
+    }
+    // The link breaks: what was not handed on is lost and both sides are reset.
+    void cut() {
+        pendingUp_.clear();
+        pendingDown_.clear();
+        for (auto* s : {a_.get(), b_.get()})
+            if (s) s->abort();
+        done_ = true;
+    }
+    void close() {
+        for (auto* s : {a_.get(), b_.get()})
+            if (s) {
+                s->flush();
+                s->disconnectFromHost();
+            }
+        done_ = true;
+    }
+
+    QByteArray up, down;  // caller to answerer, answerer to caller
+
+private:
+    void forward(QByteArray& pending, QTcpSocket& to, QByteArray& record) {
+        if (pending.isEmpty() || to.state() != QAbstractSocket::ConnectedState) return;
+        const qint64 n = slice_ > 0 ? std::min<qint64>(slice_, pending.size()) : pending.size();
+        to.write(pending.constData(), n);
+        to.flush();
+        record += pending.left(n);
+        pending.remove(0, n);
+    }
+
+    QTcpServer server_;
+    quint16 target_;
+    qint64 slice_;
+    std::unique_ptr<QTcpSocket> a_, b_;
+    QByteArray pendingUp_, pendingDown_;
+    QElapsedTimer since_;
+    bool done_ = false;
+};
+
+// The bytes of one direction as lines, each file's payload written as its size.
+QString transcript(const QByteArray& bytes) {
+    P::Reader r;
+    r.append(bytes);
+    QString out;
+    while (auto line = r.takeLine()) {
+        out += QString::fromLatin1(*line) + "\n";
+        if (line->startsWith("{BYTESEND=")) {
+            r.beginFile(line->mid(10).toLongLong());
+            out += "<" + QString::number(r.takeFileBytes().size()) + " bytes>\n";
+        }
+    }
+    if (r.buffered() > 0) out += "<" + QString::number(r.buffered()) + " bytes without a line end>\n";
+    return out;
+}
+
+QByteArray randomBytes(qint64 n, quint32 seed) {
+    QRandomGenerator g(seed);
+    QByteArray b(n, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i) b[i] = char(g.generate() & 0xFF);
+    return b;
+}
+
+class zolPellTcp : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(zolTest::binaryDir() + "/bin/zolPell").isExecutable()) GTEST_SKIP() << "zolPell is not built";
+        hub.make(tmp.path(), "hub");
+        store.make(tmp.path(), "store");
+        hubPort = freePort();
+        storePort = freePort();
+        // The first start creates every table of a site's database.
+        for (Site* s : {&hub, &store}) {
+            auto p = s->start("");
+            p->waitForFinished(120000);
+            QFile::remove(s->data + "/PELLLOG.ZOL");
+        }
+        const QString stores =
+            "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod, IPAddress) VALUES "
+            "('   1', 'Head office', 'Su Mo Tu We Th Fr Sa', 1, 0, -1, %1, 'T', '127.0.0.1'), "
+            "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 2, 0, 0, %2, 'T', '127.0.0.1')";
+        ASSERT_TRUE(hub.sql("DELETE FROM COMMON"));
+        ASSERT_TRUE(hub.sql("INSERT INTO COMMON (DupID, Cname, StoreNumber, MultiStore, MaxStations) VALUES ('1', 'Hub', 1, 'H', 0)"));
+        ASSERT_TRUE(store.sql("DELETE FROM COMMON"));
+        ASSERT_TRUE(store.sql("INSERT INTO COMMON (DupID, Cname, StoreNumber, MultiStore, MaxStations) VALUES ('1', 'Store 12', 12, 'N', 0)"));
+        hubStores = stores;
+        storeStores = stores;
+    }
+    // The Stores rows: at the hub store 12 is called at `storeAt`; at the store its own
+    // row's port is where it listens. The hub's own row gives the port the hub listens on.
+    void rows(quint16 storeAt) {
+        ASSERT_TRUE(hub.sql(hubStores.arg(hubPort).arg(storeAt)));
+        ASSERT_TRUE(store.sql(storeStores.arg(hubPort).arg(storePort)));
+    }
+    // Runs the processes to their end while the relay pumps; `each` is called on every
+    // turn. Anything still running after the deadline is killed (and fails the test).
+    void runAll(const std::vector<QProcess*>& procs, Relay* relay, const std::function<void()>& each = {}) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            if (relay) relay->pump();
+            if (each) each();
+            QCoreApplication::processEvents();
+            bool running = false;
+            for (QProcess* p : procs) running = running || p->state() != QProcess::NotRunning;
+            if (!running) break;
+            if (t.elapsed() > 400000) {
+                ADD_FAILURE() << "zolPell did not end";
+                for (QProcess* p : procs) p->kill();
+            }
+            for (QProcess* p : procs) p->waitForFinished(relay ? 5 : 50);
+        }
+        for (int i = 0; relay && i < 20; ++i) relay->pump();
+    }
+    static int exitOf(QProcess& p) { return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1; }
+    QString golden(const QString& name) const {
+        return QString::fromLatin1(zolTest::readAll(zolTest::sourceDir() + "/tests/apps/golden/" + name));
+    }
+    // The zips of the exchange: the sizes that matter at the edges of a piece, a large one,
+    // a set-aside one; at the store also HBXD zips of another store and of its own.
+    void putZips() {
+        const QList<qint64> sizes = {0, 1, P::kPieceBytes, P::kPieceBytes + 1, 3000000};
+        const char* letters = "ABCDE";
+        for (int i = 0; i < sizes.size(); ++i) {
+            hubZips.insert(QString("HB%1SND0012.ZIP").arg(letters[i]), randomBytes(sizes[i], 100 + i));
+            storeZips.insert(QString("ST%1UPL0012.ZIP").arg(letters[i]), randomBytes(sizes[i], 200 + i));
+        }
+        hubZips.insert("HBINV0012.ZIP12140930OLD", randomBytes(777, 7));
+        storeZips.insert("STSA0012.ZIP12140930OLD", randomBytes(778, 8));
+        storeZips.insert("HBXD20261214.0013.ZIP", randomBytes(4321, 13));
+        for (auto it = hubZips.begin(); it != hubZips.end(); ++it) zolTest::writeAll(hub.out + "/" + it.key(), it.value());
+        for (auto it = storeZips.begin(); it != storeZips.end(); ++it) zolTest::writeAll(store.out + "/" + it.key(), it.value());
+        zolTest::writeAll(store.out + "/HBXD20261214.0012.ZIP", "own");
+    }
+    void expectArrived(const QMap<QString, QByteArray>& zips, const Site& at) {
+        EXPECT_EQ(at.files(at.in), QStringList(zips.keys())) << at.name.toStdString();
+        for (auto it = zips.begin(); it != zips.end(); ++it)
+            EXPECT_TRUE(zolTest::readAll(at.in + "/" + it.key()) == it.value()) << it.key().toStdString();
+    }
+    // Runs hub and store to their end through the relay: both exit 0 and every zip
+    // arrives byte for byte (the store's own-number HBXD zip stays where it is).
+    void runBothWays(QProcess& hb, QProcess& st, Relay& relay) {
+        runAll({&st, &hb}, &relay);
+        EXPECT_EQ(exitOf(hb), 0) << hub.log().toStdString() << hb.readAll().toStdString();
+        EXPECT_EQ(exitOf(st), 0) << store.log().toStdString() << st.readAll().toStdString();
+        expectArrived(hubZips, store);
+        storeZips.remove("HBXD20261214.0012.ZIP");
+        expectArrived(storeZips, hub);
+        EXPECT_EQ(store.files(store.out), QStringList{"HBXD20261214.0012.ZIP"});
+    }
+    QString folders(const Site& s) const { return " EXPORTPATH=" + s.out + " IMPORTPATH=" + s.in; }
+
+    zolTest::TempDir tmp;
+    Site hub, store;
+    quint16 hubPort = 0, storePort = 0;
+    QString hubStores, storeStores;
+    QMap<QString, QByteArray> hubZips, storeZips;
+};
+
+// Compares a direction's transcript with its golden file (written beside the build when
+// they differ, to look at).
+void expectGolden(const QString& actual, const QString& expected, const QString& name) {
+    if (actual != expected) zolTest::writeAll(zolTest::binaryDir() + "/tests/" + name + ".actual", actual.toLatin1());
+    EXPECT_EQ(actual.toStdString(), expected.toStdString()) << name.toStdString();
+}
+
+TEST_F(zolPellTcp, TheHubCallsStore12AndTheZipsCrossBothWays) {
+    Relay relay(storePort);
+    rows(relay.port());
+    putZips();
+    auto st = store.start("PELLSTCP" + folders(store));
+    auto hb = hub.start("PELLHTCP MANUAL=12" + folders(hub));
+    runBothWays(*hb, *st, relay);
+    EXPECT_EQ(hub.files(hub.out), QStringList{});
+    // The manual connection writes its mark into the store's row.
+    EXPECT_EQ(hub.value("SELECT Comment FROM Stores WHERE StoreNumber = '  12'").trimmed(),
+              "Manual: " + QDate::currentDate().toString("MM/dd/yyyy"));
+    expectGolden(transcript(relay.up), golden("hub-calls.hub-to-store.txt"), "hub-calls.hub-to-store");
+    expectGolden(transcript(relay.down), golden("hub-calls.store-to-hub.txt"), "hub-calls.store-to-hub");
+}
+
+TEST_F(zolPellTcp, Store12CallsTheListeningHubAndTheZipsCrossBothWays) {
+    Relay relay(hubPort);
+    rows(storePort);
+    putZips();
+    // Another store's zip stays: the hub knows its caller by address and sends it its own only.
+    zolTest::writeAll(hub.out + "/HBSND0013.ZIP", "for 13");
+    auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
+    auto st = store.start("PELLSTCP CALLHUB=Y HUBPHONE=127.0.0.1 PORTNUM=" + QString::number(relay.port()) + folders(store));
+    runBothWays(*hb, *st, relay);
+    EXPECT_EQ(hub.files(hub.out), QStringList{"HBSND0013.ZIP"});
+    expectGolden(transcript(relay.up), golden("store-calls.store-to-hub.txt"), "store-calls.store-to-hub");
+    expectGolden(transcript(relay.down), golden("store-calls.hub-to-store.txt"), "store-calls.hub-to-store");
+}
+
+TEST_F(zolPellTcp, KillingTheReceiverMidFileLeavesTheSendersZipAndFailsTheSender) {
+    Relay relay(storePort, 4096);
+    rows(relay.port());
+    const QByteArray big = randomBytes(3000000, 1);
+    zolTest::writeAll(hub.out + "/HBBIG0012.ZIP", big);
+    auto st = store.start("PELLSTCP" + folders(store));
+    auto hb = hub.start("PELLHTCP MANUAL=12" + folders(hub));
+    bool killed = false;
+    runAll({st.get(), hb.get()}, &relay, [&] {
+        if (!killed && relay.up.size() > 500000) {
+            st->kill();
+            killed = true;
+        }
+    });
+    ASSERT_TRUE(killed);
+    EXPECT_NE(exitOf(*hb), 0) << hub.log().toStdString();
+    EXPECT_EQ(hub.files(hub.out), QStringList{"HBBIG0012.ZIP"});
+    EXPECT_TRUE(zolTest::readAll(hub.out + "/HBBIG0012.ZIP") == big);
+    EXPECT_TRUE(hub.log().contains("Unable To Send File: ")) << hub.log().toStdString();
+}
+
+TEST_F(zolPellTcp, KillingTheSenderMidFileLeavesNoPartialFile) {
+    Relay relay(storePort, 4096);
+    rows(relay.port());
+    zolTest::writeAll(hub.out + "/HBBIG0012.ZIP", randomBytes(3000000, 2));
+    auto st = store.start("PELLSTCP" + folders(store));
+    auto hb = hub.start("PELLHTCP MANUAL=12" + folders(hub));
+    bool killed = false;
+    runAll({st.get(), hb.get()}, &relay, [&] {
+        if (!killed && relay.up.size() > 500000) {
+            hb->kill();
+            hb->waitForFinished(5000);
+            relay.cut();
+            killed = true;
+        }
+    });
+    ASSERT_TRUE(killed);
+    EXPECT_NE(exitOf(*st), 0) << store.log().toStdString();
+    EXPECT_EQ(QDir(store.in).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// A scripted store calling the hub from `from`: it sends no files, takes what the hub
+// sends (returning the names) and ends the session. "<refused>" when it was turned away.
+QStringList scriptedCall(const QString& from, quint16 port) {
+    QTcpSocket s;
+    if (!s.bind(QHostAddress(from))) return {"<cannot bind " + from + ">"};
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(10000)) return {"<no connection>"};
+    P::Reader r;
+    auto line = [&]() -> std::optional<QByteArray> {
+        for (;;) {
+            if (auto l = r.takeLine()) return l;
+            if (!s.waitForReadyRead(15000)) return std::nullopt;
+            r.append(s.readAll());
+        }
+    };
+    auto send = [&](const QByteArray& b) {
+        s.write(b);
+        s.waitForBytesWritten(5000);
+    };
+    // Turned away: the hub closes without a word.
+    const auto first = line();
+    if (!first) return {"<refused>"};
+    QStringList names;
+    send("CONNECT\r\n{START RECEIVE\r\n");
+    QThread::msleep(300);
+    send("{END TASK\r\n");
+    QThread::msleep(300);
+    send("{START SEND\r\n");
+    for (auto l = line(); l && !l->startsWith("{END TASK"); l = line()) {
+        if (l->startsWith("{FILE=")) names << QString::fromLatin1(l->mid(6));
+        if (l->startsWith("{BYTESEND=")) {
+            r.beginFile(l->mid(10).toLongLong());
+            while (r.inFile()) {
+                r.takeFileBytes();
+                if (r.inFile() && s.waitForReadyRead(15000)) r.append(s.readAll());
+                else if (r.inFile()) return names << "<cut short>";
+            }
+            send("END TRANSFER\r\n");
+        }
+    }
+    send("{END SESSION\r\n");
+    s.waitForDisconnected(10000);
+    return names;
+}
+
+TEST_F(zolPellTcp, ACallFromAnUnknownAddressIsRefusedUnlessAnyCallerIsAccepted) {
+    rows(storePort);
+    zolTest::writeAll(hub.out + "/HBSND0012.ZIP", "twelve");
+    {
+        auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
+        QStringList refused, served;
+        std::thread caller([&] {
+            QThread::msleep(3000);
+            refused = scriptedCall("127.0.0.2", hubPort);
+            served = scriptedCall("127.0.0.1", hubPort);
+        });
+        runAll({hb.get()}, nullptr);
+        caller.join();
+        EXPECT_EQ(exitOf(*hb), 0) << hub.log().toStdString();
+        EXPECT_EQ(refused, QStringList{"<refused>"});
+        EXPECT_EQ(served, QStringList{"HBSND0012.ZIP"});
+        EXPECT_TRUE(hub.log().contains("Call Refused From 127.0.0.2")) << hub.log().toStdString();
+    }
+    zolTest::writeAll(hub.out + "/HBSND0012.ZIP", "twelve");
+    hub.pell.insert("AcceptAnyCaller", "Y");
+    hub.writeSettings();
+    QFile::remove(hub.data + "/PELLLOG.ZOL");
+    auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
+    QStringList served;
+    std::thread caller([&] {
+        QThread::msleep(3000);
+        served = scriptedCall("127.0.0.2", hubPort);
+    });
+    runAll({hb.get()}, nullptr);
+    caller.join();
+    EXPECT_EQ(exitOf(*hb), 0) << hub.log().toStdString();
+    // Served, but an unknown caller is sent nothing.
+    EXPECT_EQ(served, QStringList{});
+    EXPECT_FALSE(hub.log().contains("Call Refused")) << hub.log().toStdString();
+    EXPECT_TRUE(hub.log().contains("No Files Found To Send")) << hub.log().toStdString();
+    EXPECT_EQ(hub.files(hub.out), QStringList{"HBSND0012.ZIP"});
+}
+
+}  // namespace
+
+namespace {
+
+// A scripted hub calling store 12's port: hostile names and bad sizes, each with bytes
+// behind it, then one good file; returns what the store sent back.
+QByteArray hostileCall(quint16 port, const QByteArray& good) {
+    QTcpSocket s;
+    for (int i = 0; i < 200 && s.state() != QAbstractSocket::ConnectedState; ++i) {
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (!s.waitForConnected(1000)) {
+            s.abort();
+            QThread::msleep(100);
+        }
+    }
+    if (s.state() != QAbstractSocket::ConnectedState) return "<no connection>";
+    QByteArray all = "CONNECT\r\n{START RECEIVE\r\n";
+    for (const char* name : {"..\\ZOL.INI", "/etc/x.ZIP", "C:A.ZIP", "A/B.ZIP", "A\rB.ZIP"})
+        all += QByteArray("{FILE=") + name + "\r\n{BYTESEND=4\r\nEVIL";
+    for (const char* size : {"-1", "4294967296", "1e3"}) all += QByteArray("{FILE=HBBAD0012.ZIP\r\n{BYTESEND=") + size + "\r\n";
+    all += "{FILE=HBGOOD0012.ZIP\r\n{BYTESEND=" + QByteArray::number(good.size()) + "\r\n" + good + "{END TASK\r\n{START SEND\r\n";
+    s.write(all);
+    s.waitForBytesWritten(5000);
+    QByteArray back;
+    while (!back.contains("{END TASK") && s.waitForReadyRead(20000)) back += s.readAll();
+    s.write("{END SESSION\r\n");
+    s.waitForBytesWritten(5000);
+    s.waitForDisconnected(10000);
+    return back;
+}
+
+}  // namespace
+
+TEST_F(zolPellTcp, HostileNamesAndSizesWriteNothingAndTheGoodFileAfterThemArrives) {
+    rows(0);
+    const QByteArray good = randomBytes(5000, 5);
+    auto st = store.start("PELLSTCP" + folders(store));
+    QByteArray back;
+    std::thread hubPeer([&] { back = hostileCall(storePort, good); });
+    runAll({st.get()}, nullptr);
+    hubPeer.join();
+    EXPECT_EQ(exitOf(*st), 0) << store.log().toStdString();
+    EXPECT_EQ(store.files(store.in), QStringList{"HBGOOD0012.ZIP"});
+    EXPECT_TRUE(zolTest::readAll(store.in + "/HBGOOD0012.ZIP") == good);
+    EXPECT_EQ(QDir(store.data).entryList({"*.INI", "*.ZIP", "~*"}, QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_EQ(back.count("END TRANSFER"), 1) << back.toStdString();
+    for (const char* refused : {"Refused File: ..\\ZOL.INI", "Refused File: /etc/x.ZIP", "Refused File: C:A.ZIP",
+                                "Refused File: A/B.ZIP", "Refused File Size: 4294967296"})
+        EXPECT_TRUE(store.log().contains(refused)) << refused << "\n" << store.log().toStdString();
+}

@@ -1,0 +1,345 @@
+// A TCP polling session against a scripted peer on loopback: the peer runs in a thread of
+// its own with a blocking socket and speaks the wire as an old or hostile peer would; the
+// session runs on the test's thread as the program runs it.
+#include "common/rk_Registry.h"
+#include "transport/TcpPollSession.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+namespace P = TcpPollProtocol;
+
+// The peer's end of the wire: blocking reads through the protocol's own reader.
+class Wire {
+public:
+    explicit Wire(QTcpSocket& s) : s_(s) {}
+    // The next line, or "<closed>" when the link ended first.
+    QByteArray line() {
+        for (;;) {
+            if (auto l = r_.takeLine()) return *l;
+            if (!more()) return "<closed>";
+        }
+    }
+    QByteArray bytes(qint64 n) {
+        r_.beginFile(n);
+        QByteArray out;
+        while (r_.inFile()) {
+            out += r_.takeFileBytes();
+            if (r_.inFile() && !more()) break;
+        }
+        return out;
+    }
+    void send(const QByteArray& b) {
+        s_.write(b);
+        s_.waitForBytesWritten(5000);
+    }
+    // Lines up to (and with) the first holding `text`, each followed by "|".
+    QByteArray linesUntil(const QByteArray& text) {
+        QByteArray all;
+        for (;;) {
+            const QByteArray l = line();
+            all += l + "|";
+            if (l.contains(text) || l == "<closed>") return all;
+        }
+    }
+
+private:
+    bool more() {
+        if (s_.bytesAvailable() == 0 && !s_.waitForReadyRead(10000)) return false;
+        r_.append(s_.readAll());
+        return true;
+    }
+    QTcpSocket& s_;
+    P::Reader r_;
+};
+
+// Runs `script` in a thread of its own, connected to the session's port.
+class ScriptedPeer {
+public:
+    ScriptedPeer(quint16 port, std::function<void(Wire&)> script) {
+        thread_ = std::thread([port, script] {
+            QTcpSocket s;
+            s.connectToHost(QStringLiteral("127.0.0.1"), port);
+            if (!s.waitForConnected(5000)) return;
+            Wire w(s);
+            script(w);
+            s.disconnectFromHost();
+            if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(2000);
+        });
+    }
+    ~ScriptedPeer() { join(); }
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+class TcpPollSessionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        zolTest::freshSettings();
+        for (const char* d : {"prog", "out", "in"}) QDir(tmp.path()).mkpath(QLatin1String(d));
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
+                                 tmp.file("prog"));
+    }
+
+    std::unique_ptr<TcpPollSession> makeSession(const QString& store = QStringLiteral("12")) {
+        TcpPollSession::Site site;
+        site.storeNumber = store;
+        site.version = QStringLiteral("2009.1");
+        site.exportFolder = tmp.file("out");
+        site.importFolder = tmp.file("in");
+        site.patterns = QStringLiteral("ST*0012.ZIP*; HBXD*.ZIP");
+        site.taskCode = QStringLiteral("PELLSTCP");
+        TcpPollSession::Hooks h;
+        h.link.pause = [this](int ms) { pauses << ms; };
+        h.status = [this](const QString& text, bool, bool logged) {
+            shown << text;
+            if (logged) logged_ << text;
+        };
+        auto s = std::make_unique<TcpPollSession>(site, h);
+        s->setOwnHbxdNumber(QStringLiteral("0012"));
+        return s;
+    }
+    // Listens on a free loopback port and returns it.
+    quint16 listen(TcpPollSession& s) {
+        EXPECT_TRUE(s.link().listen(0));
+        return s.link().listeningPort();
+    }
+    bool accept(TcpPollSession& s) {
+        return s.WaitForCaller([](const QHostAddress&) { return true; }, {});
+    }
+    QStringList files(const char* folder) const { return QDir(tmp.file(folder)).entryList(QDir::Files, QDir::Name); }
+    void put(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(zolTest::writeAll(tmp.file("out/" + name), bytes)); }
+
+    zolTest::TempDir tmp;
+    QList<int> pauses;
+    QStringList shown, logged_;
+};
+
+TEST_F(TcpPollSessionTest, HostileNamesAndSizesWriteNothingAndTheGoodFileAfterThemArrives) {
+    auto s = makeSession();
+    const quint16 port = listen(*s);
+    QByteArray acks;
+    ScriptedPeer peer(port, [&](Wire& w) {
+        QByteArray all = "CONNECT\r\n{START RECEIVE\r\n";
+        for (const char* name : {"..\\ZOL.INI", "/etc/x.ZIP", "C:A.ZIP", "A/B.ZIP", "A\rB.ZIP", "..\\..\\ST0012.ZIP"})
+            all += QByteArray("{FILE=") + name + "\r\n{BYTESEND=4\r\nEVIL";
+        for (const char* size : {"-5", "2147483648", "12abc", ""})
+            all += QByteArray("{FILE=BAD0012.ZIP\r\n{BYTESEND=") + size + "\r\n";
+        // Everything in one write: the receiver must cut it itself.
+        all += "{FILE=ST0012.ZIP\r\n{BYTESEND=6\r\nAB\r\nCD{END TASK\r\n{END SESSION\r\n";
+        w.send(all);
+        acks = w.linesUntil("<closed>");
+    });
+    ASSERT_TRUE(accept(*s));
+    EXPECT_TRUE(P::Answer(*s, false));
+    s->CloseTcp();
+    peer.join();
+    EXPECT_EQ(files("in"), QStringList{"ST0012.ZIP"});
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/ST0012.ZIP")), QByteArray("AB\r\nCD"));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(acks, "END TRANSFER|<closed>|");
+    EXPECT_TRUE(logged_.contains("Refused File: ..\\ZOL.INI")) << logged_.join("|").toStdString();
+    EXPECT_TRUE(logged_.contains("Refused File: A\rB.ZIP"));
+    EXPECT_TRUE(logged_.contains("Refused File Size: 2147483648"));
+}
+
+TEST_F(TcpPollSessionTest, ABatchGoesOutFramedAndLeavesOnlyWhenThePeerConfirmedEachFile) {
+    put("ST20261214093000012.ZIP", "xyz");
+    put("ST20261215000000012.ZIP", "");
+    put("ST0012.ZIP12140930OLD", QByteArray(P::kPieceBytes + 1, 'q'));
+    put("HBXD0012.ZIP", "own");
+    put("HBXD0013.ZIP", "7");
+    auto s = makeSession();
+    const quint16 port = listen(*s);
+    QByteArray heard;
+    ScriptedPeer peer(port, [&](Wire& w) {
+        w.send("CONNECT\r\n");
+        for (;;) {
+            const QByteArray l = w.line();
+            heard += l + "|";
+            if (l.startsWith("{BYTESEND=")) {
+                const QByteArray b = w.bytes(l.mid(10).toLongLong());
+                heard += "<" + QByteArray::number(b.size()) + (b.size() < 8 ? ":" + b : QByteArray()) + ">|";
+                w.send("END TRANSFER\r\n");
+            }
+            if (l == "{START SEND") w.send("{START RECEIVE\r\n{END TASK\r\n");
+            if (l == "{END SESSION" || l == "<closed>") break;
+        }
+    });
+    ASSERT_TRUE(accept(*s));
+    EXPECT_TRUE(P::StoreCall(*s));
+    s->CloseTcp();
+    peer.join();
+    EXPECT_EQ(heard.toStdString(),
+              "{START RECEIVE|"
+              "{FILE=ST0012.ZIP12140930OLD|{BYTESEND=102401|<102401>|END TRANSFER|"
+              "{FILE=ST20261214093000012.ZIP|{BYTESEND=3|<3:xyz>|END TRANSFER|"
+              "{FILE=ST20261215000000012.ZIP|{BYTESEND=0|<0:>|END TRANSFER|"
+              "{FILE=HBXD0013.ZIP|{BYTESEND=1|<1:7>|END TRANSFER|"
+              "{END TASK|{START SEND|{END SESSION|");
+    EXPECT_EQ(files("out"), QStringList{"HBXD0012.ZIP"});
+    // The wire's rhythm: 2000 ms after each name and each size.
+    EXPECT_EQ(pauses.mid(0, 5), (QList<int>{500, 2000, 2000, 5, 2000}));
+}
+
+TEST_F(TcpPollSessionTest, AFileThePeerNeverConfirmsStaysAndTheBatchFails) {
+    put("ST0012.ZIP", "abc");
+    auto s = makeSession();
+    const quint16 port = listen(*s);
+    ScriptedPeer peer(port, [&](Wire& w) {
+        EXPECT_EQ(w.linesUntil("{BYTESEND="), "{START RECEIVE|{FILE=ST0012.ZIP|{BYTESEND=3|");
+        EXPECT_EQ(w.bytes(3), "abc");
+        // Gone without "END TRANSFER".
+    });
+    ASSERT_TRUE(accept(*s));
+    EXPECT_FALSE(P::StoreCall(*s));
+    peer.join();
+    EXPECT_EQ(files("out"), QStringList{"ST0012.ZIP"});
+    EXPECT_TRUE(logged_.contains("Unable To Send File: " + tmp.file("out") + "/ST0012.ZIP")) << logged_.join("|").toStdString();
+    EXPECT_TRUE(logged_.contains("File Transfer - Failed"));
+}
+
+TEST_F(TcpPollSessionTest, AFileCutShortLeavesNothingBehind) {
+    put("HB0012.ZIP", "old copy stays");
+    auto s = makeSession();
+    const quint16 port = listen(*s);
+    ScriptedPeer peer(port, [&](Wire& w) {
+        w.send("{START RECEIVE\r\n{FILE=HB0012.ZIP\r\n{BYTESEND=1000\r\n");
+        w.send(QByteArray(10, 'z'));
+    });
+    ASSERT_TRUE(accept(*s));
+    EXPECT_FALSE(P::Answer(*s, false));
+    peer.join();
+    EXPECT_EQ(files("in"), QStringList{});
+}
+
+TEST_F(TcpPollSessionTest, AWholeFileReplacesOneOfThatName) {
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("in/HB0012.ZIP"), "old"));
+    auto s = makeSession();
+    const quint16 port = listen(*s);
+    ScriptedPeer peer(port, [&](Wire& w) {
+        w.send("{START RECEIVE\r\n{FILE=hb0012.zip\r\n{BYTESEND=3\r\nnew{END TASK\r\n{END SESSION\r\n");
+        w.linesUntil("<closed>");
+    });
+    ASSERT_TRUE(accept(*s));
+    EXPECT_TRUE(P::Answer(*s, false));
+    s->CloseTcp();
+    peer.join();
+    EXPECT_EQ(files("in"), QStringList{"HB0012.ZIP"});
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/HB0012.ZIP")), "new");
+}
+
+TEST_F(TcpPollSessionTest, TheAnswererRepliesWithItsNumberAndVersion) {
+    auto s = makeSession(QStringLiteral("12"));
+    const quint16 port = listen(*s);
+    QByteArray heard;
+    ScriptedPeer peer(port, [&](Wire& w) {
+        w.send("CONNECT\r\n{SEND STORE\r\n{SEND VERSION\r\n{MANUAL\r\n{START SEND\r\n");
+        heard = w.linesUntil("{END TASK");
+        w.send("{END SESSION\r\n");
+    });
+    ASSERT_TRUE(accept(*s));
+    EXPECT_TRUE(P::Answer(*s, false));
+    peer.join();
+    EXPECT_EQ(heard, "STORE=12|VERSION=2009.1|{END TASK|");
+    EXPECT_TRUE(shown.contains("Manual Polling Session"));
+    EXPECT_TRUE(logged_.contains("File Transfer - No Files Found To Send"));
+}
+
+TEST_F(TcpPollSessionTest, TheHubEndsTheCallWhenAnotherStoreAnswers) {
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("out/HB0012.ZIP"), "hub"));
+    auto s = makeSession(QStringLiteral("1"));
+    const quint16 port = listen(*s);
+    QByteArray heard;
+    ScriptedPeer peer(port, [&](Wire& w) {
+        EXPECT_EQ(w.line(), "{SEND STORE");
+        w.send("CONNECT\r\nSTORE=0013\r\n");
+        heard = w.linesUntil("<closed>");
+    });
+    ASSERT_TRUE(accept(*s));
+    const P::HubCallResult r = P::HubCall(*s, 12);
+    s->CloseTcp();
+    peer.join();
+    EXPECT_FALSE(r.storeChecked);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(heard, "<closed>|");  // no files and no "{END SESSION"
+    EXPECT_TRUE(logged_.contains("Store Mismatch: 13/12"));
+    EXPECT_TRUE(shown.contains("Call Canceled: Store Not Responding"));
+    EXPECT_EQ(files("out"), QStringList{"HB0012.ZIP"});
+}
+
+TEST_F(TcpPollSessionTest, APeerThatTalksButNeverGivesItsNumberIsGivenUpAfterTenSeconds) {
+    auto s = makeSession(QStringLiteral("1"));
+    const quint16 port = listen(*s);
+    std::atomic<bool> stop{false};
+    ScriptedPeer peer(port, [&](Wire& w) {
+        for (int i = 0; i < 400 && !stop; ++i) {
+            w.send("CONNECT\r\n");
+            QThread::msleep(50);
+        }
+    });
+    ASSERT_TRUE(accept(*s));
+    QElapsedTimer t;
+    t.start();
+    const P::HubCallResult r = P::HubCall(*s, 12);
+    const qint64 took = t.elapsed();
+    stop = true;
+    s->CloseTcp();
+    peer.join();
+    EXPECT_FALSE(r.storeChecked);
+    EXPECT_GE(took, P::kReplyTimeoutMs - 100);
+    EXPECT_LT(took, P::kReplyTimeoutMs + 3000);
+}
+
+TEST_F(TcpPollSessionTest, ACallerTheCheckRefusesIsToldAndTheWaitGoesOn) {
+    auto s = makeSession();
+    const quint16 port = listen(*s);
+    int calls = 0;
+    QStringList refusedFrom;
+    QByteArray second;
+    std::thread t([&] {
+        QTcpSocket first;
+        first.connectToHost(QStringLiteral("127.0.0.1"), port);
+        first.waitForConnected(5000);
+        first.waitForDisconnected(5000);
+        ScriptedPeer p(port, [&](Wire& w) {
+            w.send("{SEND STORE\r\n");
+            second = w.line();
+            w.send("{END SESSION\r\n");
+        });
+    });
+    ASSERT_TRUE(s->WaitForCaller([&](const QHostAddress&) { return ++calls > 1; },
+                                 [&](const QHostAddress& a) { refusedFrom << a.toString(); }));
+    EXPECT_TRUE(P::Answer(*s, false));
+    t.join();
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(refusedFrom.size(), 1);
+    EXPECT_TRUE(refusedFrom[0].endsWith("127.0.0.1")) << refusedFrom[0].toStdString();
+    EXPECT_EQ(second, "STORE=12");
+}
+
+TEST_F(TcpPollSessionTest, ConnectingToAPortNobodyListensOnFailsAfterTheTries) {
+    auto s = makeSession();
+    ASSERT_TRUE(s->link().listen(0));
+    const quint16 port = s->link().listeningPort();
+    s->CloseTcp();
+    EXPECT_FALSE(s->ConnectTcp(QStringLiteral("127.0.0.1"), port, 3));
+    EXPECT_TRUE(logged_.contains("PELLSTCP Unable to Connect"));
+}
+
+}  // namespace
