@@ -18,6 +18,7 @@
 #include "station/clsDataPath.h"
 #include "station/clsUserLogin.h"
 #include "station/zolDataPath_Ops.h"
+#include "station/zolSiteSettings.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
 #include "transport/rk_Stores_Path.h"
@@ -202,12 +203,7 @@ bool ParseCommandLine() {
     return true;
 }
 
-void ReadMultiStoreSetting() {
-    clsINI_Services ini;
-    ini.File_Name(rk_Files::gfs_AddBackslash(goDataPath().DataPath()) + pellGlobal::kSiteSettingsFile);
-    if (!ini.FileOpen()) return;
-    gsMultiStoreSetting = ini.GetValue(pellGlobal::kSiteSettingsSection, QStringLiteral("MultiStore"), QStringLiteral(" "));
-}
+void ReadMultiStoreSetting() { gsMultiStoreSetting = zolSiteSettings::gfs_MultiStoreSetting(gsMultiStoreSetting); }
 
 bool OpenDatabase() {
     auto& common = zolDBRK_Common::gCommonRec;
