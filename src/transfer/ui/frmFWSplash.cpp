@@ -1,6 +1,8 @@
 #include "transfer/ui/frmFWSplash.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -21,4 +23,6 @@ frmFWSplash::frmFWSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
     layout->addWidget(what);
     layout->addWidget(version);
     setFixedSize(360, 180);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }

@@ -15,6 +15,8 @@
 #include <QFont>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -37,9 +39,17 @@ public:
     frmFwrMainPlaceholder() {
         setObjectName(QStringLiteral("frmTransfer"));
         setWindowTitle(QStringLiteral("Ferrow - Transfers"));
-        auto* label = new QLabel(QStringLiteral("Transfers"), this);
+        auto* body = new QWidget(this);
+        auto* layout = new QVBoxLayout(body);
+        auto* label = new QLabel(QStringLiteral("Transfers"), body);
         label->setAlignment(Qt::AlignCenter);
-        setCentralWidget(label);
+        auto* exit = new QPushButton(QStringLiteral("Esc Exit"), body);
+        exit->setObjectName(QStringLiteral("cmdExit"));
+        exit->setShortcut(QKeySequence(Qt::Key_Escape));
+        connect(exit, &QPushButton::clicked, this, &QWidget::close);
+        layout->addWidget(label);
+        layout->addWidget(exit, 0, Qt::AlignRight);
+        setCentralWidget(body);
         resize(640, 400);
     }
 
