@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-frmFWSplash::frmFWSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::WindowStaysOnTopHint) {
+frmFWSplash::frmFWSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen) {
     setObjectName(QStringLiteral("frmFWSplash"));
     auto* layout = new QVBoxLayout(this);
     auto* name = new QLabel(QStringLiteral("Ferrow"), this);
@@ -23,6 +23,9 @@ frmFWSplash::frmFWSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Q
     layout->addWidget(what);
     layout->addWidget(version);
     setFixedSize(360, 180);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Above the middle of the screen, where the login dialog that follows does not hide it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center().x() - width() / 2, area.top() + area.height() / 8);
+    }
 }
