@@ -112,8 +112,8 @@ long clsOposOps::ReadDeviceKeys(const QString& keyPath) {
     return static_cast<long>(keys->size());
 }
 
-QStringList clsOposOps::ClassNameList(long arrayBound) {
-    const auto keys = subKeys(kServiceKey);
+QStringList clsOposOps::NameList(const QString& keyPath, long arrayBound) {
+    const auto keys = subKeys(keyPath);
     if (!keys) {
         cantOpen();
         return {};
@@ -124,16 +124,10 @@ QStringList clsOposOps::ClassNameList(long arrayBound) {
     return out;
 }
 
+QStringList clsOposOps::ClassNameList(long arrayBound) { return NameList(kServiceKey, arrayBound); }
+
 QStringList clsOposOps::DeviceNameList(const QString& className, long arrayBound) {
-    const auto keys = subKeys(kServiceKey + QLatin1Char('\\') + className);
-    if (!keys) {
-        cantOpen();
-        return {};
-    }
-    if (arrayBound <= 0) return {};
-    QStringList out(arrayBound);
-    for (long k = 0; k < keys->size() && k < arrayBound; ++k) out[k] = keys->at(k);
-    return out;
+    return NameList(kServiceKey + QLatin1Char('\\') + className, arrayBound);
 }
 
 void clsOposOps::EnumerateClasses(QStringList& classNames, long& classesCount) {

@@ -90,6 +90,9 @@ private:
     long ReleaseAndClose(OposControl& control);
     QStringList ClassNameList(long arrayBound);
     QStringList DeviceNameList(const QString& className, long arrayBound);
+    // Element k holds sub-key k of the key (up to the bound); empty after the box when the
+    // key cannot be opened.
+    QStringList NameList(const QString& keyPath, long arrayBound);
     std::optional<QStringList> subKeys(const QString& keyPath) const;
     void cantOpen() const;
 

@@ -6,6 +6,7 @@
 #include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
 #include "common/rk_Shell.h"
+#include "common/rk_SingleInstance.h"
 #include "common/zolError.h"
 #include "exchange/pellAutoPoll.h"
 #include "exchange/pellGlobal.h"
@@ -25,7 +26,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLockFile>
 
 #include <memory>
 
@@ -43,7 +43,7 @@ Hooks gHooks;
 bool gEnding = false;
 int gStatus = 0;
 bool gLoopRunning = false;
-std::unique_ptr<QLockFile> gLock;
+rk_SingleInstance gLock;
 std::unique_ptr<QFile> gTrace;
 
 QString programFile(const QString& name) { return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + name; }
@@ -128,20 +128,9 @@ void AppendTrace(const QString& line) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(line.toLocal8Bit() + "\r\n");
 }
 
-bool AcquireSingleInstance() {
-    if (gLock && gLock->isLocked()) return true;
-    gLock = std::make_unique<QLockFile>(programFile(kLockFile));
-    // Only a live copy holds the lock: one left by a copy that died is taken over.
-    gLock->setStaleLockTime(0);
-    if (gLock->tryLock(0)) return true;
-    gLock.reset();
-    return false;
-}
+bool AcquireSingleInstance() { return gLock.Acquire(programFile(kLockFile)); }
 
-void ReleaseSingleInstance() {
-    if (gLock) gLock->unlock();
-    gLock.reset();
-}
+void ReleaseSingleInstance() { gLock.Release(); }
 
 void EndProgram(int status) {
     if (!gEnding) {

@@ -4,6 +4,7 @@
 #include "common/rk_InstalledPrinters.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Shell.h"
+#include "common/rk_SingleInstance.h"
 #include "common/zolError.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLockFile>
 
 #include <memory>
 
@@ -30,7 +30,7 @@ Hooks gHooks;
 bool gEnding = false;
 int gStatus = 0;
 bool gLoopRunning = false;
-std::unique_ptr<QLockFile> gLock;
+rk_SingleInstance gLock;
 // The folders named on the command line; they take precedence over the stored settings.
 QString gStation, gStationPath, gDataPath;
 
@@ -108,20 +108,9 @@ void PrintHook(QObject*, const QVariant&) {}
 
 bool VerifyHubBalances() { return false; }
 
-bool AcquireSingleInstance() {
-    if (gLock && gLock->isLocked()) return true;
-    gLock = std::make_unique<QLockFile>(programFile(kLockFile));
-    // Only a live copy holds the lock: one left by a copy that died is taken over.
-    gLock->setStaleLockTime(0);
-    if (gLock->tryLock(0)) return true;
-    gLock.reset();
-    return false;
-}
+bool AcquireSingleInstance() { return gLock.Acquire(programFile(kLockFile)); }
 
-void ReleaseSingleInstance() {
-    if (gLock) gLock->unlock();
-    gLock.reset();
-}
+void ReleaseSingleInstance() { gLock.Release(); }
 
 void ShutDown(int status) {
     // Closing the windows closes the main window, whose close comes back here.
