@@ -21,6 +21,8 @@ struct StartCase {
     std::vector<int> rights = {105};  // CLERK's rights; {} for no row at all
     const char* loginAs = "";         // the scripted login's user ("" cancels)
     bool badDataPath = false;         // the stored data folder does not exist
+    bool brokenTable = false;         // the vendor table cannot be opened (a view over a table gone)
+    bool storedElsewhere = false;     // the stored data folder is another site's ("%DATA%" names ours)
     const char* marker = "";          // a file made in the program folder
     // What start-up ends with.
     int status = -1;                  // -1: the main window is shown
@@ -44,6 +46,10 @@ const StartCase kCases[] = {
     {.name = "QrtYesDoesNot", .commandLine = "/TVSC=CLERK /QRT=YES"},
     {.name = "SiteSwitchInZolIni", .iniSwitch = "Y", .siteSwitch = true, .alpha = true},
     {.name = "VrbMarkerInAnyCase", .marker = "vrb.set", .alpha = true, .vrb = true},
+    {.name = "CommandLineFoldersOverTheStoredOnes", .commandLine = "/TVSC=CLERK /DATAPATH=%DATA% /STATION=7",
+     .storedElsewhere = true},
+    {.name = "ATableThatDoesNotOpenSkipsTheLogin", .commandLine = "", .brokenTable = true,
+     .status = fwrMain::kExitNotAuthorized, .box = " is not authorized to run this module."},
     {.name = "LoginGivesTheUser", .commandLine = "", .loginAs = "CLERK", .loginShown = true},
     {.name = "LoginCancelledEnds", .commandLine = "", .status = fwrMain::kExitNoLogin, .loginShown = true},
     {.name = "FailedDataPathEndsAfterAGoodLogin", .commandLine = "", .loginAs = "CLERK", .badDataPath = true,
@@ -67,6 +73,11 @@ protected:
             for (int r : c.rights) perms[r - 1] = QLatin1Char('Y');
             site.addUser(QStringLiteral("CLERK"), c.store, perms);
         }
+        if (c.brokenTable) {
+            QSqlQuery q(M::goConnection());
+            ASSERT_TRUE(q.exec("DROP TABLE VENDOR"));
+            ASSERT_TRUE(q.exec("CREATE VIEW VENDOR AS SELECT * FROM gone"));
+        }
         M::reset();
         zolDBRK_Common::reset();
         zolDBRK_SalesCodes::reset();
@@ -82,7 +93,13 @@ protected:
             // The database is still found: its name is a whole path.
             Site::set("DATABASE", "DBName", site.data + "/zol.db");
         }
-        rk_Shell::gp_SetCommandLine(QLatin1String(c.commandLine));
+        if (c.storedElsewhere) {
+            // Another site's folder, whose database has no company row: start-up would end there.
+            QDir(site.dir.path()).mkpath("other");
+            ASSERT_TRUE(zolTest::writeAll(site.dir.file("other") + "/zol.db", QByteArray()));
+            Site::set("DATABASE", "DATAPATH", site.dir.file("other"));
+        }
+        rk_Shell::gp_SetCommandLine(QString::fromLatin1(c.commandLine).replace("%DATA%", site.data));
     }
 
     Site site;
@@ -110,9 +127,11 @@ TEST_P(FwrStartup, Case) {
     EXPECT_EQ(loginShown, c.loginShown);
     if (c.status > 0) EXPECT_TRUE(fwrMain::ProgramEnding());
     if (*c.box) {
-        ASSERT_EQ(site.prompter->shown.size(), 1u);
-        EXPECT_EQ(site.prompter->shown[0].text, QLatin1String(c.box));
-        EXPECT_EQ(site.prompter->shown[0].title, "Not Authorized");
+        // The last box (a table that does not open has had the engine's own boxes before).
+        ASSERT_FALSE(site.prompter->shown.empty());
+        if (!c.brokenTable) EXPECT_EQ(site.prompter->shown.size(), 1u);
+        EXPECT_EQ(site.prompter->shown.back().text, QLatin1String(c.box));
+        EXPECT_EQ(site.prompter->shown.back().title, "Not Authorized");
     } else if (c.status == -1) {
         EXPECT_TRUE(site.prompter->shown.empty()) << site.prompter->texts().join('|').toStdString();
     }
@@ -126,6 +145,8 @@ TEST_P(FwrStartup, Case) {
     EXPECT_EQ(fwrGlobal::gbMayReceive, c.receive);
     EXPECT_FALSE(fwrGlobal::gbStorePathsDefined);
     EXPECT_EQ(fwrGlobal::gsSourceStore, QString::number(c.store));
+    EXPECT_EQ(goDataPath().DataPath(), site.data);
+    if (c.storedElsewhere) EXPECT_EQ(goDataPath().Station(), "7");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FwrStartup, testing::ValuesIn(kCases), caseName);
