@@ -1,18 +1,34 @@
-// zolFwr: starts Qt and exits cleanly; its start-up and windows arrive with their modules.
+// zolFwr: the transfer program. main() only wires the libraries together: the table
+// registry, the login's tables, the windows, then hands over to the start-up.
+#include "station/clsUserLogin.h"
+#include "station/zolUserLogin_Tables.h"
+#include "transfer/fwrDBRK_Interface.h"
+#include "transfer/fwrMain.h"
+#include "transfer/ui/fwrMainUi.h"
+
 #include <QApplication>
 #include <QCoreApplication>
-#include <QStringList>
 #include <cstring>
 #include <memory>
 
 int main(int argc, char** argv) {
-    // "--self-check" starts the Qt core only, so it runs on a machine with no display.
+    // "--self-check" starts the Qt core only and ends, so it runs on a machine with no display.
     bool selfCheck = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--self-check") == 0) selfCheck = true;
     std::unique_ptr<QCoreApplication> app;
     if (selfCheck) app = std::make_unique<QCoreApplication>(argc, argv);
     else app = std::make_unique<QApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("zolFwr"));
-    return 0;
+    // The product name titles the message boxes.
+    QCoreApplication::setApplicationName(QStringLiteral("Ferrow"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZOL_VERSION));
+    if (selfCheck) return 0;
+
+    fwrDBRK_Interface::gp_RegisterAll();
+    zolUserLogin_Tables::gp_Install(clsUserLogin::Program::Fwr);
+    fwrMainUi::gp_Install();
+
+    int status = fwrMain::Main();
+    if (status < 0) status = fwrMain::RunEventLoop();
+    return status;
 }

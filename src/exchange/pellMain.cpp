@@ -6,6 +6,7 @@
 #include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
 #include "common/rk_Shell.h"
+#include "common/rk_SingleInstance.h"
 #include "common/zolError.h"
 #include "exchange/pellAutoPoll.h"
 #include "exchange/pellGlobal.h"
@@ -18,13 +19,13 @@
 #include "station/clsDataPath.h"
 #include "station/clsUserLogin.h"
 #include "station/zolDataPath_Ops.h"
+#include "station/zolSiteSettings.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
 #include "transport/rk_Stores_Path.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLockFile>
 
 #include <memory>
 
@@ -42,7 +43,7 @@ Hooks gHooks;
 bool gEnding = false;
 int gStatus = 0;
 bool gLoopRunning = false;
-std::unique_ptr<QLockFile> gLock;
+rk_SingleInstance gLock;
 std::unique_ptr<QFile> gTrace;
 
 QString programFile(const QString& name) { return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + name; }
@@ -127,20 +128,9 @@ void AppendTrace(const QString& line) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(line.toLocal8Bit() + "\r\n");
 }
 
-bool AcquireSingleInstance() {
-    if (gLock && gLock->isLocked()) return true;
-    gLock = std::make_unique<QLockFile>(programFile(kLockFile));
-    // Only a live copy holds the lock: one left by a copy that died is taken over.
-    gLock->setStaleLockTime(0);
-    if (gLock->tryLock(0)) return true;
-    gLock.reset();
-    return false;
-}
+bool AcquireSingleInstance() { return gLock.Acquire(programFile(kLockFile)); }
 
-void ReleaseSingleInstance() {
-    if (gLock) gLock->unlock();
-    gLock.reset();
-}
+void ReleaseSingleInstance() { gLock.Release(); }
 
 void EndProgram(int status) {
     if (!gEnding) {
@@ -202,12 +192,7 @@ bool ParseCommandLine() {
     return true;
 }
 
-void ReadMultiStoreSetting() {
-    clsINI_Services ini;
-    ini.File_Name(rk_Files::gfs_AddBackslash(goDataPath().DataPath()) + pellGlobal::kSiteSettingsFile);
-    if (!ini.FileOpen()) return;
-    gsMultiStoreSetting = ini.GetValue(pellGlobal::kSiteSettingsSection, QStringLiteral("MultiStore"), QStringLiteral(" "));
-}
+void ReadMultiStoreSetting() { gsMultiStoreSetting = zolSiteSettings::gfs_MultiStoreSetting(gsMultiStoreSetting); }
 
 bool OpenDatabase() {
     auto& common = zolDBRK_Common::gCommonRec;

@@ -52,4 +52,8 @@ void AddDefaultDepartment();
 // Empties gDeptRec (tests, a new run).
 void reset();
 
+// ---- zolFwr's lookup search ----
+// Every text of gDeptRec blanks to its width, Margin 0; Printer keeps its value.
+void ClearRecord();
+
 }  // namespace zolDBRK_Dept

@@ -85,4 +85,8 @@ QStringList TrimmedItemIndexes();
 // Empties gInventoryRec (tests, a new run).
 void reset();
 
+// ---- zolFwr's lookup search ----
+// Blanks every column of t's current row (not saved): numbers 0, texts empty or a blank.
+void BlankRow(int t);
+
 }  // namespace zolDBRK_Inventory

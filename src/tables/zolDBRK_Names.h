@@ -91,4 +91,9 @@ void ClearRecord();
 // Clears gNamesRec (tests, a new run).
 void reset();
 
+// ---- zolFwr's lookup search ----
+// Blanks every column of t's current row (not saved): numbers 0, texts empty, except
+// the column at ordinal 40, which gets -1.
+void BlankRow(int t);
+
 }  // namespace zolDBRK_Names

@@ -100,4 +100,16 @@ bool SeedDefaultSalesCodes(int t);
 // Clears gSalesCodesRec (tests, a new run).
 void reset();
 
+// ---- zolFwr: the rights of a user (the sales-code slot of zolFwr's registry) ----
+// The permission text of the last user LoadUserRights loaded (250 letters, "Y" granted).
+extern QString gsUserRights;
+// zolFwr's sales-code slot; LoadUserRights always reads it, whatever slot it is given.
+inline constexpr int kFwrSalesCodesSlot = 4;
+// Loads the permissions of `user` (cut or blank-filled to 8) at store `store` (its
+// numeric value, rounded) into gsUserRights; 250 "N" when the user has no row there.
+void LoadUserRights(int t, const QString& user, const QString& store);
+// True when the user holds right `right` (from 1) at this site's store; the rights are
+// read again on every call. An empty `user` is set to gsUserID first.
+bool HasRight(int right, QString& user);
+
 }  // namespace zolDBRK_SalesCodes

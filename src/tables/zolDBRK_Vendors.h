@@ -61,4 +61,10 @@ void EscapeRecord();
 // Clears gVendorsRec: texts blank, numbers 0 (tests, a new run).
 void reset();
 
+// ---- zolFwr's lookup search ----
+// Blanks every column of t's current row (not saved): numbers 0, texts empty.
+void BlankRow(int t);
+// Every text of gVendorsRec blanks to its width, every number 0.
+void ClearRecord();
+
 }  // namespace zolDBRK_Vendors

@@ -6,6 +6,10 @@
 // column or row has width or height 0. A view may carry the dynamic property
 // "FixedCols" (int, default 0): that many leading columns are the grid's fixed columns.
 #include <QString>
+#include <QVariant>
+
+#include <array>
+#include <vector>
 
 class QTableView;
 
@@ -45,5 +49,37 @@ void gp_BoldHeaderRow(QTableView* g);
 void gp_FitRowHeight(QTableView* g, int row, int col);
 // The row height gp_FitRowHeight gives for a cell text (twips).
 long fitRowHeightTwips(const QString& cellText);
+
+// ---- zolFwr's additions ------------------------------------------------------------
+// Scales every column so that the columns and 300 twips fill the grid's width; a grid
+// they already fill keeps its widths.
+void gp_FitColumnsToWidth(QTableView* g);
+// Sorts the data rows by `col` with a flex grid's sort setting (1 generic ascending, 2
+// generic descending, 3/4 numeric, 5/6 text without regard to case, 7/8 text with
+// regard to case; odd ascending, even descending), then makes (row 1, col) current.
+// A QTableWidget is sorted row by row; other views through their model.
+void gp_SortByColumn(QTableView* g, int col, int sortSetting);
+
+// The shared state of the data-lookup windows.
+struct DataLookupColumn {
+    qint16 Field = 0;   // table column ordinal the keyed walk writes; negative: left empty
+    qint16 Kind = 0;    // 4: the stock-number column
+    QString Caption;
+    qint32 Width = 0;   // twips; 0 hides the column
+    qint32 Spare = 0;
+    QString KeyText;
+};
+struct DataLookupPick {
+    QVariant Code;      // the item's record number
+    QVariant Quantity;
+};
+extern qint16 giDataLookupKeyCol, giDataLookupColCount, giDataLookupFirstCol, giDataLookupTable, giDataLookupKeyNo,
+    giDataLookupKeyField, giDataLookupKeyKind;
+extern QVariant gvDataLookupStart, gvDataLookupEnd;
+extern std::array<DataLookupColumn, 100> gDataLookupColumns;
+// Element 0 is never used; picks start at 1.
+extern std::vector<DataLookupPick> gDataLookupPicks;
+// Columns, walk and picks back to their start (giDataLookupKeyKind keeps its value).
+void gp_ResetDataLookupState();
 
 }  // namespace rk_FGrid

@@ -1,0 +1,29 @@
+#pragma once
+// zolFwr's program-wide values (flags: True = -1 where stored; here bool) and the small
+// procedures that shared modules and the lookups call. The logged-in sales code is the
+// record engine's gsUserID; the hub flag is the records library's gbHubSite.
+#include <QString>
+
+namespace fwrGlobal {
+
+extern QString gsHelpFile;           // the program folder's "Transfer.hlp"
+extern bool gbSiteSwitch;            // /QRT=Y or the site's switch in ZOL.INI
+extern bool gbVrbMarker;             // VRB.SET in the program folder
+extern bool gbAlphaItemCodes;        // VRB.SET or the site switch
+extern bool gbStorePathsDefined;     // STORES.PTH read (the transfer list sets it)
+extern bool gbMayEditTransfers;      // right 82
+extern bool gbMayReceive;            // right 83
+extern QString gsMultiStoreSetting;  // the site role of ZOL.INI ("Y" marks a hub)
+// The stores of the transfer at hand and the list's view store; this store at start-up.
+extern QString gsSourceStore, gsDestinationStore, gsViewStore;
+
+// Called after a switch to local mode and by the lookups; the transfer program polls
+// nothing.
+void SetPollTimes();
+// The balance the names lookup compares customers' balances with (Currency, 0).
+qint64 CustomerBalance();
+
+// Forgets every value (tests, a new run).
+void reset();
+
+}  // namespace fwrGlobal

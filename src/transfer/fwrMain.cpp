@@ -1,0 +1,234 @@
+#include "transfer/fwrMain.h"
+
+#include "common/rk_Files.h"
+#include "common/rk_InstalledPrinters.h"
+#include "common/rk_Prompt.h"
+#include "common/rk_Shell.h"
+#include "common/rk_SingleInstance.h"
+#include "common/zolError.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "station/clsDataPath.h"
+#include "station/clsUserLogin.h"
+#include "station/zolDataPath_Ops.h"
+#include "station/zolSiteSettings.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_SalesCodes.h"
+#include "transfer/fwrDBRK_Interface.h"
+#include "transfer/fwrGlobal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <memory>
+
+namespace fwrMain {
+
+namespace {
+
+Hooks gHooks;
+bool gEnding = false;
+int gStatus = 0;
+bool gLoopRunning = false;
+rk_SingleInstance gLock;
+// The folders named on the command line; they take precedence over the stored settings.
+QString gStation, gStationPath, gDataPath;
+
+QString option(const QString& commandLine, const char* keyword) {
+    try {
+        return rk_Shell::gfs_OptionValue(commandLine, QString::fromLatin1(keyword));
+    } catch (const zolRuntimeError&) {
+        return {};
+    }
+}
+
+QString programFile(const QString& name) { return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + name; }
+
+bool markerFileExists(const QString& name) {
+    try {
+        return !rk_Files::gfs_FindNameInFolder(rk_Files::gfs_ProgramFolder(), name).isEmpty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool hasRight(int right) {
+    QString user;
+    return zolDBRK_SalesCodes::HasRight(right, user);
+}
+
+// The data-path start-up, then the command line's folders over what it read.
+bool settleDataPath() {
+    bool settled = false;
+    try {
+        settled = zolDataPath_Ops::gfb_DataPathStartup(0, false, QString(), false, zolDataPath_Ops::Program::Fwr);
+    } catch (const zolRuntimeError&) {
+        settled = false;
+    }
+    clsDataPath& dp = goDataPath();
+    if (!gStation.isEmpty()) dp.setStation(gStation);
+    if (!gStationPath.isEmpty()) dp.setStationPath(gStationPath);
+    if (!gDataPath.isEmpty()) {
+        dp.setDataPath(rk_Files::gfs_RemoveBackslash(gDataPath));
+        settled = QDir(dp.DataPath()).exists();
+    }
+    return settled;
+}
+
+}  // namespace
+
+void SetHooks(Hooks hooks) { gHooks = std::move(hooks); }
+
+bool ParseCommandLine() {
+    const QString line = rk_Shell::gfs_CommandLine();
+    gStation = option(line, "/STATION=");
+    gStationPath = option(line, "/STATIONPATH=");
+    gDataPath = option(line, "/DATAPATH=");
+    goDataPath().setStation(gStation);
+    goDataPath().setStationPath(gStationPath);
+    goDataPath().setDataPath(gDataPath);
+    goUserLogin().setUserID(option(line, "/TVSC="));
+    gsUserID = goUserLogin().UserID();
+    return !goDataPath().DataPath().trimmed().isEmpty();
+}
+
+bool ReadSiteSwitch() {
+    const QString line = rk_Shell::gfs_CommandLine().trimmed();
+    if (!line.isEmpty() && option(line.toUpper(), "/QRT=") == QLatin1String("Y")) return true;
+    return zolSiteSettings::gfb_SiteSwitch();
+}
+
+bool IsHubSite() {
+    const auto& common = zolDBRK_Common::gCommonRec;
+    return common.StoreNumber == 0 || common.MultiStore.toUpper() == QLatin1String("H") ||
+           fwrGlobal::gsMultiStoreSetting.toUpper() == QLatin1String("Y");
+}
+
+void PrintHook(QObject*, const QVariant&) {}
+
+bool VerifyHubBalances() { return false; }
+
+bool AcquireSingleInstance() { return gLock.Acquire(programFile(kLockFile)); }
+
+void ReleaseSingleInstance() { gLock.Release(); }
+
+void ShutDown(int status) {
+    // Closing the windows closes the main window, whose close comes back here.
+    static bool inShutDown = false;
+    if (inShutDown) return;
+    inShutDown = true;
+    try {
+        fwrDBRK_Interface::CloseAllTables();
+    } catch (const std::exception&) {
+    }
+    if (!gEnding) {
+        gEnding = true;
+        gStatus = status;
+    }
+    if (gHooks.unloadForms) gHooks.unloadForms();
+    ReleaseSingleInstance();
+    // Before the event loop runs, the road out of start-up returns the status instead.
+    if (gLoopRunning) QCoreApplication::exit(gStatus);
+    inShutDown = false;
+}
+
+bool ProgramEnding() { return gEnding; }
+
+int ExitStatus() { return gStatus; }
+
+int RunEventLoop() {
+    if (gEnding) return gStatus;
+    gLoopRunning = true;
+    const int status = QCoreApplication::exec();
+    gLoopRunning = false;
+    return gEnding ? gStatus : status;
+}
+
+int Main() {
+    auto unloadSplash = [] {
+        if (gHooks.unloadSplash) gHooks.unloadSplash();
+    };
+    auto endWith = [&](int status) {
+        unloadSplash();
+        ShutDown(status);
+        return ExitStatus();
+    };
+
+    fwrGlobal::gsHelpFile = programFile(QStringLiteral("Transfer.hlp"));
+    if (gHooks.showSplash) gHooks.showSplash();
+    QCoreApplication::processEvents();
+    ParseCommandLine();
+    bool result = settleDataPath();
+
+    // One copy at a time, decided before any table opens.
+    if (!AcquireSingleInstance()) {
+        unloadSplash();
+        gEnding = true;
+        gStatus = kExitAlreadyRunning;
+        return gStatus;
+    }
+
+    bool opened = false;
+    try {
+        opened = fwrDBRK_Interface::OpenAllTables();
+    } catch (const zolRuntimeError&) {
+        opened = false;
+    }
+    if (!opened) {
+        // The record engine has said why; nothing is open to close.
+        unloadSplash();
+        gEnding = true;
+        gStatus = kExitTablesFailed;
+        ReleaseSingleInstance();
+        return gStatus;
+    }
+
+    if (fwrDBRK_Interface::ReopenAllTables()) {
+        if (gsUserID.isEmpty()) {
+            const bool loggedIn = gHooks.login && gHooks.login();
+            if (!loggedIn) return endWith(kExitNoLogin);
+            gsUserID = goUserLogin().UserID();
+            // A data folder that failed its start-up stays a failure after a good login.
+            result = result && loggedIn;
+        }
+        fwrGlobal::gsMultiStoreSetting = zolSiteSettings::gfs_MultiStoreSetting();
+    }
+    if (!result) return endWith(kExitNoLogin);
+
+    const auto& common = zolDBRK_Common::gCommonRec;
+    zolDBRK_SalesCodes::LoadUserRights(fwrDBRK_Interface::fwrSalesCodes, gsUserID, QString::number(common.StoreNumber));
+    fwrGlobal::gbVrbMarker = markerFileExists(QStringLiteral("VRB.SET"));
+    if (!hasRight(rightRunProgram)) {
+        rk_Prompt::show(gsUserID + kNotAuthorizedText, kNotAuthorizedTitle, rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
+        return endWith(kExitNotAuthorized);
+    }
+    gbHubSite = IsHubSite();
+    fwrGlobal::gbSiteSwitch = ReadSiteSwitch();
+    fwrGlobal::gbAlphaItemCodes = markerFileExists(QStringLiteral("VRB.SET")) || fwrGlobal::gbSiteSwitch;
+    fwrGlobal::gbStorePathsDefined = false;
+    fwrGlobal::gbMayReceive = hasRight(rightReceive);
+    fwrGlobal::gbMayEditTransfers = hasRight(rightEditTransfers);
+    rk_InstalledPrinters::gp_LoadPrinters();
+
+    if (gHooks.showMainWindow) gHooks.showMainWindow();
+    QCoreApplication::processEvents();
+    unloadSplash();
+    if (ProgramEnding()) return ExitStatus();
+    return -1;
+}
+
+void reset() {
+    gHooks = Hooks{};
+    gEnding = false;
+    gStatus = 0;
+    gLoopRunning = false;
+    ReleaseSingleInstance();
+    gStation.clear();
+    gStationPath.clear();
+    gDataPath.clear();
+    gsUserID.clear();
+    goUserLogin().setUserID(QString());
+    fwrGlobal::reset();
+}
+
+}  // namespace fwrMain

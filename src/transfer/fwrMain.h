@@ -1,0 +1,78 @@
+#pragma once
+// The start-up of zolFwr and its end: the command line, the data folder, the table
+// registry, the login, the rights check (right 105 runs the program), the program-wide
+// flags, the printer assignment and the main window.
+//
+// Start-up is logic: what it needs of windows (splash, login dialog, main window) comes
+// through hooks the program installs. The program ends through ShutDown, which closes
+// the tables, records the exit status and ends the event loop.
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QObject;
+
+namespace fwrMain {
+
+inline const QString kLockFile = QStringLiteral("zolFwr.lock");
+inline const QString kNotAuthorizedTitle = QStringLiteral("Not Authorized");
+inline const QString kNotAuthorizedText = QStringLiteral(" is not authorized to run this module.");
+
+// Rights of a sales code that zolFwr tests (positions in its permission text, from 1).
+enum UserRight { rightEditTransfers = 82, rightReceive = 83, rightRunProgram = 105 };
+
+// Exit statuses: 0 after the user closed the main window.
+enum ExitCode {
+    kExitOk = 0,
+    kExitTablesFailed = 3,     // the company row or the database could not be opened
+    kExitAlreadyRunning = 4,   // another copy holds the lock
+    kExitNoLogin = 5,          // no data folder, or the login was cancelled
+    kExitNotAuthorized = 6,    // the user lacks right 105
+};
+
+struct Hooks {
+    // The interactive login (zolUserLogin_Ops::gfb_UserLogin): True after a good login,
+    // goUserLogin().UserID() then holds the sales code. Unset: no login (refused).
+    std::function<bool()> login;
+    std::function<void()> showSplash;
+    std::function<void()> unloadSplash;
+    // Shows the main window modeless.
+    std::function<void()> showMainWindow;
+    // Closes every window.
+    std::function<void()> unloadForms;
+};
+void SetHooks(Hooks hooks);
+
+// The start-up. Returns -1 when the main window is shown and the event loop must run;
+// otherwise the program has ended and this is its exit status.
+int Main();
+
+// Reads /STATION=, /STATIONPATH=, /DATAPATH= (kept for after the data-path start-up, over
+// the stored settings) and /TVSC= (the user: goUserLogin's UserID and gsUserID). True
+// when the data folder taken from it is not blank.
+bool ParseCommandLine();
+// The command line's /QRT= value is "Y" (the line upper-cased first), or the site's
+// switch is set in ZOL.INI.
+bool ReadSiteSwitch();
+// Store 0, the COMMON row's MultiStore "H", or the site role "Y".
+bool IsHubSite();
+// Closes every table and the windows and ends the program with `status`.
+void ShutDown(int status = kExitOk);
+// Called by the print module in one of its modes; nothing to do in this program.
+void PrintHook(QObject* printer, const QVariant& value);
+// The names lookup's balance check at the hub: nothing to check here; False.
+bool VerifyHubBalances();
+
+bool ProgramEnding();
+// Runs the event loop (after Main returned -1) until the program ends; the exit status.
+int RunEventLoop();
+int ExitStatus();
+
+// The single-copy lock in the program folder. False when another copy holds it.
+bool AcquireSingleInstance();
+void ReleaseSingleInstance();
+
+// Tests: forgets every state of the module (hooks, flags, lock, command-line values).
+void reset();
+
+}  // namespace fwrMain
