@@ -2,12 +2,12 @@
 
 #include "common/rk_Files.h"
 #include "exchange/pellDisplay.h"
+#include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellRunAll_Frame.h"
 #include "transport/pellExportFiles_Ops.h"
 
-#include <QHash>
 
 namespace pellHub_Rcv_All {
 
@@ -17,18 +17,6 @@ namespace G = pellGlobal;
 Parameters gParameters;
 
 namespace {
-
-const QHash<QString, QString>& kindTasks() {
-    static const QHash<QString, QString> map{
-        {"STAC", "HARCRCV"},  {"STEH", "HEHSTRCV"}, {"STUF", "HFILERCV"}, {"STIV", "HINVTRCV"},
-        {"STNA", "HNAMERCV"}, {"STNN", "HNOTERCV"}, {"STIN", "HNOTERCV"}, {"STPO", "HPORCV"},
-        {"STPB", "HPHSTRCV"}, {"STPH", "HPHSTRCV"}, {"STSC", "HCODERCV"}, {"STSA", "HSALERCV"},
-        {"STSI", "HSERLRCV"}, {"STXF", "HXFRRCV"},  {"STTC", "HTIMERCV"}, {"STUP", "HUPCRCV"},
-        {"STNI", "HAIRCV"},   {"STMG", "HMTRXRCV"}, {"STMA", "HMTRXRCV"}, {"STXD", "SXFDRCV"},
-        {"STOD", "HODRCV"},
-    };
-    return map;
-}
 
 bool yes(const QString& v) { return v == QLatin1String("Y"); }
 
@@ -65,7 +53,8 @@ QString TaskForFile(const QString& name) {
         if (upper == QLatin1String("HCONBRCV") && p.namesSeen && yes(p.consName)) code = upper;
     } else {
         const QString kind = upper.left(4);
-        code = kindTasks().value(kind);
+        // Only the stores' kinds come to the hub.
+        if (kind.startsWith(QLatin1String("ST"))) code = pellExchangeKinds::ImportTaskFor(kind);
         if (kind == QLatin1String("STIV")) p.inventorySeen = true;
         if (kind == QLatin1String("STNA")) p.namesSeen = true;
         if (kind == QLatin1String("STSA")) p.salesSeen = true;

@@ -8,7 +8,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 #include "exchange/pellZipList.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/zolDBRK_Frame.h"

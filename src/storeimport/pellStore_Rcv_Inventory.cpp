@@ -6,7 +6,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Common.h"

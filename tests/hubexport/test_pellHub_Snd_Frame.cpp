@@ -1,6 +1,6 @@
 // The frame with kinds made of data alone: one that sends only the rows marked to be sent
 // and marks them afterwards, one that writes text sections under the plain zip name.
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 #include "hubExportFixture.h"
 
 using namespace hubExportTest;
@@ -14,17 +14,14 @@ F::Kind deptKind(const QString& code) {
     k.taskCode = QStringLiteral("HTESTSND");
     k.title = QStringLiteral("Hub Send Test");
     k.what = QStringLiteral("Test Departments");
-    k.code = code;
+    k.files = {F::SendFile{code}};
     k.table = R::tblDept;
-    k.initTable = [](int t, const QString& d) { zolDBRK_Dept::InitTable(t, d); };
-    k.module = []() -> zolDBRK_Frame::TableModule& { return zolDBRK_Dept::module(); };
     return k;
 }
 
 F::Kind pollKind() {
     F::Kind k = deptKind(QStringLiteral("HBDX"));
-    k.pollWhere = QStringLiteral(" WHERE Poll = 'Y'");
-    k.markSent = QStringLiteral("UPDATE %T SET Poll = 'N' WHERE Poll = 'Y'");
+    k.markColumn = QStringLiteral("Poll");
     return k;
 }
 
@@ -90,7 +87,7 @@ TEST_P(Frame, AFailedStoreMarksNothing) {
 TEST_P(Frame, ATextKindWritesSectionsUnderThePlainName) {
     departments({});
     F::Kind k = deptKind(QStringLiteral("HBDT"));
-    k.zipName = F::ZipName::Plain;
+    k.files.front().zip = F::ZipName::Plain;
     k.writeRow = [](QIODevice& out, const zolDBRK_Frame::TableModule& m) {
         C::SectionWriter w(out);
         return w.section(QStringLiteral("DEPARTMENT"), m,

@@ -1,7 +1,7 @@
 // The store import frame with kinds of other shapes than the departments import: a kind
 // that takes only its exact package name, and a section-text kind whose last section is
 // cut short by the end of the file.
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 #include "storeImportFixture.h"
 #include "storeimport/pellStore_Rcv_Departments.h"
 

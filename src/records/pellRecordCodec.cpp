@@ -1,4 +1,4 @@
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
@@ -75,19 +75,6 @@ QString FieldText(const TableModule& m, int i, Form form) {
     return numberText(m, i, form);
 }
 
-void SetFieldFromText(TableModule& m, int i, const QString& text) {
-    switch (m.field(i).kind) {
-    case Kind::Text:
-    case Kind::VarText:
-    case Kind::Date:  // the frame reads a date text as written
-        m.set(i, text);
-        break;
-    default:
-        m.set(i, rk_Conv::Val(text));
-        break;
-    }
-}
-
 // ---- Text sections -------------------------------------------------------------------------
 
 bool SectionWriter::line(const QString& text) {
@@ -132,16 +119,6 @@ bool WritePacked(QIODevice& out, const TableModule& module, rk_Packed::Writer& s
     scratch.clear();
     module.Pack(scratch);
     return out.write(scratch.data(), scratch.size()) == scratch.size();
-}
-
-bool PackedReader::next(TableModule& module) {
-    if (short_ || r_.atEnd()) return false;
-    if (!module.Unpack(r_)) {
-        short_ = true;
-        return false;
-    }
-    ++count_;
-    return true;
 }
 
 // ---- Reading value lines -----------------------------------------------------------------------
@@ -198,8 +175,6 @@ std::optional<qint64> ReadCurrency(const QString& line) {
 
 std::optional<double> ReadDate(const QString& line) { return rk_Conv::DateFromText(line); }
 
-QString ReadFlag(const QString& line) { return FixedText(line.left(1), 1); }
-
 bool SetFieldFromLine(TableModule& m, int i, const QString& line) {
     const zolDBRK_Frame::FieldDef& f = m.field(i);
     switch (f.kind) {
@@ -248,6 +223,16 @@ bool SetFieldFromLine(TableModule& m, int i, const QString& line) {
         return false;
     }
     return false;
+}
+
+bool ReadSection(TableModule& m, const SectionLayout& layout, const QStringList& values) {
+    m.ClearRecord();
+    for (int i = 0; i < layout.values() && i < values.size(); ++i) {
+        const int field = m.fieldIndex(layout.lines[size_t(i)].field);
+        if (field < 0) return false;
+        SetFieldFromLine(m, field, values.at(i));
+    }
+    return true;
 }
 
 // ---- Reading files one record or line at a time -------------------------------------------------
