@@ -50,6 +50,8 @@ QString programFile(const QString& name) {
 constexpr int kPageRows = 5000;
 // Rows between two yields to the window system, so Stop stays live on large tables.
 constexpr qint64 kRowsPerYield = 1000;
+// The error number of a kind whose table has no module (a program that did not register it).
+constexpr int kNoTableModule = 3146;
 
 }  // namespace
 
@@ -130,7 +132,12 @@ bool HubExport::RunTask() {
 
 void HubExport::OpenTables() {
     module_ = R::registry().Module(kind_.table);
-    if (module_) module_->InitTable(kind_.table, zolDBRK_Frame::InitArgs{p_.dataFolder, {}, {}, {}});
+    if (!module_)
+        throw zolRuntimeError(kNoTableModule, QStringLiteral("No table module is registered for table ") +
+                                                  QString::number(kind_.table));
+    // A store's own table is the one FROMSTORE= names.
+    module_->InitTable(kind_.table,
+                       zolDBRK_Frame::InitArgs{p_.dataFolder, module_->perStore ? p_.fromStore : QString(), {}, {}});
 }
 
 void HubExport::ReadParameters() {
