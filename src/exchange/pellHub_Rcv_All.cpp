@@ -20,13 +20,6 @@ namespace {
 
 bool yes(const QString& v) { return v == QLatin1String("Y"); }
 
-// Runs the task of one file (or consolidation code); the result of its dispatch, or
-// `unchanged` when the name maps to no task.
-bool runFile(const QString& name, bool unchanged) {
-    if (TaskForFile(name).isEmpty()) return unchanged;
-    return F::RunSubTask();
-}
-
 }  // namespace
 
 void ReadParameters() {
@@ -85,7 +78,8 @@ bool RunReceiveTasks() {
         if (!names.trimmed().isEmpty()) {
             for (QString element : names.split(QLatin1Char('\r'))) {
                 element = element.trimmed().remove(QStringLiteral(".ZOL"));
-                if (!element.isEmpty() && rk_Files::gfb_FileExistsFso(folder + element)) result = runFile(element, result);
+                if (!element.isEmpty() && rk_Files::gfb_FileExistsFso(folder + element))
+                    result = F::RunSubTaskFor(TaskForFile(element), result);
                 pellDisplay::yieldOnce();
                 if (G::gbCancel) {
                     result = false;
@@ -95,15 +89,15 @@ bool RunReceiveTasks() {
         }
         if (yes(p.consInvt)) {
             p.inventorySeen = true;
-            result = runFile(QStringLiteral("HCONIRCV"), result);
+            result = F::RunSubTaskFor(TaskForFile(QStringLiteral("HCONIRCV")), result);
         }
         if (yes(p.consSale)) {
             p.salesSeen = true;
-            result = runFile(QStringLiteral("HCONSRCV"), result);
+            result = F::RunSubTaskFor(TaskForFile(QStringLiteral("HCONSRCV")), result);
         }
         if (yes(p.consName)) {
             p.namesSeen = true;
-            result = runFile(QStringLiteral("HCONBRCV"), result);
+            result = F::RunSubTaskFor(TaskForFile(QStringLiteral("HCONBRCV")), result);
         }
         F::ShowWalkEnd(result, QStringLiteral("Tasks Completed"), QStringLiteral("One or More Tasks Failed"));
     }

@@ -18,15 +18,6 @@ namespace G = pellGlobal;
 
 Parameters gParameters;
 
-namespace {
-
-bool runFile(const QString& name, bool unchanged) {
-    if (TaskForFile(name).isEmpty()) return unchanged;
-    return F::RunSubTask();
-}
-
-}  // namespace
-
 void ReadParameters() {
     Parameters& p = gParameters;
     p = Parameters{};
@@ -82,7 +73,7 @@ bool RunReceiveTasks() {
                 // The zip is not expanded here: its receive task takes only the entries it
                 // expects into a work folder of its own, and nothing received is left lying
                 // in the data folder.
-                if (!name.isEmpty()) result = runFile(name, result);
+                if (!name.isEmpty()) result = F::RunSubTaskFor(TaskForFile(name), result);
                 pellDisplay::yieldOnce();
             }
         } else {

@@ -124,13 +124,32 @@ bool ReadSection(zolDBRK_Frame::TableModule& module, const SectionLayout& layout
 
 // ---- Reading files one record or line at a time ---------------------------------------------
 
+// A device the caller opened, read a chunk at a time into a buffer (the file is never
+// held whole in memory).
+class ChunkedInput {
+public:
+    explicit ChunkedInput(QIODevice& in) : in_(in) {}
+    ChunkedInput(const ChunkedInput&) = delete;
+    ChunkedInput& operator=(const ChunkedInput&) = delete;
+    // True when the device reported an error while reading.
+    bool readError() const { return error_; }
+
+protected:
+    // Appends up to one chunk after dropping what was used; False when the device gave
+    // nothing (its end, or an error).
+    bool fill();
+    QIODevice& in_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    bool error_ = false;
+};
+
 // The lines of a section-text file the caller opened, read as they come (Windows-1252;
 // CR LF, a lone CR or a lone LF ends a line; a last line without an end counts).
-class SectionReader {
+class SectionReader : public ChunkedInput {
 public:
-    explicit SectionReader(QIODevice& in) : in_(in) {}
-    SectionReader(const SectionReader&) = delete;
-    SectionReader& operator=(const SectionReader&) = delete;
+    explicit SectionReader(QIODevice& in) : ChunkedInput(in) {}
     // The next line, without its end; False at the end of the file.
     bool readLine(QString& line);
     // Skips to the line after the next one equal to one of the markers (whole line, exact
@@ -142,27 +161,17 @@ public:
     bool readValues(int count, QStringList& lines);
     // Lines read so far.
     qint64 lineNumber() const { return lines_; }
-    // True when the device reported an error while reading.
-    bool readError() const { return error_; }
 
 private:
-    bool fill();
-    QIODevice& in_;
-    QByteArray buf_;
-    qsizetype pos_ = 0;
-    bool eof_ = false;
-    bool error_ = false;
     bool pendingLf_ = false;  // a CR ended the last line: a LF right after it belongs to it
     qint64 lines_ = 0;
 };
 
 // The records of a packed file the caller opened, read one at a time (the file is never
 // held whole in memory).
-class PackedFileReader {
+class PackedFileReader : public ChunkedInput {
 public:
-    explicit PackedFileReader(QIODevice& in) : in_(in) {}
-    PackedFileReader(const PackedFileReader&) = delete;
-    PackedFileReader& operator=(const PackedFileReader&) = delete;
+    explicit PackedFileReader(QIODevice& in) : ChunkedInput(in) {}
     // Reads the next record into the module's record. False at the end of the file, and
     // when the bytes left are fewer than a record: isShort() then says so (the record is
     // partly filled and must not be used) and shortBytes() how many there were.
@@ -171,16 +180,8 @@ public:
     qint64 shortBytes() const { return shortBytes_; }
     // Whole records read.
     int count() const { return count_; }
-    // True when the device reported an error while reading.
-    bool readError() const { return error_; }
 
 private:
-    bool fill();
-    QIODevice& in_;
-    QByteArray buf_;
-    qsizetype pos_ = 0;
-    bool eof_ = false;
-    bool error_ = false;
     bool short_ = false;
     qint64 shortBytes_ = 0;
     int count_ = 0;
