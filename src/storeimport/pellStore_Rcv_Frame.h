@@ -106,8 +106,8 @@ struct Kind {
 
     // Kinds with a reader of their own (plain lines, sections that depend on each
     // other): reads the open payload and stores each row through StoreImport::StoreRow /
-    // RejectRow / KeepReading. Unset: `sections` when given, else packed records of
-    // `module`.
+    // RejectRow / KeepReading. Unset: `sections` when given, else packed records of the
+    // table's module.
     std::function<void(StoreImport&, QIODevice& payload, PackageTally&)> readPayload{};
 };
 
