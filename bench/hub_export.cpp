@@ -56,15 +56,15 @@ int main(int argc, char** argv) {
     namespace D = pellHub_Snd_Departments;
     pellGlobal::gsTaskCode = QStringLiteral("HDEPTSND");
     pellGlobal::gsTaskParameters = QStringLiteral("EXPORTPATH=") + tmp.filePath(QStringLiteral("out"));
-    D::ReadParameters();
+    D::exporter().ReadParameters();
     QElapsedTimer timer;
     timer.start();
-    if (!D::BuildSendList()) return 1;
+    if (!D::exporter().BuildSendList()) return 1;
     const qint64 build = timer.nsecsElapsed();
     const qint64 size = QFileInfo(D::exporter().WorkListPath()).size();
     timer.restart();
     for (const char* store : {"0005", "0012", "0014"})
-        if (!D::ExportStore(QLatin1String(store))) return 1;
+        if (!D::exporter().ExportStore(QLatin1String(store))) return 1;
     const qint64 stores = timer.nsecsElapsed();
     std::printf("work list      %8.1f ms  %d rows, %lld bytes, %.0f rows/s\n", build / 1e6, rows, size,
                 rows / (build / 1e9));

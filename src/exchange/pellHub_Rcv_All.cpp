@@ -2,12 +2,12 @@
 
 #include "common/rk_Files.h"
 #include "exchange/pellDisplay.h"
+#include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellRunAll_Frame.h"
 #include "transport/pellExportFiles_Ops.h"
 
-#include <QHash>
 
 namespace pellHub_Rcv_All {
 
@@ -18,26 +18,7 @@ Parameters gParameters;
 
 namespace {
 
-const QHash<QString, QString>& kindTasks() {
-    static const QHash<QString, QString> map{
-        {"STAC", "HARCRCV"},  {"STEH", "HEHSTRCV"}, {"STUF", "HFILERCV"}, {"STIV", "HINVTRCV"},
-        {"STNA", "HNAMERCV"}, {"STNN", "HNOTERCV"}, {"STIN", "HNOTERCV"}, {"STPO", "HPORCV"},
-        {"STPB", "HPHSTRCV"}, {"STPH", "HPHSTRCV"}, {"STSC", "HCODERCV"}, {"STSA", "HSALERCV"},
-        {"STSI", "HSERLRCV"}, {"STXF", "HXFRRCV"},  {"STTC", "HTIMERCV"}, {"STUP", "HUPCRCV"},
-        {"STNI", "HAIRCV"},   {"STMG", "HMTRXRCV"}, {"STMA", "HMTRXRCV"}, {"STXD", "SXFDRCV"},
-        {"STOD", "HODRCV"},
-    };
-    return map;
-}
-
 bool yes(const QString& v) { return v == QLatin1String("Y"); }
-
-// Runs the task of one file (or consolidation code); the result of its dispatch, or
-// `unchanged` when the name maps to no task.
-bool runFile(const QString& name, bool unchanged) {
-    if (TaskForFile(name).isEmpty()) return unchanged;
-    return F::RunSubTask();
-}
 
 }  // namespace
 
@@ -65,7 +46,8 @@ QString TaskForFile(const QString& name) {
         if (upper == QLatin1String("HCONBRCV") && p.namesSeen && yes(p.consName)) code = upper;
     } else {
         const QString kind = upper.left(4);
-        code = kindTasks().value(kind);
+        // Only the stores' kinds come to the hub.
+        if (kind.startsWith(QLatin1String("ST"))) code = pellExchangeKinds::ImportTaskFor(kind);
         if (kind == QLatin1String("STIV")) p.inventorySeen = true;
         if (kind == QLatin1String("STNA")) p.namesSeen = true;
         if (kind == QLatin1String("STSA")) p.salesSeen = true;
@@ -96,7 +78,8 @@ bool RunReceiveTasks() {
         if (!names.trimmed().isEmpty()) {
             for (QString element : names.split(QLatin1Char('\r'))) {
                 element = element.trimmed().remove(QStringLiteral(".ZOL"));
-                if (!element.isEmpty() && rk_Files::gfb_FileExistsFso(folder + element)) result = runFile(element, result);
+                if (!element.isEmpty() && rk_Files::gfb_FileExistsFso(folder + element))
+                    result = F::RunSubTaskFor(TaskForFile(element), result);
                 pellDisplay::yieldOnce();
                 if (G::gbCancel) {
                     result = false;
@@ -106,15 +89,15 @@ bool RunReceiveTasks() {
         }
         if (yes(p.consInvt)) {
             p.inventorySeen = true;
-            result = runFile(QStringLiteral("HCONIRCV"), result);
+            result = F::RunSubTaskFor(TaskForFile(QStringLiteral("HCONIRCV")), result);
         }
         if (yes(p.consSale)) {
             p.salesSeen = true;
-            result = runFile(QStringLiteral("HCONSRCV"), result);
+            result = F::RunSubTaskFor(TaskForFile(QStringLiteral("HCONSRCV")), result);
         }
         if (yes(p.consName)) {
             p.namesSeen = true;
-            result = runFile(QStringLiteral("HCONBRCV"), result);
+            result = F::RunSubTaskFor(TaskForFile(QStringLiteral("HCONBRCV")), result);
         }
         F::ShowWalkEnd(result, QStringLiteral("Tasks Completed"), QStringLiteral("One or More Tasks Failed"));
     }

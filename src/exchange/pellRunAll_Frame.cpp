@@ -78,6 +78,8 @@ bool RunSubTask() {
     return ok;
 }
 
+bool RunSubTaskFor(const QString& code, bool unchanged) { return code.isEmpty() ? unchanged : RunSubTask(); }
+
 void ShowWalkEnd(bool result, const QString& okText, const QString& failText) {
     pellDisplay* d = pellDisplay::current();
     if (!d) return;

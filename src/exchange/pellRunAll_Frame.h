@@ -41,6 +41,9 @@ QString MakeTaskLine(const QString& code, const Items& items);
 // dispatch's result. A task that throws is reported as failed ("Task [code] Failed: ")
 // and gives False.
 bool RunSubTask();
+// RunSubTask for the line just built for `code` (a file's task); `unchanged` when `code`
+// is blank (the file maps to no task).
+bool RunSubTaskFor(const QString& code, bool unchanged);
 // Steps of walks that failed so far (every failed sub-task counts, and NoteFailure). A
 // runner compares the count before and after its walk: any failure in between makes the
 // runner fail, so an unattended run's exit status tells that an import or send failed.

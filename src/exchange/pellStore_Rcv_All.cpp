@@ -3,13 +3,13 @@
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "exchange/pellDisplay.h"
+#include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellRunAll_Frame.h"
 #include "tables/zolDBRK_Store.h"
 
-#include <QHash>
 
 namespace pellStore_Rcv_All {
 
@@ -17,28 +17,6 @@ namespace F = pellRunAll_Frame;
 namespace G = pellGlobal;
 
 Parameters gParameters;
-
-namespace {
-
-const QHash<QString, QString>& kindTasks() {
-    static const QHash<QString, QString> map{
-        {"HBAC", "SARCRCV"},  {"HBDP", "SDEPTRCV"}, {"HBUF", "SFILERCV"},  {"HBCS", "SCOSRCV"},  {"HBIU", "SIUCRCV"},
-        {"HBAV", "SINVTRCV"}, {"HBIV", "SINVTRCV"}, {"HBKT", "SKITRCV"},   {"HBNA", "SNAMERCV"}, {"HBNN", "SNOTERCV"},
-        {"HBIN", "SNOTERCV"}, {"HBNV", "SNOTERCV"}, {"HBPO", "SPORCV"},    {"HBPP", "SPPRCRCV"}, {"HBPL", "SPRLRCV"},
-        {"HBIQ", "SQTYRCV"},  {"HBQP", "SQPRCRCV"}, {"HBSC", "SCODERCV"},  {"HBSI", "SSERLRCV"}, {"HBXF", "SXFRRCV"},
-        {"HBUP", "SUPCRCV"},  {"HBVN", "SVENDRCV"}, {"HBAD", "SAIDRCV"},   {"HBNI", "SAIRCV"},   {"HBVI", "SAIRCV"},
-        {"HBMG", "SMTRXRCV"}, {"HBMA", "SMTRXRCV"}, {"HBXG", "SXGRCV"},    {"HBXL", "SXLRCV"},   {"HBXI", "SXIRCV"},
-        {"HBHK", "SHOTKRCV"}, {"HBXD", "SXFDRCV"},
-    };
-    return map;
-}
-
-bool runFile(const QString& name, bool unchanged) {
-    if (TaskForFile(name).isEmpty()) return unchanged;
-    return F::RunSubTask();
-}
-
-}  // namespace
 
 void ReadParameters() {
     Parameters& p = gParameters;
@@ -59,7 +37,9 @@ void ReadParameters() {
 QString TaskForFile(const QString& name) {
     const Parameters& p = gParameters;
     const QString kind = name.toUpper().left(4);
-    const QString code = kindTasks().value(kind);
+    // Only the hub's kinds come to a store.
+    if (!kind.startsWith(QLatin1String("HB"))) return {};
+    const QString code = pellExchangeKinds::ImportTaskFor(kind);
     if (code.isEmpty()) return {};
     const bool namesFile = kind == QLatin1String("HBNA");
     const bool inventoryFile = kind == QLatin1String("HBIV");
@@ -93,7 +73,7 @@ bool RunReceiveTasks() {
                 // The zip is not expanded here: its receive task takes only the entries it
                 // expects into a work folder of its own, and nothing received is left lying
                 // in the data folder.
-                if (!name.isEmpty()) result = runFile(name, result);
+                if (!name.isEmpty()) result = F::RunSubTaskFor(TaskForFile(name), result);
                 pellDisplay::yieldOnce();
             }
         } else {

@@ -10,13 +10,7 @@ namespace pellHub_Snd_Departments {
 const pellHub_Snd_Frame::Kind& kind();
 // The export with its run state (parameters of the last run).
 pellHub_Snd_Frame::HubExport& exporter();
-
-// The frame's steps for this kind (see HubExport).
+// The task entry (see HubExport::RunTask).
 bool RunTask();
-void ReadParameters();
-bool SendToStores();
-bool BuildSendList();
-bool ExportStore(const QString& store);
-bool ZipExport(bool zip, const QString& base);
 
 }  // namespace pellHub_Snd_Departments

@@ -2,19 +2,20 @@
 
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
+#include "common/rk_Packed.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
-#include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
-#include "exchange/pellRecordCodec.h"
 #include "exchange/pellStores.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "records/pellRecordCodec.h"
 #include "records/zolDBRK_Frame.h"
+#include "records/zolSqlStatement.h"
 #include "station/clsDataPath.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
+namespace R = pellDBRK_Interface;
 
 namespace pellHub_Snd_Frame {
 
@@ -43,9 +45,13 @@ QString programFile(const QString& name) {
     return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + name;
 }
 
-// Rows between two yields to the window system while a selection is written, so Stop
-// stays live on large tables.
+// Rows read at a time: the selection is walked in pages along its key, so a table of any
+// size is exported in bounded memory.
+constexpr int kPageRows = 5000;
+// Rows between two yields to the window system, so Stop stays live on large tables.
 constexpr qint64 kRowsPerYield = 1000;
+// The error number of a kind whose table has no module (a program that did not register it).
+constexpr int kNoTableModule = 3146;
 
 }  // namespace
 
@@ -74,19 +80,38 @@ QStringList StoreListStores(bool* opened) {
     return stores;
 }
 
+QStringList StoresTableStores() {
+    QStringList stores;
+    if (!R::OpenTableByNumber(R::tblStore)) return stores;
+    const QString sql = QStringLiteral("SELECT StoreNumber FROM ") + M::gTableDefs().at(R::tblStore).TableName +
+                        QStringLiteral(" ORDER BY StoreNumber");
+    M::ReadRows(sql, {}, [&](const zolSqlStatement& row) {
+        const QString store = row.value(0).toString().trimmed();
+        if (rk_Conv::Val(store) > 0) stores << pellMessage::FormatStoreNumber(store);
+        return true;
+    });
+    return stores;
+}
+
+SendFile SendFile::Of(const char* code, bool append) {
+    const pellExchangeKinds::ExchangeKind& k = pellExchangeKinds::Get(code);
+    return SendFile{k.code, k.zip, append};
+}
+
 // ---- The steps ---------------------------------------------------------------------------
 
 bool HubExport::RunTask() {
     G::gsTaskTitle = kind_.title;
     ReadParameters();
     p_.dataFolder = rk_Files::gfs_RemoveBackslash(p_.dataFolder);
+    what_ = kind_.what;
     bool ok = false;
     // An error the database or a file raises ends this export, not the list run: it is
     // shown and logged, and the result line says nothing was exported.
     QString error;
     try {
-        if (kind_.initTable) kind_.initTable(kind_.table, p_.dataFolder);
-        pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + kind_.what, kind_.site);
+        OpenTables();
+        pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + what_, kind_.site);
         pellLog::ShowLookingFor(kind_.what);
         ok = SendToStores();
     } catch (const zolRuntimeError& e) {
@@ -96,12 +121,23 @@ bool HubExport::RunTask() {
     }
     if (!error.isNull()) {
         ok = false;
-        rk_Files::gp_KillIfExists(WorkListPath());
+        if (kind_.workList) rk_Files::gp_KillIfExists(WorkListPath());
         pellLog::ShowActivity(QStringLiteral("Error: ") + error, true);
     }
-    pellMessage::ShowTaskResult(kind_.what, QStringLiteral("Exported"), ok);
+    pellMessage::ShowTaskResult(what_, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
+    AfterRun();
     return true;
+}
+
+void HubExport::OpenTables() {
+    module_ = R::registry().Module(kind_.table);
+    if (!module_)
+        throw zolRuntimeError(kNoTableModule, QStringLiteral("No table module is registered for table ") +
+                                                  QString::number(kind_.table));
+    // A store's own table is the one FROMSTORE= names.
+    module_->InitTable(kind_.table,
+                       zolDBRK_Frame::InitArgs{p_.dataFolder, module_->perStore ? p_.fromStore : QString(), {}, {}});
 }
 
 void HubExport::ReadParameters() {
@@ -130,8 +166,24 @@ void HubExport::ReadParameters() {
     p_.sendAll = param(QStringLiteral("SENDALL="));
 }
 
+QString HubExport::OwnStoreNumber() const {
+    auto* common = R::registry().Module(R::tblCommon);
+    return QString::number(common ? common->fieldValue(QStringLiteral("StoreNumber")).toLongLong() : 0);
+}
+
+QStringList HubExport::TargetStores() const {
+    QStringList stores = kind_.stores == StoreSource::StoresTable ? StoresTableStores() : StoreListStores();
+    if (kind_.skipOwnStore) {
+        // The hub's own store is neither exported nor counted.
+        const double own = rk_Conv::Val(OwnStoreNumber());
+        stores.removeIf([own](const QString& store) { return rk_Conv::Val(store) == own; });
+    }
+    return stores;
+}
+
 bool HubExport::SendToStores() {
     if (G::gbCancel) return false;
+    sent_.Clear();
     if (!BuildSendList()) return false;
     bool result = false;
     bool every = true;
@@ -139,7 +191,7 @@ bool HubExport::SendToStores() {
         result = ExportStore(pellMessage::FormatStoreNumber(p_.store));
         every = result;
     } else {
-        const QStringList stores = StoreListStores();
+        const QStringList stores = TargetStores();
         every = !stores.isEmpty();
         for (const QString& store : stores) {
             result = ExportStore(store);
@@ -147,22 +199,30 @@ bool HubExport::SendToStores() {
             if (G::gbCancel) break;
         }
     }
-    rk_Files::gp_KillIfExists(WorkListPath());
+    if (kind_.workList) rk_Files::gp_KillIfExists(WorkListPath());
     if (G::gbCancel) result = every = false;
     MarkSent(every);
     return result;
 }
 
 bool HubExport::BuildSendList() {
+    if (!kind_.workList) return true;
     const QString workList = WorkListPath();
-    if (kind_.initTable) kind_.initTable(kind_.table, p_.dataFolder);
-    if (!pellDBRK_Interface::OpenTableByNumber(kind_.table)) {
+    OpenTables();
+    if (!module_ || !R::OpenTableByNumber(kind_.table)) {
         rk_Files::gp_KillIfExists(workList);
         return false;
     }
     pellLog::ShowActivity(QStringLiteral("Creating Item List..."), false);
-    if (WritePayload(workList) < 0) {
+    StoreFiles list;
+    list.files.push_back(std::make_unique<pellSendFiles::ExchangeFile>(workList, false));
+    bool stopped = false;
+    sent_.BeginStore();
+    const qint64 written = WriteSelection(list, stopped);
+    sent_.EndStore();
+    if (written <= 0 || stopped || !list.Finish()) {
         // No list of an earlier run may stand in for this one.
+        list[0].discard();
         rk_Files::gp_KillIfExists(workList);
         return false;
     }
@@ -177,11 +237,24 @@ bool HubExport::ExportStore(const QString& store) {
     const QString base = BaseName(store);
     pellLog::ShowLookingFor(kind_.what);
     bool result = false;
-    if (!G::gbCancel && rk_Files::gfb_FileExistsFso(WorkListPath())) {
-        const QString exp = base + QStringLiteral(".EXP");
-        if (CopyWorkList(exp)) {
-            if (G::gbCancel) rk_Files::gp_KillIfExists(exp);  // stopped: nothing more is zipped
-            else result = ZipExport(true, base);
+    if (kind_.workList) {
+        if (!G::gbCancel && rk_Files::gfb_FileExistsFso(WorkListPath())) {
+            const QString exp = base + QStringLiteral(".EXP");
+            if (CopyWorkList(exp)) {
+                if (G::gbCancel) rk_Files::gp_KillIfExists(exp);  // stopped: nothing more is zipped
+                else result = ZipExport(true, base);
+            }
+        }
+    } else if (!G::gbCancel && module_ && M::OpenTable(kind_.table)) {
+        StoreFiles files = OpenStoreFiles(store);
+        bool stopped = false;
+        sent_.BeginStore();
+        const qint64 written = WriteSelection(files, stopped);
+        if (written > 0 && !stopped && files.Finish()) {
+            sent_.EndStore();
+            std::vector<size_t> all;
+            for (size_t i = 0; i < kind_.files.size(); ++i) all.push_back(i);
+            result = ZipStoreFiles(store, all).front();
         }
     }
     pellMessage::ClearResultLine();
@@ -189,70 +262,102 @@ bool HubExport::ExportStore(const QString& store) {
 }
 
 bool HubExport::ZipExport(bool zip, const QString& base) {
-    if (!zip || kind_.zipName == ZipName::None) return true;
-    QString zipBase = kind_.zipName == ZipName::Stamped ? ZipBaseName(base, Now()) : base;
-    QString source = base + QStringLiteral(".EXP");
-    return pellCompression::ZipFiles(source, zipBase, false, false, false);
+    if (!zip) return true;
+    return pellSendFiles::ZipPayload(p_.exportFolder, base, kind_.files.front().zip, Now());
 }
 
-// ---- Names and files -----------------------------------------------------------------------
-
-QString HubExport::WorkListPath() const { return programFile(kind_.code + QStringLiteral(".SND")); }
-
-QString HubExport::BaseName(const QString& store) const { return p_.exportFolder + kind_.code + store; }
-
-QString HubExport::ZipBaseName(const QString& base, const QDateTime& when) const {
-    const qsizetype at = p_.exportFolder.size() + 4;
-    return base.left(at) + pellCompression::StampText(when) + base.mid(at);
-}
-
-qint64 HubExport::WritePayload(const QString& path) {
-    const int t = kind_.table;
-    if (t < 0 || t >= static_cast<int>(M::gTableDefs().size()) || !kind_.module) return -1;
-    const QString sql = QStringLiteral("SELECT * FROM ") + M::gTableDefs().at(t).TableName + kind_.where +
-                        (p_.sendAllOn() ? QString() : kind_.pollWhere);
-    if (!M::OpenBySQL(sql, t)) return -1;
-    zolDBRK_Frame::TableModule& module = kind_.module();
-
-    const QString temp = rk_Files::gfs_TempNameBeside(path);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
-    auto discard = [&]() -> qint64 {
-        out.close();
-        QFile::remove(temp);
-        return -1;
-    };
-    zolRowSet& rs = M::goTableRS(t);
-    const int rows = rs.RecordCount();
-    rk_Packed::Writer scratch(256);
-    qint64 written = 0;
-    for (int i = 0; i < rows; ++i) {
-        if (i > 0) rs.MoveNext();
-        if (!rs.hasCurrentRow()) break;
-        module.LoadRecord(t);
-        const bool ok = kind_.writeRow ? kind_.writeRow(out, module) : pellRecordCodec::WritePacked(out, module, scratch);
-        if (!ok) return discard();
-        ++written;
-        if (written % kRowsPerYield == 0) pellDisplay::yieldOnce();
-        if (G::gbCancel) return discard();
+std::vector<bool> HubExport::ZipStoreFiles(const QString& store, const std::vector<size_t>& which) {
+    const QDateTime when = Now();  // one stamp for the store's zips
+    std::vector<bool> zipped(kind_.files.size(), false);
+    for (size_t i : which) {
+        const SendFile& f = kind_.files[i];
+        const QString base = BaseName(f.code, store);
+        if (!rk_Files::gfb_FileExistsFso(base + QStringLiteral(".EXP"))) continue;
+        zipped[i] = pellSendFiles::ZipPayload(p_.exportFolder, base, f.zip, when);
     }
-    if (written == 0) return discard();
-    out.close();
-    if (out.error() != QFileDevice::NoError) return discard();
-    if (!rk_Files::gfb_MoveIntoPlace(temp, path)) {
-        QFile::remove(temp);
-        return -1;
+    return zipped;
+}
+
+QString HubExport::SelectionCondition() const {
+    QString condition = kind_.where;
+    if (!kind_.markColumn.isEmpty() && !p_.sendAllOn()) {
+        const QString mark = kind_.markColumn + QStringLiteral(" = '") + kind_.marked + QLatin1Char('\'');
+        condition = condition.isEmpty() ? mark : mark + QStringLiteral(" AND (") + condition + QLatin1Char(')');
+    }
+    return condition;
+}
+
+bool HubExport::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
+    if (!kind_.writeRow) return true;  // packed rows go by the page
+    QFile* out = files[0].device();
+    if (!out || !kind_.writeRow(*out, record)) {
+        files[0].fail();
+        return false;
+    }
+    return true;
+}
+
+qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
+    if (!module_) return -1;
+    zolDBRK_Frame::TableModule& m = *module_;
+    pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, kPageRows);
+    const bool packed = PacksRows();
+    rk_Packed::Writer page(packed ? m.PackedSize() * kPageRows : 0);
+    qint64 written = 0;
+    bool ok = true;
+    for (;;) {
+        page.clear();
+        const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant& key) {
+            if (packed) record.Pack(page);
+            if (ok) ok = TakeRow(files, record);
+            sent_.Add(key);
+        });
+        if (rows < 0 || !ok) return -1;
+        if (rows == 0) break;
+        if (packed && page.size() > 0 && !files[0].write(page.data(), page.size())) return -1;
+        if (!AfterPage(files)) return -1;
+        const qint64 before = written;
+        written += rows;
+        if (written / kRowsPerYield != before / kRowsPerYield) pellDisplay::yieldOnce();
+        if (G::gbCancel) {
+            stopped = true;
+            return written;
+        }
     }
     return written;
 }
 
 void HubExport::MarkSent(bool everyStoreExported) {
-    if (kind_.markSent.isEmpty() || !everyStoreExported || p_.sendAllOn() || !p_.manualStore.isEmpty()) return;
-    const int t = kind_.table;
-    if (t < 0 || t >= static_cast<int>(M::gTableDefs().size())) return;
-    QString sql = kind_.markSent;
-    sql.replace(QLatin1String("%T"), M::gTableDefs().at(t).TableName);
-    M::ExecuteSQL(sql);
+    if (kind_.markColumn.isEmpty() || p_.sendAllOn() || !p_.manualStore.trimmed().isEmpty() || G::gbCancel) return;
+    if (!MayResetMarks(everyStoreExported)) return;
+    // A statement that fails is logged by the engine, and the transaction leaves every mark.
+    sent_.Reset(kind_.table, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kind_.marked, kind_.sent);
+}
+
+// ---- Names and files -----------------------------------------------------------------------
+
+bool HubExport::StoreFiles::Finish() {
+    bool ok = true;
+    for (auto& f : files) ok = f->finish() && ok;
+    return ok;
+}
+
+HubExport::StoreFiles HubExport::OpenStoreFiles(const QString& store) const {
+    StoreFiles out;
+    for (const SendFile& f : kind_.files)
+        out.files.push_back(std::make_unique<pellSendFiles::ExchangeFile>(BaseName(f.code, store) + QStringLiteral(".EXP"),
+                                                                           f.append));
+    return out;
+}
+
+QString HubExport::WorkListPath() const { return programFile(kind_.code() + QStringLiteral(".SND")); }
+
+QString HubExport::BaseName(const QString& store) const { return BaseName(kind_.code(), store); }
+
+QString HubExport::BaseName(const QString& code, const QString& store) const { return p_.exportFolder + code + store; }
+
+QString HubExport::ZipBaseName(const QString& base, const QDateTime& when) const {
+    return pellSendFiles::StampedBase(p_.exportFolder, base, when);
 }
 
 bool HubExport::CopyWorkList(const QString& path) const {

@@ -1,20 +1,40 @@
 #pragma once
 // The frame every hub export follows: read the task's parameters, open the kind's
-// table, select its rows once per run into a work list, copy the work list to each
-// target store's exchange file (<export folder><code><store>.EXP), zip it, and report
-// the header, the result line and the log line. A kind is data (a Kind); a kind whose
-// steps differ overrides the step in a class derived from HubExport.
+// table, select its rows, write each target store's exchange files
+// (<export folder><code><store>.EXP), zip them under one stamp, and report the header,
+// the result line and the log line. A kind is data (a Kind); a kind whose steps differ
+// overrides the step in a class derived from HubExport, and keeps the frame's error
+// handling, store loop, paged selection and send marks.
 //
-// The store loop takes the store of TOSTORE= (MANUAL= before it) or every line of
-// STORES.LST in the program folder (its first four characters, formatted "000#").
-// A store counts as exported only when its exchange file was written and zipped; a
-// Stop (gbCancel) during the run zips nothing more, discards what was being prepared
-// and makes the run's result a failure.
+// The selection is read a page at a time along the kind's unique key (or the row
+// identity), so memory stays flat whatever the table holds. A kind selects once per run
+// into a work list (<code>.SND in the program folder) copied to every store, or per
+// store. The store loop takes the store of TOSTORE= (MANUAL= before it), or every line
+// of STORES.LST in the program folder (its first four characters, formatted "000#"), or
+// every store of the Stores table; a kind may pass over the hub's own store. A store
+// counts as exported only when its files were written and zipped; a Stop (gbCancel)
+// during the run zips nothing more, discards what was being prepared and makes the run's
+// result a failure.
+//
+// Marked kinds select the rows whose mark column holds "Y" (every row with SENDALL=Y).
+// The frame remembers the rows written to every store and, after the last store's zip
+// was made, sets their mark to the sent value in one transaction, on exactly those rows
+// still marked; a run with a manual store, SENDALL=Y, a Stop or a store that failed
+// leaves every mark set.
+//
+// A kind is its data, for example
+//   k.taskCode = "HDEPTSND"; k.title = "Hub Send Departments"; k.what = "Departments";
+//   k.files = {SendFile::Of(pellExchangeKinds::kHubDepartments)}; k.table = tblDept;
+#include "exchange/pellExchangeKinds.h"
+#include "exchange/pellSendFiles.h"
+
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace zolDBRK_Frame {
 class TableModule;
@@ -22,8 +42,7 @@ class TableModule;
 
 namespace pellHub_Snd_Frame {
 
-// How a kind names its zip: <code><MMDDhhmm><store>.ZIP, <code><store>.ZIP, or no zip.
-enum class ZipName { Stamped, Plain, None };
+using pellExchangeKinds::ZipName;
 
 // The options of one run, from the task's parameter line.
 struct Parameters {
@@ -38,30 +57,45 @@ struct Parameters {
     bool sendAllOn() const { return sendAll == QLatin1String("Y"); }
 };
 
+// One file a kind sends each store.
+struct SendFile {
+    QString code;                  // the exchange code: "HBDP"
+    ZipName zip = ZipName::Stamped;
+    bool append = false;           // collects onto the .EXP a failed zip left behind
+    // The file of an exchange kind, named and zipped as the kinds table says.
+    static SendFile Of(const char* code, bool append = false);
+};
+
+// Where the store loop takes its stores from when the task names none.
+enum class StoreSource { StoreList, StoresTable };
+
 // What one export kind is.
 struct Kind {
-    QString taskCode;  // "HDEPTSND"
-    QString title;     // the task title: "Hub Send Departments"
-    QString what;      // the kind text: header "Exporting " + what, result what + " Exported"
+    QString taskCode{};  // "HDEPTSND"
+    QString title{};     // the task title: "Hub Send Departments"
+    QString what{};      // the kind text: header "Exporting " + what, result what + " Exported"
     QString site = QStringLiteral("HUB");
-    QString code;      // the exchange code: "HBDP"
-    ZipName zipName = ZipName::Stamped;
-    int table = -1;    // the table whose rows are sent
-    // Points the table at the database of the data folder (the table module's InitTable).
-    std::function<void(int table, const QString& dataFolder)> initTable;
-    // The table's module: its record receives each row and is what is written.
-    std::function<zolDBRK_Frame::TableModule&()> module;
-    // Appended to "SELECT * FROM " + the table's SQL name; blank: all rows.
-    QString where;
-    // Kinds that send only the rows marked to be sent: the condition (" WHERE poll = 'Y'"),
-    // used unless SENDALL=Y, and the statement that marks the rows sent ("%T" the table's
-    // SQL name), run once after every store was exported, unless SENDALL=Y or a manual
-    // store. A run that failed for any store, or was stopped, marks nothing.
-    QString pollWhere;
-    QString markSent;
-    // Writes the loaded record into the payload; unset: the packed record. False stops
-    // the payload (it is discarded).
-    std::function<bool(QIODevice& out, const zolDBRK_Frame::TableModule& record)> writeRow;
+    std::vector<SendFile> files{};  // the first carries the selected rows
+    int table = -1;    // the table whose rows are sent (its module is the registry's)
+    // The selection's condition without WHERE; blank: every row.
+    QString where{};
+    // Marked kinds: the mark column ("Poll"); rows holding `marked` are selected unless
+    // SENDALL=Y and get `sent` after the run.
+    QString markColumn{};
+    QString marked = QStringLiteral("Y");
+    QString sent = QStringLiteral("N");
+    // A unique column the selection is paged and the sent rows remembered by; blank: the
+    // engine's row identity (the rows then come in the order the table holds them).
+    QString pageKey{};
+    // One selection per run copied to every store (a work list); False: per store.
+    bool workList = true;
+    bool skipOwnStore = false;
+    StoreSource stores = StoreSource::StoreList;
+    // Writes the loaded record into the file; unset: the packed record. False stops the
+    // file (it is discarded).
+    std::function<bool(QIODevice& out, const zolDBRK_Frame::TableModule& record)> writeRow{};
+
+    const QString& code() const { return files.front().code; }
 };
 
 class HubExport {
@@ -69,24 +103,25 @@ public:
     explicit HubExport(Kind kind) : kind_(std::move(kind)) {}
     virtual ~HubExport() = default;
 
-    // The task entry: title, parameters, table, header, the stores, the result line and
+    // The task entry: title, parameters, tables, header, the stores, the result line and
     // its log line. Always True; an error raised on the way is shown and logged as
     // "Error: " and its text, and the result line then begins with "No ".
-    virtual bool RunTask();
+    bool RunTask();
     // Fills params() from gsTaskParameters. In a manual-type run at a site that is not
     // the hub, a missing store shows "No Store to send, ..." and raises gbCancel.
     virtual void ReadParameters();
-    // Builds the work list, exports every target store, removes the work list, marks the
-    // rows sent (kinds that mark). True when the last store was exported; False when
+    // Builds the work list (work-list kinds), exports every target store, removes the
+    // work list, resets the marks. True when the last store was exported; False when
     // nothing was, or the run was stopped.
     virtual bool SendToStores();
-    // Selects the rows into the work list afresh (the table read now, never a list left
-    // by an earlier run). False, and no work list, when no row came or the run stopped.
+    // Work-list kinds: selects the rows into the work list afresh (the table read now,
+    // never a list left by an earlier run); False, and no work list, when no row came or
+    // the run stopped. Other kinds: True.
     virtual bool BuildSendList();
-    // The store's .EXP from the work list and its zip; True only when both were made.
+    // The store's files and their zips; True only when they were made.
     virtual bool ExportStore(const QString& store);
-    // Zips <base>.EXP under the kind's zip name when `zip`; True when the zip was made
-    // (or the kind makes none).
+    // Zips the kind's first file of `base` when `zip`; True when the zip was made (or the
+    // kind makes none).
     virtual bool ZipExport(bool zip, const QString& base);
 
     const Kind& kind() const { return kind_; }
@@ -94,29 +129,72 @@ public:
     Parameters& params() { return p_; }
     // The work list: program folder + code + ".SND".
     QString WorkListPath() const;
-    // <export folder><code><store>.
+    // <export folder><code><store>, for the kind's first file or the given code.
     QString BaseName(const QString& store) const;
+    QString BaseName(const QString& code, const QString& store) const;
     // The zip's base for a store's base name at `when`: the stamp after the code.
     QString ZipBaseName(const QString& base, const QDateTime& when) const;
 
 protected:
-    // Writes the kind's selection into `path` through a temporary file (replacing any
-    // earlier file). Returns the rows written; -1 when nothing was written (no row, an
-    // error, a stop).
-    qint64 WritePayload(const QString& path);
+    // The files of one store, one per SendFile of the kind.
+    struct StoreFiles {
+        std::vector<std::unique_ptr<pellSendFiles::ExchangeFile>> files;
+        pellSendFiles::ExchangeFile& operator[](size_t i) { return *files[i]; }
+        // Closes every file and moves it into place; False when one failed.
+        bool Finish();
+    };
+    StoreFiles OpenStoreFiles(const QString& store) const;
+
+    // Steps a kind may add to. Points the kind's tables at the data folder (the module's
+    // InitTable); may change `what_`. Errors are raised.
+    virtual void OpenTables();
+    // After the result line, whatever the run gave.
+    virtual void AfterRun() {}
+    // The selection's condition: the kind's, and its mark unless SENDALL=Y.
+    virtual QString SelectionCondition() const;
+    // True when the selected rows go packed into the first file (kinds with writeRow
+    // write them themselves).
+    virtual bool PacksRows() const { return !kind_.writeRow; }
+    // Called for each row while its page is read (no statement may run): the record is
+    // loaded. Unset steps of the kind write it to `files[0]`.
+    virtual bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record);
+    // Called after each page was read, before the next (statements may run). False stops
+    // the selection as failed.
+    virtual bool AfterPage(StoreFiles& files) { (void)files; return true; }
+    // Whether the marks may be reset after a run in which every store was (or was not)
+    // exported; the frame has already ruled out manual stores, SENDALL=Y and a Stop.
+    virtual bool MayResetMarks(bool everyStoreExported) const { return everyStoreExported; }
+
+    // Writes the kind's selection into `files`, remembering the rows written for the
+    // marks. The rows written; -1 on an error; `stopped` tells a Stop.
+    qint64 WriteSelection(StoreFiles& files, bool& stopped);
+    // Zips each file of `files` that holds bytes under one stamp; the result of each, in
+    // the kind's order (False for a file not zipped).
+    std::vector<bool> ZipStoreFiles(const QString& store, const std::vector<size_t>& which);
+    // The target stores of a run without TOSTORE=: the kind's store source, less the
+    // hub's own store when the kind passes it over.
+    QStringList TargetStores() const;
+    // This site's own store number (the COMMON row's), as a number text.
+    QString OwnStoreNumber() const;
     // Copies the work list to `path` (replacing it); False on any failure.
     bool CopyWorkList(const QString& path) const;
-    // Runs the kind's markSent statement when the run may mark.
-    void MarkSent(bool everyStoreExported);
 
     Kind kind_;
     Parameters p_;
+    QString what_;                    // this run's kind text
+    pellSendFiles::SentRows sent_;    // rows every store received
+    zolDBRK_Frame::TableModule* module_ = nullptr;
+
+private:
+    void MarkSent(bool everyStoreExported);
 };
 
 // The store numbers of STORES.LST in the program folder, each line's first four
 // characters trimmed and formatted "000#" (blank lines skipped). `opened` False when the
 // list cannot be read.
 QStringList StoreListStores(bool* opened = nullptr);
+// The store numbers of the Stores table above 0, formatted "000#", in store order.
+QStringList StoresTableStores();
 // True when a store text can stand in a file name of the export folder (no separator,
 // colon or control character).
 bool IsSafeStoreText(const QString& store);

@@ -3,21 +3,22 @@
 // sending (Poll "Y"; every item with SENDALL=Y) as packed 328-byte item records
 // (HBIV<store>.EXP), with SENDNOTES=Y the items' notes as "[NOTE]" sections (HBIN) and
 // with SENDVEND=Y each item's first alternate vendor as an "[ALT VENDOR]" section (HBAV),
-// each file zipped under its stamped name. The item rows come from this site's own item
-// table; FROMSTORE= (or, with ORGSTORE=Y, the target store) chooses the item-vendors table.
+// each file zipped under one stamp. The item rows come from this site's own item table;
+// FROMSTORE= (or, with ORGSTORE=Y, the target store) chooses the item-vendors table. The
+// hub's own line of STORES.LST is passed over.
 //
-// The send marks are reset ("N") in the export of the store at which the store counter
-// (rows of the Stores table minus one, one less per store exported) stands at 1, and then
-// only for the items written to every store of the run, after that store's item zip was
-// made. A run with a manual store, with SENDALL=Y, stopped, or in which any store's files
-// could not be written or zipped, leaves every mark set.
+// The send marks are reset ("N") only when the store counter (rows of the Stores table
+// minus one, one less per store exported) ended at 0, so the last store exported was the
+// one at which it stood at 1, and then only for the items written to every store of the
+// run, after the item zips were made. A run with a manual store, with SENDALL=Y, stopped,
+// or in which any store's files could not be written or zipped, leaves every mark set.
 #include "hubexport/pellHub_Snd_Frame.h"
 
 #include <vector>
 
 namespace pellHub_Snd_Inventory {
 
-// The kind's data (task code, title, exchange code HBIV).
+// The kind's data (task code, title, exchange codes HBIV, HBIN, HBAV).
 const pellHub_Snd_Frame::Kind& kind();
 
 // The options of a run beyond those of every hub export.
@@ -31,17 +32,9 @@ struct Options {
 class InventoryExport : public pellHub_Snd_Frame::HubExport {
 public:
     InventoryExport();
-    // Store counter, parameters, the three tables, header, the stores, the result line;
-    // the notes table points at the station's data folder again. Always True.
-    bool RunTask() override;
     // The frame's keys, then ORGSTORE=, SENDNOTES=, NOTESONLY=, SENDVEND=, SENDTAX=;
     // a blank FROMSTORE= becomes this site's store number (ORGSTORE=Y: the target store).
     void ReadParameters() override;
-    // The given store, or every store of STORES.LST but this site's own; the last
-    // store's result. False at once when the run is cancelled.
-    bool SendToStores() override;
-    // No work list: each store selects its own rows.
-    bool BuildSendList() override { return true; }
     // One store's HBIV, HBIN and HBAV files and their zips; True when an item (or, with
     // NOTESONLY=Y and SENDALL=Y, a note) was written and nothing failed.
     bool ExportStore(const QString& store) override;
@@ -53,29 +46,36 @@ public:
     const Options& options() const { return o_; }
     int storeCounter() const { return counter_; }
 
+protected:
+    // The store counter, the three tables and the kind text of the options.
+    void OpenTables() override;
+    // The notes table points at the station's data folder again.
+    void AfterRun() override;
+    bool PacksRows() const override;
+    bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
+    // The notes and vendor sections of the page's items.
+    bool AfterPage(StoreFiles& files) override;
+    bool MayResetMarks(bool everyStoreExported) const override;
+
 private:
-    struct StoreFiles;
-    // Writes the selection of one store; `written` receives the record numbers written.
-    bool writeItems(StoreFiles& files, std::vector<qint32>& written, bool& cancelled);
-    bool writeNoteSections(StoreFiles& files);
-    bool writeAltVendorSection(StoreFiles& files);
+    struct PageItem {
+        qint32 recordNum;
+        QString sl;
+        bool notes;
+    };
+    void writeNoteSections(StoreFiles& files, const QString& item);
+    void writeAltVendorSection(StoreFiles& files, qint32 recordNum);
     void deleteOldExports(const QString& store);
-    bool resetMarks(const std::vector<qint32>& recordNums);
-    QString ownStoreNumber() const;
 
     Options o_;
     int counter_ = 0;
-    bool runFailed_ = false;                 // a store's files could not be written or zipped
-    bool haveWritten_ = false;               // commonWritten_ holds a store's items
-    std::vector<qint32> commonWritten_;      // items written to every store so far
+    bool runFailed_ = false;  // a store's files could not be written or zipped
+    std::vector<PageItem> page_;
 };
 
 InventoryExport& exporter();
 
-// The frame's steps for this kind.
+// The task entry (see HubExport::RunTask).
 bool RunTask();
-void ReadParameters();
-bool SendToStores();
-bool ExportStore(const QString& store);
 
 }  // namespace pellHub_Snd_Inventory

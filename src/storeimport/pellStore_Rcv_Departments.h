@@ -12,14 +12,7 @@ namespace pellStore_Rcv_Departments {
 const pellStore_Rcv_Frame::Kind& kind();
 // The import with its run state (parameters of the last run).
 pellStore_Rcv_Frame::StoreImport& importer();
-
-// The frame's steps for this kind (see StoreImport).
+// The task entry (see StoreImport::RunTask).
 bool RunTask();
-void ReadParameters();
-bool ImportDepartmentsFile();
-bool UnzipImport(const QString& zipPath, const QString& workFolder);
-// Upserts gDeptRec by its department code; True when the row was written (a failure is
-// shown and logged as "Dept. [<code>] Save Failed" by the frame).
-bool SaveDepartment();
 
 }  // namespace pellStore_Rcv_Departments

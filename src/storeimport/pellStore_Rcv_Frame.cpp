@@ -6,21 +6,23 @@
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 #include "exchange/pellZipList.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
 #include "records/zolDBRK_Frame.h"
 #include "station/clsDataPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
+namespace P = pellImportPackage;
 
 namespace pellStore_Rcv_Frame {
 
@@ -28,17 +30,9 @@ namespace {
 
 QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
 
-// The error numbers of the run's error line.
-constexpr int kPathFileAccessError = 75;
-constexpr int kDatabaseCallFailed = 3146;
-
-[[noreturn]] void fileError(const QString& what) {
-    throw zolRuntimeError(kPathFileAccessError, QStringLiteral("Path/File access error [") + what + QLatin1Char(']'));
-}
-
-// The private work folders of a kind and store: "." + this prefix + a unique tail.
-QString workPrefix(const QString& code, const QString& digits) {
-    return QStringLiteral(".zolimport-") + code + digits + QLatin1Char('-');
+// The private work folders of a kind and store.
+P::WorkFolders workFolders(const QString& importFolder, const QString& code, const QString& digits) {
+    return P::WorkFolders(importFolder, QStringLiteral("zolimport-") + code + digits + QLatin1Char('-'));
 }
 
 // A yield to the window system at most this often while records are read, so Stop
@@ -98,10 +92,7 @@ bool StoreImport::ImportFile() {
         return false;
     }
     // Work folders of a run that died half-way hold nothing the next run needs.
-    QDir folder(p_.importFolder);
-    for (const QString& d : folder.entryList({workPrefix(kind_.code, digits) + QLatin1Char('*')},
-                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        QDir(folder.filePath(d)).removeRecursively();
+    workFolders(p_.importFolder, kind_.code, digits).RemoveStale();
 
     const QString pattern = kind_.names == PackageNames::Exact
                                 ? BaseName()
@@ -139,52 +130,43 @@ bool StoreImport::ImportFile() {
 
 StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
     const int t = kind_.table;
-    if (kind_.initTable) kind_.initTable(t, p_);
-    // The table cannot be opened: the package waits, untouched, for the next run.
-    if (t >= 0 && !M::OpenTable(t)) return PackageResult::Skipped;
+    if (t >= 0) {
+        zolDBRK_Frame::TableModule& m = Module();
+        m.InitTable(t, zolDBRK_Frame::InitArgs{p_.dataFolder, m.perStore ? p_.targetStore : QString(), {}, {}});
+        // The table cannot be opened: the package waits, untouched, for the next run.
+        if (!M::OpenTable(t)) return PackageResult::Skipped;
+    }
 
     const QString zipName = QFileInfo(zipPath).fileName();
     const QString digits = StoreDigits(p_.targetStore);
-    QTemporaryDir work(p_.importFolder + workPrefix(kind_.code, digits) + QStringLiteral("XXXXXX"));
-    if (!work.isValid()) fileError(p_.importFolder);
+    const std::unique_ptr<QTemporaryDir> work = workFolders(p_.importFolder, kind_.code, digits).Make();
     // A package that did not expand cleanly (a damaged zip, an entry refused) is not read,
     // even when its payload came out of it.
-    const bool expanded = UnzipImport(zipPath, work.path());
+    const bool expanded = UnzipImport(zipPath, work->path());
 
-    const QString found = expanded ? rk_Files::gfs_FindNameInFolder(work.path(), PayloadName()) : QString();
-    const QString payload = found.isEmpty() ? QString() : QDir(work.path()).filePath(found);
+    const QString found = expanded ? rk_Files::gfs_FindNameInFolder(work->path(), PayloadName()) : QString();
+    const QString payload = found.isEmpty() ? QString() : QDir(work->path()).filePath(found);
     const bool hasPayload = !payload.isEmpty() && QFileInfo(payload).isFile();
     PackageTally tally;
     if (hasPayload) {
         pellLog::ShowActivity(QStringLiteral("Importing: ") + kind_.what, false);
         pellDisplay::yieldOnce();
         QFile in(payload);
-        if (!in.open(QIODevice::ReadOnly)) fileError(PayloadName());
-        if (!M::BeginTrans())
-            throw zolRuntimeError(kDatabaseCallFailed, QStringLiteral("The import's transaction could not be begun"));
-        try {
-            ReadPayload(in, tally);
-        } catch (...) {
-            M::AbortTrans();
-            throw;
-        }
+        if (!in.open(QIODevice::ReadOnly)) P::FileError(PayloadName());
+        P::ReadInTransaction([&] { ReadPayload(in, tally); });
         in.close();
-        if (!M::EndTrans()) {
-            M::goConnection().rollback();
-            throw zolRuntimeError(kDatabaseCallFailed, QStringLiteral("The import's records could not be committed"));
-        }
     } else if (expanded) {
         pellLog::ShowActivity(PayloadName() + QStringLiteral(" Not Found in ") + zipName, true);
     }
 
     failedTotal_ += tally.failed;
     if (tally.stored > 0 && tally.failed == 0 && !tally.stopped) {
-        if (!rk_Files::gfb_DeleteFileFso(zipPath)) fileError(zipName);
+        if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
         return PackageResult::Imported;
     }
     // Kept for inspection: the payload, or the package itself when nothing came out of it.
-    const QString kept = KeepAsError(hasPayload ? payload : zipPath);
-    if (hasPayload && !rk_Files::gfb_DeleteFileFso(zipPath)) fileError(zipName);
+    const QString kept = P::KeepAsError(BaseName(), hasPayload ? payload : zipPath);
+    if (hasPayload && !rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
     QString line = zipName + QStringLiteral(" Not Imported (") + plural(tally.stored, "record", "records") +
                    QStringLiteral(" saved, ") + QString::number(tally.failed) + QStringLiteral(" failed");
     if (tally.stopped) line += QStringLiteral(", stopped");
@@ -204,18 +186,6 @@ bool StoreImport::UnzipImport(const QString& zipPath, const QString& workFolder)
     return pellCompression::UnzipFile(zip, folder, keepFolders, {PayloadName()});
 }
 
-QString StoreImport::KeepAsError(const QString& path) {
-    const QString base = BaseName();
-    for (int n = 1; n < 100000; ++n) {
-        const QString target =
-            n == 1 ? base + QStringLiteral(".ERROR") : base + QLatin1Char('.') + QString::number(n) + QStringLiteral(".ERROR");
-        if (rk_Files::gfb_FileExistsFso(target)) continue;
-        if (QFile::rename(path, target)) return QFileInfo(target).fileName();
-        if (!QFileInfo::exists(target)) break;  // not a name taken meanwhile: the rename itself failed
-    }
-    fileError(QFileInfo(path).fileName());
-}
-
 void StoreImport::ReadPayload(QIODevice& payload, PackageTally& tally) {
     if (kind_.readPayload) kind_.readPayload(*this, payload, tally);
     else if (!kind_.sections.empty()) ReadSectionPayload(payload, tally);
@@ -224,7 +194,8 @@ void StoreImport::ReadPayload(QIODevice& payload, PackageTally& tally) {
 
 void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     QStringList markers;
-    for (const Kind::Section& s : kind_.sections) markers << s.marker;
+    for (const Kind::Section& s : kind_.sections) markers << s.layout.marker();
+    zolDBRK_Frame::TableModule& m = Module();
     pellRecordCodec::SectionReader reader(payload);
     QStringList values;
     for (;;) {
@@ -233,20 +204,27 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
         if (at < 0) break;
         const Kind::Section& section = kind_.sections[size_t(at)];
         const qint64 line = reader.lineNumber();
-        if (!reader.readValues(section.values, values)) {
-            RejectRow(kind_.what + QStringLiteral(": the ") + section.marker + QStringLiteral(" section at line ") +
+        if (!reader.readValues(section.layout.values(), values)) {
+            RejectRow(kind_.what + QStringLiteral(": the ") + section.layout.marker() + QStringLiteral(" section at line ") +
                           QString::number(line) + QStringLiteral(" of ") + PayloadName() +
                           QStringLiteral(" is cut short by the end of the file - not imported"),
                       tally);
             break;
         }
-        StoreRow([&] { return section.save(*this, values); }, tally);
+        if (!pellRecordCodec::ReadSection(m, section.layout, values))
+            throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
+                                                              kind_.what + QStringLiteral(" does not have"));
+        if (section.skip && section.skip(m)) {
+            ++tally.skipped;
+            continue;
+        }
+        StoreRow([&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
     }
-    if (reader.readError()) fileError(PayloadName());
+    if (reader.readError()) P::FileError(PayloadName());
 }
 
 void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
-    zolDBRK_Frame::TableModule& m = kind_.module();
+    zolDBRK_Frame::TableModule& m = Module();
     pellRecordCodec::PackedFileReader reader(payload);
     for (;;) {
         if (!KeepReading(tally)) return;
@@ -257,7 +235,7 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
         }
         StoreRow([this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
     }
-    if (reader.readError()) fileError(PayloadName());
+    if (reader.readError()) P::FileError(PayloadName());
     if (reader.isShort())
         RejectRow(kind_.what + QStringLiteral(": the last ") + plural(int(reader.shortBytes()), "byte", "bytes") +
                       QStringLiteral(" of ") + PayloadName() + QStringLiteral(" are not a whole record of ") +
@@ -265,8 +243,16 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
                   tally);
 }
 
+zolDBRK_Frame::TableModule& StoreImport::Module() const {
+    zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(kind_.table);
+    if (!m)
+        throw zolRuntimeError(P::kDatabaseCallFailed,
+                              QStringLiteral("No table module is registered for table ") + QString::number(kind_.table));
+    return *m;
+}
+
 bool StoreImport::Upsert(int key) {
-    zolDBRK_Frame::TableModule& m = kind_.module();
+    zolDBRK_Frame::TableModule& m = Module();
     const int t = kind_.table;
     QVariantList fromFile;
     fromFile.reserve(m.fieldCount());
@@ -279,27 +265,16 @@ bool StoreImport::Upsert(int key) {
 // ---- For the kinds' readers ------------------------------------------------------------------
 
 bool StoreImport::StoreRow(const std::function<bool()>& save, PackageTally& tally, const QString& failureText) {
-    bool ok = false;
     QString error;
-    if (M::BeginTrans()) {
-        try {
-            ok = save();
-        } catch (const zolRuntimeError& e) {
-            error = e.description();
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
-        if (ok) ok = M::EndTrans();
-        else M::AbortTrans();
-    }
-    if (ok) {
+    if (P::SaveRow(save, error)) {
         ++tally.stored;
         return true;
     }
     ++tally.failed;
     QString line = failureText;
     if (line.isEmpty()) {
-        if (kind_.saveFailedText && kind_.module) line = kind_.saveFailedText(kind_.module());
+        zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(kind_.table);
+        if (kind_.saveFailedText && m) line = kind_.saveFailedText(*m);
         else
             line = QStringLiteral("Import [") +
                    (kind_.table >= 0 && kind_.table < int(M::gTableDefs().size()) ? M::gTableDefs().at(kind_.table).TableName

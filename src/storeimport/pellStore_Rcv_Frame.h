@@ -21,12 +21,17 @@
 // - a Stop ends the package being read (its saved records stay, it is kept as .ERROR)
 //   and leaves every package not yet reached exactly as it arrived.
 //
+// The crash safety (one transaction per package, a savepoint per record, the .ERROR
+// names, the work folders) is pellImportPackage's, which the hub's imports share.
+//
 // A packed kind is its data (see pellStore_Rcv_Departments): task code, header, result
-// word, file code, table, InitTable, module, the prepare step and the key of its upsert.
-// A section kind lists its sections instead, for example
-//   k.sections = {{"[PRICE LEVEL]", 7, [](StoreImport& imp, const QStringList& v) {
-//       /* clear the record, pellRecordCodec::SetFieldFromLine for each value */
-//       return imp.Upsert(0); }}};
+// word, file code, table (its module is the registry's), the prepare step and the key of
+// its upsert. A section kind lists its sections instead, each a layout of the kinds
+// table that both the writer and this reader follow, for example
+//   k.sections = {{*pellExchangeKinds::Get("HBAV").section("ALT VENDOR"),
+//                  [](auto& m) { return /* pass over: */ blank(vendor code); }, save}};
+#include "records/pellRecordCodec.h"
+
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QString>
@@ -64,46 +69,46 @@ class StoreImport;
 
 // What one store import kind is.
 struct Kind {
-    QString taskCode;  // "SDEPTRCV"
-    QString header;    // "Importing Departments"
+    QString taskCode{};  // "SDEPTRCV"
+    QString header{};    // "Importing Departments"
     QString site = QStringLiteral("STORE");
-    QString what;      // the result word, also the error line's kind word: "Departments"
-    QString code;      // "HBDP"
+    QString what{};      // the result word, also the error line's kind word: "Departments"
+    QString code{};      // "HBDP"
     PackageNames names = PackageNames::Wildcard;
-    int table = -1;    // the table the rows go to
-    // Points the table at the database of the data folder (the table module's InitTable).
-    std::function<void(int table, const Parameters&)> initTable;
-    // The table's module: its record receives each packed record read.
-    std::function<zolDBRK_Frame::TableModule&()> module;
+    // The table the rows go to; its module (the registry's) receives each record read,
+    // and its table is pointed at the data folder's database (a store's own table at
+    // TOSTORE='s).
+    int table = -1;
 
     // Packed kinds. After each record is read: False passes over the record (an empty
     // key); the step may also change the record (a poll flag cleared). Unset: every
     // record is saved as read.
-    std::function<bool(zolDBRK_Frame::TableModule&)> prepare;
+    std::function<bool(zolDBRK_Frame::TableModule&)> prepare{};
     // Saves the module's record; True when it was stored. Unset: StoreImport::Upsert
     // by `key`.
-    std::function<bool(StoreImport&)> save;
+    std::function<bool(StoreImport&)> save{};
     int key = 0;
     // The activity and log line of a failed save of the current record (unset:
     // "Import [" + table name + "] Save Failed (0)").
-    std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText;
+    std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText{};
 
-    // Section-text kinds: each section a marker line and a fixed number of value lines
-    // ("[NOTE]" and its lines). A section cut short by the end of the file is reported
-    // and never saved.
+    // Section-text kinds: each section a marker line and the value lines of its layout
+    // ("[NOTE]" and its lines), read into the module's record. A section cut short by the
+    // end of the file is reported and never saved.
     struct Section {
-        QString marker;  // the whole line, exact case: "[NOTE]"
-        int values = 0;  // value lines after the marker
-        // Fills the record from the value lines and saves it; True when it was stored.
-        std::function<bool(StoreImport&, const QStringList& values)> save;
+        pellRecordCodec::SectionLayout layout{};
+        // True passes over the section just read (a blank key); unset: none is.
+        std::function<bool(const zolDBRK_Frame::TableModule&)> skip{};
+        // Saves the record; True when it was stored. Unset: StoreImport::Upsert by `key`.
+        std::function<bool(StoreImport&)> save{};
     };
-    std::vector<Section> sections;
+    std::vector<Section> sections{};
 
     // Kinds with a reader of their own (plain lines, sections that depend on each
     // other): reads the open payload and stores each row through StoreImport::StoreRow /
-    // RejectRow / KeepReading. Unset: `sections` when given, else packed records of
-    // `module`.
-    std::function<void(StoreImport&, QIODevice& payload, PackageTally&)> readPayload;
+    // RejectRow / KeepReading. Unset: `sections` when given, else packed records of the
+    // table's module.
+    std::function<void(StoreImport&, QIODevice& payload, PackageTally&)> readPayload{};
 };
 
 class StoreImport {
@@ -154,12 +159,13 @@ public:
     // Failed records of the last run (all packages).
     int FailedRecords() const { return failedTotal_; }
 
+    // The kind's table module (the registry's); raises an error when none is registered.
+    zolDBRK_Frame::TableModule& Module() const;
+
 protected:
     enum class PackageResult { Imported, Failed, Skipped };
     // One listed package, start to end. Throws zolRuntimeError for the error path.
     virtual PackageResult ImportPackage(const QString& zipPath);
-    // Moves `path` to the first free .ERROR name of the base; returns that name.
-    QString KeepAsError(const QString& path);
 
     Kind kind_;
     Parameters p_;

@@ -2,11 +2,12 @@
 
 #include "common/rk_Text.h"
 #include "common/zolError.h"
+#include "exchange/pellExchangeKinds.h"
 #include "common/zolFormats.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Common.h"
@@ -25,7 +26,6 @@ constexpr int kInvt = R::tblInventory;
 constexpr int kVendors = R::tblInventoryVendors;
 constexpr int kCommon = R::tblCommon;
 constexpr int kByRecordNum = 0, kBySL = 1, kByItemID = 2;
-const QString kAltVendor = QStringLiteral("[ALT VENDOR]");
 
 Switches gSwitches;
 QString gLastFailure;
@@ -132,83 +132,53 @@ public:
     }
 };
 
-// The vendor sections, each passed over when its vendor code is blank.
-void readVendorPayload(pellStore_Rcv_Frame::StoreImport& imp, QIODevice& payload,
-                       pellStore_Rcv_Frame::PackageTally& tally) {
-    pellRecordCodec::SectionReader reader(payload);
-    QStringList values;
-    for (;;) {
-        if (!imp.KeepReading(tally)) return;
-        if (!reader.findSection(kAltVendor)) break;
-        const qint64 line = reader.lineNumber();
-        if (!reader.readValues(5, values)) {
-            imp.RejectRow(QStringLiteral("Inventory: the ") + kAltVendor + QStringLiteral(" section at line ") +
-                              QString::number(line) + QStringLiteral(" of ") + imp.PayloadName() +
-                              QStringLiteral(" is cut short by the end of the file - not imported"),
-                          tally);
-            break;
-        }
-        ReadAltVendorSection(values);
-        if (trimBlanks(gInventoryVendorsRec.APCode).isEmpty()) {
-            ++tally.skipped;
-            continue;
-        }
-        pellLog::ShowActivity(QString::number(gInventoryVendorsRec.RecordNum) + QLatin1Char(' ') +
-                                  gInventoryVendorsRec.APCode,
-                              false);
-        imp.StoreRow([] { return SaveAltVendor(); }, tally, QString());
-    }
-    if (reader.readError())
-        throw zolRuntimeError(75, QStringLiteral("Path/File access error [") + imp.PayloadName() + QLatin1Char(']'));
-}
-
 }  // namespace
 
 const Switches& switches() { return gSwitches; }
 const QString& lastFailure() { return gLastFailure; }
 
 const pellStore_Rcv_Frame::Kind& kind() {
-    static const pellStore_Rcv_Frame::Kind k = [] {
-        pellStore_Rcv_Frame::Kind d;
-        d.taskCode = QStringLiteral("SINVTRCV");
-        d.header = QStringLiteral("Importing Inventory");
-        d.what = QStringLiteral("Inventory");
-        d.code = QStringLiteral("HBIV");
-        d.table = kInvt;
-        d.initTable = [](int t, const pellStore_Rcv_Frame::Parameters& p) {
-            zolDBRK_Inventory::InitTable(t, p.dataFolder, p.targetStore);
-        };
-        d.module = []() -> zolDBRK_Frame::TableModule& { return zolDBRK_Inventory::module(); };
+    static const pellStore_Rcv_Frame::Kind k{
+        .taskCode = QStringLiteral("SINVTRCV"),
+        .header = QStringLiteral("Importing Inventory"),
+        .what = QStringLiteral("Inventory"),
+        .code = QLatin1String(pellExchangeKinds::kHubItems),
+        .table = kInvt,
         // A record with a blank stock number is passed over: no line, no change.
-        d.prepare = [](zolDBRK_Frame::TableModule&) { return !trimBlanks(gInventoryRec.SL).isEmpty(); };
-        d.save = [](pellStore_Rcv_Frame::StoreImport&) {
-            const InventoryRecord fileRow = gInventoryRec;
-            MergeInventoryRecord(fileRow);
-            pellLog::ShowActivity(gInventoryRec.SL + QLatin1Char(' ') + gInventoryRec.Description, false);
-            return SaveInventoryItem();
-        };
-        d.saveFailedText = [](const zolDBRK_Frame::TableModule&) { return gLastFailure; };
-        return d;
-    }();
+        .prepare = [](zolDBRK_Frame::TableModule&) { return !trimBlanks(gInventoryRec.SL).isEmpty(); },
+        .save =
+            [](pellStore_Rcv_Frame::StoreImport&) {
+                const InventoryRecord fileRow = gInventoryRec;
+                MergeInventoryRecord(fileRow);
+                pellLog::ShowActivity(gInventoryRec.SL + QLatin1Char(' ') + gInventoryRec.Description, false);
+                return SaveInventoryItem();
+            },
+        .saveFailedText = [](const zolDBRK_Frame::TableModule&) { return gLastFailure; },
+    };
     return k;
 }
 
 const pellStore_Rcv_Frame::Kind& vendorKind() {
-    static const pellStore_Rcv_Frame::Kind k = [] {
-        pellStore_Rcv_Frame::Kind d;
-        d.taskCode = QStringLiteral("SINVTRCV");
-        d.header = QStringLiteral("Importing Inventory");
-        d.what = QStringLiteral("Inventory");
-        d.code = QStringLiteral("HBAV");
-        d.table = kVendors;
-        d.initTable = [](int t, const pellStore_Rcv_Frame::Parameters& p) {
-            zolDBRK_Inventory_Vendors::InitTable(t, p.dataFolder, p.targetStore);
-        };
-        d.module = []() -> zolDBRK_Frame::TableModule& { return zolDBRK_Inventory_Vendors::module(); };
-        d.saveFailedText = [](const zolDBRK_Frame::TableModule&) { return gLastFailure; };
-        d.readPayload = readVendorPayload;
-        return d;
-    }();
+    static const pellStore_Rcv_Frame::Kind k{
+        .taskCode = QStringLiteral("SINVTRCV"),
+        .header = QStringLiteral("Importing Inventory"),
+        .what = QStringLiteral("Inventory"),
+        .code = QLatin1String(pellExchangeKinds::kHubItemVendors),
+        .table = kVendors,
+        .saveFailedText = [](const zolDBRK_Frame::TableModule&) { return gLastFailure; },
+        .sections = {{
+            .layout = pellExchangeKinds::Get(pellExchangeKinds::kHubItemVendors).sections.front(),
+            // A section without a vendor code is passed over.
+            .skip = [](const zolDBRK_Frame::TableModule&) { return trimBlanks(gInventoryVendorsRec.APCode).isEmpty(); },
+            .save =
+                [](pellStore_Rcv_Frame::StoreImport&) {
+                    pellLog::ShowActivity(
+                        QString::number(gInventoryVendorsRec.RecordNum) + QLatin1Char(' ') + gInventoryVendorsRec.APCode,
+                        false);
+                    return SaveAltVendor();
+                },
+        }},
+    };
     return k;
 }
 
@@ -246,9 +216,6 @@ void ReadParameters() {
 
 bool ImportInventoryFile() { return importer().ImportFile(); }
 bool ImportAltVendorsFile() { return vendorImporter().ImportFile(); }
-bool UnzipImport(const QString& zipPath, const QString& workFolder) {
-    return importer().UnzipImport(zipPath, workFolder);
-}
 
 // ---- Merge ----------------------------------------------------------------------------------------
 
@@ -371,12 +338,6 @@ bool ReinsertInventoryItem(InventoryRecord& m) {
 }
 
 // ---- Alternate vendors ----------------------------------------------------------------------------
-
-void ReadAltVendorSection(const QStringList& values) {
-    zolDBRK_Inventory_Vendors::ClearRecord();
-    zolDBRK_Frame::TableModule& v = zolDBRK_Inventory_Vendors::module();
-    for (int i = 0; i < 5 && i < values.size(); ++i) pellRecordCodec::SetFieldFromLine(v, i, values.at(i));
-}
 
 bool SaveAltVendor() {
     const InventoryVendorsRecord v = gInventoryVendorsRec;

@@ -46,7 +46,6 @@ void ReadParameters();
 bool ImportInventoryFile();
 // The alternate vendors over the HBAV packages.
 bool ImportAltVendorsFile();
-bool UnzipImport(const QString& zipPath, const QString& workFolder);
 
 // Leaves in gInventoryRec the file row merged with the store's row of the same record
 // number (see the header comment), or a cleared record when the file row's SL is blank.
@@ -60,9 +59,6 @@ bool SaveInventoryItem();
 // Moves the store row in gInventoryRec to m's record number, SL and ItemID, its other
 // values kept. Delete and insert stand or fall together. True when moved.
 bool ReinsertInventoryItem(InventoryRecord& m);
-// gInventoryVendorsRec cleared, then the section's five value lines (RecordNum, APCode,
-// ItemID, CatalogID, Cost), each on its own.
-void ReadAltVendorSection(const QStringList& values);
 // Updates the item's first vendor row (key 0, RecordNum) or inserts one. True when
 // written; a failure is shown and logged.
 bool SaveAltVendor();

@@ -8,6 +8,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
 #include "tables/zolTables.h"
+#include "zolProcess.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -58,26 +59,7 @@ protected:
     }
 
     // Runs zolPell with the arguments; returns its exit status (-1: it did not end normally).
-    int run(const QStringList& args) {
-        const QString program = zolTest::binaryDir() + "/bin/zolPell";
-        if (!QFileInfo(program).isExecutable()) {
-            ADD_FAILURE() << "zolPell is not built: " << program.toStdString();
-            return -1;
-        }
-        QProcess p;
-        p.setProgram(program);
-        p.setArguments(args);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start();
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "zolPell did not end";
-            return -1;
-        }
-        output = QString::fromLocal8Bit(p.readAll());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
+    int run(const QStringList& args) { return zolTest::runProgram(zolTest::zolPellProgram(), args, output); }
     QStringList unattended(const QString& taskFile) {
         return {"/MODE=UA", "/TASKFILE=" + taskFile, "/DATAPATH=" + data, "/STATION=1"};
     }

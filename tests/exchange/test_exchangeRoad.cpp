@@ -3,6 +3,7 @@
 // (HDEPTSND, PELLHSVR); the store imports what arrived (SALLRCV). Each site has its own
 // data folder, database, settings and program folder. Needs the zolPell program built
 // (ctest runs after the whole build).
+#include "zolProcess.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -60,28 +61,12 @@ protected:
     }
 
     int run(const Site& s, const QString& taskFile) {
-        const QString program = zolTest::binaryDir() + "/bin/zolPell";
-        if (!QFileInfo(program).isExecutable()) {
-            ADD_FAILURE() << "zolPell is not built: " << program.toStdString();
-            return -1;
-        }
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert("XDG_CONFIG_HOME", s.config);
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setProgram(program);
-        p.setArguments({"/MODE=UA", "/TASKFILE=" + taskFile, "/DATAPATH=" + s.data, "/STATION=1"});
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start();
-        if (!p.waitForFinished(180000)) {
-            p.kill();
-            p.waitForFinished();
-            ADD_FAILURE() << "zolPell did not end";
-            return -1;
-        }
-        output = QString::fromLocal8Bit(p.readAll());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return zolTest::runProgram(zolTest::zolPellProgram(),
+                                   {"/MODE=UA", "/TASKFILE=" + taskFile, "/DATAPATH=" + s.data, "/STATION=1"}, output, env,
+                                   180000);
     }
 
     // A connection of the test's own to a site's database.

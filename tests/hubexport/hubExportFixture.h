@@ -8,10 +8,10 @@
 #include "hubexport/pellHub_Snd_Frame.h"
 #include "tables/zolDBRK_Dept.h"
 #include "zolExchangeRunFixture.h"
+#include "zolPackedDept.h"
 #include "zolTest.h"
 
 #include <QDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -25,22 +25,10 @@ namespace R = pellDBRK_Interface;
 using zolEngineTest::engineName;
 using zolEngineTest::RecordingDisplay;
 
-// The packed department record, built from the layout: code 11, name 20, tax 1, margin
-// (Single), discount 3, poll 1, verify 1, spare 10, check 2, commission 5, spare 33,
-// printer (Integer).
+// A department as the hub's table gives it: the fields not named are blank.
 inline QByteArray packedDept(const QByteArray& code, const QByteArray& name, float margin, const QByteArray& poll,
                              qint16 printer) {
-    QByteArray b = code.leftJustified(11, ' ', true) + name.leftJustified(20, ' ', true) + ' ';
-    char m[4];
-    qToLittleEndian(margin, m);
-    b += QByteArray(m, 4);
-    b += "   ";
-    b += poll.leftJustified(1, ' ', true);
-    b += QByteArray(1 + 10 + 2 + 5 + 33, ' ');
-    char p[2];
-    qToLittleEndian(printer, p);
-    b += QByteArray(p, 2);
-    return b;
+    return zolTest::PackedDept{.code = code, .name = name, .margin = margin, .poll = poll, .printer = printer}.bytes();
 }
 
 // The entries of a zip: name -> bytes.

@@ -211,7 +211,7 @@ TEST_P(Departments, ParametersAndTheirDefaults) {
              {"FROMSTORE=3 SENDALL=y EXPORTPATH=/srv/out/", "", "", data, "/srv/out/", "y"},
          }) {
         pellGlobal::gsTaskParameters = c.line;
-        D::ReadParameters();
+        D::exporter().ReadParameters();
         const auto& p = D::exporter().params();
         EXPECT_EQ(p.store, c.store) << c.line.toStdString();
         EXPECT_EQ(p.manualStore, c.manual) << c.line.toStdString();
@@ -224,13 +224,13 @@ TEST_P(Departments, ParametersAndTheirDefaults) {
     // A manual-type run takes the target store as its manual store.
     pellHub_Snd_Frame::SetTaskTypeSource([] { return 1; });
     pellGlobal::gsTaskParameters = QStringLiteral("TOSTORE=12");
-    D::ReadParameters();
+    D::exporter().ReadParameters();
     EXPECT_EQ(D::exporter().params().manualStore, QStringLiteral("12"));
 }
 
 TEST_P(Departments, TheStampFollowsTheCodeAndStoreTextsKeepTheirForm) {
     pellGlobal::gsTaskParameters = QStringLiteral("EXPORTPATH=/srv/out");
-    D::ReadParameters();
+    D::exporter().ReadParameters();
     const QString base = D::exporter().BaseName(QStringLiteral("0012"));
     EXPECT_EQ(base, QStringLiteral("/srv/out") + QDir::separator() + QStringLiteral("HBDP0012"));
     EXPECT_EQ(D::exporter().ZipBaseName(base, clock), QStringLiteral("/srv/out") + QDir::separator() + "HBDP121415300012");

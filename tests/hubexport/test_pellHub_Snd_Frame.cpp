@@ -1,7 +1,12 @@
 // The frame with kinds made of data alone: one that sends only the rows marked to be sent
 // and marks them afterwards, one that writes text sections under the plain zip name.
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 #include "hubExportFixture.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Store.h"
+#include "tables/zolTables.h"
+
+#include <QSqlQuery>
 
 using namespace hubExportTest;
 namespace F = pellHub_Snd_Frame;
@@ -14,17 +19,14 @@ F::Kind deptKind(const QString& code) {
     k.taskCode = QStringLiteral("HTESTSND");
     k.title = QStringLiteral("Hub Send Test");
     k.what = QStringLiteral("Test Departments");
-    k.code = code;
+    k.files = {F::SendFile{code}};
     k.table = R::tblDept;
-    k.initTable = [](int t, const QString& d) { zolDBRK_Dept::InitTable(t, d); };
-    k.module = []() -> zolDBRK_Frame::TableModule& { return zolDBRK_Dept::module(); };
     return k;
 }
 
 F::Kind pollKind() {
     F::Kind k = deptKind(QStringLiteral("HBDX"));
-    k.pollWhere = QStringLiteral(" WHERE Poll = 'Y'");
-    k.markSent = QStringLiteral("UPDATE %T SET Poll = 'N' WHERE Poll = 'Y'");
+    k.markColumn = QStringLiteral("Poll");
     return k;
 }
 
@@ -55,11 +57,88 @@ protected:
 };
 
 TEST_P(Frame, MarkedRowsAreSentThenMarkedSent) {
+    // The rows are remembered by the row identity, or by a unique text key.
+    for (const char* key : {"", "DeptCode"}) {
+        SCOPED_TRACE(key);
+        markedRows();
+        F::Kind k = pollKind();
+        k.pageKey = QLatin1String(key);
+        F::HubExport e(k);
+        EXPECT_TRUE(run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+        EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0012")), 2);
+        EXPECT_EQ(marked(), 0);
+        M::Execute(QStringLiteral("DROP TABLE Departments"));
+    }
+}
+
+TEST_P(Frame, ARowMarkedAfterTheSelectionKeepsItsMark) {
     markedRows();
+    writeStoreList("  12\r\n  14\r\n");
+    // Department 002 is marked while the stores are exported: no store had it.
+    display.onProcess = [](const QString& line) {
+        if (line.startsWith(QLatin1String("Looking For")))
+            M::Execute(QStringLiteral("UPDATE Departments SET Poll = 'Y' WHERE DeptCode = '002'"));
+    };
+    F::HubExport e(pollKind());
+    EXPECT_TRUE(run(e, QStringLiteral("EXPORTPATH=") + outPath));
+    display.onProcess = nullptr;
+    EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0014")), 2);
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT DeptCode FROM Departments WHERE Poll = 'Y'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString().trimmed(), QStringLiteral("002"));
+    EXPECT_FALSE(q.next());
+}
+
+TEST_P(Frame, ASelectionOfManyPagesIsSentWholeInItsOrderAndMarkedOnEveryPage) {
+    departments({});
+    constexpr int kRows = 12001;  // more than two pages of the frame
+    ASSERT_TRUE(M::BeginTrans());
+    // Inserted in descending codes: the row identity, not the code, gives the order.
+    for (int i = kRows; i >= 1; --i)
+        ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO Departments (DeptCode, Department, Poll) VALUES (?, ?, 'Y')"),
+                             {QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Page")}),
+                  1);
+    ASSERT_TRUE(M::EndTrans());
     F::HubExport e(pollKind());
     EXPECT_TRUE(run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
-    EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0012")), 2);
+    const auto entries = zipEntries(outPath + QStringLiteral("/HBDX") + stamp() + QStringLiteral("0012.ZIP"));
+    ASSERT_EQ(entries.size(), 1u);
+    const QByteArray bytes = entries.begin()->second;
+    ASSERT_EQ(bytes.size(), (kRows + 1) * 93) << "the default department and every page";
+    EXPECT_EQ(bytes.mid(93, 7), QByteArray("P012001"));
+    EXPECT_EQ(bytes.mid(qsizetype(kRows) * 93, 7), QByteArray("P000001"));
     EXPECT_EQ(marked(), 0);
+}
+
+TEST_P(Frame, StoresMayComeFromTheStoresTableLessTheHubsOwn) {
+    zolTables::gp_RegisterAll();
+    zolDBRK_Common::module().setFieldValue(QStringLiteral("StoreNumber"), 1);  // the hub is store 1
+    zolDBRK_Store::InitTable(R::tblStore, dataPath);
+    for (int n : {12, 1, 5, 0})
+        M::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, MaxTrys, Attempts, Hub, Port) VALUES (?, 0, 0, 0, 0)"),
+                   {QString::number(n).rightJustified(4, QLatin1Char(' '))});
+    writeStoreList("  14\r\n");  // not read
+    departments({});
+    F::Kind k = deptKind(QStringLiteral("HBDS"));
+    k.stores = F::StoreSource::StoresTable;
+    k.skipOwnStore = true;
+    F::HubExport e(k);
+    EXPECT_TRUE(run(e, QStringLiteral("EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), (QStringList{"HBDS" + stamp() + "0005.ZIP", "HBDS" + stamp() + "0012.ZIP"}));
+}
+
+TEST_P(Frame, AKindWhoseTableHasNoModuleEndsWithTheErrorLine) {
+    F::Kind k = deptKind(QStringLiteral("HBDX"));
+    k.table = R::tblNotes;
+    R::registry().Unregister(R::tblNotes);  // a program that did not register the table
+    F::HubExport e(k);
+    pellGlobal::gsTaskCode = k.taskCode;
+    pellGlobal::gsTaskParameters = QStringLiteral("TOSTORE=3 EXPORTPATH=") + outPath;
+    EXPECT_TRUE(e.RunTask());
+    EXPECT_EQ(files(outPath), QStringList{});
+    EXPECT_TRUE(log().contains("Error: No table module is registered for table")) << log().toStdString();
+    EXPECT_TRUE(log().contains("HTESTSND No Test Departments Exported\r\n"));
 }
 
 TEST_P(Frame, SendAllAndManualRunsLeaveTheMarks) {
@@ -90,7 +169,7 @@ TEST_P(Frame, AFailedStoreMarksNothing) {
 TEST_P(Frame, ATextKindWritesSectionsUnderThePlainName) {
     departments({});
     F::Kind k = deptKind(QStringLiteral("HBDT"));
-    k.zipName = F::ZipName::Plain;
+    k.files.front().zip = F::ZipName::Plain;
     k.writeRow = [](QIODevice& out, const zolDBRK_Frame::TableModule& m) {
         C::SectionWriter w(out);
         return w.section(QStringLiteral("DEPARTMENT"), m,

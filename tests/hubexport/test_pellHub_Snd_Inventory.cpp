@@ -201,9 +201,10 @@ TEST_P(InventoryExport, AStopLeavesTheMarksSet) {
     stopping.onActivity = [](const QString& line) {
         if (line == QLatin1String("Exporting Inventory")) pellGlobal::RequestStop();
     };
-    dispatch(QStringLiteral("HINVTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath);
-    EXPECT_TRUE(stopping.processLines.contains(QStringLiteral("No Inventory Exported")));
+    dispatch(QStringLiteral("HINVTSND"), QStringLiteral("TOSTORE=12 SENDNOTES=Y EXPORTPATH=") + outPath);
+    EXPECT_TRUE(stopping.processLines.contains(QStringLiteral("No Inventory + Notes Exported")));
     EXPECT_EQ(polls(), (QStringList{"1=Y", "2=Y", "3=N"}));
+    EXPECT_EQ(files(outPath), QStringList{}) << "what the stopped store was given is discarded, nothing zipped";
 }
 
 TEST_P(InventoryExport, OnlyItemsEveryStoreReceivedLoseTheirMarks) {

@@ -1,6 +1,6 @@
 // The value forms, sections and packed records that exchange files carry, as every site
 // writes and reads them.
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 #include "tables/zolDBRK_Dept.h"
 
 #include <QBuffer>
@@ -86,9 +86,9 @@ TEST(Sections, ASectionOfARecordIsItsMarkerAndItsLinesInWindows1252) {
 TEST(Sections, ValueLinesReadBackIntoTheRecord) {
     zolDBRK_Dept::reset();
     auto& m = zolDBRK_Dept::module();
-    C::SetFieldFromText(m, 1, QStringLiteral("Paint"));
-    C::SetFieldFromText(m, 3, QStringLiteral(" .5 "));
-    C::SetFieldFromText(m, 11, QStringLiteral("-1"));
+    C::SetFieldFromLine(m, 1, QStringLiteral("Paint"));
+    C::SetFieldFromLine(m, 3, QStringLiteral(" .5 "));
+    C::SetFieldFromLine(m, 11, QStringLiteral("-1"));
     EXPECT_EQ(gDeptRec.Department, QStringLiteral("Paint").leftJustified(20, QLatin1Char(' ')));
     EXPECT_EQ(gDeptRec.Margin, 0.5f);
     EXPECT_EQ(gDeptRec.Printer, -1);
@@ -111,7 +111,9 @@ TEST(Packed, RecordsWriteBackToBackAndAShortTailIsTold) {
     ASSERT_EQ(bytes.size(), 2 * zolDBRK_Dept::kPackedSize);
     bytes += QByteArray(10, 'x');
     zolDBRK_Dept::reset();
-    C::PackedReader r(bytes);
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    C::PackedFileReader r(in);
     ASSERT_TRUE(r.next(m));
     EXPECT_EQ(gDeptRec.DeptCode.trimmed(), QStringLiteral("001"));
     ASSERT_TRUE(r.next(m));

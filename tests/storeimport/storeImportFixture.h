@@ -7,12 +7,12 @@
 #include "storeimport/pellStoreImports.h"
 #include "tables/zolDBRK_Dept.h"
 #include "zolExchangeRunFixture.h"
+#include "zolPackedDept.h"
 #include "zolTest.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QtEndian>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -26,19 +26,12 @@ namespace R = pellDBRK_Interface;
 using zolEngineTest::engineName;
 using zolEngineTest::RecordingDisplay;
 
-// The packed department record, built from the layout: code 11, name 20, tax 1, margin
-// (Single), discount 3, poll 1, verify 1, spare 10, check 2, commission 5, spare 33,
-// printer (Integer). Texts are Windows-1252 bytes.
+// A department as the hub sends it, every field set.
 inline QByteArray packedDept(const QByteArray& code, const QByteArray& name, float margin = 12.5f,
                              qint16 printer = 2, const QByteArray& poll = "Y") {
-    QByteArray b = code.leftJustified(11, ' ', true) + name.leftJustified(20, ' ', true) + 'T';
-    char m[4];
-    qToLittleEndian(margin, m);
-    b += QByteArray(m, 4) + "10 " + poll.leftJustified(1, ' ', true) + "N" + QByteArray(10, ' ') + "21" + "5    " +
-         QByteArray(33, ' ');
-    char p[2];
-    qToLittleEndian(printer, p);
-    return b + QByteArray(p, 2);
+    return zolTest::PackedDept{.code = code, .name = name, .tax = "T", .margin = margin, .discount = "10", .poll = poll,
+                               .verify = "N", .check = "21", .commission = "5", .printer = printer}
+        .bytes();
 }
 
 // Zips the entries (name -> bytes) into `zipPath` with Info-ZIP's zip, names as given.

@@ -1,6 +1,6 @@
 // The readers of exchange files: packed records and section lines read as they come,
 // value lines into fields, and every value form read back as it was written.
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 #include "records/zolDBRK_Frame.h"
 #include "tables/zolDBRK_Dept.h"
 
@@ -205,8 +205,8 @@ TEST(ValueLines, TextsAreFittedToTheirWidthAndFlagsAreOneCharacter) {
     EXPECT_EQ(C::ReadText(QStringLiteral("ABCDEFGHIJKLMNOPQRST"), 15), QStringLiteral("ABCDEFGHIJKLMNO"));
     EXPECT_EQ(C::ReadText(QStringLiteral("ACME"), 15), QStringLiteral("ACME           "));
     EXPECT_EQ(C::ReadText(QString(), 3), QStringLiteral("   "));
-    EXPECT_EQ(C::ReadFlag(QStringLiteral("YES")), QStringLiteral("Y"));
-    EXPECT_EQ(C::ReadFlag(QString()), QStringLiteral(" "));
+    EXPECT_EQ(C::ReadText(QStringLiteral("YES"), 1), QStringLiteral("Y"));
+    EXPECT_EQ(C::ReadText(QString(), 1), QStringLiteral(" "));
 }
 
 TEST(ValueLines, ALineThatDoesNotConvertLeavesTheField) {

@@ -2,6 +2,7 @@
 // the rows they leave in the table, the files they leave behind, and the runs that must
 // keep a package as .ERROR, leave it for the next run, or leave the table as it was.
 #include "storeImportFixture.h"
+#include "zolProcess.h"
 #include "storeimport/pellStore_Rcv_Departments.h"
 
 #include <QCoreApplication>
@@ -250,30 +251,14 @@ TEST_P(Departments, AKilledRunLeavesTheTableAsBeforeAndThePackageForTheNextRun) 
 
     // The import runs in a child process, which is killed while it reads the package.
     M::reset();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("ZOL_STOREIMP_CHILD_DIR"), dir.path());
     env.insert(QStringLiteral("ZOL_STOREIMP_ENGINE"), GetParam());
     env.insert(QStringLiteral("ZOL_STOREIMP_DB"), dbName);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DepartmentsChild.ImportsTheStorePackages")});
-    ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("ZOL-CHILD-READING") && child.state() == QProcess::Running && waited.elapsed() < 60000) {
-        child.waitForReadyRead(100);
-        out += child.readAll();
-    }
-    ASSERT_TRUE(out.contains("ZOL-CHILD-READING")) << out.toStdString();
-    QThread::msleep(400);
-    out += child.readAll();
-    ASSERT_EQ(child.state(), QProcess::Running) << "the package was read to its end before the kill: " << out.toStdString();
-    child.kill();  // SIGKILL
-    ASSERT_TRUE(child.waitForFinished(10000));
-    out += child.readAll();
+    // Killed while it reads the package, some time after it began.
+    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("DepartmentsChild.ImportsTheStorePackages"), env,
+                                     "ZOL-CHILD-READING", 400, out));
     EXPECT_FALSE(out.contains("ZOL-CHILD-DONE")) << out.toStdString();
 
     configure(GetParam(), dbName);

@@ -1,7 +1,6 @@
 // The store import frame with kinds of other shapes than the departments import: a kind
 // that takes only its exact package name, and a section-text kind whose last section is
 // cut short by the end of the file.
-#include "exchange/pellRecordCodec.h"
 #include "storeImportFixture.h"
 #include "storeimport/pellStore_Rcv_Departments.h"
 
@@ -15,14 +14,9 @@ F::Kind sectionKind() {
     F::Kind k = pellStore_Rcv_Departments::kind();
     k.prepare = nullptr;
     k.save = nullptr;
-    k.sections = {{QStringLiteral("[DEPT]"), 3, [](F::StoreImport& imp, const QStringList& v) {
-                       zolDBRK_Frame::TableModule& m = zolDBRK_Dept::module();
-                       m.ClearRecord();
-                       pellRecordCodec::SetFieldFromLine(m, m.fieldIndex(QStringLiteral("DeptCode")), v[0]);
-                       pellRecordCodec::SetFieldFromLine(m, m.fieldIndex(QStringLiteral("Department")), v[1]);
-                       pellRecordCodec::SetFieldFromLine(m, m.fieldIndex(QStringLiteral("Margin")), v[2]);
-                       return imp.Upsert(1);
-                   }}};
+    // Read as the layout says, saved by the kind's key (the department code).
+    k.sections = {{.layout = {QStringLiteral("DEPT"),
+                              {{QStringLiteral("DeptCode")}, {QStringLiteral("Department")}, {QStringLiteral("Margin")}}}}};
     return k;
 }
 

@@ -3,6 +3,7 @@
 // switches, the re-key of rows that clash, the alternate vendors, the COMMON slot, and a
 // package killed half way.
 #include "storeImportFixture.h"
+#include "zolProcess.h"
 #include "common/rk_Packed.h"
 #include <QSqlError>
 #include "storeimport/pellStore_Rcv_Inventory.h"
@@ -440,26 +441,13 @@ TEST_P(Inventory, AKilledPackageLeavesTheItemsAsBefore) {
     const QByteArray zip = zolTest::readAll(in(QStringLiteral("HBIV121714300012.ZIP")));
 
     M::reset();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("ZOL_INVTIMP_CHILD_DIR"), dir.path());
     env.insert(QStringLiteral("ZOL_INVTIMP_ENGINE"), GetParam());
     env.insert(QStringLiteral("ZOL_INVTIMP_DB"), dbName);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=InventoryChild.Imports")});
-    ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("ZOL-CHILD-HALFWAY") && child.state() == QProcess::Running && waited.elapsed() < 60000) {
-        child.waitForReadyRead(100);
-        out += child.readAll();
-    }
-    ASSERT_TRUE(out.contains("ZOL-CHILD-HALFWAY")) << out.toStdString();
-    ASSERT_EQ(child.state(), QProcess::Running);
-    child.kill();  // SIGKILL, half way through the package's records
-    ASSERT_TRUE(child.waitForFinished(10000));
+    // Killed half way through the package's records (the child waits there).
+    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("InventoryChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out));
 
     configure(GetParam(), dbName);
     connect();

@@ -48,12 +48,17 @@ struct LineSpec {
     QString field;
     Form form = Form::Fixed;
 };
+// The layout of one kind of section, declared once for the side that writes it and the
+// side that reads it: its name (the marker is "[" + name + "]") and its value lines.
+struct SectionLayout {
+    QString name;
+    std::vector<LineSpec> lines;
+    QString marker() const { return QLatin1Char('[') + name + QLatin1Char(']'); }
+    int values() const { return static_cast<int>(lines.size()); }
+};
 // A field of a module's record in a form. A number field in Fixed form is its Str form;
 // a Date field in a number form is its day number.
 QString FieldText(const zolDBRK_Frame::TableModule& module, int field, Form form);
-// Sets a field from a value line as written in any of the forms (texts are taken as they
-// stand and fitted to the width; numbers read as Val reads them; dates as written).
-void SetFieldFromText(zolDBRK_Frame::TableModule& module, int field, const QString& text);
 
 // ---- Text sections ----------------------------------------------------------------------
 
@@ -67,6 +72,9 @@ public:
     // A marker followed by one value line per LineSpec, taken from the module's record. False when
     // a field is unknown (nothing is written then) or the device refused the bytes.
     bool section(const QString& name, const zolDBRK_Frame::TableModule& module, const std::vector<LineSpec>& lines);
+    bool section(const SectionLayout& layout, const zolDBRK_Frame::TableModule& module) {
+        return section(layout.name, module, layout.lines);
+    }
     bool ok() const { return ok_; }
 
 private:
@@ -82,25 +90,6 @@ QStringList SplitLines(const QByteArray& bytes);
 
 // Appends the module's record in packed form; False when the device refused the bytes.
 bool WritePacked(QIODevice& out, const zolDBRK_Frame::TableModule& module, rk_Packed::Writer& scratch);
-
-// Walks a run of packed records of one module.
-class PackedReader {
-public:
-    explicit PackedReader(const QByteArray& bytes) : bytes_(bytes), r_(bytes_) {}
-    PackedReader(const PackedReader&) = delete;
-    PackedReader& operator=(const PackedReader&) = delete;
-    // Reads the next record into the module's record; False at the end, or when the rest
-    // is shorter than a record (isShort() then tells; the record is partly filled).
-    bool next(zolDBRK_Frame::TableModule& module);
-    bool isShort() const { return short_; }
-    int count() const { return count_; }
-
-private:
-    QByteArray bytes_;
-    rk_Packed::Reader r_;
-    bool short_ = false;
-    int count_ = 0;
-};
 
 // ---- Reading value lines -------------------------------------------------------------------
 // How a reader takes one value line into a field, whatever form the writer printed it in.
@@ -125,21 +114,42 @@ std::optional<qint64> ReadCurrency(const QString& line);
 // The OLE date of a date text in the exchange forms (M/d/yyyy, a time, or both); nothing
 // when the line is not a date.
 std::optional<double> ReadDate(const QString& line);
-// A one-character flag: the first character of the line, a blank for an empty line.
-QString ReadFlag(const QString& line);
 // Sets field `field` of the module from a value line by the field's kind (the readers
 // above); False, and the field unchanged, when the line does not convert.
 bool SetFieldFromLine(zolDBRK_Frame::TableModule& module, int field, const QString& line);
+// The module's record cleared, then one field per value line of the layout (a line that
+// does not convert leaves its field cleared). False when the layout names a field the
+// module does not have.
+bool ReadSection(zolDBRK_Frame::TableModule& module, const SectionLayout& layout, const QStringList& values);
 
 // ---- Reading files one record or line at a time ---------------------------------------------
 
+// A device the caller opened, read a chunk at a time into a buffer (the file is never
+// held whole in memory).
+class ChunkedInput {
+public:
+    explicit ChunkedInput(QIODevice& in) : in_(in) {}
+    ChunkedInput(const ChunkedInput&) = delete;
+    ChunkedInput& operator=(const ChunkedInput&) = delete;
+    // True when the device reported an error while reading.
+    bool readError() const { return error_; }
+
+protected:
+    // Appends up to one chunk after dropping what was used; False when the device gave
+    // nothing (its end, or an error).
+    bool fill();
+    QIODevice& in_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    bool error_ = false;
+};
+
 // The lines of a section-text file the caller opened, read as they come (Windows-1252;
 // CR LF, a lone CR or a lone LF ends a line; a last line without an end counts).
-class SectionReader {
+class SectionReader : public ChunkedInput {
 public:
-    explicit SectionReader(QIODevice& in) : in_(in) {}
-    SectionReader(const SectionReader&) = delete;
-    SectionReader& operator=(const SectionReader&) = delete;
+    explicit SectionReader(QIODevice& in) : ChunkedInput(in) {}
     // The next line, without its end; False at the end of the file.
     bool readLine(QString& line);
     // Skips to the line after the next one equal to one of the markers (whole line, exact
@@ -151,27 +161,17 @@ public:
     bool readValues(int count, QStringList& lines);
     // Lines read so far.
     qint64 lineNumber() const { return lines_; }
-    // True when the device reported an error while reading.
-    bool readError() const { return error_; }
 
 private:
-    bool fill();
-    QIODevice& in_;
-    QByteArray buf_;
-    qsizetype pos_ = 0;
-    bool eof_ = false;
-    bool error_ = false;
     bool pendingLf_ = false;  // a CR ended the last line: a LF right after it belongs to it
     qint64 lines_ = 0;
 };
 
 // The records of a packed file the caller opened, read one at a time (the file is never
 // held whole in memory).
-class PackedFileReader {
+class PackedFileReader : public ChunkedInput {
 public:
-    explicit PackedFileReader(QIODevice& in) : in_(in) {}
-    PackedFileReader(const PackedFileReader&) = delete;
-    PackedFileReader& operator=(const PackedFileReader&) = delete;
+    explicit PackedFileReader(QIODevice& in) : ChunkedInput(in) {}
     // Reads the next record into the module's record. False at the end of the file, and
     // when the bytes left are fewer than a record: isShort() then says so (the record is
     // partly filled and must not be used) and shortBytes() how many there were.
@@ -180,16 +180,8 @@ public:
     qint64 shortBytes() const { return shortBytes_; }
     // Whole records read.
     int count() const { return count_; }
-    // True when the device reported an error while reading.
-    bool readError() const { return error_; }
 
 private:
-    bool fill();
-    QIODevice& in_;
-    QByteArray buf_;
-    qsizetype pos_ = 0;
-    bool eof_ = false;
-    bool error_ = false;
     bool short_ = false;
     qint64 shortBytes_ = 0;
     int count_ = 0;

@@ -1,4 +1,4 @@
-#include "exchange/pellRecordCodec.h"
+#include "records/pellRecordCodec.h"
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
@@ -75,19 +75,6 @@ QString FieldText(const TableModule& m, int i, Form form) {
     return numberText(m, i, form);
 }
 
-void SetFieldFromText(TableModule& m, int i, const QString& text) {
-    switch (m.field(i).kind) {
-    case Kind::Text:
-    case Kind::VarText:
-    case Kind::Date:  // the frame reads a date text as written
-        m.set(i, text);
-        break;
-    default:
-        m.set(i, rk_Conv::Val(text));
-        break;
-    }
-}
-
 // ---- Text sections -------------------------------------------------------------------------
 
 bool SectionWriter::line(const QString& text) {
@@ -134,16 +121,6 @@ bool WritePacked(QIODevice& out, const TableModule& module, rk_Packed::Writer& s
     return out.write(scratch.data(), scratch.size()) == scratch.size();
 }
 
-bool PackedReader::next(TableModule& module) {
-    if (short_ || r_.atEnd()) return false;
-    if (!module.Unpack(r_)) {
-        short_ = true;
-        return false;
-    }
-    ++count_;
-    return true;
-}
-
 // ---- Reading value lines -----------------------------------------------------------------------
 
 QString ReadText(const QString& line, int width) { return FixedText(line, width); }
@@ -156,49 +133,36 @@ std::optional<double> ReadNumber(const QString& line) {
     }
 }
 
-std::optional<qint16> ReadInt16(const QString& line) {
+namespace {
+
+// The line's number through a conversion that raises an overflow; nothing when either fails.
+template <typename T, typename Convert>
+std::optional<T> readConverted(const QString& line, Convert convert) {
     const auto v = ReadNumber(line);
     if (!v) return std::nullopt;
     try {
-        return rk_Conv::CInt(*v);
+        return convert(*v);
     } catch (const zolRuntimeError&) {
         return std::nullopt;
     }
 }
 
-std::optional<qint32> ReadInt32(const QString& line) {
-    const auto v = ReadNumber(line);
-    if (!v) return std::nullopt;
-    try {
-        return rk_Conv::CLng(*v);
-    } catch (const zolRuntimeError&) {
-        return std::nullopt;
-    }
+// Sets the field from a value that converted; False, and the field unchanged, otherwise.
+template <typename T>
+bool setIf(TableModule& m, int i, const std::optional<T>& v) {
+    if (!v) return false;
+    m.set(i, QVariant::fromValue(*v));
+    return true;
 }
 
-std::optional<float> ReadSingle(const QString& line) {
-    const auto v = ReadNumber(line);
-    if (!v) return std::nullopt;
-    try {
-        return rk_Conv::CSng(*v);
-    } catch (const zolRuntimeError&) {
-        return std::nullopt;
-    }
-}
+}  // namespace
 
-std::optional<qint64> ReadCurrency(const QString& line) {
-    const auto v = ReadNumber(line);
-    if (!v) return std::nullopt;
-    try {
-        return rk_Conv::CCur(*v);
-    } catch (const zolRuntimeError&) {
-        return std::nullopt;
-    }
-}
+std::optional<qint16> ReadInt16(const QString& line) { return readConverted<qint16>(line, rk_Conv::CInt); }
+std::optional<qint32> ReadInt32(const QString& line) { return readConverted<qint32>(line, rk_Conv::CLng); }
+std::optional<float> ReadSingle(const QString& line) { return readConverted<float>(line, rk_Conv::CSng); }
+std::optional<qint64> ReadCurrency(const QString& line) { return readConverted<qint64>(line, rk_Conv::CCur); }
 
 std::optional<double> ReadDate(const QString& line) { return rk_Conv::DateFromText(line); }
-
-QString ReadFlag(const QString& line) { return FixedText(line.left(1), 1); }
 
 bool SetFieldFromLine(TableModule& m, int i, const QString& line) {
     const zolDBRK_Frame::FieldDef& f = m.field(i);
@@ -216,38 +180,23 @@ bool SetFieldFromLine(TableModule& m, int i, const QString& line) {
             return true;
         }
         return false;
-    case Kind::Long:
-        if (const auto v = ReadInt32(line)) {
-            m.set(i, QVariant::fromValue(*v));
-            return true;
-        }
-        return false;
-    case Kind::Single:
-        if (const auto v = ReadSingle(line)) {
-            m.set(i, QVariant::fromValue(*v));
-            return true;
-        }
-        return false;
-    case Kind::Double:
-        if (const auto v = ReadNumber(line)) {
-            m.set(i, QVariant::fromValue(*v));
-            return true;
-        }
-        return false;
-    case Kind::Currency:
-        if (const auto v = ReadCurrency(line)) {
-            m.set(i, QVariant::fromValue(*v));
-            return true;
-        }
-        return false;
-    case Kind::Date:
-        if (const auto v = ReadDate(line)) {
-            m.set(i, QVariant::fromValue(*v));
-            return true;
-        }
-        return false;
+    case Kind::Long: return setIf(m, i, ReadInt32(line));
+    case Kind::Single: return setIf(m, i, ReadSingle(line));
+    case Kind::Double: return setIf(m, i, ReadNumber(line));
+    case Kind::Currency: return setIf(m, i, ReadCurrency(line));
+    case Kind::Date: return setIf(m, i, ReadDate(line));
     }
     return false;
+}
+
+bool ReadSection(TableModule& m, const SectionLayout& layout, const QStringList& values) {
+    m.ClearRecord();
+    for (int i = 0; i < layout.values() && i < values.size(); ++i) {
+        const int field = m.fieldIndex(layout.lines[size_t(i)].field);
+        if (field < 0) return false;
+        SetFieldFromLine(m, field, values.at(i));
+    }
+    return true;
 }
 
 // ---- Reading files one record or line at a time -------------------------------------------------
@@ -258,29 +207,25 @@ namespace {
 // read in several steps.
 constexpr qint64 kReadChunk = 64 * 1024;
 
-// Appends up to one chunk to buf (after dropping the bytes before pos); False when the
-// device gave nothing (its end, or an error: `error` then set).
-bool refill(QIODevice& in, QByteArray& buf, qsizetype& pos, bool& eof, bool& error) {
-    if (eof) return false;
-    if (pos > 0) {
-        buf.remove(0, pos);
-        pos = 0;
+}  // namespace
+
+bool ChunkedInput::fill() {
+    if (eof_) return false;
+    if (pos_ > 0) {
+        buf_.remove(0, pos_);
+        pos_ = 0;
     }
-    const qsizetype had = buf.size();
-    buf.resize(had + kReadChunk);
-    const qint64 n = in.read(buf.data() + had, kReadChunk);
-    buf.resize(had + (n > 0 ? n : 0));
+    const qsizetype had = buf_.size();
+    buf_.resize(had + kReadChunk);
+    const qint64 n = in_.read(buf_.data() + had, kReadChunk);
+    buf_.resize(had + (n > 0 ? n : 0));
     if (n <= 0) {
-        eof = true;
-        if (n < 0) error = true;
+        eof_ = true;
+        if (n < 0) error_ = true;
         return false;
     }
     return true;
 }
-
-}  // namespace
-
-bool SectionReader::fill() { return refill(in_, buf_, pos_, eof_, error_); }
 
 bool SectionReader::readLine(QString& line) {
     QByteArray bytes;
@@ -329,8 +274,6 @@ bool SectionReader::readValues(int count, QStringList& lines) {
     }
     return true;
 }
-
-bool PackedFileReader::fill() { return refill(in_, buf_, pos_, eof_, error_); }
 
 bool PackedFileReader::next(TableModule& module) {
     if (short_ || error_) return false;

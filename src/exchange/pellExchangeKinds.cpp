@@ -1,0 +1,141 @@
+#include "exchange/pellExchangeKinds.h"
+
+#include <QHash>
+#include <cstdlib>
+
+namespace pellExchangeKinds {
+
+using pellRecordCodec::Form;
+using pellRecordCodec::SectionLayout;
+
+namespace {
+
+// An item's note line; the same section carries customers' and vendors' notes.
+SectionLayout noteSection() {
+    return {QStringLiteral("NOTE"),
+            {{QStringLiteral("FILECODE"), Form::Fixed},
+             {QStringLiteral("REFCODE"), Form::Fixed},
+             {QStringLiteral("LINENUM"), Form::Fixed},
+             {QStringLiteral("NOTEWIDTH"), Form::Str},
+             {QStringLiteral("NOTETEXT"), Form::Fixed}}};
+}
+
+// An item's first alternate vendor.
+SectionLayout altVendorSection() {
+    return {QStringLiteral("ALT VENDOR"),
+            {{QStringLiteral("RecordNum"), Form::Number},
+             {QStringLiteral("APCode"), Form::Fixed},
+             {QStringLiteral("ItemID"), Form::Fixed},
+             {QStringLiteral("CatalogID"), Form::Fixed},
+             {QStringLiteral("Cost"), Form::Number}}};
+}
+
+std::vector<ExchangeKind> build() {
+    using F = Format;
+    using Z = ZipName;
+    auto k = [](const char* code, F format, Z zip, const char* exportTask, const char* importTask,
+                std::vector<SectionLayout> sections = {}) {
+        return ExchangeKind{QLatin1String(code), format, zip, QLatin1String(exportTask), QLatin1String(importTask),
+                            std::move(sections)};
+    };
+    return {
+        // The hub's kinds, read by the stores.
+        k(kHubDepartments, F::Packed, Z::Stamped, "HDEPTSND", "SDEPTRCV"),
+        k(kHubItems, F::Packed, Z::Stamped, "HINVTSND", "SINVTRCV"),
+        k(kHubItemNotes, F::Sections, Z::Stamped, "HINVTSND", "SNOTERCV", {noteSection()}),
+        k(kHubItemVendors, F::Sections, Z::Stamped, "HINVTSND", "SINVTRCV", {altVendorSection()}),
+        k("HBUP", F::Packed, Z::Stamped, "HUPCSND", "SUPCRCV"),
+        k("HBIQ", F::Packed, Z::Stamped, "HQTYSND", "SQTYRCV"),
+        k("HBQP", F::Packed, Z::Stamped, "HQPRCSND", "SQPRCRCV"),
+        k("HBCS", F::Packed, Z::Stamped, "HCOSSND", "SCOSRCV"),
+        k("HBKT", F::Sections, Z::Stamped, "HKITSND", "SKITRCV"),
+        k("HBNA", F::Packed, Z::Stamped, "HNAMESND", "SNAMERCV"),
+        k("HBNN", F::Sections, Z::Stamped, "HNAMESND", "SNOTERCV", {noteSection()}),
+        k("HBVN", F::Packed, Z::Stamped, "HVENDSND", "SVENDRCV"),
+        k("HBNV", F::Sections, Z::Stamped, "HVENDSND", "SNOTERCV", {noteSection()}),
+        k("HBNI", F::Packed, Z::Stamped, "HAISND", "SAIRCV"),
+        k("HBVI", F::Packed, Z::Stamped, "HAISND", "SAIRCV"),
+        k("HBAD", F::Sections, Z::Plain, "HAIDSND", "SAIDRCV"),
+        k("HBSC", F::Sections, Z::Plain, "HCODESND", "SCODERCV"),
+        k("HBPO", F::Sections, Z::Stamped, "HPOSND", "SPORCV"),
+        k("HBXF", F::Sections, Z::Stamped, "HXFRSND", "SXFRRCV"),
+        k("HBMG", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),
+        k("HBMA", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),
+        k("HBMI", F::Sections, Z::Plain, "HMTRXSND", ""),
+        k("HBXG", F::Packed, Z::Stamped, "HMIXMSND", "SXGRCV"),
+        k("HBXL", F::Packed, Z::Stamped, "HMIXMSND", "SXLRCV"),
+        k("HBXI", F::Packed, Z::Stamped, "HMIXMSND", "SXIRCV"),
+        k("HBPP", F::Sections, Z::Stamped, "HPPRCSND", "SPPRCRCV"),
+        k("HBPL", F::Sections, Z::Plain, "HPRLCSND", "SPRLRCV"),
+        k("HBPC", F::Lines, Z::Stamped, "HPRCCSND", ""),
+        k("HBAC", F::Lines, Z::None, "HARCSND", "SARCRCV"),
+        k("HBIU", F::Lines, Z::Plain, "HIUCSND", "SIUCRCV"),
+        k("HBHK", F::Bundle, Z::Plain, "HHOTKSND", "SHOTKRCV"),
+        k("HBPT", F::Bundle, Z::Plain, "HPICTURESND", ""),
+        k("HBUF", F::Bundle, Z::Plain, "HFILESND", "SFILERCV"),
+        k("HBSI", F::Other, Z::Stamped, "", "SSERLRCV"),
+        // Written by a store for another store.
+        k("HBXD", F::Sections, Z::Stamped, "SXFDSND", "SXFDRCV"),
+        // The stores' kinds, read by the hub.
+        k("STTC", F::Packed, Z::Stamped, "STIMESND", "HTIMERCV"),
+        k("STIV", F::Packed, Z::Stamped, "SINVTSND", "HINVTRCV"),
+        k("STIN", F::Sections, Z::Stamped, "SINVTSND", "HNOTERCV", {noteSection()}),
+        k("STUP", F::Packed, Z::Stamped, "SUPCSND", "HUPCRCV"),
+        k("STPB", F::Packed, Z::Stamped, "SPHSTSND", "HPHSTRCV"),
+        k("STPH", F::Other, Z::Stamped, "", "HPHSTRCV"),
+        k("STSA", F::Packed, Z::Stamped, "SSALESND", "HSALERCV"),
+        k("STEH", F::Packed, Z::Stamped, "SEHSTSND", "HEHSTRCV"),
+        k("STPO", F::Sections, Z::Stamped, "SPOSND", "HPORCV"),
+        k("STSC", F::Sections, Z::Plain, "SCODESND", "HCODERCV"),
+        k("STNA", F::Packed, Z::Stamped, "SNAMESND", "HNAMERCV"),
+        k("STNN", F::Sections, Z::Stamped, "SNAMESND", "HNOTERCV", {noteSection()}),
+        k("STXF", F::Sections, Z::Stamped, "SXFRSND", "HXFRRCV"),
+        k("STUF", F::Bundle, Z::Plain, "SFILESND", "HFILERCV"),
+        k("STUO", F::Bundle, Z::Plain, "SVRBOSND", ""),
+        k("STUD", F::Bundle, Z::Plain, "SVRBDSND", ""),
+        k("STAC", F::Other, Z::Stamped, "", "HARCRCV"),
+        k("STSI", F::Other, Z::Stamped, "", "HSERLRCV"),
+        k("STNI", F::Other, Z::Stamped, "", "HAIRCV"),
+        k("STMG", F::Other, Z::Stamped, "", "HMTRXRCV"),
+        k("STMA", F::Other, Z::Stamped, "", "HMTRXRCV"),
+        k("STOD", F::Other, Z::Stamped, "", "HODRCV"),
+        k("STXD", F::Other, Z::Stamped, "", "SXFDRCV"),
+    };
+}
+
+const QHash<QString, const ExchangeKind*>& byCode() {
+    static const QHash<QString, const ExchangeKind*> map = [] {
+        QHash<QString, const ExchangeKind*> m;
+        for (const ExchangeKind& k : All()) m.insert(k.code, &k);
+        return m;
+    }();
+    return map;
+}
+
+}  // namespace
+
+const SectionLayout* ExchangeKind::section(const QString& name) const {
+    for (const SectionLayout& s : sections)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const std::vector<ExchangeKind>& All() {
+    static const std::vector<ExchangeKind> kinds = build();
+    return kinds;
+}
+
+const ExchangeKind* Find(const QString& codeOrName) { return byCode().value(codeOrName.left(4).toUpper(), nullptr); }
+
+const ExchangeKind& Get(const char* code) {
+    const ExchangeKind* k = Find(QLatin1String(code));
+    if (!k) std::abort();
+    return *k;
+}
+
+QString ImportTaskFor(const QString& name) {
+    const ExchangeKind* k = Find(name);
+    return k ? k->importTask : QString();
+}
+
+}  // namespace pellExchangeKinds

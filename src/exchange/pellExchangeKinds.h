@@ -1,0 +1,55 @@
+#pragma once
+// Every kind of exchange file the hub and the stores pass each other, in one table: its
+// four-letter code (the first four characters of every file and zip of the kind), the
+// form of its payload, how its zip is named, the task that writes it and the task that
+// reads it. The hub exports, the store imports and both receive-all runners read it, so
+// a code, its layout and its tasks are stated once.
+#include "records/pellRecordCodec.h"
+
+#include <QString>
+#include <vector>
+
+namespace pellExchangeKinds {
+
+// The codes the built modules use by name.
+inline constexpr char kHubDepartments[] = "HBDP";
+inline constexpr char kHubItems[] = "HBIV";
+inline constexpr char kHubItemNotes[] = "HBIN";
+inline constexpr char kHubItemVendors[] = "HBAV";
+
+// How a kind's payload carries its rows.
+enum class Format {
+    Packed,    // packed records of one table, back to back
+    Sections,  // bracketed text sections
+    Lines,     // plain text lines
+    Bundle,    // a zip of ordinary files, no payload of its own
+    Other,     // told by its modules alone
+};
+
+// How a kind names its zip: <code><MMDDhhmm><store>.ZIP, <code><store>.ZIP, or no zip.
+enum class ZipName { Stamped, Plain, None };
+
+struct ExchangeKind {
+    QString code;
+    Format format = Format::Other;
+    ZipName zip = ZipName::Stamped;
+    QString exportTask;  // the task that writes it (blank: not built on this side)
+    QString importTask;  // the task that reads it
+    // Section kinds: the layouts of their sections, where the modules declared them.
+    std::vector<pellRecordCodec::SectionLayout> sections;
+    // The layout of the section named `name`; nullptr when there is none.
+    const pellRecordCodec::SectionLayout* section(const QString& name) const;
+};
+
+// The whole table, hub kinds (HB...) first, then the store kinds (ST...).
+const std::vector<ExchangeKind>& All();
+// The kind of a code, or of a file or zip name by its first four characters, without
+// regard to case; nullptr when the code is no kind's.
+const ExchangeKind* Find(const QString& codeOrName);
+// The kind of a code the modules name (one of the constants above); the program stops
+// when it is missing, as a table without it was never meant to run.
+const ExchangeKind& Get(const char* code);
+// The task that reads a file or zip, by its first four characters; blank when none.
+QString ImportTaskFor(const QString& name);
+
+}  // namespace pellExchangeKinds

@@ -1,0 +1,78 @@
+#include "exchange/pellImportPackage.h"
+
+#include "common/rk_Files.h"
+#include "common/zolError.h"
+#include "records/ZolDBRK_MSDE.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace M = ZolDBRK_MSDE;
+
+namespace pellImportPackage {
+
+void FileError(const QString& what) {
+    throw zolRuntimeError(kPathFileAccessError, QStringLiteral("Path/File access error [") + what + QLatin1Char(']'));
+}
+
+void ReadInTransaction(const std::function<void()>& read) {
+    if (!M::BeginTrans())
+        throw zolRuntimeError(kDatabaseCallFailed, QStringLiteral("The import's transaction could not be begun"));
+    try {
+        read();
+    } catch (...) {
+        M::AbortTrans();
+        throw;
+    }
+    if (!M::EndTrans()) {
+        M::goConnection().rollback();
+        throw zolRuntimeError(kDatabaseCallFailed, QStringLiteral("The import's records could not be committed"));
+    }
+}
+
+bool SaveRow(const std::function<bool()>& save, QString& error) {
+    error.clear();
+    bool ok = false;
+    if (M::BeginTrans()) {
+        try {
+            ok = save();
+        } catch (const zolRuntimeError& e) {
+            error = e.description();
+        } catch (const std::exception& e) {
+            error = QString::fromLocal8Bit(e.what());
+        }
+        if (ok) ok = M::EndTrans();
+        else M::AbortTrans();
+    }
+    return ok;
+}
+
+QString KeepAsError(const QString& base, const QString& path) {
+    for (int n = 1; n < 100000; ++n) {
+        const QString target =
+            n == 1 ? base + QStringLiteral(".ERROR") : base + QLatin1Char('.') + QString::number(n) + QStringLiteral(".ERROR");
+        if (rk_Files::gfb_FileExistsFso(target)) continue;
+        if (QFile::rename(path, target)) return QFileInfo(target).fileName();
+        if (!QFileInfo::exists(target)) break;  // not a name taken meanwhile: the rename itself failed
+    }
+    FileError(QFileInfo(path).fileName());
+}
+
+WorkFolders::WorkFolders(QString importFolder, QString prefix)
+    : folder_(std::move(importFolder)), prefix_(QLatin1Char('.') + std::move(prefix)) {}
+
+void WorkFolders::RemoveStale() const {
+    QDir folder(folder_);
+    for (const QString& d :
+         folder.entryList({prefix_ + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(folder.filePath(d)).removeRecursively();
+}
+
+std::unique_ptr<QTemporaryDir> WorkFolders::Make() const {
+    auto work = std::make_unique<QTemporaryDir>(folder_ + prefix_ + QStringLiteral("XXXXXX"));
+    if (!work->isValid()) FileError(folder_);
+    return work;
+}
+
+}  // namespace pellImportPackage

@@ -1,0 +1,57 @@
+#pragma once
+// What keeps an import crash-safe, for every module that reads received packages into
+// the database (the stores' imports of the hub's files, the hub's imports of the stores'
+// files):
+// - a package is read inside one transaction: a run that dies half-way leaves the
+//   tables as they were before that package, and the package to the next run;
+// - each row is saved inside its own savepoint: a row that cannot be saved is rolled
+//   back alone, the others stay;
+// - a package that was not imported is kept beside it as <base>.ERROR, or
+//   <base>.<n>.ERROR when that name is taken, so an earlier .ERROR is never written over
+//   and never stops the run;
+// - a package is expanded into a private work folder that the next run clears when a
+//   run died with it.
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+namespace pellImportPackage {
+
+// The error numbers of an import's error line.
+inline constexpr int kPathFileAccessError = 75;
+inline constexpr int kDatabaseCallFailed = 3146;
+
+// Raises "Path/File access error [what]" (error 75).
+[[noreturn]] void FileError(const QString& what);
+
+// Runs `read` inside one transaction and commits what it saved. An exception from `read`
+// rolls the whole package back and goes on to the caller; a transaction that cannot be
+// begun or committed raises error 3146 (nothing of the package stays).
+void ReadInTransaction(const std::function<void()>& read);
+
+// Saves one row inside its own savepoint: True when `save` gave True and the savepoint
+// was released; otherwise the row is rolled back alone and `error` holds the text of an
+// error `save` raised (blank when it returned False).
+bool SaveRow(const std::function<bool()>& save, QString& error);
+
+// Moves `path` to the first free name of <base>.ERROR, <base>.2.ERROR, ...; returns that
+// name without its folder. Raises error 75 when the file cannot be moved.
+QString KeepAsError(const QString& base, const QString& path);
+
+// The private work folders of one kind and store in an import folder: "." + prefix + a
+// unique tail.
+class WorkFolders {
+public:
+    WorkFolders(QString importFolder, QString prefix);
+    // Removes the folders a run that died left behind.
+    void RemoveStale() const;
+    // A fresh folder (removed with the returned object); raises error 75 when none can
+    // be made.
+    std::unique_ptr<QTemporaryDir> Make() const;
+
+private:
+    QString folder_, prefix_;
+};
+
+}  // namespace pellImportPackage

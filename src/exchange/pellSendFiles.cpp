@@ -1,0 +1,272 @@
+#include "exchange/pellSendFiles.h"
+
+#include "common/rk_Files.h"
+#include "exchange/pellCompression.h"
+#include "records/SqlDialect.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/zolDBRK_Frame.h"
+#include "records/zolSqlStatement.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+namespace M = ZolDBRK_MSDE;
+
+namespace pellSendFiles {
+
+namespace {
+
+// A text key is bound as the database compares it: without its trailing blanks.
+QString withoutTrailingBlanks(const QString& s) {
+    qsizetype b = s.size();
+    while (b > 0 && s.at(b - 1) == QLatin1Char(' ')) --b;
+    return s.left(b);
+}
+
+bool isWhole(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return true;
+    default: return false;
+    }
+}
+
+// Keys per statement when marks are reset by list.
+constexpr int kMarksPerStatement = 500;
+
+}  // namespace
+
+// ---- Exchange files ------------------------------------------------------------------------
+
+QFile* ExchangeFile::device() {
+    if (file_ || failed_) return file_.get();
+    temp_ = rk_Files::gfs_TempNameBeside(path_);
+    QFile::remove(temp_);
+    const QString existing = rk_Files::gfs_RealPath(path_);
+    if (append_ && QFile::exists(existing) && !QFile::copy(existing, temp_)) {
+        failed_ = true;
+        return nullptr;
+    }
+    file_ = std::make_unique<QFile>(temp_);
+    if (!file_->open(append_ ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate))) {
+        failed_ = true;
+        file_.reset();
+        QFile::remove(temp_);
+    }
+    return file_.get();
+}
+
+bool ExchangeFile::write(const char* data, qint64 size) {
+    QFile* out = device();
+    if (!out || out->write(data, size) != size) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool ExchangeFile::finish() {
+    if (!file_) return !failed_;
+    file_->close();
+    if (file_->error() != QFileDevice::NoError) failed_ = true;
+    const qint64 size = file_->size();
+    file_.reset();
+    if (failed_) {
+        QFile::remove(temp_);
+        return false;
+    }
+    if (size == 0) {
+        QFile::remove(temp_);
+        rk_Files::gp_KillIfExists(path_);
+        return true;
+    }
+    // A fresh file is only the source of its zip, which is flushed before any mark is
+    // reset; a file that collects across runs must survive a crash as it stands.
+    const bool moved = append_ ? rk_Files::gfb_MoveIntoPlace(temp_, path_) : rk_Files::gfb_RenameIntoPlace(temp_, path_);
+    if (!moved) {
+        QFile::remove(temp_);
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+void ExchangeFile::discard() {
+    if (!file_) return;
+    file_->close();
+    file_.reset();
+    QFile::remove(temp_);
+}
+
+// ---- Zips -------------------------------------------------------------------------------------
+
+QString StampedBase(const QString& exportFolder, const QString& base, const QDateTime& when) {
+    const qsizetype at = exportFolder.size() + 4;
+    return base.left(at) + pellCompression::StampText(when) + base.mid(at);
+}
+
+bool ZipPayload(const QString& exportFolder, const QString& base, pellExchangeKinds::ZipName name, const QDateTime& when) {
+    if (name == pellExchangeKinds::ZipName::None) return true;
+    QString zipBase = name == pellExchangeKinds::ZipName::Stamped ? StampedBase(exportFolder, base, when) : base;
+    QString source = base + QStringLiteral(".EXP");
+    return pellCompression::ZipFiles(source, zipBase, false, false, false);
+}
+
+bool HasBytes(const QString& path) {
+    const QFileInfo fi(rk_Files::gfs_RealPath(path));
+    return fi.exists() && fi.size() > 0;
+}
+
+// ---- The selection in pages ------------------------------------------------------------------
+
+SelectionPages::SelectionPages(int table, zolDBRK_Frame::TableModule& module, QString condition, QString key,
+                               int pageRows)
+    : t_(table), m_(module), condition_(std::move(condition)), key_(std::move(key)), pageRows_(pageRows) {
+    if (key_.isEmpty()) pass_ = 1;  // a row identity is never NULL
+}
+
+QString KeyColumn(const QString& key) { return key.isEmpty() ? M::dialect().rowIdentity() : key; }
+
+qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&, const QVariant&)>& take) {
+    if (pass_ > 2) return 0;
+    const QString table = M::gTableDefs().at(t_).TableName;
+    const QString key = KeyColumn(key_);
+    const bool identity = key_.isEmpty();
+    const QString where = condition_.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE ") + condition_ + QStringLiteral(" AND ");
+    QString sql;
+    QVariantList params;
+    if (key.isEmpty()) {
+        // No key and no row identity: the selection in one read.
+        sql = QStringLiteral("SELECT * FROM ") + table + (condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_);
+        pass_ = 3;
+    } else if (pass_ == 0) {
+        sql = QStringLiteral("SELECT * FROM ") + table + where + key + QStringLiteral(" IS NULL");
+    } else {
+        const QString columns =
+            identity ? QStringLiteral("*, ") + key + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias() : QStringLiteral("*");
+        sql = QStringLiteral("SELECT TOP %1 ").arg(pageRows_) + columns + QStringLiteral(" FROM ") + table;
+        if (pass_ == 1) {
+            sql += identity ? (condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_)
+                            : where + key + QStringLiteral(" IS NOT NULL");
+        } else {
+            sql += where + key + QStringLiteral(" > ?");
+            params << last_;
+        }
+        sql += QStringLiteral(" ORDER BY ") + key;
+    }
+    const std::vector<zolColumnInfo>& columns = M::Columns(table);
+    const int keyField = identity ? -1 : m_.fieldIndex(key_);
+    qint64 rows = 0;
+    QVariant rowKey;
+    const bool ok = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+        m_.LoadFromStatement(row, t_, columns);
+        if (pass_ == 0 || key.isEmpty()) rowKey = QVariant();
+        else if (identity) rowKey = row.value(row.columnCount() - 1);
+        else rowKey = m_.get(keyField);
+        take(m_, rowKey);
+        ++rows;
+        return true;
+    });
+    if (!ok) return -1;
+    if (pass_ == 0) {
+        pass_ = 1;
+        // A page of NULL keys that came empty is no end: the keyed pages follow.
+        return rows > 0 ? rows : Next(take);
+    }
+    if (pass_ >= 1 && pass_ <= 2) {
+        if (rows < pageRows_) pass_ = 3;
+        else {
+            pass_ = 2;
+            last_ = rowKey.metaType().id() == QMetaType::QString ? QVariant(withoutTrailingBlanks(rowKey.toString())) : rowKey;
+        }
+    }
+    return rows;
+}
+
+// ---- Send marks ------------------------------------------------------------------------------
+
+void SentRows::Clear() {
+    have_ = false;
+    ints_.clear();
+    texts_.clear();
+    storeInts_.clear();
+    storeTexts_.clear();
+}
+
+void SentRows::BeginStore() {
+    storeInts_.clear();
+    storeTexts_.clear();
+}
+
+void SentRows::Add(const QVariant& key) {
+    if (!key.isValid() || key.isNull()) return;
+    if (isWhole(key)) storeInts_.push_back(key.toLongLong());
+    else storeTexts_.push_back(key.metaType().id() == QMetaType::QString ? withoutTrailingBlanks(key.toString())
+                                                                          : key.toString());
+}
+
+void SentRows::EndStore() {
+    if (!std::is_sorted(storeInts_.begin(), storeInts_.end())) std::sort(storeInts_.begin(), storeInts_.end());
+    if (!have_) {
+        ints_ = std::move(storeInts_);
+        texts_ = std::move(storeTexts_);
+        have_ = true;
+    } else {
+        std::vector<qint64> both;
+        std::set_intersection(ints_.begin(), ints_.end(), storeInts_.begin(), storeInts_.end(), std::back_inserter(both));
+        ints_ = std::move(both);
+        if (!texts_.empty()) {
+            const QSet<QString> store(storeTexts_.begin(), storeTexts_.end());
+            std::erase_if(texts_, [&](const QString& k) { return !store.contains(k); });
+        }
+    }
+    storeInts_.clear();
+    storeTexts_.clear();
+}
+
+bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, const QString& marked,
+                     const QString& sent) const {
+    if (Empty()) return true;
+    const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QStringLiteral(" SET ") + column +
+                         QStringLiteral(" = ? WHERE ") + column + QStringLiteral(" = ? AND ") + keyColumn + QLatin1Char(' ');
+    const bool tx = M::BeginTrans();
+    bool ok = true;
+    QVariantList listed;
+    auto flushList = [&] {
+        if (listed.isEmpty() || !ok) return;
+        QString marks = QStringLiteral("?,").repeated(listed.size());
+        marks.chop(1);
+        M::ExecuteSQL(head + QStringLiteral("IN (") + marks + QLatin1Char(')'), QVariantList{sent, marked} + listed,
+                      M::ExecMode::Data, &ok);
+        listed.clear();
+    };
+    // A run of consecutive whole keys that were all sent names exactly those rows (the key
+    // is unique), so one range stands for the run; short runs go by list.
+    for (size_t at = 0; ok && at < ints_.size();) {
+        size_t end = at + 1;
+        while (end < ints_.size() && ints_[end] == ints_[end - 1] + 1) ++end;
+        if (end - at >= 3) {
+            M::ExecuteSQL(head + QStringLiteral("BETWEEN ? AND ?"), {sent, marked, ints_[at], ints_[end - 1]},
+                          M::ExecMode::Data, &ok);
+        } else {
+            for (size_t i = at; i < end; ++i) listed << ints_[i];
+            if (listed.size() >= kMarksPerStatement) flushList();
+        }
+        at = end;
+    }
+    flushList();
+    for (size_t i = 0; ok && i < texts_.size(); ++i) {
+        listed << texts_[i];
+        if (listed.size() >= kMarksPerStatement) flushList();
+    }
+    flushList();
+    if (tx) ok ? M::EndTrans() : M::AbortTrans();
+    return ok;
+}
+
+}  // namespace pellSendFiles

@@ -1,0 +1,114 @@
+#pragma once
+// What every module that sends a site's rows away shares (the hub's exports, a store's
+// uploads): the exchange files of a store written beside their final names, the kind's
+// selection read a page at a time, the zips of a store under one stamp, and the send
+// marks reset on exactly the rows that went out.
+#include "exchange/pellExchangeKinds.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zolDBRK_Frame {
+class TableModule;
+}
+
+namespace pellSendFiles {
+
+// One exchange file of a store, written beside its final name and moved into place when
+// the store is done, so a crash leaves the old file or the new one. An appending file
+// (a text file that collects what failed zips left) starts as a copy of the file it
+// replaces; a fresh one starts empty.
+class ExchangeFile {
+public:
+    ExchangeFile(QString path, bool append) : path_(std::move(path)), append_(append) {}
+    ~ExchangeFile() { discard(); }
+    ExchangeFile(const ExchangeFile&) = delete;
+    ExchangeFile& operator=(const ExchangeFile&) = delete;
+    // The open device, opened at the first call; nullptr when it cannot be opened
+    // (failed() then tells).
+    QFile* device();
+    // Appends bytes; False (and the file failed) when they were not all written.
+    bool write(const char* data, qint64 size);
+    void fail() { failed_ = true; }
+    bool failed() const { return failed_; }
+    const QString& path() const { return path_; }
+    // Closes and moves the file into place. A file that stayed empty replaces the old one
+    // by nothing (no file). A file never opened leaves what is there. False when
+    // something could not be written (the old file then stays as it was).
+    bool finish();
+    // Drops what was written; the old file stays as it was.
+    void discard();
+
+private:
+    QString path_, temp_;
+    bool append_;
+    bool failed_ = false;
+    std::unique_ptr<QFile> file_;
+};
+
+// <code><MMDDhhmm><store> from <export folder><code><store>: the stamp of `when` after the
+// four-letter code.
+QString StampedBase(const QString& exportFolder, const QString& base, const QDateTime& when);
+// Zips <base>.EXP under the kind's zip name (the stamp of `when` for stamped kinds); True
+// when the zip was made or the kind makes none. An empty payload is deleted and not
+// zipped (False); a failed zip leaves the payload (the zip helper logs why).
+bool ZipPayload(const QString& exportFolder, const QString& base, pellExchangeKinds::ZipName name,
+                const QDateTime& when);
+// True when the file exists and holds at least one byte.
+bool HasBytes(const QString& path);
+
+// The column rows are found by for a kind's key: the key, or (blank) the engine's row
+// identity.
+QString KeyColumn(const QString& key);
+
+// A table's selection read a page at a time along a unique key, so a table of any size
+// is sent in bounded memory. Rows whose key is NULL come first, in one read.
+class SelectionPages {
+public:
+    // `condition`: the selection's WHERE condition without the word (blank: every row).
+    // `key`: a unique column of the table; blank: the engine's row identity (an engine
+    // without one reads the selection in one page).
+    SelectionPages(int table, zolDBRK_Frame::TableModule& module, QString condition, QString key, int pageRows);
+    // Reads the next page: each row is loaded into the module's record and handed to
+    // `take` with the row's key (invalid for a NULL key) while the statement runs, so
+    // `take` runs no statement of its own. The rows read; 0 at the end; -1 after an error
+    // (logged).
+    qint64 Next(const std::function<void(zolDBRK_Frame::TableModule&, const QVariant& key)>& take);
+
+private:
+    int t_;
+    zolDBRK_Frame::TableModule& m_;
+    QString condition_, key_;
+    int pageRows_;
+    int pass_ = 0;  // 0: NULL keys, 1: first page, 2: later pages, 3: done
+    QVariant last_;
+};
+
+// The rows a run sent: those written to every store of the run (a row marked while the
+// run went on reached only some stores and keeps its mark).
+class SentRows {
+public:
+    void Clear();
+    // A store's rows begin; Add each row written; EndStore keeps what every store so far
+    // received.
+    void BeginStore();
+    void Add(const QVariant& key);
+    void EndStore();
+    bool Empty() const { return ints_.empty() && texts_.empty(); }
+    // In one transaction, sets `column` to `sent` on the rows remembered whose `column`
+    // still holds `marked`, found by `keyColumn` of table slot t's SQL table. True when
+    // every statement ran (nothing is reset otherwise).
+    bool Reset(int t, const QString& keyColumn, const QString& column, const QString& marked, const QString& sent) const;
+
+private:
+    bool have_ = false;
+    std::vector<qint64> ints_, storeInts_;
+    std::vector<QString> texts_, storeTexts_;
+};
+
+}  // namespace pellSendFiles

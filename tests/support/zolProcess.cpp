@@ -1,0 +1,83 @@
+#include "zolProcess.h"
+
+#include "zolTest.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace zolTest {
+
+namespace {
+
+QProcessEnvironment withSystem(const QProcessEnvironment& env) {
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys()) all.insert(key, env.value(key));
+    return all;
+}
+
+}  // namespace
+
+QString zolPellProgram() { return binaryDir() + QStringLiteral("/bin/zolPell"); }
+
+int runProgram(const QString& program, const QStringList& args, QString& output, const QProcessEnvironment& env,
+               int timeoutMs) {
+    output.clear();
+    if (!QFileInfo(program).isExecutable()) {
+        ADD_FAILURE() << "not built: " << program.toStdString();
+        return -1;
+    }
+    QProcess p;
+    p.setProcessEnvironment(withSystem(env));
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " did not end";
+        return -1;
+    }
+    output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool killChildAt(const QString& childTest, const QProcessEnvironment& env, const QByteArray& signal, int graceMs,
+                 QByteArray& output) {
+    output.clear();
+    QProcess child;
+    child.setProcessEnvironment(withSystem(env));
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+    if (!child.waitForStarted()) {
+        ADD_FAILURE() << "the child did not start";
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains(signal) && child.state() == QProcess::Running && waited.elapsed() < 60000) {
+        child.waitForReadyRead(100);
+        output += child.readAll();
+    }
+    bool ok = output.contains(signal);
+    if (!ok) ADD_FAILURE() << "the child never said " << signal.toStdString() << ": " << output.toStdString();
+    if (ok && graceMs > 0) {
+        QThread::msleep(static_cast<unsigned long>(graceMs));
+        output += child.readAll();
+    }
+    if (ok && child.state() != QProcess::Running) {
+        ADD_FAILURE() << "the child ended before the kill: " << output.toStdString();
+        ok = false;
+    }
+    child.kill();  // SIGKILL: nothing of the child runs after this
+    child.waitForFinished(10000);
+    output += child.readAll();
+    return ok;
+}
+
+}  // namespace zolTest
