@@ -83,6 +83,7 @@ public:
     struct Row {
         QVector<QVariant> values;
         QVariant rowId;
+        QVariant walkId;                // PostgreSQL, tables without a unique key: the walk's tie-break
         QVector<QVariant> original;     // values as read, when changed
         std::vector<int> changed;       // ordinals set since the read
         bool deleted = false;
