@@ -23,9 +23,12 @@
 #include "transport/rk_Stores_Path.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 
+#include <cstdio>
 #include <memory>
 
 namespace pellMain {
@@ -75,8 +78,11 @@ void openTrace() {
 
 void closeTrace() { gTrace.reset(); }
 
+// The log when the data folder is known; else standard error, so an unattended start-up
+// that ends early still says why.
 void logIfPossible(const QString& text) {
     if (!goDataPath().DataPath().trimmed().isEmpty()) pellLog::WriteLog(kPoll, text);
+    else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 QString userId() { return goUserLogin().UserID(); }
@@ -127,13 +133,24 @@ void AppendTrace(const QString& line) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(line.toLocal8Bit() + "\r\n");
 }
 
-bool AcquireSingleInstance() {
+bool AcquireSingleInstance(QString* failure) {
+    if (failure) failure->clear();
     if (gLock && gLock->isLocked()) return true;
-    gLock = std::make_unique<QLockFile>(programFile(kLockFile));
+    const QString path = programFile(kLockFile);
+    gLock = std::make_unique<QLockFile>(path);
     // Only a live copy holds the lock: one left by a copy that died is taken over.
     gLock->setStaleLockTime(0);
     if (gLock->tryLock(0)) return true;
+    const QLockFile::LockError error = gLock->error();
     gLock.reset();
+    if (error != QLockFile::LockFailedError && failure) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        QString why = QStringLiteral("the lock file cannot be written");
+        if (!folder.isDir()) why = QStringLiteral("the program folder does not exist");
+        else if (error == QLockFile::PermissionError || !folder.isWritable()) why = QStringLiteral("the program folder cannot be written");
+        *failure = QStringLiteral("Pell cannot start: ") + why + QStringLiteral(" (") + QDir::toNativeSeparators(path) +
+                   QLatin1Char(')');
+    }
     return false;
 }
 
@@ -355,6 +372,7 @@ int Main() {
         settled = zolDataPath_Ops::gfb_DataPathStartup(stations);
     });
     if (!settled) {
+        logIfPossible(QStringLiteral("Start-up Ended: no usable data folder is set"));
         EndProgram(kExitStartupFailed);
         return ExitStatus();
     }
@@ -381,9 +399,13 @@ int Main() {
     pellGlobal::gbUnattended = isUnattended(p.Mode);
 
     // Step 7: one copy at a time.
-    if (!AcquireSingleInstance()) {
-        rk_Prompt::show(kAlreadyRunning, QString(), rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
-        EndProgram(kExitAlreadyRunning);
+    QString lockFailure;
+    if (!AcquireSingleInstance(&lockFailure)) {
+        // Only a live copy's lock means another copy; any other failure says what it is.
+        const bool another = lockFailure.isEmpty();
+        rk_Prompt::show(another ? kAlreadyRunning : lockFailure, QString(),
+                        another ? rk_Prompt::Icon::None : rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);
+        EndProgram(another ? kExitAlreadyRunning : kExitStartupFailed);
         return ExitStatus();
     }
 

@@ -308,6 +308,12 @@ zolColumnInfo::Kind kindOfType(const QString& typeText, int& width, int& scale) 
     return K::Other;
 }
 
+// A DATE column, as SQL Server's DATE: the day alone (DATETIME, TIMESTAMP keep the time).
+bool isDateOnlyType(const QString& typeText) {
+    static const QRegularExpression rx(QStringLiteral("^\\s*date\\s*(\\(|$)"), QRegularExpression::CaseInsensitiveOption);
+    return rx.match(typeText).hasMatch();
+}
+
 QString stripOwnerName(const QString& name) {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.mid(dot + 1);
@@ -336,6 +342,7 @@ Columns_t columnsOf(const QString& table) {
                 zolColumnInfo c;
                 c.name = q.value(1).toString();
                 c.kind = kindOfType(q.value(2).toString(), c.width, c.scale);
+                c.dateOnly = isDateOnlyType(q.value(2).toString());
                 cols->push_back(c);
             }
         }
@@ -357,6 +364,7 @@ Columns_t columnsOf(const QString& table) {
                 else if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
                     type = QStringLiteral("DECIMAL(18,%1)").arg(q.value(3).toInt());
                 c.kind = kindOfType(type, c.width, c.scale);
+                c.dateOnly = isDateOnlyType(type);
                 cols->push_back(c);
             }
         }
@@ -388,6 +396,7 @@ QVariant toDb(const QVariant& v, const zolColumnInfo* c) {
     const int type = v.metaType().id();
     if (type == QMetaType::QDateTime || type == QMetaType::QDate) {
         const QDateTime dt = type == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        if (c && c->dateOnly) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     }
     if (type == QMetaType::Bool) return v.toBool() ? 1 : 0;
@@ -732,24 +741,35 @@ const zolColumnInfo* columnAt(int t, int ordinal) {
     return &(*cols)[ordinal];
 }
 
-// A key value bound for comparison: texts without trailing blanks (CHAR semantics).
+// Item codes compare and sort without their leading blanks, in every keyed read and walk.
+bool isItemId(const QString& column) { return column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0; }
+QString keyColumnExpr(const QString& column) { return isItemId(column) ? S().dialect.ltrimColumn(column) : column; }
+
+// A key value bound for comparison: texts without trailing blanks (CHAR semantics), an
+// item code without its leading blanks too.
 QVariant keyParam(int t, int seg) {
-    QVariant v = toDb(gvKeyValue[seg], columnAt(t, giKeyField[seg]));
+    const zolColumnInfo* c = columnAt(t, giKeyField[seg]);
+    QVariant v = toDb(gvKeyValue[seg], c);
     if (v.metaType().id() == QMetaType::QString) {
         QString s = v.toString();
         while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+        if (c && isItemId(c->name)) while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
         return s;
     }
     return v;
 }
 
-bool sameKeyValue(const QVariant& a, const QVariant& b) {
+bool sameKeyValue(const QVariant& a, const QVariant& b, bool itemId = false) {
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
     const int ta = a.metaType().id(), tb = b.metaType().id();
     if (ta == QMetaType::QString || tb == QMetaType::QString) {
         QString x = a.toString(), y = b.toString();
         while (x.endsWith(QLatin1Char(' '))) x.chop(1);
         while (y.endsWith(QLatin1Char(' '))) y.chop(1);
+        if (itemId) {
+            while (x.startsWith(QLatin1Char(' '))) x.remove(0, 1);
+            while (y.startsWith(QLatin1Char(' '))) y.remove(0, 1);
+        }
         return x.compare(y, Qt::CaseInsensitive) == 0;
     }
     if (ta == QMetaType::QDateTime || tb == QMetaType::QDateTime) return a.toDateTime() == b.toDateTime();
@@ -1535,8 +1555,7 @@ bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& param
             QStringList where, order;
             for (int i = 0; i < n; ++i) {
                 QString c = cols[i];
-                // Item codes compare and sort without their leading blanks.
-                if (c.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0) c = S().dialect.ltrimColumn(c);
+                c = keyColumnExpr(c);
                 where << c + op + QLatin1Char('?');
                 order << c + (desc ? QStringLiteral(" DESC") : QString());
             }
@@ -1661,7 +1680,7 @@ bool readNeighbour(int t, int key, bool next) {
             for (int i = 1; same && i <= n; ++i) {
                 const int ord = giKeyField[i];
                 const QVariant cur = row.original.isEmpty() ? row.values.value(ord) : row.original.value(ord);
-                same = ord < width && sameKeyValue(cur, gvKeyValue[i]);
+                same = ord < width && sameKeyValue(cur, gvKeyValue[i], isItemId((*RSA::columns(r))[ord].name));
             }
             if (same) from = tieValues(*tie, row);
         }
@@ -1681,7 +1700,8 @@ bool readNeighbour(int t, int key, bool next) {
     }
     auto build = [&]() {
         bool ok2 = false;
-        const QStringList cols = keyColumns(t, n, &ok2);
+        QStringList cols = keyColumns(t, n, &ok2);
+        for (QString& c : cols) c = keyColumnExpr(c);
         QStringList order;
         for (const QString& c : cols) order << c + dir;
         QString where;
@@ -1743,7 +1763,9 @@ bool ReadFirst(int t, int key) {
             if (S().dialect.engine() == SqlDialect::Engine::SQLite) tail = QStringLiteral("ORDER BY rowid");
         } else if (n > 0) {
             bool ok = false;
-            tail = QStringLiteral("ORDER BY ") + keyColumns(t, n, &ok).join(QLatin1Char(',')) + tieOrder(*tie, false);
+            QStringList cols = keyColumns(t, n, &ok);
+            for (QString& c : cols) c = keyColumnExpr(c);
+            tail = QStringLiteral("ORDER BY ") + cols.join(QLatin1Char(',')) + tieOrder(*tie, false);
         }
         return selectRows(t, tail);
     };
@@ -1772,7 +1794,7 @@ bool ReadLast(int t, int key) {
             order << (*columnsOf(tableName(t)))[0].name + QStringLiteral(" DESC");
         } else {
             bool ok = false;
-            for (const QString& c : keyColumns(t, n, &ok)) order << c + QStringLiteral(" DESC");
+            for (const QString& c : keyColumns(t, n, &ok)) order << keyColumnExpr(c) + QStringLiteral(" DESC");
         }
         return selectRows(t, QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + tieOrder(*tie, true));
     };
