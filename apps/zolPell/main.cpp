@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -44,9 +45,13 @@ int main(int argc, char** argv) {
     pellTasks_Register::gp_RegisterAll();
 
     if (unattended) {
-        // Nobody answers a box: its text goes to the log and the default answer is taken.
+        // Nobody answers a box: its text goes to the log (to standard error while no data
+        // folder is known) and the default answer is taken.
         rk_Prompt::install(std::make_unique<rk_Prompt::HeadlessPrompter>([](const QString& line) {
-            if (goDataPath().DataPath().trimmed().isEmpty()) return;
+            if (goDataPath().DataPath().trimmed().isEmpty()) {
+                std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+                return;
+            }
             const QString category =
                 pellGlobal::gsTaskCode.isEmpty() ? QStringLiteral("PELLPOLL") : pellGlobal::gsTaskCode;
             pellLog::WriteLog(category, line);

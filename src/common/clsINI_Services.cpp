@@ -53,7 +53,7 @@ bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInse
 enum class Loaded { Ok, Missing, Failed };
 
 // Reads the file into lines. A missing file in an existing folder is an empty file.
-Loaded load(const QString& path, QList<Line>& lines) {
+Loaded load(const QString& path, QList<Line>& lines, IniEncoding enc = IniEncoding::Ansi) {
     lines.clear();
     if (path.isEmpty()) return Loaded::Failed;
     const QFileInfo fi(path);
@@ -61,7 +61,8 @@ Loaded load(const QString& path, QList<Line>& lines) {
     if (!fi.exists()) return fi.absoluteDir().exists() ? Loaded::Missing : Loaded::Failed;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return Loaded::Failed;
-    const QString text = rk_Ansi::decode(f.readAll());
+    const QByteArray bytes = f.readAll();
+    const QString text = enc == IniEncoding::Utf8 ? QString::fromUtf8(bytes) : rk_Ansi::decode(bytes);
     QStringList raws = text.split(QLatin1Char('\n'));
     if (!raws.isEmpty() && raws.last().isEmpty()) raws.removeLast();
     for (QString& r : raws) {
@@ -71,10 +72,11 @@ Loaded load(const QString& path, QList<Line>& lines) {
     return Loaded::Ok;
 }
 
-bool save(const QString& path, const QList<Line>& lines) {
+bool save(const QString& path, const QList<Line>& lines, IniEncoding enc = IniEncoding::Ansi) {
     QString text;
-    for (const Line& l : lines) text += l.raw + QStringLiteral("\r\n");
-    return rk_Files::gfb_SaveFileAtomic(path, rk_Ansi::encode(text));
+    const QString end = enc == IniEncoding::Utf8 ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    for (const Line& l : lines) text += l.raw + end;
+    return rk_Files::gfb_SaveFileAtomic(path, enc == IniEncoding::Utf8 ? text.toUtf8() : rk_Ansi::encode(text));
 }
 
 // Index of the first header of the section, or -1.
@@ -128,42 +130,42 @@ QString unquoted(const QString& v) {
 
 }  // namespace
 
-bool WriteString(const IniText& section, const IniText& key, const IniText& value, const QString& file) {
+bool WriteString(const IniText& section, const IniText& key, const IniText& value, const QString& file, IniEncoding enc) {
     if (!section || file.isEmpty()) return false;
     const QString path = rk_Files::gfs_RealPath(file);
     QList<Line> lines;
-    const Loaded loaded = load(path, lines);
+    const Loaded loaded = load(path, lines, enc);
     if (loaded == Loaded::Failed) return false;
     const qsizetype header = findSection(lines, *section);
     if (!key) {
         if (header < 0) return true;
         lines.remove(header, sectionEnd(lines, header) - header);
-        return save(path, lines);
+        return save(path, lines, enc);
     }
     if (!value) {
         if (header < 0) return true;
         const qsizetype at = findKey(lines, header, *key);
         if (at < 0) return true;
         lines.removeAt(at);
-        return save(path, lines);
+        return save(path, lines, enc);
     }
     if (header < 0) {
         lines.append(parse(QLatin1Char('[') + *section + QLatin1Char(']')));
         lines.append(parse(*key + QLatin1Char('=') + *value));
-        return save(path, lines);
+        return save(path, lines, enc);
     }
     const qsizetype at = findKey(lines, header, *key);
     if (at >= 0) {
         if (lines.at(at).raw == lines.at(at).name + QLatin1Char('=') + *value) return true;  // no change
         lines[at] = parse(lines.at(at).name + QLatin1Char('=') + *value);
-        return save(path, lines);
+        return save(path, lines, enc);
     }
     qsizetype insertAt = header + 1;
     const qsizetype end = sectionEnd(lines, header);
     for (qsizetype i = header + 1; i < end; ++i)
         if (lines.at(i).kind == Line::Key) insertAt = i + 1;
     lines.insert(insertAt, parse(*key + QLatin1Char('=') + *value));
-    return save(path, lines);
+    return save(path, lines, enc);
 }
 
 int GetString(const IniText& section, const IniText& key, const IniText& def, QString& buffer, int size,
@@ -201,9 +203,9 @@ int GetString(const IniText& section, const IniText& key, const IniText& def, QS
     return n;
 }
 
-std::optional<IniTable> SectionEntries(const QString& section, const QString& file) {
+std::optional<IniTable> SectionEntries(const QString& section, const QString& file, IniEncoding enc) {
     QList<Line> lines;
-    load(rk_Files::gfs_RealPath(file), lines);
+    load(rk_Files::gfs_RealPath(file), lines, enc);
     const qsizetype header = findSection(lines, section);
     if (header < 0) return std::nullopt;
     IniTable rows;

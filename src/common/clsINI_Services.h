@@ -23,6 +23,10 @@ using IniTable = QList<QPair<QString, QString>>;
 
 namespace IniProfile {
 
+// The bytes of a file: Windows-1252 with CR LF (the system's INI files), or UTF-8 with LF
+// (the settings file the platform layer keeps in place of the registry).
+enum class IniEncoding { Ansi, Utf8 };
+
 // The size of the buffers the class reads with.
 inline constexpr int kBufferSize = 255;
 
@@ -30,7 +34,8 @@ inline constexpr int kBufferSize = 255;
 // the file when missing); an absent key removes the section, an absent value the key.
 // False when the file cannot be read or written (a missing folder, a folder of that name).
 // A removal from a missing file succeeds without creating it.
-bool WriteString(const IniText& section, const IniText& key, const IniText& value, const QString& file);
+bool WriteString(const IniText& section, const IniText& key, const IniText& value, const QString& file,
+                 IniEncoding enc = IniEncoding::Ansi);
 // As GetPrivateProfileString: with a section and key, the value (quotes around it
 // dropped) or `def` (trailing blanks dropped) cut to size - 1 characters; with the
 // section absent the section names, with the key absent the key names of the section,
@@ -40,7 +45,7 @@ int GetString(const IniText& section, const IniText& key, const IniText& def, QS
               const QString& file);
 // Every key of the section and its whole stored value, in file order; nothing when the
 // section is missing. Reads without a buffer limit.
-std::optional<IniTable> SectionEntries(const QString& section, const QString& file);
+std::optional<IniTable> SectionEntries(const QString& section, const QString& file, IniEncoding enc = IniEncoding::Ansi);
 
 }  // namespace IniProfile
 

@@ -210,6 +210,17 @@ QString gfs_DriveToUNC(const QString& drive) {
 #endif
 }
 
+namespace {
+std::function<QString()>& dataFolderSource() {
+    static std::function<QString()> source;
+    return source;
+}
+}  // namespace
+
+void gp_SetDataFolderSource(std::function<QString()> source) { dataFolderSource() = std::move(source); }
+
+QString gfs_DataFolder() { return dataFolderSource() ? dataFolderSource()() : QString(); }
+
 QString gfs_FindNameInFolder(const QString& folder, const QString& name) {
     if (name.isEmpty()) return {};
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);

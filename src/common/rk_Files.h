@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace rk_Files {
 
@@ -42,6 +43,12 @@ bool gfv_HasOuterBlanks(const QString& text);
 // The share name ("\\server\share") of a mapped drive ("X:"), or "Drive Letter Not
 // Found". Paths on systems without drive letters come back as they are.
 QString gfs_DriveToUNC(const QString& drive);
+
+// The data folder of the running program: what the source installed by the station's
+// data-path object gives ("" while none is installed). Lets the common windows (the print
+// preview) start in the data folder in every program.
+void gp_SetDataFolderSource(std::function<QString()> source);
+QString gfs_DataFolder();
 
 // ---- Platform layer ----
 

@@ -10,9 +10,10 @@ class rk_SingleInstance {
 public:
     rk_SingleInstance();
     ~rk_SingleInstance();
-    // True when this copy holds (or already held) the lock at `lockPath`; False when
-    // another live copy holds it.
-    bool Acquire(const QString& lockPath);
+    // True when this copy holds (or already held) the lock at `lockPath`. False when
+    // another live copy holds it (`failure` blank) or the lock could not be taken for
+    // another reason (`failure` says which, for the program's own message).
+    bool Acquire(const QString& lockPath, QString* failure = nullptr);
     void Release();
 
 private:

@@ -100,15 +100,34 @@ bool pellAutoPoll::waitForWindow(pellAutoPollView* view) {
     Q_UNUSED(view);
     const auto& rec = zolDBRK_Store::gStoreRec;
     const QString start = rec.PollAfter, end = rec.PollBefore;
-    auto reached = [&] {
-        return WaitMode == WaitForStart ? pellPell_Ops::IsInPollingWindow(start, end)
-                                        : pellPell_Ops::IsPollingWindowOver(start, end);
-    };
     // A day and a minute always brings the start or the end round again.
     QElapsedTimer limit;
     limit.start();
     constexpr qint64 kDayAndMinuteMs = (24LL * 60 + 1) * 60 * 1000;
-    while (!ended() && !reached() && limit.elapsed() < kDayAndMinuteMs) pauseSlice(gSliceMs);
+    auto minuteNow = [] {
+        const QTime t = pellPell_Ops::Now().time();
+        return t.hour() * 60 + t.minute();
+    };
+    if (WaitMode == WaitForStart) {
+        // An alarm at the start time. Inside a true window the start has come already; a
+        // store without a start time has nothing to wait for.
+        const auto s = pellPell_Ops::MinutesOfHHMM(start), e = pellPell_Ops::MinutesOfHHMM(end);
+        if (!s || (e && *e != *s && pellPell_Ops::IsInPollingWindow(start, end))) return !Canceled;
+        // The alarm rings when the clock reaches the start minute, also when a slice runs
+        // over it.
+        int last = minuteNow();
+        if (last == *s) return !Canceled;
+        while (!ended() && limit.elapsed() < kDayAndMinuteMs) {
+            pauseSlice(gSliceMs);
+            const int now = minuteNow();
+            const int passed = (now - last + 1440) % 1440, toStart = (*s - last + 1440) % 1440;
+            if (passed > 0 && toStart > 0 && toStart <= passed) break;
+            last = now;
+        }
+        return !Canceled;
+    }
+    while (!ended() && !pellPell_Ops::IsPollingWindowOver(start, end) && limit.elapsed() < kDayAndMinuteMs)
+        pauseSlice(gSliceMs);
     return !Canceled;
 }
 

@@ -36,9 +36,10 @@ public:
     // PollBefore as "h:mm AM/PM".
     QString Message() const;
 
-    // Runs the wait: reads this site's Stores row into the store record, then counts down
-    // or waits until the window starts (ends at once when the store is inside it) or is
-    // over. Ends early on Cancel, gbEnd or the end of the program; a wait for the window
+    // Runs the wait: reads this site's Stores row into the store record, then counts down,
+    // or waits until the clock reaches the start time (PollAfter; at once when the store is
+    // inside a window whose end differs from its start, or has no start time), or until the
+    // window is over. Ends early on Cancel, gbEnd or the end of the program; a wait for the window
     // gives up after 24 hours and 1 minute. Returns !Canceled.
     bool Run(pellAutoPollView* view = nullptr);
     // The Cancel button: Canceled := MayCancel() (the login in modes "U" and "UA"); when

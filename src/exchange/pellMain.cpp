@@ -25,8 +25,10 @@
 #include "transport/rk_Stores_Path.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
+#include <cstdio>
 #include <memory>
 
 namespace pellMain {
@@ -76,8 +78,11 @@ void openTrace() {
 
 void closeTrace() { gTrace.reset(); }
 
+// The log when the data folder is known; else standard error, so an unattended start-up
+// that ends early still says why.
 void logIfPossible(const QString& text) {
     if (!goDataPath().DataPath().trimmed().isEmpty()) pellLog::WriteLog(kPoll, text);
+    else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 QString userId() { return goUserLogin().UserID(); }
@@ -128,7 +133,11 @@ void AppendTrace(const QString& line) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(line.toLocal8Bit() + "\r\n");
 }
 
-bool AcquireSingleInstance() { return gLock.Acquire(programFile(kLockFile)); }
+bool AcquireSingleInstance(QString* failure) {
+    if (gLock.Acquire(programFile(kLockFile), failure)) return true;
+    if (failure && !failure->isEmpty()) *failure = QStringLiteral("Pell cannot start: ") + *failure;
+    return false;
+}
 
 void ReleaseSingleInstance() { gLock.Release(); }
 
@@ -340,6 +349,7 @@ int Main() {
         settled = zolDataPath_Ops::gfb_DataPathStartup(stations);
     });
     if (!settled) {
+        logIfPossible(QStringLiteral("Start-up Ended: no usable data folder is set"));
         EndProgram(kExitStartupFailed);
         return ExitStatus();
     }
@@ -366,9 +376,13 @@ int Main() {
     pellGlobal::gbUnattended = isUnattended(p.Mode);
 
     // Step 7: one copy at a time.
-    if (!AcquireSingleInstance()) {
-        rk_Prompt::show(kAlreadyRunning, QString(), rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
-        EndProgram(kExitAlreadyRunning);
+    QString lockFailure;
+    if (!AcquireSingleInstance(&lockFailure)) {
+        // Only a live copy's lock means another copy; any other failure says what it is.
+        const bool another = lockFailure.isEmpty();
+        rk_Prompt::show(another ? kAlreadyRunning : lockFailure, QString(),
+                        another ? rk_Prompt::Icon::None : rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);
+        EndProgram(another ? kExitAlreadyRunning : kExitStartupFailed);
         return ExitStatus();
     }
 

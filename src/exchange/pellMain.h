@@ -75,8 +75,10 @@ bool ProgramEnding();
 int RunEventLoop();
 int ExitStatus();
 
-// The single-copy lock in the program folder. False when another copy holds it.
-bool AcquireSingleInstance();
+// The single-copy lock in the program folder. False when it is not taken: `failure`
+// (when given) is then empty when another live copy holds it, else says what failed
+// (a missing or read-only program folder).
+bool AcquireSingleInstance(QString* failure = nullptr);
 void ReleaseSingleInstance();
 
 // A line of the start-up trace (written only while start-up holds the file open).

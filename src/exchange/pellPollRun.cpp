@@ -136,14 +136,16 @@ Outcome RunTaskList() {
         for (int i = 1; i <= count; ++i) {
             giTaskIndex = i;
             gsTaskCode = pellTaskList::TaskCode(i);
-            gsTaskParameters = pellTaskList::TaskParameters(i);
-            pellTask::ShowTaskParameters();
-            pellDisplay::yieldOnce();
-            setStatus(0, pellTaskList::TaskListDescription());
-            setStatus(2, QStringLiteral("Task ") + QString::number(i));
-            setProcess(QString());
+            gsTaskParameters.clear();
             bool ok = false;
             try {
+                // A line too long to read fails its own task; the list goes on.
+                gsTaskParameters = pellTaskList::TaskParameters(i);
+                pellTask::ShowTaskParameters();
+                pellDisplay::yieldOnce();
+                setStatus(0, pellTaskList::TaskListDescription());
+                setStatus(2, QStringLiteral("Task ") + QString::number(i));
+                setProcess(QString());
                 ok = pellTask::DispatchTask(gsTaskCode);
             } catch (const std::exception& e) {
                 pellLog::ShowActivity(QStringLiteral("Task [") + gsTaskCode + QStringLiteral("] Failed: ") +

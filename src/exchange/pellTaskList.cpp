@@ -5,6 +5,7 @@
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
 #include "exchange/pellGlobal.h"
+#include "common/zolError.h"
 #include "exchange/pellText.h"
 
 #include <QFile>
@@ -17,6 +18,9 @@ QString gsEditTaskListFile;
 QString gsEditTaskListDescription;
 
 namespace {
+
+// The lines (by index) whose "[STORE]" rewrite overflowed: their task fails when it runs.
+QList<int> gOverflowLines;
 
 QString tagValue(const QString& line, const QString& tag) {
     return rk_Text::gfs_ValueAfterKey(line, tag, QStringLiteral("["));
@@ -65,8 +69,18 @@ bool LoadTaskList() {
         pellGlobal::giTaskCount = 0;
         return false;
     }
+    gOverflowLines.clear();
     for (qsizetype i = 0; i < lines->size(); ++i) {
-        const QString line = ApplyStoreRewrite(lines->at(i));
+        QString line;
+        try {
+            line = ApplyStoreRewrite(lines->at(i));
+        } catch (const zolRuntimeError&) {
+            // Too long to rewrite: the line keeps what follows the store number, so its
+            // task is named in the log, and the task fails instead of the whole list.
+            const QString& raw = lines->at(i);
+            line = raw.mid(raw.indexOf(QLatin1String("[STORE]")) + 12);
+            gOverflowLines << int(i);
+        }
         if (i == 0)
             gaTaskLines[0] = line;
         else
@@ -88,6 +102,7 @@ QString TaskCode(int i) {
 }
 
 QString TaskParameters(int i) {
+    if (gOverflowLines.contains(i)) throw zolRuntimeError::overflow(QStringLiteral("LoadTaskList"));
     const QString line = (i >= 0 && i < gaTaskLines.size()) ? gaTaskLines.at(i) : QString();
     return pellText::AddSessionParameters(pellText::AddManualParameter(pellText::AddDefaultParameters(line)));
 }
@@ -126,6 +141,7 @@ void taskModuleRef_populate() {
 
 void reset() {
     gaTaskLines = QStringList{QString()};
+    gOverflowLines.clear();
     gaTaskDefinitions = {TaskDefinitionRecord{}};
     gsEditTaskListFile.clear();
     gsEditTaskListDescription.clear();

@@ -53,7 +53,8 @@ QString TaskListDescription();
 // The text before the first blank of line i; a line that holds only a code is that
 // code; "" for a line that begins with a blank, an empty line or no such line.
 QString TaskCode(int i);
-// Line i with the default, manual and run parameters added, in that order.
+// Line i with the default, manual and run parameters added, in that order. Throws the
+// overflow error for a line too long to read (its task then fails).
 QString TaskParameters(int i);
 // The description line of a list on disk (after the rewrite); "" when missing or empty.
 QString ReadTaskListDescription(const QString& path);

@@ -318,14 +318,6 @@ QString SqlDialect::rowIdentity() const {
     }
 }
 
-QString SqlDialect::lowestRowIdentity() const {
-    return engine_ == Engine::PostgreSQL ? QStringLiteral("(0,0)") : QStringLiteral("-9223372036854775808");
-}
-
-QString SqlDialect::highestRowIdentity() const {
-    return engine_ == Engine::PostgreSQL ? QStringLiteral("(4294967295,65535)") : QStringLiteral("9223372036854775807");
-}
-
 QString SqlDialect::ltrimColumn(const QString& column) const {
     switch (engine_) {
     case Engine::SQLite: return QStringLiteral("ltrim(%1) COLLATE NOCASE").arg(column);

@@ -49,9 +49,9 @@ public:
     // The expression of the row identity of a table's rows, and its alias in result sets.
     QString rowIdentity() const;
     static QString rowIdentityAlias() { return QStringLiteral("zol_rowid"); }
-    // Identities that sort before and after every row (for strict key comparisons).
-    QString lowestRowIdentity() const;
-    QString highestRowIdentity() const;
+    // PostgreSQL: the column the engine adds to a table without a unique key, so that a
+    // walk has a tie-break that an update does not change (ctid does). Never shown.
+    static QString walkIdColumn() { return QStringLiteral("zol_walkid"); }
     // A text column compared as ltrim(col) keeps the column's case-blind collation.
     QString ltrimColumn(const QString& column) const;
     // The rename statement(s) of a column. SQL Server: the system procedure with bound

@@ -91,8 +91,19 @@ struct Prepared {
     bool layoutKnown = false;
     Columns_t columns;
     int idColumn = -1;
-    std::vector<int> map;  // result column -> rowset column (-1: identity)
+    std::vector<int> map;  // result column -> rowset column (-1: identity, -2: walk id)
 };
+
+// The last column of a walk's order, after the key's own: it makes the order total, and no
+// update of the row changes it. SQLite: the rowid. PostgreSQL: the engine's own walk id
+// (ctid moves with every update; a unique key would lead the planner away from the key's
+// own index). SQL Server: none (the walk compares the key alone).
+struct Tie {
+    QStringList columns;
+    bool byRowId = false;   // the row identity the rows carry
+    bool byWalkId = false;  // the engine's walk id
+};
+using Tie_t = std::shared_ptr<const Tie>;
 
 struct State {
     SqlDialect dialect;
@@ -104,6 +115,7 @@ struct State {
     QString sqlitePath;
     QString serverDbName;  // the database's name as the server spells it
     QHash<QString, Columns_t> columns;
+    QHash<QString, Tie_t> ties;
     std::unordered_map<QString, std::unique_ptr<Prepared>> prepared;
     std::unique_ptr<Prepared> uncached;  // the last statement run without caching
     quint64 generation = 1;  // raised whenever the prepared statements are dropped
@@ -137,7 +149,8 @@ struct State {
         std::array<qint16, 10> ordinals{};
         quint64 txnSerial = 0, dataVersion = 0;
         QString table;
-        QVariant fromRowId;               // the row the buffered rows follow
+        QVariantList fromTie;             // the tie-break of the row the buffered rows follow
+        Tie tie;
         std::vector<zolRowSet::Row> rows; // in walk order
         size_t next = 0;
         bool exhausted = false;           // the walk's statement returned every row left
@@ -251,6 +264,7 @@ bool isRead(const QString& sql) {
 void schemaChanged() {
     dropPrepared();
     S().columns.clear();
+    S().ties.clear();
 }
 
 QString tableName(int t) {
@@ -294,6 +308,12 @@ zolColumnInfo::Kind kindOfType(const QString& typeText, int& width, int& scale) 
     return K::Other;
 }
 
+// A DATE column, as SQL Server's DATE: the day alone (DATETIME, TIMESTAMP keep the time).
+bool isDateOnlyType(const QString& typeText) {
+    static const QRegularExpression rx(QStringLiteral("^\\s*date\\s*(\\(|$)"), QRegularExpression::CaseInsensitiveOption);
+    return rx.match(typeText).hasMatch();
+}
+
 QString stripOwnerName(const QString& name) {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.mid(dot + 1);
@@ -322,6 +342,7 @@ Columns_t columnsOf(const QString& table) {
                 zolColumnInfo c;
                 c.name = q.value(1).toString();
                 c.kind = kindOfType(q.value(2).toString(), c.width, c.scale);
+                c.dateOnly = isDateOnlyType(q.value(2).toString());
                 cols->push_back(c);
             }
         }
@@ -329,7 +350,7 @@ Columns_t columnsOf(const QString& table) {
         const bool pg = engine == SqlDialect::Engine::PostgreSQL;
         q.prepare(pg ? QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_scale FROM "
                                       "information_schema.columns WHERE table_schema = current_schema() AND "
-                                      "table_name = lower(?) ORDER BY ordinal_position")
+                                      "table_name = lower(?) AND column_name <> 'zol_walkid' ORDER BY ordinal_position")
                      : QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE FROM "
                                       "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
         q.addBindValue(stripOwnerName(table));
@@ -343,12 +364,29 @@ Columns_t columnsOf(const QString& table) {
                 else if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
                     type = QStringLiteral("DECIMAL(18,%1)").arg(q.value(3).toInt());
                 c.kind = kindOfType(type, c.width, c.scale);
+                c.dateOnly = isDateOnlyType(type);
                 cols->push_back(c);
             }
         }
     }
     if (!cols->empty()) S().columns.insert(key, cols);
     return cols;
+}
+
+// An amount rounded to a DECIMAL/MONEY column's scale as SQL Server rounds a Currency:
+// its ten-thousandths, half away from zero, in integers (binary fractions would take
+// 1.005 down). Beyond a Currency's range, or for a finer scale, the amount as it is.
+QVariant roundToScale(double d, int scale) {
+    if (scale > 4 || !(std::fabs(d) < 9.0e14)) return scale == 0 ? QVariant(static_cast<qlonglong>(std::llround(d))) : QVariant(d);
+    const qint64 cy = rk_Conv::CCur(d);
+    qint64 unit = 1;
+    for (int i = scale; i < 4; ++i) unit *= 10;
+    const qint64 whole = (cy < 0 ? -cy : cy) / unit, rest = (cy < 0 ? -cy : cy) % unit;
+    const qint64 units = (whole + (rest * 2 >= unit ? 1 : 0)) * (cy < 0 ? -1 : 1);
+    if (scale == 0) return static_cast<qlonglong>(units);
+    qint64 ten = 1;
+    for (int i = 0; i < scale; ++i) ten *= 10;
+    return static_cast<double>(units) / static_cast<double>(ten);
 }
 
 // A value as the engine stores it for a column of this kind: CHAR text without its
@@ -358,6 +396,7 @@ QVariant toDb(const QVariant& v, const zolColumnInfo* c) {
     const int type = v.metaType().id();
     if (type == QMetaType::QDateTime || type == QMetaType::QDate) {
         const QDateTime dt = type == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        if (c && c->dateOnly) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     }
     if (type == QMetaType::Bool) return v.toBool() ? 1 : 0;
@@ -383,10 +422,7 @@ QVariant toDb(const QVariant& v, const zolColumnInfo* c) {
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok) return v;
-        const double f = std::pow(10.0, c->scale < 0 ? 0 : c->scale);
-        const double r = std::nearbyint(d * f) == d * f ? d : std::round(d * f) / f;  // half away from zero
-        if (c->scale == 0) return static_cast<qlonglong>(std::llround(r));
-        return r;
+        return roundToScale(d, c->scale < 0 ? 0 : c->scale);
     }
     case K::Bit: return v.toLongLong() != 0 ? 1 : 0;
     default: return v;
@@ -579,6 +615,10 @@ void learnLayout(Prepared& p, const QString& table) {
             p.map.push_back(-1);
             continue;
         }
+        if (name.compare(SqlDialect::walkIdColumn(), Qt::CaseInsensitive) == 0) {
+            p.map.push_back(-2);
+            continue;
+        }
         zolColumnInfo c;
         c.name = name;
         bool found = false;
@@ -620,7 +660,8 @@ int fill(int t, Prepared& p, const QString& table, bool all) {
         r.values.resize(static_cast<qsizetype>(cols.size()));
         for (int i = 0; i < static_cast<int>(p.map.size()); ++i) {
             const int m = p.map[i];
-            if (m < 0) r.rowId = p.query->value(i);
+            if (m == -1) r.rowId = p.query->value(i);
+            else if (m == -2) r.walkId = p.query->value(i);
             else r.values[m] = fromDb(p.query->value(i), cols[m]);
         }
         rows.push_back(std::move(r));
@@ -700,28 +741,106 @@ const zolColumnInfo* columnAt(int t, int ordinal) {
     return &(*cols)[ordinal];
 }
 
-// A key value bound for comparison: texts without trailing blanks (CHAR semantics).
+// Item codes compare and sort without their leading blanks, in every keyed read and walk.
+bool isItemId(const QString& column) { return column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0; }
+QString keyColumnExpr(const QString& column) { return isItemId(column) ? S().dialect.ltrimColumn(column) : column; }
+
+// A key value bound for comparison: texts without trailing blanks (CHAR semantics), an
+// item code without its leading blanks too.
 QVariant keyParam(int t, int seg) {
-    QVariant v = toDb(gvKeyValue[seg], columnAt(t, giKeyField[seg]));
+    const zolColumnInfo* c = columnAt(t, giKeyField[seg]);
+    QVariant v = toDb(gvKeyValue[seg], c);
     if (v.metaType().id() == QMetaType::QString) {
         QString s = v.toString();
         while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+        if (c && isItemId(c->name)) while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
         return s;
     }
     return v;
 }
 
-bool sameKeyValue(const QVariant& a, const QVariant& b) {
+bool sameKeyValue(const QVariant& a, const QVariant& b, bool itemId = false) {
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
     const int ta = a.metaType().id(), tb = b.metaType().id();
     if (ta == QMetaType::QString || tb == QMetaType::QString) {
         QString x = a.toString(), y = b.toString();
         while (x.endsWith(QLatin1Char(' '))) x.chop(1);
         while (y.endsWith(QLatin1Char(' '))) y.chop(1);
+        if (itemId) {
+            while (x.startsWith(QLatin1Char(' '))) x.remove(0, 1);
+            while (y.startsWith(QLatin1Char(' '))) y.remove(0, 1);
+        }
         return x.compare(y, Qt::CaseInsensitive) == 0;
     }
     if (ta == QMetaType::QDateTime || tb == QMetaType::QDateTime) return a.toDateTime() == b.toDateTime();
     return a.toDouble() == b.toDouble();
+}
+
+QString walkIdStatement(const QString& table) {
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 bigint GENERATED BY DEFAULT AS IDENTITY").arg(table, SqlDialect::walkIdColumn());
+}
+
+// PostgreSQL: the table has (or is given now) the engine's walk id. Never inside a
+// transaction, whose rollback would take the column away again.
+bool pgEnsureWalkId(const QString& table) {
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() AND "
+                             "table_name = lower(?) AND column_name = 'zol_walkid'"));
+    q.addBindValue(stripOwnerName(table));
+    if (q.exec() && q.next()) return true;
+    q.finish();
+    if (S().txDepth > 0) return false;
+    Failure f;
+    if (!runDirect(walkIdStatement(table), f)) return false;
+    dropPrepared();  // "SELECT *" now brings the column along
+    return true;
+}
+
+Tie_t tieOf(const QString& table) {
+    const QString key = stripOwnerName(table).toLower();
+    if (auto it = S().ties.find(key); it != S().ties.end()) return *it;
+    auto tie = std::make_shared<Tie>();
+    bool keep = true;
+    switch (S().dialect.engine()) {
+    case SqlDialect::Engine::SQLite:
+        tie->columns << S().dialect.rowIdentity();
+        tie->byRowId = true;
+        break;
+    case SqlDialect::Engine::PostgreSQL:
+        if (pgEnsureWalkId(table)) {
+            tie->columns << SqlDialect::walkIdColumn();
+            tie->byWalkId = true;
+        } else {
+            // Until the walk id can be added the row identity serves (rows stay in order
+            // while the walk writes nothing).
+            tie->columns << S().dialect.rowIdentity();
+            tie->byRowId = true;
+            keep = false;
+        }
+        break;
+    default: break;
+    }
+    if (keep) S().ties.insert(key, tie);
+    return tie;
+}
+
+// The tie-break values of a row as the table holds them; empty when they cannot be had.
+QVariantList tieValues(const Tie& tie, const zolRowSet::Row& row) {
+    if (tie.byRowId) {
+        if (!row.rowId.isValid()) return {};
+        if (S().dialect.engine() == SqlDialect::Engine::SQLite && row.rowId.metaType().id() == QMetaType::QString)
+            return {row.rowId.toString().toLongLong()};
+        return {row.rowId};
+    }
+    if (tie.byWalkId && row.walkId.isValid() && !row.walkId.isNull()) return {row.walkId};
+    return {};
+}
+
+// ",col[ DESC]" of the tie-break, to follow a key's ORDER BY.
+QString tieOrder(const Tie& tie, bool desc) {
+    QString out;
+    for (const QString& c : tie.columns) out += QLatin1Char(',') + c + (desc ? QStringLiteral(" DESC") : QString());
+    return out;
 }
 
 bool settle(int t, Prepared* p, const QString& table) {
@@ -753,7 +872,7 @@ bool checkTable(int t) {
 // built and prepared once per table, read and key, and reused.
 enum StatementKind {
     kByKey = 1, kNext = 16, kPrevious = 17, kFirst = 18, kLast = 19, kFirstNatural = 20, kLastNatural = 21,
-    kNextAhead = 22, kPreviousAhead = 23
+    kNextAhead = 22, kPreviousAhead = 23, kStrictOffset = 100
 };
 constexpr int kAheadRows = 32;
 
@@ -831,6 +950,7 @@ void reset() {
     endImplicitRead();
     dropPrepared();
     S().columns.clear();
+    S().ties.clear();
     S().defs.clear();
     S().rs.clear();
     S().ownerPrefix.clear();
@@ -1119,6 +1239,10 @@ bool OpenTable(int t) {
             }
         }
     }
+    // A walk's tie-break is settled (and a table without a unique key given its walk id)
+    // now, before any transaction a walk may run in.
+    if (result && S().dialect.engine() == SqlDialect::Engine::PostgreSQL && S().txDepth == 0 && checkTable(t))
+        tieOf(tableName(t));
     S().defs[t].IsOpen = result ? -1 : 0;
     return result;
 }
@@ -1141,6 +1265,8 @@ bool CreateTableAndIndexes(int t) {
     if (d.CreateSQL.trimmed().isEmpty())
         throw zolRuntimeError(-1, QStringLiteral("The table ") + d.TableName + QStringLiteral(" has no CREATE text."));
     QStringList statements = S().dialect.renderStatement(d.CreateSQL);
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL && checkTable(t))
+        statements << walkIdStatement(tableName(t));
     for (const QString& piece : d.IndexSQL.split(QLatin1Char(';')))
         if (!piece.trimmed().isEmpty()) statements << S().dialect.renderStatement(piece.trimmed());
     schemaChanged();
@@ -1386,7 +1512,9 @@ void SetFieldIfChanged(int t, int ordinal, const QVariant& value) {
     }
     if (!r.hasCurrentRow()) return;
     if (type == QMetaType::QString && value.toString().trimmed().isEmpty()) {
-        r.setValue(ordinal, QString());
+        // An empty text, never a null one: the drivers bind a null QString as NULL, and a
+        // NOT NULL column (an item's ItemID) would refuse the row for good.
+        r.setValue(ordinal, QStringLiteral(""));
         return;
     }
     const QVariant cur = r.Value(ordinal);
@@ -1413,6 +1541,7 @@ bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& param
     if (sql.isEmpty()) {
         if (!checkTable(t) || S().keyTable != t) return false;
         bool ok = false;
+        const Tie_t tie = tieOf(tableName(t));
         const int n = S().defs[t].KeySegments;
         if (n < 1 || n > 9) return false;
         QVariantList values;
@@ -1426,15 +1555,13 @@ bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& param
             QStringList where, order;
             for (int i = 0; i < n; ++i) {
                 QString c = cols[i];
-                // Item codes compare and sort without their leading blanks.
-                if (c.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0) c = S().dialect.ltrimColumn(c);
+                c = keyColumnExpr(c);
                 where << c + op + QLatin1Char('?');
                 order << c + (desc ? QStringLiteral(" DESC") : QString());
             }
-            const QString rid = S().dialect.rowIdentity();
-            if (!rid.isEmpty()) order << rid + (desc ? QStringLiteral(" DESC") : QString());
             return selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) +
-                                     QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')));
+                                     QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) +
+                                     tieOrder(*tie, desc));
         };
         QString text;
         if (!keyValid(t, n)) return false;
@@ -1460,9 +1587,8 @@ bool ReadByField(int t, const QString& op, int ordinal) {
     if (!r.hasCurrentRow() || v.isNull() || !checkTable(t)) return false;
     const QString name = r.FieldName(ordinal);
     const bool desc = op == QLatin1String("<") || op == QLatin1String("<=");
-    const QString rid = S().dialect.rowIdentity();
-    QString order = QStringLiteral(" ORDER BY ") + name + (desc ? QStringLiteral(" DESC") : QString());
-    if (!rid.isEmpty()) order += QLatin1Char(',') + rid + (desc ? QStringLiteral(" DESC") : QString());
+    const QString order = QStringLiteral(" ORDER BY ") + name + (desc ? QStringLiteral(" DESC") : QString()) +
+                          tieOrder(*tieOf(tableName(t)), desc);
     QVariant param = toDb(v, columnAt(t, ordinal));
     if (param.metaType().id() == QMetaType::QString) {
         QString s = param.toString();
@@ -1482,7 +1608,7 @@ std::optional<bool> takeAhead(int t, int kind, int n, const QVariant& from) {
     if (!canReadAhead() || static_cast<int>(S().ahead.size()) <= t) return std::nullopt;
     State::Ahead& a = S().ahead[t];
     if (a.kind != kind || a.count != n || a.txnSerial != S().txnSerial || a.dataVersion != S().dataVersion ||
-        a.table != tableName(t) || !from.isValid() || from != a.fromRowId)
+        a.table != tableName(t) || !from.isValid() || from != QVariant(a.fromTie))
         return std::nullopt;
     for (int i = 1; i <= n; ++i)
         if (a.ordinals[i] != giKeyField[i]) return std::nullopt;
@@ -1497,11 +1623,11 @@ std::optional<bool> takeAhead(int t, int kind, int n, const QVariant& from) {
     rows.clear();
     rows.push_back(std::move(a.rows[a.next++]));
     RSA::pos(r) = 0;
-    a.fromRowId = rows.front().rowId;
+    a.fromTie = tieValues(a.tie, rows.front());
     return true;
 }
 
-bool settleAhead(int t, Prepared* p, int kind, int n) {
+bool settleAhead(int t, Prepared* p, int kind, int n, const Tie& tie) {
     const int got = fill(t, *p, tableName(t), true);
     if (S().ahead.size() < S().defs.size()) S().ahead.resize(S().defs.size());
     State::Ahead& a = S().ahead[t];
@@ -1523,45 +1649,48 @@ bool settleAhead(int t, Prepared* p, int kind, int n) {
     a.next = 0;
     rows.resize(1);
     RSA::pos(r) = 0;
-    a.fromRowId = rows.front().rowId;
+    a.tie = tie;
+    a.fromTie = tieValues(tie, rows.front());
     return true;
 }
 
 // The true successor (">") or predecessor ("<") of the key values in key order, with
-// the row identity as the last tie-break, as one row-value comparison.
+// the tie-break columns last, as one row-value comparison.
 bool readNeighbour(int t, int key, bool next) {
     if (!callSetKey(t, key) || !checkTable(t)) return false;
     const int n = S().defs[t].KeySegments;
     if (!keyValid(t, n)) return false;
+    const Tie_t tie = tieOf(tableName(t));
     const QString op = next ? QStringLiteral(">") : QStringLiteral("<");
     const QString dir = next ? QString() : QStringLiteral(" DESC");
     QVariantList values;
     for (int i = 1; i <= n; ++i) values << keyParam(t, i);
-    const QString rid = S().dialect.rowIdentity();
-    if (!rid.isEmpty()) {
-        // The current row's identity breaks ties when the key still names the current
-        // row; a key the caller moved compares strictly.
+    // The current row's tie-break values continue the walk while the key still names the
+    // current row; a key the caller moved compares strictly, on the key alone.
+    QVariantList from;
+    if (!tie->columns.isEmpty()) {
         zolRowSet& r = S().rs[t];
         const auto& rows = RSA::rows(r);
         const int pos = RSA::pos(r);
-        QVariant tie = next ? QVariant(S().dialect.highestRowIdentity()) : QVariant(S().dialect.lowestRowIdentity());
-        if (pos >= 0 && pos < static_cast<int>(rows.size()) && RSA::table(r).compare(tableName(t), Qt::CaseInsensitive) == 0) {
+        if (pos >= 0 && pos < static_cast<int>(rows.size()) && RSA::columns(r) &&
+            RSA::table(r).compare(tableName(t), Qt::CaseInsensitive) == 0) {
             const auto& row = rows[pos];
-            const int width = RSA::columns(r) ? static_cast<int>(RSA::columns(r)->size()) : 0;
-            bool same = row.rowId.isValid();
+            const int width = static_cast<int>(RSA::columns(r)->size());
+            bool same = true;
             for (int i = 1; same && i <= n; ++i) {
                 const int ord = giKeyField[i];
                 const QVariant cur = row.original.isEmpty() ? row.values.value(ord) : row.original.value(ord);
-                same = ord < width && sameKeyValue(cur, gvKeyValue[i]);
+                same = ord < width && sameKeyValue(cur, gvKeyValue[i], isItemId((*RSA::columns(r))[ord].name));
             }
-            if (same) tie = row.rowId;
+            if (same) from = tieValues(*tie, row);
         }
-        if (auto r2 = takeAhead(t, next ? kNext : kPrevious, n, tie)) return *r2;
-        if (S().dialect.engine() == SqlDialect::Engine::SQLite && tie.metaType().id() == QMetaType::QString)
-            tie = tie.toString().toLongLong();
-        values << tie;
-    } else {
-        // Without a row identity: (F1 op ? OR (F1 = ? AND (F2 op ? OR ...))).
+        if (auto r2 = takeAhead(t, next ? kNext : kPrevious, n, from.isEmpty() ? QVariant() : QVariant(from))) return *r2;
+    }
+    const bool strict = from.isEmpty();
+    if (!strict) {
+        values << from;
+    } else if (tie->columns.isEmpty() && n > 1) {
+        // Without a tie-break and on SQL Server: (F1 op ? OR (F1 = ? AND (F2 op ? OR ...))).
         QVariantList expanded;
         for (int i = 0; i < n; ++i) {
             expanded << values[i];
@@ -1571,14 +1700,18 @@ bool readNeighbour(int t, int key, bool next) {
     }
     auto build = [&]() {
         bool ok2 = false;
-        const QStringList cols = keyColumns(t, n, &ok2);
+        QStringList cols = keyColumns(t, n, &ok2);
+        for (QString& c : cols) c = keyColumnExpr(c);
         QStringList order;
         for (const QString& c : cols) order << c + dir;
         QString where;
-        if (!rid.isEmpty()) {
-            where = QStringLiteral("(") + cols.join(QLatin1Char(',')) + QLatin1Char(',') + rid + QStringLiteral(") ") + op +
-                    QStringLiteral(" (") + QString(QStringLiteral("?,")).repeated(n) + QStringLiteral("?)");
-            order << rid + dir;
+        if (!strict) {
+            where = QStringLiteral("(") + cols.join(QLatin1Char(',')) + QLatin1Char(',') + tie->columns.join(QLatin1Char(',')) +
+                    QStringLiteral(") ") + op + QStringLiteral(" (") +
+                    QString(QStringLiteral("?,")).repeated(n + static_cast<int>(tie->columns.size()) - 1) + QStringLiteral("?)");
+        } else if (!tie->columns.isEmpty()) {
+            where = QStringLiteral("(") + cols.join(QLatin1Char(',')) + QStringLiteral(") ") + op + QStringLiteral(" (") +
+                    QString(QStringLiteral("?,")).repeated(n - 1) + QStringLiteral("?)");
         } else {
             QString tail;
             for (int i = 0; i < n; ++i) {
@@ -1591,17 +1724,20 @@ bool readNeighbour(int t, int key, bool next) {
             }
             where = QLatin1Char('(') + where + tail + QLatin1Char(')');
         }
-        return selectRows(t, QStringLiteral("WHERE ") + where + QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')));
+        return selectRows(t, QStringLiteral("WHERE ") + where + QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) +
+                                 tieOrder(*tie, !next));
     };
     Failure f;
+    // The strict and the continuing statements are kept apart.
+    const int kindOffset = strict ? kStrictOffset : 0;
     if (canReadAhead()) {
         // A walk reads a few rows at once and hands them out one by one.
         auto buildAhead = [&]() { return build().replace(QStringLiteral(" LIMIT 1"), QStringLiteral(" LIMIT %1").arg(kAheadRows)); };
-        Prepared* p = runSlot(t, next ? kNextAhead : kPreviousAhead, n, buildAhead, values, f);
+        Prepared* p = runSlot(t, (next ? kNextAhead : kPreviousAhead) + kindOffset, n, buildAhead, values, f);
         if (!p) raise(f);
-        return settleAhead(t, p, next ? kNext : kPrevious, n);
+        return settleAhead(t, p, next ? kNext : kPrevious, n, *tie);
     }
-    Prepared* p = runSlot(t, next ? kNext : kPrevious, n, build, values, f);
+    Prepared* p = runSlot(t, (next ? kNext : kPrevious) + kindOffset, n, build, values, f);
     if (!p) raise(f);
     return settle(t, p, tableName(t));
 }
@@ -1612,7 +1748,7 @@ bool ReadPrevious(int t, int key) { return readNeighbour(t, key, false); }
 
 bool ReadFirst(int t, int key) {
     if (!checkTable(t)) return false;
-    const QString rid = S().dialect.rowIdentity();
+    const Tie_t tie = tieOf(tableName(t));
     int n = 0;
     if (key != -1) {
         if (!callSetKey(t, key)) return false;
@@ -1628,8 +1764,8 @@ bool ReadFirst(int t, int key) {
         } else if (n > 0) {
             bool ok = false;
             QStringList cols = keyColumns(t, n, &ok);
-            if (!rid.isEmpty()) cols << rid;
-            tail = QStringLiteral("ORDER BY ") + cols.join(QLatin1Char(','));
+            for (QString& c : cols) c = keyColumnExpr(c);
+            tail = QStringLiteral("ORDER BY ") + cols.join(QLatin1Char(',')) + tieOrder(*tie, false);
         }
         return selectRows(t, tail);
     };
@@ -1641,7 +1777,7 @@ bool ReadFirst(int t, int key) {
 
 bool ReadLast(int t, int key) {
     if (!checkTable(t)) return false;
-    const QString rid = S().dialect.rowIdentity();
+    const Tie_t tie = tieOf(tableName(t));
     int n = 0;
     if (key == -1) {
         if (columnsOf(tableName(t))->empty()) return false;
@@ -1658,10 +1794,9 @@ bool ReadLast(int t, int key) {
             order << (*columnsOf(tableName(t)))[0].name + QStringLiteral(" DESC");
         } else {
             bool ok = false;
-            for (const QString& c : keyColumns(t, n, &ok)) order << c + QStringLiteral(" DESC");
+            for (const QString& c : keyColumns(t, n, &ok)) order << keyColumnExpr(c) + QStringLiteral(" DESC");
         }
-        if (!rid.isEmpty()) order << rid + QStringLiteral(" DESC");
-        return selectRows(t, QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')));
+        return selectRows(t, QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + tieOrder(*tie, true));
     };
     Failure f;
     Prepared* p = runSlot(t, key == -1 ? kLastNatural : kLast, n, build, {}, f);

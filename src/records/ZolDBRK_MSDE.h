@@ -52,6 +52,7 @@ struct zolColumnInfo {
     Kind kind = Kind::Other;
     int width = 0;   // CHAR(n): n
     int scale = -1;  // DECIMAL(p,s) / MONEY: s
+    bool dateOnly = false;  // DATE (not DATETIME): a value keeps no time of day
 };
 
 // A table's current position: the rows of the last read (one row) or of OpenBySQL (all
@@ -83,6 +84,7 @@ public:
     struct Row {
         QVector<QVariant> values;
         QVariant rowId;
+        QVariant walkId;                // PostgreSQL, tables without a unique key: the walk's tie-break
         QVector<QVariant> original;     // values as read, when changed
         std::vector<int> changed;       // ordinals set since the read
         bool deleted = false;

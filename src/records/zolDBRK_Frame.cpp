@@ -211,6 +211,7 @@ void TableModule::LoadRecord(int t) {
 }
 
 void TableModule::loadValue(int i, const QVariant& v) {
+    if (field(i).notLoaded) return;
     if (v.isNull()) set(i, QVariant());  // never the previous row's value: blanks or 0
     else if (field(i).kind == Kind::Currency && v.metaType().id() != QMetaType::QString) set(i, v.toDouble());
     else set(i, v);
@@ -256,7 +257,7 @@ void TableModule::StoreRecord(int t) const {
 void TableModule::SetKey(int t, int k) const {
     for (size_t n = 0; n < keys.size(); ++n) {
         const KeyDef& key = keys[n];
-        if (key.number != k) continue;
+        if (key.number != k && key.number != KeyDef::kEveryNumber) continue;
         // The fields of each key are looked up once.
         if (keyFields_.size() != keys.size()) keyFields_.assign(keys.size(), {});
         std::vector<int>& fields = keyFields_[n];

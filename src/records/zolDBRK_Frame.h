@@ -55,6 +55,7 @@
 #include "common/rk_Packed.h"
 #include "records/ZolDBRK_MSDE.h"
 
+#include <climits>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -78,12 +79,14 @@ struct FieldDef {
     Quote quote = Quote::Blank;
     bool identity = false; // an IDENTITY column: never inserted or updated
     bool quotedNumber = false; // a number written between quotes in the literal value list
+    bool notLoaded = false;    // a load leaves the field as it is (it is still written)
 };
 
 // Key `number`: its segments as column names, in order.
 struct KeyDef {
     int number = 0;
     QStringList columns;
+    static constexpr int kEveryNumber = INT_MIN;  // a key that answers every key number
 };
 
 // One step that brings an older table up to date; safe to repeat at every start.
@@ -203,6 +206,12 @@ struct Field {
     std::variant<QString Rec::*, qint16 Rec::*, qint32 Rec::*, float Rec::*, double Rec::*, qint64 Rec::*, bool Rec::*> member;
 };
 
+// The field, never read by a load.
+template <class F>
+F notLoaded(F f) {
+    f.def.notLoaded = true;
+    return f;
+}
 template <class Rec>
 Field<Rec> text(QString Rec::*m, const QString& name, int width, Quote q = Quote::Blank) {
     return {{name, Kind::Text, width, q, false}, m};

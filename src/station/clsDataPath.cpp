@@ -128,13 +128,14 @@ void clsDataPath::Validate(bool bSuppressMessage) {
     QString detail;
     const QString browse = QStringLiteral("Use the Browse method to find a valid path.");
 
-    // A: a station outside 1..MaxStations is refused rather than quietly taken as
-    // station 1, which another workstation may already be.
+    // A: station range (never fails).
     const int n = stationNumber(m_Station);
-    if (n < 1 || n > m_MaxStations) {
+    if (n > m_MaxStations) {
         m_FieldKey = kStation;
-        message = QStringLiteral("Station ") + m_Station.trimmed() + QStringLiteral(" Not Valid.");
-        detail = QStringLiteral("Select a Station from 1 to ") + QString::number(m_MaxStations) + QLatin1Char('.');
+        m_Station = QStringLiteral("1");
+    } else if (n < 1) {
+        m_FieldKey = kStation;
+        m_Station = stationNumber(m_DefaultStation) >= 1 ? m_DefaultStation.trimmed() : QStringLiteral("1");
     }
     // B: station folder.
     if (message.isEmpty() && m_StationPathEnabled && !folderTest(m_StationPath, QStringLiteral("Station"))) {
@@ -172,6 +173,16 @@ void clsDataPath::Validate(bool bSuppressMessage) {
     m_DataPath = oldDataPath;
 }
 
+bool clsDataPath::StationChoiceValid(const QString& station, bool bSuppressMessage) const {
+    const int n = stationNumber(station);
+    if (n >= 1 && n <= m_MaxStations) return true;
+    if (!bSuppressMessage)
+        rk_Prompt::show(QStringLiteral("Station ") + station.trimmed() + QStringLiteral(" Not Valid.\r\rSelect a Station from 1 to ") +
+                            QString::number(m_MaxStations) + QLatin1Char('.'),
+                        QStringLiteral("Validation"), rk_Prompt::Icon::Information);
+    return false;
+}
+
 // Passes only for an existing folder: a file of that name is no data folder.
 bool clsDataPath::folderTest(const QString& path, const QString& label) {
     if (!path.trimmed().isEmpty() && QFileInfo(path).isDir()) return true;
@@ -205,7 +216,11 @@ bool clsDataPath::fileTest(const QString& folder, const QString& fileName) const
 
 clsDataPath& goDataPath() {
     auto& p = instance();
-    if (!p) p = std::make_unique<clsDataPath>();
+    if (!p) {
+        p = std::make_unique<clsDataPath>();
+        // The common windows find the data folder through the common library.
+        rk_Files::gp_SetDataFolderSource([] { return goDataPath().DataPath(); });
+    }
     return *p;
 }
 

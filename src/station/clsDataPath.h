@@ -85,10 +85,15 @@ public:
     // AppLabel is empty.
     void Read(bool bSuppressDefaults, const QString& sAppLabel = {});
     // Station range, station folder, data folder, station file and check file, in this
-    // order; the outcome is in Valid and FieldKey. On failure a "Validation" box (unless
-    // bSuppressMessage) and Network, Station, StationPath, DataPath get back the values
-    // they had before.
+    // order; the outcome is in Valid and FieldKey. The station range never fails: beyond
+    // MaxStations the station becomes "1", and one that is not a positive number (blank,
+    // "0") becomes DefaultStation (FieldKey "STATION" either way). On failure a
+    // "Validation" box (unless bSuppressMessage) and Network, Station, StationPath,
+    // DataPath get back the values they had before.
     void Validate(bool bSuppressMessage);
+    // The Set Data Path dialog's own test of a station the user typed: True for 1 up to
+    // MaxStations; else the "Validation" box (unless bSuppressMessage) and False.
+    bool StationChoiceValid(const QString& station, bool bSuppressMessage) const;
 
 private:
     void rebuildStationLabel();

@@ -99,8 +99,9 @@ public:
         zolDBRK_LoginSec::ClearRecord();
         // A blank code (an unknown login code) is a blank, never NULL: the column takes none.
         r.SalesCode = salesCode.isEmpty() ? QStringLiteral(" ") : salesCode;
-        r.aDate = rk_Conv::DateTimeToOle(when.date());
-        r.aTime = rk_Conv::DateTimeToOle(QDate(1899, 12, 30), when.time());
+        // Both columns hold the whole moment of the event.
+        r.aDate = rk_Conv::DateTimeToOle(when);
+        r.aTime = r.aDate;
         r.Detail = detail;
         r.Result = result;
         r.Station = static_cast<qint16>(station);

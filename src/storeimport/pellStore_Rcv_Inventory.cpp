@@ -95,10 +95,8 @@ void resetStoreKept(InventoryRecord& r) {
     r.HasSold = QStringLiteral("N");
 }
 
-void fail(const QString& line) {
-    gLastFailure = line;
-    pellLog::ShowActivity(line, true);
-}
+// The line of a failed save: the import frame writes it, once (saveFailedText).
+void fail(const QString& line) { gLastFailure = line; }
 
 // ---- The two imports on the frame ---------------------------------------------------------------
 

@@ -171,7 +171,7 @@ Spec<::InventoryRecord> spec() {
         {integer(&R::QTYINPACK, "QTYINPACK"), "SMALLINT"},
         {text(&R::TaxCode, "TaxCode", 1), t1},
         {text(&R::DeptCode, "DeptCode", 11), "CHAR (11) DEFAULT ' '"},
-        {text(&R::NotUsed, "NotUsed", 1), t1},
+        {notLoaded(text(&R::NotUsed, "NotUsed", 1)), t1},
         {integer(&R::OnOrder, "OnOrder"), "SMALLINT"},
         {currency(&R::AvgCost, "AvgCost"), "DECIMAL (18,4)"},
         {text(&R::Notes, "Notes", 1), t1},

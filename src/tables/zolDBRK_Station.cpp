@@ -194,7 +194,7 @@ Spec<StationRecord> spec() {
                {integer(&StationRecord::Station, "Station"), "SMALLINT "},
            });
     // Whatever key number the caller names, the one key is the station number.
-    for (int k = 0; k <= 9; ++k) s.keys.push_back({k, {QStringLiteral("Station")}});
+    s.keys.push_back({KeyDef::kEveryNumber, {QStringLiteral("Station")}});
     s.indexes = {QStringLiteral("Create UNIQUE Index Index0 On %T (Station)")};
     s.upgrades = {custom(upgradeOldLayout)};
     return s;

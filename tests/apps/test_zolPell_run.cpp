@@ -112,4 +112,33 @@ TEST_F(zolPellRun, ASecondCopyIsRefused) {
     EXPECT_EQ(run(unattended("T.TSK")), 0) << output.toStdString();
 }
 
+// Only a live copy's lock means "already running": a program folder that is missing (or
+// cannot be written) says so and ends with the start-up failure's status.
+TEST_F(zolPellRun, ALockThatCannotBeTakenSaysWhy) {
+    ASSERT_TRUE(zolTest::writeAll(data + "/T.TSK", "Nightly list\r\n"));
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PATHS", "ProgramFolder", tmp.file("no-such-folder"));
+    EXPECT_EQ(run(unattended("T.TSK")), 3) << output.toStdString();
+    EXPECT_FALSE(logText().contains("Pell is already running")) << logText().toStdString();
+    EXPECT_TRUE(logText().contains("Pell cannot start: the program folder does not exist")) << logText().toStdString();
+}
+
+// A stored data folder is kept whatever the stored station (blank, absent, "0", beyond
+// the range); a start-up without any data folder ends with exit status 3 and says why
+// on standard error, as no log can be written.
+TEST_F(zolPellRun, StoredStationNeverThrowsTheDataFolderAway) {
+    ASSERT_TRUE(zolTest::writeAll(data + "/T.TSK", "Nightly list\r\n"));
+    const struct { const char* station; } cases[] = {{""}, {nullptr}, {"0"}, {"51"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station ? c.station : "<absent>");
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "DATAPATH", data);
+        if (c.station) rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "STATION", c.station);
+        else rk_Registry::DeleteSetting(rk_Registry::kZolSettings, "DATABASE", "STATION");
+        EXPECT_EQ(run({"/MODE=UA", "/TASKFILE=T.TSK"}), 0) << output.toStdString();
+    }
+    rk_Registry::DeleteSetting(rk_Registry::kZolSettings, "DATABASE", "DATAPATH");
+    EXPECT_EQ(run(unattended("T.TSK")), 3) << output.toStdString();
+    EXPECT_TRUE(output.contains("A path to the ZOL Data Files has not been defined")) << output.toStdString();
+    EXPECT_TRUE(output.contains("Start-up Ended")) << output.toStdString();
+}
+
 }  // namespace

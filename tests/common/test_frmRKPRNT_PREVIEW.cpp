@@ -5,6 +5,7 @@
 #include "common/ui/zolPrintDocument.h"
 
 #include "printPreview_helpers.h"
+#include "common/rk_Files.h"
 #include "zolTest.h"
 
 #include <QComboBox>
@@ -321,6 +322,35 @@ TEST_F(Preview, PriceLevelFileMovesToCsvOrIsDroppedBeforeThePdf) {
     w->cmdSave_Click();
     EXPECT_TRUE(dialog);
     EXPECT_FALSE(QFileInfo::exists(tmp));
+}
+
+// The price-level file is found without regard to case and moved or deleted under the
+// name it has; the data folder comes from the common library's source when no test names
+// one, and the save dialog starts there.
+TEST_F(Preview, PriceLevelFileOfAnyCaseIsMovedOrDeletedUnderItsOwnName) {
+    drawRows(*w, 3, 10);
+    frmRKPRNT_PREVIEW::setDataFolderSource({});
+    rk_Files::gp_SetDataFolderSource([this] { return dir.path(); });
+    const QString tmp = dir.file(QStringLiteral("PRICELEVEL.TMP"));
+    const QString moved = dir.file(QStringLiteral("moved.csv"));
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        prompter->shown.clear();
+        ASSERT_TRUE(zolTest::writeAll(tmp, "1,2,3\r\n"));
+        prompter->queueAnswer(yes ? rk_Prompt::Answer::Yes : rk_Prompt::Answer::No);
+        if (yes) prompter->queueInput(moved);
+        QString start;
+        whenModal<QFileDialog>([&](QFileDialog* d) {
+            start = d->directory().absolutePath();
+            d->reject();
+        });
+        w->cmdSave_Click();
+        EXPECT_EQ(prompter->texts().value(0), QStringLiteral("Save as csv file for import into Excel"));
+        EXPECT_FALSE(QFileInfo::exists(tmp));
+        if (yes) EXPECT_EQ(zolTest::readAll(moved), QByteArray("1,2,3\r\n"));
+        else EXPECT_EQ(start, QDir(dir.path()).absolutePath()) << "the save dialog starts in the data folder";
+    }
+    rk_Files::gp_SetDataFolderSource({});
 }
 
 TEST_F(Preview, FontSizeSurvivesPageBreaksAndTheWindowShowsOnlyWithPages) {

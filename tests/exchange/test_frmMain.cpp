@@ -94,7 +94,9 @@ TEST_F(frmMainTest, ManualRunsTheChosenListAndShowsItsActivity) {
     QStringList seenActivity;
     QString seenStatus, seenParameters;
     bool busyDuringRun = false;
+    QString stopText;
     pellTask::gp_RegisterTask("SSALESND", [&] {
+        stopText = w.button("cmdCancel")->text();
         pellLog::ShowActivity("Exporting 42 sales lines", true);
         pellLog::ShowActivity("Sales Exported", true);
         seenActivity = w.activityLines();
@@ -119,6 +121,7 @@ TEST_F(frmMainTest, ManualRunsTheChosenListAndShowsItsActivity) {
     EXPECT_TRUE(seenParameters.startsWith("SSALESND\nDATAPATH=/srv/zol\nSTORE=5")) << seenParameters.toStdString();
     EXPECT_TRUE(seenParameters.contains("MANUAL=12"));
     EXPECT_TRUE(busyDuringRun);
+    EXPECT_EQ(stopText, "Esc\nStop Poll") << "the Stop button reads Esc, a line break, Stop Poll";
     // After the run: idle again, the activity list emptied, the log keeps the lines.
     EXPECT_TRUE(w.activityLines().isEmpty());
     EXPECT_EQ(w.statusText(2), "Ready");

@@ -84,6 +84,32 @@ TEST_F(AutoPollWait, WaitForTheStartEndsWhenTheWindowOpensOrAtOnceInsideIt) {
     EXPECT_LT(t.elapsed(), 2000);
 }
 
+// The wait for the start is an alarm at PollAfter, whatever the end: it ends when the
+// clock reaches 3:00, never before and not later (the clock ends the program at 3:05).
+TEST_F(AutoPollWait, WaitForTheStartEndsAtTheStartTimeWhateverTheEnd) {
+    const struct { const char* start; const char* end; } cases[] = {
+        {"0300", "0600"}, {"0300", "0100"}, {"0300", "0300"}, {"0300", ""}, {"0300", "  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " to '" + c.end + "'");
+        zolDBRK_Store::gStoreRec.PollAfter = c.start;
+        zolDBRK_Store::gStoreRec.PollBefore = c.end;
+        pellAutoPoll::gbEnd = false;
+        // One minute every ten reads, from 2:57.
+        auto reads = std::make_shared<int>(0);
+        auto last = std::make_shared<QDateTime>();
+        pellPell_Ops::SetClock([=] {
+            *last = at(2, 57).addSecs(60 * (++*reads / 10));
+            if (*last >= at(3, 5)) pellAutoPoll::gbEnd = true;
+            return *last;
+        });
+        pellAutoPoll wait;
+        wait.WaitMode = pellAutoPoll::WaitForStart;
+        EXPECT_TRUE(wait.Run());
+        EXPECT_EQ(last->time(), QTime(3, 0)) << "ended at " << last->toString().toStdString();
+    }
+}
+
 TEST_F(AutoPollWait, CountDownShowsEverySecondThenDots) {
     pellAutoPoll wait;
     wait.WaitMode = pellAutoPoll::CountDown;

@@ -122,6 +122,29 @@ TEST_F(PollRun, AListThatCannotBeLoadedIsLoggedAndCountsAsFailed) {
     EXPECT_EQ(pellPollRun::ExitStatus(), 1);
 }
 
+// A task line too long to read (over 32,767 characters, plain or "[STORE]") fails its own
+// task: the list goes on and the run ends as failed.
+TEST_F(PollRun, ALineTooLongToReadFailsItsTaskAndTheListGoesOn) {
+    const QString tail = QString(33000, QLatin1Char('x'));
+    const QString cases[] = {"HDEPTSND DATAPATH=/d" + tail, "[STORE]0012HDEPTSND STORE=12 " + tail,
+                             "HDEPTSND MAXSTATIONS=4 NOTE=" + tail};
+    for (const QString& longLine : cases) {
+        SCOPED_TRACE(longLine.left(30).toStdString());
+        calls.clear();
+        pellPollRun::reset();
+        QFile::remove(dir.file("PELLLOG.ZOL"));
+        task("HDEPTSND", true);
+        task("HKITSND", true);
+        list("LONG.TSK", {"Long list", "HKITSND", longLine, "HKITSND TOSTORE=3"});
+        pellGlobal::gsTaskListFile = "LONG.TSK";
+        ASSERT_NO_THROW(ASSERT_TRUE(pellPollRun::ShowTaskList()));
+        EXPECT_NO_THROW(EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Failed));
+        EXPECT_EQ(calls.size(), 2) << calls.join("|").left(200).toStdString();
+        EXPECT_TRUE(pollLines().contains("One or More Tasks Failed")) << pollLines().join("|").left(400).toStdString();
+        EXPECT_EQ(pellPollRun::ExitStatus(), 1);
+    }
+}
+
 TEST_F(PollRun, IntervalOfTheStoresDuration) {
     EXPECT_EQ(pellPollRun::IntervalMinutes("15 Mins"), 15);
     EXPECT_EQ(pellPollRun::IntervalMinutes("2 Hours"), 120);

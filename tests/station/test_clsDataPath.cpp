@@ -2,6 +2,7 @@
 
 #include "common/clsINI_Services.h"
 #include "common/rk_Registry.h"
+#include "common/rk_Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,30 +139,44 @@ TEST_F(DataPathTest, SaveWithoutAnApplicationNameWritesNothing) {
     EXPECT_EQ(stored("DATAPATH"), "<missing>");
 }
 
-// Station range: a number outside 1..MaxStations is refused and left as typed.
-TEST_F(DataPathTest, StationOutsideTheRangeIsRefused) {
-    const struct { const char* station; bool valid; } cases[] = {
-        {"1", true}, {"4", true}, {"7", false}, {"5", false}, {"0", false}, {"", false}, {"-2", false}, {"x", false},
+// Station range never fails: beyond MaxStations the station becomes 1, one that is not a
+// positive number takes the default station; a stored data folder is never thrown away
+// for it. A typed station outside the range is the dialog's to refuse.
+TEST_F(DataPathTest, StationOutsideTheRangeIsSettledAndNeverFails) {
+    const struct { const char* station; const char* settled; bool changed; } cases[] = {
+        {"1", "1", false}, {"4", "4", false}, {"7", "1", true}, {"5", "1", true},
+        {"0", "3", true},  {"", "3", true},   {" ", "3", true}, {"-2", "3", true}, {"x", "3", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
         prompt->shown.clear();
         clsDataPath dp;
+        dp.setDefaultStation("3");
         dp.setStation(c.station);
         dp.setDataPath(tmp.path());
         dp.Validate(false);
-        EXPECT_EQ(dp.Valid(), c.valid) << c.station;
-        EXPECT_EQ(dp.Station(), c.station);
-        if (c.valid) {
-            EXPECT_TRUE(prompt->shown.empty()) << c.station;
-        } else {
-            EXPECT_EQ(dp.FieldKey(), "STATION");
-            ASSERT_EQ(prompt->shown.size(), 1u) << c.station;
+        EXPECT_TRUE(dp.Valid());
+        EXPECT_EQ(dp.Station(), c.settled);
+        EXPECT_EQ(dp.FieldKey(), c.changed ? "STATION" : "");
+        EXPECT_TRUE(prompt->shown.empty());
+        // The dialog's own test refuses what is out of range, with the box.
+        EXPECT_EQ(dp.StationChoiceValid(c.station, false), !c.changed);
+        if (c.changed) {
+            ASSERT_EQ(prompt->shown.size(), 1u);
             EXPECT_EQ(prompt->shown[0].title, "Validation");
             EXPECT_EQ(prompt->shown[0].icon, rk_Prompt::Icon::Information);
             EXPECT_EQ(prompt->shown[0].text, QString("Station %1 Not Valid.\r\rSelect a Station from 1 to 4.")
-                                                 .arg(QString(c.station)));
+                                                 .arg(QString(c.station).trimmed()));
         }
     }
+    // A failure further on puts the station back as it was.
+    clsDataPath dp;
+    dp.setStation("7");
+    dp.setDataPath(tmp.file("nowhere"));
+    dp.Validate(true);
+    EXPECT_FALSE(dp.Valid());
+    EXPECT_EQ(dp.Station(), "7");
+    EXPECT_EQ(dp.FieldKey(), "DATAPATH");
 }
 
 TEST_F(DataPathTest, MissingDataFolderRestoresTheTestedValues) {
@@ -290,4 +305,14 @@ TEST_F(DataPathTest, SaveLeavesTheSharedIniObjectAlone) {
     EXPECT_EQ(zolTest::readAll(tmp.file("data/ZOL.INI")),
               "[MISCELLANEOUS]\r\nDatapath=" + tmp.file("data").toLocal8Bit() + "\r\n");
     gp_ResetINI_Services();
+}
+
+// The common windows (the print preview) find the data folder through the common library,
+// in every program that has a data-path object.
+TEST_F(DataPathTest, TheDataFolderIsKnownToTheCommonLibrary) {
+    resetGoDataPath();
+    goDataPath().setDataPath(tmp.path());
+    EXPECT_EQ(rk_Files::gfs_DataFolder(), tmp.path());
+    goDataPath().setDataPath(tmp.file("other"));
+    EXPECT_EQ(rk_Files::gfs_DataFolder(), tmp.file("other"));
 }

@@ -206,13 +206,24 @@ TEST_F(StartupTest, UpperAltThatCannotBeCopiedRaises) {
     EXPECT_FALSE(QFileInfo::exists(data + "/upper.alt"));
 }
 
-// A stored station outside the range is refused, so the folder is not taken as is.
-TEST_F(StartupTest, StoredStationOutsideTheRangeIsNotTaken) {
-    store("DATAPATH", data);
-    store("STATION", "51");
-    prompt->queueAnswer(Answer::No);
-    EXPECT_FALSE(gfb_DataPathStartup(4));
-    EXPECT_EQ(prompt->texts(), QStringList{kDefine});
+// A stored data folder is taken whatever the stored station: blank, absent or "0" select
+// the default station, one beyond the range station 1; nothing is asked.
+TEST_F(StartupTest, StoredFolderIsTakenWhateverTheStoredStation) {
+    const struct { const char* station; const char* settled; } cases[] = {
+        {"", "1"}, {nullptr, "1"}, {"0", "1"}, {"51", "1"}, {"50", "50"}, {"7", "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station ? c.station : "<absent>");
+        resetGoDataPath();
+        prompt->shown.clear();
+        store("DATAPATH", data);
+        if (c.station) store("STATION", c.station);
+        else rk_Registry::DeleteSetting(kApp, "DATABASE", "STATION");
+        EXPECT_TRUE(gfb_DataPathStartup(4));
+        EXPECT_EQ(goDataPath().DataPath(), data);
+        EXPECT_EQ(goDataPath().Station(), c.settled);
+        EXPECT_TRUE(prompt->shown.empty()) << prompt->texts().join("|").toStdString();
+    }
 }
 
 // A second check must not report a folder on the strength of an earlier one.

@@ -5,6 +5,7 @@
 #include "../tables/tablesFixture.h"
 
 #include "common/rk_Ansi.h"
+#include "common/rk_Conv.h"
 #include "station/clsUserLogin.h"
 #include "station/rk_Encryption_Ops.h"
 #include "station/ui/frmPasswordEnter.h"
@@ -317,6 +318,22 @@ TEST_P(UserLogin, PasswordChecksAreExact) {
     EXPECT_TRUE(prompter->shown.empty());
     // The empty password is not audited; the two wrong ones are.
     EXPECT_EQ(tasks(), (QStringList{"Initial Login Created/F", "Log in ZOL Pell/F", "Log in ZOL Pell/F"}));
+}
+
+// aDate and aTime of an audit row both hold the moment of the event, date and time.
+TEST_P(UserLogin, AuditRowHoldsTheMomentInBothDateColumns) {
+    const QDateTime when(QDate(2026, 3, 14), QTime(15, 9, 26));
+    ASSERT_TRUE(goUserLogin().sharedTables());
+    ASSERT_TRUE(goUserLogin().sharedTables()->InsertAudit(QStringLiteral("CLERK"), when, QStringLiteral("Log in"),
+                                                          QStringLiteral("S"), 2));
+    zolDBRK_LoginSec::ClearRecord();
+    ASSERT_TRUE(M::DBOperation(kAudit, opGetLast, -1));
+    EXPECT_EQ(rk_Conv::OleToDateTime(zolDBRK_LoginSec::gLoginSecRec.aDate), when);
+    EXPECT_EQ(rk_Conv::OleToDateTime(zolDBRK_LoginSec::gLoginSecRec.aTime), when);
+    const QStringList stored = column(QStringLiteral("SELECT CAST(aDate AS TEXT) || '|' || CAST(aTime AS TEXT) FROM LogInSec"));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(stored.last().startsWith(QStringLiteral("2026-03-14"))) << stored.last().toStdString();
+    EXPECT_TRUE(stored.last().contains(QStringLiteral("|2026-03-14"))) << stored.last().toStdString();
 }
 
 TEST_P(UserLogin, UnknownUserShowsTheValidationBox) {

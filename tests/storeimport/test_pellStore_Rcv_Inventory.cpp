@@ -466,6 +466,26 @@ INSTANTIATE_TEST_SUITE_P(Engines, Inventory, testing::Values(QStringLiteral("SQL
                          engineName);
 
 // The child of the kill test: runs the item import and stops dead half way through.
+// A save that fails (the database refuses every new item) is logged once, not by the
+// module and again by the frame.
+TEST_P(Inventory, AFailedSaveIsLoggedOnce) {
+    QSqlQuery q(M::goConnection());
+    if (GetParam() == QLatin1String("PSQL")) {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION zol_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                          "'refused'; END $$ LANGUAGE plpgsql")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON invt12 FOR EACH ROW EXECUTE "
+                                          "FUNCTION zol_refuse()")));
+    } else {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON invt12 BEGIN SELECT "
+                                          "RAISE(ABORT, 'refused'); END")));
+    }
+    package({hubItem()});
+    importItems();
+    int lines = 0;
+    for (const QString& l : display.allActivity) lines += l.contains(QStringLiteral("Insert Failed Err")) ? 1 : 0;
+    EXPECT_EQ(lines, 1) << display.allActivity.join(QStringLiteral(" | ")).toStdString();
+}
+
 TEST(InventoryChild, Imports) {
     const QByteArray root = qgetenv("ZOL_INVTIMP_CHILD_DIR");
     if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";

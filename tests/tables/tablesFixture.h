@@ -116,11 +116,12 @@ protected:
                                               "tbl_name = ? AND sql IS NOT NULL ORDER BY 1"),
                                {table});
     }
-    // Column names of a table as the catalog lists them, lower case, in order.
+    // Column names of a table as the catalog lists them, lower case, in order (without the
+    // walk id the engine keeps on PostgreSQL tables, here and below).
     QStringList columnsOf(const QString& table) {
         return isPg() ? column(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
                                               "table_schema = current_schema() AND table_name = lower(?) "
-                                              "ORDER BY ordinal_position"),
+                                              "AND column_name <> 'zol_walkid' ORDER BY ordinal_position"),
                                {table})
                       : column(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?) ORDER BY cid"), {table});
     }
@@ -131,7 +132,7 @@ protected:
                               "SELECT table_name || '.' || column_name || ':' || data_type || ':' || "
                               "coalesce(character_maximum_length, 0) || ':' || coalesce(numeric_scale, -1) FROM "
                               "information_schema.columns WHERE table_schema = current_schema() "
-                              "ORDER BY table_name, ordinal_position")) +
+                              "AND column_name <> 'zol_walkid' ORDER BY table_name, ordinal_position")) +
                    column(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
                                          "ORDER BY indexname"));
         return column(QStringLiteral("SELECT type || ':' || name || ':' || coalesce(sql, '') FROM sqlite_master "
@@ -144,7 +145,8 @@ protected:
         QStringList out;
         while (q.next()) {
             QStringList v;
-            for (int i = 0; i < q.record().count(); ++i) v << q.value(i).toString();
+            for (int i = 0; i < q.record().count(); ++i)
+                if (q.record().fieldName(i) != QLatin1String("zol_walkid")) v << q.value(i).toString();
             out << v.join(QLatin1Char('|'));
         }
         return out;

@@ -163,7 +163,8 @@ std::function<std::unique_ptr<QPrinter>()>& printerSource() {
     static std::function<std::unique_ptr<QPrinter>()> f;
     return f;
 }
-QString dataFolder() { return dataFolderSource() ? dataFolderSource()() : QString(); }
+// The data folder the programs run on (a test may name another).
+QString dataFolder() { return dataFolderSource() ? dataFolderSource()() : rk_Files::gfs_DataFolder(); }
 
 // The system's default printer, by name; nothing when no printer is installed.
 std::unique_ptr<QPrinter> defaultPrinter() {
@@ -610,7 +611,8 @@ void frmRKPRNT_PREVIEW::printerSetup() {
 void frmRKPRNT_PREVIEW::cmdSave_Click() {
     const QString data = dataFolder();
     if (!data.isEmpty()) {
-        const QString priceLevel = rk_Files::gfs_AddBackslash(data) + QStringLiteral("priceLevel.tmp");
+        // Found without regard to case, and moved or deleted under the name it has.
+        const QString priceLevel = rk_Files::gfs_RealPath(rk_Files::gfs_AddBackslash(data) + QStringLiteral("priceLevel.tmp"));
         if (rk_Files::gfb_FileExistsFso(priceLevel)) {
             if (rk_Prompt::askYesNo(QStringLiteral("Save as csv file for import into Excel"), QStringLiteral("Save Option"))) {
                 QString name = rk_Files::gfs_AddBackslash(data) + QStringLiteral("priceLevel.csv");

@@ -267,7 +267,7 @@ void frmMain::SetPollingButtons(bool idle) {
     } else {
         cmdQuit_->setEnabled(false);
         cmdQuit_->hide();
-        cmdCancel_->setText(QStringLiteral("Esc  Stop Poll"));
+        cmdCancel_->setText(QStringLiteral("Esc\nStop Poll"));  // two lines on the button
         cmdCancel_->show();
     }
 }

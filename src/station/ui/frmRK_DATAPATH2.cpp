@@ -233,6 +233,11 @@ void frmRK_DATAPATH2::gp_Accept() {
     const QString oldStation = dp.Station(), oldStationPath = dp.StationPath(), oldDataPath = dp.DataPath();
     const bool oldNetwork = dp.Network();
 
+    // A typed station outside the list is refused here: Validate would quietly take another.
+    if (!dp.StationChoiceValid(m_station->currentText(), false)) {
+        m_station->setFocus();
+        return;
+    }
     dp.setStation(m_station->currentText());
     dp.setStationPath(m_dataPath->text());
     dp.setDataPath(m_dataPath->text());

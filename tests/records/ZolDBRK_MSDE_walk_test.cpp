@@ -1,0 +1,64 @@
+// Walks that update the rows they visit, on a table without a NOT NULL unique key (on
+// PostgreSQL the engine's own walk id breaks the ties), on SQLite and PostgreSQL alike.
+#include "recordsFixture.h"
+#include "testTableModule.h"
+
+#include <algorithm>
+
+using namespace recordsTest;
+namespace M = ZolDBRK_MSDE;
+using testTableModule::gTestRec;
+
+namespace {
+constexpr int T = pellDBRK_Interface::tblNames;
+}
+
+class WalkUpdates : public TestModuleTest {};
+
+TEST_P(WalkUpdates, EveryRowOnceInBothDirectionsWhileEachVisitUpdatesTheRow) {
+    // Nine rows, seven of them sharing the Name key; Id is NULL on one of them (its
+    // unique index then cannot break ties).
+    const QStringList names = {QStringLiteral("Alpha"), QStringLiteral("Same"), QStringLiteral("Same"), QStringLiteral("SAME"),
+                               QStringLiteral("Same"), QStringLiteral("same  "), QStringLiteral("Same"), QStringLiteral("Same"),
+                               QStringLiteral("Zulu")};
+    for (int i = 0; i < names.size(); ++i) {
+        testTableModule::frame().ClearRecord();
+        testTableModule::frame().setFieldValue(QStringLiteral("Code"), QStringLiteral("C%1").arg(i));
+        testTableModule::frame().setFieldValue(QStringLiteral("Name"), names[i]);
+        gTestRec.Seq = i;
+        gTestRec.Id = 100 + i;
+        ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    }
+    ASSERT_GE(M::ExecuteSQL(QStringLiteral("UPDATE TestRows SET Id = NULL WHERE Seq = 2")), 0);
+    const int columns = M::FieldCount(T);
+    struct Case {
+        bool forward, inTransaction;
+    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.forward ? "forward" : "backward") + (c.inTransaction ? " in a transaction" : ""));
+        const QString memo = QStringLiteral("visit %1").arg(++round);
+        if (c.inTransaction) ASSERT_TRUE(M::BeginTrans());
+        std::vector<int> seen;
+        bool ok = M::DBOperation(T, c.forward ? opGetFirst : opGetLast, 5);
+        while (ok && seen.size() < 50) {
+            seen.push_back(gTestRec.Seq);
+            testTableModule::frame().setFieldValue(QStringLiteral("Memo"), memo);
+            ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
+            ok = M::DBOperation(T, c.forward ? opGetNext : opGetPrevious, 5);
+        }
+        if (c.inTransaction) ASSERT_TRUE(M::EndTrans());
+        std::vector<int> sorted = seen;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8})) << "every row once";
+        EXPECT_EQ(c.forward ? seen.front() : seen.back(), 0);
+        EXPECT_EQ(c.forward ? seen.back() : seen.front(), 8);
+        QString where = QStringLiteral("TestRows WHERE Memo = ?");
+        EXPECT_EQ(M::CountRows(T, where, {memo}), 9);
+    }
+    EXPECT_EQ(M::FieldCount(T), columns) << "the walk's tie-break is never one of the table's fields";
+    ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM TestRows"), T));
+    EXPECT_EQ(M::goTableRS(T).FieldCount(), columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WalkUpdates, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
