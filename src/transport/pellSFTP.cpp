@@ -503,17 +503,22 @@ bool MatchesPattern(const QString& name, const QString& pattern) {
     return n.right(tail) == p.right(tail) && n.left(2) == p.left(2);
 }
 
-int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString& names) {
+int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString& names, bool* failed) {
     names.clear();
+    bool dummy = false;
+    bool& bad = failed ? *failed : dummy;
+    bad = true;
     Web::ShowWebStatus(QStringLiteral("Getting Web Site's File List..."), false, false);
     rk_Files::gp_KillIfExists(Lists::ListPath(Lists::kRemoteList));
     if (!Connect()) return 0;
     QStringList listed;
     if (!listFolder(&listed)) return 0;
+    bad = false;
     QStringList kept;
     for (const QString& remote : listed) {
         if (!MatchesPattern(remote, pattern)) continue;
         if (downloadOne(folder, remote, remote.toUpper())) kept << remote.toUpper();
+        else bad = true;
         if (Web::gbWebCancel) break;
     }
     names = kept.join(QLatin1Char('\r'));

@@ -60,8 +60,9 @@ bool UploadFile(const QString& path);
 bool DownloadFile(const QString& folder, const QString& name);
 // Lists the remote folder and downloads every entry matching `pattern` (see
 // MatchesPattern). Returns how many came; `names` gets their upper-cased names joined
-// by CR.
-int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString& names);
+// by CR. `failed` (when given) tells a failed connection, listing or matching file from
+// an empty folder.
+int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString& names, bool* failed = nullptr);
 // The listing rule: names of more than 6 characters whose first 2 and last 12 (pattern
 // beginning with "H") or 8 characters equal the pattern's, without regard to case.
 bool MatchesPattern(const QString& name, const QString& pattern);
