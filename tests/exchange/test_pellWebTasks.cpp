@@ -10,6 +10,7 @@
 #include "exchange/pellPell_Ops.h"
 #include "exchange/pellPolling_Status_ops.h"
 #include "exchange/pellStore_Web.h"
+#include "exchange/ui/frmWeb.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
@@ -23,6 +24,8 @@
 #include "zolTest.h"
 
 #include <QDir>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -272,6 +275,42 @@ TEST_F(WebTasks, TheStoreSendsItsZipsAndFetchesItsHubFiles) {
     QFile::remove(dir.file("PELLWEB.SET"));
     EXPECT_FALSE(runTask("PELLSWEB", "B", ""));
     EXPECT_TRUE(status.lines.contains("Log On Info is missing for Store #12"));
+}
+
+TEST_F(WebTasks, TheWebWindowShowsTheSessionAndCancelStopsAfterTheFileInHand) {
+    zolDBRK_Common::gCommonRec.StoreNumber = 12;
+    writeLogon(server->port());
+    add({"12", "I"});
+    zolDBRK_Store::gStoreRec.PollMethod = "I";
+    const QStringList zips = {"STAA0012.ZIP", "STBB0012.ZIP", "STCC0012.ZIP"};
+    for (const QString& n : zips) put(dir.file("export/" + n), n.toLatin1());
+    frmWeb::gp_Install({});
+    pellHub_Web::SetClosePauseForTests(0);
+    QString title, method;
+    QStringList shown;
+    bool cancelEnabledAtLoad = true;
+    frmWeb::gOnLoadForTests = [&](frmWeb& w) {
+        title = w.windowTitle();
+        method = w.gsCurrentPollingMethod;
+        cancelEnabledAtLoad = w.cancelButton()->isEnabled();
+        QObject::connect(w.statusList()->model(), &QAbstractItemModel::rowsInserted, &w, [&w, &shown] {
+            const QString line = w.statusList()->item(w.statusList()->count() - 1)->text();
+            shown << line;
+            if (line.startsWith("\tSent: ") && w.cancelButton()->isEnabled()) w.cancelButton()->click();
+        });
+    };
+    runTask("PELLSWEB", "B", "");
+    frmWeb::gOnLoadForTests = {};
+    EXPECT_EQ(title, "STORE Web Communication");
+    EXPECT_EQ(method, "FTP");
+    EXPECT_FALSE(cancelEnabledAtLoad);
+    EXPECT_EQ(shown.first(), "Begin Store's Web Poll");
+    EXPECT_TRUE(shown.contains("Web Session Canceled")) << shown.join("\n").toStdString();
+    EXPECT_TRUE(shown.filter("File Transfer - ").isEmpty()) << "a cancelled transfer has no closing line";
+    EXPECT_EQ(serverFiles(), QStringList{"STAA0012.ZIP"});
+    EXPECT_EQ(local("export"), (QStringList{"STBB0012.ZIP", "STCC0012.ZIP"}));
+    EXPECT_TRUE(logText().contains("Web Session Canceled by "));
+    EXPECT_TRUE(status.lines.isEmpty()) << "the window held the lines while it was up";
 }
 
 }  // namespace
