@@ -24,6 +24,7 @@
 #include "zolTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -230,6 +231,35 @@ TEST_F(WebTasks, AStoreThatFailsEveryTryStaysAndFailsTheTask) {
     EXPECT_FALSE(status.lines.contains("Hub Web Poll Completed"));
     EXPECT_EQ(display.process, "No Web Poll Completed");
     EXPECT_TRUE(logText().contains("End Auto Exchange Mode"));
+}
+
+TEST_F(WebTasks, TheAutomaticModeWaitsAfterAFailedConnectionUntilCancelOrTheWindowsEnd) {
+    server->stop();
+    writeLogon(server->port());
+    add({"1", "I", 1, "0100", "1300"});
+    add({"12", "I", 3});
+    add({"13", "I", 3});
+    // The window ends after a few looks at the clock: every entry failed to connect.
+    int looks = 0;
+    pellPell_Ops::SetClock([&looks] { return QDateTime(QDate(2026, 3, 4), QTime(++looks > 8 ? 13 : 12, 0)); });
+    EXPECT_FALSE(runTask("PELLHWEB", "UA", ""));
+    EXPECT_GE(status.lines.count("Failed to connect. Retry  in 5 minutes..."), 2);
+    EXPECT_TRUE(status.lines.filter(" for Store #").isEmpty());
+    EXPECT_EQ(pellCallList::goPollList.size(), 2);
+    EXPECT_EQ(status.lines.last(), "No More Stores To Poll");
+
+    // Cancel ends the five-minute wait at once, and the walk with it.
+    pellPell_Ops::SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(12, 0)); });
+    pellHub_Web::SetRetryPauseForTests(5 * 60 * 1000);
+    status.onLine = [](const QString& line) {
+        if (line.startsWith("Failed to connect")) Web::gbWebCancel = true;
+    };
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(runTask("PELLHWEB", "UA", ""));
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_EQ(status.lines.count("Failed to connect. Retry  in 5 minutes..."), 1);
+    EXPECT_FALSE(status.lines.contains("No More Stores To Poll"));
 }
 
 TEST_F(WebTasks, AServerThatIsDownFailsTheHubAndTheStore) {
