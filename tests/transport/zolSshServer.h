@@ -6,6 +6,7 @@
 // SFTP root folder live in a temporary folder removed with the server; sftp sessions
 // start in root(). The server runs under `timeout`, so it stops by itself even when a
 // test dies. Run as root, sshd needs its privilege-separation folder, made when missing.
+#include "zolLoopback.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ public:
         QFile::remove(authorizedKeys());
         QFile::copy(userKey() + QStringLiteral(".pub"), authorizedKeys());
         if (getuid() == 0) QDir().mkpath(QStringLiteral("/run/sshd"));
-        if (!samePort || port_ == 0) port_ = freePort();
+        if (!samePort || port_ == 0) port_ = zolLoopback::freePort();
         const passwd* pw = getpwuid(getuid());
         user_ = QString::fromLocal8Bit(pw ? pw->pw_name : "root");
         QFile f(configPath());
@@ -59,16 +60,7 @@ public:
         proc_.setProcessChannelMode(QProcess::MergedChannels);
         proc_.start();
         if (!proc_.waitForStarted(5000)) return false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            QTcpSocket s;
-            s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port_));
-            if (s.waitForConnected(200) && s.waitForReadyRead(2000)) return true;  // the banner
-            if (proc_.state() == QProcess::NotRunning) return false;
-            QThread::msleep(50);
-        }
-        return false;
+        return zolLoopback::waitForGreeting(proc_, port_);
     }
     // `timeout` passes the TERM on to sshd, which ends with its listener.
     void stop() {
@@ -100,11 +92,6 @@ private:
         p.start(keygen(), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
                            QString(), QStringLiteral("-f"), path});
         return p.waitForFinished(10000) && p.exitCode() == 0;
-    }
-    static int freePort() {
-        QTcpServer s;
-        s.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-        return s.serverPort();
     }
 
     zolTest::TempDir tmp_;
