@@ -156,6 +156,7 @@ TEST_F(WebTasks, TheHubsWalkCases) {
         QStringList shown;      // lines of the status list, in this order
         QStringList notShown;   // lines that must not be there
         QStringList onServer;   // the server folder after the task
+        QStringList serverHas = {};  // the server folder before it
     };
     const QList<Case> cases = {
         {"MANUAL=12 polls only 12", "B", "MANUAL=12", {{"1", "I"}, {"12", "I"}, {"13", "I"}},
@@ -173,6 +174,9 @@ TEST_F(WebTasks, TheHubsWalkCases) {
         {"UPLOAD=N DNLOAD=N succeeds", "UA", "UPLOAD=N DNLOAD=N", {{"1", "I"}, {"12", "I", 3}}, {"HBDP0012.ZIP"}, true,
          {"Begin Web Auto Exchange Mode", "1 of 3 for Store #12", "Hub Web Poll Completed", "No More Stores To Poll"},
          {"2 of 3 for Store #12"}, {}},
+        {"a failed try with the session open does not ask again", "B", "MANUAL=12", {{"1", "I"}, {"12", "I", 3}},
+         {"HBDP0012.ZIP"}, false, {"Polling Store #12", "File Transfer - Failed", "End Manual Web Mode"}, {},
+         {"HBDP0012.ZIP", "HBDP0012.ZIP03040506OLD"}, {"HBDP0012.ZIP", "HBDP0012.ZIP03040506OLD"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +185,7 @@ TEST_F(WebTasks, TheHubsWalkCases) {
         writeLogon(server->port());
         for (const StoreRow& r : c.rows) add(r);
         for (const QString& n : c.exported) put(dir.file("export/" + n), n.toLatin1());
+        for (const QString& n : c.serverHas) put(server->file("IN/" + n), "held");
         EXPECT_EQ(runTask("PELLHWEB", c.mode, c.params), c.result) << status.lines.join("\n").toStdString();
         qsizetype at = 0;
         for (const QString& line : c.shown) {
@@ -191,6 +196,7 @@ TEST_F(WebTasks, TheHubsWalkCases) {
         for (const QString& line : c.notShown) EXPECT_FALSE(status.lines.contains(line)) << line.toStdString();
         EXPECT_EQ(serverFiles(), c.onServer);
         EXPECT_EQ(display.process, c.result ? "Web Poll Completed" : "No Web Poll Completed");
+        EXPECT_TRUE(prompter->shown.empty()) << "a usable connection is never asked about";
     }
     // The empty call list's only trace is in the log.
     EXPECT_TRUE(logText().contains("End Auto Exchange Mode"));
