@@ -256,6 +256,21 @@ TEST_F(SftpTest, AFileThatDoesNotDecryptIsStillTakenAndStaysEncrypted) {
     EXPECT_FALSE(pellSFTP::DownloadFile(tmp.file("import"), "../HBDP0012.ZIP.ZOL"));
 }
 
+TEST_F(SftpTest, AListedNameThatIsNotBareIsRefusedAndStaysOnTheServer) {
+    REQUIRE_SSHD();
+    useServer();
+    put(server->file("HB..0012.ZIP.ZOL"), "hostile");
+    put(server->file("HB\"X0012.ZIP.ZOL"), "quoted");
+    QString names;
+    bool failed = false;
+    EXPECT_EQ(pellSFTP::DownloadMatchingFiles("HB*0012.ZIP.ZOL", tmp.file("import"), names, &failed), 0);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(status.lines.filter("\tRefused File: ").size(), 2) << status.lines.join("\n").toStdString();
+    EXPECT_EQ(server->files().size(), 2);
+    EXPECT_TRUE(local("import").isEmpty());
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{"known_hosts"}) << "nothing written beside the target folder";
+}
+
 TEST_F(SftpTest, AWrongLoginIsRefusedAndItsPasswordIsInNoFile) {
     REQUIRE_SSHD();
     useServer(false);  // the password alone, which this server never takes
