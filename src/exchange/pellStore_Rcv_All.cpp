@@ -5,10 +5,12 @@
 #include "exchange/pellDisplay.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellHub_Web.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellRunAll_Frame.h"
 #include "tables/zolDBRK_Store.h"
+#include "transport/pellSFTP.h"
 
 
 namespace pellStore_Rcv_All {
@@ -77,11 +79,28 @@ bool RunReceiveTasks() {
                 pellDisplay::yieldOnce();
             }
         } else {
-            // The SFTP site's fetch comes with that transport; until then nothing is
-            // fetched, and the run says so rather than reporting an empty site.
-            pellLog::ShowActivity(kSftpNotBuilt, true);
-            F::NoteFailure();
-            result = false;
+            // The SFTP site's zips are fetched (and decrypted) first; a site that cannot
+            // be reached fails the run rather than passing for an empty one.
+            pellHub_Web::InstallTransportHooks();
+            QString fetched;
+            bool failed = false;
+            if (pellSFTP::DownloadMatchingFiles(pattern + QStringLiteral(".ZOL"), p.importPath, fetched, &failed) > 0) {
+                result = false;
+                for (QString name : fetched.split(QLatin1Char('\r'))) {
+                    name = name.trimmed().remove(QStringLiteral(".ZOL"));
+                    if (!name.isEmpty() && rk_Files::gfb_FileExistsFso(p.importPath + name)) result = runFile(name, result);
+                    pellDisplay::yieldOnce();
+                    if (G::gbCancel) {
+                        result = false;
+                        break;
+                    }
+                }
+            }
+            if (failed) {
+                pellLog::ShowActivity(kSftpFetchFailed + pellSFTP::LastError(), true);
+                F::NoteFailure();
+                result = false;
+            }
         }
         F::ShowWalkEnd(result, QStringLiteral("Tasks Completed"), QStringLiteral("One or More Tasks Failed"));
     }

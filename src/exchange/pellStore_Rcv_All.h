@@ -3,8 +3,8 @@
 // in one step. The receive task of each zip's four-letter kind code runs as a nested
 // dispatch with its own line (UNZIP=Y): the task expands its own package into a private
 // work folder, so the runner writes nothing into the data folder. A store whose
-// transport is the SFTP site ("F") would fetch its zips first; that transport is not
-// part of this program yet, which the run says.
+// transport is the SFTP site ("F") fetches and decrypts its zips first (pellSFTP), and
+// runs those it fetched.
 #include <QString>
 
 namespace pellStore_Rcv_All {
@@ -17,8 +17,8 @@ struct Parameters {
 };
 extern Parameters gParameters;
 
-// What the SFTP fetch step shows and logs while that transport is missing.
-inline const QString kSftpNotBuilt = QStringLiteral("Unable To Fetch Files - SFTP Transport Not Built");
+// What the SFTP fetch step shows and logs, before the error, when the site failed.
+inline const QString kSftpFetchFailed = QStringLiteral("Unable To Fetch Files - ");
 
 // Entry of SALLRCV. Always True.
 bool RunTask();

@@ -11,6 +11,7 @@
 #include "tables/zolDBRK_Store.h"
 #include "transport/cFTP.h"
 #include "transport/pellExportFiles_Ops.h"
+#include "transport/pellSFTP.h"
 #include "transport/pellServer_Poll_Ops.h"
 
 #include <QCoreApplication>
@@ -242,9 +243,20 @@ bool UploadFiles(const QString& folder, const QString& patterns, bool /*rename*/
                 break;
             }
         } else if (letter == QLatin1String("F")) {
-            // The SFTP road is not part of this transport yet: the file stays.
-            ShowWebStatus(QStringLiteral("Unable To Send File: ") + path, false, false);
-            result = false;
+            // Every file goes encrypted; one that fails leaves the others to go.
+            if (!pellSFTP::EncryptFile(path)) {
+                ShowWebStatus(QStringLiteral("Unable To Send File: ") + path, false, false);
+                result = false;
+            } else if (pellSFTP::UploadFile(path + QStringLiteral(".ZOL"))) {
+                try {
+                    Lists::AddToKillList(path);
+                } catch (...) {
+                    // The file went; only the tidying of the export folder is lost.
+                }
+            } else {
+                rk_Files::gp_KillIfExists(path + QStringLiteral(".ZOL"));
+                result = false;
+            }
         }
         if (gbWebCancel) {
             cancelled = true;

@@ -79,8 +79,8 @@ QString LastFtpError();
 
 // Sends every file of `folder` matching the ";"-separated patterns by the current
 // transport letter (the Stores row held): "I" over FTP, stopping at the first failure;
-// "F" is not built here and fails that file. True when every file went. The rename flag
-// has no effect.
+// "F" encrypted and over SFTP (pellSFTP), a failed file leaving the others to go. True
+// when every file went. The rename flag has no effect.
 bool UploadFiles(const QString& folder, const QString& patterns, bool rename);
 // Sends one file over FTP (see the header note); on success the local file is deleted
 // and noted in the kill list.

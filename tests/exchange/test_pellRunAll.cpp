@@ -225,13 +225,13 @@ TEST_F(StoreReceive, NamesFileLineCarriesTheHubSalesKeys) {
     EXPECT_EQ(pellStore_Rcv_All::TaskForFile("HBMI0012.ZIP"), "");
 }
 
-TEST_F(StoreReceive, ASftpStoreSaysItsTransportIsMissing) {
+TEST_F(StoreReceive, ASftpStoreWhoseSiteCannotBeReachedFailsAndRunsNothing) {
     record({"SDEPTRCV"});
     zipInto("HBDP0012.ZIP", "HBDP0012.EXP", "x");
     zolDBRK_Store::gStoreRec.PollMethod = "F";
     EXPECT_FALSE(run("SALLRCV", "STORE=12 IMPORTPATH=" + import));
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_TRUE(log().contains("SALLRCV  " + pellStore_Rcv_All::kSftpNotBuilt.toLatin1() + "\r\n"));
+    EXPECT_TRUE(calls.isEmpty()) << "only what the site gave is run, not what lay in the folder";
+    EXPECT_TRUE(log().contains("SALLRCV  " + pellStore_Rcv_All::kSftpFetchFailed.toLatin1() + "Connect error"));
 }
 
 // ---- Receive-all at the hub -----------------------------------------------------------

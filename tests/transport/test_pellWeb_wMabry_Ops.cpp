@@ -159,14 +159,16 @@ TEST_F(WebTransport, AServerCopyThatCannotBePutAsideIsNeverOverwritten) {
     EXPECT_EQ(status.lines.last(), "File Transfer - Failed");
 }
 
-TEST_F(WebTransport, AnSftpLineIsNotSentHere) {
+TEST_F(WebTransport, AnSftpLineGoesOverSftpAndWithoutItsServerStaysHere) {
     ASSERT_TRUE(server->start());
     writeLogon(false);
     zolDBRK_Store::gStoreRec.PollMethod = "F";
     put(exportDir() + "/STDP0012.ZIP", zipBytes("x"));
     EXPECT_FALSE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
-    EXPECT_TRUE(status.lines.contains("Unable To Send File: " + exportDir() + "/STDP0012.ZIP"));
+    EXPECT_TRUE(status.lines.contains("\tNot Sent: " + exportDir() + "/STDP0012.ZIP.ZOL")) << status.lines.join("\n").toStdString();
+    EXPECT_EQ(status.lines.last(), "File Transfer - Failed");
     EXPECT_EQ(localFiles(exportDir()), QStringList{"STDP0012.ZIP"});
+    EXPECT_TRUE(serverFiles().isEmpty());
 }
 
 TEST_F(WebTransport, DownloadsTheMatchingFilesAndOnlyThenDeletesThemOnTheServer) {

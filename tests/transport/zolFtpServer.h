@@ -5,6 +5,7 @@
 // configuration file is written here and removed with the server. The server runs under
 // `timeout`, so it stops by itself even when a test dies; a kill ends the whole process
 // group (the listener and its sessions).
+#include "zolLoopback.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ public:
     // Starts the server; false when it did not listen within 10 s. `passive` and
     // `active` allow the two data connection modes.
     bool start(bool passive = true, bool active = true) {
-        port_ = freePort();
+        port_ = zolLoopback::freePort();
         const passwd* pw = getpwuid(getuid());
         const QString conf = configPath();
         QFile f(conf);
@@ -67,19 +68,7 @@ public:
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.start();
         if (!proc_.waitForStarted(5000)) return false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            QTcpSocket s;
-            s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port_));
-            if (s.waitForConnected(200)) {
-                s.waitForReadyRead(1000);  // the greeting
-                return true;
-            }
-            if (proc_.state() == QProcess::NotRunning) return false;
-            QThread::msleep(50);
-        }
-        return false;
+        return zolLoopback::waitForGreeting(proc_, port_);
     }
     // Ends the server at once, sessions included: vsftpd starts each session in a
     // session of its own, so every process below the server is ended by its id.
@@ -129,11 +118,6 @@ private:
         return out;
     }
     static QString yesNo(bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); }
-    static int freePort() {
-        QTcpServer s;
-        s.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-        return s.serverPort();
-    }
 
     zolTest::TempDir tmp_;
     QProcess proc_;

@@ -6,6 +6,7 @@
 #include "exchange/ui/frmAutoPoll.h"
 #include "exchange/ui/frmHotTasks.h"
 #include "exchange/ui/frmMain.h"
+#include "exchange/ui/frmWeb.h"
 #include "station/ui/frmRK_DATAPATH2.h"
 #include "station/ui/frmRK_USER_LOGIN.h"
 #include "station/zolUserLogin_Ops.h"
@@ -35,6 +36,7 @@ void gp_Install() {
     frmRK_DATAPATH2::gp_Install();
     frmHotTasks::gp_InstallChooser();
     frmRK_USER_LOGIN::gp_Install();
+    frmWeb::gp_Install([]() -> QWidget* { return gMain; });
     pellMain::Hooks h;
     h.login = [] { return zolUserLogin_Ops::gfb_UserLogin(); };
     h.showMainWindow = [] { ensureMain()->show(); };

@@ -1,0 +1,136 @@
+// The web road end to end, zolPell run as a program at two sites, hub (store 1) and
+// store 12, over a real FTP server (vsftpd) and a real SFTP server (OpenSSH's sshd) on
+// loopback: the store sends its ST zips (PELLSWEB), the hub exports its departments and
+// exchanges with the store (HDEPTSND, PELLHWEB), and the store imports what the hub sent
+// (SALLRCV). The store's departments then equal the hub's, the ST zips reach the hub
+// unchanged and the server folder ends empty. A server that is down fails the run.
+#include "../transport/zolFtpServer.h"
+#include "../transport/zolSshServer.h"
+#include "zolTwoSitesFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QStringList kStoreZips = {"STDP121714300012.ZIP", "STSA121714300012.ZIP"};
+
+QByteArray stZip(const QString& name) {
+    QByteArray b = "PK not really a zip: " + name.toLatin1();
+    while (b.size() < 3000) b += char(b.size() * 31 + 7);
+    return b;
+}
+
+class WebRoad : public zolTwoSites {
+protected:
+    // Both sites with the Stores rows of `method`, departments at the hub, and the ST zips
+    // waiting in the store's export (data) folder.
+    void setUpSites(const QString& method) {
+        makeSite(hub, "hub", false);
+        makeSite(store, "store", false);
+        if (HasFailure()) return;
+        seed(hub, 1, "H", method);
+        seed(store, 12, "N", method);
+        // The hub's polling window covers the whole day: the call list is walked until it
+        // is empty.
+        exec(hub, "UPDATE Stores SET PollAfter = '0000', PollBefore = '2359'");
+        exec(hub, "INSERT INTO Departments (DeptCode, Department, TaxCode, Margin, Discount, Poll, VerifyAge, Spare1, "
+                  "CheckAge, SaleComm, Spare2, Printer) VALUES "
+                  "('100.000.000', 'Groceries', 'Y', 25.5, 'Y', 'Y', 'N', '', '', '', '', -1), "
+                  "('300.000.000', 'Beer & Wine', 'Y', 30, 'N', 'Y', 'Y', '', '21', '', '', 2)");
+        for (const QString& n : kStoreZips) ASSERT_TRUE(zolTest::writeAll(store.data + "/" + n, stZip(n)));
+    }
+    // The FTP logon lines of a site (clear passwords, as an older installation wrote them).
+    void logonFile(const Site& s, quint16 port) {
+        QByteArray text;
+        for (const char* number : {"0012", "0001"})
+            text += QByteArray("[STORE]") + number + " [FOLDER]IN [ADDRESS]127.0.0.1 [USERID]anonymous [PASSWORD]guest [PORT]" +
+                    QByteArray::number(port) + " [ACTCONNECT]0 \r\n";
+        ASSERT_TRUE(zolTest::writeAll(s.data + "/PELLWEB.SET", text));
+    }
+    // The SFTP settings of a site: the test server, its user key, the site's own known hosts.
+    void sftpSettings(const Site& s) {
+        QFile f(s.config + "/ZOL Settings.conf");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(("\r\n[PELL]\r\nServer.SFTP=127.0.0.1\r\nPort.SFTP=" + QString::number(ssh->port()) + "\r\nUserName.SFTP=" +
+                 ssh->user() + "\r\nKeyFile.SFTP=" + ssh->userKey() + "\r\nMethod.SFTP=P\r\n")
+                    .toUtf8());
+    }
+    int runLogged(const Site& s, const QString& list) {
+        const int rc = run(s, list);
+        if (rc != 0) lastLog = QString::fromLatin1(zolTest::readAll(s.data + "/PELLLOG.ZOL"));
+        return rc;
+    }
+    void expectTheRoadWent(const QStringList& serverLeft) {
+        EXPECT_EQ(departments(store).join('\n').toStdString(), departments(hub).join('\n').toStdString());
+        EXPECT_EQ(departments(store).size(), 3);
+        for (const QString& n : kStoreZips) EXPECT_EQ(zolTest::readAll(hub.data + "/" + n), stZip(n)) << n.toStdString();
+        EXPECT_TRUE(serverLeft.isEmpty()) << serverLeft.join(' ').toStdString();
+        EXPECT_TRUE(exchangeFiles(store.data).isEmpty()) << exchangeFiles(store.data).join(' ').toStdString();
+    }
+
+    std::unique_ptr<zolFtpServer> ftp;
+    std::unique_ptr<zolSshServer> ssh;
+    QString lastLog;
+};
+
+TEST_F(WebRoad, OverTheFtpSite) {
+    if (!zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
+    ftp = std::make_unique<zolFtpServer>();
+    ASSERT_TRUE(ftp->start());
+    QDir(ftp->root()).mkdir("IN");
+    setUpSites("I");
+    ASSERT_FALSE(HasFailure());
+    logonFile(hub, ftp->port());
+    logonFile(store, ftp->port());
+    list(store, "SEND.TSK", {"PELLSWEB"});
+    list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHWEB MANUAL=12"});
+    list(store, "RECV.TSK", {"PELLSWEB", "SALLRCV"});
+    ASSERT_EQ(runLogged(store, "SEND.TSK"), 0) << lastLog.toStdString();
+    EXPECT_EQ(QDir(ftp->file("IN")).entryList(QDir::Files, QDir::Name), kStoreZips);
+    ASSERT_EQ(runLogged(hub, "HUB.TSK"), 0) << lastLog.toStdString();
+    ASSERT_EQ(runLogged(store, "RECV.TSK"), 0) << lastLog.toStdString();
+    expectTheRoadWent(QDir(ftp->file("IN")).entryList(QDir::Files));
+    const QString hubLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+    EXPECT_TRUE(hubLog.contains("PELLHWEB Web Poll Completed")) << hubLog.toStdString();
+
+    // The server is down: the store's session fails, and so does the run.
+    ftp->stop();
+    EXPECT_EQ(run(store, "SEND.TSK"), 1) << output.toStdString();
+    const QString storeLog = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
+    EXPECT_TRUE(storeLog.contains("PELLSWEB No Web Poll Completed")) << storeLog.toStdString();
+}
+
+TEST_F(WebRoad, OverTheSftpSiteWithTheHubsCallList) {
+    if (!zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
+    ssh = std::make_unique<zolSshServer>();
+    ASSERT_TRUE(ssh->start()) << ssh->output().toStdString();
+    setUpSites("F");
+    ASSERT_FALSE(HasFailure());
+    sftpSettings(hub);
+    sftpSettings(store);
+    list(store, "SEND.TSK", {"PELLSWEB"});
+    list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHWEB"});
+    list(store, "RECV.TSK", {"SALLRCV"});
+    ASSERT_EQ(runLogged(store, "SEND.TSK"), 0) << lastLog.toStdString();
+    // Only encrypted copies travel.
+    EXPECT_EQ(ssh->files(), (QStringList{"STDP121714300012.ZIP.ZOL", "STSA121714300012.ZIP.ZOL"}));
+    EXPECT_NE(zolTest::readAll(ssh->file("STDP121714300012.ZIP.ZOL")).left(3000), stZip("STDP121714300012.ZIP"));
+    ASSERT_EQ(runLogged(hub, "HUB.TSK"), 0) << lastLog.toStdString();
+    const QString hubLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+    EXPECT_TRUE(hubLog.contains("PELLHWEB Begin Web Auto Exchange Mode")) << hubLog.toStdString();
+    EXPECT_TRUE(hubLog.contains("PELLHWEB New SFTP Host Key Recorded: 127.0.0.1 SHA256:")) << hubLog.toStdString();
+    ASSERT_EQ(runLogged(store, "RECV.TSK"), 0) << lastLog.toStdString();
+    expectTheRoadWent(ssh->files());
+
+    // The server is down: the store's fetch fails, and so does the run.
+    ssh->stop();
+    EXPECT_EQ(run(store, "RECV.TSK"), 1) << output.toStdString();
+    const QString storeLog = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
+    EXPECT_TRUE(storeLog.contains("SALLRCV  Unable To Fetch Files - Connect error")) << storeLog.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#pragma once
+// Two sites of the exchange road, each run as the zolPell program with its own data
+// folder, database (SQLite, or PostgreSQL), settings and program folder: the sites'
+// setup, their task lists and runs, and what the test reads back of their databases.
+// Needs the zolPell program built (ctest runs after the whole build).
+#include "zolProcess.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+struct Site {
+    QString name;
+    QString data, config, program;
+    bool pg = false;
+    QString pgDatabase;
+};
+
+class zolTwoSites : public ::testing::Test {
+protected:
+    void makeSite(Site& s, const QString& name, bool pg) {
+        s.name = name;
+        s.pg = pg;
+        for (const QString& part : {name, name + "-config", name + "-program"}) QDir(tmp.path()).mkpath(part);
+        s.data = tmp.file(name);
+        s.config = tmp.file(name + "-config");
+        s.program = tmp.file(name + "-program");
+        QString db = "Engine=SQLITE\r\nDBName=zol.db\r\n";
+        if (pg) {
+            const auto server = zolTest::pgServer();
+            s.pgDatabase = zolTest::createPgDatabase("zolroad");
+            ASSERT_FALSE(s.pgDatabase.isEmpty());
+            db = "Engine=PSQL\r\nDBName=" + s.pgDatabase + "\r\nServer=" + server->host + ":" +
+                 QString::number(server->port) + "\r\nUserName=" + server->user + "\r\n";
+        } else {
+            ASSERT_TRUE(zolTest::writeAll(s.data + "/zol.db", QByteArray()));
+        }
+        const QString conf = "[DATABASE]\r\n" + db + "DATAPATH=" + s.data + "\r\nSTATION=1\r\n\r\n[PATHS]\r\nProgramFolder=" +
+                             s.program + "\r\nSafeFolder=" + tmp.file(name + "-safe") + "\r\n";
+        ASSERT_TRUE(zolTest::writeAll(s.config + "/ZOL Settings.conf", conf.toUtf8()));
+        // The first start creates the site's tables.
+        list(s, "NEW.TSK", {});
+        run(s, "NEW.TSK");
+        QFile::remove(s.data + "/PELLLOG.ZOL");
+    }
+
+    // Writes a task list into the site's data folder (the task-list folder of a UA run).
+    void list(const Site& s, const QString& name, const QStringList& lines) {
+        ASSERT_TRUE(zolTest::writeAll(s.data + "/" + name, ("A list\r\n" + lines.join("\r\n") + "\r\n").toLatin1()));
+    }
+
+    int run(const Site& s, const QString& taskFile) {
+        QProcessEnvironment env;
+        env.insert("XDG_CONFIG_HOME", s.config);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        return zolTest::runProgram(zolTest::zolPellProgram(),
+                                   {"/MODE=UA", "/TASKFILE=" + taskFile, "/DATAPATH=" + s.data, "/STATION=1"}, output, env,
+                                   180000);
+    }
+
+    // A connection of the test's own to a site's database.
+    QSqlDatabase db(const Site& s) {
+        const QString name = "road-" + s.name;
+        if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
+        QSqlDatabase d;
+        if (s.pg) {
+            const auto server = zolTest::pgServer();
+            d = QSqlDatabase::addDatabase("QPSQL", name);
+            d.setHostName(server->host);
+            d.setPort(server->port);
+            d.setUserName(server->user);
+            d.setDatabaseName(s.pgDatabase);
+        } else {
+            d = QSqlDatabase::addDatabase("QSQLITE", name);
+            d.setDatabaseName(s.data + "/zol.db");
+        }
+        EXPECT_TRUE(d.open()) << d.lastError().text().toStdString();
+        return d;
+    }
+    void exec(const Site& s, const QString& sql) {
+        QSqlQuery q(db(s));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    // Every Departments row, each value as text without trailing blanks, in key order.
+    // The send flag (Poll) is the sending site's own: a store clears it on what it
+    // receives, so it is not part of the comparison.
+    QStringList departments(const Site& s) {
+        QSqlQuery q(db(s));
+        EXPECT_TRUE(q.exec("SELECT DeptCode, Department, TaxCode, Margin, Discount, VerifyAge, Spare1, CheckAge, "
+                           "SaleComm, Spare2, Printer FROM Departments ORDER BY DeptCode"))
+            << q.lastError().text().toStdString();
+        QStringList rows;
+        while (q.next()) {
+            QStringList v;
+            for (int i = 0; i < q.record().count(); ++i) {
+                QString t = i == 3 ? QString::number(q.value(i).toDouble()) : q.value(i).toString();
+                while (t.endsWith(' ')) t.chop(1);
+                v << t;
+            }
+            rows << v.join('|');
+        }
+        return rows;
+    }
+
+    // The COMMON row and the Stores rows of the hub (1) and store 12, by `method`.
+    void seed(const Site& s, int store, const QString& multi, const QString& method = "S") {
+        exec(s, "DELETE FROM COMMON");
+        exec(s, QString("INSERT INTO COMMON (DupID, Cname, StoreNumber, MultiStore, MaxStations) VALUES ('1', 'Road', %1, '%2', 0)")
+                    .arg(store)
+                    .arg(multi));
+        exec(s, "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod) VALUES "
+                "('   1', 'Hub', 'Su Mo Tu We Th Fr Sa', 3, 0, -1, 0, '" + method + "')");
+        exec(s, "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod) VALUES "
+                "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 3, 0, 0, 0, '" + method + "')");
+    }
+
+    // The zips and exchange files of a folder.
+    static QStringList exchangeFiles(const QString& folder) {
+        return QDir(folder).entryList({"*.ZIP", "*.zip", "*.EXP", "*.exp"}, QDir::Files);
+    }
+
+    void TearDown() override {
+        for (const QString& n : {QString("road-hub"), QString("road-store")})
+            if (QSqlDatabase::contains(n)) {
+                QSqlDatabase::database(n).close();
+                QSqlDatabase::removeDatabase(n);
+            }
+    }
+
+    zolTest::TempDir tmp;
+    Site hub, store;
+    QString output;
+};
