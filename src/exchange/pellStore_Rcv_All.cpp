@@ -88,7 +88,7 @@ bool RunReceiveTasks() {
                 result = false;
                 for (QString name : fetched.split(QLatin1Char('\r'))) {
                     name = name.trimmed().remove(QStringLiteral(".ZOL"));
-                    if (!name.isEmpty() && rk_Files::gfb_FileExistsFso(p.importPath + name)) result = runFile(name, result);
+                    if (!name.isEmpty() && rk_Files::gfb_FileExistsFso(p.importPath + name)) result = F::RunSubTaskFor(TaskForFile(name), result);
                     pellDisplay::yieldOnce();
                     if (G::gbCancel) {
                         result = false;
