@@ -156,8 +156,9 @@ void frmStoreDefine::build() {
     cboDuration = new QComboBox(fraPoll);
     cboDuration->setObjectName(QStringLiteral("cboDuration"));
     times->addRow(chkDuration, cboDuration);
-    pg->addLayout(times, 0, 1, 7, 1);
+    pg->addLayout(times, 0, 1, 7, 1, Qt::AlignTop);
     pg->setColumnStretch(1, 1);
+    pg->setRowStretch(7, 1);
     pg->setHorizontalSpacing(18);
     top->addWidget(fraPoll, 3);
 
@@ -209,6 +210,10 @@ void frmStoreDefine::build() {
     txtEdit_Site = box(fraLogOnRegular, QStringLiteral("txtEdit_Site2"));
     lf->addRow(QStringLiteral("Directory"), txtEdit_Site);
     mv->addWidget(fraLogOnRegular);
+    // A hidden log-on frame keeps its place, so the list below does not jump.
+    QSizePolicy keep = fraLogOnRegular->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    fraLogOnRegular->setSizePolicy(keep);
     mv->addStretch(1);
     top->addWidget(fraMethod, 3);
 
