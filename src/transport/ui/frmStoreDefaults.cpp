@@ -189,12 +189,7 @@ void frmStoreDefaults::Exit() {
 bool frmStoreDefaults::windowKey(QKeyEvent* e) {
     if (rk_Keyboard::gfb_FunctionKey(this, e)) return true;
     if (e->key() == Qt::Key_Escape) return true;  // Esc does nothing here: "Esc Cancel" writes the file
-    int code = rk_Keyboard::gfi_CharCodeOf(e);
-    if (code > 32 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        rk_Keyboard::gp_HotKeyPress(this, code);
-        if (code == 0) return true;
-    }
-    return false;
+    return rk_Keyboard::gfb_HotKey(this, e);
 }
 
 bool frmStoreDefaults::eventFilter(QObject* watched, QEvent* event) {
