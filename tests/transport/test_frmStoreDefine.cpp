@@ -3,8 +3,12 @@
 // the list (OK colours, calls, dates in the site's style), the transport options and
 // their frames, "F7 Delete" with no row chosen, "Clean Up", refused input, and an SFTP
 // store shown from the list.
+#include "../common/printPreview_helpers.h"
+#include "common/rk_Print.h"
 #include "common/rk_Secret.h"
+#include "common/ui/frmRKPRNT_PREVIEW.h"
 #include "storeDefineFixture.h"
+#include "transport/ui/frmStoreDefaults.h"
 #include "transport/ui/frmStoreDefine.h"
 
 #include <QCheckBox>
@@ -14,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QDate>
 #include <QDir>
 #include <QTest>
 
@@ -228,6 +233,83 @@ TEST_P(frmStoreDefineTest, EscDoesNotLeaveAndCancelDoes) {
     w.cmdOkCancel[1]->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
+}
+
+TEST_P(frmStoreDefineTest, LeavingTheStoreBoxShowsThatStoreOrTheDefaults) {
+    insertStores();
+    frmStoreDefine w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.txtStore[0]->setFocus();
+    w.txtStore[0]->selectAll();
+    QTest::keyClicks(w.txtStore[0], QStringLiteral("12"));
+    QTest::keyClick(w.txtStore[0], Qt::Key_Tab);
+    EXPECT_EQ(w.txtStore[1]->text(), QStringLiteral("Harbor"));
+    EXPECT_TRUE(w.optPollMethod[2]->isChecked());
+    EXPECT_FALSE(w.chkDay[0]->isChecked());
+    // Back into the box and out again without typing: what was typed elsewhere stays.
+    w.txtStore[1]->setText(QStringLiteral("Harbor North"));
+    w.txtStore[0]->setFocus();
+    w.txtStore[1]->setFocus();
+    EXPECT_EQ(w.txtStore[1]->text(), QStringLiteral("Harbor North"));
+    // A new number: the defaults.
+    w.txtStore[0]->setFocus();
+    w.txtStore[0]->selectAll();
+    QTest::keyClicks(w.txtStore[0], QStringLiteral("44"));
+    QTest::keyClick(w.txtStore[0], Qt::Key_Tab);
+    EXPECT_EQ(w.txtStore[1]->text(), QString());
+    EXPECT_EQ(w.cboTime[0]->currentText(), QStringLiteral("1:00 AM"));
+    EXPECT_EQ(w.cboTime[1]->currentText(), QStringLiteral("11:30 PM"));
+    for (QCheckBox* d : w.chkDay) EXPECT_TRUE(d->isChecked());
+    // "F2 Add Store" empties Store, Name and Street and goes to the Store box.
+    w.txtLocation[0]->setText(QStringLiteral("x"));
+    w.CmdAdd->click();
+    EXPECT_EQ(w.txtStore[0]->text(), QString());
+    EXPECT_EQ(w.txtLocation[0]->text(), QString());
+    EXPECT_TRUE(w.txtStore[0]->hasFocus());
+    // Leaving End Time reformats the typed time.
+    w.cboTime[1]->lineEdit()->setFocus();
+    w.cboTime[1]->setCurrentText(QStringLiteral("23:45"));
+    w.txtStore[1]->setFocus();
+    EXPECT_EQ(w.cboTime[1]->currentText(), QStringLiteral("11:45 PM"));
+}
+
+TEST_P(frmStoreDefineTest, PathsSetupOpensThePathsWindowAndRereadsThisSitesPaths) {
+    ASSERT_TRUE(zolTest::writeAll(dir.file(QStringLiteral("STORES.PTH")),
+                                  "[STORE]0001 [DATAPATH]/srv/s1 [EXPORTPATH]/srv/s1/out [IMPORTPATH]/srv/s1/in \r\n"));
+    frmStoreDefine w;
+    bool opened = false;
+    whenModal<frmStoreDefaults>([&](frmStoreDefaults* p) {
+        opened = p->grid()->rowCount() == 1;
+        p->exitButton()->click();
+    });
+    w.cmdDefault->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(rk_Stores_Path::goStorePath.Store, QStringLiteral("0001"));
+    EXPECT_EQ(rk_Stores_Path::goStorePath.DataPath, QStringLiteral("/srv/s1"));
+    // A save of store 1 now finds its paths: no message.
+    w.cmdOkCancel[0]->click();
+    EXPECT_TRUE(prompter->texts().isEmpty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(row(QStringLiteral("1")));
+}
+
+TEST_P(frmStoreDefineTest, PrintPreviewsTheStoreScheduling) {
+    insertStores();
+    frmStoreDefine w;
+    w.show();
+    bool hiddenWhilePrinting = false;
+    whenModal<frmRKPRNT_PREVIEW>([&](frmRKPRNT_PREVIEW* p) {
+        hiddenWhilePrinting = !w.isVisible();
+        p->reject();
+    });
+    w.CmdPrint->click();
+    EXPECT_TRUE(hiddenWhilePrinting);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(rk_Print::gsPrintTitle, QStringLiteral("Store Scheduling"));
+    EXPECT_EQ(rk_Print::gsPrintHeaderRight, QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
+    EXPECT_EQ(rk_Print::gsPrintFooterLeft, QStringLiteral("Harbor Goods"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, frmStoreDefineTest, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

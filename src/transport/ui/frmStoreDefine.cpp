@@ -141,7 +141,7 @@ void frmStoreDefine::build() {
         cboTime[i]->setObjectName(QStringLiteral("cboTime%1").arg(i));
         cboTime[i]->setEditable(true);
         cboTime[i]->setInsertPolicy(QComboBox::NoInsert);
-        cboTime[i]->lineEdit()->installEventFilter(this);
+        cboTime[i]->installEventFilter(this);  // an editable list takes the focus itself
     }
     times->addRow(QStringLiteral("Start Time"), cboTime[0]);
     times->addRow(QStringLiteral("End Time"), cboTime[1]);
@@ -517,7 +517,7 @@ bool frmStoreDefine::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == txtStore[0]) StoreNumberLeft();
         for (QComboBox* c : cboTime) {
-            if (watched != c->lineEdit()) continue;
+            if (watched != c) continue;
             try {
                 const QString hhmm = zolFormats::gfv_TimeToHHMM(c->currentText());
                 if (!hhmm.isEmpty()) c->setCurrentText(zolFormats::gfs_HHMMToAmPm(hhmm, false));
