@@ -247,7 +247,11 @@ QStringList mpLoadFtpLogons(const QString& dataFolder, const QString& storeKey, 
         form.directory = info.folder;
         form.host = info.address;
         form.loginName = info.userId;
-        form.password = rk_Secret::Open(info.password);
+        // A password sealed under another user's key stays sealed in the box, so a save
+        // writes it back as it was instead of blanking it.
+        bool opened = false;
+        const QString plain = rk_Secret::Open(info.password, &opened);
+        form.password = opened ? plain : info.password;
         form.port = info.port;
         form.disablePassive = info.actConnect.isEmpty() || rk_Conv::Val(info.actConnect) == 1;
     }

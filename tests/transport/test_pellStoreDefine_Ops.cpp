@@ -102,6 +102,18 @@ TEST_P(StoreDefineOps, FtpStoreSaveGivesTheRowAndTheGoldenLogonLine) {
     EXPECT_FALSE(again.disablePassive);
 }
 
+TEST_P(StoreDefineOps, APasswordThatCannotBeOpenedHereIsWrittenBackSealed) {
+    // Sealed under another user's key: this user's key cannot open it.
+    const QString foreign = QStringLiteral("gcm:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    ASSERT_TRUE(zolTest::writeAll(logonFile(), ("[STORE]0012 [FOLDER]IN [ADDRESS]h [USERID]u [PASSWORD]" +
+                                                foreign.toLatin1() + " [PORT]21 [ACTCONNECT]1 \r\n")));
+    StoreForm form = ftpStore12();
+    Ops::mpLoadFtpLogons(dir.path(), QStringLiteral("12"), form);
+    EXPECT_EQ(form.password, foreign);
+    ASSERT_TRUE(Ops::mpSaveStore(dir.path(), form));
+    EXPECT_TRUE(zolTest::readAll(logonFile()).contains(" [PASSWORD]" + foreign.toLatin1() + " [PORT]21 "));
+}
+
 TEST_P(StoreDefineOps, FtpSaveWithoutALogonFileAndTicked) {
     StoreForm form = ftpStore12();
     form.disablePassive = true;
