@@ -16,6 +16,8 @@
 #include "station/clsDataPath.h"
 #include "station/zolUserLogin_Tables.h"
 #include "tables/zolTables.h"
+#include "transport/ui/frmStoreDefaults_Edit.h"
+#include "transport/ui/frmStoreDefine.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -58,10 +60,12 @@ int main(int argc, char** argv) {
         }));
     } else {
         pellMainUi::gp_Install();
-        // The log viewer and the task-list editor. The store paths dialog of the editor's
-        // "&Edit Path" comes with the store editors (frmSelectTask::SetPathEditor).
+        // The log viewer, the task-list editor with its store paths dialog ("&Edit Path"),
+        // and the store editor behind "&Settings".
         frmMain::SetLogViewer([](QWidget* parent) { frmView_Log::ShowViewer(parent); });
         frmHotTasks::SetEditor([] { frmSelectTask::Edit(QApplication::activeWindow()); });
+        frmSelectTask::SetPathEditor([](QWidget* parent) { return frmStoreDefaults_Edit::Edit(parent); });
+        frmMain::SetStoreEditor([](QWidget* parent) { frmStoreDefine::ShowEditor(parent); });
     }
 
     int status = pellMain::Main();

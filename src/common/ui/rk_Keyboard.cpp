@@ -102,4 +102,11 @@ bool gfb_FunctionKey(QWidget* window, const QKeyEvent* e) {
     return key == 0;
 }
 
+bool gfb_HotKey(QWidget* window, const QKeyEvent* e) {
+    int code = gfi_CharCodeOf(e);
+    if (code <= 32 || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    gp_HotKeyPress(window, code);
+    return code == 0;
+}
+
 }  // namespace rk_Keyboard

@@ -35,5 +35,8 @@ int gfi_CharCodeOf(const QKeyEvent* e);
 // A window's key-down handler in one call: passes the event to gp_FunctionKeyPress and
 // tells whether a button was pressed (the key is then used up).
 bool gfb_FunctionKey(QWidget* window, const QKeyEvent* e);
+// The same for a typed letter (no Ctrl or Alt held): gp_HotKeyPress, True when a button
+// was pressed.
+bool gfb_HotKey(QWidget* window, const QKeyEvent* e);
 
 }  // namespace rk_Keyboard

@@ -253,12 +253,7 @@ bool frmView_Log::windowKey(QKeyEvent* e) {
         if (cmdExit_->isEnabled()) reject();
         return true;
     }
-    int code = rk_Keyboard::gfi_CharCodeOf(e);
-    if (code > 32 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        rk_Keyboard::gp_HotKeyPress(this, code);
-        if (code == 0) return true;
-    }
-    return false;
+    return rk_Keyboard::gfb_HotKey(this, e);
 }
 
 bool frmView_Log::eventFilter(QObject* watched, QEvent* event) {
