@@ -28,13 +28,6 @@ constexpr int kPermissions = 7;
 constexpr int kResetPwdDate = 14;
 constexpr int kOldLayoutColumns = 16;  // the layout before the reset questions
 
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == u' ') ++b;
-    while (e > b && s.at(e - 1) == u' ') --e;
-    return s.mid(b, e - b);
-}
-
 // The record holds "Y"/"N"; the engine, the packed record and callers by name see the
 // column's characters 2 and 3. Converting at this edge leaves the record as it was when a
 // statement is built from it.
@@ -176,7 +169,7 @@ bool FindByLast4thPwd() {
     const int t = pellDBRK_Interface::tblSalesCodes;
     const QString name = M::gTableDefs().at(t).TableName;
     if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE Last4thPwd = ?"), t, false,
-                      {trimBlanks(gSalesCodesRec.Last4thPwd)}))
+                      {rk_Conv::Trim(gSalesCodesRec.Last4thPwd)}))
         return false;
     frame().LoadRecord(t);
     return gSalesCodesRec.StoreNumber == zolDBRK_Common::gCommonRec.StoreNumber;
@@ -242,7 +235,7 @@ bool SeedDefaultSalesCodes(int t) {
     bool result = false;
     qint32 counter = 0;
     for (const QString& line : text.split(lineEnd)) {
-        const QString trimmed = trimBlanks(line);
+        const QString trimmed = rk_Conv::Trim(line);
         if (trimmed.isEmpty() || trimmed.at(0) < QChar(u' ')) continue;
         const QStringList f = line.split(QLatin1Char('|'));
         if (f.size() < 7) continue;  // not a user line: numbers are kept for users
@@ -252,7 +245,7 @@ bool SeedDefaultSalesCodes(int t) {
         table.setFieldValue(QStringLiteral("ShortCut"), f[2]);
         table.setFieldValue(QStringLiteral("FullName"), f[3]);
         gSalesCodesRec.StoreNumber = zolDBRK_Common::gCommonRec.StoreNumber;
-        if (trimBlanks(gSalesCodesRec.ShortCut) != QLatin1String("H")) {
+        if (rk_Conv::Trim(gSalesCodesRec.ShortCut) != QLatin1String("H")) {
             // Seeded under the older key; the first login moves it to the current one.
             table.setFieldValue(QStringLiteral("Password"), rk_Encryption_Ops::gfv_EncryptToHex(seed, PasswordKey()));
             gSalesCodesRec.ResetPwdDate = rk_Conv::DateTimeToOle(QDate(2000, 1, 1));
