@@ -197,7 +197,7 @@ bool InventoryExport::RunTask() {
     haveWritten_ = false;
     commonWritten_.clear();
     zolDBRK_Inventory::InitTable(kInv, p_.dataFolder, p_.fromStore);
-    zolDBRK_Notes::InitTable(kNotes, p_.dataFolder);
+    zolDBRK_Notes::module().InitTable(kNotes, {p_.dataFolder});
     zolDBRK_Inventory_Vendors::InitTable(kVend, p_.dataFolder, p_.fromStore);
     if (o_.onlyNotes()) {
         kind_.what = QStringLiteral("Inventory Notes Only");
@@ -211,7 +211,7 @@ bool InventoryExport::RunTask() {
     const bool ok = SendToStores();
     pellMessage::ShowTaskResult(kind_.what, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
-    zolDBRK_Notes::InitTable(kNotes, goDataPath().DataPath());
+    zolDBRK_Notes::module().InitTable(kNotes, {goDataPath().DataPath()});
     return true;
 }
 

@@ -108,7 +108,7 @@ protected:
         ASSERT_TRUE(M::goConnection().isOpen());
         R::Register(R::tblDept, zolDBRK_Dept::module());
         R::registry().install();
-        zolDBRK_Dept::reset();
+        zolDBRK_Dept::module().reset();
     }
     // Runs the task line as the list runner does.
     bool dispatch(const QString& code, const QString& parameters) {

@@ -10,7 +10,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Station.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "zolEngineFixture.h"
 #include "zolTest.h"
 
@@ -72,10 +72,10 @@ protected:
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
         configure(GetParam());
         gbHubSite = false;
-        zolTables::gp_RegisterAll();
-        zolDBRK_Common::reset();
-        zolDBRK_Station::reset();
-        zolDBRK_Store::reset();
+        pellTables::gp_RegisterAll();
+        zolDBRK_Common::module().reset();
+        zolDBRK_Station::module().reset();
+        zolDBRK_Store::module().reset();
     }
     void TearDown() override {
         M::reset();

@@ -14,14 +14,14 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        PL::reset();
+        PL::module().reset();
         openEngine();
         R::registry().install();
-        PL::InitTable(kT, dataPath);
+        PL::module().InitTable(kT, {dataPath});
     }
     void set(const char* field, const QString& v) { ASSERT_TRUE(PL::module().setFieldValue(QLatin1String(field), v)); }
     bool line(const char* po, int lineNum, qint32 item, const char* status = "P") {
-        PL::ClearRecord();
+        PL::module().ClearRecord();
         set("PO", QLatin1String(po));
         gPOLineRec.LineNum = static_cast<qint16>(lineNum);
         gPOLineRec.InvUID = item;
@@ -52,7 +52,7 @@ TEST_P(POLine, OneLinePerItemInAnOrder) {
 }
 
 TEST_P(POLine, AmountsAndQuantitiesRoundTripAndClearRecordLeavesNoNumber) {
-    PL::ClearRecord();
+    PL::module().ClearRecord();
     set("PO", QStringLiteral("1001"));
     gPOLineRec.LineNum = 1;
     set("ARCode", QStringLiteral("AB'C"));
@@ -68,7 +68,7 @@ TEST_P(POLine, AmountsAndQuantitiesRoundTripAndClearRecordLeavesNoNumber) {
     ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
     EXPECT_EQ(gPOLineRec.ARCode.trimmed(), QStringLiteral("AB'C")) << "the record is not changed";
 
-    PL::ClearRecord();
+    PL::module().ClearRecord();
     set("PO", QStringLiteral("1001"));
     gPOLineRec.LineNum = 1;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 0));
@@ -83,7 +83,7 @@ TEST_P(POLine, AmountsAndQuantitiesRoundTripAndClearRecordLeavesNoNumber) {
     EXPECT_EQ(gPOLineRec.OnOrder, 10.25f);
     EXPECT_EQ(gPOLineRec.Received, 2.25f);
 
-    PL::ClearRecord();
+    PL::module().ClearRecord();
     EXPECT_EQ(gPOLineRec.Cost, 0);
     EXPECT_EQ(gPOLineRec.LineTotal, 0);
     EXPECT_EQ(gPOLineRec.Quantity2Order, 0.0f);
