@@ -6,7 +6,7 @@
 #include "records/zolDBRK_Frame.h"
 
 // One TenderTypes row in column order. The tender number is held in 32 bits: its column
-// is BIGINT, and a number beyond 16 bits must not wrap when a row is loaded.
+// is BIGINT, and a number beyond 16 bits must not wrap when a row is loaded. Packed: 33 bytes.
 struct TenderTypesRecord {
     qint32 TenderID{};
     QString Description;   // text 20

@@ -7,7 +7,7 @@
 #include "records/zolDBRK_Frame.h"
 
 // One POHeader row in column order. ShipUID is held in 32 bits, as its INTEGER column,
-// so a number beyond 16 bits loads whole.
+// so a number beyond 16 bits loads whole. Packed: 177 bytes.
 struct POHeaderRecord {
     QString PO;              // text 8
     QString VendorPONum;     // text 12

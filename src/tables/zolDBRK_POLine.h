@@ -5,7 +5,7 @@
 // table number points at a numbered copy per store (POLine12), always with the header.
 #include "records/zolDBRK_Frame.h"
 
-// One POLine row in column order.
+// One POLine row in column order. Packed: 112 bytes.
 struct POLineRecord {
     QString PO;             // text 8
     qint16 LineNum{};

@@ -32,8 +32,7 @@ struct Row {
 class PollingStatus : public testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
-        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
-            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
+        ZOL_REQUIRE_ENGINE(GetParam());
         zolTest::freshSettings();
         pellGlobal::Reset();
         S::reset();

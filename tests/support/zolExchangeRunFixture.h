@@ -61,8 +61,7 @@ protected:
         : clock(at), workFolder_(workFolder), pgPrefix_(pgPrefix), hubSite_(hubSite) {}
 
     void SetUp() override {
-        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
-            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
+        ZOL_REQUIRE_ENGINE(GetParam());
         zolTest::freshSettings();
         M::reset();
         pellGlobal::Reset();

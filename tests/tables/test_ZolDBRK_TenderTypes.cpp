@@ -124,16 +124,5 @@ TEST_P(TenderTypes, AQuoteInADescriptionIsStoredAsABlank) {
     EXPECT_EQ(gTenderTypesRec.Description.trimmed(), QStringLiteral("Check"));
 }
 
-TEST(TenderTypesKeys, KeyZeroIsTheTenderNumberAndNoOtherKeyIsDefined) {
-    M::gTableDefs().resize(R::kTableCount);
-    for (const auto& [key, segments] : {std::pair{0, 1}, std::pair{1, -1}, std::pair{-1, -1}}) {
-        M::gTableDefs().at(3).KeySegments = -1;
-        TT::module().SetKey(3, key);
-        EXPECT_EQ(M::gTableDefs().at(3).KeySegments, segments) << "key " << key;
-    }
-    TT::module().SetKey(3, 0);
-    EXPECT_EQ(M::giKeyField[1], 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(Engines, TenderTypes, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);

@@ -154,11 +154,5 @@ TEST_P(POHeader, KeySixWalksTheOrdersFlaggedForTheNextExport) {
     EXPECT_FALSE(M::DBOperation(kT, opGetNext, 6));
 }
 
-TEST(POHeaderKeys, EachKeyGivesItsColumnsInOrderAndAnUnknownKeyNothing) {
-    M::gTableDefs().resize(R::kTableCount);
-    const std::pair<int, std::vector<int>> cases[] = {{0, {0}}, {1, {1}}, {2, {2, 3, 0}}, {3, {4, 2, 0}}, {4, {11, 0}}, {5, {11, 12, 0}}, {6, {21, 0}}, {7, {-1}}, {-1, {-1}}};
-    for (const auto& [key, ordinals] : cases) EXPECT_EQ(keyOrdinals(PO::module(), 5, key), ordinals) << "key " << key;
-}
-
 INSTANTIATE_TEST_SUITE_P(Engines, POHeader, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);

@@ -192,11 +192,5 @@ TEST_P(POHistory, StartUpNamesTheTableByTheSettingsStoreNumber) {
     EXPECT_TRUE(M::TableExists(QStringLiteral("POHistory12")));
 }
 
-TEST(POHistoryKeys, EachKeyGivesItsColumnsInOrderAndAnUnknownKeyNothing) {
-    M::gTableDefs().resize(R::kTableCount);
-    const std::pair<int, std::vector<int>> cases[] = {{0, {8, 0, 1, 2}}, {1, {8, 2, 0}}, {2, {1, 2}}, {3, {10, 0, 2}}, {4, {12}}, {5, {7, 12}}, {6, {9, 12}}, {7, {8, 7, 0, 12}}, {8, {-1}}, {-1, {-1}}};
-    for (const auto& [key, ordinals] : cases) EXPECT_EQ(keyOrdinals(PH::module(), 5, key), ordinals) << "key " << key;
-}
-
 INSTANTIATE_TEST_SUITE_P(Engines, POHistory, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);

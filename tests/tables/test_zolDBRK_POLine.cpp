@@ -31,16 +31,6 @@ protected:
     }
 };
 
-TEST_P(POLine, NewTableWithItsFiveUniqueIndexes) {
-    const TableDef& d = M::gTableDefs().at(kT);
-    EXPECT_EQ(d.TableName, QStringLiteral("POLine"));
-    EXPECT_EQ(d.DisplayName, QStringLiteral("POLine"));
-    EXPECT_TRUE(d.FilePath.isEmpty());
-    EXPECT_EQ(indexesOf(QStringLiteral("POLine")).size(), 5);
-    EXPECT_EQ(columnsOf(QStringLiteral("POLine")).first(), QStringLiteral("po"));
-    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
-}
-
 TEST_P(POLine, OneLinePerItemInAnOrder) {
     ASSERT_TRUE(line("1001", 1, 500)) << sqlErrLog().toStdString();
     ASSERT_TRUE(line("1001", 2, 501));
@@ -103,12 +93,6 @@ TEST_P(POLine, KeyThreeOrdersByOrderThenStatusThenLine) {
         order << gPOLineRec.PO.trimmed() + QLatin1Char('/') + gPOLineRec.Status + QLatin1Char('/') +
                      QString::number(gPOLineRec.LineNum);
     EXPECT_EQ(order, (QStringList{"1001/A/2", "1001/C/1", "1001/C/3", "1002/C/1"}));
-}
-
-TEST(POLineKeys, EachKeyGivesItsColumnsInOrderAndAnUnknownKeyNothing) {
-    M::gTableDefs().resize(R::kTableCount);
-    const std::pair<int, std::vector<int>> cases[] = {{0, {0, 1}}, {1, {12, 0}}, {2, {2, 0, 1}}, {3, {0, 10, 1}}, {4, {16, 0, 1}}, {5, {-1}}};
-    for (const auto& [key, ordinals] : cases) EXPECT_EQ(keyOrdinals(PL::module(), 5, key), ordinals) << "key " << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, POLine, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

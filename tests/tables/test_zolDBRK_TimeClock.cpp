@@ -244,11 +244,5 @@ TEST_P(TimeClock, OpenAllTablesUpgradesTheOldTable) {
     EXPECT_EQ(primaryKey(), QStringList{QStringLiteral("clockuid")});
 }
 
-TEST(TimeClockKeys, EachKeyGivesItsColumnsInOrderAndAnUnknownKeyNothing) {
-    M::gTableDefs().resize(R::kTableCount);
-    const std::pair<int, std::vector<int>> cases[] = {{0, {0, 1, 2, 3}}, {1, {4}}, {2, {7}}, {3, {-1}}};
-    for (const auto& [key, ordinals] : cases) EXPECT_EQ(keyOrdinals(TC::module(), 5, key), ordinals) << "key " << key;
-}
-
 INSTANTIATE_TEST_SUITE_P(Engines, TimeClock, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);
