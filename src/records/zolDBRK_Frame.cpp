@@ -309,7 +309,7 @@ QVariant TableModule::boundValue(int i) const {
     const QVariant v = get(i);
     switch (f.kind) {
     case Kind::Text:
-    case Kind::VarText: return ruledText(v.toString(), quoteOf(i));
+    case Kind::VarText: return ruledText(v.toString(), f.quote == Quote::KeepWhenShort ? quoteOf(i) : f.quote);
     case Kind::Integer:
     case Kind::Long: return v.toLongLong();
     case Kind::Boolean: return v.toBool() ? -1 : 0;
