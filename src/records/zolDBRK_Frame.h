@@ -382,7 +382,8 @@ public:
     const FieldDef& field(int i) const override { return defs_[i]; }
     QVariant get(int i) const override {
         QVariant v = std::visit([&](auto m) { return QVariant::fromValue(rec_.*m); }, fields_[i].member);
-        return writtenValue ? writtenValue(i, v) : v;
+        if (writtenValue) return writtenValue(i, v);
+        return v;
     }
     void reset() override {
         rec_ = Rec{};
