@@ -28,7 +28,7 @@
 #include "tables/zolDBRK_Inventory_Vendors.h"
 #include "tables/zolDBRK_Notes.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "transport/pellServer_Poll_Ops.h"
 
 #include <QCoreApplication>
@@ -67,12 +67,12 @@ bool site(const QString& root, bool open) {
     if (!M::OpenDatabase()) return false;
     QString name;
     M::OpenConnection(name);
-    zolTables::gp_RegisterAll();
+    pellTables::gp_RegisterAll();
     R::registry().install();
     M::gsDBDataPath = gData;
     zolDBRK_Common::InitTable(R::tblCommon, gData);
-    zolDBRK_Store::InitTable(R::tblStore, gData);
-    zolDBRK_Notes::InitTable(R::tblNotes, gData);
+    zolDBRK_Store::module().InitTable(R::tblStore, {gData});
+    zolDBRK_Notes::module().InitTable(R::tblNotes, {gData});
     return true;
 }
 
@@ -112,7 +112,7 @@ int makeHub(const QString& root, int items) {
         return out;
     };
     // The hub's own store number, the table its items come from.
-    zolDBRK_Common::reset();
+    zolDBRK_Common::module().reset();
     zolDBRK_Common::gCommonRec.StoreNumber = 1;
     if (!M::InsertRecord(R::tblCommon)) return 1;
     using zolDBRK_Inventory::gInventoryRec;

@@ -13,7 +13,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,10 +84,10 @@ int main(int argc, char** argv) {
 
     M::giTableCount = R::kTableCount;
     if (!M::OpenDatabase()) return 1;
-    zolTables::gp_RegisterAll();
+    pellTables::gp_RegisterAll();
     R::registry().install();
     zolDBRK_Common::module().setFieldValue(QStringLiteral("StoreNumber"), 1);
-    zolDBRK_Store::InitTable(R::tblStore, tmp.path());
+    zolDBRK_Store::module().InitTable(R::tblStore, {tmp.path()});
     // The hub and the one store: the store counter stands at 1, so the run resets the marks.
     for (const char* s : {"   1", "  12"})
         M::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, MaxTrys, Attempts, Hub, Port) VALUES (?, 0, 0, 0, 0)"),

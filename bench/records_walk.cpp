@@ -40,10 +40,12 @@ zolDBRK_Frame::Table<ItemRecord>& frame() {
         .baseName = QStringLiteral("ITEMS"),
         .sqlName = QStringLiteral("BenchItems"),
         .displayName = QStringLiteral("Items"),
-        .fields = {text(&R::ItemID, QStringLiteral("Code"), 15), text(&R::Descript, QStringLiteral("Descript"), 30),
-                   longInt(&R::Qty, QStringLiteral("Qty")), currency(&R::Price, QStringLiteral("Price"))},
+        .columns = {{text(&R::ItemID, QStringLiteral("Code"), 15), "CHAR (15) NOT NULL"},
+                    {text(&R::Descript, QStringLiteral("Descript"), 30)},
+                    {longInt(&R::Qty, QStringLiteral("Qty")), "INT"},
+                    {currency(&R::Price, QStringLiteral("Price")), "MONEY"}},
+        .end = QStringLiteral(", "),
         .keys = {{0, {QStringLiteral("Code")}}},
-        .columns = QStringLiteral("Code CHAR (15) NOT NULL, Descript CHAR (30), Qty INT, Price MONEY, "),
         .indexes = {QStringLiteral("Create UNIQUE CLUSTERED Index idx_1 On %T (Code)")},
     });
     return t;

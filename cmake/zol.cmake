@@ -1,3 +1,11 @@
+# The sources under src/ build warning-free: a warning there fails the build (switch off
+# with -DZOL_WERROR=OFF when trying a newer compiler).
+option(ZOL_WERROR "Treat warnings in src/ as errors" ON)
+set(ZOL_SRC_WARNINGS -Wall -Wextra)
+if(ZOL_WERROR)
+  list(APPEND ZOL_SRC_WARNINGS -Werror)
+endif()
+
 # zol_add_folder(<name> [QT <components>] [DEPS <targets>] [LIBS <targets>])
 # Builds src/<name>/*.cpp into zol_<name> (Qt Core/Sql/Network only) and, when
 # src/<name>/ui holds sources, src/<name>/ui/*.cpp into zol_<name>_ui (adds Widgets,
@@ -14,7 +22,7 @@ function(zol_add_folder name)
     add_library(zol_${name} STATIC ${srcs} ${hdrs})
     target_include_directories(zol_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(zol_${name} PUBLIC ${core_deps})
-    target_compile_options(zol_${name} PRIVATE -Wall -Wextra)
+    target_compile_options(zol_${name} PRIVATE ${ZOL_SRC_WARNINGS})
   else()
     add_library(zol_${name} INTERFACE)
     target_include_directories(zol_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -31,7 +39,7 @@ function(zol_add_folder name)
   if(uisrcs)
     add_library(zol_${name}_ui STATIC ${uisrcs} ${uihdrs})
     target_link_libraries(zol_${name}_ui PUBLIC ${ui_deps})
-    target_compile_options(zol_${name}_ui PRIVATE -Wall -Wextra)
+    target_compile_options(zol_${name}_ui PRIVATE ${ZOL_SRC_WARNINGS})
   else()
     add_library(zol_${name}_ui INTERFACE)
     target_link_libraries(zol_${name}_ui INTERFACE ${ui_deps})

@@ -1,7 +1,7 @@
 // zolFwr: the transfer program. main() only wires the libraries together: the table
 // registry, the login's tables, the windows, then hands over to the start-up.
 #include "station/clsUserLogin.h"
-#include "station/zolUserLogin_Tables.h"
+#include "tables/zolUserLogin_Tables.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "transfer/fwrMain.h"
 #include "transfer/ui/fwrMainUi.h"

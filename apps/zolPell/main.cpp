@@ -14,8 +14,8 @@
 #include "exchange/ui/frmView_Log.h"
 #include "exchange/ui/pellMainUi.h"
 #include "station/clsDataPath.h"
-#include "station/zolUserLogin_Tables.h"
-#include "tables/zolTables.h"
+#include "tables/zolUserLogin_Tables.h"
+#include "exchange/pellTables.h"
 #include "transport/ui/frmStoreDefaults_Edit.h"
 #include "transport/ui/frmStoreDefine.h"
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(ZOL_VERSION));
     if (selfCheck) return 0;
 
-    zolTables::gp_RegisterAll();
+    pellTables::gp_RegisterAll();
     zolUserLogin_Tables::gp_Install(clsUserLogin::Program::Pell);
     pellTasks_Register::gp_RegisterAll();
 

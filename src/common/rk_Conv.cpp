@@ -638,6 +638,33 @@ QString formatOle(double ole, QStringView mask) {
 
 double Val(QStringView text) { return toDouble(scan(text, 0, true, false), "Val"); }
 
+double ValOrZero(QStringView text) {
+    try {
+        return Val(text);
+    } catch (const zolRuntimeError&) {
+        return 0;
+    }
+}
+
+QString LTrim(QStringView text) {
+    qsizetype a = 0;
+    while (a < text.size() && text[a] == u' ') ++a;
+    return text.mid(a).toString();
+}
+
+QString RTrim(QStringView text) {
+    qsizetype b = text.size();
+    while (b > 0 && text[b - 1] == u' ') --b;
+    return text.left(b).toString();
+}
+
+QString Trim(QStringView text) {
+    qsizetype a = 0, b = text.size();
+    while (a < b && text[a] == u' ') ++a;
+    while (b > a && text[b - 1] == u' ') --b;
+    return text.mid(a, b - a).toString();
+}
+
 namespace {
 // The whole text as one number, or nothing.
 std::optional<Scanned> wholeNumber(QStringView text) {

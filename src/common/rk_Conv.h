@@ -27,12 +27,24 @@ namespace rk_Conv {
 // Throws Overflow for a value beyond the range of a Double or a &H/&O beyond 32 bits.
 double Val(QStringView text);
 
+// Val, but 0 where Val would raise Overflow: the reading of a number typed or stored by a
+// person, where a value too large for any use counts as none.
+double ValOrZero(QStringView text);
+
 // True when the whole text (blanks around it allowed) is one number: optional sign,
 // digits with "," between them, one ".", an exponent, or &H/&O. An empty text is not.
 bool IsNumeric(QStringView text);
 // The number the whole text holds (as IsNumeric accepts it); throws Type mismatch when it
 // holds none, Overflow when it is beyond the range of a Double.
 double CDbl(QStringView text);
+
+// ---- Blanks ------------------------------------------------------------------------------
+
+// The language's Trim, LTrim and RTrim: blanks (U+0020) only are taken off, never tabs or
+// line ends, so a fixed-width field's other characters survive.
+QString Trim(QStringView text);
+QString LTrim(QStringView text);
+QString RTrim(QStringView text);
 
 // ---- Number to number -------------------------------------------------------------------
 

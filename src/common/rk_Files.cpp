@@ -1,5 +1,6 @@
 #include "common/rk_Files.h"
 
+#include "common/rk_Conv.h"
 #include "common/rk_Registry.h"
 
 #include <QCoreApplication>
@@ -186,12 +187,7 @@ bool gfb_GetFileDate(const QString& path, FileDateRecord& rec) {
     return true;
 }
 
-bool gfv_HasOuterBlanks(const QString& text) {
-    qsizetype a = 0, b = text.size();
-    while (a < b && text.at(a) == QLatin1Char(' ')) ++a;
-    while (b > a && text.at(b - 1) == QLatin1Char(' ')) --b;
-    return b - a != text.size();
-}
+bool gfv_HasOuterBlanks(const QString& text) { return rk_Conv::Trim(text).size() != text.size(); }
 
 QString gfs_DriveToUNC(const QString& drive) {
 #ifdef Q_OS_WIN

@@ -1,4 +1,5 @@
 #include "common/rk_Print.h"
+#include "common/rk_Conv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +17,6 @@ namespace {
 long gRememberedSize = 0;
 
 // Blank as the page values see it: nothing left once leading and trailing blanks go.
-// Leading and trailing blanks only: tabs and line breaks are the cell's own text.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == u' ') ++b;
-    while (e > b && s[e - 1] == u' ') --e;
-    return s.mid(b, e - b);
-}
-
 bool isBlank(const QString& s) {
     for (QChar c : s)
         if (c != u' ') return false;
@@ -112,7 +105,7 @@ QString tableLine(const QStringList& cells, const std::vector<long>& widths, int
     QStringList parts;
     const int n = static_cast<int>(std::min<size_t>(cells.size(), widths.size()));
     for (int c = 0; c < n; ++c) {
-        if (c < fixedCols || widths[static_cast<size_t>(c)] > 0) parts << trimBlanks(cells[c]);
+        if (c < fixedCols || widths[static_cast<size_t>(c)] > 0) parts << rk_Conv::Trim(cells[c]);
     }
     return parts.join(kColumnSeparator);
 }

@@ -1,4 +1,5 @@
 #include "common/rk_Text.h"
+#include "common/rk_Conv.h"
 
 #include "common/rk_Ansi.h"
 #include "common/zolError.h"
@@ -10,13 +11,6 @@ namespace {
 
 void checkLength(const QString& text, const char* source) {
     if (text.size() > kMaxText) throw zolRuntimeError::overflow(QString::fromLatin1(source));
-}
-
-// The language's RTrim: blanks only, not tabs or line ends.
-QString rtrimBlanks(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
-    return s.left(n);
 }
 
 }  // namespace
@@ -36,7 +30,7 @@ QString gfs_ValueAfterKey(const QString& text, const QString& keyword, const QSt
         }
     }
     if (stop <= start) return {};
-    return rtrimBlanks(text.mid(start, stop - start));
+    return rk_Conv::RTrim(text.mid(start, stop - start));
 }
 
 QString gfv_ValueAfterKey(const QString& text, const QString& keyword) {

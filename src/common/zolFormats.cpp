@@ -4,22 +4,10 @@
 #include "common/rk_Text.h"
 
 namespace zolFormats {
-namespace {
-
-// The language's Trim: blanks only.
-QString trimBlanks(const QString& s) {
-    qsizetype a = 0, b = s.size();
-    while (a < b && s.at(a) == QLatin1Char(' ')) ++a;
-    while (b > a && s.at(b - 1) == QLatin1Char(' ')) --b;
-    return s.mid(a, b - a);
-}
-
-}  // namespace
-
 QString gfs_UnformatSL(const QString& shown) { return shown.left(7) + shown.right(1); }
 
 QString gfs_FormatSL(const QString& stored) {
-    if (trimBlanks(stored).startsWith(QLatin1Char('~'))) return stored;
+    if (rk_Conv::Trim(stored).startsWith(QLatin1Char('~'))) return stored;
     return stored.left(7) + QLatin1Char('.') + stored.right(1);
 }
 
@@ -44,7 +32,7 @@ QString gfv_TimeToHHMM(const QString& clock) {
 }
 
 QString gfs_HHMMToAmPm(const QString& hhmm, bool longForm) {
-    const QString t = trimBlanks(hhmm);
+    const QString t = rk_Conv::Trim(hhmm);
     QString clock;
     if (t.size() == 3)
         clock = t.left(1) + QLatin1Char(':') + t.right(2);

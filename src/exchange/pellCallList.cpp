@@ -13,16 +13,6 @@ namespace pellCallList {
 QMap<int, std::shared_ptr<clsStoreInfo>> goPollList;
 std::vector<std::shared_ptr<clsStoreInfo>> gaPollStores;
 
-namespace {
-double valueOf(const QString& text) {
-    try {
-        return rk_Conv::Val(text);
-    } catch (const zolRuntimeError&) {
-        return 0;
-    }
-}
-}  // namespace
-
 QString ZeroPadded(const QString& text) { return text.rightJustified(4, QLatin1Char('0')); }
 
 bool SelectStoresToPoll(const QString& letter) {
@@ -37,7 +27,7 @@ bool SelectStoresToPoll(const QString& letter) {
         try {
             for (bool ok = ZolDBRK_MSDE::DBOperation(t, opGetFirst, 0); ok;
                  ok = ZolDBRK_MSDE::DBOperation(t, opGetNext, 0)) {
-                if (valueOf(rec.StoreNumber.trimmed()) == own || rec.PollMethod != letter) continue;
+                if (rk_Conv::ValOrZero(rec.StoreNumber.trimmed()) == own || rec.PollMethod != letter) continue;
                 auto entry = std::make_shared<clsStoreInfo>();
                 entry->setStore(ZeroPadded(rec.StoreNumber.trimmed()));
                 entry->setStartTime(ZeroPadded(rec.PollAfter.trimmed()));

@@ -150,7 +150,7 @@ int LoadOtherStoreNumbers() {
     QStringList entries(rs.RecordCount() + 1);
     int count = 0;
     for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
-        zolDBRK_Store::LoadRecord(kStoresTable);
+        zolDBRK_Store::module().LoadRecord(kStoresTable);
         const QString number = zolDBRK_Store::gStoreRec.StoreNumber;
         if (number.trimmed().isEmpty() || numberOf(number.trimmed()) == ownStore) continue;
         entries[++count] = number;

@@ -42,14 +42,6 @@ bool gListLoaded = true;
 bool gAnyFailed = false;
 bool gAnyCanceled = false;
 
-double valueOf(const QString& text) {
-    try {
-        return rk_Conv::Val(text);
-    } catch (const zolRuntimeError&) {
-        return 0;
-    }
-}
-
 void setStatus(int index, const QString& text) {
     if (pellDisplay* d = pellDisplay::current()) d->setStatus(index, text);
 }
@@ -91,7 +83,7 @@ int IntervalMinutes(const QString& duration) {
     QString digits;
     for (QChar c : d)
         if (c.isDigit()) digits += c;
-    const int n = digits.isEmpty() ? 0 : static_cast<int>(std::min(valueOf(digits), 1e9));
+    const int n = digits.isEmpty() ? 0 : static_cast<int>(std::min(rk_Conv::ValOrZero(digits), 1e9));
     if (d.contains(QLatin1Char('M'))) return n;
     if (d.contains(QLatin1Char('H'))) return n * 60;
     return 0;
@@ -261,7 +253,7 @@ void RunManualPoll() {
     if (gWindow) gWindow->ShowWindow();
     if (choice.canceled) return;
     DeleteSendFiles();
-    goPoll_Parameter.Manual = valueOf(choice.Store) > 0 ? choice.Store : QString();
+    goPoll_Parameter.Manual = rk_Conv::ValOrZero(choice.Store) > 0 ? choice.Store : QString();
     gsTaskListFile = choice.TaskList;
     ShowTaskList();
     RunTaskList();

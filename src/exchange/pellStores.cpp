@@ -19,24 +19,10 @@ namespace pellStores {
 
 namespace {
 
-double valueOf(const QString& text) {
-    try {
-        return rk_Conv::Val(text);
-    } catch (const zolRuntimeError&) {
-        return 0;
-    }
-}
-
 QString trimRight(const QString& s) {
     qsizetype n = s.size();
     while (n > 0 && s.at(n - 1).isSpace()) --n;
     return s.left(n);
-}
-
-QString trimLeft(const QString& s) {
-    qsizetype i = 0;
-    while (i < s.size() && s.at(i) == QLatin1Char(' ')) ++i;
-    return s.mid(i);
 }
 
 QString text(const zolRowSet& rs, const char* field) { return rs.Value(QLatin1String(field)).toString(); }
@@ -87,13 +73,13 @@ bool PrepareStoreList(const QDate& todayDate) {
     // In store-number order, as the table's key gives them, whatever order the rows came in.
     QStringList numbers = pellGlobal::gaOtherStores.mid(1);
     std::stable_sort(numbers.begin(), numbers.end(), [](const QString& a, const QString& b) {
-        const double va = valueOf(a), vb = valueOf(b);
+        const double va = rk_Conv::ValOrZero(a), vb = rk_Conv::ValOrZero(b);
         return va != vb ? va < vb : a < b;
     });
     QByteArray list;
     for (const QString& number : numbers) {
         if (!(number.trimmed() > QStringLiteral("0"))) continue;
-        if (trimLeft(number) == ownStore) continue;
+        if (rk_Conv::LTrim(number) == ownStore) continue;
         const auto it = byNumber.constFind(number.trimmed());
         if (it == byNumber.cend()) continue;
         if (!pellGlobal::IsPollDay(today, it->PollDays)) continue;
@@ -120,14 +106,14 @@ ComboFill PollingStoreEntries(const QString& storeToSelect, bool withAll) {
     const double own = zolDBRK_Common::gCommonRec.StoreNumber;
     for (const StoreRow& r : ReadStoreRows()) {
         if (r.StoreNumber.trimmed().isEmpty()) continue;
-        const double v = valueOf(r.StoreNumber);
+        const double v = rk_Conv::ValOrZero(r.StoreNumber);
         if (v == own) continue;
         fill.entries << ComboEntry{pellMessage::FormatStoreNumber(r.StoreNumber) + QLatin1Char(' ') + trimRight(r.Name) +
                                        QLatin1Char(' ') + trimRight(r.City) + QStringLiteral(", ") + trimRight(r.State),
                                    int(v)};
     }
     if (!fill.entries.isEmpty()) {
-        const double want = valueOf(storeToSelect);
+        const double want = rk_Conv::ValOrZero(storeToSelect);
         if (want == 0) {
             fill.selected = 0;
         } else {

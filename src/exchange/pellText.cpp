@@ -12,21 +12,6 @@ namespace {
 
 int commonMaxStations() { return zolDBRK_Common::gCommonRec.MaxStations; }
 
-// The number a text starts with, 0 for a text beyond the range of a number.
-double valueOf(const QString& text) {
-    try {
-        return rk_Conv::Val(text);
-    } catch (const zolRuntimeError&) {
-        return 0;
-    }
-}
-
-QString trimRight(const QString& s) {
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
-    return s.left(n);
-}
-
 }  // namespace
 
 QString AddDefaultParameters(const QString& line) {
@@ -37,14 +22,14 @@ QString AddDefaultParameters(const QString& line) {
     if (rk_Text::gfv_ValueAfterKey(line, QStringLiteral("DATAPATH=")).isEmpty())
         additions += QStringLiteral("DATAPATH=") + run.DataPath + QLatin1Char(' ');
     if (run.Site.startsWith(QLatin1Char('S'))) additions += QStringLiteral("STORE=") + run.Store + QLatin1Char(' ');
-    additions = trimRight(additions);
+    additions = rk_Conv::RTrim(additions);
     if (additions.isEmpty()) return line;
     return line + QLatin1Char(' ') + additions;
 }
 
 QString AddManualParameter(const QString& line) {
     const QString& manual = pellGlobal::goPoll_Parameter.Manual;
-    if (valueOf(manual) > 0) return line + QStringLiteral(" MANUAL=") + manual;
+    if (rk_Conv::ValOrZero(manual) > 0) return line + QStringLiteral(" MANUAL=") + manual;
     return line;
 }
 

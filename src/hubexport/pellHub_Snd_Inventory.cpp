@@ -81,7 +81,7 @@ void InventoryExport::OpenTables() {
     runFailed_ = false;
     module_ = R::registry().Module(kInv);
     zolDBRK_Inventory::InitTable(kInv, p_.dataFolder, p_.fromStore);
-    zolDBRK_Notes::InitTable(kNotes, p_.dataFolder);
+    zolDBRK_Notes::module().InitTable(kNotes, {p_.dataFolder});
     zolDBRK_Inventory_Vendors::InitTable(kVend, p_.dataFolder, p_.fromStore);
     if (o_.onlyNotes()) {
         what_ = QStringLiteral("Inventory Notes Only");
@@ -92,7 +92,7 @@ void InventoryExport::OpenTables() {
     }
 }
 
-void InventoryExport::AfterRun() { zolDBRK_Notes::InitTable(kNotes, goDataPath().DataPath()); }
+void InventoryExport::AfterRun() { zolDBRK_Notes::module().InitTable(kNotes, {goDataPath().DataPath()}); }
 
 void InventoryExport::deleteOldExports(const QString& store) {
     if (!o_.onlyNotes()) {

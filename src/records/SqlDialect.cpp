@@ -326,6 +326,17 @@ QString SqlDialect::ltrimColumn(const QString& column) const {
     }
 }
 
+QString SqlDialect::trimmedColumnIndex(const QString& name, const QString& table, const QStringList& leading,
+                                       const QString& column) const {
+    if (engine_ == Engine::SQLServer) return QString();
+    QString trimmed = ltrimColumn(column);
+    if (engine_ == Engine::PostgreSQL) trimmed = QLatin1Char('(') + trimmed + QLatin1Char(')');
+    QString cols;
+    for (const QString& c : leading) cols += c + QStringLiteral(", ");
+    return QStringLiteral("Create Index ") + name + QStringLiteral(" On ") + table + QStringLiteral(" (") + cols + trimmed +
+           QLatin1Char(')');
+}
+
 QString SqlDialect::renameColumn(const QString& table, const QString& oldName, const QString& newName) const {
     if (engine_ == Engine::SQLServer) return QStringLiteral("EXEC sp_rename ?, ?, 'COLUMN'");
     const QString t = engine_ == Engine::SQLite ? stripOwner(table) : table;

@@ -54,6 +54,12 @@ public:
     static QString walkIdColumn() { return QStringLiteral("zol_walkid"); }
     // A text column compared as ltrim(col) keeps the column's case-blind collation.
     QString ltrimColumn(const QString& column) const;
+    // The statement that makes index `name` on `table` over the `leading` columns (may be
+    // empty) followed by `column` compared as ltrim(col), so that keyed reads comparing the
+    // column without its leading blanks use an index. Empty on SQL Server, which takes no
+    // expression index (it would need a computed column).
+    QString trimmedColumnIndex(const QString& name, const QString& table, const QStringList& leading,
+                               const QString& column) const;
     // The rename statement(s) of a column. SQL Server: the system procedure with bound
     // texts (two placeholders); others: ALTER TABLE ... RENAME COLUMN.
     QString renameColumn(const QString& table, const QString& oldName, const QString& newName) const;

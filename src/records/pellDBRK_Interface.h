@@ -2,7 +2,7 @@
 // zolPell's table registry: table numbers 0 to 42, the module that serves each number,
 // the engine's callbacks routed by number, and the start-up routines that open the
 // database and initialise every table in a fixed order. Table modules enter themselves
-// with Register (one list of Register calls lives with the table modules); a number that
+// with Register (zolPell's list of Register calls is pellTables); a number that
 // no module serves yet is skipped everywhere.
 #include "records/zolTableRegistry.h"
 

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace M = ZolDBRK_MSDE;
@@ -39,6 +40,21 @@ UpgradeStep custom(std::function<void(int t)> step) {
     s.op = UpgradeStep::Op::Custom;
     s.custom = std::move(step);
     return s;
+}
+
+QString NumberedName(const QString& base, const QString& number) {
+    const QString n = number.trimmed();
+    if (n.isEmpty()) return base;
+    return SqlDialect::isStoreSuffix(n) ? base + n : QString();
+}
+
+QString columnsText(const std::vector<std::pair<QString, QString>>& definitions, const QString& separator,
+                    const QString& end) {
+    QString text;
+    for (size_t i = 0; i < definitions.size(); ++i)
+        text += definitions[i].first + QLatin1Char(' ') + definitions[i].second +
+                (i + 1 < definitions.size() ? separator : end);
+    return text;
 }
 
 // ---- Value conversions -------------------------------------------------------------------
@@ -137,6 +153,7 @@ QString escapedText(const QString& s, Quote q) {
 
 QString TableModule::tableNameOf(int t, const InitArgs& args) const {
     if (tableNameFor) return tableNameFor(t, args);
+    if (numbered) return NumberedName(sqlName, args.store);
     if (!args.name.trimmed().isEmpty())
         return SqlDialect::isIdentifier(args.name.trimmed()) ? args.name.trimmed() : QString();
     if (!perStore) return sqlName;
@@ -191,7 +208,7 @@ void TableModule::InitTable(int t, const InitArgs& args) {
 
 void TableModule::BuildCreateSQL(int t) const {
     TableDef& d = M::gTableDefs().at(t);
-    d.CreateSQL = QStringLiteral("Create Table ") + d.TableName + QStringLiteral(" (") + columns + QStringLiteral(");");
+    d.CreateSQL = QStringLiteral("Create Table ") + d.TableName + QStringLiteral(" (") + createColumns() + QStringLiteral(");");
     QString idx;
     for (QString s : indexes) {
         s.replace(QLatin1String("%T"), d.TableName);
@@ -227,12 +244,73 @@ void TableModule::LoadFromStatement(const zolSqlStatement& row, int t, const std
     if (afterLoad) afterLoad(t);
 }
 
+namespace {
+bool reservesWords() { return M::dialect().engine() != SqlDialect::Engine::SQLServer; }
+}  // namespace
+
+Quote TableModule::quoteOf(int i) const {
+    const Quote q = field(i).quote;
+    if (q != Quote::KeepWhenShort) return q;
+    const QString v = get(i).toString();
+    return rk_Conv::Trim(v).size() != v.size() ? Quote::Keep : Quote::Blank;
+}
+
+QString TableModule::columnName(int i) const {
+    const FieldDef& f = field(i);
+    return !f.portableName.isEmpty() && reservesWords() ? f.portableName : f.name;
+}
+
+QString TableModule::createColumns() const {
+    if (!reservesWords()) return columns;
+    QString text = columns;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FieldDef& f = field(i);
+        if (f.portableName.isEmpty()) continue;
+        // Each definition starts the text or follows a comma (and blanks).
+        const QRegularExpression rx(QStringLiteral("(^|,\\s*)") + QRegularExpression::escape(f.name) +
+                                    QStringLiteral("(?=\\s)"));
+        text.replace(rx, QStringLiteral("\\1") + f.portableName);
+    }
+    return text;
+}
+
+QStringList TableModule::layoutFaults() const {
+    QStringList faults;
+    const QString table = sqlName.isEmpty() ? baseName : sqlName;
+    for (const KeyDef& k : keys)
+        for (const QString& c : k.columns)
+            if (fieldIndex(c) < 0) faults << QStringLiteral("%1: key %2 names no field %3").arg(table).arg(k.number).arg(c);
+    QStringList defs = SqlDialect::splitTopLevel(columns);
+    while (!defs.isEmpty() && defs.last().trimmed().isEmpty()) defs.removeLast();
+    if (defs.isEmpty()) return faults;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FieldDef& f = field(i);
+        if (i >= defs.size()) {
+            // Fields past the columns are no column's: no statement may name them.
+            if (!f.identity) faults << QStringLiteral("%1: field %2 has no column").arg(table, f.name);
+            continue;
+        }
+        SqlDialect::ColumnDef c;
+        if (!SqlDialect::splitColumnDef(defs[i].trimmed(), c) || c.name.compare(f.name, Qt::CaseInsensitive) != 0) {
+            faults << QStringLiteral("%1: column %2 is \"%3\" where field %4 stands").arg(table).arg(i).arg(defs[i].trimmed(), f.name);
+            continue;
+        }
+        if (f.kind != Kind::Text || f.ownColumn) continue;
+        static const QRegularExpression charType(QStringLiteral("^CHAR\\((\\d+)\\)$"));
+        const auto m = charType.match(c.type);
+        if (!m.hasMatch() || m.captured(1).toInt() != f.width)
+            faults << QStringLiteral("%1: field %2 is text %3 where its column is %4").arg(table, f.name).arg(f.width).arg(c.type);
+    }
+    if (defs.size() > fieldCount()) faults << QStringLiteral("%1: %2 columns for %3 fields").arg(table).arg(defs.size()).arg(fieldCount());
+    return faults;
+}
+
 QVariant TableModule::boundValue(int i) const {
     const FieldDef& f = field(i);
     const QVariant v = get(i);
     switch (f.kind) {
     case Kind::Text:
-    case Kind::VarText: return ruledText(v.toString(), f.quote);
+    case Kind::VarText: return ruledText(v.toString(), f.quote == Quote::KeepWhenShort ? quoteOf(i) : f.quote);
     case Kind::Integer:
     case Kind::Long: return v.toLongLong();
     case Kind::Boolean: return v.toBool() ? -1 : 0;
@@ -281,7 +359,7 @@ void TableModule::InsertRow(QStringList& cols, QVariantList& values) const {
     values.clear();
     for (int i = 0; i < fieldCount(); ++i) {
         if (field(i).identity) continue;
-        cols << field(i).name;
+        cols << columnName(i);
         QVariant v = insertValue ? insertValue(i) : QVariant();
         values << (v.isValid() ? v : boundValue(i));
     }
@@ -323,7 +401,7 @@ void TableModule::ClearRecord() {
 void TableModule::EscapeRecord() {
     for (int i = 0; i < fieldCount(); ++i) {
         const FieldDef& f = field(i);
-        if (f.kind == Kind::Text || f.kind == Kind::VarText) set(i, escapedText(get(i).toString(), f.quote));
+        if (f.kind == Kind::Text || f.kind == Kind::VarText) set(i, escapedText(get(i).toString(), quoteOf(i)));
     }
 }
 

@@ -1,57 +1,64 @@
 #pragma once
-// The frame every table module (zolDBRK_*) fills with data: its record's fields, its
-// keys, its CREATE and index texts, its upgrade steps. The frame does the rest of the
-// table-module contract: InitTable (create when missing, else upgrade), BuildCreateSQL,
-// LoadRecord, StoreRecord, SetKey, InsertValues, ClearRecord and the packed record.
+// The frame every table module (zolDBRK_*) fills with data: its record's fields with their
+// column definitions, its keys, its index texts, its upgrade steps and its particulars.
+// The frame does the rest of the table-module contract: InitTable (create when missing,
+// else upgrade), BuildCreateSQL, LoadRecord, StoreRecord, SetKey, InsertValues,
+// ClearRecord and the packed record.
 //
-// A module is mostly data. Example (a department table; the CREATE and index texts are
-// written as SQL Server takes them, the engine renders them for the engine in use):
+// A simple module is its record, its layout and one registration line. Example (the
+// definitions are written as SQL Server takes them; the engine renders them for the
+// engine in use; a text field without a definition is "CHAR (width)"):
 //
-//   struct DeptRecord { QString DeptID; QString Descript; qint16 Flags; qint64 Margin; double Changed; };
+//   // zolDBRK_Dept.h
+//   struct DeptRecord { QString DeptID; QString Descript; qint16 Flags{}; qint64 Margin{}; double Changed{}; };
+//   namespace zolDBRK_Dept {
+//   extern DeptRecord gDeptRec;
+//   zolDBRK_Frame::TableModule& module();
+//   }
 //
+//   // zolDBRK_Dept.cpp
 //   namespace zolDBRK_Dept {
 //   DeptRecord gDeptRec;
-//   zolDBRK_Frame::Table<DeptRecord>& frame() {
+//   zolDBRK_Frame::TableModule& module() {
 //       using namespace zolDBRK_Frame;
-//       static Table<DeptRecord> t(gDeptRec, {
-//           .baseName = "DEPT", .sqlName = "Departments", .displayName = "Departments",
-//           .legacyFile = "DEPT",
-//           .fields = {text(&DeptRecord::DeptID, "DeptID", 10),            // lone quote -> blank
-//                      text(&DeptRecord::Descript, "Descript", 30, Quote::Keep),
-//                      integer(&DeptRecord::Flags, "Flags"),
-//                      currency(&DeptRecord::Margin, "Margin"),
-//                      date(&DeptRecord::Changed, "Changed")},
+//       using R = DeptRecord;
+//       static Table<R> t(gDeptRec, {
+//           .baseName = "DEPT", .sqlName = "Departments", .displayName = "Departments", .legacyFile = "DEPT",
+//           .columns = {{text(&R::DeptID, "DeptID", 10), "CHAR (10) NOT NULL"},   // lone quote -> blank
+//                       {text(&R::Descript, "Descript", 30, Quote::Keep)},
+//                       {integer(&R::Flags, "Flags"), "SMALLINT"},
+//                       {currency(&R::Margin, "Margin"), "MONEY"},
+//                       {date(&R::Changed, "Changed"), "DATETIME"}},
 //           .keys = {{0, {"DeptID"}}, {1, {"Descript", "DeptID"}}},
-//           .columns = "DeptID CHAR (10) NOT NULL, Descript CHAR (30), Flags SMALLINT, "
-//                      "Margin MONEY, Changed DATETIME, ",
 //           .indexes = {"Create UNIQUE  CLUSTERED Index idx_1 On %T (DeptID)",
 //                       "Create Index idx_2 On %T (Descript,DeptID)"},
 //           .upgrades = {addColumn("Changed", "DATETIME").whenFewerColumnsThan(5)},
+//           .afterLoad = [](int) { if (gDeptRec.Flags < 0) gDeptRec.Flags = 0; },
 //       });
 //       return t;
 //   }
-//   ZOL_FRAME_FORWARD(InitTable)   // the contract as forwarders: see the end of this header
-//   ZOL_FRAME_CONTRACT
-//   ZOL_FRAME_RESET(gDeptRec)
-//   void Register() { pellDBRK_Interface::Register(pellDBRK_Interface::tblDept, frame()); }
 //   }
 //
-// Particulars beyond the data are hooks set on the table after it is made, for example
-//   t.seed = [](int t) { /* insert the default rows of a new table */ };
-//   t.afterLoad = [](int) { if (gDeptRec.Descript.trimmed().isEmpty()) ... };
-//   t.tableNameFor = [](int t, const InitArgs& a) { return t == 10 ? "SALESHEAD" + a.store : ...; };
-//   t.insertValue = [](int field) -> QVariant { ... };  // invalid QVariant: the field itself
+//   // the program's registration list
+//   Register(tblDept, zolDBRK_Dept::module());
+//
+// Callers use the module: zolDBRK_Dept::module().InitTable(13, {dataPath}),
+// module().ClearRecord(), module().reset() (tests, a new run).
 //
 // Rules the frame keeps:
 // - Fields are listed in column order: field i is column ordinal i. `packedOrder` lists
 //   field indices in packed-record order when the exchange record differs.
 // - A text field always holds exactly its width (cut, blank-padded). Its quote rule is
 //   applied alike when the value is inserted, updated or used as a key value: a pair of
-//   quotes stands for one quote; a lone quote is kept (Quote::Keep) or becomes a blank
-//   (Quote::Blank). The module's record is never changed by building a statement.
+//   quotes stands for one quote; a lone quote is kept (Quote::Keep), becomes a blank
+//   (Quote::Blank), or is kept while the text has a blank at either end
+//   (Quote::KeepWhenShort). The module's record is never changed by building a statement.
 // - Values are bound; a DATETIME takes the OLE date of a Date field, a MONEY/DECIMAL the
 //   Currency's value.
 // - "%T" in index texts, upgrade statements and the seed is the table's SQL name.
+// - Registration checks the layout (layoutFaults): a key naming no field, a column out of
+//   the fields' order or a text field whose CHAR column has another width is refused then,
+//   before any table is touched.
 #include "common/rk_Packed.h"
 #include "records/ZolDBRK_MSDE.h"
 
@@ -69,23 +76,28 @@
 namespace zolDBRK_Frame {
 
 using Kind = rk_Packed::Kind;
-enum class Quote { Blank, Keep };
+enum class Quote { Blank, Keep, KeepWhenShort };
 
 // What a field is, without its record type.
 struct FieldDef {
-    QString name;          // the column's name as the CREATE text spells it
+    QString name{};            // the column's name as the CREATE text spells it
     Kind kind = Kind::Text;
-    int width = 0;         // text n: n characters
+    int width = 0;             // text n: n characters
     Quote quote = Quote::Blank;
-    bool identity = false; // an IDENTITY column: never inserted or updated
+    bool identity = false;     // an IDENTITY column: never inserted or updated
     bool quotedNumber = false; // a number written between quotes in the literal value list
     bool notLoaded = false;    // a load leaves the field as it is (it is still written)
+    // The column's name on SQLite and PostgreSQL, which reserve `name` as a word ("" : name).
+    QString portableName{};
+    // The column is not the field's width (a CHAR (9) holding 8 characters, a number column
+    // holding one digit): the registration check passes it by.
+    bool ownColumn = false;
 };
 
 // Key `number`: its segments as column names, in order.
 struct KeyDef {
     int number = 0;
-    QStringList columns;
+    QStringList columns{};
     static constexpr int kEveryNumber = INT_MIN;  // a key that answers every key number
 };
 
@@ -93,9 +105,9 @@ struct KeyDef {
 struct UpgradeStep {
     enum class Op { AddColumn, RenameColumn, Execute, Custom };
     Op op = Op::Execute;
-    QString a, b;                  // column and type / old and new name / statement
+    QString a{}, b{};              // column and type / old and new name / statement
     int fewerColumnsThan = 0;      // run only while the table has fewer columns (0: always)
-    std::function<void(int t)> custom;
+    std::function<void(int t)> custom{};
     UpgradeStep& whenFewerColumnsThan(int n) { fewerColumnsThan = n; return *this; }
 };
 UpgradeStep addColumn(const QString& column, const QString& type);
@@ -106,21 +118,26 @@ UpgradeStep custom(std::function<void(int t)> step);
 
 // The arguments of InitTable beyond the table number.
 struct InitArgs {
-    QString dataPath;
-    QString store;     // per-store tables: the store number as text ("12"), 1-4 digits
-    QString name;      // an alternative SQL table name (blank: the module's own)
-    QString station;
+    QString dataPath{};
+    QString store{};   // per-store and numbered tables: the store number as text ("12"), 1-4 digits
+    QString name{};    // an alternative SQL table name (blank: the module's own)
+    QString station{};
 };
+
+// The SQL name of a numbered copy of a table: `base` followed by `number` when that is 1 to
+// 4 digits, `base` alone when it is blank, "" (refused) otherwise.
+QString NumberedName(const QString& base, const QString& number);
 
 // The contract every table module fulfils; the registry holds these by number.
 class TableModule {
 public:
     virtual ~TableModule() = default;
 
-    // Descriptor data (filled by the module's spec).
+    // The table's description (from the module's layout).
     QString baseName, sqlName, displayName, legacyFile;
     bool perStore = false;          // the SQL name is sqlName followed by the store
-    QString columns;                // column definitions of the CREATE text
+    bool numbered = false;          // sqlName followed by the store when one is given
+    QString columns;                // column definitions of the CREATE text, as SQL Server takes them
     QStringList indexes;            // index statements ("%T" = the SQL name)
     std::vector<KeyDef> keys;
     std::vector<UpgradeStep> upgrades;
@@ -133,6 +150,9 @@ public:
     std::function<void(int t)> afterLoad;                         // defaults for blank columns
     // The value an insert writes for field i instead of the field (invalid: the field).
     std::function<QVariant(int field)> insertValue;
+    // A rule on the value every writer sees (update, insert, key, packed record) while the
+    // record keeps what its caller put there (unset: the field as it stands).
+    std::function<QVariant(int field, const QVariant& v)> writtenValue;
 
     virtual int fieldCount() const = 0;
     virtual const FieldDef& field(int i) const = 0;
@@ -174,6 +194,8 @@ public:
     // Columns and bound values of an INSERT of the record (identity columns left out).
     void InsertRow(QStringList& columns, QVariantList& values) const;
     void ClearRecord();
+    // The record back to a new one, then cleared (texts at their widths): tests, a new run.
+    virtual void reset() { ClearRecord(); }
     // Makes the record's text fields safe for a quoted literal, in place: a text holding a
     // NUL becomes blanks of its width; else each lone quote becomes a blank (Quote::Keep:
     // two quotes), while a pair of quotes stays.
@@ -195,6 +217,17 @@ public:
     QString tableNameOf(int t, const InitArgs& args) const;
     // A field's value as bound to SQL (quote rule, dates, currency).
     QVariant boundValue(int i) const;
+    // The quote rule field i follows for its present value (Keep or Blank).
+    Quote quoteOf(int i) const;
+    // Field i's column name on the engine in use.
+    QString columnName(int i) const;
+    // The column definitions of the CREATE text for the engine in use.
+    QString createColumns() const;
+
+    // What is wrong with the module's description, one text per fault: a key that names no
+    // field, a column definition out of the fields' order, a text field whose CHAR column is
+    // of another width. Empty when the module may be registered.
+    QStringList layoutFaults() const;
 
 private:
     mutable std::vector<std::vector<int>> keyFields_;  // per key: its fields' indices
@@ -204,53 +237,81 @@ template <class Rec>
 struct Field {
     FieldDef def;
     std::variant<QString Rec::*, qint16 Rec::*, qint32 Rec::*, float Rec::*, double Rec::*, qint64 Rec::*, bool Rec::*> member;
+    // Options of the field, set where the layout lists it.
+    Field& portableName(const QString& name) { def.portableName = name; return *this; }
+    Field& ownColumn() { def.ownColumn = true; return *this; }
+    Field& quotedNumber() { def.quotedNumber = true; return *this; }
+    // A load leaves the field as it is (an upgraded table's column that older rows lack).
+    Field& notLoaded() { def.notLoaded = true; return *this; }
 };
 
-// The field, never read by a load.
-template <class F>
-F notLoaded(F f) {
-    f.def.notLoaded = true;
-    return f;
-}
 template <class Rec>
 Field<Rec> text(QString Rec::*m, const QString& name, int width, Quote q = Quote::Blank) {
-    return {{name, Kind::Text, width, q, false}, m};
+    return {{.name = name, .kind = Kind::Text, .width = width, .quote = q}, m};
 }
 template <class Rec>
 Field<Rec> varText(QString Rec::*m, const QString& name, Quote q = Quote::Blank) {
-    return {{name, Kind::VarText, 0, q, false}, m};
+    return {{.name = name, .kind = Kind::VarText, .quote = q}, m};
 }
 template <class Rec>
-Field<Rec> integer(qint16 Rec::*m, const QString& name) { return {{name, Kind::Integer, 2, Quote::Blank, false}, m}; }
+Field<Rec> integer(qint16 Rec::*m, const QString& name) { return {{.name = name, .kind = Kind::Integer, .width = 2}, m}; }
 template <class Rec>
 Field<Rec> longInt(qint32 Rec::*m, const QString& name, bool identity = false) {
-    return {{name, Kind::Long, 4, Quote::Blank, identity}, m};
+    return {{.name = name, .kind = Kind::Long, .width = 4, .identity = identity}, m};
 }
 template <class Rec>
-Field<Rec> single(float Rec::*m, const QString& name) { return {{name, Kind::Single, 4, Quote::Blank, false}, m}; }
+Field<Rec> single(float Rec::*m, const QString& name) { return {{.name = name, .kind = Kind::Single, .width = 4}, m}; }
 template <class Rec>
-Field<Rec> dbl(double Rec::*m, const QString& name) { return {{name, Kind::Double, 8, Quote::Blank, false}, m}; }
+Field<Rec> dbl(double Rec::*m, const QString& name) { return {{.name = name, .kind = Kind::Double, .width = 8}, m}; }
 template <class Rec>
-Field<Rec> currency(qint64 Rec::*m, const QString& name) { return {{name, Kind::Currency, 8, Quote::Blank, false}, m}; }
+Field<Rec> currency(qint64 Rec::*m, const QString& name) { return {{.name = name, .kind = Kind::Currency, .width = 8}, m}; }
 template <class Rec>
-Field<Rec> date(double Rec::*m, const QString& name) { return {{name, Kind::Date, 8, Quote::Blank, false}, m}; }
+Field<Rec> date(double Rec::*m, const QString& name) { return {{.name = name, .kind = Kind::Date, .width = 8}, m}; }
 template <class Rec>
-Field<Rec> boolean(bool Rec::*m, const QString& name) { return {{name, Kind::Boolean, 2, Quote::Blank, false}, m}; }
+Field<Rec> boolean(bool Rec::*m, const QString& name) { return {{.name = name, .kind = Kind::Boolean, .width = 2}, m}; }
 
-// The data of one table module.
+// One column of a table: the field that holds it and the rest of its definition in the
+// CREATE text as SQL Server takes it ("CHAR (10) NOT NULL", "SmallInt not null"); blank
+// for a text field: "CHAR (width)". A definition that starts with a blank keeps two blanks
+// after the name.
 template <class Rec>
-struct Spec {
-    QString baseName, sqlName, displayName, legacyFile;
-    bool perStore = false;
-    std::vector<Field<Rec>> fields;
-    std::vector<KeyDef> keys;
-    QString columns;
-    QStringList indexes;
-    std::vector<UpgradeStep> upgrades;
-    std::vector<int> packedOrder;
+struct Column {
+    Field<Rec> field;
+    QString definition{};
+};
+
+// The description of one table module: its names, its columns in order, its keys and
+// indexes, its upgrade steps and its particulars.
+template <class Rec>
+struct Layout {
+    QString baseName{}, sqlName{}, displayName{}, legacyFile{};
+    bool perStore = false;  // the SQL name is sqlName followed by the store (1-4 digits); else refused
+    bool numbered = false;  // sqlName followed by the store when one is given, sqlName alone when blank
+    // Fields of a record no CREATE text is made for (a packed record read or written only).
+    std::vector<Field<Rec>> fields{};
+    // The table's columns in order: fields with their definitions (after `fields`, if any).
+    std::vector<Column<Rec>> columns{};
+    // What stands between two column definitions of the CREATE text, and after the last.
+    QString separator = QStringLiteral(", ");
+    QString end{};
+    std::vector<KeyDef> keys{};
+    QStringList indexes{};
+    std::vector<UpgradeStep> upgrades{};
+    std::vector<int> packedOrder{};
     bool hasStoreRecord = true;
     bool hasSetKey = true;
+    // Particulars (see TableModule).
+    std::function<QString(int t, const InitArgs&)> tableNameFor{};
+    std::function<void(int t)> seed{};
+    std::function<void(int t)> afterLoad{};
+    std::function<QVariant(int field)> insertValue{};
+    std::function<QVariant(int field, const QVariant& v)> writtenValue{};
 };
+
+// The column definitions of a CREATE text: each "name definition" followed by
+// `separator`, except the last, followed by `end`.
+QString columnsText(const std::vector<std::pair<QString, QString>>& definitions, const QString& separator,
+                    const QString& end);
 
 // Conversions of values into record fields (defined once in the frame's source).
 QString fitTextValue(const QVariant& v, const FieldDef& d);
@@ -298,26 +359,47 @@ inline bool takePacked(rk_Packed::Reader& r, bool& v, const FieldDef&) { return 
 template <class Rec>
 class Table : public TableModule {
 public:
-    Table(Rec& record, Spec<Rec> spec) : rec_(record), fields_(std::move(spec.fields)) {
-        baseName = spec.baseName; sqlName = spec.sqlName; displayName = spec.displayName;
-        legacyFile = spec.legacyFile; perStore = spec.perStore; keys = std::move(spec.keys);
-        columns = spec.columns; indexes = spec.indexes; upgrades = std::move(spec.upgrades);
-        packedOrder = std::move(spec.packedOrder);
-        hasStoreRecord = spec.hasStoreRecord; hasSetKey = spec.hasSetKey;
-        for (const auto& f : fields_) defs_.push_back(f.def);
+    Table(Rec& record, Layout<Rec> layout) : rec_(record) {
+        baseName = layout.baseName; sqlName = layout.sqlName; displayName = layout.displayName;
+        legacyFile = layout.legacyFile; perStore = layout.perStore; numbered = layout.numbered;
+        for (Field<Rec>& f : layout.fields) {
+            defs_.push_back(f.def);
+            fields_.push_back(std::move(f));
+        }
+        std::vector<std::pair<QString, QString>> definitions;
+        for (Column<Rec>& c : layout.columns) {
+            QString d = c.definition;
+            if (d.isEmpty() && c.field.def.kind == Kind::Text) d = QStringLiteral("CHAR (%1)").arg(c.field.def.width);
+            definitions.emplace_back(c.field.def.name, d);
+            defs_.push_back(c.field.def);
+            fields_.push_back(std::move(c.field));
+        }
+        columns = columnsText(definitions, layout.separator, layout.end);
+        keys = std::move(layout.keys); indexes = layout.indexes; upgrades = std::move(layout.upgrades);
+        packedOrder = std::move(layout.packedOrder);
+        hasStoreRecord = layout.hasStoreRecord; hasSetKey = layout.hasSetKey;
+        tableNameFor = std::move(layout.tableNameFor); seed = std::move(layout.seed);
+        afterLoad = std::move(layout.afterLoad); insertValue = std::move(layout.insertValue);
+        writtenValue = std::move(layout.writtenValue);
     }
     Rec& record() { return rec_; }
     int fieldCount() const override { return static_cast<int>(fields_.size()); }
     const FieldDef& field(int i) const override { return defs_[i]; }
     QVariant get(int i) const override {
-        return std::visit([&](auto m) { return QVariant::fromValue(rec_.*m); }, fields_[i].member);
+        QVariant v = std::visit([&](auto m) { return QVariant::fromValue(rec_.*m); }, fields_[i].member);
+        if (writtenValue) return writtenValue(i, v);
+        return v;
+    }
+    void reset() override {
+        rec_ = Rec{};
+        ClearRecord();
     }
     void set(int i, const QVariant& v) override {
         std::visit([&](auto m) { assign(rec_.*m, v, defs_[i]); }, fields_[i].member);
     }
-    // A module that derives from the frame may give fields its own get, set or field rules:
-    // then every value goes through those.
-    bool plain() const { return typeid(*this) == typeid(Table<Rec>); }
+    // A module that derives from the frame may give fields its own get, set or field rules,
+    // and a written-value rule changes what get gives: then every value goes through those.
+    bool plain() const { return typeid(*this) == typeid(Table<Rec>) && !writtenValue; }
     // The common cases straight from the column, without a QVariant; any other through set.
     void setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) override {
         if (!plain() || !info) return TableModule::setFromColumn(i, row, col, info);
@@ -390,79 +472,17 @@ public:
     }
 
 private:
-    static void assign(QString& dst, const QVariant& v, const FieldDef& d) { dst = fitText(v, d); }
-    static void assign(qint16& dst, const QVariant& v, const FieldDef&) { dst = static_cast<qint16>(toWhole(v)); }
-    static void assign(qint32& dst, const QVariant& v, const FieldDef&) { dst = static_cast<qint32>(toWhole(v)); }
+    static void assign(QString& dst, const QVariant& v, const FieldDef& d) { dst = fitTextValue(v, d); }
+    static void assign(qint16& dst, const QVariant& v, const FieldDef&) { dst = static_cast<qint16>(wholeValue(v)); }
+    static void assign(qint32& dst, const QVariant& v, const FieldDef&) { dst = static_cast<qint32>(wholeValue(v)); }
     static void assign(float& dst, const QVariant& v, const FieldDef&) { dst = static_cast<float>(v.toDouble()); }
-    static void assign(double& dst, const QVariant& v, const FieldDef& d) { dst = toDouble(v, d); }
-    static void assign(qint64& dst, const QVariant& v, const FieldDef& d) { dst = toCurrency(v, d); }
+    static void assign(double& dst, const QVariant& v, const FieldDef& d) { dst = doubleValue(v, d); }
+    static void assign(qint64& dst, const QVariant& v, const FieldDef& d) { dst = currencyValue(v, d); }
     static void assign(bool& dst, const QVariant& v, const FieldDef&) { dst = v.toBool(); }
 
     Rec& rec_;
     std::vector<Field<Rec>> fields_;
     std::vector<FieldDef> defs_;
-
-public:
-    // Conversions shared by every record type.
-    static QString fitText(const QVariant& v, const FieldDef& d);
-    static qint64 toWhole(const QVariant& v);
-    static double toDouble(const QVariant& v, const FieldDef& d);
-    static qint64 toCurrency(const QVariant& v, const FieldDef& d);
 };
 
-
-template <class Rec> QString Table<Rec>::fitText(const QVariant& v, const FieldDef& d) { return fitTextValue(v, d); }
-template <class Rec> qint64 Table<Rec>::toWhole(const QVariant& v) { return wholeValue(v); }
-template <class Rec> double Table<Rec>::toDouble(const QVariant& v, const FieldDef& d) { return doubleValue(v, d); }
-template <class Rec> qint64 Table<Rec>::toCurrency(const QVariant& v, const FieldDef& d) { return currencyValue(v, d); }
-
 }  // namespace zolDBRK_Frame
-
-// The module's contract functions, each a one-line forwarder to the module's `frame()`
-// (declared before the macro is used, in the module's namespace). A module writes
-// ZOL_FRAME_CONTRACT for module(), BuildCreateSQL, LoadRecord, StoreRecord, SetKey and
-// InsertValues, then ZOL_FRAME_FORWARD(name) for each further one its header declares
-// (InitTable of a slot and a data path, InitNumberedTable of a numbered copy, EscapeRecord,
-// ClearRecord), and writes any routine
-// of its own by hand instead.
-#define ZOL_FRAME_FORWARD(name) ZOL_FRAME_FORWARD_##name
-#define ZOL_FRAME_FORWARD_InitTable \
-    void InitTable(int t, const QString& dataPath) { frame().InitTable(t, {.dataPath = dataPath}); }
-#define ZOL_FRAME_FORWARD_InitTableForStore \
-    void InitTable(int t, const QString& dataPath, const QString& store) { \
-        frame().InitTable(t, {.dataPath = dataPath, .store = store}); \
-    }
-#define ZOL_FRAME_FORWARD_InitNumberedTable \
-    void InitNumberedTable(int t, const QString& dataPath, int number) { \
-        frame().InitTable(t, {.dataPath = dataPath, .store = QString::number(number)}); \
-    }
-#define ZOL_FRAME_FORWARD_module \
-    zolDBRK_Frame::TableModule& module() { return frame(); }
-#define ZOL_FRAME_FORWARD_BuildCreateSQL \
-    void BuildCreateSQL(int t) { frame().BuildCreateSQL(t); }
-#define ZOL_FRAME_FORWARD_LoadRecord \
-    void LoadRecord(int t) { frame().LoadRecord(t); }
-#define ZOL_FRAME_FORWARD_StoreRecord \
-    void StoreRecord(int t) { frame().StoreRecord(t); }
-#define ZOL_FRAME_FORWARD_SetKey \
-    void SetKey(int t, int key) { frame().SetKey(t, key); }
-#define ZOL_FRAME_FORWARD_InsertValues \
-    QString InsertValues() { return frame().InsertValues(); }
-#define ZOL_FRAME_FORWARD_EscapeRecord \
-    void EscapeRecord() { frame().EscapeRecord(); }
-#define ZOL_FRAME_FORWARD_ClearRecord \
-    void ClearRecord() { frame().ClearRecord(); }
-#define ZOL_FRAME_CONTRACT \
-    ZOL_FRAME_FORWARD_module \
-    ZOL_FRAME_FORWARD_BuildCreateSQL \
-    ZOL_FRAME_FORWARD_LoadRecord \
-    ZOL_FRAME_FORWARD_StoreRecord \
-    ZOL_FRAME_FORWARD_SetKey \
-    ZOL_FRAME_FORWARD_InsertValues
-// The module's reset(): its record back to a new one, then cleared by the frame (texts at
-// their widths), for tests and a new run.
-#define ZOL_FRAME_RESET(record) \
-    void reset() { \
-        record = {}; \
-        frame().ClearRecord(); \
-    }

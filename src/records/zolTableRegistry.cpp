@@ -1,7 +1,11 @@
 #include "zolTableRegistry.h"
 
+#include <stdexcept>
+
 void zolTableRegistry::Register(int t, zolDBRK_Frame::TableModule& module) {
     if (t < 0) return;
+    const QStringList faults = module.layoutFaults();
+    if (!faults.isEmpty()) throw std::logic_error(faults.join(QStringLiteral("; ")).toStdString());
     if (static_cast<int>(modules_.size()) <= t) modules_.resize(t + 1, nullptr);
     modules_[t] = &module;
 }

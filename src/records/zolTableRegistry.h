@@ -12,7 +12,9 @@
 class zolTableRegistry : public zolTableCallbacks {
 public:
     // Enters `module` under table number t (replacing an earlier entry); one module may
-    // serve several numbers.
+    // serve several numbers. A module whose layout is faulty (layoutFaults) is refused with
+    // std::logic_error naming every fault: a wrong description fails at start-up, before
+    // any table is touched.
     void Register(int t, zolDBRK_Frame::TableModule& module);
     void Unregister(int t);
     void clear() { modules_.clear(); }

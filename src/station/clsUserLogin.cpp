@@ -27,22 +27,6 @@ const QString kSuccessful = QStringLiteral("Sucessful");  // the stored spelling
 const QString kFailed = QStringLiteral("Failed");
 constexpr int kLockAfter = 6;
 
-// The language's Trim: blanks only.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == u' ') ++b;
-    while (e > b && s.at(e - 1) == u' ') --e;
-    return s.mid(b, e - b);
-}
-
-int numberOf(const QString& text) {
-    try {
-        return static_cast<int>(rk_Conv::Val(text));
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 QString padded(const QString& code, int width) {
     return code.left(width).leftJustified(width, u' ');
 }
@@ -58,7 +42,7 @@ QString clsUserLogin::CaptionPassword() const {
     return m_CaptionPassword.isEmpty() ? kPasswordCaption : m_CaptionPassword;
 }
 
-QString clsUserLogin::countKey(const QString& salesCode) { return trimBlanks(salesCode).toUpper(); }
+QString clsUserLogin::countKey(const QString& salesCode) { return rk_Conv::Trim(salesCode).toUpper(); }
 
 clsUserLogin::PasswordDialog clsUserLogin::setPasswordDialog(PasswordDialog dialog) {
     PasswordDialog previous = std::move(m_PasswordDialog);
@@ -68,7 +52,7 @@ clsUserLogin::PasswordDialog clsUserLogin::setPasswordDialog(PasswordDialog dial
 
 QString clsUserLogin::showPasswordDialog() {
     // Without a window (no dialog installed) the answer is "cancelled".
-    return m_PasswordDialog ? trimBlanks(m_PasswordDialog()) : QString();
+    return m_PasswordDialog ? rk_Conv::Trim(m_PasswordDialog()) : QString();
 }
 
 QString clsUserLogin::FailedLoginTask() const {
@@ -94,7 +78,7 @@ QString clsUserLogin::LoginFile() {
 }
 
 bool clsUserLogin::gfb_PwdStandardMet(const QString& sPwd) {
-    if (trimBlanks(sPwd).size() < 7) return false;
+    if (rk_Conv::Trim(sPwd).size() < 7) return false;
     bool digit = false, other = false;
     for (QChar c : sPwd) {
         if (c >= u'0' && c <= u'9') {
@@ -108,7 +92,7 @@ bool clsUserLogin::gfb_PwdStandardMet(const QString& sPwd) {
 }
 
 bool clsUserLogin::isLoginCode(const QString& entry) const {
-    return m_Program == Program::Pell && trimBlanks(entry).size() == 9;
+    return m_Program == Program::Pell && rk_Conv::Trim(entry).size() == 9;
 }
 
 // ---- Validation ---------------------------------------------------------------------
@@ -133,14 +117,14 @@ void clsUserLogin::Validate() {
 bool clsUserLogin::FindUser() {
     m_HasPassword = false;
     if (!m_Tables) return false;
-    const int store = numberOf(m_StoreNumber);
-    if (isLoginCode(m_UserID)) return m_Tables->FindByLoginCode(trimBlanks(m_UserID));
+    const int store = static_cast<int>(rk_Conv::ValOrZero(m_StoreNumber));
+    if (isLoginCode(m_UserID)) return m_Tables->FindByLoginCode(rk_Conv::Trim(m_UserID));
     if (!m_Tables->FindBySalesCode(m_UserID.left(8), store)) {
         QCoreApplication::processEvents();
         if (!m_Tables->FindByShortCut(m_UserID.left(8), store)) return false;
         m_UserID = m_Tables->Loaded().SalesCode;
     }
-    m_HasPassword = !trimBlanks(m_Tables->Loaded().Password).isEmpty();
+    m_HasPassword = !rk_Conv::Trim(m_Tables->Loaded().Password).isEmpty();
     return true;
 }
 
@@ -159,7 +143,7 @@ bool clsUserLogin::CheckLogin() {
         text = QStringLiteral("The '") + kUserId + QStringLiteral("' you entered does not exist.");
     } else {
         if (!bFlag) {
-            if (trimBlanks(m_UserID).isEmpty()) {
+            if (rk_Conv::Trim(m_UserID).isEmpty()) {
                 title = kUserId + QStringLiteral(" Missing!");
                 text = QStringLiteral("Security requires a '") + kUserId + QStringLiteral("'");
             } else if (!FindUser()) {
@@ -172,7 +156,7 @@ bool clsUserLogin::CheckLogin() {
         }
         if (title.isEmpty()) {
             phase = 1;
-            const bool entered = !trimBlanks(m_Password).isEmpty();
+            const bool entered = !rk_Conv::Trim(m_Password).isEmpty();
             if (m_HasPassword && entered) {
                 if (!CheckPassword()) {
                     result = false;
@@ -202,16 +186,16 @@ bool clsUserLogin::CheckLogin() {
 }
 
 bool clsUserLogin::CheckPassword() {
-    if (!m_Tables->FindBySalesCode(m_UserID.left(8), numberOf(m_StoreNumber))) return false;
+    if (!m_Tables->FindBySalesCode(m_UserID.left(8), static_cast<int>(rk_Conv::ValOrZero(m_StoreNumber)))) return false;
     const UserLoginRow row = m_Tables->Loaded();
-    if (trimBlanks(row.Password).isEmpty()) return true;
+    if (rk_Conv::Trim(row.Password).isEmpty()) return true;
     // An entry whose stored form could not fit the column can never be the password.
     QString why;
     if (!rk_Encryption_Ops::gfb_PasswordFits(m_Password, &why)) {
         rk_Prompt::show(why, QStringLiteral("Validation"), rk_Prompt::Icon::Critical);
         return false;
     }
-    const QString p = m_Tables->DecryptPassword(trimBlanks(row.Password));
+    const QString p = m_Tables->DecryptPassword(rk_Conv::Trim(row.Password));
     if (p != m_Password) return false;
     if (m_StrongPwdRequired != kYes || gfb_PwdStandardMet(p)) return true;
     return ForcedChange(p);
@@ -223,8 +207,8 @@ bool clsUserLogin::inHistory(const QString& candidate, const UserLoginRow& row) 
     QStringList kept{row.LastPwd, row.Last2ndPwd, row.Last3rdPwd};
     if (m_Program == Program::Fwr) kept << row.Last4thPwd;
     for (const QString& stored : kept) {
-        if (trimBlanks(stored).isEmpty()) continue;
-        const QString old = trimBlanks(m_Tables->DecryptPassword(stored));
+        if (rk_Conv::Trim(stored).isEmpty()) continue;
+        const QString old = rk_Conv::Trim(m_Tables->DecryptPassword(stored));
         if (!old.isEmpty() && old == candidate) return true;
     }
     return false;
@@ -232,7 +216,7 @@ bool clsUserLogin::inHistory(const QString& candidate, const UserLoginRow& row) 
 
 bool clsUserLogin::gfb_AcceptNewPassword(const QString& first, const QString& second, QString* sPwd) {
     sPwd->clear();
-    const QString t1 = trimBlanks(first), t2 = trimBlanks(second);
+    const QString t1 = rk_Conv::Trim(first), t2 = rk_Conv::Trim(second);
     QString why;
     if (t1 != t2) {
         rk_Prompt::show(QStringLiteral("Re-Enter Password not matched. Please do again."),
@@ -298,7 +282,7 @@ bool clsUserLogin::ForcedChange(const QString& current) {
             Login_Log(kPasswordChange, kFailed, m_Tables->Loaded().SalesCode);
             return false;
         }
-        if (n != trimBlanks(current) && !inHistory(n, m_Tables->Loaded())) break;
+        if (n != rk_Conv::Trim(current) && !inHistory(n, m_Tables->Loaded())) break;
         rk_Prompt::show(QStringLiteral("You cannot use the same last 4 passwords. Please try another."),
                         QStringLiteral("Password Setup"), rk_Prompt::Icon::Information);
     }
@@ -333,7 +317,7 @@ void clsUserLogin::Login_Log(const QString& sTask, const QString& Status, const 
     }
 
     if (!m_Tables) return;
-    const int station = numberOf(goDataPath().Station());
+    const int station = static_cast<int>(rk_Conv::ValOrZero(goDataPath().Station()));
     const QString code = sCode.left(8);
     const QString result = Status.left(1);
     auto insert = [&](const QString& detail) {
@@ -364,17 +348,17 @@ clsUserLogin::AcceptResult clsUserLogin::Accept(const QString& userEntry, const 
         }
         m_Cancel = false;
         // A login code is never kept: the sales code it found is saved in its place.
-        const QString last = isLoginCode(userEntry) ? trimBlanks(row.SalesCode) : userEntry;
+        const QString last = isLoginCode(userEntry) ? rk_Conv::Trim(row.SalesCode) : userEntry;
         rk_Registry::SaveSetting(rk_Registry::kZolSettings, kLoginSection, kUserIdValue, last);
         return AcceptResult::LoggedIn;
     }
     if (FailureCount() < kLockAfter) return AcceptResult::Retry;
 
     const UserLoginRow row = m_Tables->Loaded();
-    Login_Log(QStringLiteral("Log in Tillvane"), QStringLiteral("I"), trimBlanks(row.SalesCode));
+    Login_Log(QStringLiteral("Log in Tillvane"), QStringLiteral("I"), rk_Conv::Trim(row.SalesCode));
     rk_Prompt::show(QStringLiteral("You have failed to log in 6 times. \rApplication will be closed"),
                     QStringLiteral("Login Failure"), rk_Prompt::Icon::Critical);
-    m_Tables->Lock(trimBlanks(row.SalesCode), row.StoreNumber);
+    m_Tables->Lock(rk_Conv::Trim(row.SalesCode), row.StoreNumber);
     m_Cancel = true;
     return AcceptResult::Ended;
 }

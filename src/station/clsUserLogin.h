@@ -102,7 +102,7 @@ public:
     void setCaptionPassword(const QString& v) { m_CaptionPassword = v; }
 
     // Checks UserID and Password: sets Valid, FieldIndex and the failure count; on
-    // success the user's row is loaded. Shows the Part's boxes through rk_Prompt.
+    // success the user's row is loaded. Shows the login's boxes through rk_Prompt.
     void Validate();
     // The strong-password rule: at least 7 characters between the outer blanks, with a
     // digit and a letter or sign (ANSI 33-47, 58-126).

@@ -1,4 +1,5 @@
 #include "station/rk_Encryption_Ops.h"
+#include "common/rk_Conv.h"
 
 #include "common/rk_Registry.h"
 #include "station/clsEncryption.h"
@@ -14,15 +15,6 @@
 
 namespace rk_Encryption_Ops {
 namespace {
-
-// Leading and trailing blanks (spaces only; tabs and other characters stay).
-QString trimBlanks(const QString& s) {
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s.at(begin) == u' ') ++begin;
-    while (end > begin && s.at(end - 1) == u' ') --end;
-    return s.mid(begin, end - begin);
-}
 
 QByteArray utf16le(const QString& s) {
     QByteArray bytes(s.size() * 2, Qt::Uninitialized);
@@ -56,7 +48,7 @@ bool isKeyPiece(const QString& piece) {
 }  // namespace
 
 QString gfv_EncryptToHex(const QString& text, const QString& key) {
-    const QString message = trimBlanks(text);
+    const QString message = rk_Conv::Trim(text);
     if (text.isEmpty() || key.isEmpty() || message.isEmpty()) return text;
     const QByteArray cipher = clsEncryption().EncryptData(utf16le(message), utf16le(key));
     return QString::fromLatin1(cipher.toHex().toUpper());
@@ -64,7 +56,7 @@ QString gfv_EncryptToHex(const QString& text, const QString& key) {
 
 QString gfv_DecryptFromHex(const QString& text, const QString& key) {
     if (text.isEmpty() || key.isEmpty()) return text;
-    const QString h = trimBlanks(text);
+    const QString h = rk_Conv::Trim(text);
     if (h.size() < 2 || h.size() % 2 != 0) return text;
     QByteArray bytes(h.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -77,7 +69,7 @@ QString gfv_DecryptFromHex(const QString& text, const QString& key) {
 }
 
 int StoredLength(const QString& password) {
-    const qsizetype characters = trimBlanks(password).size();
+    const qsizetype characters = rk_Conv::Trim(password).size();
     if (characters == 0) return 0;
     const qsizetype buffer = (4 + 2 * characters + clsEncryption::kBlockSize - 1)
         / clsEncryption::kBlockSize * clsEncryption::kBlockSize;
@@ -94,7 +86,7 @@ bool gfb_PasswordFits(const QString& password, QString* why) {
 }
 
 QString gfs_DecryptPassword(const QString& stored, PasswordRow& row) {
-    const QString value = trimBlanks(stored);
+    const QString value = rk_Conv::Trim(stored);
     // An empty key would hand the stored digits back as if they were the password.
     auto decipher = [&value](const QString& key) {
         return key.isEmpty() ? QString() : gfv_DecryptFromHex(value, key);
@@ -104,11 +96,11 @@ QString gfs_DecryptPassword(const QString& stored, PasswordRow& row) {
     if (!r.isEmpty()) return r;
     r = decipher(row.PasswordKey());
     if (r.isEmpty()) {
-        r = decipher(trimBlanks(row.SalesCode()));
+        r = decipher(rk_Conv::Trim(row.SalesCode()));
         if (r.isEmpty()) return {};
     }
     // Only the row's own Password moves; history values are read where they are.
-    if (!value.isEmpty() && value == trimBlanks(row.Password())) {
+    if (!value.isEmpty() && value == rk_Conv::Trim(row.Password())) {
         const QString moved = gfv_EncryptToHex(r, row.PasswordKeyHash()).left(kStoredPasswordWidth);
         row.MovePassword(moved);
     }
@@ -131,15 +123,15 @@ QStringList KeyPieces() {
 }
 
 QString BuildPasswordKey(const QString& salesCode, int storeNumber, const QString& shortCut) {
-    QString key = trimBlanks(salesCode);
+    QString key = rk_Conv::Trim(salesCode);
     const QChar first = QString::number(storeNumber).at(0);
     if (first >= u'0' && first <= u'9') key += KeyPieces().at(first.unicode() - u'0');
-    key += trimBlanks(shortCut);
+    key += rk_Conv::Trim(shortCut);
     return key;
 }
 
 QString BuildPasswordKeyHash(const QString& salesCode, int storeNumber, const QString& shortCut) {
-    return clsSHA256().SHA256(trimBlanks(BuildPasswordKey(salesCode, storeNumber, shortCut)));
+    return clsSHA256().SHA256(rk_Conv::Trim(BuildPasswordKey(salesCode, storeNumber, shortCut)));
 }
 
 bool UpdateStoredPassword(QSqlDatabase db, const QString& tableName, const QString& salesCode,
@@ -156,15 +148,15 @@ bool UpdateStoredPassword(QSqlDatabase db, const QString& tableName, const QStri
         if (error) *error = query.lastError().text();
         return false;
     }
-    query.addBindValue(trimBlanks(newPassword));
-    query.addBindValue(trimBlanks(salesCode));
+    query.addBindValue(rk_Conv::Trim(newPassword));
+    query.addBindValue(rk_Conv::Trim(salesCode));
     query.addBindValue(storeNumber);
     if (!query.exec()) {
         if (error) *error = query.lastError().text();
         return false;
     }
     if (query.numRowsAffected() < 1) {
-        if (error) *error = QStringLiteral("No sales-code row %1 in store %2").arg(trimBlanks(salesCode)).arg(storeNumber);
+        if (error) *error = QStringLiteral("No sales-code row %1 in store %2").arg(rk_Conv::Trim(salesCode)).arg(storeNumber);
         return false;
     }
     return true;

@@ -1,7 +1,6 @@
 #include "ZolDBRK_TenderTypes.h"
 
 #include "records/ZolDBRK_MSDE.h"
-#include "zolTables.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -27,15 +26,15 @@ constexpr DefaultTender kDefaultTenders[] = {
     {9, "Other Credit Card", 3, "N"},
 };
 
-Spec<TenderTypesRecord> spec() {
+Layout<TenderTypesRecord> layout() {
     using R = TenderTypesRecord;
-    Spec<TenderTypesRecord> s;
+    Layout<TenderTypesRecord> s;
     s.baseName = QStringLiteral("TenderTypes");
     s.sqlName = QStringLiteral("TenderTypes");
     s.displayName = QStringLiteral("Tender Types");
     s.legacyFile = QStringLiteral("TenderTypes");
     // The blanks inside the definitions are those of the table's own CREATE text.
-    zolTables::setColumns<TenderTypesRecord>(s, {
+    s.columns = {
         {longInt(&R::TenderID, "TenderID"), "    BIGINT"},
         {text(&R::Description, "Description", 20), "  CHAR( 20)"},
         {integer(&R::TenderType, "TenderType"), "   SMALLINT"},
@@ -43,24 +42,19 @@ Spec<TenderTypesRecord> spec() {
         {text(&R::Drawer, "Drawer", 1), "       CHAR( 1)"},
         {text(&R::PrintReceipt, "PrintReceipt", 1), " CHAR( 1)"},
         {single(&R::ExchangeRate, "ExchangeRate"), " REAL"},
-    });
+    };
     s.keys = {{0, {QStringLiteral("TenderID")}}};
     s.indexes = {QStringLiteral("Create UNIQUE  CLUSTERED  Index idx_0 On %T (TenderID)")};
+    s.seed = [](int t) { SeedDefaultTenders(t); };
     return s;
-}
-
-Table<TenderTypesRecord>& frame() {
-    static Table<TenderTypesRecord> table(gTenderTypesRec, spec());
-    static const bool hooked = (table.seed = [](int t) { SeedDefaultTenders(t); }, true);
-    (void)hooked;
-    return table;
 }
 
 }  // namespace
 
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
+zolDBRK_Frame::TableModule& module() {
+    static Table<TenderTypesRecord> table(gTenderTypesRec, layout());
+    return table;
+}
 
 qint16 GetTenderType(qint32 tender, int t) {
     const auto& defs = M::gTableDefs();
@@ -68,16 +62,16 @@ qint16 GetTenderType(qint32 tender, int t) {
     if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + defs[t].TableName + QStringLiteral(" WHERE TenderID = ?"), t,
                       false, {QVariant::fromValue(static_cast<qint64>(tender))}))
         return 0;
-    frame().LoadRecord(t);
+    module().LoadRecord(t);
     return gTenderTypesRec.TenderType;
 }
 
 void SeedDefaultTenders(int t) {
     // A blank start, so that a table created later in the run (another data folder) gets
     // the same rows as one created at the first start.
-    frame().ClearRecord();
+    module().ClearRecord();
     for (const DefaultTender& d : kDefaultTenders) {
-        Table<TenderTypesRecord>& table = frame();
+        TableModule& table = module();
         gTenderTypesRec.TenderID = d.id;
         table.setFieldValue(QStringLiteral("Description"), QLatin1String(d.description));
         gTenderTypesRec.TenderType = d.type;
@@ -87,7 +81,5 @@ void SeedDefaultTenders(int t) {
         M::DBOperation(t, opInsert, 0);
     }
 }
-
-ZOL_FRAME_RESET(gTenderTypesRec)
 
 }  // namespace ZolDBRK_TenderTypes

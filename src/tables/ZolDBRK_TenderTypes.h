@@ -6,7 +6,7 @@
 #include "records/zolDBRK_Frame.h"
 
 // One TenderTypes row in column order. The tender number is held in 32 bits: its column
-// is BIGINT, and a number beyond 16 bits must not wrap when a row is loaded.
+// is BIGINT, and a number beyond 16 bits must not wrap when a row is loaded. Packed: 33 bytes.
 struct TenderTypesRecord {
     qint32 TenderID{};
     QString Description;   // text 20
@@ -23,28 +23,11 @@ extern TenderTypesRecord gTenderTypesRec;
 
 zolDBRK_Frame::TableModule& module();
 
-// Fills slot t (TenderTypes, legacy file dataPath\TenderTypes.ZOL). A missing table is
-// created with its one unique index and seeded with the ten default tenders; an existing
-// table, even an empty one, is left as it is. A failing create raises before any seeding.
-void InitTable(int t, const QString& dataPath);
-void BuildCreateSQL(int t);
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Key 0: TenderID. Any other number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert of the record (a lone quote becomes a blank).
-QString InsertValues();
-// Turns each lone quote of the record's texts into a blank, in place.
-void EscapeRecord();
-
 // The tender type of tender `tender`, its row then in gTenderTypesRec (the caller reads
 // Description); 0 when there is no such tender, the record then unchanged.
 qint16 GetTenderType(qint32 tender, int t = 3);
 // Inserts the ten default tenders into table t, one by one; a refused row does not stop
 // the others. Every new table gets the same rows: PrintReceipt blank, ExchangeRate 0.
 void SeedDefaultTenders(int t = 3);
-
-// Clears gTenderTypesRec (tests, a new run).
-void reset();
 
 }  // namespace ZolDBRK_TenderTypes

@@ -1,7 +1,5 @@
 #include "zolDBRK_AdditionalInfo_Defintions.h"
 
-#include "zolTables.h"
-
 using namespace zolDBRK_Frame;
 
 namespace zolDBRK_AdditionalInfo_Defintions {
@@ -10,19 +8,21 @@ AdditionalInfoDefinitionsRecord gAdditionalInfoDefinitionsRec;
 
 namespace {
 
-Spec<AdditionalInfoDefinitionsRecord> spec() {
+Layout<AdditionalInfoDefinitionsRecord> layout() {
     using R = AdditionalInfoDefinitionsRecord;
-    Spec<AdditionalInfoDefinitionsRecord> s;
+    Layout<AdditionalInfoDefinitionsRecord> s;
     s.baseName = QStringLiteral("AIDefs");
     s.sqlName = QStringLiteral("AIDEF");
     s.displayName = QStringLiteral("AIDEF");
     s.legacyFile = QStringLiteral("AIDEF");
     // The definitions carry their own separators (the doubled blanks are the table's own).
-    zolTables::setColumns<AdditionalInfoDefinitionsRecord>(s, {
+    s.columns = {
         {integer(&R::DefinitionID, "DefinitionID"), "SMALLINT NOT NULL,  "},
         {text(&R::Description, "Description", 20), "CHAR (20)  NOT NULL DEFAULT  ' ', "},
         {text(&R::Spare, "Spare", 10), "CHAR (10) DEFAULT  ' ' "},
-    }, QString(), QString());
+    };
+    s.separator = QString();
+    s.end = QString();
     s.keys = {{0, {QStringLiteral("DefinitionID")}}, {1, {QStringLiteral("Description")}}};
     s.indexes = {
         QStringLiteral("Create UNIQUE CLUSTERED Index idx_0 On %T (DefinitionID)"),
@@ -31,17 +31,11 @@ Spec<AdditionalInfoDefinitionsRecord> spec() {
     return s;
 }
 
-Table<AdditionalInfoDefinitionsRecord>& frame() {
-    static Table<AdditionalInfoDefinitionsRecord> table(gAdditionalInfoDefinitionsRec, spec());
-    return table;
-}
-
 }  // namespace
 
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
-
-ZOL_FRAME_RESET(gAdditionalInfoDefinitionsRec)
+zolDBRK_Frame::TableModule& module() {
+    static Table<AdditionalInfoDefinitionsRecord> table(gAdditionalInfoDefinitionsRec, layout());
+    return table;
+}
 
 }  // namespace zolDBRK_AdditionalInfo_Defintions

@@ -2,7 +2,6 @@
 
 #include "common/rk_Conv.h"
 #include "records/ZolDBRK_MSDE.h"
-#include "zolTables.h"
 
 using namespace zolDBRK_Frame;
 
@@ -24,12 +23,11 @@ constexpr int kFullBackTime = 67;
 // where the record declares them.
 class CommonTable final : public Table<CommonRecord> {
 public:
-    CommonTable(CommonRecord& r, Spec<CommonRecord> s) : Table<CommonRecord>(r, std::move(s)) {
+    CommonTable(CommonRecord& r, Layout<CommonRecord> s) : Table<CommonRecord>(r, std::move(s)) {
         for (int e = 1; e <= 10; ++e) {
             const QString n = QStringLiteral("SpareEntries%1_").arg(e);
-            spare_.push_back({n + QStringLiteral("Text"), Kind::Text, 15, Quote::Blank, true});
-            spare_.push_back({n + QStringLiteral("FlagA"), Kind::Text, 1, Quote::Blank, true});
-            spare_.push_back({n + QStringLiteral("FlagB"), Kind::Text, 1, Quote::Blank, true});
+            for (const auto& [part, width] : {std::pair{"Text", 15}, std::pair{"FlagA", 1}, std::pair{"FlagB", 1}})
+                spare_.push_back({.name = n + QLatin1String(part), .width = width, .identity = true});
         }
     }
     int fieldCount() const override { return kColumnCount + kSpareFields; }
@@ -57,15 +55,15 @@ private:
     std::vector<FieldDef> spare_;
 };
 
-Spec<CommonRecord> spec() {
-    Spec<CommonRecord> s;
+Layout<CommonRecord> layout() {
+    Layout<CommonRecord> s;
     s.baseName = QStringLiteral("COMMON");
     s.sqlName = QStringLiteral("COMMON");
     s.displayName = QStringLiteral("Common");
     s.legacyFile = QStringLiteral("COMMON");
     // The decimal columns are written with four decimals: fees, percents and amounts keep
     // their cents (a bare DECIMAL would hold whole numbers only).
-    zolTables::setColumns<CommonRecord>(s, {
+    s.columns = {
         {text(&CommonRecord::ProgramVersion, "ProgramVersion", 10), "CHAR (10)"},
         {text(&CommonRecord::DupID, "DupID", 1), "CHAR (1)"},
         {text(&CommonRecord::Cname, "Cname", 40), "CHAR (40)"},
@@ -80,9 +78,9 @@ Spec<CommonRecord> spec() {
         {integer(&CommonRecord::MaxStations, "MaxStations"), "SMALLINT"},
         {text(&CommonRecord::USEurope, "USEurope", 1), "CHAR (1)"},
         {text(&CommonRecord::Cups, "Cups", 11), "CHAR (11)"},
-        {text(&CommonRecord::ShippingSL1, "ShippingSL1", 8), "CHAR (9)"},
-        {text(&CommonRecord::ShippingSL2, "ShippingSL2", 8), "CHAR (9)"},
-        {text(&CommonRecord::ShippingSL3, "ShippingSL3", 8), "CHAR (9)"},
+        {text(&CommonRecord::ShippingSL1, "ShippingSL1", 8).ownColumn(), "CHAR (9)"},
+        {text(&CommonRecord::ShippingSL2, "ShippingSL2", 8).ownColumn(), "CHAR (9)"},
+        {text(&CommonRecord::ShippingSL3, "ShippingSL3", 8).ownColumn(), "CHAR (9)"},
         {single(&CommonRecord::ExchangeRate, "ExchangeRate"), "REAL"},
         {text(&CommonRecord::Back_Up, "Back_Up", 1), "CHAR (1)"},
         {text(&CommonRecord::PackMode, "PackMode", 3), "CHAR (3)"},
@@ -133,7 +131,8 @@ Spec<CommonRecord> spec() {
         {text(&CommonRecord::CheckCompany, "CheckCompany", 3), "CHAR (3)"},
         {text(&CommonRecord::FullBack, "FullBack", 1), "CHAR (1)"},
         {integer(&CommonRecord::StaFullBack, "StaFullBack"), "SMALLINT"},
-        {text(&CommonRecord::FullBackTime, "FullBackTime", 1, Quote::Keep), "SMALLINT"},
+        // FullBackTime is one character of a SMALLINT column: written as its number.
+        {text(&CommonRecord::FullBackTime, "FullBackTime", 1, Quote::Keep).ownColumn(), "SMALLINT"},
         {text(&CommonRecord::TaxSearch2nd, "TaxSearch2nd", 1), "CHAR (1)"},
         {text(&CommonRecord::TaxLabel2nd, "TaxLabel2nd", 3), "CHAR (3)"},
         {text(&CommonRecord::MerchantID, "MerchantID", 14), "CHAR (14)"},
@@ -164,7 +163,7 @@ Spec<CommonRecord> spec() {
         {integer(&CommonRecord::CountryID, "CountryID"), "SMALLINT"},
         {text(&CommonRecord::Email, "Email", 35), "CHAR (35)"},
         {text(&CommonRecord::Spare, "Spare", 65), "CHAR (65) "},
-    });
+    };
     s.indexes = {QStringLiteral("Create UNIQUE Index idx_0 On %T (DupID)")};
     s.hasSetKey = false;
     // Record order: the reserved entries after RequestedTicket, TaxRate6 after TaxRate5.
@@ -174,32 +173,20 @@ Spec<CommonRecord> spec() {
     s.packedOrder.push_back(kTaxRate6);
     for (int i = kTaxRate5 + 1; i < kColumnCount; ++i)
         if (i != kTaxRate6) s.packedOrder.push_back(i);
+    s.insertValue = [](int i) -> QVariant {
+        if (i != kFullBackTime) return QVariant();
+        return static_cast<qint64>(rk_Conv::Val(gCommonRec.FullBackTime));
+    };
     return s;
-}
-
-CommonTable& frame() {
-    static CommonTable table(gCommonRec, spec());
-    static const bool hooked = [] {
-        // FullBackTime is one character of a SMALLINT column: written as its number.
-        table.insertValue = [](int i) -> QVariant {
-            if (i != kFullBackTime) return QVariant();
-            return static_cast<qint64>(rk_Conv::Val(gCommonRec.FullBackTime));
-        };
-        return true;
-    }();
-    (void)hooked;
-    return table;
 }
 
 }  // namespace
 
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_FORWARD(module)
-ZOL_FRAME_FORWARD(BuildCreateSQL)
-ZOL_FRAME_FORWARD(LoadRecord)
-ZOL_FRAME_FORWARD(StoreRecord)
-ZOL_FRAME_FORWARD(InsertValues)
+zolDBRK_Frame::TableModule& module() {
+    static CommonTable table(gCommonRec, layout());
+    return table;
+}
 
-ZOL_FRAME_RESET(gCommonRec)
+void InitTable(int t, const QString& dataPath) { module().InitTable(t, {dataPath}); }
 
 }  // namespace zolDBRK_Common

@@ -136,16 +136,5 @@ inline constexpr int kColumnCount = 98;
 // Fills slot t (COMMON, legacy file dataPath\COMMON.ZOL) and creates the table when it is
 // missing; no row is inserted and an existing table is left as it is. A failing create raises.
 void InitTable(int t, const QString& dataPath);
-void BuildCreateSQL(int t);
-// Current row of t into gCommonRec (column 74 into TaxRate6; FullBackTime keeps the first
-// character of its number's text).
-void LoadRecord(int t);
-void StoreRecord(int t);
-// The literal value list of an insert of gCommonRec. A lone quote in a text field is
-// written as a blank; FullBackTime is written as its number.
-QString InsertValues();
-
-// Clears gCommonRec (tests, a new run).
-void reset();
 
 }  // namespace zolDBRK_Common

@@ -11,74 +11,49 @@ namespace zolDBRK_Dept {
 
 namespace {
 
-constexpr int kMargin = 3;
 constexpr int kPrinter = 11;
 // The default department is inserted under this number, whatever number the table was
 // initialised under.
 constexpr int kDeptTable = 13;
 
-Spec<::DeptRecord> spec() {
+}  // namespace
+
+zolDBRK_Frame::TableModule& module() {
     using R = ::DeptRecord;
-    Spec<::DeptRecord> s;
-    s.baseName = QStringLiteral("DepartmentNew");
-    s.sqlName = QStringLiteral("Departments");
-    s.displayName = QStringLiteral("DEPARMENT");
-    s.legacyFile = QStringLiteral("Departments");
-    s.fields = {
-        text(&R::DeptCode, "DeptCode", 11),     text(&R::Department, "Department", 20),
-        text(&R::TaxCode, "TaxCode", 1),        single(&R::Margin, "Margin"),
-        text(&R::Discount, "Discount", 3),      text(&R::Poll, "Poll", 1),
-        text(&R::VerifyAge, "VerifyAge", 1),    text(&R::Spare1, "Spare1", 10),
-        text(&R::CheckAge, "CheckAge", 2),      text(&R::SaleComm, "SaleComm", 5),
-        text(&R::Spare2, "Spare2", 33),         integer(&R::Printer, "Printer"),
-    };
-    // The margin goes into a value list between quotes, as its text.
-    s.fields[kMargin].def.quotedNumber = true;
-    s.columns = QStringLiteral(
-        "DeptCode CHAR (11) NOT NULL, "
-        "Department CHAR (20) DEFAULT  ' ', "
-        "TaxCode CHAR (1) DEFAULT  ' ', "
-        "Margin REAL, "
-        "Discount CHAR (3) DEFAULT  ' ', "
-        "Poll CHAR (1) DEFAULT  ' ', "
-        "VerifyAge CHAR (1) DEFAULT  ' ', "
-        "Spare1 CHAR (10) DEFAULT  ' ',"
-        "CheckAge CHAR (2) DEFAULT  ' ',"
-        "SaleComm CHAR (5) DEFAULT  ' ',"
-        "Spare2 CHAR (33) DEFAULT  ' ',"
-        "Printer SMALLINT DEFAULT -1, ");
-    s.indexes = {QStringLiteral("Create UNIQUE  CLUSTERED Index idx_1 On %T (DeptCode)")};
-    s.keys = {
-        {0, {QStringLiteral("DeptCode"), QStringLiteral("Department")}},
-        {1, {QStringLiteral("DeptCode")}},
-    };
-    return s;
-}
-
-bool hook(Table<::DeptRecord>& table) {
-    // No printer is -1: a Null or a negative column loads as -1.
-    table.afterLoad = [](int t) {
-        if (gDeptRec.Printer < 0 || M::GetFieldValue(t, kPrinter).isNull()) gDeptRec.Printer = -1;
-    };
-    table.seed = [](int) { AddDefaultDepartment(); };
-    return true;
-}
-
-Table<::DeptRecord>& frame() {
-    static Table<::DeptRecord> table(gDeptRec, spec());
-    static const bool hooked = hook(table);
-    (void)hooked;
+    const QString blank = QStringLiteral("DEFAULT  ' '");
+    static Table<R> table(gDeptRec, {
+        .baseName = QStringLiteral("DepartmentNew"), .sqlName = QStringLiteral("Departments"),
+        .displayName = QStringLiteral("DEPARMENT"), .legacyFile = QStringLiteral("Departments"),
+        .columns = {{text(&R::DeptCode, "DeptCode", 11), "CHAR (11) NOT NULL"},
+                    {text(&R::Department, "Department", 20), "CHAR (20) " + blank},
+                    {text(&R::TaxCode, "TaxCode", 1), "CHAR (1) " + blank},
+                    // The margin goes into a value list between quotes, as its text.
+                    {single(&R::Margin, "Margin").quotedNumber(), "REAL"},
+                    {text(&R::Discount, "Discount", 3), "CHAR (3) " + blank},
+                    {text(&R::Poll, "Poll", 1), "CHAR (1) " + blank},
+                    {text(&R::VerifyAge, "VerifyAge", 1), "CHAR (1) " + blank},
+                    {text(&R::Spare1, "Spare1", 10), "CHAR (10) " + blank},
+                    {text(&R::CheckAge, "CheckAge", 2), "CHAR (2) " + blank},
+                    {text(&R::SaleComm, "SaleComm", 5), "CHAR (5) " + blank},
+                    {text(&R::Spare2, "Spare2", 33), "CHAR (33) " + blank},
+                    {integer(&R::Printer, "Printer"), "SMALLINT DEFAULT -1"}},
+        .end = QStringLiteral(", "),
+        .keys = {{0, {"DeptCode", "Department"}}, {1, {"DeptCode"}}},
+        .indexes = {QStringLiteral("Create UNIQUE  CLUSTERED Index idx_1 On %T (DeptCode)")},
+        .seed = [](int) { AddDefaultDepartment(); },
+        // No printer is -1: a Null or a negative column loads as -1.
+        .afterLoad =
+            [](int t) {
+                if (gDeptRec.Printer < 0 || M::GetFieldValue(t, kPrinter).isNull()) gDeptRec.Printer = -1;
+            },
+    });
     return table;
 }
 
-}  // namespace
-
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
+void InitTable(int t, const QString& dataPath) { module().InitTable(t, {dataPath}); }
 
 void AddDefaultDepartment() {
-    Table<::DeptRecord>& f = frame();
+    TableModule& f = module();
     auto put = [&f](const char* name, const QVariant& v) { f.setFieldValue(QLatin1String(name), v); };
     put("DeptCode", QStringLiteral("001.000.000"));
     put("Department", QStringLiteral("General"));
@@ -92,7 +67,5 @@ void AddDefaultDepartment() {
     put("Printer", -1);
     M::DBOperation(kDeptTable, opInsert, 1);
 }
-
-ZOL_FRAME_RESET(gDeptRec)
 
 }  // namespace zolDBRK_Dept

@@ -35,22 +35,9 @@ zolDBRK_Frame::TableModule& module();
 // with its index when missing and then adds the default department. An existing table is
 // used as it is (it has no upgrade step), even when empty. A failing create raises.
 void InitTable(int t, const QString& dataPath);
-void BuildCreateSQL(int t);
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Key 0: DeptCode, Department; key 1: DeptCode. Any other number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert of gDeptRec: texts at full width between quotes
-// (a lone quote as a blank), the margin quoted too, the printer bare.
-QString InsertValues();
-// The ten texts of gDeptRec made safe for a quoted literal, in place.
-void EscapeRecord();
 // Fills gDeptRec with the default department (Spare1 and Spare2 keep what they hold) and
 // inserts it into table 13; the outcome is the record engine's to report.
 void AddDefaultDepartment();
-
-// Empties gDeptRec (tests, a new run).
-void reset();
 
 // ---- zolFwr's lookup search ----
 // Every text of gDeptRec blanks to its width, Margin 0; Printer keeps its value.

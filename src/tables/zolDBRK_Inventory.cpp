@@ -1,7 +1,7 @@
 #include "zolDBRK_Inventory.h"
 
 #include "records/ZolDBRK_MSDE.h"
-#include "zolTables.h"
+#include "zolTableRules.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -16,7 +16,6 @@ constexpr int kItemID = 1;
 constexpr int kDescription = 2;
 constexpr int kSubDescription = 3;
 constexpr int kQtyInPack = 13;
-constexpr int kRegionID = 31;
 constexpr int kPriceFactorOrdinal = 50;
 
 // The thirteen indexes of the table, in index order.
@@ -44,24 +43,18 @@ QString forTable(QString statement, const QString& table) { return statement.rep
 // Keyed reads compare ItemID without its leading blanks (ltrim(ItemID) in the engine's
 // WHERE and ORDER BY). A plain index on ItemID cannot answer that, so each key that
 // holds ItemID gets an index on the same expression; without it every such read scans
-// the table. SQL Server takes no expression index (it would need a computed column):
-// nothing is made there.
+// the table (SQL Server takes none: nothing is made there).
 void ensureTrimmedItemIndexes(const QString& table) {
-    const SqlDialect& d = M::dialect();
-    if (d.engine() == SqlDialect::Engine::SQLServer) return;
-    QString trimmed = d.ltrimColumn(QStringLiteral("ItemID"));
-    if (d.engine() == SqlDialect::Engine::PostgreSQL) trimmed = QLatin1Char('(') + trimmed + QLatin1Char(')');
     const QStringList names = TrimmedItemIndexes();
-    const QStringList lead = {QString(), QStringLiteral("VendorCode, "), QStringLiteral("DeptCode, ")};
+    const QStringList lead[] = {{}, {QStringLiteral("VendorCode")}, {QStringLiteral("DeptCode")}};
     for (int i = 0; i < names.size(); ++i) {
+        const QString sql = M::dialect().trimmedColumnIndex(names[i], table, lead[i], QStringLiteral("ItemID"));
         // Already there: nothing to run (a repeated CREATE would only be refused).
-        M::ExecuteSQL(QStringLiteral("Create Index ") + names[i] + QStringLiteral(" On ") + table + QStringLiteral(" (") +
-                          lead[i] + trimmed + QStringLiteral(")"),
-                      {}, M::ExecMode::Upgrade);
+        if (!sql.isEmpty()) M::ExecuteSQL(sql, {}, M::ExecMode::Upgrade);
     }
 }
 
-bool hasColumn(const QString& table, const char* column) { return zolTables::HasColumn(table, QLatin1String(column)); }
+bool hasColumn(const QString& table, const char* column) { return zolTableRules::HasColumn(table, QLatin1String(column)); }
 
 // Brings a table with rows to the present layout. Each step is guarded by the layout it
 // changes, so a table already up to date runs nothing and one stopped halfway is
@@ -143,9 +136,9 @@ QString escaped(const QString& s, bool doubling) {
     return out;
 }
 
-Spec<::InventoryRecord> spec() {
+Layout<::InventoryRecord> layout() {
     using R = ::InventoryRecord;
-    Spec<::InventoryRecord> s;
+    Layout<::InventoryRecord> s;
     s.baseName = QStringLiteral("INVENTRY");
     s.sqlName = QStringLiteral("invt");
     s.displayName = QStringLiteral("Inventory");
@@ -154,7 +147,7 @@ Spec<::InventoryRecord> spec() {
     const QString t1 = QStringLiteral("CHAR (1) DEFAULT ' '");
     const QString c1 = QStringLiteral("CHAR(1) DEFAULT ' '");
     const QString c8 = QStringLiteral("CHAR(8) DEFAULT ' '");
-    zolTables::setColumns<::InventoryRecord>(s, {
+    s.columns = {
         {text(&R::SL, "SL", 8), "CHAR (8) NOT NULL DEFAULT ' '"},
         {text(&R::ItemID, "ItemID", 25), "CHAR (25) NOT NULL DEFAULT ' '"},
         {text(&R::Description, "Description", 30, Quote::Keep), "CHAR (30) DEFAULT ' '"},
@@ -171,7 +164,7 @@ Spec<::InventoryRecord> spec() {
         {integer(&R::QTYINPACK, "QTYINPACK"), "SMALLINT"},
         {text(&R::TaxCode, "TaxCode", 1), t1},
         {text(&R::DeptCode, "DeptCode", 11), "CHAR (11) DEFAULT ' '"},
-        {notLoaded(text(&R::NotUsed, "NotUsed", 1)), t1},
+        {text(&R::NotUsed, "NotUsed", 1).notLoaded(), t1},
         {integer(&R::OnOrder, "OnOrder"), "SMALLINT"},
         {currency(&R::AvgCost, "AvgCost"), "DECIMAL (18,4)"},
         {text(&R::Notes, "Notes", 1), t1},
@@ -186,7 +179,8 @@ Spec<::InventoryRecord> spec() {
         {text(&R::FlgMatrixItem, "FlgMatrixItem", 1), c1},
         {text(&R::AllowDiscounts, "AllowDiscounts", 1), c1},
         {text(&R::FLAGS, "FLAGS", 20), "CHAR(20) DEFAULT ' '"},
-        {integer(&R::RegionID, "RegionID"), "SMALLINT"},
+        // RegionID goes into a value list between quotes, like a text.
+        {integer(&R::RegionID, "RegionID").quotedNumber(), "SMALLINT"},
         {currency(&R::PriceIncTax, "PriceIncTax"), "DECIMAL(18,2)"},
         {text(&R::LastSold, "LastSold", 8), c8},
         {text(&R::Status, "Status", 1), c1},
@@ -212,64 +206,48 @@ Spec<::InventoryRecord> spec() {
         {longInt(&R::BPL2, "BPL2"), "INTEGER"},
         {integer(&R::PenLiqorUnit, "PenLiqorUnit"), "SMALLINT DEFAULT 0"},
         {longInt(&R::BPL3, "BPL3"), "INTEGER DEFAULT 0"},
-    });
-    // RegionID goes into a value list between quotes, like a text.
-    s.fields[kRegionID].def.quotedNumber = true;
-    s.indexes = indexStatements();
-    auto key = [](int n, std::initializer_list<const char*> cols) {
-        KeyDef k;
-        k.number = n;
-        for (const char* c : cols) k.columns << QLatin1String(c);
-        return k;
     };
+    s.indexes = indexStatements();
     // Keys are numbered on their own: 5, 6, 7, 10 and 11 are not the index of that number.
     s.keys = {
-        key(0, {"RecordNum"}),           key(1, {"SL"}),
-        key(2, {"ItemID"}),              key(3, {"Description", "SL"}),
-        key(4, {"SubDescription", "SL"}), key(5, {"VendorCode", "Description"}),
-        key(6, {"VendorCode", "SL"}),    key(7, {"VendorCode", "ItemID"}),
-        key(8, {"DeptCode", "ItemID"}),  key(9, {"PriceFactor", "Description"}),
-        key(10, {"LocBack", "RecordNum"}), key(11, {"LocFront", "RecordNum"}),
-        key(12, {"Poll", "RecordNum"}),
+        {0, {"RecordNum"}},           {1, {"SL"}},
+        {2, {"ItemID"}},              {3, {"Description", "SL"}},
+        {4, {"SubDescription", "SL"}}, {5, {"VendorCode", "Description"}},
+        {6, {"VendorCode", "SL"}},    {7, {"VendorCode", "ItemID"}},
+        {8, {"DeptCode", "ItemID"}},  {9, {"PriceFactor", "Description"}},
+        {10, {"LocBack", "RecordNum"}}, {11, {"LocFront", "RecordNum"}},
+        {12, {"Poll", "RecordNum"}},
     };
     s.upgrades = {custom(upgradeOldLayout)};
-    return s;
-}
-
-bool hook(Table<::InventoryRecord>& table) {
-    table.afterLoad = [](int) {
+    s.afterLoad = [](int) {
         if (gInventoryRec.QTYINPACK == 0) gInventoryRec.QTYINPACK = 1;
     };
-    table.seed = [](int t) { ensureTrimmedItemIndexes(M::gTableDefs().at(t).TableName); };
-    table.insertValue = [](int field) -> QVariant {
+    s.seed = [](int t) { ensureTrimmedItemIndexes(M::gTableDefs().at(t).TableName); };
+    s.insertValue = [](int field) -> QVariant {
         if (field != kDescription && field != kSubDescription) return {};
-        const QString& s = field == kDescription ? gInventoryRec.Description : gInventoryRec.SubDescription;
-        return M::EscapeQuotes(s, keepsQuotes(s, field == kDescription ? 30 : 20));
+        const QString& v = field == kDescription ? gInventoryRec.Description : gInventoryRec.SubDescription;
+        return M::EscapeQuotes(v, keepsQuotes(v, field == kDescription ? 30 : 20));
     };
-    return true;
-}
-
-Table<::InventoryRecord>& frame() {
-    static Table<::InventoryRecord> table(gInventoryRec, spec());
-    static const bool hooked = hook(table);
-    (void)hooked;
-    return table;
+    return s;
 }
 
 }  // namespace
 
+zolDBRK_Frame::TableModule& module() {
+    static Table<::InventoryRecord> table(gInventoryRec, layout());
+    return table;
+}
+
+void InitTable(int t, const QString& dataPath, const QString& store) { module().InitTable(t, {dataPath, store}); }
 
 QStringList TrimmedItemIndexes() {
     return {QStringLiteral("idx_trim2"), QStringLiteral("idx_trim7"), QStringLiteral("idx_trim8")};
 }
 
-ZOL_FRAME_FORWARD(InitTableForStore)
-ZOL_FRAME_CONTRACT
-
 void EscapeRecord() {
     const QString desc = gInventoryRec.Description;
     const QString sub = gInventoryRec.SubDescription;
-    frame().EscapeRecord();
+    module().EscapeRecord();
     auto rule = [](const QString& s, int width) -> QString {
         if (s.contains(QChar(0))) return QString(width, QLatin1Char(' '));
         return escaped(s, keepsQuotes(s, width)).leftJustified(width, QLatin1Char(' '), true);
@@ -279,15 +257,10 @@ void EscapeRecord() {
 }
 
 void ClearRecord() {
-    frame().ClearRecord();
+    module().ClearRecord();
     gInventoryRec.QTYINPACK = 1;
     gInventoryRec.AllowDiscounts = QStringLiteral("Y");
     gInventoryRec.StoreRef = QStringLiteral("0").leftJustified(30, QLatin1Char(' '));
-}
-
-void reset() {
-    gInventoryRec = ::InventoryRecord{};
-    frame().ClearRecord();
 }
 
 }  // namespace zolDBRK_Inventory

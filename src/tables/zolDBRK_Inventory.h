@@ -63,14 +63,6 @@ zolDBRK_Frame::TableModule& module();
 // column 50, ItemID widened from 15 to 25). Every start also makes sure of the indexes on
 // the left-trimmed ItemID that keyed reads on ItemID use. A failing create raises.
 void InitTable(int t, const QString& dataPath, const QString& store);
-void BuildCreateSQL(int t);
-// The current row into gInventoryRec: QTYINPACK 0 as 1, Null numbers as 0.
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Keys 0 to 12 (see the module source); any other number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert of gInventoryRec (57 values); runs EscapeRecord.
-QString InsertValues();
 // The texts made safe for a quoted literal, in place: Description and SubDescription
 // double their quotes while they have a leading or trailing blank (cut to the width),
 // else (and every other text) a lone quote becomes a blank; a text holding a NUL becomes
@@ -81,9 +73,6 @@ void ClearRecord();
 
 // The expression index names the module adds beside the table's own 13 indexes.
 QStringList TrimmedItemIndexes();
-
-// Empties gInventoryRec (tests, a new run).
-void reset();
 
 // ---- zolFwr's lookup search ----
 // Blanks every column of t's current row (not saved): numbers 0, texts empty or a blank.

@@ -1,7 +1,6 @@
 #include "zolDBRK_Inventory_Vendors.h"
 
 #include "records/ZolDBRK_MSDE.h"
-#include "zolTables.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -15,15 +14,10 @@ namespace {
 constexpr int kItemID = 2;
 constexpr qint64 kLargestCost = 999'999'999LL * 10'000;
 
-// Keyed reads on ItemID compare it without its leading blanks; this index answers them
-// (SQL Server takes no expression index: nothing there).
+// Keyed reads on ItemID compare it without its leading blanks; this index answers them.
 void ensureTrimmedItemIndex(const QString& table) {
-    const SqlDialect& d = M::dialect();
-    if (d.engine() == SqlDialect::Engine::SQLServer) return;
-    QString trimmed = d.ltrimColumn(QStringLiteral("ItemID"));
-    if (d.engine() == SqlDialect::Engine::PostgreSQL) trimmed = QLatin1Char('(') + trimmed + QLatin1Char(')');
-    M::ExecuteSQL(QStringLiteral("Create Index idx_trim3 On ") + table + QStringLiteral(" (") + trimmed + QLatin1Char(')'), {},
-                  M::ExecMode::Upgrade);
+    const QString sql = M::dialect().trimmedColumnIndex(QStringLiteral("idx_trim3"), table, {}, QStringLiteral("ItemID"));
+    if (!sql.isEmpty()) M::ExecuteSQL(sql, {}, M::ExecMode::Upgrade);
 }
 
 // ItemID and CatalogID were 15 wide. Widened only while the table still has the old
@@ -52,19 +46,20 @@ void widenItemID(int t) {
     M::OpenTable(t);
 }
 
-Spec<::InventoryVendorsRecord> spec() {
+Layout<::InventoryVendorsRecord> layout() {
     using R = ::InventoryVendorsRecord;
-    Spec<::InventoryVendorsRecord> s;
+    Layout<::InventoryVendorsRecord> s;
     s.baseName = QStringLiteral("InvtVendors");
     s.sqlName = QStringLiteral("InvtVendors");
     s.displayName = QStringLiteral("Inventory Vendors");
     s.legacyFile = QStringLiteral("InvtVendors");
     s.perStore = true;
-    s.fields = {longInt(&R::RecordNum, "RecordNum"), text(&R::APCode, "APCode", 15), text(&R::ItemID, "ItemID", 25),
-                text(&R::CatalogID, "CatalogID", 25), currency(&R::Cost, "Cost")};
-    s.columns = QStringLiteral(
-        "RecordNum INTEGER , APCode CHAR (15) NOT NULL , ItemID CHAR (25) DEFAULT  ' ', "
-        "CatalogID CHAR (25) DEFAULT  ' ', Cost DECIMAL (18,4),");
+    s.columns = {{longInt(&R::RecordNum, "RecordNum"), "INTEGER "},
+                 {text(&R::APCode, "APCode", 15), "CHAR (15) NOT NULL "},
+                 {text(&R::ItemID, "ItemID", 25), "CHAR (25) DEFAULT  ' '"},
+                 {text(&R::CatalogID, "CatalogID", 25), "CHAR (25) DEFAULT  ' '"},
+                 {currency(&R::Cost, "Cost"), "DECIMAL (18,4)"}};
+    s.end = QStringLiteral(",");
     s.indexes = {QStringLiteral("Create Index idx_0 On %T (recordNum);"),
                  QStringLiteral("Create UNIQUE  CLUSTERED Index idx_1 On %T(recordNum,APCode );"),
                  QStringLiteral("Create UNIQUE Index idx_2 On %T (ItemID, APCode);")};
@@ -74,35 +69,23 @@ Spec<::InventoryVendorsRecord> spec() {
               {3, {QStringLiteral("ItemID")}},
               {4, {QStringLiteral("CatalogID")}}};
     s.upgrades = {custom(widenItemID)};
+    s.afterLoad = [](int) {
+        if (gInventoryVendorsRec.Cost > kLargestCost) gInventoryVendorsRec.Cost = 0;
+    };
+    s.seed = [](int t) { ensureTrimmedItemIndex(M::gTableDefs().at(t).TableName); };
     return s;
 }
 
-bool hook(Table<::InventoryVendorsRecord>& table) {
-    table.afterLoad = [](int) {
-        if (gInventoryVendorsRec.Cost > kLargestCost) gInventoryVendorsRec.Cost = 0;
-    };
-    table.seed = [](int t) { ensureTrimmedItemIndex(M::gTableDefs().at(t).TableName); };
-    return true;
-}
-
-Table<::InventoryVendorsRecord>& frame() {
-    static Table<::InventoryVendorsRecord> table(gInventoryVendorsRec, spec());
-    static const bool hooked = hook(table);
-    (void)hooked;
-    return table;
-}
 
 }  // namespace
 
-
-ZOL_FRAME_FORWARD(InitTableForStore)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
-ZOL_FRAME_FORWARD(ClearRecord)
-
-void reset() {
-    gInventoryVendorsRec = ::InventoryVendorsRecord{};
-    frame().ClearRecord();
+zolDBRK_Frame::TableModule& module() {
+    static Table<::InventoryVendorsRecord> table(gInventoryVendorsRec, layout());
+    return table;
 }
+
+void InitTable(int t, const QString& dataPath, const QString& store) { module().InitTable(t, {dataPath, store}); }
+void ClearRecord() { module().ClearRecord(); }
+
 
 }  // namespace zolDBRK_Inventory_Vendors

@@ -27,17 +27,6 @@ zolDBRK_Frame::TableModule& module();
 // still 15 wide is widened (ItemID and CatalogID to 25, idx_2 made again). A failing
 // create raises.
 void InitTable(int t, const QString& dataPath, const QString& store);
-void BuildCreateSQL(int t);
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Key 0 RecordNum; 1 RecordNum, APCode; 2 APCode; 3 ItemID; 4 CatalogID.
-void SetKey(int t, int key);
-// RecordNum,'APCode','ItemID','CatalogID',Cost.
-QString InsertValues();
-void EscapeRecord();
 void ClearRecord();
-
-// Empties gInventoryVendorsRec (tests, a new run).
-void reset();
 
 }  // namespace zolDBRK_Inventory_Vendors

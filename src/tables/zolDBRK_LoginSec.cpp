@@ -1,7 +1,6 @@
 #include "zolDBRK_LoginSec.h"
 
 #include "records/ZolDBRK_MSDE.h"
-#include "zolTables.h"
 
 #include <algorithm>
 
@@ -14,14 +13,14 @@ LoginSecRecord gLoginSecRec;
 
 namespace {
 
-Spec<LoginSecRecord> spec() {
+Layout<LoginSecRecord> layout() {
     using R = LoginSecRecord;
-    Spec<LoginSecRecord> s;
+    Layout<LoginSecRecord> s;
     s.baseName = QStringLiteral("LogInSec");
     s.sqlName = QStringLiteral("LogInSec");
     s.displayName = QStringLiteral("Login Security");
     s.legacyFile = QStringLiteral("Login");
-    zolTables::setColumns<LoginSecRecord>(s, {
+    s.columns = {
         {text(&R::SalesCode, "SalesCode", 8), "CHAR (8) NOT NULL"},
         {date(&R::aDate, "aDate"), "DATETIME"},
         {date(&R::aTime, "aTime"), "DATETIME"},
@@ -30,7 +29,7 @@ Spec<LoginSecRecord> spec() {
         {longInt(&R::ID, "ID"), "INTEGER"},
         {integer(&R::Station, "Station"), "SMALLINT"},
         {text(&R::Spare, "Spare", 10), "CHAR (10) DEFAULT ' '"},
-    });
+    };
     s.keys = {
         {0, {QStringLiteral("ID")}},
         {1, {QStringLiteral("SalesCode"), QStringLiteral("aDate"), QStringLiteral("ID")}},
@@ -48,18 +47,15 @@ Spec<LoginSecRecord> spec() {
     return s;
 }
 
-Table<LoginSecRecord>& frame() {
-    static Table<LoginSecRecord> table(gLoginSecRec, spec());
+}  // namespace
+
+zolDBRK_Frame::TableModule& module() {
+    static Table<LoginSecRecord> table(gLoginSecRec, layout());
     return table;
 }
 
-}  // namespace
-
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_CONTRACT
-
 void ClearRecord() {
-    Table<LoginSecRecord>& table = frame();
+    TableModule& table = module();
     for (const char* name : {"SalesCode", "Result", "Detail", "Spare"})
         table.setFieldValue(QLatin1String(name), QStringLiteral(" "));
     gLoginSecRec.ID = 0;
@@ -85,7 +81,5 @@ bool InsertNumbered(int t, int tries) {
     }
     return false;
 }
-
-ZOL_FRAME_RESET(gLoginSecRec)
 
 }  // namespace zolDBRK_LoginSec

@@ -23,16 +23,6 @@ extern LoginSecRecord gLoginSecRec;
 
 zolDBRK_Frame::TableModule& module();
 
-// Fills slot t (LogInSec, legacy file dataFolder\Login.ZOL) and creates the table with its
-// four indexes when missing; an existing table is left as it is. A failing create raises.
-void InitTable(int t, const QString& dataFolder);
-void BuildCreateSQL(int t);
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Keys: 0 ID; 1 SalesCode, aDate, ID; 2 aDate, SalesCode, ID; 3 aDate, aTime, ID.
-void SetKey(int t, int key);
-// The literal value list of an insert of gLoginSecRec (a lone quote becomes a blank).
-QString InsertValues();
 // SalesCode, Detail, Result, Spare blank; ID and Station 0; aDate and aTime unchanged.
 void ClearRecord();
 
@@ -43,8 +33,5 @@ qint32 HighestID(int t);
 // highest ID read again), up to `tries` times, so no event is lost. True when the row was inserted; the
 // record then holds its ID.
 bool InsertNumbered(int t, int tries = 10);
-
-// Clears gLoginSecRec (tests, a new run).
-void reset();
 
 }  // namespace zolDBRK_LoginSec

@@ -2,7 +2,6 @@
 
 #include "records/ZolDBRK_MSDE.h"
 #include "zolTableRules.h"
-#include "zolTables.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -21,19 +20,21 @@ const QStringList kIndexes = {
     QStringLiteral("Create Index idx_2 On %T (DefinitionID)"),
 };
 
-Spec<NameAdditionalInfoRecord> spec() {
+Layout<NameAdditionalInfoRecord> layout() {
     using R = NameAdditionalInfoRecord;
-    Spec<NameAdditionalInfoRecord> s;
+    Layout<NameAdditionalInfoRecord> s;
     s.baseName = QStringLiteral("NameAdditionalInfo");
     s.sqlName = QStringLiteral("NameAdditionalInfo");
     s.displayName = QStringLiteral("NameAdditionalInfo");
     s.legacyFile = QStringLiteral("NameAdditionalInfo");
-    zolTables::setColumns<NameAdditionalInfoRecord>(s, {
+    s.columns = {
         {text(&R::ARCode, "ARCode", 15), "CHAR (15), "},
         {integer(&R::DefinitionID, "DefinitionID"), "SMALLINT, "},
         {text(&R::Info, "Info", 100), "CHAR (100),"},
         {longInt(&R::UID, "UID"), "INTEGER"},
-    }, QString(), QString());
+    };
+    s.separator = QString();
+    s.end = QString();
     s.keys = {
         {0, {QStringLiteral("ARCode")}},
         {1, {QStringLiteral("ARCode"), QStringLiteral("DefinitionID")}},
@@ -45,19 +46,13 @@ Spec<NameAdditionalInfoRecord> spec() {
     return s;
 }
 
-Table<NameAdditionalInfoRecord>& frame() {
-    static Table<NameAdditionalInfoRecord> table(gNameAdditionalInfoRec, spec());
+}  // namespace
+
+zolDBRK_Frame::TableModule& module() {
+    static Table<NameAdditionalInfoRecord> table(gNameAdditionalInfoRec, layout());
     return table;
 }
 
-}  // namespace
-
-void InitTable(int t, const QString& dataPath, const QString&) {
-    frame().InitTable(t, {.dataPath = dataPath});
-}
-
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
 
 qint32 NextUID(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
@@ -68,7 +63,5 @@ qint32 NextUID(int t) {
         return 1;
     return M::GetFieldValue(t, 3).toInt() + 1;
 }
-
-ZOL_FRAME_RESET(gNameAdditionalInfoRec)
 
 }  // namespace zolDBRK_Name_AdditionallInfo

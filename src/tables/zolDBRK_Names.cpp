@@ -3,7 +3,6 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "zolDBRK_Common.h"
 #include "zolTableRules.h"
-#include "zolTables.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -14,12 +13,9 @@ NamesRecord gNamesRec;
 
 namespace {
 
-constexpr int kLimit = 17;
 constexpr int kCountry = 27;
 constexpr int kAddress2 = 37;
 
-// Name and address fields keep a quote while they are shorter than their width.
-const std::set<int> kKeepWhenShort = {2, 3, 6, 7, 8, kAddress2};
 
 // "S" is an old placeholder, never a country.
 bool isPlaceholderCountry(const QString& v) { return v.trimmed() == QLatin1String("S"); }
@@ -29,8 +25,8 @@ bool isPlaceholderCountry(const QString& v) { return v.trimmed() == QLatin1Strin
 // already up to date is left alone and one that was not is brought up at any later start.
 void upgradeOldLayout(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
-    if (zolTables::HasColumn(table, QStringLiteral("ConSalesTotal")) &&
-        !zolTables::HasColumn(table, QStringLiteral("LayawayBalance"))) {
+    if (zolTableRules::HasColumn(table, QStringLiteral("ConSalesTotal")) &&
+        !zolTableRules::HasColumn(table, QStringLiteral("LayawayBalance"))) {
         // The rename and the zeroes land together or not at all.
         const bool tx = M::BeginTrans();
         bool ok = M::RenameColumn(table, QStringLiteral("ConSalesTotal"), QStringLiteral("LayawayBalance"));
@@ -48,23 +44,23 @@ void upgradeOldLayout(int t) {
     }
 }
 
-Spec<NamesRecord> spec() {
+Layout<NamesRecord> layout() {
     using R = NamesRecord;
-    Spec<NamesRecord> s;
+    Layout<NamesRecord> s;
     s.baseName = QStringLiteral("NAMES");
     s.sqlName = QStringLiteral("Names");
     s.displayName = QStringLiteral("Names");
     s.legacyFile = QStringLiteral("Names");
-    zolTables::setColumns<NamesRecord>(s, {
+    s.columns = {
         {longInt(&R::NameID, "NameID"), "INTEGER NOT NULL"},
         {text(&R::ARCode, "ARCode", 15, Quote::Keep), "CHAR (15) NOT NULL"},
-        {text(&R::BUSINESS, "BUSINESS", 40), "CHAR (40) DEFAULT ' '"},
-        {text(&R::LASTNAME, "LASTNAME", 15), "CHAR (15) DEFAULT ' '"},
+        {text(&R::BUSINESS, "BUSINESS", 40, Quote::KeepWhenShort), "CHAR (40) DEFAULT ' '"},
+        {text(&R::LASTNAME, "LASTNAME", 15, Quote::KeepWhenShort), "CHAR (15) DEFAULT ' '"},
         {text(&R::ZIP, "ZIP", 10), "CHAR (10) DEFAULT ' '"},
         {text(&R::MAIL, "MAIL", 2), "CHAR (2) DEFAULT ' '"},
-        {text(&R::FIRSTNAME, "FIRSTNAME", 15), "CHAR (15) DEFAULT ' '"},
-        {text(&R::ADDRESS, "ADDRESS", 40), "CHAR (40) DEFAULT ' '"},
-        {text(&R::CITY, "CITY", 20), "CHAR (20) DEFAULT ' '"},
+        {text(&R::FIRSTNAME, "FIRSTNAME", 15, Quote::KeepWhenShort), "CHAR (15) DEFAULT ' '"},
+        {text(&R::ADDRESS, "ADDRESS", 40, Quote::KeepWhenShort), "CHAR (40) DEFAULT ' '"},
+        {text(&R::CITY, "CITY", 20, Quote::KeepWhenShort), "CHAR (20) DEFAULT ' '"},
         {text(&R::STATE, "STATE", 3), "CHAR (3) DEFAULT ' '"},
         {text(&R::PHONE, "PHONE", 14), "CHAR (14) DEFAULT ' '"},
         {text(&R::FAX, "FAX", 14), "CHAR (14) DEFAULT ' '"},
@@ -73,7 +69,8 @@ Spec<NamesRecord> spec() {
         {text(&R::LASTDATE, "LASTDATE", 8), "CHAR (8) DEFAULT ' '"},
         {currency(&R::BALANCE, "BALANCE"), "DECIMAL (18,2)"},
         {text(&R::TAXCODE, "TAXCODE", 1), "CHAR (1) DEFAULT ' '"},
-        {currency(&R::LIMIT, "LIMIT"), "DECIMAL(18,2)"},
+        // LIMIT is a reserved word on SQLite and PostgreSQL; there the column is CreditLimit.
+        {currency(&R::LIMIT, "LIMIT").portableName(QStringLiteral("CreditLimit")), "DECIMAL(18,2)"},
         {text(&R::NOTES, "NOTES", 1), "CHAR (1) DEFAULT ' '"},
         {text(&R::PREVSTDATE, "PREVSTDATE", 8), "CHAR (8) DEFAULT ' '"},
         {text(&R::STMNTDATE, "STMNTDATE", 8), "CHAR (8) DEFAULT ' '"},
@@ -93,7 +90,7 @@ Spec<NamesRecord> spec() {
         {text(&R::FreqBuyer, "FreqBuyer", 1), "CHAR (1) DEFAULT ' '"},
         {currency(&R::ConsolidatedBalance, "ConsolidatedBalance"), "DECIMAL(18,2)"},
         {currency(&R::BalanceFwd, "BalanceFwd"), "DECIMAL(18,2)"},
-        {text(&R::ADDRESS2, "ADDRESS2", 30), "CHAR (30) DEFAULT ' '"},
+        {text(&R::ADDRESS2, "ADDRESS2", 30, Quote::KeepWhenShort), "CHAR (30) DEFAULT ' '"},
         {text(&R::EMAIL, "EMAIL", 40), "CHAR (40) DEFAULT ' '"},
         {text(&R::TITLE, "TITLE", 5), "CHAR (5) DEFAULT ' '"},
         {integer(&R::COSTPLUS, "COSTPLUS"), "SMALLINT"},
@@ -108,19 +105,20 @@ Spec<NamesRecord> spec() {
         {text(&R::MSTARTDATE, "MSTARTDATE", 8), "CHAR (8) DEFAULT ' '"},
         {text(&R::MEXPIRYDATE, "MEXPIRYDATE", 8), "CHAR (8) DEFAULT ' '"},
         {text(&R::PHONEINDEX, "PHONEINDEX", 12), "CHAR (12) DEFAULT ' '"},
-    }, QStringLiteral(","), QStringLiteral(","));
-    using zolTableRules::key;
+    };
+    s.separator = QStringLiteral(",");
+    s.end = QStringLiteral(",");
     s.keys = {
-        key(0, {"NameID"}),
-        key(1, {"ARCode"}),
-        key(2, {"LASTNAME", "FIRSTNAME", "ARCode"}),
-        key(3, {"ZIP", "LASTNAME", "FIRSTNAME"}),
-        key(4, {"MAIL", "ARCode"}),
-        key(5, {"BUSINESS", "ARCode"}),
-        key(6, {"CITY", "LASTNAME", "FIRSTNAME"}),
-        key(7, {"FIRSTNAME", "LASTNAME", "ARCode"}),
-        key(8, {"NEXTINVDATE", "ARCode"}),
-        key(9, {"PHONEINDEX", "ARCode"}),
+        {0, {"NameID"}},
+        {1, {"ARCode"}},
+        {2, {"LASTNAME", "FIRSTNAME", "ARCode"}},
+        {3, {"ZIP", "LASTNAME", "FIRSTNAME"}},
+        {4, {"MAIL", "ARCode"}},
+        {5, {"BUSINESS", "ARCode"}},
+        {6, {"CITY", "LASTNAME", "FIRSTNAME"}},
+        {7, {"FIRSTNAME", "LASTNAME", "ARCode"}},
+        {8, {"NEXTINVDATE", "ARCode"}},
+        {9, {"PHONEINDEX", "ARCode"}},
     };
     s.indexes = {
         QStringLiteral("Create UNIQUE Index idx_0 On %T (NameID)"),
@@ -135,54 +133,29 @@ Spec<NamesRecord> spec() {
         QStringLiteral("Create Index idx_9 On %T (PhoneIndex, ARCode)"),
     };
     s.upgrades = {custom(upgradeOldLayout)};
-    return s;
-}
-
-using NamesTable = zolTableRules::RuledTable<NamesRecord>;
-
-bool hook(NamesTable& table) {
-    table.afterLoad = [](int) {
+    s.afterLoad = [](int) {
         if (isPlaceholderCountry(gNamesRec.Country)) gNamesRec.Country = QString(12, QLatin1Char(' '));
     };
-    table.writtenValue = [](int i, const QVariant& v) -> QVariant {
+    s.writtenValue = [](int i, const QVariant& v) -> QVariant {
         if (i == kCountry && isPlaceholderCountry(v.toString())) return QString(12, QLatin1Char(' '));
         return v;
     };
-    return true;
+    return s;
 }
 
-NamesTable& frame() {
-    // LIMIT is a reserved word on SQLite and PostgreSQL; there the column is CreditLimit.
-    static NamesTable table(gNamesRec, spec(), kKeepWhenShort, {{kLimit, QStringLiteral("CreditLimit")}});
-    static const bool hooked = hook(table);
-    (void)hooked;
-    return table;
-}
 
 }  // namespace
 
-void InitTable(int t, const QString& dataPath, const QString&) {
-    frame().InitTable(t, {.dataPath = dataPath});
+zolDBRK_Frame::TableModule& module() {
+    static Table<NamesRecord> table(gNamesRec, layout());
+    return table;
 }
-
-void BuildCreateSQL(int t) {
-    frame().columns = frame().columnsForEngine();
-    frame().BuildCreateSQL(t);
-}
-ZOL_FRAME_FORWARD(module)
-ZOL_FRAME_FORWARD(LoadRecord)
-ZOL_FRAME_FORWARD(StoreRecord)
-ZOL_FRAME_FORWARD(SetKey)
-ZOL_FRAME_FORWARD(InsertValues)
-ZOL_FRAME_FORWARD(EscapeRecord)
 
 void ClearRecord() {
-    frame().ClearRecord();
+    module().ClearRecord();
     gNamesRec.STORENUM = zolDBRK_Common::gCommonRec.StoreNumber;
     gNamesRec.COSTPLUS = -1;
-    frame().set(kAddress2, QStringLiteral("0"));
+    module().set(kAddress2, QStringLiteral("0"));
 }
-
-ZOL_FRAME_RESET(gNamesRec)
 
 }  // namespace zolDBRK_Names

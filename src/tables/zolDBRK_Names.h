@@ -66,30 +66,9 @@ extern NamesRecord gNamesRec;
 
 zolDBRK_Frame::TableModule& module();
 
-// Fills slot t (Names, legacy file dataPath\Names.ZOL; the third value is not used) and
-// creates the table with its ten indexes when missing. An existing table is brought up to
-// date: a ConSalesTotal column becomes LayawayBalance holding 0 in every row (both or
-// neither), and a PRICELEVEL narrower or wider than 3 becomes CHAR (3). A failing create raises.
-void InitTable(int t, const QString& dataPath, const QString& unused = QString());
-void BuildCreateSQL(int t);
-// Current row of t into gNamesRec. A Country that is "S" loads as blanks.
-void LoadRecord(int t);
-// gNamesRec into the current row of t; a Country that is "S" is written as blanks.
-void StoreRecord(int t);
-// Keys 0 to 9 (0 NameID, 1 ARCode, 2 LASTNAME FIRSTNAME ARCode, 3 ZIP LASTNAME FIRSTNAME,
-// 4 MAIL ARCode, 5 BUSINESS ARCode, 6 CITY LASTNAME FIRSTNAME, 7 FIRSTNAME LASTNAME ARCode,
-// 8 NEXTINVDATE ARCode, 9 PHONEINDEX ARCode); any other number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert of gNamesRec.
-QString InsertValues();
-// The record's text fields made safe for a quoted literal, in place, by each field's quote rule.
-void EscapeRecord();
 // Blank record: texts blank, numbers 0, STORENUM this site's store (the Common row),
 // COSTPLUS -1, ADDRESS2 "0".
 void ClearRecord();
-
-// Clears gNamesRec (tests, a new run).
-void reset();
 
 // ---- zolFwr's lookup search ----
 // Blanks every column of t's current row (not saved): numbers 0, texts empty, except

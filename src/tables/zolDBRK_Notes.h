@@ -16,25 +16,9 @@ struct NotesRecord {
 namespace zolDBRK_Notes {
 
 extern NotesRecord gNotesRec;
-
+// The module over gNotesRec. Key 0: FILECODE, REFCODE, LINENUM. The note text and the
+// reference code keep their apostrophes on insert as on update; a quote in the file code or
+// line number becomes a blank.
 zolDBRK_Frame::TableModule& module();
-
-// Fills slot t (Notes, legacy file dataPath\Notes.ZOL) and creates the table with its one
-// unique index when missing; an existing table is left as it is. A failing create raises.
-void InitTable(int t, const QString& dataPath);
-void BuildCreateSQL(int t);
-// Current row of t into gNotesRec.
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Key 0: FILECODE, REFCODE, LINENUM; any other number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert of gNotesRec. The note text keeps its apostrophes on
-// insert as on update; a quote in the file code or line number becomes a blank.
-QString InsertValues();
-// The record's text fields made safe for a quoted literal, in place, by each field's quote rule.
-void EscapeRecord();
-
-// Clears gNotesRec (tests, a new run).
-void reset();
 
 }  // namespace zolDBRK_Notes

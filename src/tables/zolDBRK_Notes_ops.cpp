@@ -35,7 +35,7 @@ void gp_LoadNoteLines(const QString& fileCode, const QString& refCode, bool firs
     for (int r = 0; r < rows; ++r) {
         if (r > 0) rs.MoveNext();
         if (!rs.hasCurrentRow()) break;
-        zolDBRK_Notes::LoadRecord(t);
+        zolDBRK_Notes::module().LoadRecord(t);
         const QString text = rtrim(zolDBRK_Notes::gNotesRec.NOTETEXT);
         QString line;
         for (qsizetype i = 0; i < text.size(); ++i) {

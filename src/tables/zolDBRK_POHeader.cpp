@@ -1,8 +1,6 @@
 #include "zolDBRK_POHeader.h"
 
 #include "records/ZolDBRK_MSDE.h"
-#include "zolTableRules.h"
-#include "zolTables.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -13,13 +11,14 @@ POHeaderRecord gPOHeaderRec;
 
 namespace {
 
-Spec<POHeaderRecord> spec() {
+Layout<POHeaderRecord> layout() {
     using R = POHeaderRecord;
-    Spec<POHeaderRecord> s;
+    Layout<POHeaderRecord> s;
     s.baseName = QStringLiteral("POHeader");
     s.sqlName = QStringLiteral("POHeader");
+    s.numbered = true;  // a blank store number names the table without a suffix
     s.displayName = QStringLiteral("POHeader");
-    zolTables::setColumns<POHeaderRecord>(s, {
+    s.columns = {
         {text(&R::PO, "PO", 8), "CHAR (8)"},
         {text(&R::VendorPONum, "VendorPONum", 12), "CHAR (12)"},
         {text(&R::SENTOUT, "SENTOUT", 1), "CHAR (1)"},
@@ -44,15 +43,15 @@ Spec<POHeaderRecord> spec() {
         {longInt(&R::ShipUID, "ShipUID"), "integer NOT NULL"},
         {text(&R::POLL, "POLL", 1), "CHAR(1)"},
         {text(&R::Spare1, "Spare1", 19), "CHAR(19)"},
-    });
+    };
     s.keys = {
-        zolTableRules::key(0, {"PO"}),
-        zolTableRules::key(1, {"VendorPONum"}),
-        zolTableRules::key(2, {"SENTOUT", "VENDORCODE", "PO"}),
-        zolTableRules::key(3, {"WHO", "SENTOUT", "PO"}),
-        zolTableRules::key(4, {"STATUS", "PO"}),
-        zolTableRules::key(5, {"STATUS", "POTYPE", "PO"}),
-        zolTableRules::key(6, {"POLL", "PO"}),
+        {0, {"PO"}},
+        {1, {"VendorPONum"}},
+        {2, {"SENTOUT", "VENDORCODE", "PO"}},
+        {3, {"WHO", "SENTOUT", "PO"}},
+        {4, {"STATUS", "PO"}},
+        {5, {"STATUS", "POTYPE", "PO"}},
+        {6, {"POLL", "PO"}},
     };
     s.indexes = {
         QStringLiteral("Create UNIQUE Index Index0 On %T (PO)"),
@@ -63,35 +62,18 @@ Spec<POHeaderRecord> spec() {
         QStringLiteral("Create UNIQUE Index Index5 On %T (Status, POType, PO)"),
         QStringLiteral("Create Index Index6 On %T (Poll, PO)"),
     };
+    // A Spare1 of "0" stands for none.
+    s.afterLoad = [](int) {
+        if (gPOHeaderRec.Spare1.trimmed() == QLatin1String("0")) module().setFieldValue(QStringLiteral("Spare1"), QString());
+    };
     return s;
-}
-
-Table<POHeaderRecord>& frame() {
-    static Table<POHeaderRecord> table(gPOHeaderRec, spec());
-    static const bool hooked = [] {
-        zolTableRules::NameByNumber(table);
-        // A Spare1 of "0" stands for none.
-        table.afterLoad = [](int) {
-            if (gPOHeaderRec.Spare1.trimmed() == QLatin1String("0")) table.setFieldValue(QStringLiteral("Spare1"), QString());
-        };
-        return true;
-    }();
-    (void)hooked;
-    return table;
 }
 
 }  // namespace
 
-QString NumberedName(const QString& base, const QString& number) {
-    return zolTableRules::NumberedName(base, number);
+zolDBRK_Frame::TableModule& module() {
+    static Table<POHeaderRecord> table(gPOHeaderRec, layout());
+    return table;
 }
-
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_FORWARD(InitNumberedTable)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
-ZOL_FRAME_FORWARD(ClearRecord)
-
-ZOL_FRAME_RESET(gPOHeaderRec)
 
 }  // namespace zolDBRK_POHeader

@@ -7,7 +7,7 @@
 #include "records/zolDBRK_Frame.h"
 
 // One POHeader row in column order. ShipUID is held in 32 bits, as its INTEGER column,
-// so a number beyond 16 bits loads whole.
+// so a number beyond 16 bits loads whole. Packed: 177 bytes.
 struct POHeaderRecord {
     QString PO;              // text 8
     QString VendorPONum;     // text 12
@@ -39,32 +39,5 @@ namespace zolDBRK_POHeader {
 extern POHeaderRecord gPOHeaderRec;
 
 zolDBRK_Frame::TableModule& module();
-
-// The SQL name of a numbered copy: `base` followed by `number` when that is 1 to 4
-// digits, `base` alone when it is blank, "" (refused) otherwise.
-QString NumberedName(const QString& base, const QString& number);
-
-// Points slot t at POHeader and creates it with its seven indexes when missing.
-void InitTable(int t, const QString& dataPath = QString());
-// Points slot t at POHeader<number> (number 0 to 9999) and creates it when missing. Any
-// other number leaves the slot without a table name and creates nothing.
-void InitNumberedTable(int t, const QString& dataPath, int number);
-void BuildCreateSQL(int t);
-// A Spare1 of "0" loads as blanks.
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Keys: 0 PO; 1 VendorPONum; 2 SENTOUT, VENDORCODE, PO; 3 WHO, SENTOUT, PO; 4 STATUS, PO;
-// 5 STATUS, POTYPE, PO; 6 POLL, PO. Any other number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert: a lone quote in VENDORCODE is kept (written as
-// two), in any other text it becomes a blank. The record is not changed.
-QString InsertValues();
-// Turns each lone quote of the texts into a blank (VENDORCODE: two quotes), in place.
-void EscapeRecord();
-// Every text blank, TOTAL, Store and ShipUID 0.
-void ClearRecord();
-
-// Clears gPOHeaderRec (tests, a new run).
-void reset();
 
 }  // namespace zolDBRK_POHeader

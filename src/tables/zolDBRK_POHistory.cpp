@@ -1,8 +1,5 @@
 #include "zolDBRK_POHistory.h"
 
-#include "zolTableRules.h"
-#include "zolTables.h"
-
 using namespace zolDBRK_Frame;
 
 namespace zolDBRK_POHistory {
@@ -11,15 +8,16 @@ POHistoryRecord gPOHistoryRec;
 
 namespace {
 
-Spec<POHistoryRecord> spec() {
+Layout<POHistoryRecord> layout() {
     using R = POHistoryRecord;
-    Spec<POHistoryRecord> s;
+    Layout<POHistoryRecord> s;
     s.baseName = QStringLiteral("POHistory");
     s.sqlName = QStringLiteral("POHistory");
+    s.numbered = true;  // a blank store number names the table without a suffix
     s.displayName = QStringLiteral("PO History");
     s.legacyFile = QStringLiteral("POHistory");
     s.perStore = true;
-    zolTables::setColumns<POHistoryRecord>(s, {
+    s.columns = {
         {text(&R::DateReceived, "DateReceived", 8), "CHAR(8)"},
         {text(&R::PONumber, "PONumber", 10), "CHAR (10)"},
         {longInt(&R::InvUID, "InvUID"), "INTEGER NOT NULL"},
@@ -35,17 +33,17 @@ Spec<POHistoryRecord> spec() {
         {longInt(&R::UniqueID, "UniqueID"), "INTEGER NOT NULL"},
         {text(&R::DateOrdered, "DateOrdered", 8), "CHAR(8)"},
         {text(&R::SPARE2, "SPARE2", 20), "CHAR(20)"},
-    });
+    };
     // Key 7 has VendorCode second, where its index has InvUID.
     s.keys = {
-        zolTableRules::key(0, {"Status", "DateReceived", "PONumber", "InvUID"}),
-        zolTableRules::key(1, {"Status", "InvUID", "DateReceived"}),
-        zolTableRules::key(2, {"PONumber", "InvUID"}),
-        zolTableRules::key(3, {"ARCode", "DateReceived", "InvUID"}),
-        zolTableRules::key(4, {"UniqueID"}),
-        zolTableRules::key(5, {"VendorCode", "UniqueID"}),
-        zolTableRules::key(6, {"Poll", "UniqueID"}),
-        zolTableRules::key(7, {"Status", "VendorCode", "DateReceived", "UniqueID"}),
+        {0, {"Status", "DateReceived", "PONumber", "InvUID"}},
+        {1, {"Status", "InvUID", "DateReceived"}},
+        {2, {"PONumber", "InvUID"}},
+        {3, {"ARCode", "DateReceived", "InvUID"}},
+        {4, {"UniqueID"}},
+        {5, {"VendorCode", "UniqueID"}},
+        {6, {"Poll", "UniqueID"}},
+        {7, {"Status", "VendorCode", "DateReceived", "UniqueID"}},
     };
     s.indexes = {
         QStringLiteral("Create Index idx_0 On %T (Status, DateReceived, PONumber, InvUID)"),
@@ -60,24 +58,11 @@ Spec<POHistoryRecord> spec() {
     return s;
 }
 
-Table<POHistoryRecord>& frame() {
-    static Table<POHistoryRecord> table(gPOHistoryRec, spec());
-    // A blank store number names the table without a suffix.
-    static const bool hooked = (zolTableRules::NameByNumber(table), true);
-    (void)hooked;
-    return table;
-}
-
 }  // namespace
 
-void InitTable(int t, const QString& dataPath, const QString& suffix) {
-    frame().InitTable(t, {.dataPath = dataPath, .store = suffix});
+zolDBRK_Frame::TableModule& module() {
+    static Table<POHistoryRecord> table(gPOHistoryRec, layout());
+    return table;
 }
-
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
-ZOL_FRAME_FORWARD(ClearRecord)
-
-ZOL_FRAME_RESET(gPOHistoryRec)
 
 }  // namespace zolDBRK_POHistory

@@ -31,27 +31,4 @@ extern POHistoryRecord gPOHistoryRec;
 
 zolDBRK_Frame::TableModule& module();
 
-// Points slot t at POHistory<suffix> (the store number, 1 to 4 digits; POHistory when the
-// suffix is blank) and creates the table with its eight indexes when missing; an existing
-// table is left as it is. Any other suffix leaves the slot without a table name and
-// creates nothing. The data path is not used.
-void InitTable(int t, const QString& dataPath, const QString& suffix);
-void BuildCreateSQL(int t);
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Keys: 0 Status, DateReceived, PONumber, InvUID; 1 Status, InvUID, DateReceived;
-// 2 PONumber, InvUID; 3 ARCode, DateReceived, InvUID; 4 UniqueID; 5 VendorCode, UniqueID;
-// 6 Poll, UniqueID; 7 Status, VendorCode, DateReceived, UniqueID. Any other number
-// defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert (a lone quote becomes a blank).
-QString InsertValues();
-// Turns each lone quote of the texts into a blank, in place.
-void EscapeRecord();
-// Every text blank, every number 0.
-void ClearRecord();
-
-// Clears gPOHistoryRec (tests, a new run).
-void reset();
-
 }  // namespace zolDBRK_POHistory

@@ -1,8 +1,5 @@
 #include "zolDBRK_POLine.h"
 
-#include "zolTableRules.h"
-#include "zolTables.h"
-
 using namespace zolDBRK_Frame;
 
 namespace zolDBRK_POLine {
@@ -11,13 +8,14 @@ POLineRecord gPOLineRec;
 
 namespace {
 
-Spec<POLineRecord> spec() {
+Layout<POLineRecord> layout() {
     using R = POLineRecord;
-    Spec<POLineRecord> s;
+    Layout<POLineRecord> s;
     s.baseName = QStringLiteral("POLine");
     s.sqlName = QStringLiteral("POLine");
+    s.numbered = true;  // a blank store number names the table without a suffix
     s.displayName = QStringLiteral("POLine");
-    zolTables::setColumns<POLineRecord>(s, {
+    s.columns = {
         {text(&R::PO, "PO", 8), "CHAR (8)"},
         {integer(&R::LineNum, "LineNum"), "SMALLINT NOT NULL"},
         {text(&R::ARCode, "ARCode", 15), "CHAR (15)"},
@@ -36,14 +34,14 @@ Spec<POLineRecord> spec() {
         {single(&R::Received, "Received"), "DECIMAL (12,4) NOT NULL"},
         {text(&R::Poll, "Poll", 1), "CHAR (1)"},
         {text(&R::Spare1, "Spare1", 19), "CHAR (19)"},
-    });
+    };
     // Key 3 leads with PO, where its index leads with Status.
     s.keys = {
-        zolTableRules::key(0, {"PO", "LineNum"}),
-        zolTableRules::key(1, {"InvUID", "PO"}),
-        zolTableRules::key(2, {"ARCode", "PO", "LineNum"}),
-        zolTableRules::key(3, {"PO", "Status", "LineNum"}),
-        zolTableRules::key(4, {"Poll", "PO", "LineNum"}),
+        {0, {"PO", "LineNum"}},
+        {1, {"InvUID", "PO"}},
+        {2, {"ARCode", "PO", "LineNum"}},
+        {3, {"PO", "Status", "LineNum"}},
+        {4, {"Poll", "PO", "LineNum"}},
     };
     // Index1: one line per item in an order.
     s.indexes = {
@@ -56,21 +54,11 @@ Spec<POLineRecord> spec() {
     return s;
 }
 
-Table<POLineRecord>& frame() {
-    static Table<POLineRecord> table(gPOLineRec, spec());
-    static const bool hooked = (zolTableRules::NameByNumber(table), true);
-    (void)hooked;
-    return table;
-}
-
 }  // namespace
 
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_FORWARD(InitNumberedTable)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
-ZOL_FRAME_FORWARD(ClearRecord)
-
-ZOL_FRAME_RESET(gPOLineRec)
+zolDBRK_Frame::TableModule& module() {
+    static Table<POLineRecord> table(gPOLineRec, layout());
+    return table;
+}
 
 }  // namespace zolDBRK_POLine

@@ -5,7 +5,7 @@
 // table number points at a numbered copy per store (POLine12), always with the header.
 #include "records/zolDBRK_Frame.h"
 
-// One POLine row in column order.
+// One POLine row in column order. Packed: 112 bytes.
 struct POLineRecord {
     QString PO;             // text 8
     qint16 LineNum{};
@@ -32,26 +32,5 @@ namespace zolDBRK_POLine {
 extern POLineRecord gPOLineRec;
 
 zolDBRK_Frame::TableModule& module();
-
-// Points slot t at POLine and creates it with its five unique indexes when missing.
-void InitTable(int t, const QString& dataPath = QString());
-// Points slot t at POLine<number> (number 0 to 9999) and creates it when missing. Any
-// other number leaves the slot without a table name and creates nothing.
-void InitNumberedTable(int t, const QString& dataPath, int number);
-void BuildCreateSQL(int t);
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Keys: 0 PO, LineNum; 1 InvUID, PO; 2 ARCode, PO, LineNum; 3 PO, Status, LineNum;
-// 4 Poll, PO, LineNum. Any other number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert (a lone quote becomes a blank).
-QString InsertValues();
-// Turns each lone quote of the texts into a blank, in place.
-void EscapeRecord();
-// Every text blank, every number (the amounts too) 0.
-void ClearRecord();
-
-// Clears gPOLineRec (tests, a new run).
-void reset();
 
 }  // namespace zolDBRK_POLine

@@ -9,7 +9,6 @@
 #include "records/pellDBRK_Interface.h"
 #include "station/rk_Encryption_Ops.h"
 #include "zolDBRK_Common.h"
-#include "zolTables.h"
 
 #include <QDate>
 #include <QFile>
@@ -27,13 +26,6 @@ namespace {
 constexpr int kPermissions = 7;
 constexpr int kResetPwdDate = 14;
 constexpr int kOldLayoutColumns = 16;  // the layout before the reset questions
-
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == u' ') ++b;
-    while (e > b && s.at(e - 1) == u' ') --e;
-    return s.mid(b, e - b);
-}
 
 // The record holds "Y"/"N"; the engine, the packed record and callers by name see the
 // column's characters 2 and 3. Converting at this edge leaves the record as it was when a
@@ -71,13 +63,13 @@ void addResetQuestions(int t) {
     M::ReopenTable(t);
 }
 
-Spec<SalesCodesRecord> spec() {
+Layout<SalesCodesRecord> layout() {
     using R = SalesCodesRecord;
-    Spec<SalesCodesRecord> s;
+    Layout<SalesCodesRecord> s;
     s.baseName = QStringLiteral("SalesCode");
     s.sqlName = QStringLiteral("SalesCode");
     s.displayName = QStringLiteral("SALES CODES");
-    zolTables::setColumns<SalesCodesRecord>(s, {
+    s.columns = {
         {longInt(&R::UserID, "UserID"), "INTEGER NOT NULL"},
         {text(&R::SalesCode, "SalesCode", 8), "CHAR (8) NOT NULL"},
         {integer(&R::StoreNumber, "StoreNumber"), "SMALLINT NOT NULL"},
@@ -102,7 +94,9 @@ Spec<SalesCodesRecord> spec() {
         {text(&R::QA2, "QA2", 20), "CHAR (20) DEFAULT ' '"},
         {integer(&R::ResetQ3, "ResetQ3"), "SMALLINT NOT NULL"},
         {text(&R::QA3, "QA3", 20), "CHAR (20) DEFAULT ' '"},
-    }, QStringLiteral(", "), QStringLiteral(" "));
+    };
+    s.separator = QStringLiteral(", ");
+    s.end = QStringLiteral(" ");
     s.keys = {
         {0, {QStringLiteral("UserID")}},
         {1, {QStringLiteral("SalesCode"), QStringLiteral("StoreNumber")}},
@@ -114,16 +108,8 @@ Spec<SalesCodesRecord> spec() {
         QStringLiteral("Create UNIQUE Index idx_2 On %T (Shortcut,storenumber)"),
     };
     s.upgrades = {custom(addResetQuestions)};
+    s.seed = [](int n) { SeedDefaultSalesCodes(n); };
     return s;
-}
-
-SalesCodesTable& frame() {
-    static SalesCodesTable& table = [] () -> SalesCodesTable& {
-        static SalesCodesTable t(gSalesCodesRec, spec());
-        t.seed = [](int n) { SeedDefaultSalesCodes(n); };
-        return t;
-    }();
-    return table;
 }
 
 // The loaded user as the password ladder sees it.
@@ -140,7 +126,7 @@ public:
         if (!rk_Encryption_Ops::UpdateStoredPassword(M::goConnection(), defs[t_].TableName, gSalesCodesRec.SalesCode,
                                                      gSalesCodesRec.StoreNumber, newPassword))
             return false;
-        frame().setFieldValue(QStringLiteral("Password"), newPassword);
+        module().setFieldValue(QStringLiteral("Password"), newPassword);
         return true;
     }
 
@@ -155,11 +141,13 @@ QString seedPassword() {
 
 }  // namespace
 
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_CONTRACT
+zolDBRK_Frame::TableModule& module() {
+    static SalesCodesTable table(gSalesCodesRec, layout());
+    return table;
+}
 
 void ClearRecord() {
-    frame().ClearRecord();
+    module().ClearRecord();
     gSalesCodesRec.ResetPwdDate = rk_Conv::DateTimeToOle(QDate(100, 1, 1));
 }
 
@@ -168,7 +156,7 @@ qint32 NextUserID() {
     const QString name = M::gTableDefs().at(t).TableName;
     if (!M::OpenBySQL(QStringLiteral("SELECT top 1 * from ") + name + QStringLiteral(" ORDER BY Userid DESC"), t))
         return 1;
-    frame().LoadRecord(t);
+    module().LoadRecord(t);
     return gSalesCodesRec.UserID + 1;
 }
 
@@ -176,9 +164,9 @@ bool FindByLast4thPwd() {
     const int t = pellDBRK_Interface::tblSalesCodes;
     const QString name = M::gTableDefs().at(t).TableName;
     if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE Last4thPwd = ?"), t, false,
-                      {trimBlanks(gSalesCodesRec.Last4thPwd)}))
+                      {rk_Conv::Trim(gSalesCodesRec.Last4thPwd)}))
         return false;
-    frame().LoadRecord(t);
+    module().LoadRecord(t);
     return gSalesCodesRec.StoreNumber == zolDBRK_Common::gCommonRec.StoreNumber;
 }
 
@@ -238,11 +226,11 @@ bool SeedDefaultSalesCodes(int t) {
     if (!rk_Encryption_Ops::gfb_PasswordFits(seed)) seed.clear();
 
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    SalesCodesTable& table = frame();
+    TableModule& table = module();
     bool result = false;
     qint32 counter = 0;
     for (const QString& line : text.split(lineEnd)) {
-        const QString trimmed = trimBlanks(line);
+        const QString trimmed = rk_Conv::Trim(line);
         if (trimmed.isEmpty() || trimmed.at(0) < QChar(u' ')) continue;
         const QStringList f = line.split(QLatin1Char('|'));
         if (f.size() < 7) continue;  // not a user line: numbers are kept for users
@@ -252,7 +240,7 @@ bool SeedDefaultSalesCodes(int t) {
         table.setFieldValue(QStringLiteral("ShortCut"), f[2]);
         table.setFieldValue(QStringLiteral("FullName"), f[3]);
         gSalesCodesRec.StoreNumber = zolDBRK_Common::gCommonRec.StoreNumber;
-        if (trimBlanks(gSalesCodesRec.ShortCut) != QLatin1String("H")) {
+        if (rk_Conv::Trim(gSalesCodesRec.ShortCut) != QLatin1String("H")) {
             // Seeded under the older key; the first login moves it to the current one.
             table.setFieldValue(QStringLiteral("Password"), rk_Encryption_Ops::gfv_EncryptToHex(seed, PasswordKey()));
             gSalesCodesRec.ResetPwdDate = rk_Conv::DateTimeToOle(QDate(2000, 1, 1));
@@ -265,7 +253,5 @@ bool SeedDefaultSalesCodes(int t) {
     }
     return result;
 }
-
-ZOL_FRAME_RESET(gSalesCodesRec)
 
 }  // namespace zolDBRK_SalesCodes

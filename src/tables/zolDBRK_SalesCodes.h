@@ -41,21 +41,6 @@ extern SalesCodesRecord gSalesCodesRec;
 // (get/set, by name, packed) is the column's form: characters 2 and 3 out, either form in.
 zolDBRK_Frame::TableModule& module();
 
-// Fills slot t (SalesCode). A missing table is created with its three indexes and seeded
-// from "DefaultSalesCodes.txt"; an existing table of exactly 16 columns gets the reset
-// questions. A failing create raises (zolRuntimeError).
-void InitTable(int t, const QString& dataFolder);
-void BuildCreateSQL(int t);
-// Current row into gSalesCodesRec; Permissions read back as "Y"/"N".
-void LoadRecord(int t);
-// gSalesCodesRec into the current row, Permissions as characters 2/3. The record keeps
-// its "Y"/"N" letters.
-void StoreRecord(int t);
-// Keys: 0 UserID; 1 SalesCode, StoreNumber; 2 ShortCut, StoreNumber. Others: nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert of gSalesCodesRec (for logs; inserts bind their
-// values). A lone quote in a text is written as a blank.
-QString InsertValues();
 // Every text blank; UserID, StoreNumber, ResetQ1..3 zero; ResetPwdDate 1 January 100.
 void ClearRecord();
 
@@ -96,9 +81,6 @@ bool SetSeedPassword(const QString& password, QString* why = nullptr);
 // their older key and reset date 1 January 2000. The result of the last insert; False when
 // the file is missing or holds no user.
 bool SeedDefaultSalesCodes(int t);
-
-// Clears gSalesCodesRec (tests, a new run).
-void reset();
 
 // ---- zolFwr: the rights of a user (the sales-code slot of zolFwr's registry) ----
 // The permission text of the last user LoadUserRights loaded (250 letters, "Y" granted).

@@ -1,8 +1,8 @@
 #include "zolDBRK_Station.h"
 
 #include "records/ZolDBRK_MSDE.h"
+#include "zolTableRules.h"
 #include "station/clsDataPath.h"
-#include "zolTables.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -33,16 +33,16 @@ const Rename kDisplayRenames[] = {
 void upgradeOldLayout(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
     // A step of its own, whatever it gives.
-    if (zolTables::HasColumn(table, QStringLiteral("SafeBackTime")))
+    if (zolTableRules::HasColumn(table, QStringLiteral("SafeBackTime")))
         M::RenameColumn(table, QStringLiteral("SafeBackTime"), QStringLiteral("ShowExtendedDesc"));
     bool anyDisplay = false;
     for (const Rename& r : kDisplayRenames)
-        anyDisplay = anyDisplay || zolTables::HasColumn(table, QLatin1String(r.from));
+        anyDisplay = anyDisplay || zolTableRules::HasColumn(table, QLatin1String(r.from));
     if (!anyDisplay) return;  // already done
     // One transaction: the renames and the one-time values land together or not at all.
     const bool tx = M::BeginTrans();
     for (const Rename& r : kDisplayRenames) {
-        if (!zolTables::HasColumn(table, QLatin1String(r.from))) continue;
+        if (!zolTableRules::HasColumn(table, QLatin1String(r.from))) continue;
         if (!M::RenameColumn(table, QLatin1String(r.from), QLatin1String(r.to))) {
             if (tx) M::AbortTrans();
             return;  // tried again at the next start
@@ -61,15 +61,12 @@ void upgradeOldLayout(int t) {
     if (tx) M::EndTrans();
 }
 
-Table<StationRecord>& frame();
-
-Spec<StationRecord> spec() {
-    Spec<StationRecord> s;
+Layout<StationRecord> layout() {
+    Layout<StationRecord> s;
     s.baseName = QStringLiteral("STATION");
     s.sqlName = QStringLiteral("Stations");
     s.displayName = QStringLiteral("Station");
-    zolTables::setColumns<StationRecord>(
-        s, {
+    s.columns = {
                {text(&StationRecord::ProgramVersion, "ProgramVersion", 10, Quote::Keep), "CHAR (10)"},
                {text(&StationRecord::DataPath, "DataPath", 25, Quote::Keep), "CHAR (25)"},
                {text(&StationRecord::PrintEmail, "PrintEmail", 1, Quote::Keep), "CHAR (1)"},
@@ -160,7 +157,7 @@ Spec<StationRecord> spec() {
                {text(&StationRecord::BottomMargin, "BottomMargin", 3, Quote::Keep), "CHAR (3)"},
                {text(&StationRecord::RememberARCode, "RememberARCode", 7, Quote::Keep), "CHAR (7)"},
                {text(&StationRecord::RememberAPCode, "RememberAPCode", 7, Quote::Keep), "CHAR (7)"},
-               {text(&StationRecord::RememberSL, "RememberSL", 8, Quote::Keep), "CHAR (9)"},
+               {text(&StationRecord::RememberSL, "RememberSL", 8, Quote::Keep).ownColumn(), "CHAR (9)"},
                {text(&StationRecord::ReportDateLastEdited, "ReportDateLastEdited", 8, Quote::Keep),
                 " CHAR (8) DEFAULT  ' '"},
                {text(&StationRecord::ReportDateFrom, "ReportDateFrom", 8, Quote::Keep), " CHAR (8) DEFAULT  ' '"},
@@ -192,23 +189,19 @@ Spec<StationRecord> spec() {
                {text(&StationRecord::EDCPause, "EDCPause", 1, Quote::Keep), "CHAR (1)"},
                {text(&StationRecord::Spare1, "Spare1", 16, Quote::Keep), "CHAR (16)"},
                {integer(&StationRecord::Station, "Station"), "SMALLINT "},
-           });
+           };
     // Whatever key number the caller names, the one key is the station number.
     s.keys.push_back({KeyDef::kEveryNumber, {QStringLiteral("Station")}});
     s.indexes = {QStringLiteral("Create UNIQUE Index Index0 On %T (Station)")};
     s.upgrades = {custom(upgradeOldLayout)};
-    return s;
-}
-
-bool hook(Table<StationRecord>& table) {
-    table.afterLoad = [](int t) {
+    s.afterLoad = [](int t) {
         StationRecord& r = gStationRec;
         if (r.PauseForChangeDue.trimmed().isEmpty()) r.PauseForChangeDue = QStringLiteral("N");
         if (M::GetFieldValue(t, kShowExtendedDesc).isNull()) r.ShowExtendedDesc = QStringLiteral(" ");
         if (r.ScalePort.trimmed().isEmpty() || r.ScalePort.startsWith(QLatin1Char('N')))
             r.ScalePort = QStringLiteral("No   ");
     };
-    table.insertValue = [](int i) -> QVariant {
+    s.insertValue = [](int i) -> QVariant {
         StationRecord& r = gStationRec;
         auto trimmedPlusBlank = [](const QString& v) { return v.trimmed() + QLatin1Char(' '); };
         switch (i) {
@@ -220,34 +213,26 @@ bool hook(Table<StationRecord>& table) {
             default:
                 break;
         }
-        const QString& name = frame().field(i).name;
+        const QString& name = module().field(i).name;
         for (const char* n : {"RememberARCode", "RememberAPCode", "RememberSL", "ModemInit", "Spare1"})
-            if (name == QLatin1String(n)) return trimmedPlusBlank(frame().get(i).toString());
+            if (name == QLatin1String(n)) return trimmedPlusBlank(module().get(i).toString());
         return QVariant();
     };
-    return true;
+    return s;
 }
 
-Table<StationRecord>& frame() {
-    static Table<StationRecord> table(gStationRec, spec());
-    static const bool hooked = hook(table);
-    (void)hooked;
-    return table;
-}
 
 }  // namespace
 
-void InitTable(int t, const QString& dataPath, const QString& station) {
-    frame().InitTable(t, {.dataPath = dataPath, .station = station});
+zolDBRK_Frame::TableModule& module() {
+    static Table<StationRecord> table(gStationRec, layout());
+    return table;
 }
 
-ZOL_FRAME_CONTRACT
 
 QString DataPathValue() {
     // The column holds 25 characters; a longer station folder is cut rather than refused.
     return (goDataPath().StationPath().trimmed() + QLatin1Char(' ')).left(25);
 }
-
-ZOL_FRAME_RESET(gStationRec)
 
 }  // namespace zolDBRK_Station

@@ -137,26 +137,8 @@ extern StationRecord gStationRec;
 // The module as the record engine's registry holds it.
 zolDBRK_Frame::TableModule& module();
 
-// Fills slot t (Stations); creates the table when missing, else completes the upgrade of
-// an older layout (each old column renamed while it is still there; the three renamed
-// display columns set to "Y", "I", "C" once, in the same transaction). The data path and
-// the station are taken for the common signature only. A failing create raises.
-void InitTable(int t, const QString& dataPath, const QString& station = QString());
-void BuildCreateSQL(int t);
-// Current row of t into gStationRec; a blank PauseForChangeDue reads "N", a NULL
-// ShowExtendedDesc a blank, a ScalePort that is blank or begins with "N" reads "No".
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Every key number describes the one key: Station.
-void SetKey(int t, int key);
-// The literal value list of an insert of gStationRec (see InsertRow for what is written).
-QString InsertValues();
-
 // The DataPath value a new row gets: the workstation's station folder, trimmed, one
 // blank after it, cut to the column's 25 characters.
 QString DataPathValue();
-
-// Clears gStationRec (tests, a new run).
-void reset();
 
 }  // namespace zolDBRK_Station

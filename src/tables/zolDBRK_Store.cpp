@@ -1,7 +1,7 @@
 #include "zolDBRK_Store.h"
 
 #include "records/ZolDBRK_MSDE.h"
-#include "zolTables.h"
+#include "zolTableRules.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -16,18 +16,18 @@ namespace {
 // table already upgraded is left alone and one that was not is upgraded at any later start.
 void renameStationToHub(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
-    if (zolTables::HasColumn(table, QStringLiteral("Station")))
+    if (zolTableRules::HasColumn(table, QStringLiteral("Station")))
         M::RenameColumn(table, QStringLiteral("Station"), QStringLiteral("Hub"));
 }
 
-Spec<::StoreRecord> spec() {
+Layout<::StoreRecord> layout() {
     using R = ::StoreRecord;
-    Spec<::StoreRecord> s;
+    Layout<::StoreRecord> s;
     s.baseName = QStringLiteral("Stores");
     s.sqlName = QStringLiteral("Stores");
     s.displayName = QStringLiteral("Store");
     s.legacyFile = QStringLiteral("Stores");
-    zolTables::setColumns<::StoreRecord>(s, {
+    s.columns = {
         {text(&R::StoreNumber, "StoreNumber", 4), "CHAR (4)"},
         {text(&R::Name, "Name", 40), "CHAR (40)"},
         {text(&R::Address, "Address", 30), "CHAR (30)"},
@@ -55,7 +55,9 @@ Spec<::StoreRecord> spec() {
         {text(&R::Consolidate, "Consolidate", 1), "CHAR (1)"},
         {text(&R::PollMethod, "PollMethod", 1), "CHAR (1)"},
         {integer(&R::Port, "Port"), "SmallInt not null"},
-    }, QStringLiteral(", "), QStringLiteral(","));
+    };
+    s.separator = QStringLiteral(", ");
+    s.end = QStringLiteral(",");
     s.keys = {
         {0, {QStringLiteral("StoreNumber")}},
         {1, {QStringLiteral("StoreNumber"), QStringLiteral("PollAfter")}},
@@ -76,16 +78,12 @@ Spec<::StoreRecord> spec() {
     return s;
 }
 
-Table<::StoreRecord>& frame() {
-    static Table<::StoreRecord> table(gStoreRec, spec());
-    return table;
-}
-
 }  // namespace
 
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(ClearRecord)
+zolDBRK_Frame::TableModule& module() {
+    static Table<::StoreRecord> table(gStoreRec, layout());
+    return table;
+}
 
 bool OpenStoreTable(int t) {
     M::OpenTable(t);
@@ -97,10 +95,8 @@ QString HubStoreNumber(int t) {
     if (t < 0 || t >= static_cast<int>(defs.size())) return QString();
     if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + defs[t].TableName + QStringLiteral(" WHERE hub = 1"), t))
         return QString();
-    frame().LoadRecord(t);
+    module().LoadRecord(t);
     return gStoreRec.StoreNumber.trimmed();
 }
-
-ZOL_FRAME_RESET(gStoreRec)
 
 }  // namespace zolDBRK_Store

@@ -45,28 +45,10 @@ extern ::StoreRecord gStoreRec;
 // The module as the record engine's registry holds it.
 zolDBRK_Frame::TableModule& module();
 
-// Fills slot t (Stores, legacy file dataFolder\Stores.ZOL); creates the table with its
-// three indexes when missing, else renames an old Station column to Hub while it is
-// still there. A failing create raises.
-void InitTable(int t, const QString& dataFolder);
-void BuildCreateSQL(int t);
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Keys: 0 StoreNumber; 1 StoreNumber, PollAfter; 2 StoreNumber, LastDate, LastTime;
-// 3 Zip. Any other number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert of gStoreRec (a lone quote in a text becomes a blank).
-QString InsertValues();
-// Every text blank, every number 0.
-void ClearRecord();
-
 // Opens table t (the Stores table's number, 23 in zolPell); True whatever the open gave.
 bool OpenStoreTable(int t = 23);
 // The hub's store number, trimmed: the first row the database gives with Hub = 1, which
 // is then in gStoreRec. Empty when there is none (gStoreRec is then unchanged).
 QString HubStoreNumber(int t = 23);
-
-// Clears gStoreRec (tests, a new run).
-void reset();
 
 }  // namespace zolDBRK_Store

@@ -2,7 +2,7 @@
 
 #include "common/zolError.h"
 #include "records/ZolDBRK_MSDE.h"
-#include "zolTables.h"
+#include "zolTableRules.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -27,13 +27,16 @@ const QString kUpgradeBatch = QStringLiteral(
     " ALTER TABLE ClockInOut ADD CONSTRAINT PK_ClockInOut PRIMARY KEY(ClockUID); END");
 const QString kOldColumns = QStringLiteral("SCode,dtDateTime,InOut,Store,Poll,Shift,Spare");
 
-Spec<TimeClockRecord> spec() {
+void addPrimaryKey(int);
+void addClockUID(int t);
+
+Layout<TimeClockRecord> layout() {
     using R = TimeClockRecord;
-    Spec<TimeClockRecord> s;
+    Layout<TimeClockRecord> s;
     s.baseName = QStringLiteral("ClockInOut");
     s.sqlName = QStringLiteral("ClockInOut");
     s.displayName = QStringLiteral("TimeClock");
-    zolTables::setColumns<TimeClockRecord>(s, {
+    s.columns = {
         {text(&R::SCode, "SCode", 8), "CHAR (8)"},
         {date(&R::dtDateTime, "dtDateTime"), "DATETIME"},
         {text(&R::InOut, "InOut", 1), "CHAR (1)"},
@@ -43,7 +46,8 @@ Spec<TimeClockRecord> spec() {
         {text(&R::Spare, "Spare", 8), "CHAR (8)"},
         // Left out of every insert and update: the receiving table numbers its own rows.
         {longInt(&R::ClockUID, "ClockUID", true), "INT IDENTITY"},
-    }, QStringLiteral(","));
+    };
+    s.separator = QStringLiteral(",");
     s.keys = {
         {0, {QStringLiteral("SCode"), QStringLiteral("dtDateTime"), QStringLiteral("InOut"), QStringLiteral("Store")}},
         {1, {QStringLiteral("Poll")}},
@@ -53,10 +57,10 @@ Spec<TimeClockRecord> spec() {
         QStringLiteral("Create  Index idx_0 On %T (Scode,Store,dtDateTime,InOut)"),
         QStringLiteral("Create  Index idx_1 On %T (Poll)"),
     };
+    s.seed = addPrimaryKey;
+    s.upgrades = {custom(addClockUID)};
     return s;
 }
-
-Table<TimeClockRecord>& frame();
 
 // The primary key of a table just created. On SQLite the identity column is already the
 // table's key (a key cannot be added to an existing SQLite table).
@@ -69,11 +73,11 @@ void addPrimaryKey(int) {
 // them 1, 2, 3 ...) and the old one's name and indexes.
 void rebuildWithClockUID(int t) {
     const QString temp = QStringLiteral("zol_upgrade_ClockInOut");
-    M::Execute(QStringLiteral("Create Table ") + temp + QStringLiteral(" (") + frame().columns + QStringLiteral(");"));
+    M::Execute(QStringLiteral("Create Table ") + temp + QStringLiteral(" (") + module().columns + QStringLiteral(");"));
     M::Execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM ClockInOut ORDER BY rowid").arg(temp, kOldColumns));
     M::Execute(QStringLiteral("DROP TABLE ClockInOut"));
     M::Execute(QStringLiteral("ALTER TABLE ") + temp + QStringLiteral(" RENAME TO ClockInOut"));
-    frame().BuildCreateSQL(t);
+    module().BuildCreateSQL(t);
     for (const QString& index : M::gTableDefs().at(t).IndexSQL.split(QLatin1Char(';')))
         if (!index.trimmed().isEmpty()) M::Execute(index.trimmed());
 }
@@ -83,7 +87,7 @@ void rebuildWithClockUID(int t) {
 // every row for the next start to try again.
 void addClockUID(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
-    if (M::Columns(table).size() != 7 || zolTables::HasColumn(table, QStringLiteral("ClockUID"))) return;
+    if (M::Columns(table).size() != 7 || zolTableRules::HasColumn(table, QStringLiteral("ClockUID"))) return;
     const Engine engine = M::dialect().engine();
     if (engine == Engine::SQLServer) {
         M::ExecuteSQL(kUpgradeBatch, {}, M::ExecMode::Upgrade);
@@ -108,19 +112,11 @@ void addClockUID(int t) {
     }
 }
 
-Table<TimeClockRecord>& frame() {
-    static Table<TimeClockRecord> table(gTimeClockRec, spec());
-    static const bool hooked = (table.seed = addPrimaryKey, table.upgrades = {custom(addClockUID)}, true);
-    (void)hooked;
-    return table;
-}
-
 }  // namespace
 
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
-
-ZOL_FRAME_RESET(gTimeClockRec)
+zolDBRK_Frame::TableModule& module() {
+    static Table<TimeClockRecord> table(gTimeClockRec, layout());
+    return table;
+}
 
 }  // namespace zolDBRK_TimeClock

@@ -23,27 +23,4 @@ extern TimeClockRecord gTimeClockRec;
 
 zolDBRK_Frame::TableModule& module();
 
-// Fills slot t (ClockInOut; the data folder is not used). A missing table is created with
-// its two indexes and the primary key PK_ClockInOut on ClockUID. An older table of seven
-// columns gets ClockUID, its rows numbered by the database in their stored order, and the
-// key, all or nothing (a failure is logged and shown, the table left as it was for the next
-// start). Any other table is left alone. A failing create raises.
-void InitTable(int t, const QString& dataFolder = QString());
-void BuildCreateSQL(int t);
-// NULL or empty dtDateTime loads as 0 (30 December 1899, midnight).
-void LoadRecord(int t);
-// Columns 0 to 6; ClockUID is never written.
-void StoreRecord(int t);
-// Keys: 0 SCode, dtDateTime (to the second), InOut, Store; 1 Poll; 2 ClockUID. Any other
-// number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of the seven columns of an insert; ClockUID is left to the
-// database (a lone quote becomes a blank).
-QString InsertValues();
-// Turns each lone quote of the record's texts into a blank, in place.
-void EscapeRecord();
-
-// Clears gTimeClockRec (tests, a new run).
-void reset();
-
 }  // namespace zolDBRK_TimeClock

@@ -1,7 +1,5 @@
 #include "zolDBRK_Upc.h"
 
-#include "zolTables.h"
-
 using namespace zolDBRK_Frame;
 
 namespace zolDBRK_Upc {
@@ -10,20 +8,20 @@ namespace zolDBRK_Upc {
 
 namespace {
 
-Spec<::UpcRecord> spec() {
+Layout<::UpcRecord> layout() {
     using R = ::UpcRecord;
-    Spec<::UpcRecord> s;
+    Layout<::UpcRecord> s;
     s.baseName = QStringLiteral("UPC");
     s.sqlName = QStringLiteral("UPC");
     s.displayName = QStringLiteral("UPC Lookup");
     s.perStore = true;
-    zolTables::setColumns<::UpcRecord>(s, {
+    s.columns = {
         {text(&R::SL, "SL", 8), "CHAR (8) NOT NULL"},
         {text(&R::UPC, "UPC", 15), "CHAR (15) NOT NULL"},
         {text(&R::LABEL, "LABEL", 30), "CHAR (30)"},
         {text(&R::POLL, "POLL", 1), "CHAR (1)"},
         {longInt(&R::InvUID, "InvUID"), "INTEGER"},
-    });
+    };
     s.indexes = {QStringLiteral("Create Index idx_0 On %T (SL);"),
                  QStringLiteral("Create UNIQUE  CLUSTERED Index idx_1 On %T (UPC, SL);"),
                  QStringLiteral("Create UNIQUE Index idx_2 On %T (UPC);"),
@@ -37,18 +35,11 @@ Spec<::UpcRecord> spec() {
     return s;
 }
 
-Table<::UpcRecord>& frame() {
-    static Table<::UpcRecord> table(gUpcRec, spec());
-    return table;
-}
-
 }  // namespace
 
-
-ZOL_FRAME_FORWARD(InitTableForStore)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
-
-ZOL_FRAME_RESET(gUpcRec)
+zolDBRK_Frame::TableModule& module() {
+    static Table<::UpcRecord> table(gUpcRec, layout());
+    return table;
+}
 
 }  // namespace zolDBRK_Upc

@@ -22,20 +22,4 @@ extern ::UpcRecord gUpcRec;
 
 zolDBRK_Frame::TableModule& module();
 
-// Points slot t at UPC<store> (store: 1-4 digits; anything else names no table) and
-// creates the table with its five indexes when missing; an existing table is used as it
-// is. The data path is not used. A failing create raises.
-void InitTable(int t, const QString& dataPath, const QString& store);
-void BuildCreateSQL(int t);
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Key 0 SL; 1 SL, UPC; 2 UPC; 3 POLL; 4 InvUID.
-void SetKey(int t, int key);
-// 'SL','UPC','LABEL','POLL',InvUID (a lone quote as a blank).
-QString InsertValues();
-void EscapeRecord();
-
-// Empties gUpcRec (tests, a new run).
-void reset();
-
 }  // namespace zolDBRK_Upc

@@ -2,7 +2,6 @@
 
 #include "records/ZolDBRK_MSDE.h"
 #include "zolTableRules.h"
-#include "zolTables.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -21,19 +20,21 @@ const QStringList kUpgradedIndexes = {
     QStringLiteral("Create Index idx_2 On %T (DefinitionID)"),
 };
 
-Spec<VendorAdditionalInfoRecord> spec() {
+Layout<VendorAdditionalInfoRecord> layout() {
     using R = VendorAdditionalInfoRecord;
-    Spec<VendorAdditionalInfoRecord> s;
+    Layout<VendorAdditionalInfoRecord> s;
     s.baseName = QStringLiteral("VendorAdditionalInfo");
     s.sqlName = QStringLiteral("VENDORAI");
     s.displayName = QStringLiteral("VENDORAI");
     s.legacyFile = QStringLiteral("VENDORAI");
-    zolTables::setColumns<VendorAdditionalInfoRecord>(s, {
+    s.columns = {
         {text(&R::APCode, "APCode", 15), "CHAR (15) NOT NULL, "},
         {integer(&R::DefinitionID, "DefinitionID"), "SMALLINT, "},
         {text(&R::Info, "Info", 100), "CHAR (100),"},
         {longInt(&R::UID, "UID"), "INTEGER"},
-    }, QString(), QString());
+    };
+    s.separator = QString();
+    s.end = QString();
     s.keys = {
         {0, {QStringLiteral("APCode")}},
         {1, {QStringLiteral("APCode"), QStringLiteral("DefinitionID")}},
@@ -48,16 +49,12 @@ Spec<VendorAdditionalInfoRecord> spec() {
     return s;
 }
 
-Table<VendorAdditionalInfoRecord>& frame() {
-    static Table<VendorAdditionalInfoRecord> table(gVendorAdditionalInfoRec, spec());
-    return table;
-}
-
 }  // namespace
 
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
+zolDBRK_Frame::TableModule& module() {
+    static Table<VendorAdditionalInfoRecord> table(gVendorAdditionalInfoRec, layout());
+    return table;
+}
 
 void BlankRow(int t) {
     M::SetFieldIfChanged(t, 0, QString());
@@ -65,7 +62,5 @@ void BlankRow(int t) {
     M::SetFieldIfChanged(t, 2, QString());
     M::SetFieldIfChanged(t, 3, 0);
 }
-
-ZOL_FRAME_RESET(gVendorAdditionalInfoRec)
 
 }  // namespace zolDBRK_Vendor_AdditionallInfo

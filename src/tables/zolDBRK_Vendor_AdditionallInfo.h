@@ -18,25 +18,8 @@ extern VendorAdditionalInfoRecord gVendorAdditionalInfoRec;
 
 zolDBRK_Frame::TableModule& module();
 
-// Fills slot t (VENDORAI) and creates the table with its three indexes when missing. An old
-// table without UID gets the column, its rows the numbers 1 to n, and the four indexes of an
-// upgraded table, all in one transaction. A failing create raises.
-void InitTable(int t, const QString& dataPath);
-void BuildCreateSQL(int t);
-// Current row of t into the record.
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Keys 0 APCode; 1 APCode, DefinitionID; 2 DefinitionID. Others define nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert (a quote in a text becomes a blank).
-QString InsertValues();
-// The record's text fields made safe for a quoted literal, in place, by each field's quote rule.
-void EscapeRecord();
 // Blank values into the current row of t (texts empty, numbers 0), neither saved nor
 // copied into the record; nothing without a current row.
 void BlankRow(int t);
-
-// Clears the record (tests, a new run).
-void reset();
 
 }  // namespace zolDBRK_Vendor_AdditionallInfo

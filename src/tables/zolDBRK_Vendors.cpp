@@ -2,7 +2,6 @@
 
 #include "records/ZolDBRK_MSDE.h"
 #include "zolTableRules.h"
-#include "zolTables.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -13,33 +12,32 @@ VendorsRecord gVendorsRec;
 
 namespace {
 
-// Business, contact names and address lines keep a quote while shorter than their width;
-// every other text (the vendor code and the city among them) turns a quote into a blank.
-const std::set<int> kKeepWhenShort = {2, 3, 6, 7, 25};
 
 // Older tables call the country column EXPENSECD. Renamed only while that column is there.
 void renameExpenseCode(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
-    if (zolTables::HasColumn(table, QStringLiteral("EXPENSECD")))
+    if (zolTableRules::HasColumn(table, QStringLiteral("EXPENSECD")))
         M::RenameColumn(table, QStringLiteral("EXPENSECD"), QStringLiteral("COUNTRY"));
 }
 
-Spec<VendorsRecord> spec() {
+Layout<VendorsRecord> layout() {
     using R = VendorsRecord;
-    Spec<VendorsRecord> s;
+    Layout<VendorsRecord> s;
     s.baseName = QStringLiteral("VENDORS");
     s.sqlName = QStringLiteral("VENDOR");
     s.displayName = QStringLiteral("Vendor");
     s.legacyFile = QStringLiteral("VENDOR");
-    zolTables::setColumns<VendorsRecord>(s, {
+    // Business, contact names and address lines keep a quote while shorter than their width;
+    // every other text (the vendor code and the city among them) turns a quote into a blank.
+    s.columns = {
         {longInt(&R::VendorID, "VendorID"), "INTEGER NOT NULL"},
         {text(&R::VENDCODE, "VENDCODE", 15), "CHAR (15) NOT NULL"},
-        {text(&R::BUSINESS, "BUSINESS", 40), "CHAR (40) DEFAULT ' '"},
-        {text(&R::LASTNAME, "LASTNAME", 15), "CHAR (15) DEFAULT ' '"},
+        {text(&R::BUSINESS, "BUSINESS", 40, Quote::KeepWhenShort), "CHAR (40) DEFAULT ' '"},
+        {text(&R::LASTNAME, "LASTNAME", 15, Quote::KeepWhenShort), "CHAR (15) DEFAULT ' '"},
         {text(&R::ZIP, "ZIP", 10), "CHAR (10) DEFAULT ' '"},
         {text(&R::MAILCODE, "MAILCODE", 2), "CHAR (2) DEFAULT ' '"},
-        {text(&R::FIRSTNAME, "FIRSTNAME", 15), "CHAR (15) DEFAULT ' '"},
-        {text(&R::ADDRESS, "ADDRESS", 40), "CHAR (40) DEFAULT ' '"},
+        {text(&R::FIRSTNAME, "FIRSTNAME", 15, Quote::KeepWhenShort), "CHAR (15) DEFAULT ' '"},
+        {text(&R::ADDRESS, "ADDRESS", 40, Quote::KeepWhenShort), "CHAR (40) DEFAULT ' '"},
         {text(&R::CITY, "CITY", 20), "CHAR (20) DEFAULT ' '"},
         {text(&R::STATE, "STATE", 3), "CHAR (3) DEFAULT ' '"},
         {text(&R::PHONE, "PHONE", 14), "CHAR (14) DEFAULT ' '"},
@@ -57,10 +55,12 @@ Spec<VendorsRecord> spec() {
         {text(&R::POLL, "POLL", 1), "CHAR (1) DEFAULT ' '"},
         {text(&R::PHONEEXT, "PHONEEXT", 9), "CHAR (9) DEFAULT ' '"},
         {text(&R::DISCOUNTTERM, "DISCOUNTTERM", 6), "CHAR (6) DEFAULT ' '"},
-        {text(&R::ADDRESS2, "ADDRESS2", 25), "CHAR (25) DEFAULT ' '"},
+        {text(&R::ADDRESS2, "ADDRESS2", 25, Quote::KeepWhenShort), "CHAR (25) DEFAULT ' '"},
         {text(&R::EMAIL, "EMAIL", 50), "CHAR (50) DEFAULT ' '"},
         {text(&R::CELLPHONE, "CELLPHONE", 14), "CHAR (14) DEFAULT ' '"},
-    }, QStringLiteral(", "), QStringLiteral(", "));
+    };
+    s.separator = QStringLiteral(", ");
+    s.end = QStringLiteral(", ");
     s.keys = {
         {0, {QStringLiteral("VendorID")}},
         {1, {QStringLiteral("VENDCODE")}},
@@ -81,19 +81,11 @@ Spec<VendorsRecord> spec() {
     return s;
 }
 
-using VendorsTable = zolTableRules::RuledTable<VendorsRecord>;
-
-VendorsTable& frame() {
-    static VendorsTable table(gVendorsRec, spec(), kKeepWhenShort);
-    return table;
-}
-
 }  // namespace
 
-ZOL_FRAME_FORWARD(InitTable)
-ZOL_FRAME_CONTRACT
-ZOL_FRAME_FORWARD(EscapeRecord)
-
-ZOL_FRAME_RESET(gVendorsRec)
+zolDBRK_Frame::TableModule& module() {
+    static Table<VendorsRecord> table(gVendorsRec, layout());
+    return table;
+}
 
 }  // namespace zolDBRK_Vendors

@@ -42,25 +42,6 @@ extern VendorsRecord gVendorsRec;
 
 zolDBRK_Frame::TableModule& module();
 
-// Fills slot t (VENDOR, legacy file dataPath\VENDOR.ZOL) and creates the table with its six
-// indexes when missing; an existing table with the old column EXPENSECD gets it renamed to
-// COUNTRY. A failing create raises.
-void InitTable(int t, const QString& dataPath);
-void BuildCreateSQL(int t);
-// Current row of t into gVendorsRec.
-void LoadRecord(int t);
-void StoreRecord(int t);
-// Keys 0 VendorID, 1 VENDCODE, 2 BUSINESS VENDCODE, 3 LASTNAME VENDCODE, 4 ZIP, 5 MAILCODE;
-// any other number defines nothing.
-void SetKey(int t, int key);
-// The literal value list of an insert of gVendorsRec.
-QString InsertValues();
-// The record's text fields made safe for a quoted literal, in place, by each field's quote rule.
-void EscapeRecord();
-
-// Clears gVendorsRec: texts blank, numbers 0 (tests, a new run).
-void reset();
-
 // ---- zolFwr's lookup search ----
 // Blanks every column of t's current row (not saved): numbers 0, texts empty.
 void BlankRow(int t);

@@ -28,25 +28,15 @@ QString numberingStatement(const QString& table) {
 
 }  // namespace
 
-zolDBRK_Frame::KeyDef key(int k, std::initializer_list<const char*> columns) {
-    zolDBRK_Frame::KeyDef d{k, {}};
-    for (const char* c : columns) d.columns << QLatin1String(c);
-    return d;
-}
-
-QString NumberedName(const QString& base, const QString& number) {
-    const QString n = number.trimmed();
-    if (n.isEmpty()) return base;
-    return SqlDialect::isStoreSuffix(n) ? base + n : QString();
-}
-
-void NameByNumber(zolDBRK_Frame::TableModule& table) {
-    table.tableNameFor = [&table](int, const zolDBRK_Frame::InitArgs& a) { return NumberedName(table.sqlName, a.store); };
+bool HasColumn(const QString& table, const QString& column) {
+    for (const zolColumnInfo& c : M::Columns(table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 bool NumberRows(int t, const QStringList& indexes) {
     const QString table = M::gTableDefs().at(t).TableName;
-    if (!SqlDialect::isIdentifier(table) || zolTables::HasColumn(table, QStringLiteral("UID"))) return true;
+    if (!SqlDialect::isIdentifier(table) || HasColumn(table, QStringLiteral("UID"))) return true;
     if (!M::BeginTrans()) return false;
     if (!M::AddColumn(t, QStringLiteral("UID"), QStringLiteral("INTEGER"))) {
         M::AbortTrans();

@@ -111,11 +111,11 @@ void mpNewStoreDefaults(StoreRecord& rec) {
 }
 
 bool ReadStore(const QString& storeText) {
-    zolDBRK_Store::ClearRecord();
+    zolDBRK_Store::module().ClearRecord();
     const QString key = StoreKey(storeText);
     zolDBRK_Store::gStoreRec.StoreNumber = key;
     if (readRow(opGetEqual)) return true;
-    zolDBRK_Store::ClearRecord();
+    zolDBRK_Store::module().ClearRecord();
     zolDBRK_Store::gStoreRec.StoreNumber = key;
     mpNewStoreDefaults(zolDBRK_Store::gStoreRec);
     return false;

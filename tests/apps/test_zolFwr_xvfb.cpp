@@ -83,7 +83,7 @@ protected:
         goDataPath().setDataPath(data);
         F::gp_RegisterAll();
         ASSERT_FALSE(F::OpenAllTables());
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.StoreNumber = 12;
         zolDBRK_Common::gCommonRec.MultiStore = "N";
         ASSERT_TRUE(M::DBOperation(F::fwrCommon, opInsert, 0));

@@ -7,7 +7,7 @@
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "zolProcess.h"
 #include "zolTest.h"
 
@@ -43,13 +43,13 @@ protected:
         ZolDBRK_MSDE::reset();
         goDataPath().setDataPath(data);
         goDataPath().setStation("1");
-        zolTables::gp_RegisterAll();
+        pellTables::gp_RegisterAll();
         ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.StoreNumber = 5;
         zolDBRK_Common::gCommonRec.MultiStore = "N";
         ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblCommon, opInsert, 0));
-        zolDBRK_Store::reset();
+        zolDBRK_Store::module().reset();
         zolDBRK_Store::gStoreRec.StoreNumber = "   5";
         zolDBRK_Store::gStoreRec.Name = "Store five";
         zolDBRK_Store::gStoreRec.PollMethod = "T";

@@ -42,6 +42,30 @@ TEST(rk_Conv, ValOverflowsBeyondADouble) {
     EXPECT_EQ(Val(QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1")), 0.0);
 }
 
+TEST(rk_Conv, ValOrZeroReadsAsValAndAnOverflowAsNothing) {
+    EXPECT_EQ(ValOrZero(QStringLiteral("  12 stores")), 12.0);
+    EXPECT_EQ(ValOrZero(QStringLiteral("&HFFFF")), -1.0);
+    EXPECT_EQ(ValOrZero(QStringLiteral("1e400")), 0.0);
+    EXPECT_EQ(ValOrZero(QStringLiteral("&H100000000")), 0.0);
+}
+
+TEST(rk_Conv, TrimTakesOffBlanksOnlyNeverTabsOrLineEnds) {
+    struct Case { const char* text; const char* trim; const char* ltrim; const char* rtrim; } cases[] = {
+        {"", "", "", ""},
+        {"   ", "", "", ""},
+        {"  a b  ", "a b", "a b  ", "  a b"},
+        {"\tx \r\n", "\tx \r\n", "\tx \r\n", "\tx \r\n"},
+        {" \tx\t ", "\tx\t", "\tx\t ", " \tx\t"},
+    };
+    for (const auto& c : cases) {
+        const QString t = QString::fromLatin1(c.text);
+        EXPECT_EQ(Trim(t), QLatin1String(c.trim)) << c.text;
+        EXPECT_EQ(LTrim(t), QLatin1String(c.ltrim)) << c.text;
+        EXPECT_EQ(RTrim(t), QLatin1String(c.rtrim)) << c.text;
+    }
+    EXPECT_EQ(Trim(QString(QChar(0x00A0)) + QStringLiteral(" x ")), QString(QChar(0x00A0)) + QStringLiteral(" x"));
+}
+
 TEST(rk_Conv, CDbl_TakesOnlyAWholeNumber) {
     EXPECT_EQ(CDbl(u" 12.5 "), 12.5);
     EXPECT_EQ(CDbl(u"1,234.5"), 1234.5);

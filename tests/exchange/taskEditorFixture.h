@@ -12,7 +12,7 @@
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "transport/rk_Stores_Path.h"
 #include "zolTest.h"
 
@@ -30,8 +30,8 @@ protected:
         pellGlobal::Reset();
         pellTaskList::reset();
         ZolDBRK_MSDE::reset();
-        zolDBRK_Common::reset();
-        zolDBRK_Store::reset();
+        zolDBRK_Common::module().reset();
+        zolDBRK_Store::module().reset();
         rk_Stores_Path::reset();
         goDataPath().setDataPath(dir.path());
         pellGlobal::gsTaskListPath = dir.path();
@@ -54,8 +54,8 @@ protected:
         pellTaskListEditor::SetToday({});
         rk_Prompt::install(std::move(previousPrompter));
         rk_Stores_Path::reset();
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
         ZolDBRK_MSDE::reset();
         pellTaskList::reset();
         pellGlobal::Reset();
@@ -75,9 +75,9 @@ protected:
         rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "Engine", "SQLITE");
         rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "DBName", "zol.db");
         zolTest::writeAll(dir.file("zol.db"), QByteArray());
-        zolTables::gp_RegisterAll();
+        pellTables::gp_RegisterAll();
         ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
-        zolDBRK_Store::reset();
+        zolDBRK_Store::module().reset();
         auto& s = zolDBRK_Store::gStoreRec;
         s.StoreNumber = store.rightJustified(4, QLatin1Char(' '));
         s.Name = "Site " + store;
@@ -86,7 +86,7 @@ protected:
         s.Optimized = optimized;
         ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStore, opInsert, 0));
         // As start-up leaves it: this site's row in the Stores record.
-        zolDBRK_Store::reset();
+        zolDBRK_Store::module().reset();
         zolDBRK_Store::gStoreRec.StoreNumber = store.rightJustified(4, QLatin1Char(' '));
         ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStore, opGetEqual, 0));
     }

@@ -18,7 +18,7 @@
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -52,11 +52,11 @@ protected:
         goDataPath().setStation("2");
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
-        zolTables::gp_RegisterAll();
+        pellTables::gp_RegisterAll();
         ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.StoreNumber = 5;
-        zolDBRK_Store::reset();
+        zolDBRK_Store::module().reset();
         zolDBRK_Store::gStoreRec.StoreNumber = "   5";
         zolDBRK_Store::gStoreRec.Name = "Store five";
         ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStore, opInsert, 0));

@@ -34,7 +34,7 @@ class ViewLogWindow : public pellRunFixture {
 protected:
     void SetUp() override {
         pellRunFixture::SetUp();
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.Cname = "  Corner Market  ";
         auto p = std::make_unique<rk_Prompt::ScriptedPrompter>();
         prompter = p.get();
@@ -45,7 +45,7 @@ protected:
         frmMain::SetLogViewer({});
         frmRKPRNT_PREVIEW::setDataFolderSource({});
         rk_Prompt::install(std::move(previousPrompter));
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         pellRunFixture::TearDown();
     }
     // The shown data rows' cells.

@@ -33,7 +33,7 @@ protected:
         pellMain::reset();
         pellAutoPoll::gbEnd = false;
         pellAutoPoll::SetSliceForTests(1);
-        zolDBRK_Store::reset();
+        zolDBRK_Store::module().reset();
         zolDBRK_Store::gStoreRec.PollAfter = "2200";
         zolDBRK_Store::gStoreRec.PollBefore = "0600";
     }
@@ -41,7 +41,7 @@ protected:
         pellAutoPoll::SetSliceForTests(125);
         pellAutoPoll::gbEnd = false;
         pellPell_Ops::SetClock({});
-        zolDBRK_Store::reset();
+        zolDBRK_Store::module().reset();
         pellGlobal::Reset();
     }
     // A clock that reads `first` for `reads` reads, then `then`.

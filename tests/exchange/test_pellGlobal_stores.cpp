@@ -6,7 +6,7 @@
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "zolEngineFixture.h"
 #include "zolTest.h"
 
@@ -19,8 +19,7 @@ namespace {
 class pellOtherStores : public testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
-        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
-            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
+        ZOL_REQUIRE_ENGINE(GetParam());
         zolTest::freshSettings();
         pellGlobal::Reset();
         ZolDBRK_MSDE::reset();
@@ -33,9 +32,9 @@ protected:
         ASSERT_TRUE(ZolDBRK_MSDE::OpenDatabase());
         QString name;  // the data connection, as opening the tables leaves it
         ZolDBRK_MSDE::OpenConnection(name);
-        zolTables::gp_RegisterAll();
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        pellTables::gp_RegisterAll();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
     }
     void TearDown() override {
         ZolDBRK_MSDE::reset();
@@ -44,7 +43,7 @@ protected:
         resetGoDataPath();
     }
     void storesTable(const QStringList& numbers) {
-        zolDBRK_Store::InitTable(pellGlobal::kStoresTable, dir.path());
+        zolDBRK_Store::module().InitTable(pellGlobal::kStoresTable, {dir.path()});
         for (const QString& n : numbers)
             ASSERT_EQ(ZolDBRK_MSDE::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, "
                                                            "Attempts, Hub, Port) VALUES (?, ?, ?, 0, 0, 0, 0)"),

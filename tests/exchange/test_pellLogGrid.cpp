@@ -17,10 +17,10 @@ class LogGridTest : public pellRunFixture {
 protected:
     void SetUp() override {
         pellRunFixture::SetUp();
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
     }
     void TearDown() override {
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         pellRunFixture::TearDown();
     }
     void writeLog(const QByteArray& bytes) { ASSERT_TRUE(zolTest::writeAll(dir.file("PELLLOG.ZOL"), bytes)); }
@@ -103,7 +103,7 @@ TEST_F(LogGridTest, MissingEmptyAndUnmatchedLogsGiveTheBareTable) {
 }
 
 TEST(LogDateText, SiteStyleStepsAndFilterKeys) {
-    zolDBRK_Common::reset();
+    zolDBRK_Common::module().reset();
     EXPECT_EQ(SiteDateText(QDate(2026, 3, 12)), "03/12/2026");
     EXPECT_EQ(StepDateText("03/12/2026", 1), "03/13/2026");
     EXPECT_EQ(StepDateText("02/28/2026", 1), "03/01/2026");
@@ -118,7 +118,7 @@ TEST(LogDateText, SiteStyleStepsAndFilterKeys) {
     EXPECT_EQ(StepDateText("13/01/2026", 1), "14/01/2026");
     EXPECT_EQ(StepDateText("31/12/2026", 1), "01/01/2027");
     EXPECT_EQ(LogFilterKey("12/03/2026"), "20260312");
-    zolDBRK_Common::reset();
+    zolDBRK_Common::module().reset();
 }
 
 }  // namespace

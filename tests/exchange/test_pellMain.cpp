@@ -16,7 +16,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Station.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -52,7 +52,7 @@ protected:
         set("DATABASE", "STATION", "2");
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
-        zolTables::gp_RegisterAll();
+        pellTables::gp_RegisterAll();
     }
     void TearDown() override {
         rk_Shell::gp_ResetCommandLine();
@@ -73,20 +73,20 @@ protected:
         goDataPath().setDataPath(data);
         goDataPath().setStation("2");
         ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.StoreNumber = static_cast<qint16>(store);
         zolDBRK_Common::gCommonRec.MultiStore = multiStore;
         ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblCommon, opInsert, 0));
-        zolDBRK_Station::reset();
+        zolDBRK_Station::module().reset();
         zolDBRK_Station::gStationRec.Station = 2;
         ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStation, opInsert, 0));
-        zolDBRK_Store::reset();
+        zolDBRK_Store::module().reset();
         zolDBRK_Store::gStoreRec.StoreNumber = QString::number(store).rightJustified(4);
         zolDBRK_Store::gStoreRec.Name = "This store";
         ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStore, opInsert, 0));
         ZolDBRK_MSDE::reset();
-        zolDBRK_Common::reset();
-        zolDBRK_Store::reset();
+        zolDBRK_Common::module().reset();
+        zolDBRK_Store::module().reset();
     }
     void siteRole(const QString& value) {
         clsINI_Services ini;

@@ -56,7 +56,7 @@ TEST(PollingWindowClock, TheSetClockIsTheOneRead) {
     pellPell_Ops::SetClock([] { return at(6, 1); });
     EXPECT_FALSE(IsInPollingWindow("2200", "0600"));
     EXPECT_TRUE(IsPollingWindowOver("2200", "0600"));
-    zolDBRK_Store::reset();
+    zolDBRK_Store::module().reset();
     zolDBRK_Store::gStoreRec.PollAfter = "0100";
     zolDBRK_Store::gStoreRec.PollBefore = "0600";
     pellPell_Ops::SetClock([] { return at(3, 0); });
@@ -64,7 +64,7 @@ TEST(PollingWindowClock, TheSetClockIsTheOneRead) {
     pellPell_Ops::SetClock([] { return at(7, 0); });
     EXPECT_FALSE(pellPell_Ops::IsInStorePollingWindow());
     pellPell_Ops::SetClock({});
-    zolDBRK_Store::reset();
+    zolDBRK_Store::module().reset();
 }
 
 TEST(PollingTimes, Formats) {

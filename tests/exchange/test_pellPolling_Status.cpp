@@ -11,7 +11,7 @@
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "zolEngineFixture.h"
 #include "zolTest.h"
 
@@ -32,8 +32,7 @@ struct Row {
 class PollingStatus : public testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
-        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
-            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
+        ZOL_REQUIRE_ENGINE(GetParam());
         zolTest::freshSettings();
         pellGlobal::Reset();
         S::reset();
@@ -44,11 +43,11 @@ protected:
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
         zolEngineTest::configureDatabase(GetParam(), dir.path(), QStringLiteral("zolpoll"));
-        zolTables::gp_RegisterAll();
+        pellTables::gp_RegisterAll();
         ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
         pellDisplayInstalled = pellDisplay::install(&display);
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
         S::SetPauseForTests([this](int ms) { pauses << ms; });
     }
     void TearDown() override {

@@ -27,7 +27,7 @@ protected:
         pellRunAll_Frame::SetPauseForTests(0);
         pellExchangeTasks::gp_RegisterTasks();
         pellHotTasks::reset();
-        zolDBRK_Store::reset();
+        zolDBRK_Store::module().reset();
         gbHubSite = false;
         rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PATHS", "ProgramFolder", dir.path());
         data = dir.path();
@@ -39,7 +39,7 @@ protected:
         rk_Prompt::install(std::move(oldPrompter));
         pellRunAll_Frame::SetPauseForTests(1000);
         pellHotTasks::reset();
-        zolDBRK_Store::reset();
+        zolDBRK_Store::module().reset();
         gbHubSite = false;
         pellRunFixture::TearDown();
     }

@@ -9,7 +9,7 @@
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "zolEngineFixture.h"
 #include "zolTest.h"
 
@@ -23,8 +23,7 @@ namespace {
 class pellStoresTest : public testing::TestWithParam<QString> {
 protected:
     void SetUp() override {
-        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
-            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
+        ZOL_REQUIRE_ENGINE(GetParam());
         zolTest::freshSettings();
         pellGlobal::Reset();
         ZolDBRK_MSDE::reset();
@@ -39,16 +38,16 @@ protected:
         ASSERT_TRUE(ZolDBRK_MSDE::OpenDatabase());
         QString name;
         ZolDBRK_MSDE::OpenConnection(name);
-        zolTables::gp_RegisterAll();
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
-        zolDBRK_Store::InitTable(pellGlobal::kStoresTable, dir.path());
+        pellTables::gp_RegisterAll();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
+        zolDBRK_Store::module().InitTable(pellGlobal::kStoresTable, {dir.path()});
     }
     void TearDown() override {
         pellDisplay::install(previousDisplay);
         ZolDBRK_MSDE::reset();
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
         if (previous) rk_Prompt::install(std::move(previous));
         pellGlobal::Reset();
         resetGoDataPath();

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         pellGlobal::Reset();
         pellTaskList::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         pellGlobal::gsTaskListPath = tmp.path();
         for (const char* n : {"HUBNIGHT.TSK", "storedesc.tsk", "ONLYDESC.TSK", "EMPTY.TSK"})
             copyFixture(QLatin1String(n), tmp.path());
@@ -38,7 +38,7 @@ protected:
         run.AutoEnd = QStringLiteral("N");
     }
     void TearDown() override {
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         pellGlobal::Reset();
         pellTaskList::reset();
     }

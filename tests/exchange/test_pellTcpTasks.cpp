@@ -13,7 +13,7 @@
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "zolEngineFixture.h"
 #include "pellRunFixture.h"
 
@@ -63,10 +63,10 @@ protected:
         ZolDBRK_MSDE::reset();
         ZolDBRK_MSDE::setRegistry(nullptr);
         zolEngineTest::configureDatabase("SQLITE", dir.path(), "zoltcp");
-        zolTables::gp_RegisterAll();
+        pellTables::gp_RegisterAll();
         ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
         pellPolling_Status_ops::reset();
         pellPolling_Status_ops::SetPauseForTests([](int) {});
         W::SetRetrySecondsForTests(0);

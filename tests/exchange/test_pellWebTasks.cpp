@@ -16,7 +16,7 @@
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "transport/pellSFTP.h"
 #include "transport/pellWeb_wMabry_Ops.h"
 #include "../transport/zolFtpServer.h"
@@ -69,11 +69,11 @@ protected:
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
         zolEngineTest::configureDatabase("SQLITE", dir.path(), QStringLiteral("zolweb"));
-        zolTables::gp_RegisterAll();
+        pellTables::gp_RegisterAll();
         ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
         installed = pellDisplay::install(&display);
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.StoreNumber = 1;
         Web::reset();
         pellSFTP::reset();
@@ -98,8 +98,8 @@ protected:
         ZolDBRK_MSDE::reset();
         if (previous) rk_Prompt::install(std::move(previous));
         pellGlobal::Reset();
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
         resetGoDataPath();
     }
     void add(const StoreRow& r) {

@@ -75,7 +75,7 @@ protected:
     void departments(const std::vector<std::pair<QString, QString>>& rows) {
         zolDBRK_Dept::InitTable(R::tblDept, dataPath);
         for (const auto& [code, name] : rows) {
-            zolDBRK_Dept::reset();
+            zolDBRK_Dept::module().reset();
             zolDBRK_Dept::module().setFieldValue(QStringLiteral("DeptCode"), code);
             zolDBRK_Dept::module().setFieldValue(QStringLiteral("Department"), name);
             zolDBRK_Dept::gDeptRec.Margin = 25.5f;

@@ -4,7 +4,7 @@
 #include "hubExportFixture.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 
 #include <QSqlQuery>
 
@@ -112,9 +112,9 @@ TEST_P(Frame, ASelectionOfManyPagesIsSentWholeInItsOrderAndMarkedOnEveryPage) {
 }
 
 TEST_P(Frame, StoresMayComeFromTheStoresTableLessTheHubsOwn) {
-    zolTables::gp_RegisterAll();
+    pellTables::gp_RegisterAll();
     zolDBRK_Common::module().setFieldValue(QStringLiteral("StoreNumber"), 1);  // the hub is store 1
-    zolDBRK_Store::InitTable(R::tblStore, dataPath);
+    zolDBRK_Store::module().InitTable(R::tblStore, {dataPath});
     for (int n : {12, 1, 5, 0})
         M::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, MaxTrys, Attempts, Hub, Port) VALUES (?, 0, 0, 0, 0)"),
                    {QString::number(n).rightJustified(4, QLatin1Char(' '))});

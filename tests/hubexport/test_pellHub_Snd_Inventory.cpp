@@ -8,7 +8,7 @@
 #include "tables/zolDBRK_Inventory_Vendors.h"
 #include "tables/zolDBRK_Notes.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 
 #include <QSqlQuery>
 
@@ -38,15 +38,15 @@ protected:
     void SetUp() override {
         HubExportTest::SetUp();
         if (IsSkipped()) return;
-        zolTables::gp_RegisterAll();
-        I::reset();
-        V::reset();
-        N::reset();
+        pellTables::gp_RegisterAll();
+        I::module().reset();
+        V::module().reset();
+        N::module().reset();
         zolDBRK_Common::module().setFieldValue(QStringLiteral("StoreNumber"), 1);  // the hub is store 1
-        zolDBRK_Store::InitTable(R::tblStore, dataPath);
+        zolDBRK_Store::module().InitTable(R::tblStore, {dataPath});
         I::InitTable(R::tblInventory, dataPath, QStringLiteral("1"));
         V::InitTable(R::tblInventoryVendors, dataPath, QStringLiteral("1"));
-        N::InitTable(R::tblNotes, dataPath);
+        N::module().InitTable(R::tblNotes, {dataPath});
         previous = pellDisplay::install(&stopping);
     }
     void TearDown() override {

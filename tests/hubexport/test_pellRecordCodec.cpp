@@ -61,7 +61,7 @@ TEST(ValueForms, DatesInTheFixedUsForm) {
 }
 
 TEST(Sections, ASectionOfARecordIsItsMarkerAndItsLinesInWindows1252) {
-    zolDBRK_Dept::reset();
+    zolDBRK_Dept::module().reset();
     auto& m = zolDBRK_Dept::module();
     m.setFieldValue(QStringLiteral("DeptCode"), QStringLiteral("001.000.000"));
     m.setFieldValue(QStringLiteral("Department"), QStringLiteral("Café"));
@@ -84,7 +84,7 @@ TEST(Sections, ASectionOfARecordIsItsMarkerAndItsLinesInWindows1252) {
 }
 
 TEST(Sections, ValueLinesReadBackIntoTheRecord) {
-    zolDBRK_Dept::reset();
+    zolDBRK_Dept::module().reset();
     auto& m = zolDBRK_Dept::module();
     C::SetFieldFromLine(m, 1, QStringLiteral("Paint"));
     C::SetFieldFromLine(m, 3, QStringLiteral(" .5 "));
@@ -97,7 +97,7 @@ TEST(Sections, ValueLinesReadBackIntoTheRecord) {
 }
 
 TEST(Packed, RecordsWriteBackToBackAndAShortTailIsTold) {
-    zolDBRK_Dept::reset();
+    zolDBRK_Dept::module().reset();
     auto& m = zolDBRK_Dept::module();
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
@@ -110,7 +110,7 @@ TEST(Packed, RecordsWriteBackToBackAndAShortTailIsTold) {
     QByteArray bytes = buf.data();
     ASSERT_EQ(bytes.size(), 2 * zolDBRK_Dept::kPackedSize);
     bytes += QByteArray(10, 'x');
-    zolDBRK_Dept::reset();
+    zolDBRK_Dept::module().reset();
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
     C::PackedFileReader r(in);

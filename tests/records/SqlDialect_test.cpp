@@ -94,3 +94,16 @@ TEST(SqlDialect, SqlServerFindsTheCurrentRowByTheValuesItWasReadWith) {
               QStringLiteral("DELETE TOP (1) FROM Stores WHERE StoreNumber=?"));
     EXPECT_EQ(d.rowIdentity(), QString());
 }
+
+TEST(SqlDialect, TrimmedColumnIndexIsAnExpressionIndexWhereTheEngineTakesOne) {
+    const QStringList lead = {QStringLiteral("VendorCode")};
+    EXPECT_EQ(SqlDialect(E::SQLite).trimmedColumnIndex(QStringLiteral("idx_trim7"), QStringLiteral("invt12"), lead,
+                                                       QStringLiteral("ItemID")),
+              QStringLiteral("Create Index idx_trim7 On invt12 (VendorCode, ltrim(ItemID) COLLATE NOCASE)"));
+    EXPECT_EQ(SqlDialect(E::PostgreSQL).trimmedColumnIndex(QStringLiteral("idx_trim2"), QStringLiteral("invt12"), {},
+                                                           QStringLiteral("ItemID")),
+              QStringLiteral("Create Index idx_trim2 On invt12 ((ltrim(ItemID) COLLATE zol_ci))"));
+    EXPECT_EQ(SqlDialect(E::SQLServer).trimmedColumnIndex(QStringLiteral("idx_trim2"), QStringLiteral("invt12"), lead,
+                                                          QStringLiteral("ItemID")),
+              QString());
+}

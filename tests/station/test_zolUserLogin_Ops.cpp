@@ -11,7 +11,7 @@
 #include "station/ui/frmPasswordEnter.h"
 #include "station/ui/frmRK_USER_LOGIN.h"
 #include "station/zolUserLogin_Ops.h"
-#include "station/zolUserLogin_Tables.h"
+#include "tables/zolUserLogin_Tables.h"
 #include "tables/zolDBRK_LoginSec.h"
 #include "tables/zolDBRK_SalesCodes.h"
 
@@ -95,10 +95,10 @@ protected:
         QCoreApplication::setApplicationName(QStringLiteral("ZOL Pell"));
         openEngine();
         R::registry().install();
-        SC::reset();
-        zolDBRK_LoginSec::reset();
-        SC::InitTable(kSales, dataPath);
-        zolDBRK_LoginSec::InitTable(kAudit, dataPath);
+        SC::module().reset();
+        zolDBRK_LoginSec::module().reset();
+        SC::module().InitTable(kSales, {dataPath});
+        zolDBRK_LoginSec::module().InitTable(kAudit, {dataPath});
         zolDBRK_Common::gCommonRec.StoreNumber = 7;
         zolUserLogin_Tables::gp_Install(clsUserLogin::Program::Pell);
         gp_ResetUserLogin();

@@ -39,7 +39,7 @@ PackedRun readDepartments(const QByteArray& bytes) {
     buf.open(QIODevice::ReadOnly);
     C::PackedFileReader r(buf);
     PackedRun run;
-    zolDBRK_Dept::reset();
+    zolDBRK_Dept::module().reset();
     while (r.next(zolDBRK_Dept::module())) run.codes << gDeptRec.DeptCode;
     run.isShort = r.isShort();
     run.shortBytes = r.shortBytes();
@@ -155,7 +155,7 @@ TEST(PackedFileReader, WhatTheWriterWritesIsReadBack) {
     QBuffer out(&data);
     out.open(QIODevice::WriteOnly);
     rk_Packed::Writer scratch;
-    zolDBRK_Dept::reset();
+    zolDBRK_Dept::module().reset();
     zolDBRK_Dept::module().setFieldValue(QStringLiteral("DeptCode"), QStringLiteral("010"));
     zolDBRK_Dept::module().setFieldValue(QStringLiteral("Department"), QStringLiteral("Caf\u00e9 \u20ac"));
     gDeptRec.Margin = 12.5f;

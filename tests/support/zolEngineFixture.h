@@ -1,12 +1,18 @@
 #pragma once
-// The database engine a test runs on: its name in parameterised test names, and the
-// "DATABASE" settings that point the record engine at a fresh database on it.
+// The database engine a test runs on: its name in parameterised test names, the
+// "DATABASE" settings that point the record engine at a fresh database on it, and the one
+// base of the database tests (DatabaseTest).
+#include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "station/clsDataPath.h"
 #include "zolTest.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace zolEngineTest {
 
@@ -37,4 +43,50 @@ inline QString configureDatabase(const QString& engine, const QString& dataPath,
     return name;
 }
 
+// A test on a fresh database of the engine its parameter names ("SQLITE" or "PSQL";
+// PostgreSQL is skipped when the run has no cluster): fresh settings, the record engine
+// reset, a temporary folder with "data" (the data path) and "prog" (the program folder),
+// a scripted prompter that records every box, and the settings pointing at the database.
+// Instantiate with ZOL_ON_EVERY_ENGINE(Suite).
+class DatabaseTest : public testing::TestWithParam<QString> {
+protected:
+    // `pgPrefix`: the prefix of the PostgreSQL database's name.
+    explicit DatabaseTest(const char* pgPrefix = "zoltest") : pgPrefix_(pgPrefix) {}
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam());
+        zolTest::freshSettings();
+        ZolDBRK_MSDE::reset();
+        ZolDBRK_MSDE::setRegistry(nullptr);
+        dir = std::make_unique<zolTest::TempDir>();
+        for (const char* d : {"data", "prog"}) QDir(dir->path()).mkpath(QLatin1String(d));
+        dataPath = dir->file(QStringLiteral("data"));
+        progPath = dir->file(QStringLiteral("prog"));
+        goDataPath().setDataPath(dataPath);
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
+                                 progPath);
+        prompter = new rk_Prompt::ScriptedPrompter;
+        previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+        dbName = configureDatabase(GetParam(), dataPath, QLatin1String(pgPrefix_));
+    }
+    void TearDown() override {
+        ZolDBRK_MSDE::reset();
+        if (previous) rk_Prompt::install(std::move(previous));
+    }
+    bool isPg() const { return GetParam() == QLatin1String("PSQL"); }
+    QByteArray sqlErrLog() const { return zolTest::readAll(dataPath + QStringLiteral("/SQLERR.log")); }
+
+    std::unique_ptr<zolTest::TempDir> dir;
+    QString dataPath, progPath, dbName;
+    rk_Prompt::ScriptedPrompter* prompter = nullptr;
+    std::unique_ptr<rk_Prompt::Prompter> previous;
+
+private:
+    const char* pgPrefix_;
+};
+
 }  // namespace zolEngineTest
+
+// Runs every test of `suite` (a DatabaseTest) on SQLite and on PostgreSQL.
+#define ZOL_ON_EVERY_ENGINE(suite)                                                                                \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), \
+                             zolEngineTest::engineName)

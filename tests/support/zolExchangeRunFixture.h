@@ -61,8 +61,7 @@ protected:
         : clock(at), workFolder_(workFolder), pgPrefix_(pgPrefix), hubSite_(hubSite) {}
 
     void SetUp() override {
-        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
-            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
+        ZOL_REQUIRE_ENGINE(GetParam());
         zolTest::freshSettings();
         M::reset();
         pellGlobal::Reset();
@@ -108,7 +107,7 @@ protected:
         ASSERT_TRUE(M::goConnection().isOpen());
         R::Register(R::tblDept, zolDBRK_Dept::module());
         R::registry().install();
-        zolDBRK_Dept::reset();
+        zolDBRK_Dept::module().reset();
     }
     // Runs the task line as the list runner does.
     bool dispatch(const QString& code, const QString& parameters) {

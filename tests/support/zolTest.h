@@ -50,3 +50,8 @@ QString binaryDir();
         if (!::zolTest::pgServer())                                                       \
             GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped"; \
     } while (0)
+// The same for a test whose engine is a parameter ("SQLITE" or "PSQL").
+#define ZOL_REQUIRE_ENGINE(engine)                                 \
+    do {                                                           \
+        if ((engine) == QLatin1String("PSQL")) ZOL_REQUIRE_PG();   \
+    } while (0)

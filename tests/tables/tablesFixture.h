@@ -10,7 +10,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Station.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "zolEngineFixture.h"
 #include "zolTest.h"
 
@@ -53,36 +53,21 @@ struct Bytes {
 
 using zolEngineTest::engineName;
 
-class TablesTest : public testing::TestWithParam<QString> {
+class TablesTest : public zolEngineTest::DatabaseTest {
 protected:
+    TablesTest() : DatabaseTest("zoltab") {}
     void SetUp() override {
-        if (GetParam() == QLatin1String("PSQL") && !zolTest::pgServer())
-            GTEST_SKIP() << "PostgreSQL: no cluster given (ZOL_TEST_PGHOST unset); skipped";
-        zolTest::freshSettings();
-        M::reset();
-        dir = std::make_unique<zolTest::TempDir>();
-        for (const char* d : {"data", "prog", "station"}) QDir(dir->path()).mkpath(QLatin1String(d));
-        dataPath = dir->file(QStringLiteral("data"));
-        goDataPath().setDataPath(dataPath);
+        DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        QDir(dir->path()).mkpath(QStringLiteral("station"));
         goDataPath().setStation(QStringLiteral("2"));
         goDataPath().setStationPath(QStringLiteral("C:\\TV\\STA2"));
-        rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
-                                 dir->file(QStringLiteral("prog")));
-        prompter = new rk_Prompt::ScriptedPrompter;
-        previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
-        configure(GetParam());
         gbHubSite = false;
-        zolTables::gp_RegisterAll();
-        zolDBRK_Common::reset();
-        zolDBRK_Station::reset();
-        zolDBRK_Store::reset();
+        pellTables::gp_RegisterAll();
+        zolDBRK_Common::module().reset();
+        zolDBRK_Station::module().reset();
+        zolDBRK_Store::module().reset();
     }
-    void TearDown() override {
-        M::reset();
-        if (previous) rk_Prompt::install(std::move(previous));
-    }
-    void configure(const QString& engine) { zolEngineTest::configureDatabase(engine, dataPath, QStringLiteral("zoltab")); }
-    bool isPg() const { return GetParam() == QLatin1String("PSQL"); }
     // Opens the engine without initialising any table (for fixtures built by SQL).
     void openEngine() {
         M::giTableCount = R::kTableCount;
@@ -151,12 +136,6 @@ protected:
         }
         return out;
     }
-    QByteArray sqlErrLog() const { return zolTest::readAll(dataPath + QStringLiteral("/SQLERR.log")); }
-
-    std::unique_ptr<zolTest::TempDir> dir;
-    QString dataPath;
-    rk_Prompt::ScriptedPrompter* prompter = nullptr;
-    std::unique_ptr<rk_Prompt::Prompter> previous;
 };
 
 }  // namespace tablesTest

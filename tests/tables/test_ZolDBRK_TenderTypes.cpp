@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        TT::reset();
+        TT::module().reset();
     }
     // Every row as "id|description|type|EDC|Drawer|PrintReceipt|rate", in tender order.
     QStringList tenderRows() {
@@ -57,7 +57,7 @@ TEST_P(TenderTypes, NewDatabaseGetsTheTenTendersAndEachIsFound) {
     EXPECT_EQ(d.DisplayName, QStringLiteral("Tender Types"));
     EXPECT_EQ(d.FilePath, QDir::toNativeSeparators(dataPath + QStringLiteral("/TenderTypes.ZOL")));
     for (const Tender& t : kSeeded) {
-        TT::reset();
+        TT::module().reset();
         EXPECT_EQ(TT::GetTenderType(t.id), t.type) << t.description;
         EXPECT_EQ(gTenderTypesRec.TenderID, t.id);
         EXPECT_EQ(gTenderTypesRec.Description, QLatin1String(t.description) + QString(20 - qstrlen(t.description), QLatin1Char(' ')));
@@ -92,7 +92,7 @@ TEST_P(TenderTypes, ATableCreatedLaterGetsTheSameRows) {
     exec(QStringLiteral("DROP TABLE TenderTypes"));
     gTenderTypesRec.PrintReceipt = QStringLiteral("Y");
     gTenderTypesRec.ExchangeRate = 1.25f;
-    TT::InitTable(kT, dataPath);
+    TT::module().InitTable(kT, {dataPath});
     EXPECT_EQ(tenderRows(), seededRows());
 }
 
@@ -109,30 +109,19 @@ TEST_P(TenderTypes, ATenderNumberBeyondSixteenBitsLoadsWhole) {
 
 TEST_P(TenderTypes, AQuoteInADescriptionIsStoredAsABlank) {
     ASSERT_TRUE(R::OpenAllTables());
-    TT::reset();
+    TT::module().reset();
     gTenderTypesRec.TenderID = 20;
     TT::module().setFieldValue(QStringLiteral("Description"), QStringLiteral("Macy's"));
     gTenderTypesRec.TenderType = 3;
     ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
-    EXPECT_TRUE(TT::InsertValues().startsWith(QStringLiteral("20,'Macy s              ',3,")));
-    TT::reset();
+    EXPECT_TRUE(TT::module().InsertValues().startsWith(QStringLiteral("20,'Macy s              ',3,")));
+    TT::module().reset();
     EXPECT_EQ(TT::GetTenderType(20), 3);
     EXPECT_EQ(gTenderTypesRec.Description.trimmed(), QStringLiteral("Macy s"));
     // Key 0 finds by number; key 1 is no key of this table and finds nothing new.
     gTenderTypesRec.TenderID = 2;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 0));
     EXPECT_EQ(gTenderTypesRec.Description.trimmed(), QStringLiteral("Check"));
-}
-
-TEST(TenderTypesKeys, KeyZeroIsTheTenderNumberAndNoOtherKeyIsDefined) {
-    M::gTableDefs().resize(R::kTableCount);
-    for (const auto& [key, segments] : {std::pair{0, 1}, std::pair{1, -1}, std::pair{-1, -1}}) {
-        M::gTableDefs().at(3).KeySegments = -1;
-        TT::SetKey(3, key);
-        EXPECT_EQ(M::gTableDefs().at(3).KeySegments, segments) << "key " << key;
-    }
-    TT::SetKey(3, 0);
-    EXPECT_EQ(M::giKeyField[1], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TenderTypes, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

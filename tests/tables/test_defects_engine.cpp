@@ -16,11 +16,11 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        V::reset();
+        V::module().reset();
         ASSERT_TRUE(R::OpenAllTables());
     }
     void insert(qint32 id, const QString& code, const QString& zip) {
-        V::reset();
+        V::module().reset();
         gVendorsRec.VendorID = id;
         V::module().setFieldValue(QStringLiteral("VENDCODE"), code);
         V::module().setFieldValue(QStringLiteral("ZIP"), zip);
@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
     }
     bool findId(qint32 id) {
-        V::reset();
+        V::module().reset();
         gVendorsRec.VendorID = id;
         return M::DBOperation(kT, opGetEqual, 0);
     }
@@ -83,7 +83,7 @@ TEST_P(EngineRules, AmountsAreRoundedToTheColumnScaleExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.currency);
         ++id;
-        V::reset();
+        V::module().reset();
         gVendorsRec.VendorID = id;
         V::module().setFieldValue(QStringLiteral("VENDCODE"), QStringLiteral("R%1").arg(id));
         gVendorsRec.BALANCE = c.currency;

@@ -13,11 +13,11 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        AD::reset();
+        AD::module().reset();
         ASSERT_TRUE(R::OpenAllTables());
     }
     bool define(qint16 id, const QString& description) {
-        AD::reset();
+        AD::module().reset();
         gAdditionalInfoDefinitionsRec.DefinitionID = id;
         AD::module().setFieldValue(QStringLiteral("Description"), description);
         return M::DBOperation(kT, opInsert, 0);
@@ -33,7 +33,7 @@ TEST_P(AIDefs, NumbersAndDescriptionsAreUnique) {
     EXPECT_FALSE(define(5, QStringLiteral("Size")));
     EXPECT_EQ(M::gsDBMessage, QStringLiteral("Duplicate Key"));
     ASSERT_TRUE(define(6, QStringLiteral("Size")));
-    AD::reset();
+    AD::module().reset();
     ASSERT_TRUE(M::DBOperation(kT, opGetFirst, 0));
     EXPECT_EQ(gAdditionalInfoDefinitionsRec.DefinitionID, 5);
     ASSERT_TRUE(M::DBOperation(kT, opGetNext, 0));
@@ -43,7 +43,7 @@ TEST_P(AIDefs, NumbersAndDescriptionsAreUnique) {
 TEST_P(AIDefs, QuoteInADescriptionIsStoredAndFoundAsABlank) {
     ASSERT_TRUE(define(1, QStringLiteral("Owner's name")));
     EXPECT_EQ(column(QStringLiteral("SELECT rtrim(Description) FROM AIDEF")), QStringList{QStringLiteral("Owner s name")});
-    AD::reset();
+    AD::module().reset();
     AD::module().setFieldValue(QStringLiteral("Description"), QStringLiteral("Owner's name"));
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 1));
     EXPECT_EQ(gAdditionalInfoDefinitionsRec.DefinitionID, 1);

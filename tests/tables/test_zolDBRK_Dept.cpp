@@ -28,7 +28,7 @@ QByteArray defaultDepartmentBytes() {
 }  // namespace
 
 TEST(DeptRecordLayout, FieldsPackAtTheirOffsets) {
-    D::reset();
+    D::module().reset();
     gDeptRec.DeptCode = QStringLiteral("123.456.789X");  // one character too many
     gDeptRec.Department = QStringLiteral("Hardware");
     gDeptRec.Margin = 1.5f;
@@ -46,20 +46,20 @@ TEST(DeptRecordLayout, FieldsPackAtTheirOffsets) {
     EXPECT_EQ(b.mid(58, 33), QByteArray("end").leftJustified(33, ' '));
     EXPECT_EQ(qFromLittleEndian<qint16>(b.constData() + 91), 3);
     // Unpacked into a cleared record, the same bytes give the same record.
-    D::reset();
+    D::module().reset();
     rk_Packed::Reader r(b);
     ASSERT_TRUE(D::module().Unpack(r));
     EXPECT_EQ(D::module().Pack(), b);
 }
 
 TEST(DeptRecordLayout, EscapeRecordBlanksLoneQuotesAndKeepsPairs) {
-    D::reset();
+    D::module().reset();
     D::module().setFieldValue(QStringLiteral("Department"), QStringLiteral("Bob's ''Best''"));
     D::module().setFieldValue(QStringLiteral("Spare1"), QString(10, QChar(0)));
-    D::EscapeRecord();
+    D::module().EscapeRecord();
     EXPECT_EQ(gDeptRec.Department, QStringLiteral("Bob s ''Best''").leftJustified(20, QLatin1Char(' ')));
     EXPECT_EQ(gDeptRec.Spare1, QString(10, QLatin1Char(' '))) << "an unfilled text goes in as blanks";
-    D::EscapeRecord();
+    D::module().EscapeRecord();
     EXPECT_EQ(gDeptRec.Department, QStringLiteral("Bob s ''Best''").leftJustified(20, QLatin1Char(' ')))
         << "escaping twice changes nothing";
 }
@@ -71,7 +71,7 @@ protected:
         TablesTest::SetUp();
         if (IsSkipped()) return;
         R::Register(kT, D::module());
-        D::reset();
+        D::module().reset();
         openEngine();
         R::registry().install();  // what OpenAllTables does before it initialises the tables
     }
@@ -80,7 +80,7 @@ protected:
         TablesTest::TearDown();
     }
     void insert(const QString& code, const QString& name, int printer = -1) {
-        D::reset();
+        D::module().reset();
         gDeptRec.DeptCode = code.leftJustified(11, QLatin1Char(' '));
         gDeptRec.Department = name.leftJustified(20, QLatin1Char(' '));
         gDeptRec.Margin = 25.5f;
@@ -108,7 +108,7 @@ TEST_P(Dept, ANewTableHoldsTheDefaultDepartmentWhichPacksToTheExchangeRecord) {
               (QStringList{"deptcode", "department", "taxcode", "margin", "discount", "poll", "verifyage", "spare1",
                            "checkage", "salecomm", "spare2", "printer"}));
 
-    D::reset();
+    D::module().reset();
     gDeptRec.Printer = 7;  // whatever the record held before the read
     ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM Departments"), kT));
     R::LoadRecord(kT);
@@ -127,12 +127,12 @@ TEST_P(Dept, AnExistingTableIsNeverSeededAgainEvenWhenEmpty) {
 }
 
 TEST_P(Dept, DefaultDepartmentValueListQuotesTheMargin) {
-    D::reset();
+    D::module().reset();
     D::module().ClearRecord();
     gDeptRec.Spare1 = QString();
     gDeptRec.Spare2 = QString();
     D::InitTable(kT, dataPath);
-    const QString v = D::InsertValues();
+    const QString v = D::module().InsertValues();
     EXPECT_TRUE(v.startsWith(QStringLiteral("'001.000.000','General             ',' ','10','   ','Y',")))
         << v.toStdString();
     EXPECT_TRUE(v.endsWith(QStringLiteral("',-1"))) << v.toStdString();
@@ -174,16 +174,16 @@ TEST_P(Dept, KeyZeroNeedsTheNameKeyOneOnlyTheCode) {
     EXPECT_TRUE(getEqual(1, QStringLiteral("001.000.000"), QStringLiteral("Other")));
     EXPECT_EQ(gDeptRec.Department.trimmed(), QStringLiteral("General"));
     // A key the module does not define leaves the key in force.
-    D::SetKey(kT, 1);
+    D::module().SetKey(kT, 1);
     const qint16 segs = M::gTableDefs().at(kT).KeySegments;
-    D::SetKey(kT, -1);
-    D::SetKey(kT, 2);
+    D::module().SetKey(kT, -1);
+    D::module().SetKey(kT, 2);
     EXPECT_EQ(M::gTableDefs().at(kT).KeySegments, segs);
 }
 
 TEST_P(Dept, ADuplicateCodeIsRefusedQuietly) {
     D::InitTable(kT, dataPath);
-    D::reset();
+    D::module().reset();
     gDeptRec.DeptCode = QStringLiteral("001.000.000");
     gDeptRec.Department = QStringLiteral("Again");
     EXPECT_FALSE(M::DBOperation(kT, opInsert, 1));

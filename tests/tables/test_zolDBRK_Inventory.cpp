@@ -92,7 +92,7 @@ QByteArray goldenItem() {
 }  // namespace
 
 TEST(InventoryRecordLayout, AnItemPacksToThe328ByteLayoutAndBack) {
-    I::reset();
+    I::module().reset();
     auto& m = I::module();
     ASSERT_EQ(m.fieldCount(), 57);
     const auto& layout = itemLayout();
@@ -109,7 +109,7 @@ TEST(InventoryRecordLayout, AnItemPacksToThe328ByteLayoutAndBack) {
     }
     EXPECT_EQ(got, want);
 
-    I::reset();
+    I::module().reset();
     rk_Packed::Reader r(want.constData(), want.size());
     ASSERT_TRUE(m.Unpack(r));
     EXPECT_EQ(gInventoryRec.SL, valueFor(layout[0]).toString().leftJustified(8, QLatin1Char(' ')));
@@ -120,14 +120,14 @@ TEST(InventoryRecordLayout, AnItemPacksToThe328ByteLayoutAndBack) {
 }
 
 TEST(InventoryRecordLayout, ClearRecordIsANewItem) {
-    I::reset();
+    I::module().reset();
     gInventoryRec.Price = 5;
     I::ClearRecord();
     EXPECT_EQ(gInventoryRec.QTYINPACK, 1);
     EXPECT_EQ(gInventoryRec.AllowDiscounts, QStringLiteral("Y"));
     EXPECT_EQ(gInventoryRec.StoreRef, QStringLiteral("0").leftJustified(30, QLatin1Char(' ')));
     EXPECT_EQ(gInventoryRec.Price, 0);
-    const QString v = I::InsertValues();
+    const QString v = I::module().InsertValues();
     EXPECT_EQ(SqlDialect::splitTopLevel(v).size(), 57) << v.toStdString();
     EXPECT_TRUE(v.contains(QStringLiteral(",'0',0,'        ',"))) << "RegionID between quotes: " << v.toStdString();
 }
@@ -142,7 +142,7 @@ TEST(InventoryRecordLayout, EscapeRecordDoublesShortDescriptionsAndBlanksTheRest
     for (const Case& c : {Case{QStringLiteral("JOE'S HAT"), QStringLiteral("JOE''S HAT")},
                           Case{full, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY BCDE")},
                           Case{cut29, QString(26, QLatin1Char('X')) + QStringLiteral("''Y'")}}) {
-        I::reset();
+        I::module().reset();
         gInventoryRec.Description = c.description.leftJustified(30, QLatin1Char(' '));
         gInventoryRec.ItemID = QStringLiteral("A'B");
         gInventoryRec.StoreRef = QStringLiteral("R'S");
@@ -154,11 +154,11 @@ TEST(InventoryRecordLayout, EscapeRecordDoublesShortDescriptionsAndBlanksTheRest
 }
 
 TEST(InventoryRecordLayout, ACutQuoteIsClosedInTheValueList) {
-    I::reset();
+    I::module().reset();
     I::ClearRecord();
     gInventoryRec.Description = (QString(26, QLatin1Char('X')) + QStringLiteral("'Y'")).leftJustified(30, QLatin1Char(' '));
     gInventoryRec.SubDescription = (QString(16, QLatin1Char('Z')) + QStringLiteral("'W'")).leftJustified(20, QLatin1Char(' '));
-    const QString v = I::InsertValues();
+    const QString v = I::module().InsertValues();
     // Every literal is closed: the list splits into its 57 values.
     EXPECT_EQ(SqlDialect::splitTopLevel(v).size(), 57) << v.toStdString();
     EXPECT_TRUE(v.contains(QString(26, QLatin1Char('X')) + QStringLiteral("''Y''"))) << v.toStdString();
@@ -170,7 +170,7 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        I::reset();
+        I::module().reset();
         openEngine();
         R::registry().install();
     }
@@ -239,7 +239,7 @@ TEST_P(Inventory, LoadRulesQuantityInPackNullsAndTheSingleQuantity) {
     I::InitTable(kT, dataPath, QStringLiteral("1"));
     insertItem(1, QStringLiteral("A1"), QStringLiteral("ITEM-A1"));
     exec(QStringLiteral("UPDATE invt1 SET QTYINPACK = 0, QtyOnHand = 1234.5678, PenLiqorUnit = NULL, BPL3 = NULL"));
-    I::reset();
+    I::module().reset();
     gInventoryRec.RecordNum = 1;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 0));
     EXPECT_EQ(gInventoryRec.QTYINPACK, 1);
@@ -276,7 +276,7 @@ TEST_P(Inventory, KeyedReadsOnItemIdFindTheCodeWithoutLeadingBlanksThroughAnInde
     struct Case { int key; QStringList params; };
     for (const Case& c : {Case{2, {QStringLiteral("ID-777")}}, Case{7, {QString(), QStringLiteral("ID-777")}},
                           Case{8, {QString(), QStringLiteral("ID-777")}}}) {
-        I::reset();
+        I::module().reset();
         gInventoryRec.ItemID = QStringLiteral("ID-777");
         QString sql;
         ASSERT_TRUE(M::DBOperation(kT, opGetEqual, c.key, false, 0, &sql)) << c.key;
@@ -335,7 +335,7 @@ TEST_P(Inventory, AnOldLayoutWithRowsIsUpgradedAndKeepsThem) {
 
     // The rows are all there, with the price factor in its new column.
     EXPECT_EQ(M::CountRows(kT), 3);
-    I::reset();
+    I::module().reset();
     gInventoryRec.RecordNum = 3;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 0));
     EXPECT_EQ(gInventoryRec.ItemID, QStringLiteral("OLDITEM-3").leftJustified(25, QLatin1Char(' ')));

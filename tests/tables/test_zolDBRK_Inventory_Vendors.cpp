@@ -13,7 +13,7 @@ namespace V = zolDBRK_Inventory_Vendors;
 namespace U = zolDBRK_Upc;
 
 TEST(UpcRecordLayout, AUpcRowPacksTo58Bytes) {
-    U::reset();
+    U::module().reset();
     gUpcRec.SL = QStringLiteral("SL1");
     gUpcRec.UPC = QStringLiteral("012345678905");
     gUpcRec.LABEL = QStringLiteral("Label \xC4");
@@ -29,7 +29,7 @@ TEST(UpcRecordLayout, AUpcRowPacksTo58Bytes) {
     want += QByteArray(n, 4);
     ASSERT_EQ(want.size(), U::kPackedSize);
     EXPECT_EQ(U::module().Pack().toHex(), want.toHex());
-    U::reset();
+    U::module().reset();
     rk_Packed::Reader r(want.constData(), want.size());
     ASSERT_TRUE(U::module().Unpack(r));
     EXPECT_EQ(gUpcRec.InvUID, -70001);
@@ -37,9 +37,9 @@ TEST(UpcRecordLayout, AUpcRowPacksTo58Bytes) {
 }
 
 TEST(InventoryVendorsRecordLayout, ClearedValueList) {
-    V::reset();
+    V::module().reset();
     V::ClearRecord();
-    EXPECT_EQ(V::InsertValues(), QStringLiteral("0,'") + QString(15, QLatin1Char(' ')) + QStringLiteral("','") +
+    EXPECT_EQ(V::module().InsertValues(), QStringLiteral("0,'") + QString(15, QLatin1Char(' ')) + QStringLiteral("','") +
                                      QString(25, QLatin1Char(' ')) + QStringLiteral("','") + QString(25, QLatin1Char(' ')) +
                                      QStringLiteral("',0"));
     EXPECT_EQ(V::module().PackedSize(), V::kPackedSize);
@@ -52,8 +52,8 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        V::reset();
-        U::reset();
+        V::module().reset();
+        U::module().reset();
         openEngine();
         R::registry().install();
     }
@@ -75,18 +75,18 @@ TEST_P(ItemVendors, EachStoreHasItsTablesAndTheSlotNamesTheLast) {
     EXPECT_EQ(M::gTableDefs().at(kV).DisplayName, QStringLiteral("Inventory Vendors"));
     EXPECT_EQ(columnsOf(QStringLiteral("InvtVendors12")).size(), 5);
     EXPECT_EQ(indexesOf(QStringLiteral("InvtVendors14")).size(), 3 + 1);
-    U::InitTable(kU, dataPath, QStringLiteral("12"));
+    U::module().InitTable(kU, {dataPath, QStringLiteral("12")});
     EXPECT_EQ(M::gTableDefs().at(kU).TableName, QStringLiteral("UPC12"));
     EXPECT_EQ(M::gTableDefs().at(kU).DisplayName, QStringLiteral("UPC Lookup"));
     EXPECT_EQ(indexesOf(QStringLiteral("UPC12")).size(), 5);
     // Every start after the first runs nothing that changes the schema.
     const QStringList once = schema();
     V::InitTable(kV, dataPath, QStringLiteral("14"));
-    U::InitTable(kU, dataPath, QStringLiteral("12"));
+    U::module().InitTable(kU, {dataPath, QStringLiteral("12")});
     EXPECT_EQ(schema(), once);
     for (const char* bad : {"123456", "x1"}) {
         V::InitTable(kV, dataPath, QLatin1String(bad));
-        U::InitTable(kU, dataPath, QLatin1String(bad));
+        U::module().InitTable(kU, {dataPath, QLatin1String(bad)});
         EXPECT_TRUE(M::gTableDefs().at(kV).TableName.isEmpty());
         EXPECT_TRUE(M::gTableDefs().at(kU).TableName.isEmpty());
     }
@@ -107,7 +107,7 @@ TEST_P(ItemVendors, AnOldNarrowTableIsWidenedWithItsRows) {
                              QStringLiteral("abcdefghijklmnopqrstuvwxy")));
     EXPECT_FALSE(insertVendor(10, QStringLiteral("V9"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"), QString()))
         << "idx_2 over the widened column";
-    V::reset();
+    V::module().reset();
     gInventoryVendorsRec.ItemID = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY");
     ASSERT_TRUE(M::DBOperation(kV, opGetEqual, 3));
     EXPECT_EQ(gInventoryVendorsRec.CatalogID, QStringLiteral("abcdefghijklmnopqrstuvwxy"));
@@ -124,13 +124,13 @@ TEST_P(ItemVendors, KeysThreeAndFourAndTheCostCap) {
     V::InitTable(kV, dataPath, QStringLiteral("1"));
     ASSERT_TRUE(insertVendor(1, QStringLiteral("V1"), QStringLiteral("SAME"), QStringLiteral("C1"), 9'999'999'990'000LL));
     ASSERT_TRUE(insertVendor(2, QStringLiteral("V2"), QStringLiteral("I2"), QStringLiteral("SAME"), 10'000'000'000'000LL));
-    V::reset();
+    V::module().reset();
     gInventoryVendorsRec.ItemID = QStringLiteral("SAME");
     gInventoryVendorsRec.CatalogID = QStringLiteral("SAME");
     ASSERT_TRUE(M::DBOperation(kV, opGetEqual, 3));
     EXPECT_EQ(gInventoryVendorsRec.RecordNum, 1) << "key 3 is the item code";
     EXPECT_EQ(gInventoryVendorsRec.Cost, 9'999'999'990'000LL) << "999,999,999 is kept";
-    V::reset();
+    V::module().reset();
     gInventoryVendorsRec.CatalogID = QStringLiteral("SAME");
     ASSERT_TRUE(M::DBOperation(kV, opGetEqual, 4));
     EXPECT_EQ(gInventoryVendorsRec.RecordNum, 2) << "key 4 is the catalogue number";
@@ -138,7 +138,7 @@ TEST_P(ItemVendors, KeysThreeAndFourAndTheCostCap) {
 }
 
 TEST_P(ItemVendors, UpcCodesAreUniqueAndKeyOneReadsByItemThenCode) {
-    U::InitTable(kU, dataPath, QStringLiteral("2"));
+    U::module().InitTable(kU, {dataPath, QStringLiteral("2")});
     auto put = [&](const QString& sl, const QString& upc, const QString& label) {
         gUpcRec.SL = sl;
         gUpcRec.UPC = upc;
@@ -152,7 +152,7 @@ TEST_P(ItemVendors, UpcCodesAreUniqueAndKeyOneReadsByItemThenCode) {
     ASSERT_TRUE(put(QStringLiteral("A"), QStringLiteral("111"), QString()));
     EXPECT_FALSE(put(QStringLiteral("B"), QStringLiteral("111"), QString())) << "a bar code names one row";
     EXPECT_EQ(column(QStringLiteral("SELECT LABEL FROM UPC2 WHERE UPC = '222'")).value(0).trimmed(), QStringLiteral("Bob s"));
-    U::SetKey(kU, 1);
+    U::module().SetKey(kU, 1);
     EXPECT_EQ(M::gTableDefs().at(kU).KeySegments, 2);
     ASSERT_TRUE(M::DBOperation(kU, opGetFirst, 1));
     EXPECT_EQ(gUpcRec.UPC.trimmed(), QStringLiteral("111")) << "item code, then bar code";

@@ -13,8 +13,8 @@ using NA::gNameAdditionalInfoRec;
 using VA::gVendorAdditionalInfoRec;
 
 TEST(AdditionalInfoRecordLayout, BothPackToThe121ByteRecordAndBack) {
-    NA::reset();
-    VA::reset();
+    NA::module().reset();
+    VA::module().reset();
     expectRoundTrip(NA::module(), {{"ARCode", 0, K::Text, 15}, {"DefinitionID", 15, K::Int16},
                                    {"Info", 17, K::Text, 100}, {"UID", 117, K::Int32}}, 121);
     expectRoundTrip(VA::module(), {{"APCode", 0, K::Text, 15}, {"DefinitionID", 15, K::Int16},
@@ -38,8 +38,8 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        NA::reset();
-        VA::reset();
+        NA::module().reset();
+        VA::module().reset();
     }
     QStringList uidsByCode(const AITable& a) {
         return column(QStringLiteral("SELECT rtrim(%1) || ':' || UID FROM %2 ORDER BY UID").arg(QLatin1String(a.code),
@@ -116,7 +116,7 @@ TEST_P(AdditionalInfo, NextUIDFollowsTheHighestRowNumber) {
     ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT rtrim(ARCode) || '|' || rtrim(Info) FROM NameAdditionalInfo WHERE UID = 42")),
               QStringList{QStringLiteral("D ARCY|Lee s")});
-    NA::reset();
+    NA::module().reset();
     NA::module().setFieldValue(QStringLiteral("ARCode"), QStringLiteral("D'ARCY"));
     gNameAdditionalInfoRec.DefinitionID = 2;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 1));

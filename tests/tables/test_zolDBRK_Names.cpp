@@ -36,7 +36,7 @@ const std::vector<Slot> kNamesLayout = {
 }  // namespace
 
 TEST(NamesRecordLayout, PacksToThe502ByteCustomerRecordAndBack) {
-    N::reset();
+    N::module().reset();
     expectRoundTrip(N::module(), kNamesLayout, 502);
 }
 
@@ -55,7 +55,7 @@ TEST(NamesRecordLayout, ClearRecordGivesTheSitesStoreCostPlusAndAddressTwo) {
     EXPECT_EQ(qFromLittleEndian<qint16>(b.constData() + 262), 7);
     EXPECT_EQ(qFromLittleEndian<qint16>(b.constData() + 408), -1);
     EXPECT_EQ(b.mid(333, 30), QByteArray("0").leftJustified(30, ' '));
-    zolDBRK_Common::reset();
+    zolDBRK_Common::module().reset();
 }
 
 class Names : public TablesTest {
@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        N::reset();
+        N::module().reset();
         ASSERT_TRUE(R::OpenAllTables());
     }
     void customer(qint32 id, const QString& code, const QString& last = QString(), const QString& first = QString(),

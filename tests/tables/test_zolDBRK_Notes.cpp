@@ -13,11 +13,11 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        NT::reset();
+        NT::module().reset();
         ASSERT_TRUE(R::OpenAllTables());
     }
     void line(const char* file, const QString& ref, const char* num, const QString& text) {
-        NT::reset();
+        NT::module().reset();
         NT::module().setFieldValue(QStringLiteral("FILECODE"), QLatin1String(file));
         NT::module().setFieldValue(QStringLiteral("REFCODE"), ref);
         NT::module().setFieldValue(QStringLiteral("LINENUM"), QLatin1String(num));
@@ -25,7 +25,7 @@ protected:
         gNotesRec.NOTEWIDTH = 60;
     }
     bool find(const char* file, const QString& ref, const char* num) {
-        NT::reset();
+        NT::module().reset();
         NT::module().setFieldValue(QStringLiteral("FILECODE"), QLatin1String(file));
         NT::module().setFieldValue(QStringLiteral("REFCODE"), ref);
         NT::module().setFieldValue(QStringLiteral("LINENUM"), QLatin1String(num));

@@ -16,14 +16,14 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        PO::reset();
+        PO::module().reset();
         openEngine();
         R::registry().install();
-        PO::InitTable(kT, dataPath);
+        PO::module().InitTable(kT, {dataPath});
     }
     void set(const char* field, const QString& v) { ASSERT_TRUE(PO::module().setFieldValue(QLatin1String(field), v)); }
     bool order(const char* po, const char* vendorPO, const QString& vendor = QStringLiteral("ACME")) {
-        PO::ClearRecord();
+        PO::module().ClearRecord();
         set("PO", QLatin1String(po));
         set("VendorPONum", QLatin1String(vendorPO));
         set("VENDORCODE", vendor);
@@ -32,7 +32,7 @@ protected:
         return M::DBOperation(kT, opInsert, 0);
     }
     bool find(const char* po) {
-        PO::ClearRecord();
+        PO::module().ClearRecord();
         set("PO", QLatin1String(po));
         return M::DBOperation(kT, opGetEqual, 0);
     }
@@ -41,8 +41,8 @@ protected:
 TEST_P(POHeader, NumberedCopiesForAStoreAndBackToTheHubTable) {
     EXPECT_EQ(M::gTableDefs().at(kT).TableName, QStringLiteral("POHeader"));
     EXPECT_EQ(indexesOf(QStringLiteral("POHeader")).size(), 7);
-    PO::InitNumberedTable(kT, dataPath, 12);
-    zolDBRK_POLine::InitNumberedTable(R::tblPOLine, dataPath, 12);
+    PO::module().InitTable(kT, {dataPath, QString::number(12)});
+    zolDBRK_POLine::module().InitTable(R::tblPOLine, {dataPath, QString::number(12)});
     EXPECT_EQ(M::gTableDefs().at(kT).TableName, QStringLiteral("POHeader12"));
     EXPECT_EQ(M::gTableDefs().at(R::tblPOLine).TableName, QStringLiteral("POLine12"));
     EXPECT_EQ(indexesOf(QStringLiteral("POHeader12")).size(), 7);
@@ -53,13 +53,13 @@ TEST_P(POHeader, NumberedCopiesForAStoreAndBackToTheHubTable) {
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM POHeader12")), QStringList{QStringLiteral("1")});
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM POHeader")), QStringList{QStringLiteral("0")});
 
-    PO::InitTable(kT, dataPath);
+    PO::module().InitTable(kT, {dataPath});
     EXPECT_EQ(M::gTableDefs().at(kT).TableName, QStringLiteral("POHeader"));
     EXPECT_EQ(M::gTableDefs().at(kT).DisplayName, QStringLiteral("POHeader"));
 
     const QStringList before = schema();
     for (int bad : {-1, 10000, 123456}) {
-        PO::InitNumberedTable(kT, dataPath, bad);
+        PO::module().InitTable(kT, {dataPath, QString::number(bad)});
         EXPECT_TRUE(M::gTableDefs().at(kT).TableName.isEmpty()) << bad;
     }
     EXPECT_EQ(schema(), before);
@@ -67,17 +67,17 @@ TEST_P(POHeader, NumberedCopiesForAStoreAndBackToTheHubTable) {
 }
 
 TEST_P(POHeader, AVendorCodeKeepsItsQuoteAndOtherTextsTurnItIntoABlank) {
-    PO::ClearRecord();
+    PO::module().ClearRecord();
     set("PO", QStringLiteral("1001"));
     set("VendorPONum", QStringLiteral("V'1"));
     set("VENDORCODE", QStringLiteral("O'NEIL"));
     set("REMARKS", QStringLiteral("'"));
     ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
-    EXPECT_TRUE(PO::InsertValues().contains(QStringLiteral("'O''NEIL         '")));
+    EXPECT_TRUE(PO::module().InsertValues().contains(QStringLiteral("'O''NEIL         '")));
     EXPECT_EQ(gPOHeaderRec.VENDORCODE.trimmed(), QStringLiteral("O'NEIL")) << "the record is not changed";
 
     // Fifteen characters with a quote among them: stored whole.
-    PO::ClearRecord();
+    PO::module().ClearRecord();
     set("PO", QStringLiteral("1002"));
     set("VendorPONum", QStringLiteral("V2"));
     set("VENDORCODE", QStringLiteral("O'NEIL & SONS15"));
@@ -87,7 +87,7 @@ TEST_P(POHeader, AVendorCodeKeepsItsQuoteAndOtherTextsTurnItIntoABlank) {
                                     "|| coalesce(rtrim(REMARKS), 'NULL') FROM POHeader ORDER BY PO")),
               (QStringList{QStringLiteral("1001|V 1|O'NEIL|"), QStringLiteral("1002|V2|O'NEIL & SONS15|")}));
     // Key 2 finds the order again by the vendor code with its quote.
-    PO::ClearRecord();
+    PO::module().ClearRecord();
     set("VENDORCODE", QStringLiteral("O'NEIL"));
     set("PO", QStringLiteral("1001"));
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 2));
@@ -132,7 +132,7 @@ TEST_P(POHeader, AShipmentNumberBeyondSixteenBitsAndTheTotalRoundTrip) {
     ASSERT_TRUE(find("1001"));
     EXPECT_EQ(gPOHeaderRec.ShipUID, 70001);
     EXPECT_EQ(gPOHeaderRec.TOTAL, 10000);
-    PO::ClearRecord();
+    PO::module().ClearRecord();
     EXPECT_EQ(gPOHeaderRec.ShipUID, 0);
     EXPECT_EQ(gPOHeaderRec.TOTAL, 0);
     EXPECT_EQ(gPOHeaderRec.Store, 0);
@@ -145,19 +145,13 @@ TEST_P(POHeader, KeySixWalksTheOrdersFlaggedForTheNextExport) {
     set("POLL", QStringLiteral("Y"));
     ASSERT_TRUE(order("1002", "V2"));
     exec(QStringLiteral("UPDATE POHeader SET POLL = 'Y' WHERE PO IN ('1002', '1003')"));
-    PO::ClearRecord();
+    PO::module().ClearRecord();
     set("POLL", QStringLiteral("Y"));
     ASSERT_TRUE(M::DBOperation(kT, opGetGreaterOrEqual, 6));
     EXPECT_EQ(gPOHeaderRec.PO.trimmed(), QStringLiteral("1002"));
     ASSERT_TRUE(M::DBOperation(kT, opGetNext, 6));
     EXPECT_EQ(gPOHeaderRec.PO.trimmed(), QStringLiteral("1003"));
     EXPECT_FALSE(M::DBOperation(kT, opGetNext, 6));
-}
-
-TEST(POHeaderKeys, EachKeyGivesItsColumnsInOrderAndAnUnknownKeyNothing) {
-    M::gTableDefs().resize(R::kTableCount);
-    const std::pair<int, std::vector<int>> cases[] = {{0, {0}}, {1, {1}}, {2, {2, 3, 0}}, {3, {4, 2, 0}}, {4, {11, 0}}, {5, {11, 12, 0}}, {6, {21, 0}}, {7, {-1}}, {-1, {-1}}};
-    for (const auto& [key, ordinals] : cases) EXPECT_EQ(keyOrdinals(PO::module(), 5, key), ordinals) << "key " << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, POHeader, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

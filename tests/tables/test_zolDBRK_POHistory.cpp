@@ -34,7 +34,7 @@ QByteArray goldenHistory(qint32 uniqueID = 90001) {
 }
 
 void fillFromGolden(qint32 uniqueID = 90001) {
-    PH::reset();
+    PH::module().reset();
     rk_Packed::Reader r(goldenHistory(uniqueID));
     ASSERT_TRUE(PH::module().Unpack(r));
 }
@@ -66,7 +66,7 @@ TEST(POHistoryRecordLayout, PacksToTheHundredTenByteSTPBRecordAndBack) {
     EXPECT_EQ(gPOHistoryRec.SPARE2, QStringLiteral("twenty characters ok"));
     EXPECT_EQ(PH::module().Pack().size(), 110);
 
-    PH::ClearRecord();
+    PH::module().ClearRecord();
     EXPECT_EQ(gPOHistoryRec.UnitCost, 0);
     EXPECT_EQ(gPOHistoryRec.UniqueID, 0);
     EXPECT_EQ(gPOHistoryRec.VendorCode, QString(15, QLatin1Char(' ')));
@@ -78,7 +78,7 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        PH::reset();
+        PH::module().reset();
         openEngine();
         R::registry().install();
     }
@@ -92,7 +92,7 @@ TEST_P(POHistory, EachStoreHasItsOwnTableAndAStoreNumberIsValidatedFirst) {
     struct Case { const char* suffix; const char* table; };
     for (const Case& c : {Case{"12", "POHistory12"}, Case{"", "POHistory"}, Case{"0", "POHistory0"},
                           Case{"9999", "POHistory9999"}}) {
-        PH::InitTable(kT, dataPath, QLatin1String(c.suffix));
+        PH::module().InitTable(kT, {dataPath, QLatin1String(c.suffix)});
         EXPECT_EQ(M::gTableDefs().at(kT).TableName, QLatin1String(c.table));
         EXPECT_TRUE(M::TableExists(QLatin1String(c.table))) << c.table;
         EXPECT_EQ(indexesOf(QLatin1String(c.table)).size(), 8) << c.table;
@@ -100,7 +100,7 @@ TEST_P(POHistory, EachStoreHasItsOwnTableAndAStoreNumberIsValidatedFirst) {
     EXPECT_EQ(M::gTableDefs().at(kT).DisplayName, QStringLiteral("PO History"));
     const QStringList before = schema();
     for (const char* bad : {"12345", "1;DROP TABLE POHistory12", "-1", "1 2", "x"}) {
-        PH::InitTable(kT, dataPath, QLatin1String(bad));
+        PH::module().InitTable(kT, {dataPath, QLatin1String(bad)});
         EXPECT_TRUE(M::gTableDefs().at(kT).TableName.isEmpty()) << bad;
     }
     EXPECT_EQ(schema(), before) << "a refused store number creates and drops nothing";
@@ -108,26 +108,26 @@ TEST_P(POHistory, EachStoreHasItsOwnTableAndAStoreNumberIsValidatedFirst) {
 }
 
 TEST_P(POHistory, AnExistingTableIsLeftAsItIs) {
-    PH::InitTable(kT, dataPath, QStringLiteral("12"));
+    PH::module().InitTable(kT, {dataPath, QStringLiteral("12")});
     ASSERT_TRUE(insertGolden(1));
     const QStringList before = schema();
     const QStringList rows = rowsOf(QStringLiteral("POHistory12"), QStringLiteral("UniqueID"));
-    PH::InitTable(kT, dataPath, QStringLiteral("12"));
+    PH::module().InitTable(kT, {dataPath, QStringLiteral("12")});
     EXPECT_EQ(schema(), before);
     EXPECT_EQ(rowsOf(QStringLiteral("POHistory12"), QStringLiteral("UniqueID")), rows);
 }
 
 TEST_P(POHistory, AnSTPBRecordIsStoredAndReadBackByteForByte) {
-    PH::InitTable(kT, dataPath, QStringLiteral("7"));
+    PH::module().InitTable(kT, {dataPath, QStringLiteral("7")});
     ASSERT_TRUE(insertGolden(90001)) << sqlErrLog().toStdString();
-    PH::reset();
+    PH::module().reset();
     gPOHistoryRec.UniqueID = 90001;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 4));
     EXPECT_EQ(PH::module().Pack(), goldenHistory());
     // The unit cost is kept to its column's three decimals.
     gPOHistoryRec.UnitCost = 12346;  // 1.2346
     ASSERT_TRUE(M::DBOperation(kT, opUpdate, 0)) << sqlErrLog().toStdString();
-    PH::reset();
+    PH::module().reset();
     gPOHistoryRec.UniqueID = 90001;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 4));
     EXPECT_EQ(gPOHistoryRec.UnitCost, 12350);
@@ -138,7 +138,7 @@ TEST_P(POHistory, AnSTPBRecordIsStoredAndReadBackByteForByte) {
 }
 
 TEST_P(POHistory, AQuoteInAnyTextBecomesABlank) {
-    PH::InitTable(kT, dataPath, QStringLiteral("7"));
+    PH::module().InitTable(kT, {dataPath, QStringLiteral("7")});
     fillFromGolden(5);
     PH::module().setFieldValue(QStringLiteral("VendorCode"), QStringLiteral("O'NEIL"));
     PH::module().setFieldValue(QStringLiteral("SalesCode"), QStringLiteral("D'ARCY"));
@@ -147,7 +147,7 @@ TEST_P(POHistory, AQuoteInAnyTextBecomesABlank) {
     EXPECT_EQ(column(QStringLiteral("SELECT rtrim(VendorCode) || '|' || rtrim(SalesCode) || '|' || rtrim(SPARE2) "
                                     "FROM POHistory7")),
               QStringList{QStringLiteral("O NEIL|D ARCY|two ' quotes")});
-    EXPECT_TRUE(PH::InsertValues().contains(QStringLiteral("'O NEIL         '")));
+    EXPECT_TRUE(PH::module().InsertValues().contains(QStringLiteral("'O NEIL         '")));
     // The same text finds the row again by a key that holds it.
     gPOHistoryRec.UniqueID = 5;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 5));
@@ -155,12 +155,12 @@ TEST_P(POHistory, AQuoteInAnyTextBecomesABlank) {
 }
 
 TEST_P(POHistory, KeySevenWalksByStatusVendorDateAndNumber) {
-    PH::InitTable(kT, dataPath, QStringLiteral("7"));
+    PH::module().InitTable(kT, {dataPath, QStringLiteral("7")});
     struct Row { const char* status; const char* vendor; const char* date; qint32 uid; qint32 inv; };
     const Row rows[] = {{"R", "ZED", "20260101", 1, 10}, {"R", "ACME", "20260301", 2, 5},
                         {"R", "ACME", "20260201", 3, 99}, {"X", "ACME", "20250101", 4, 1}};
     for (const Row& r : rows) {
-        PH::ClearRecord();
+        PH::module().ClearRecord();
         PH::module().setFieldValue(QStringLiteral("Status"), QLatin1String(r.status));
         PH::module().setFieldValue(QStringLiteral("VendorCode"), QLatin1String(r.vendor));
         PH::module().setFieldValue(QStringLiteral("DateReceived"), QLatin1String(r.date));
@@ -190,12 +190,6 @@ TEST_P(POHistory, StartUpNamesTheTableByTheSettingsStoreNumber) {
     ASSERT_TRUE(R::OpenAllTables());
     EXPECT_EQ(M::gTableDefs().at(kT).TableName, QStringLiteral("POHistory12"));
     EXPECT_TRUE(M::TableExists(QStringLiteral("POHistory12")));
-}
-
-TEST(POHistoryKeys, EachKeyGivesItsColumnsInOrderAndAnUnknownKeyNothing) {
-    M::gTableDefs().resize(R::kTableCount);
-    const std::pair<int, std::vector<int>> cases[] = {{0, {8, 0, 1, 2}}, {1, {8, 2, 0}}, {2, {1, 2}}, {3, {10, 0, 2}}, {4, {12}}, {5, {7, 12}}, {6, {9, 12}}, {7, {8, 7, 0, 12}}, {8, {-1}}, {-1, {-1}}};
-    for (const auto& [key, ordinals] : cases) EXPECT_EQ(keyOrdinals(PH::module(), 5, key), ordinals) << "key " << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, POHistory, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

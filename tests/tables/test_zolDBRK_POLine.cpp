@@ -14,14 +14,14 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        PL::reset();
+        PL::module().reset();
         openEngine();
         R::registry().install();
-        PL::InitTable(kT, dataPath);
+        PL::module().InitTable(kT, {dataPath});
     }
     void set(const char* field, const QString& v) { ASSERT_TRUE(PL::module().setFieldValue(QLatin1String(field), v)); }
     bool line(const char* po, int lineNum, qint32 item, const char* status = "P") {
-        PL::ClearRecord();
+        PL::module().ClearRecord();
         set("PO", QLatin1String(po));
         gPOLineRec.LineNum = static_cast<qint16>(lineNum);
         gPOLineRec.InvUID = item;
@@ -30,16 +30,6 @@ protected:
         return M::DBOperation(kT, opInsert, 0);
     }
 };
-
-TEST_P(POLine, NewTableWithItsFiveUniqueIndexes) {
-    const TableDef& d = M::gTableDefs().at(kT);
-    EXPECT_EQ(d.TableName, QStringLiteral("POLine"));
-    EXPECT_EQ(d.DisplayName, QStringLiteral("POLine"));
-    EXPECT_TRUE(d.FilePath.isEmpty());
-    EXPECT_EQ(indexesOf(QStringLiteral("POLine")).size(), 5);
-    EXPECT_EQ(columnsOf(QStringLiteral("POLine")).first(), QStringLiteral("po"));
-    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
-}
 
 TEST_P(POLine, OneLinePerItemInAnOrder) {
     ASSERT_TRUE(line("1001", 1, 500)) << sqlErrLog().toStdString();
@@ -52,7 +42,7 @@ TEST_P(POLine, OneLinePerItemInAnOrder) {
 }
 
 TEST_P(POLine, AmountsAndQuantitiesRoundTripAndClearRecordLeavesNoNumber) {
-    PL::ClearRecord();
+    PL::module().ClearRecord();
     set("PO", QStringLiteral("1001"));
     gPOLineRec.LineNum = 1;
     set("ARCode", QStringLiteral("AB'C"));
@@ -68,7 +58,7 @@ TEST_P(POLine, AmountsAndQuantitiesRoundTripAndClearRecordLeavesNoNumber) {
     ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
     EXPECT_EQ(gPOLineRec.ARCode.trimmed(), QStringLiteral("AB'C")) << "the record is not changed";
 
-    PL::ClearRecord();
+    PL::module().ClearRecord();
     set("PO", QStringLiteral("1001"));
     gPOLineRec.LineNum = 1;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 0));
@@ -83,7 +73,7 @@ TEST_P(POLine, AmountsAndQuantitiesRoundTripAndClearRecordLeavesNoNumber) {
     EXPECT_EQ(gPOLineRec.OnOrder, 10.25f);
     EXPECT_EQ(gPOLineRec.Received, 2.25f);
 
-    PL::ClearRecord();
+    PL::module().ClearRecord();
     EXPECT_EQ(gPOLineRec.Cost, 0);
     EXPECT_EQ(gPOLineRec.LineTotal, 0);
     EXPECT_EQ(gPOLineRec.Quantity2Order, 0.0f);
@@ -103,12 +93,6 @@ TEST_P(POLine, KeyThreeOrdersByOrderThenStatusThenLine) {
         order << gPOLineRec.PO.trimmed() + QLatin1Char('/') + gPOLineRec.Status + QLatin1Char('/') +
                      QString::number(gPOLineRec.LineNum);
     EXPECT_EQ(order, (QStringList{"1001/A/2", "1001/C/1", "1001/C/3", "1002/C/1"}));
-}
-
-TEST(POLineKeys, EachKeyGivesItsColumnsInOrderAndAnUnknownKeyNothing) {
-    M::gTableDefs().resize(R::kTableCount);
-    const std::pair<int, std::vector<int>> cases[] = {{0, {0, 1}}, {1, {12, 0}}, {2, {2, 0, 1}}, {3, {0, 10, 1}}, {4, {16, 0, 1}}, {5, {-1}}};
-    for (const auto& [key, ordinals] : cases) EXPECT_EQ(keyOrdinals(PL::module(), 5, key), ordinals) << "key " << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, POLine, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

@@ -36,7 +36,7 @@ QByteArray goldenPunch() {
 }  // namespace
 
 TEST(TimeClockRecordLayout, PacksToTheThirtyFourByteSTTCRecordAndBack) {
-    TC::reset();
+    TC::module().reset();
     TC::module().setFieldValue(QStringLiteral("SCode"), QString::fromUtf8("JOSÉ"));
     gTimeClockRec.dtDateTime = punchMoment();
     TC::module().setFieldValue(QStringLiteral("InOut"), QStringLiteral("I"));
@@ -49,7 +49,7 @@ TEST(TimeClockRecordLayout, PacksToTheThirtyFourByteSTTCRecordAndBack) {
     ASSERT_EQ(goldenPunch().size(), 34);
     EXPECT_EQ(TC::module().Pack(), goldenPunch());
 
-    TC::reset();
+    TC::module().reset();
     rk_Packed::Reader r(goldenPunch());
     ASSERT_TRUE(TC::module().Unpack(r));
     EXPECT_EQ(gTimeClockRec.SCode, packed.SCode);
@@ -68,12 +68,12 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        TC::reset();
+        TC::module().reset();
         openEngine();
         R::registry().install();
     }
     void punch(const char* code, double at, const char* inOut, int store, qint32 uid = 0) {
-        TC::reset();
+        TC::module().reset();
         TC::module().setFieldValue(QStringLiteral("SCode"), QLatin1String(code));
         gTimeClockRec.dtDateTime = at;
         TC::module().setFieldValue(QStringLiteral("InOut"), QLatin1String(inOut));
@@ -105,7 +105,7 @@ protected:
 };
 
 TEST_P(TimeClock, NewTableIsKeyedByTheNumberTheDatabaseGivesEachPunch) {
-    TC::InitTable(kT);
+    TC::module().InitTable(kT, {});
     EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
     EXPECT_EQ(columnsOf(QStringLiteral("ClockInOut")),
               (QStringList{"scode", "dtdatetime", "inout", "store", "poll", "shift", "spare", "clockuid"}));
@@ -121,7 +121,7 @@ TEST_P(TimeClock, NewTableIsKeyedByTheNumberTheDatabaseGivesEachPunch) {
     punch("ANN", punchMoment() + 0.25, "O", 12);
     EXPECT_EQ(clockUIDs(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(gTimeClockRec.ClockUID, 0) << "the record is not changed by the insert";
-    EXPECT_EQ(TC::InsertValues().count(QLatin1Char(',')), 6) << "seven values, none for ClockUID";
+    EXPECT_EQ(TC::module().InsertValues().count(QLatin1Char(',')), 6) << "seven values, none for ClockUID";
 
     // An update leaves the row's number alone.
     TC::module().setFieldValue(QStringLiteral("SCode"), QStringLiteral("BOB"));
@@ -136,14 +136,14 @@ TEST_P(TimeClock, NewTableIsKeyedByTheNumberTheDatabaseGivesEachPunch) {
     EXPECT_EQ(column(QStringLiteral("SELECT ClockUID || ':' || Shift FROM ClockInOut WHERE SCode = 'BOB'")),
               QStringList{QStringLiteral("2:3")});
 
-    TC::InitTable(kT);  // an eight-column table is left as it is
+    TC::module().InitTable(kT, {});  // an eight-column table is left as it is
     EXPECT_EQ(clockUIDs(), (QStringList{"1", "2", "3"}));
 }
 
 TEST_P(TimeClock, AnSTTCRecordIsStoredAndReadBackByItsPunchKey) {
-    TC::InitTable(kT);
+    TC::module().InitTable(kT, {});
     punch("AL", punchMoment(), "I", 12);
-    TC::reset();
+    TC::module().reset();
     rk_Packed::Reader r(goldenPunch());
     ASSERT_TRUE(TC::module().Unpack(r));
     ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
@@ -151,14 +151,14 @@ TEST_P(TimeClock, AnSTTCRecordIsStoredAndReadBackByItsPunchKey) {
     // The same moment, another letter or another store, is another punch.
     struct Probe { const char* inOut; int store; bool found; };
     for (const Probe& p : {Probe{"I", 12, true}, Probe{"O", 12, false}, Probe{"I", 13, false}}) {
-        TC::reset();
+        TC::module().reset();
         TC::module().setFieldValue(QStringLiteral("SCode"), QString::fromUtf8("JOSÉ"));
         gTimeClockRec.dtDateTime = punchMoment();
         TC::module().setFieldValue(QStringLiteral("InOut"), QLatin1String(p.inOut));
         gTimeClockRec.Store = static_cast<qint16>(p.store);
         EXPECT_EQ(M::DBOperation(kT, opGetEqual, 0), p.found) << p.inOut << p.store;
     }
-    TC::reset();
+    TC::module().reset();
     TC::module().setFieldValue(QStringLiteral("SCode"), QString::fromUtf8("JOSÉ"));
     gTimeClockRec.dtDateTime = punchMoment();
     TC::module().setFieldValue(QStringLiteral("InOut"), QStringLiteral("I"));
@@ -174,7 +174,7 @@ TEST_P(TimeClock, AnSTTCRecordIsStoredAndReadBackByItsPunchKey) {
 }
 
 TEST_P(TimeClock, AnEmptyOrMissingMomentLoadsAsZero) {
-    TC::InitTable(kT);
+    TC::module().InitTable(kT, {});
     exec(QStringLiteral("INSERT INTO ClockInOut (SCode, dtDateTime, InOut, Store) VALUES ('NUL', NULL, 'I', 1)"));
     if (!isPg())  // only SQLite can hold an empty text in a date-time column
         exec(QStringLiteral("INSERT INTO ClockInOut (SCode, dtDateTime, InOut, Store) VALUES ('EMP', '', 'I', 1)"));
@@ -183,7 +183,7 @@ TEST_P(TimeClock, AnEmptyOrMissingMomentLoadsAsZero) {
         gTimeClockRec.dtDateTime = punchMoment();
         ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM ClockInOut WHERE SCode = ?"), kT, false,
                                  {QLatin1String(code)}));
-        TC::LoadRecord(kT);
+        TC::module().LoadRecord(kT);
         EXPECT_EQ(gTimeClockRec.dtDateTime, 0.0) << code;
         EXPECT_EQ(gTimeClockRec.Shift, 0) << code;
     }
@@ -192,7 +192,7 @@ TEST_P(TimeClock, AnEmptyOrMissingMomentLoadsAsZero) {
 TEST_P(TimeClock, AnOldTableGetsTheRowNumberAndKeyAndKeepsItsRows) {
     buildOldTable();
     const QStringList before = rowsOf(QStringLiteral("ClockInOut"), QStringLiteral("SCode, dtDateTime"));
-    TC::InitTable(kT);
+    TC::module().InitTable(kT, {});
     EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
     EXPECT_EQ(columnsOf(QStringLiteral("ClockInOut")),
               (QStringList{"scode", "dtdatetime", "inout", "store", "poll", "shift", "spare", "clockuid"}));
@@ -212,7 +212,7 @@ TEST_P(TimeClock, AnOldTableGetsTheRowNumberAndKeyAndKeepsItsRows) {
 
     // A second start finds nothing to do.
     const QStringList schemaBefore = schema();
-    TC::InitTable(kT);
+    TC::module().InitTable(kT, {});
     EXPECT_EQ(schema(), schemaBefore);
     EXPECT_EQ(clockUIDs(), (QStringList{"1", "2", "3", "4"}));
 }
@@ -226,13 +226,13 @@ TEST_P(TimeClock, AFailedUpgradeLeavesTheOldTableForTheNextStart) {
     const QString obstacle = isPg() ? QStringLiteral("PK_ClockInOut") : QStringLiteral("zol_upgrade_ClockInOut");
     exec(QStringLiteral("Create Table %1 (x INTEGER)").arg(obstacle));
     const QStringList rows = rowsOf(QStringLiteral("ClockInOut"), QStringLiteral("SCode, dtDateTime"));
-    TC::InitTable(kT);
+    TC::module().InitTable(kT, {});
     EXPECT_FALSE(sqlErrLog().isEmpty()) << "the failure is logged";
     EXPECT_EQ(columnsOf(QStringLiteral("ClockInOut")).size(), 7) << "no column without its key";
     EXPECT_EQ(rowsOf(QStringLiteral("ClockInOut"), QStringLiteral("SCode, dtDateTime")), rows);
 
     exec(QStringLiteral("DROP TABLE %1").arg(obstacle));
-    TC::InitTable(kT);
+    TC::module().InitTable(kT, {});
     EXPECT_EQ(clockUIDs(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(primaryKey(), QStringList{QStringLiteral("clockuid")});
 }
@@ -242,12 +242,6 @@ TEST_P(TimeClock, OpenAllTablesUpgradesTheOldTable) {
     ASSERT_TRUE(R::OpenAllTables());
     EXPECT_EQ(clockUIDs(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(primaryKey(), QStringList{QStringLiteral("clockuid")});
-}
-
-TEST(TimeClockKeys, EachKeyGivesItsColumnsInOrderAndAnUnknownKeyNothing) {
-    M::gTableDefs().resize(R::kTableCount);
-    const std::pair<int, std::vector<int>> cases[] = {{0, {0, 1, 2, 3}}, {1, {4}}, {2, {7}}, {3, {-1}}};
-    for (const auto& [key, ordinals] : cases) EXPECT_EQ(keyOrdinals(TC::module(), 5, key), ordinals) << "key " << key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TimeClock, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

@@ -27,7 +27,7 @@ const std::vector<Slot> kVendorLayout = {
 }  // namespace
 
 TEST(VendorsRecordLayout, PacksToThe383ByteVendorRecordAndBack) {
-    V::reset();
+    V::module().reset();
     expectRoundTrip(V::module(), kVendorLayout, 383);
 }
 
@@ -37,17 +37,17 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        V::reset();
+        V::module().reset();
         ASSERT_TRUE(R::OpenAllTables());
     }
     void vendor(qint32 id, const QString& code, const QString& business = QString()) {
-        V::reset();
+        V::module().reset();
         gVendorsRec.VendorID = id;
         V::module().setFieldValue(QStringLiteral("VENDCODE"), code);
         V::module().setFieldValue(QStringLiteral("BUSINESS"), business);
     }
     bool findCode(const QString& code) {
-        V::reset();
+        V::module().reset();
         V::module().setFieldValue(QStringLiteral("VENDCODE"), code);
         return M::DBOperation(kT, opGetEqual, 1);
     }
@@ -93,7 +93,7 @@ TEST_P(Vendors, VendorCodeWithAQuoteIsFoundAgainByItsKey) {
     EXPECT_EQ(gVendorsRec.PHONE.trimmed(), QStringLiteral("555-0199"));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM VENDOR")), QStringList{QStringLiteral("1")});
     // The business key finds it too.
-    V::reset();
+    V::module().reset();
     V::module().setFieldValue(QStringLiteral("BUSINESS"), QStringLiteral("O'Neil Lumber"));
     V::module().setFieldValue(QStringLiteral("VENDCODE"), QStringLiteral("O'NEIL"));
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 2));

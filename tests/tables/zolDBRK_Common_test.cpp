@@ -19,7 +19,7 @@ T at(const QByteArray& b, int offset) {
 }  // namespace
 
 TEST(CommonRecordLayout, PackedInRecordOrderWithTheReservedEntries) {
-    zolDBRK_Common::reset();
+    zolDBRK_Common::module().reset();
     CommonRecord& r = gCommonRec;
     r.ProgramVersion = QStringLiteral("7.1");
     r.MandatoryName = QStringLiteral("M");
@@ -58,7 +58,7 @@ TEST(CommonRecordLayout, PackedInRecordOrderWithTheReservedEntries) {
     EXPECT_EQ(zolDBRK_Common::module().PackedSize() - 10 * 17, 586);
 
     // And back.
-    zolDBRK_Common::reset();
+    zolDBRK_Common::module().reset();
     rk_Packed::Reader rd(b);
     ASSERT_TRUE(zolDBRK_Common::module().Unpack(rd));
     EXPECT_EQ(gCommonRec.SpareEntries[0].Text, QStringLiteral("first spare    "));
@@ -84,7 +84,7 @@ TEST_P(Common, LoadTakesEachColumnIntoItsField) {
         exec(QStringLiteral("INSERT INTO COMMON (DupID, FullBackTime, ShippingSL1, TaxRate5, TaxRate6, StoreNumber, "
                             "MinPercent) VALUES ('1', ?, 'ABCDEFGHI', 5, 6.5, 3, 2.75)"),
              {c.fullBackTime});
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         ASSERT_TRUE(R::ReadCommonRecord());
         EXPECT_EQ(gCommonRec.FullBackTime, QLatin1String(c.expectFullBackTime));
         EXPECT_EQ(gCommonRec.ShippingSL1, QStringLiteral("ABCDEFGH"));
@@ -109,7 +109,7 @@ TEST_P(Common, InsertKeepsTheDecimalsOfFeesAndPercents) {
     EXPECT_NEAR(column(QStringLiteral("SELECT CancelFee * 10000 FROM COMMON")).value(0).toDouble(), 9950.0, 1e-6);
     EXPECT_NEAR(column(QStringLiteral("SELECT MinPercent * 10000 FROM COMMON")).value(0).toDouble(), 25000.0, 1e-6);
     EXPECT_NEAR(column(QStringLiteral("SELECT NoTaxOnFirst * 10000 FROM COMMON")).value(0).toDouble(), 1100.0, 1e-6);
-    zolDBRK_Common::reset();
+    zolDBRK_Common::module().reset();
     ASSERT_TRUE(R::ReadCommonRecord());
     EXPECT_EQ(gCommonRec.StartupFee, 123456);
     EXPECT_EQ(gCommonRec.CancelFee, 9950);

@@ -12,7 +12,7 @@ using zolDBRK_LoginSec::gLoginSecRec;
 namespace LS = zolDBRK_LoginSec;
 
 TEST(LoginSecRecordLayout, ATimeFollowsIDInThe61ByteRecord) {
-    LS::reset();
+    LS::module().reset();
     gLoginSecRec.SalesCode = QStringLiteral("ANN");
     gLoginSecRec.aDate = 46000.5;
     gLoginSecRec.Detail = QStringLiteral("Login");
@@ -46,7 +46,7 @@ protected:
         TablesTest::SetUp();
         if (IsSkipped()) return;
         R::Register(kT, LS::module());
-        LS::reset();
+        LS::module().reset();
         openEngine();
         R::registry().install();  // what OpenAllTables does before it initialises the tables
     }
@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_P(LoginSec, NewTableWithFourIndexesAndAnExistingOneLeftAlone) {
-    LS::InitTable(kT, dataPath);
+    LS::module().InitTable(kT, {dataPath});
     EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
     EXPECT_EQ(columnsOf(QStringLiteral("LogInSec")),
               (QStringList{"salescode", "adate", "atime", "detail", "result", "id", "station", "spare"}));
@@ -80,12 +80,12 @@ TEST_P(LoginSec, NewTableWithFourIndexesAndAnExistingOneLeftAlone) {
     exec(QStringLiteral("DROP TABLE LogInSec"));
     exec(QStringLiteral("Create Table LogInSec (SalesCode CHAR (8), Odd INTEGER);"));
     const QStringList before = schema();
-    LS::InitTable(kT, dataPath);
+    LS::module().InitTable(kT, {dataPath});
     EXPECT_EQ(schema(), before);
 }
 
 TEST_P(LoginSec, EventsAreNumberedFromTheHighestID) {
-    LS::InitTable(kT, dataPath);
+    LS::module().InitTable(kT, {dataPath});
     const QDateTime at(QDate(2026, 3, 14), QTime(9, 26, 53));
     ASSERT_TRUE(event(QStringLiteral("ANN"), at));
     EXPECT_EQ(gLoginSecRec.ID, 1);
@@ -106,7 +106,7 @@ TEST_P(LoginSec, EventsAreNumberedFromTheHighestID) {
 }
 
 TEST_P(LoginSec, EachDateColumnKeepsItsOwnValue) {
-    LS::InitTable(kT, dataPath);
+    LS::module().InitTable(kT, {dataPath});
     const QDateTime date(QDate(2026, 3, 14), QTime(18, 0, 5));
     const QDateTime time(QDate(2026, 3, 13), QTime(7, 30, 0));
     LS::ClearRecord();
@@ -126,7 +126,7 @@ TEST_P(LoginSec, EachDateColumnKeepsItsOwnValue) {
 // Another station takes the number between our read of the highest ID and our insert:
 // the event goes in under the next number instead of being lost.
 TEST_P(LoginSec, ANumberTakenMeanwhileIsFollowedByTheNext) {
-    LS::InitTable(kT, dataPath);
+    LS::module().InitTable(kT, {dataPath});
     const QDateTime at(QDate(2026, 3, 14), QTime(9, 0, 0));
     ASSERT_TRUE(event(QStringLiteral("ANN"), at));
     if (isPg()) {

@@ -33,7 +33,7 @@ TEST(SalesCodesPermissions, LettersAndColumnCharacters) {
 }
 
 TEST(SalesCodesRecordLayout, PacksTo750BytesAndClearsToTheYear100) {
-    SC::reset();
+    SC::module().reset();
     EXPECT_EQ(SC::module().PackedSize(), 750);
     gSalesCodesRec.UserID = 9;
     gSalesCodesRec.ResetQ2 = 4;
@@ -65,7 +65,7 @@ protected:
         TablesTest::SetUp();
         if (IsSkipped()) return;
         R::Register(kT, SC::module());
-        SC::reset();
+        SC::module().reset();
         openEngine();
         R::registry().install();  // what OpenAllTables does before it initialises the tables
         zolDBRK_Common::gCommonRec.StoreNumber = 7;
@@ -77,7 +77,7 @@ protected:
     void writeSeedFile(const QByteArray& text) {
         ASSERT_TRUE(zolTest::writeAll(dir->file(QStringLiteral("prog/DefaultSalesCodes.txt")), text));
     }
-    void init() { SC::InitTable(kT, dataPath); }
+    void init() { SC::module().InitTable(kT, {dataPath}); }
     void insertUser(qint32 id, const QString& code, int store, const QString& shortCut = {},
                     const QString& permissions = {}) {
         SC::ClearRecord();
@@ -165,7 +165,7 @@ TEST_P(SalesCodes, WithoutSeedFileOrSeedPassword) {
     rk_Registry::SaveSetting(rk_Registry::kZolSettings, kPasswords, SC::kSeedPasswordValue,
                              QStringLiteral("fifteen-letters"));
     writeSeedFile("ADMIN|x|ADM|Administrator|x|0|Y\r\n");
-    SC::reset();
+    SC::module().reset();
     init();
     ASSERT_TRUE(readUser(QStringLiteral("ADMIN"), 7));
     EXPECT_EQ(gSalesCodesRec.Password.trimmed(), QString());
@@ -264,14 +264,14 @@ TEST_P(SalesCodes, OldLayoutOfSixteenColumnsGetsTheResetQuestions) {
 
     // A second start, and any other layout, change nothing.
     const QStringList before = schema();
-    SC::InitTable(kT, dataPath);
+    SC::module().InitTable(kT, {dataPath});
     EXPECT_EQ(schema(), before);
     exec(QStringLiteral("Create Table Other17 (A INTEGER, B INTEGER, C INTEGER, D INTEGER, E INTEGER, F INTEGER, "
                         "G INTEGER, H INTEGER, I INTEGER, J INTEGER, K INTEGER, L INTEGER, M INTEGER, N INTEGER, "
                         "O INTEGER, P INTEGER, Q INTEGER);"));
     const QStringList withOther = schema();
     SC::module().sqlName = QStringLiteral("Other17");
-    SC::InitTable(kT, dataPath);
+    SC::module().InitTable(kT, {dataPath});
     SC::module().sqlName = QStringLiteral("SalesCode");
     EXPECT_EQ(schema(), withOther);
 }

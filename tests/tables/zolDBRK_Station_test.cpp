@@ -8,7 +8,7 @@ using namespace tablesTest;
 using zolDBRK_Station::gStationRec;
 
 TEST(StationRecordLayout, PackedInColumnOrder) {
-    zolDBRK_Station::reset();
+    zolDBRK_Station::module().reset();
     gStationRec.ProgramVersion = QStringLiteral("7.1");
     gStationRec.DispType = 3;
     gStationRec.MinimumBalance = 1234567;  // 123.4567
@@ -35,7 +35,7 @@ protected:
     }
     // Reads station n into gStationRec by the given key number.
     bool read(int n, int key = 0) {
-        zolDBRK_Station::reset();
+        zolDBRK_Station::module().reset();
         gStationRec.Station = static_cast<qint16>(n);
         return M::DBOperation(R::tblStation, opGetEqual, key);
     }
@@ -78,7 +78,7 @@ TEST_P(Station, RememberSLLoadsItsFirstEightCharacters) {
 }
 
 TEST_P(Station, InsertWritesTheStationFolderAndTrimmedRememberedCodes) {
-    zolDBRK_Station::reset();
+    zolDBRK_Station::module().reset();
     gStationRec.Station = 2;
     gStationRec.DataPath = QStringLiteral("ignored");
     gStationRec.RememberARCode = QStringLiteral("  AB");
@@ -100,7 +100,7 @@ TEST_P(Station, InsertWritesTheStationFolderAndTrimmedRememberedCodes) {
 TEST_P(Station, ALongStationFolderIsCutToTheColumn) {
     const QString folder = QStringLiteral("\\\\server\\share\\zol\\stations\\station-two");
     goDataPath().setStationPath(folder);
-    zolDBRK_Station::reset();
+    zolDBRK_Station::module().reset();
     gStationRec.Station = 2;
     ASSERT_TRUE(M::DBOperation(R::tblStation, opInsert, 0)) << sqlErrLog().toStdString();
     EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
@@ -111,7 +111,7 @@ TEST_P(Station, ALongStationFolderIsCutToTheColumn) {
 
 TEST_P(Station, EveryKeyNumberIsTheStationNumber) {
     for (int sta : {3, 1, 2}) {
-        zolDBRK_Station::reset();
+        zolDBRK_Station::module().reset();
         gStationRec.Station = static_cast<qint16>(sta);
         gStationRec.SCode = QStringLiteral("S%1").arg(sta);
         ASSERT_TRUE(M::DBOperation(R::tblStation, opInsert, 0));
@@ -123,7 +123,7 @@ TEST_P(Station, EveryKeyNumberIsTheStationNumber) {
         ASSERT_TRUE(M::DBOperation(R::tblStation, opGetNext, key));
         EXPECT_EQ(gStationRec.Station, 3);
     }
-    zolDBRK_Station::reset();
+    zolDBRK_Station::module().reset();
     gStationRec.Station = 2;
     EXPECT_FALSE(M::DBOperation(R::tblStation, opInsert, 0)) << "one row per station";
     EXPECT_EQ(M::gsDBMessage, QStringLiteral("Duplicate Key"));

@@ -8,7 +8,7 @@ using namespace tablesTest;
 using zolDBRK_Store::gStoreRec;
 
 TEST(StoreRecordLayout, PortFollowsIPAddress) {
-    zolDBRK_Store::reset();
+    zolDBRK_Store::module().reset();
     gStoreRec.StoreNumber = QStringLiteral("  12");
     gStoreRec.IPAddress = QStringLiteral("10.0.0.12");
     gStoreRec.Port = 2001;
@@ -24,7 +24,7 @@ TEST(StoreRecordLayout, PortFollowsIPAddress) {
     EXPECT_EQ(b.mid(167, 4), QByteArray("2230"));
     EXPECT_EQ(qFromLittleEndian<qint16>(b.constData() + 195), 3) << "MaxTrys after the polling days";
     EXPECT_EQ(b.right(1), QByteArray("T"));
-    zolDBRK_Store::ClearRecord();
+    zolDBRK_Store::module().ClearRecord();
     EXPECT_EQ(gStoreRec.Port, 0);
     EXPECT_EQ(gStoreRec.Name, QString(40, QLatin1Char(' ')));
 }
@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(R::OpenAllTables());
     }
     void insert(const char* number, const char* name, int hub, const char* zip = "", const char* lastDate = "") {
-        zolDBRK_Store::ClearRecord();
+        zolDBRK_Store::module().ClearRecord();
         gStoreRec.StoreNumber = QString::fromLatin1(number);
         gStoreRec.Name = QString::fromLatin1(name);
         gStoreRec.Hub = static_cast<qint16>(hub);
@@ -64,7 +64,7 @@ TEST_P(Store, KeysFindByNumberAndByZip) {
     insert("   2", "North", 0, "90210", "20260101");
     insert("   1", "South", 0, "10001", "20260301");
     insert("   1", "South again", 0, "10002", "20260201");
-    zolDBRK_Store::ClearRecord();
+    zolDBRK_Store::module().ClearRecord();
     gStoreRec.Zip = QStringLiteral("90210");
     ASSERT_TRUE(M::DBOperation(R::tblStore, opGetEqual, 3));
     EXPECT_EQ(gStoreRec.Name.trimmed(), QStringLiteral("North"));
@@ -85,7 +85,7 @@ TEST_P(Store, HubStoreNumberIsTheFirstHubRowTrimmed) {
     EXPECT_EQ(gStoreRec.Name, before.Name) << "the record is left as it was";
     EXPECT_EQ(gStoreRec.StoreNumber, before.StoreNumber);
     insert("   0", "Head office", 1);
-    zolDBRK_Store::ClearRecord();
+    zolDBRK_Store::module().ClearRecord();
     EXPECT_EQ(zolDBRK_Store::HubStoreNumber(), QStringLiteral("0"));
     EXPECT_EQ(gStoreRec.Name.trimmed(), QStringLiteral("Head office"));
 }

@@ -19,13 +19,11 @@ SalesRec gSalesRec;
 
 zolDBRK_Frame::Table<SalesRec>& salesModule(const char* hubName, const char* storeName) {
     using namespace zolDBRK_Frame;
-    Spec<SalesRec> s;
-    s.fields = {text(&SalesRec::Ticket, "Ticket", 10)};
-    s.columns = QStringLiteral("Ticket CHAR (10)");
-    auto* t = new Table<SalesRec>(gSalesRec, std::move(s));
     const QString hub = QLatin1String(hubName), store = QLatin1String(storeName);
-    t->tableNameFor = [hub, store](int n, const InitArgs& a) { return n <= 9 ? hub : store + a.store; };
-    return *t;
+    return *new Table<SalesRec>(gSalesRec, {.columns = {{text(&SalesRec::Ticket, "Ticket", 10)}},
+                                            .tableNameFor = [hub, store](int n, const InitArgs& a) {
+                                                return n <= 9 ? hub : store + a.store;
+                                            }});
 }
 
 // The old layout of Stations: the display columns under their former names.
@@ -58,7 +56,7 @@ protected:
     }
     // A settings row with the given store number and site role.
     void insertCommonRow(int store, const QString& multiStore) {
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.DupID = QStringLiteral("1");
         zolDBRK_Common::gCommonRec.StoreNumber = static_cast<qint16>(store);
         zolDBRK_Common::gCommonRec.MultiStore = multiStore;
@@ -130,7 +128,7 @@ TEST_P(OpenAll, PerStoreTablesTakeTheSettingsRowsStoreEvenWithoutTheItemTable) {
     M::reset();
     ASSERT_TRUE(R::OpenAllTables());
     EXPECT_TRUE(exists("POHistory7"));
-    zolTables::gp_RegisterAll();
+    pellTables::gp_RegisterAll();
 }
 
 TEST_P(OpenAll, OldLayoutsAreUpgradedKeepingTheirRowsThenLeftAlone) {
@@ -240,12 +238,12 @@ TEST_P(OpenAll, ReadStationRecordFindsThisWorkstationsRow) {
     ASSERT_TRUE(R::OpenAllTables());
     EXPECT_FALSE(R::ReadStationRecord()) << "no row yet";
     for (int sta : {1, 2, 3}) {
-        zolDBRK_Station::reset();
+        zolDBRK_Station::module().reset();
         zolDBRK_Station::gStationRec.Station = static_cast<qint16>(sta);
         zolDBRK_Station::gStationRec.SCode = QStringLiteral("CLERK%1").arg(sta);
         ASSERT_TRUE(M::DBOperation(R::tblStation, opInsert, 0)) << sqlErrLog().toStdString();
     }
-    zolDBRK_Station::reset();
+    zolDBRK_Station::module().reset();
     ASSERT_TRUE(R::ReadStationRecord());
     EXPECT_EQ(zolDBRK_Station::gStationRec.Station, 2);
     EXPECT_EQ(zolDBRK_Station::gStationRec.SCode, QStringLiteral("CLERK2  "));
@@ -260,7 +258,7 @@ TEST_P(OpenAll, ReadCommonRecordTakesTheFirstRow) {
     zolDBRK_Common::gCommonRec.DupID = QStringLiteral("2");
     zolDBRK_Common::gCommonRec.StoreNumber = 6;
     ASSERT_TRUE(M::DBOperation(R::tblCommon, opInsert, 0));
-    zolDBRK_Common::reset();
+    zolDBRK_Common::module().reset();
     ASSERT_TRUE(R::ReadCommonRecord());
     EXPECT_EQ(zolDBRK_Common::gCommonRec.StoreNumber, 5);
 }
@@ -275,18 +273,18 @@ TEST(CreateTexts, AsSqlServerTakesThem) {
     struct Case {
         int table;
         const char* name;
-        void (*build)(int);
+        zolDBRK_Frame::TableModule& (*module)();
         const char *head, *tail, *index;
         int definitions;
     };
     const Case cases[] = {
-        {R::tblCommon, "COMMON", zolDBRK_Common::BuildCreateSQL, "Create Table COMMON (ProgramVersion CHAR (10), DupID",
+        {R::tblCommon, "COMMON", zolDBRK_Common::module, "Create Table COMMON (ProgramVersion CHAR (10), DupID",
          "CountryID SMALLINT, Email CHAR (35), Spare CHAR (65) );", "Create UNIQUE Index idx_0 On COMMON (DupID);", 98},
-        {R::tblStation, "Stations", zolDBRK_Station::BuildCreateSQL,
+        {R::tblStation, "Stations", zolDBRK_Station::module,
          "Create Table Stations (ProgramVersion CHAR (10), DataPath CHAR (25), ",
          "EDCPause CHAR (1), Spare1 CHAR (16), Station SMALLINT );", "Create UNIQUE Index Index0 On Stations (Station);",
          120},
-        {R::tblStore, "Stores", zolDBRK_Store::BuildCreateSQL, "Create Table Stores (StoreNumber CHAR (4), Name CHAR (40), ",
+        {R::tblStore, "Stores", zolDBRK_Store::module, "Create Table Stores (StoreNumber CHAR (4), Name CHAR (40), ",
          "PollMethod CHAR (1), Port SmallInt not null,);",
          "Create CLUSTERED Index Index0 On Stores (StoreNumber);Create Index Index1 On Stores (StoreNumber, PollAfter);"
          "Create Index Index2 On Stores (StoreNumber, LastDate, LastTime);",
@@ -295,7 +293,7 @@ TEST(CreateTexts, AsSqlServerTakesThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         M::gTableDefs()[c.table].TableName = QLatin1String(c.name);
-        c.build(c.table);
+        c.module().BuildCreateSQL(c.table);
         const TableDef& d = M::gTableDefs()[c.table];
         EXPECT_TRUE(d.CreateSQL.startsWith(QLatin1String(c.head))) << d.CreateSQL.toStdString();
         EXPECT_TRUE(d.CreateSQL.endsWith(QLatin1String(c.tail))) << d.CreateSQL.toStdString();

@@ -52,8 +52,8 @@ public:
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
         F::gp_RegisterAll();
-        zolDBRK_Common::reset();
-        zolDBRK_SalesCodes::reset();
+        zolDBRK_Common::module().reset();
+        zolDBRK_SalesCodes::module().reset();
         gbHubSite = false;
     }
     void tearDown() {
@@ -76,11 +76,11 @@ public:
     void seedCommon(int store, const QString& multiStore = QStringLiteral(" ")) {
         goDataPath().setDataPath(data);
         ASSERT_FALSE(F::OpenAllTables()) << "no company row yet";
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.StoreNumber = static_cast<qint16>(store);
         zolDBRK_Common::gCommonRec.MultiStore = multiStore;
         ASSERT_TRUE(M::DBOperation(F::fwrCommon, opInsert, 0));
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
     }
     // 250 letters "N" with "Y" at the given rights (from 1).
     static QString rights(std::initializer_list<int> granted) {
@@ -90,7 +90,7 @@ public:
     }
     // A sales-code row (the tables open).
     void addUser(const QString& code, int store, const QString& permissions) {
-        zolDBRK_SalesCodes::reset();
+        zolDBRK_SalesCodes::module().reset();
         auto& r = zolDBRK_SalesCodes::gSalesCodesRec;
         r.UserID = ++userCount;
         r.SalesCode = code;

@@ -67,13 +67,13 @@ TEST_P(FwrRegistry, OneModuleAndRecordServeSeveralSlots) {
     EXPECT_EQ(F::InsertValues(99), "");
     F::SetKey(99, 1);  // nothing, no error
     // Slot 19 names the destination's items; a read through it fills this store's record.
-    zolDBRK_Inventory::reset();
+    zolDBRK_Inventory::module().reset();
     zolDBRK_Inventory::gInventoryRec.SL = "00000017";
     zolDBRK_Inventory::gInventoryRec.Description = "Claw hammer";
     zolDBRK_Inventory::gInventoryRec.RecordNum = 17;
     ASSERT_TRUE(M::DBOperation(F::fwrInventory, opInsert, 0));
     r.Module(F::fwrDestInventory)->InitTable(F::fwrDestInventory, {data, "12", {}, {}});
-    zolDBRK_Inventory::reset();
+    zolDBRK_Inventory::module().reset();
     zolDBRK_Inventory::gInventoryRec.SL = "00000017";
     ASSERT_TRUE(M::DBOperation(F::fwrDestInventory, opGetEqual, 1));
     EXPECT_EQ(zolDBRK_Inventory::gInventoryRec.Description.trimmed(), "Claw hammer");

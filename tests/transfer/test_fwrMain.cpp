@@ -79,8 +79,8 @@ protected:
             ASSERT_TRUE(q.exec("CREATE VIEW VENDOR AS SELECT * FROM gone"));
         }
         M::reset();
-        zolDBRK_Common::reset();
-        zolDBRK_SalesCodes::reset();
+        zolDBRK_Common::module().reset();
+        zolDBRK_SalesCodes::module().reset();
         fwrGlobal::reset();
         resetGoDataPath();
         clsINI_Services ini;

@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(F::OpenAllTables());
     }
     void note(const char* fileCode, const char* ref, int line, const QString& text) {
-        zolDBRK_Notes::reset();
+        zolDBRK_Notes::module().reset();
         auto& n = zolDBRK_Notes::gNotesRec;
         n.FILECODE = fileCode;
         n.REFCODE = ref;
@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(M::DBOperation(F::fwrNotes, opInsert, 0)) << M::gsDBMessage.toStdString();
     }
     void dept(const char* code, const char* name) {
-        zolDBRK_Dept::reset();
+        zolDBRK_Dept::module().reset();
         zolDBRK_Dept::gDeptRec.DeptCode = code;
         zolDBRK_Dept::gDeptRec.Department = name;
         ASSERT_TRUE(M::DBOperation(F::fwrDept, opInsert, 0)) << M::gsDBMessage.toStdString();
@@ -88,7 +88,7 @@ TEST_P(FwrShared, DepartmentDescriptions) {
 }
 
 TEST_P(FwrShared, BlankRowLeavesNoValueInTheCurrentRow) {
-    zolDBRK_Vendors::reset();
+    zolDBRK_Vendors::module().reset();
     auto& v = zolDBRK_Vendors::gVendorsRec;
     v.VendorID = 5;
     v.VENDCODE = "ACME";

@@ -19,14 +19,14 @@ protected:
         zolTest::freshSettings();
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
-        zolDBRK_Common::reset();
-        zolDBRK_Inventory::reset();
+        zolDBRK_Common::module().reset();
+        zolDBRK_Inventory::module().reset();
         rk_InstalledPrinters::reset();
     }
     void TearDown() override {
         rk_Prompt::install(std::move(previous));
-        zolDBRK_Common::reset();
-        zolDBRK_Inventory::reset();
+        zolDBRK_Common::module().reset();
+        zolDBRK_Inventory::module().reset();
         rk_InstalledPrinters::install(nullptr);
         rk_InstalledPrinters::reset();
         zolTermDefinitions::gp_SetTerms({});

@@ -9,7 +9,7 @@
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
-#include "tables/zolTables.h"
+#include "exchange/pellTables.h"
 #include "transport/pellStoreDefine_Ops.h"
 #include "transport/rk_Stores_Path.h"
 #include "zolEngineFixture.h"
@@ -32,10 +32,10 @@ protected:
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
         zolEngineTest::configureDatabase(GetParam(), dir.path(), QStringLiteral("zolstoredef"));
-        zolTables::gp_RegisterAll();
+        pellTables::gp_RegisterAll();
         ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
         pellStoreDefine_Ops::reset();
         rk_Stores_Path::reset();
         auto& c = zolDBRK_Common::gCommonRec;
@@ -47,8 +47,8 @@ protected:
     }
     void TearDown() override {
         ZolDBRK_MSDE::reset();
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
         rk_Stores_Path::reset();
         if (previous) rk_Prompt::install(std::move(previous));
         resetGoDataPath();

@@ -29,13 +29,13 @@ protected:
         resetGoDataPath();
         goDataPath().setDataPath(data.path());
         rk_Stores_Path::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.Cname = QStringLiteral("Harbor Goods Ltd");
     }
     void TearDown() override {
         frmRKPRNT_PREVIEW::setPrinterSource({});
         rk_Stores_Path::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Common::module().reset();
         resetGoDataPath();
     }
     void writeFile(const QByteArray& bytes) { ASSERT_TRUE(zolTest::writeAll(data.file(QStringLiteral("STORES.PTH")), bytes)); }

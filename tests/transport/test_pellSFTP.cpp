@@ -66,8 +66,8 @@ protected:
     void TearDown() override {
         pellSFTP::reset();
         Ops::reset();
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
     }
     // Settings for the test's server, logging in with its user key.
     void useServer(bool withKey = true) {

@@ -68,8 +68,8 @@ protected:
     }
     void TearDown() override {
         Ops::reset();
-        zolDBRK_Store::reset();
-        zolDBRK_Common::reset();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Common::module().reset();
     }
 
     // The logon line of store 12 for the test's server, written as the store editor does.

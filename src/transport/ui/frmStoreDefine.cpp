@@ -61,7 +61,7 @@ frmStoreDefine::frmStoreDefine(QWidget* parent) : QDialog(parent) {
     cboTime[0]->removeItem(0);
     cboDuration->addItems(Ops::DurationEntries());
     cboDuration->setCurrentIndex(0);
-    zolDBRK_Store::ClearRecord();
+    zolDBRK_Store::module().ClearRecord();
     FillGrid();
     Ops::ReadStore(ownStoreKey());
     ShowStore();

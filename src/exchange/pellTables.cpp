@@ -1,29 +1,28 @@
-#include "zolTables.h"
+#include "pellTables.h"
 
-#include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
-#include "zolDBRK_AdditionalInfo_Defintions.h"
-#include "zolDBRK_Common.h"
-#include "zolDBRK_Dept.h"
-#include "zolDBRK_Inventory.h"
-#include "zolDBRK_Inventory_Vendors.h"
-#include "zolDBRK_LoginSec.h"
-#include "zolDBRK_Name_AdditionallInfo.h"
-#include "zolDBRK_Names.h"
-#include "zolDBRK_Notes.h"
-#include "zolDBRK_POHeader.h"
-#include "zolDBRK_POHistory.h"
-#include "zolDBRK_POLine.h"
-#include "zolDBRK_SalesCodes.h"
-#include "zolDBRK_Station.h"
-#include "zolDBRK_Store.h"
-#include "ZolDBRK_TenderTypes.h"
-#include "zolDBRK_TimeClock.h"
-#include "zolDBRK_Upc.h"
-#include "zolDBRK_Vendor_AdditionallInfo.h"
-#include "zolDBRK_Vendors.h"
+#include "tables/ZolDBRK_TenderTypes.h"
+#include "tables/zolDBRK_AdditionalInfo_Defintions.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Dept.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_LoginSec.h"
+#include "tables/zolDBRK_Name_AdditionallInfo.h"
+#include "tables/zolDBRK_Names.h"
+#include "tables/zolDBRK_Notes.h"
+#include "tables/zolDBRK_POHeader.h"
+#include "tables/zolDBRK_POHistory.h"
+#include "tables/zolDBRK_POLine.h"
+#include "tables/zolDBRK_SalesCodes.h"
+#include "tables/zolDBRK_Station.h"
+#include "tables/zolDBRK_Store.h"
+#include "tables/zolDBRK_TimeClock.h"
+#include "tables/zolDBRK_Upc.h"
+#include "tables/zolDBRK_Vendor_AdditionallInfo.h"
+#include "tables/zolDBRK_Vendors.h"
 
-namespace zolTables {
+namespace pellTables {
 
 void gp_RegisterAll() {
     using namespace pellDBRK_Interface;
@@ -50,10 +49,4 @@ void gp_RegisterAll() {
     Register(tblUpc, zolDBRK_Upc::module());
 }
 
-bool HasColumn(const QString& table, const QString& column) {
-    for (const zolColumnInfo& c : ZolDBRK_MSDE::Columns(table))
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
-
-}  // namespace zolTables
+}  // namespace pellTables

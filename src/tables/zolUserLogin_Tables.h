@@ -2,9 +2,9 @@
 // The login's tables served by the table modules: the sales codes (key 1 sales code and
 // store, key 2 short cut and store, the login code) and the login-security rows.
 //
-// Header only: the station library sits below the record engine and never links the
-// table modules, so this is compiled into the program (or test) that links them, which
-// calls gp_Install once at start-up.
+// It lives with the table modules, above the station library whose login it serves (the
+// station library sits below the record engine and never links the table modules); the
+// program calls gp_Install once at start-up.
 #include "common/rk_Conv.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "station/clsUserLogin.h"

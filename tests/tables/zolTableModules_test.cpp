@@ -1,0 +1,254 @@
+// Every table module zolPell registers, on every engine: its table is made cleanly with
+// its indexes and a second start changes nothing, its text fields are as wide as their
+// columns, its keys name its fields, its packed record has the size its header declares,
+// ClearRecord blanks it, and a record with a value of its own in every field comes back
+// whole from its packed form and from the database. A module is covered by being
+// registered; the module tests keep what is particular to each.
+#include "tablesFixture.h"
+
+#include "records/zolDBRK_Frame.h"
+
+#include <QRegularExpression>
+#include <map>
+#include <stdexcept>
+
+using namespace tablesTest;
+using zolDBRK_Frame::Kind;
+using zolDBRK_Frame::TableModule;
+
+namespace {
+
+// The packed size each module's header declares, by table number.
+const std::map<int, int> kDeclaredPackedSize = {
+    {R::tblStation, 372},        {R::tblCommon, 756},      {R::tblNotes, 522},
+    {R::tblTenderTypes, 33},     {R::tblVendors, 383},     {R::tblInventory, 328},
+    {R::tblNames, 502},          {R::tblDept, 93},         {R::tblUpc, 58},
+    {R::tblAdditionalInfoDefinitions, 32}, {R::tblNameAdditionalInfo, 121},
+    {R::tblVendorAdditionalInfo, 121},     {R::tblInventoryVendors, 77},
+    {R::tblStore, 259},          {R::tblPOHistory, 110},   {R::tblTimeClock, 34},
+    {R::tblSalesCodes, 750},     {R::tblLoginSec, 61},     {R::tblPOHeader, 177},
+    {R::tblPOLine, 112},
+};
+
+// The table numbers the registry serves.
+std::vector<int> registeredTables() {
+    std::vector<int> out;
+    for (int t = 0; t < R::kTableCount; ++t)
+        if (R::registry().Module(t)) out.push_back(t);
+    return out;
+}
+
+// True for a field stored in no column, or in one the engine fills (an identity).
+bool notStored(const TableModule& m, int i) { return m.field(i).identity; }
+
+// A value of field i's own, that every column type takes and gives back unchanged: texts
+// of letters and digits (no quote, no leading blank, none of the placeholder letters "N"
+// and "S" that some loads replace), whole days, amounts with two decimals.
+QVariant distinctValue(const TableModule& m, int i, bool numericColumn) {
+    const zolDBRK_Frame::FieldDef& f = m.field(i);
+    switch (f.kind) {
+    case Kind::Text:
+    case Kind::VarText: {
+        if (numericColumn) return QString::number(i % 10);
+        static const QString letters = QStringLiteral("ABCDEFGHJKLMPQRTUVWXYZ");
+        const QString v = letters.at(i % letters.size()) + QString::number(100 + i);
+        return f.kind == Kind::Text ? v.left(f.width) : v;
+    }
+    case Kind::Integer: return QVariant::fromValue<qint16>(static_cast<qint16>(i + 1));
+    case Kind::Long: return QVariant::fromValue<qint32>(1000 + i);
+    case Kind::Single: return static_cast<float>(i) + 0.5f;
+    case Kind::Double: return static_cast<double>(i) + 0.25;
+    case Kind::Currency: return QVariant::fromValue<qint64>((i + 1) * 10000LL + 2500);
+    case Kind::Date: return 45000.0 + i;
+    case Kind::Boolean: return i % 2 == 0;
+    }
+    return {};
+}
+
+}  // namespace
+
+class EveryTableModule : public TablesTest {
+protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        if (IsSkipped()) return;
+        // A settings row naming store 7 first, so that the per-store tables are made too.
+        ASSERT_TRUE(R::OpenAllTables());
+        zolDBRK_Common::module().reset();
+        zolDBRK_Common::gCommonRec.DupID = QStringLiteral("1");
+        zolDBRK_Common::gCommonRec.StoreNumber = 7;
+        ASSERT_TRUE(M::DBOperation(R::tblCommon, opInsert, 0)) << sqlErrLog().toStdString();
+        M::reset();
+        ASSERT_TRUE(R::OpenAllTables());
+        tables = registeredTables();
+        ASSERT_FALSE(tables.empty());
+    }
+    TableModule& module(int t) { return *R::registry().Module(t); }
+    QString tableName(int t) { return M::gTableDefs().at(t).TableName; }
+    bool numericColumn(int t, int i) {
+        const auto& cols = M::Columns(tableName(t));
+        return i < static_cast<int>(cols.size()) && cols[i].kind != zolColumnInfo::Kind::Char &&
+               cols[i].kind != zolColumnInfo::Kind::Text;
+    }
+    // Gives every field of t's record its own value; returns the values as get() gives them.
+    std::vector<QVariant> fill(int t) {
+        TableModule& m = module(t);
+        m.reset();
+        for (int i = 0; i < m.fieldCount(); ++i) m.set(i, distinctValue(m, i, numericColumn(t, i)));
+        std::vector<QVariant> got;
+        for (int i = 0; i < m.fieldCount(); ++i) got.push_back(m.get(i));
+        return got;
+    }
+
+    std::vector<int> tables;
+};
+
+TEST_P(EveryTableModule, EachTableIsMadeCleanlyWithItsIndexesAndASecondStartChangesNothing) {
+    EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+    static const QRegularExpression indexName(QStringLiteral("Index\\s+(\\w+)\\s+On"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (int t : tables) {
+        const QString name = tableName(t);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_FALSE(name.isEmpty()) << "table " << t << " was given no name";
+        ASSERT_TRUE(M::TableExists(name));
+        const QStringList have = indexesOf(name);
+        for (const QString& statement : module(t).indexes) {
+            const auto match = indexName.match(statement);
+            ASSERT_TRUE(match.hasMatch()) << statement.toStdString();
+            EXPECT_TRUE(have.contains(M::dialect().indexName(name, match.captured(1)), Qt::CaseInsensitive))
+                << match.captured(1).toStdString() << " among " << have.join(QLatin1Char(' ')).toStdString();
+        }
+    }
+    const QStringList before = schema();
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_EQ(schema(), before);
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+}
+
+TEST_P(EveryTableModule, ColumnsFollowTheFieldsAndTextsAreAsWideAsTheirColumns) {
+    for (int t : tables) {
+        TableModule& m = module(t);
+        SCOPED_TRACE(tableName(t).toStdString());
+        EXPECT_TRUE(m.layoutFaults().isEmpty()) << m.layoutFaults().join(QLatin1Char('|')).toStdString();
+        const auto& cols = M::Columns(tableName(t));
+        int stored = 0;
+        for (int i = 0; i < m.fieldCount(); ++i) {
+            if (i >= static_cast<int>(cols.size())) {
+                EXPECT_TRUE(notStored(m, i)) << m.field(i).name.toStdString() << " has no column";
+                continue;
+            }
+            ++stored;
+            EXPECT_EQ(cols[i].name.toLower(), m.columnName(i).toLower()) << i;
+            if (m.field(i).kind != Kind::Text || m.field(i).ownColumn) continue;
+            EXPECT_EQ(cols[i].kind, zolColumnInfo::Kind::Char) << m.field(i).name.toStdString();
+            EXPECT_EQ(cols[i].width, m.field(i).width) << m.field(i).name.toStdString();
+        }
+        EXPECT_EQ(stored, static_cast<int>(cols.size())) << "every column is a field's";
+    }
+}
+
+TEST_P(EveryTableModule, KeysGiveTheOrdinalsOfTheFieldsTheyName) {
+    for (int t : tables) {
+        TableModule& m = module(t);
+        SCOPED_TRACE(tableName(t).toStdString());
+        if (!m.hasSetKey) continue;
+        for (const zolDBRK_Frame::KeyDef& k : m.keys) {
+            std::vector<int> want;
+            for (const QString& c : k.columns) want.push_back(m.fieldIndex(c));
+            EXPECT_EQ(keyOrdinals(m, t, k.number), want) << "key " << k.number;
+        }
+        EXPECT_EQ(keyOrdinals(m, t, 999), std::vector<int>{-1}) << "an unknown key defines nothing";
+    }
+}
+
+TEST_P(EveryTableModule, ThePackedRecordHasItsDeclaredSizeAndGivesEveryValueBack) {
+    for (int t : tables) {
+        TableModule& m = module(t);
+        SCOPED_TRACE(tableName(t).toStdString());
+        const auto declared = kDeclaredPackedSize.find(t);
+        ASSERT_NE(declared, kDeclaredPackedSize.end()) << "a registered module declares its packed size here";
+        const std::vector<QVariant> values = fill(t);
+        const QByteArray packed = m.Pack();
+        EXPECT_EQ(m.PackedSize(), declared->second);
+        EXPECT_EQ(packed.size(), declared->second);
+        m.reset();
+        rk_Packed::Reader r(packed.constData(), packed.size());
+        ASSERT_TRUE(m.Unpack(r));
+        for (int i = 0; i < m.fieldCount(); ++i) EXPECT_EQ(m.get(i), values[i]) << m.field(i).name.toStdString();
+        EXPECT_EQ(m.Pack(), packed);
+    }
+}
+
+TEST_P(EveryTableModule, ClearRecordBlanksEveryField) {
+    for (int t : tables) {
+        TableModule& m = module(t);
+        SCOPED_TRACE(tableName(t).toStdString());
+        fill(t);
+        m.ClearRecord();
+        for (int i = 0; i < m.fieldCount(); ++i) {
+            const zolDBRK_Frame::FieldDef& f = m.field(i);
+            const QVariant v = m.get(i);
+            if (f.kind == Kind::Text) EXPECT_EQ(v.toString(), QString(f.width, QLatin1Char(' '))) << f.name.toStdString();
+            else if (f.kind == Kind::VarText) EXPECT_TRUE(v.toString().isEmpty()) << f.name.toStdString();
+            else EXPECT_EQ(v.toDouble(), 0.0) << f.name.toStdString();
+        }
+    }
+}
+
+TEST_P(EveryTableModule, ARecordWithAValueInEveryFieldComesBackFromTheDatabase) {
+    for (int t : tables) {
+        TableModule& m = module(t);
+        const QString name = tableName(t);
+        SCOPED_TRACE(name.toStdString());
+        exec(QStringLiteral("DELETE FROM ") + name);  // the rows a new table is seeded with
+        const std::vector<QVariant> values = fill(t);
+        ASSERT_TRUE(M::DBOperation(t, opInsert, 0)) << sqlErrLog().toStdString();
+        m.reset();
+        ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM ") + name, t));
+        m.LoadRecord(t);
+        for (int i = 0; i < m.fieldCount(); ++i) {
+            // A field the module writes a value of its own for, or no column holds, is its own test's.
+            if (notStored(m, i) || (m.insertValue && m.insertValue(i).isValid())) continue;
+            EXPECT_EQ(m.get(i), values[i]) << m.field(i).name.toStdString();
+        }
+    }
+}
+
+// A description that names a field it does not have fails when it is registered, before
+// any table is made.
+TEST(TableRegistration, AFaultyLayoutIsRefusedWithEveryFault) {
+    struct Rec {
+        QString Code, Name;
+        qint16 Count{};
+    };
+    static Rec rec;
+    using namespace zolDBRK_Frame;
+    Table<Rec> bad(rec, {.sqlName = QStringLiteral("Bad"),
+                         .columns = {{text(&Rec::Code, "Code", 8), "CHAR (10) NOT NULL"},
+                                     {text(&Rec::Name, "Name", 20)},
+                                     {integer(&Rec::Count, "Count"), "SMALLINT"}},
+                         .keys = {{0, {"Code"}}, {1, {"Name", "Cuont"}}}});
+    const QStringList faults = bad.layoutFaults();
+    ASSERT_EQ(faults.size(), 2) << faults.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(faults[0].contains(QLatin1String("key 1 names no field Cuont")));
+    EXPECT_TRUE(faults[1].contains(QLatin1String("field Code is text 8 where its column is CHAR(10)")));
+    zolTableRegistry registry;
+    EXPECT_THROW(registry.Register(3, bad), std::logic_error);
+    EXPECT_EQ(registry.Module(3), nullptr);
+
+    Table<Rec> good(rec, {.sqlName = QStringLiteral("Good"),
+                          .columns = {{text(&Rec::Code, "Code", 9).ownColumn(), "CHAR (10) NOT NULL"},
+                                      {text(&Rec::Name, "Name", 20)},
+                                      {integer(&Rec::Count, "Count"), "SMALLINT"}},
+                          .keys = {{0, {"Code"}}, {1, {"name", "CODE"}}}});
+    EXPECT_TRUE(good.layoutFaults().isEmpty()) << good.layoutFaults().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(good.columns, QStringLiteral("Code CHAR (10) NOT NULL, Name CHAR (20), Count SMALLINT"));
+    registry.Register(3, good);
+    EXPECT_EQ(registry.Module(3), &good);
+
+}
+
+ZOL_ON_EVERY_ENGINE(EveryTableModule);
