@@ -78,6 +78,7 @@ QStringList StoreListStores(bool* opened) {
 
 bool HubExport::RunTask() {
     G::gsTaskTitle = kind_.title;
+    failed_ = false;
     ReadParameters();
     p_.dataFolder = rk_Files::gfs_RemoveBackslash(p_.dataFolder);
     bool ok = false;
@@ -101,7 +102,7 @@ bool HubExport::RunTask() {
     }
     pellMessage::ShowTaskResult(kind_.what, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
-    return true;
+    return error.isNull() && !failed_ && !G::gbCancel;
 }
 
 void HubExport::ReadParameters() {
@@ -139,7 +140,9 @@ bool HubExport::SendToStores() {
         result = ExportStore(pellMessage::FormatStoreNumber(p_.store));
         every = result;
     } else {
-        const QStringList stores = StoreListStores();
+        bool opened = false;
+        const QStringList stores = StoreListStores(&opened);
+        if (!opened) failed_ = true;
         every = !stores.isEmpty();
         for (const QString& store : stores) {
             result = ExportStore(store);
@@ -157,11 +160,14 @@ bool HubExport::BuildSendList() {
     const QString workList = WorkListPath();
     if (kind_.initTable) kind_.initTable(kind_.table, p_.dataFolder);
     if (!pellDBRK_Interface::OpenTableByNumber(kind_.table)) {
+        failed_ = true;
         rk_Files::gp_KillIfExists(workList);
         return false;
     }
     pellLog::ShowActivity(QStringLiteral("Creating Item List..."), false);
-    if (WritePayload(workList) < 0) {
+    const qint64 rows = WritePayload(workList);
+    if (rows < 0) failed_ = true;
+    if (rows <= 0) {
         // No list of an earlier run may stand in for this one.
         rk_Files::gp_KillIfExists(workList);
         return false;
@@ -172,6 +178,7 @@ bool HubExport::BuildSendList() {
 bool HubExport::ExportStore(const QString& store) {
     if (!IsSafeStoreText(store)) {
         pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+        failed_ = true;
         return false;
     }
     const QString base = BaseName(store);
@@ -185,6 +192,7 @@ bool HubExport::ExportStore(const QString& store) {
         }
     }
     pellMessage::ClearResultLine();
+    if (!result) failed_ = true;
     return result;
 }
 
@@ -211,7 +219,7 @@ qint64 HubExport::WritePayload(const QString& path) {
     if (t < 0 || t >= static_cast<int>(M::gTableDefs().size()) || !kind_.module) return -1;
     const QString sql = QStringLiteral("SELECT * FROM ") + M::gTableDefs().at(t).TableName + kind_.where +
                         (p_.sendAllOn() ? QString() : kind_.pollWhere);
-    if (!M::OpenBySQL(sql, t)) return -1;
+    if (!M::OpenBySQL(sql, t)) return 0;  // no row (a statement's error is logged by the engine)
     zolDBRK_Frame::TableModule& module = kind_.module();
 
     const QString temp = rk_Files::gfs_TempNameBeside(path);
@@ -236,7 +244,10 @@ qint64 HubExport::WritePayload(const QString& path) {
         if (written % kRowsPerYield == 0) pellDisplay::yieldOnce();
         if (G::gbCancel) return discard();
     }
-    if (written == 0) return discard();
+    if (written == 0) {
+        discard();
+        return 0;
+    }
     out.close();
     if (out.error() != QFileDevice::NoError) return discard();
     if (!rk_Files::gfb_MoveIntoPlace(temp, path)) {

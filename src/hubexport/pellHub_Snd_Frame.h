@@ -70,8 +70,11 @@ public:
     virtual ~HubExport() = default;
 
     // The task entry: title, parameters, table, header, the stores, the result line and
-    // its log line. Always True; an error raised on the way is shown and logged as
-    // "Error: " and its text, and the result line then begins with "No ".
+    // its log line. An error raised on the way is shown and logged as "Error: " and its
+    // text, and the result line then begins with "No ". False when a target store's file
+    // could not be written, copied or zipped, the table or the store list could not be
+    // read, an error was raised or the run was stopped; True when every target store was
+    // exported or there was nothing to send (no row selected, no store listed).
     virtual bool RunTask();
     // Fills params() from gsTaskParameters. In a manual-type run at a site that is not
     // the hub, a missing store shows "No Store to send, ..." and raises gbCancel.
@@ -101,8 +104,8 @@ public:
 
 protected:
     // Writes the kind's selection into `path` through a temporary file (replacing any
-    // earlier file). Returns the rows written; -1 when nothing was written (no row, an
-    // error, a stop).
+    // earlier file). Returns the rows written; 0 when no row was selected, -1 on an error
+    // or a stop (nothing written either way).
     qint64 WritePayload(const QString& path);
     // Copies the work list to `path` (replacing it); False on any failure.
     bool CopyWorkList(const QString& path) const;
@@ -111,6 +114,7 @@ protected:
 
     Kind kind_;
     Parameters p_;
+    bool failed_ = false;  // a step of this run failed (RunTask's result)
 };
 
 // The store numbers of STORES.LST in the program folder, each line's first four

@@ -212,7 +212,7 @@ bool InventoryExport::RunTask() {
     pellMessage::ShowTaskResult(kind_.what, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
     zolDBRK_Notes::InitTable(kNotes, goDataPath().DataPath());
-    return true;
+    return !runFailed_ && !G::gbCancel;
 }
 
 bool InventoryExport::SendToStores() {

@@ -32,7 +32,8 @@ class InventoryExport : public pellHub_Snd_Frame::HubExport {
 public:
     InventoryExport();
     // Store counter, parameters, the three tables, header, the stores, the result line;
-    // the notes table points at the station's data folder again. Always True.
+    // the notes table points at the station's data folder again. False when a
+    // store's files could not be written or zipped, or the run was stopped.
     bool RunTask() override;
     // The frame's keys, then ORGSTORE=, SENDNOTES=, NOTESONLY=, SENDVEND=, SENDTAX=;
     // a blank FROMSTORE= becomes this site's store number (ORGSTORE=Y: the target store).
