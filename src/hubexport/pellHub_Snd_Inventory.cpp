@@ -164,7 +164,9 @@ const pellHub_Snd_Frame::Kind& kind() {
     return k;
 }
 
-InventoryExport::InventoryExport() : HubExport(kind()) {}
+// The namespace's kind(): inside the class the name would find the base's accessor of a
+// base not yet built.
+InventoryExport::InventoryExport() : HubExport(pellHub_Snd_Inventory::kind()) {}
 
 QString InventoryExport::ownStoreNumber() const {
     auto* common = R::registry().Module(R::tblCommon);
