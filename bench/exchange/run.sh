@@ -4,14 +4,16 @@
 #   hub export (HINVTSND, its zips included)   sqlite3 -csv of the item table
 #   zip of the item file                        Info-ZIP zip -6
 #   unzip of the item zip                       Info-ZIP unzip
-#   shared-folder copy of the item zip          cp
+#   shared-folder copy of the item zip          cp, then sync of the copy
+#   shared-folder copy of a 300 MB zip          cp, then sync of the copy
 #   store import (SINVTRCV) into an empty store sqlite3: the rows as CSV into a staging
 #   and into one that holds every item          table, upserted into an item table with
 #                                               the same indexes (ON CONFLICT DO UPDATE)
 #
 #   bench/exchange/run.sh [items ...]        (default: 100000 1000000)
 # Environment: ZOL_BENCH_BUILD (build folder, default build-bench), ZOL_BENCH_WORK (work
-# folder, default a fresh temporary one, removed at the end unless given).
+# folder, default a fresh temporary one, removed at the end unless given), ZOL_BENCH_COPY_MB
+# (the size of the large zip copied, default 300; 0 leaves that stage out).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -80,7 +82,9 @@ for N in "${SIZES[@]}"; do
 
     # 4. Shared-folder copy of the item zip.
     measure cpy "$GEN" copy "$IVZIP" "$D/shared/$(basename "$IVZIP")"
-    measure cpyf cp "$IVZIP" "$D/shared/floor.ZIP"
+    # The floor is cp and the sync of its copy: the shared-folder copy flushes the file
+    # before it renames it into place.
+    measure cpyf sh -c "cp '$IVZIP' '$D/shared/floor.ZIP' && sync '$D/shared/floor.ZIP'"
     row "shared-folder copy" "$N" "$cpy_s" "$cpyf_s" "$cpy_kb" "$cpyf_kb"
 
     # 5. Store import, empty store then full store; the floor on a table of the same
@@ -109,6 +113,20 @@ EOF
     ROWS+=("$(printf '%-30s %9d %9s   (export + copy + import into the empty store)' "whole road" "$N" "$road")")
     rm -rf "$D/hub" "$D/store" "$FLOORDB" "$D"/unz-* "$D"/zip-* "$D/hub.csv" "$D/out" "$D/shared"
 done
+
+# The shared-folder copy of one large zip (incompressible bytes, as a zip's are), the
+# source read once first so both copies find it in the page cache.
+COPY_MB=${ZOL_BENCH_COPY_MB:-300}
+if [ "$COPY_MB" -gt 0 ]; then
+    C=$WORK/copy; rm -rf "$C"; mkdir -p "$C/shared"
+    head -c "${COPY_MB}M" /dev/urandom > "$C/HBIV121714300012.ZIP"
+    cat "$C/HBIV121714300012.ZIP" > /dev/null
+    measure bcpy "$GEN" copy "$C/HBIV121714300012.ZIP" "$C/shared/HBIV121714300012.ZIP"
+    cmp -s "$C/HBIV121714300012.ZIP" "$C/shared/HBIV121714300012.ZIP" || { echo "run.sh: the copy differs" >&2; exit 1; }
+    measure bcpyf sh -c "cp '$C/HBIV121714300012.ZIP' '$C/shared/floor.ZIP' && sync '$C/shared/floor.ZIP'"
+    row "shared-folder copy (${COPY_MB} MB zip)" 0 "$bcpy_s" "$bcpyf_s" "$bcpy_kb" "$bcpyf_kb"
+    rm -rf "$C"
+fi
 
 printf '\n%-30s %9s %9s %9s %8s %9s %9s\n' "stage" "items" "ours s" "floor s" "ratio" "ours MB" "floor MB"
 printf '%s\n' "${ROWS[@]}"

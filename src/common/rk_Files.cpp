@@ -15,7 +15,12 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 #endif
 #ifdef Q_OS_WIN
 #include <QLibrary>
@@ -265,6 +270,85 @@ bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode, 
 
 bool gfb_RenameIntoPlace(const QString& temp, const QString& path, SaveMode mode, QString* error) {
     return renameIntoPlace(temp, gfs_RealPath(path), mode, error);
+}
+
+namespace {
+bool gKernelCopy = true;
+}
+
+void SetKernelCopyForTests(bool allowed) { gKernelCopy = allowed; }
+
+bool gfb_CopyFileData(const QString& from, const QString& to, QString* error) {
+#ifdef Q_OS_UNIX
+    auto fail = [&](const QString& what) {
+        setError(error, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail(QStringLiteral("Cannot open ") + from);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool ok = fail(QStringLiteral("Not a file: ") + from);
+        ::close(in);
+        return ok;
+    }
+    const QByteArray target = QFile::encodeName(to);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        const bool ok = fail(QStringLiteral("Cannot create ") + to);
+        ::close(in);
+        return ok;
+    }
+    // The kernel copies within the page cache (or shares the blocks) without passing the
+    // bytes through this process; where it cannot (another file system, an old kernel),
+    // the rest goes through a buffer. Both continue from the files' current offsets.
+    bool kernel = gKernelCopy;
+    bool ok = true;
+    std::vector<char> buffer;
+    for (;;) {
+        if (kernel) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n > 0) continue;
+            if (n == 0) break;  // the end of the source
+            if (errno == EINTR) continue;
+            if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL || errno == EPERM) {
+                kernel = false;
+                continue;
+            }
+            ok = fail(QStringLiteral("Cannot copy to ") + to);
+            break;
+        }
+        if (buffer.empty()) buffer.resize(size_t(1) << 20);
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = fail(QStringLiteral("Cannot read ") + from);
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = fail(QStringLiteral("Cannot write ") + to);
+            else done += w;
+        }
+        if (!ok) break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) ok = fail(QStringLiteral("Cannot write ") + to);
+    if (!ok) ::unlink(target.constData());
+    return ok;
+#else
+    if (QFile::exists(to)) {
+        setError(error, QStringLiteral("File already exists: %1").arg(to));
+        return false;
+    }
+    QFile source(from);
+    if (source.copy(to)) return true;
+    setError(error, source.errorString());
+    QFile::remove(to);
+    return false;
+#endif
 }
 
 bool gfb_SaveFileAtomic(const QString& path, const QByteArray& bytes, SaveMode mode, QString* error) {

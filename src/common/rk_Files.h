@@ -83,6 +83,15 @@ bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode =
 bool gfb_RenameIntoPlace(const QString& temp, const QString& path, SaveMode mode = SaveMode::Replace,
                          QString* error = nullptr);
 
+// Copies the bytes of the file `from` into the new file `to` (which must not exist; it
+// takes the source's permissions) with the kernel's copy (copy_file_range), or a buffered
+// copy where the kernel cannot copy between the two. Not flushed: the caller renames it
+// into place with gfb_MoveIntoPlace. On failure nothing of `to` is left and `error`
+// (when given) says why.
+bool gfb_CopyFileData(const QString& from, const QString& to, QString* error = nullptr);
+// Tests: False makes gfb_CopyFileData take the buffered copy at once.
+void SetKernelCopyForTests(bool allowed);
+
 // The program-state folder: the folder named by the registry value PATHS/ProgramFolder of
 // "ZOL Settings" when it is set, else the executable's folder; no trailing separator.
 QString gfs_ProgramFolder();

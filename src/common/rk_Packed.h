@@ -75,6 +75,9 @@ class Reader {
 public:
     Reader(const char* data, qsizetype size) : p_(data), size_(size) {}
     explicit Reader(const QByteArray& bytes) : Reader(bytes.constData(), bytes.size()) {}
+    // The reader keeps a pointer into the bytes: a temporary would be gone before the
+    // first read.
+    explicit Reader(QByteArray&&) = delete;
 
     bool int16(qint16& v) { return getLE(v); }
     bool int32(qint32& v) { return getLE(v); }

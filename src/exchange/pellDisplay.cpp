@@ -37,11 +37,14 @@ bool pellDisplay::pauseApplies() {
     return gDisplay && gDisplay->showsWindow() && !unattended;
 }
 
-void pellDisplay::statusPause() {
-    if (!pauseApplies()) return;
+void pellDisplay::statusPause() { servedPause(1000); }
+
+void pellDisplay::servedPause(int ms) {
+    if (ms <= 0 || !pauseApplies()) return;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 1000) {
+    // A Stop ends the pause: the person it waits for has answered.
+    while (t.elapsed() < ms && !pellGlobal::gbCancel) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }

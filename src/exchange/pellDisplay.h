@@ -47,6 +47,10 @@ public:
     // The pause after a header, result or "Looking For" line: 1000 ms when it applies,
     // during which the window system is still served; nothing otherwise.
     static void statusPause();
+    // The same rule for a pause of `ms` (the pause after each task of a list or a runner):
+    // only where a person reads the window, which is served meanwhile so Stop stays live;
+    // a Stop (gbCancel) ends it.
+    static void servedPause(int ms);
 };
 
 

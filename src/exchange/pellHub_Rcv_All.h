@@ -16,7 +16,7 @@ struct Parameters {
 };
 extern Parameters gParameters;
 
-// Entry of HALLRCV. Always True.
+// Entry of HALLRCV. False when a file's task failed.
 bool RunTask();
 // Reads gParameters from gsTaskParameters; the seen flags start False.
 void ReadParameters();

@@ -21,7 +21,7 @@ struct Parameters {
 extern Parameters gParameters;
 
 // Entry of HALLSND: header, parameters, the walk, "Hub Send All New/Updated Records
-// Completed". Always True.
+// Completed". False when a sub-task failed (the result line still says "Completed").
 bool RunTask();
 
 // The shared steps (the store runner calls them with Side::Store).

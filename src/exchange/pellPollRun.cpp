@@ -23,7 +23,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QTimer>
 
 namespace pellPollRun {
@@ -146,7 +145,7 @@ Outcome RunTaskList() {
                 ok = false;
             }
             if (!ok) anyFailed = true;
-            if (gTaskPauseMs > 0) QThread::msleep(static_cast<unsigned long>(gTaskPauseMs));
+            pellDisplay::servedPause(gTaskPauseMs);
             pellMessage::ClearResultLine();
             pellDisplay::yieldOnce();
             if (gbCancel) {

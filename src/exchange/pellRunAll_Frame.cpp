@@ -9,8 +9,6 @@
 #include "exchange/pellTask.h"
 #include "station/clsDataPath.h"
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <exception>
 
 namespace pellRunAll_Frame {
@@ -65,16 +63,7 @@ bool RunSubTask() {
         ok = false;
     }
     if (!ok) NoteFailure();
-    if (gPauseMs > 0 && pellDisplay::pauseApplies()) {
-        // The pause is there for a person reading the window (none in unattended runs);
-        // it keeps the window served, so Stop stays live.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < gPauseMs) {
-            pellDisplay::yieldOnce();
-            QThread::msleep(20);
-        }
-    }
+    pellDisplay::servedPause(gPauseMs);
     return ok;
 }
 

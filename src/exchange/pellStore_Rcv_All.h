@@ -20,7 +20,7 @@ extern Parameters gParameters;
 // What the SFTP fetch step shows and logs, before the error, when the site failed.
 inline const QString kSftpFetchFailed = QStringLiteral("Unable To Fetch Files - ");
 
-// Entry of SALLRCV. Always True.
+// Entry of SALLRCV. False when a file's task failed.
 bool RunTask();
 void ReadParameters();
 // As the hub's: the receive task of a file name with its line made running; "" for none.

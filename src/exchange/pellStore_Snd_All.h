@@ -6,7 +6,7 @@
 namespace pellStore_Snd_All {
 
 // Entry of SALLSND: header, parameters, the walk, "Store Send All New/Updated Records
-// Completed". Always True.
+// Completed". False when a sub-task failed (the result line still says "Completed").
 bool RunTask();
 
 }  // namespace pellStore_Snd_All

@@ -105,6 +105,7 @@ bool HubExport::RunTask() {
     ReadParameters();
     p_.dataFolder = rk_Files::gfs_RemoveBackslash(p_.dataFolder);
     what_ = kind_.what;
+    failed_ = false;
     bool ok = false;
     // An error the database or a file raises ends this export, not the list run: it is
     // shown and logged, and the result line says nothing was exported.
@@ -127,7 +128,9 @@ bool HubExport::RunTask() {
     pellMessage::ShowTaskResult(what_, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
     AfterRun();
-    return true;
+    // A quiet night (nothing selected, no store listed) is no failure; a store left
+    // without its file is, so that an unattended run says so in its exit status.
+    return error.isNull() && !failed_ && !G::gbCancel;
 }
 
 void HubExport::OpenTables() {
@@ -171,8 +174,10 @@ QString HubExport::OwnStoreNumber() const {
     return QString::number(common ? common->fieldValue(QStringLiteral("StoreNumber")).toLongLong() : 0);
 }
 
-QStringList HubExport::TargetStores() const {
-    QStringList stores = kind_.stores == StoreSource::StoresTable ? StoresTableStores() : StoreListStores();
+QStringList HubExport::TargetStores() {
+    bool opened = true;
+    QStringList stores = kind_.stores == StoreSource::StoresTable ? StoresTableStores() : StoreListStores(&opened);
+    if (!opened) failed_ = true;
     if (kind_.skipOwnStore) {
         // The hub's own store is neither exported nor counted.
         const double own = rk_Conv::Val(OwnStoreNumber());
@@ -211,6 +216,7 @@ bool HubExport::BuildSendList() {
     OpenTables();
     if (!module_ || !R::OpenTableByNumber(kind_.table)) {
         rk_Files::gp_KillIfExists(workList);
+        failed_ = true;
         return false;
     }
     pellLog::ShowActivity(QStringLiteral("Creating Item List..."), false);
@@ -220,7 +226,9 @@ bool HubExport::BuildSendList() {
     sent_.BeginStore();
     const qint64 written = WriteSelection(list, stopped);
     sent_.EndStore();
-    if (written <= 0 || stopped || !list.Finish()) {
+    const bool finished = written > 0 && !stopped && list.Finish();
+    if (!finished) {
+        if (written < 0 || (written > 0 && !stopped)) failed_ = true;
         // No list of an earlier run may stand in for this one.
         list[0].discard();
         rk_Files::gp_KillIfExists(workList);
@@ -232,6 +240,7 @@ bool HubExport::BuildSendList() {
 bool HubExport::ExportStore(const QString& store) {
     if (!IsSafeStoreText(store)) {
         pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+        failed_ = true;
         return false;
     }
     const QString base = BaseName(store);
@@ -244,17 +253,25 @@ bool HubExport::ExportStore(const QString& store) {
                 if (G::gbCancel) rk_Files::gp_KillIfExists(exp);  // stopped: nothing more is zipped
                 else result = ZipExport(true, base);
             }
+            if (!result && !G::gbCancel) failed_ = true;
         }
-    } else if (!G::gbCancel && module_ && M::OpenTable(kind_.table)) {
-        StoreFiles files = OpenStoreFiles(store);
-        bool stopped = false;
-        sent_.BeginStore();
-        const qint64 written = WriteSelection(files, stopped);
-        if (written > 0 && !stopped && files.Finish()) {
-            sent_.EndStore();
-            std::vector<size_t> all;
-            for (size_t i = 0; i < kind_.files.size(); ++i) all.push_back(i);
-            result = ZipStoreFiles(store, all).front();
+    } else if (!G::gbCancel && module_) {
+        if (!M::OpenTable(kind_.table)) {
+            failed_ = true;
+        } else {
+            StoreFiles files = OpenStoreFiles(store);
+            bool stopped = false;
+            sent_.BeginStore();
+            const qint64 written = WriteSelection(files, stopped);
+            if (written > 0 && !stopped && files.Finish()) {
+                sent_.EndStore();
+                std::vector<size_t> all;
+                for (size_t i = 0; i < kind_.files.size(); ++i) all.push_back(i);
+                result = ZipStoreFiles(store, all).front();
+                if (!result) failed_ = true;
+            } else if (written < 0 || (written > 0 && !stopped)) {
+                failed_ = true;  // an error, or files that could not be finished
+            }
         }
     }
     pellMessage::ClearResultLine();

@@ -104,8 +104,11 @@ public:
     virtual ~HubExport() = default;
 
     // The task entry: title, parameters, tables, header, the stores, the result line and
-    // its log line. Always True; an error raised on the way is shown and logged as
-    // "Error: " and its text, and the result line then begins with "No ".
+    // its log line. An error raised on the way is shown and logged as "Error: " and its
+    // text, and the result line then begins with "No ". False when a target store's file
+    // could not be written, copied or zipped, the table or the store list could not be
+    // read, an error was raised or the run was stopped; True when every target store was
+    // exported or there was nothing to send (no row selected, no store listed).
     bool RunTask();
     // Fills params() from gsTaskParameters. In a manual-type run at a site that is not
     // the hub, a missing store shows "No Store to send, ..." and raises gbCancel.
@@ -173,12 +176,15 @@ protected:
     std::vector<bool> ZipStoreFiles(const QString& store, const std::vector<size_t>& which);
     // The target stores of a run without TOSTORE=: the kind's store source, less the
     // hub's own store when the kind passes it over.
-    QStringList TargetStores() const;
+    QStringList TargetStores();
     // This site's own store number (the COMMON row's), as a number text.
     QString OwnStoreNumber() const;
     // Copies the work list to `path` (replacing it); False on any failure.
     bool CopyWorkList(const QString& path) const;
 
+    // Set by any step that could not do its part for a store (a file not written, copied
+    // or zipped, a table or store list not read); the task then fails.
+    bool failed_ = false;
     Kind kind_;
     Parameters p_;
     QString what_;                    // this run's kind text

@@ -78,7 +78,6 @@ void InventoryExport::OpenTables() {
     } catch (const std::exception&) {
         counter_ = 0;  // the Stores table cannot be counted: no store is the last one
     }
-    runFailed_ = false;
     module_ = R::registry().Module(kInv);
     zolDBRK_Inventory::InitTable(kInv, p_.dataFolder, p_.fromStore);
     zolDBRK_Notes::module().InitTable(kNotes, {p_.dataFolder});
@@ -155,7 +154,7 @@ bool InventoryExport::ExportStore(const QString& store) {
     --counter_;  // every call counts, whatever its outcome
     if (!pellHub_Snd_Frame::IsSafeStoreText(store)) {
         pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        runFailed_ = true;
+        failed_ = true;
         return false;
     }
     pellMessage::ClearActivity();
@@ -164,7 +163,7 @@ bool InventoryExport::ExportStore(const QString& store) {
     // The items always come from this site's own table; FROMSTORE= chose the vendors table.
     zolDBRK_Inventory::InitTable(kInv, goDataPath().DataPath(), OwnStoreNumber());
     if (!M::OpenTable(kInv)) {
-        runFailed_ = true;
+        failed_ = true;
         return false;
     }
     if (!M::OpenTable(kVend)) o_.sendVend = QStringLiteral("N");
@@ -180,7 +179,7 @@ bool InventoryExport::ExportStore(const QString& store) {
     ok = files.Finish() && ok;
     if (!ok) {
         pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
-        runFailed_ = true;
+        failed_ = true;
     }
 
     // Zip decision: the item file when it holds records; with NOTESONLY=Y the notes file.
@@ -191,7 +190,7 @@ bool InventoryExport::ExportStore(const QString& store) {
         (o_.onlyNotes() && pellSendFiles::HasBytes(BaseName(kind_.files[kItemNotes].code, store) + QStringLiteral(".EXP"))))
         zipped = ZipExport(true, ivBase);
     const bool sentSomething = haveItems || (o_.onlyNotes() && zipped);
-    if (sentSomething && !zipped) runFailed_ = true;
+    if (sentSomething && !zipped) failed_ = true;
     return ok && sentSomething && zipped;
 }
 
@@ -208,7 +207,7 @@ bool InventoryExport::ZipExport(bool zip, const QString& base) {
 bool InventoryExport::MayResetMarks(bool) const {
     // The store at which the counter stood at 1 was the last one exported; with
     // NOTESONLY=Y the item file is never zipped, so no item went out.
-    return counter_ == 0 && !runFailed_ && !o_.onlyNotes();
+    return counter_ == 0 && !failed_ && !o_.onlyNotes();
 }
 
 InventoryExport& exporter() {

@@ -69,7 +69,6 @@ private:
 
     Options o_;
     int counter_ = 0;
-    bool runFailed_ = false;  // a store's files could not be written or zipped
     std::vector<PageItem> page_;
 };
 

@@ -63,7 +63,7 @@ bool StoreImport::RunTask() {
     if (failedTotal_ > 0)
         verb += QStringLiteral(" (") + plural(failedTotal_, "record failed", "records failed") + QLatin1Char(')');
     pellMessage::ShowTaskResult(kind_.what, verb, ok);
-    return true;
+    return ok || nothingListed_;
 }
 
 void StoreImport::ReadParameters() {
@@ -85,6 +85,7 @@ QString StoreImport::PayloadName() const {
 
 bool StoreImport::ImportFile() {
     failedTotal_ = 0;
+    nothingListed_ = false;
     const QString digits = StoreDigits(p_.targetStore);
     if (digits.isEmpty()) {
         // A store text that is not a store number never becomes part of a file name.
@@ -97,9 +98,9 @@ bool StoreImport::ImportFile() {
     const QString pattern = kind_.names == PackageNames::Exact
                                 ? BaseName()
                                 : p_.importFolder + kind_.code + QLatin1Char('*') + digits;
-    if (!pellMain::ListImportZipFiles(pattern)) return false;
+    nothingListed_ = !pellMain::ListImportZipFiles(pattern) || pellMain::gaZipFiles.last().trimmed().isEmpty();
+    if (nothingListed_) return false;
     const QStringList listed = pellMain::gaZipFiles;
-    if (listed.isEmpty() || listed.last().trimmed().isEmpty()) return false;
 
     bool handled = false, allImported = true;
     try {

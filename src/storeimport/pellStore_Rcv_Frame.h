@@ -117,7 +117,10 @@ public:
     virtual ~StoreImport() = default;
 
     // The task entry: parameters, header, the import run, the result line (with the
-    // count of failed records when there were any) and its log line. Always True.
+    // count of failed records when there were any) and its log line. True when every
+    // listed package was imported or none was listed (a quiet night); False when one was
+    // kept as .ERROR, could not be read, the run was stopped or ended on an error, so an
+    // unattended run's exit status tells that the night's data did not arrive.
     virtual bool RunTask();
     // Fills params() from gsTaskParameters.
     virtual void ReadParameters();
@@ -158,6 +161,8 @@ public:
     QString PayloadName() const;
     // Failed records of the last run (all packages).
     int FailedRecords() const { return failedTotal_; }
+    // True when the last run found no package of the kind for this store.
+    bool NothingListed() const { return nothingListed_; }
 
     // The kind's table module (the registry's); raises an error when none is registered.
     zolDBRK_Frame::TableModule& Module() const;
@@ -170,6 +175,7 @@ protected:
     Kind kind_;
     Parameters p_;
     int failedTotal_ = 0;
+    bool nothingListed_ = false;
     QElapsedTimer sinceYield_;
 };
 

@@ -204,7 +204,7 @@ bool RunTask() {
     // The vendors run whatever the items gave.
     const bool vendors = ImportAltVendorsFile();
     result(vendorImporter(), vendors);
-    return true;
+    return (items || importer().NothingListed()) && (vendors || vendorImporter().NothingListed());
 }
 
 void ReadParameters() {

@@ -75,10 +75,7 @@ bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString&
     if (!QFileInfo(from).isFile() || !QFileInfo(QFileInfo(target).absolutePath()).isDir()) return false;
     if (rk_Files::gfb_FileExistsFso(target)) return false;
     const QString temp = rk_Files::gfs_TempNameBeside(target);
-    if (!QFile::copy(from, temp)) {
-        QFile::remove(temp);
-        return false;
-    }
+    if (!rk_Files::gfb_CopyFileData(from, temp)) return false;
     if (!rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::NoOverwrite)) {
         QFile::remove(temp);
         return false;

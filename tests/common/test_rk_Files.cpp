@@ -207,6 +207,43 @@ TEST(rk_Files, StreamedWriteMovesIntoPlace) {
     EXPECT_EQ(entries(dir.path()), QStringList{"HBDP03091405.ZIP"});
 }
 
+// The copy a shared folder receives: byte for byte through the kernel's copy and through
+// the buffered one (a size that is no multiple of the buffer, an empty file), the
+// source's permissions, and no half file when it cannot be made.
+TEST(rk_Files, CopyFileDataIsByteExactOnBothRoads) {
+    zolTest::TempDir dir;
+    QByteArray big(3 * 1024 * 1024 + 12345, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char((i * 131 + i / 4099) & 0xFF);
+    ASSERT_TRUE(zolTest::writeAll(dir.file("big.zip"), big));
+    ASSERT_TRUE(zolTest::writeAll(dir.file("empty.zip"), QByteArray()));
+    QFile::setPermissions(dir.file("big.zip"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    for (const bool kernel : {true, false}) {
+        rk_Files::SetKernelCopyForTests(kernel);
+        const QString tag = kernel ? "kernel" : "buffered";
+        for (const QString& name : {QStringLiteral("big.zip"), QStringLiteral("empty.zip")}) {
+            const QString to = dir.file(tag + "-" + name);
+            QString why;
+            EXPECT_TRUE(rk_Files::gfb_CopyFileData(dir.file(name), to, &why)) << why.toStdString();
+            EXPECT_EQ(zolTest::readAll(to), zolTest::readAll(dir.file(name))) << tag.toStdString();
+        }
+        EXPECT_EQ(QFileInfo(dir.file(tag + "-big.zip")).permissions() & 0x0FFF,
+                  QFileInfo(dir.file("big.zip")).permissions() & 0x0FFF);
+    }
+    rk_Files::SetKernelCopyForTests(true);
+
+    // An existing target is never written over; a missing source leaves no file.
+    ASSERT_TRUE(zolTest::writeAll(dir.file("there.zip"), "keep"));
+    QString why;
+    EXPECT_FALSE(rk_Files::gfb_CopyFileData(dir.file("big.zip"), dir.file("there.zip"), &why));
+    EXPECT_EQ(zolTest::readAll(dir.file("there.zip")), QByteArray("keep"));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(rk_Files::gfb_CopyFileData(dir.file("missing.zip"), dir.file("new.zip")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("new.zip")));
+    // A folder given as the source is no file to copy.
+    EXPECT_FALSE(rk_Files::gfb_CopyFileData(dir.path(), dir.file("folder.zip")));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("folder.zip")));
+}
+
 TEST(rk_Files, ProgramFolder) {
     zolTest::freshSettings();
     EXPECT_EQ(rk_Files::gfs_ProgramFolder(), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));

@@ -135,7 +135,8 @@ TEST(rk_Packed, FixedTextIsReadAsItStands) {
     ASSERT_TRUE(r.fixedText(t, 6));
     EXPECT_EQ(t, QString::fromUtf8("A") + QChar(0) + QString::fromUtf8("B €ÿ"));
     // Any non-zero 16-bit value is True.
-    Reader rb(hex("0100"));
+    const QByteArray one = hex("0100");
+    Reader rb(one);
     bool b = false;
     ASSERT_TRUE(rb.boolean(b));
     EXPECT_TRUE(b);
@@ -165,7 +166,8 @@ TEST(rk_Packed, AShortRecordIsReportedNotReadPastTheEnd) {
     EXPECT_TRUE(rv.isShort());
 
     QString t;
-    Reader rt(hex("4142"));
+    const QByteArray ab = hex("4142");
+    Reader rt(ab);
     EXPECT_FALSE(rt.fixedText(t, 3));
     EXPECT_TRUE(t.isEmpty());
 

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace pellLog;
 
@@ -173,6 +176,24 @@ TEST_F(pellLogTest, UnwritableFolderLeavesTheOldLogWhole) {
     PurgeLog(false);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(log(), before);
+}
+
+// The same rule where folder rights do not stop the writer (root): the rewrite is stopped
+// by the file-size limit, as a full disk would stop it, and never replaces the old log.
+TEST_F(pellLogTest, ARewriteThatCannotBeWrittenWholeLeavesTheOldLogWhole) {
+    const QByteArray before = logOfSize(kPurgeAtBytes);
+    ASSERT_TRUE(zolTest::writeAll(dir.file("PELLLOG.ZOL"), before));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 512;  // below the 8,000 characters kept
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    PurgeLog(false);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(log(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"PELLLOG.ZOL"}) << "no half file left";
 }
 
 TEST_F(pellLogTest, ALogNamedInAnotherCaseIsTheLog) {

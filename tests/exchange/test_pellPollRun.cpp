@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -112,6 +113,40 @@ TEST_F(PollRun, StopAfterATaskEndsTheListAsUserCanceled) {
     EXPECT_FALSE(pellGlobal::gbCancel);
     EXPECT_FALSE(pellGlobal::gbStopRequested);
     EXPECT_EQ(pellPollRun::ExitStatus(), 2);
+}
+
+// The pause after each task is for a person reading the window: an unattended run (no
+// window) does not wait it out, and where it applies the window is served meanwhile, so a
+// Stop pressed during it is handled at once and ends the list.
+TEST_F(PollRun, ThePauseAfterATaskIsSkippedWithoutAWindow) {
+    pellPollRun::SetTaskPauseForTests(60000);
+    pellGlobal::goPoll_Parameter.Mode = "UA";
+    task("HDEPTSND", true);
+    task("HKITSND", true);
+    list("NIGHT.TSK", {"Night list", "HDEPTSND", "HKITSND"});
+    pellGlobal::gsTaskListFile = "NIGHT.TSK";
+    ASSERT_TRUE(pellPollRun::ShowTaskList());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Completed);
+    EXPECT_EQ(calls.size(), 2);
+    EXPECT_LT(t.elapsed(), 30000);  // not two pauses of a minute
+}
+
+TEST_F(PollRun, AStopDuringThePauseIsServedAndEndsTheList) {
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PELL", "StatusPauses", "Y");
+    pellPollRun::SetTaskPauseForTests(60000);
+    // The Stop button's press arrives as an event while the pause runs.
+    task("HDEPTSND", true, [] { QTimer::singleShot(0, [] { pellGlobal::RequestStop(); }); });
+    task("HKITSND", true);
+    list("NIGHT.TSK", {"Night list", "HDEPTSND", "HKITSND"});
+    pellGlobal::gsTaskListFile = "NIGHT.TSK";
+    ASSERT_TRUE(pellPollRun::ShowTaskList());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Canceled);
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_LT(t.elapsed(), 30000);  // the pause did not block the Stop for its minute
 }
 
 TEST_F(PollRun, AListThatCannotBeLoadedIsLoggedAndCountsAsFailed) {

@@ -89,7 +89,8 @@ TEST_P(Departments, AWorkListLeftByAnEarlierRunIsNeverSent) {
     ASSERT_EQ(M::Execute(QStringLiteral("DELETE FROM Departments")), 1);
     zolTest::writeAll(progPath + QStringLiteral("/HBDP.SND"), QByteArray());
     display.processLines.clear();
-    dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath);
+    EXPECT_TRUE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath))
+        << "nothing to send is no failure";
     EXPECT_EQ(files(outPath), QStringList{});
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBDP.SND")));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Exported")));
@@ -99,7 +100,7 @@ TEST_P(Departments, AWorkListLeftByAnEarlierRunIsNeverSent) {
 TEST_P(Departments, AFailedCopyIsAFailure) {
     departments({});
     const QString missing = outPath + QStringLiteral("/nowhere");
-    dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + missing);
+    EXPECT_FALSE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + missing));
     EXPECT_FALSE(QDir(missing).exists());
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Exported")));
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBDP.SND")));
@@ -111,7 +112,7 @@ TEST_P(Departments, AFailedZipIsAFailureAndLeavesTheExchangeFile) {
     const QString oldZip = outPath + QStringLiteral("/HBDP0012.ZIP");
     zolTest::writeAll(oldZip, QByteArray("old"));
     zolTest::writeAll(oldZip + stamp() + QStringLiteral("OLD"), QByteArray("older"));
-    dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath);
+    EXPECT_FALSE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Exported")));
     EXPECT_EQ(zolTest::readAll(oldZip), QByteArray("old"));
     EXPECT_FALSE(files(outPath).contains("HBDP" + stamp() + "0012.ZIP"));
@@ -122,7 +123,7 @@ TEST_P(Departments, AFailedZipIsAFailureAndLeavesTheExchangeFile) {
 TEST_P(Departments, APlainNamedZipIsPutAsideBeforeTheNewOne) {
     departments({});
     zolTest::writeAll(outPath + QStringLiteral("/HBDP0012.ZIP"), QByteArray("old"));
-    dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath);
+    EXPECT_TRUE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), (QStringList{"HBDP0012.ZIP" + stamp() + "OLD", "HBDP" + stamp() + "0012.ZIP"}));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Departments Exported")));
 }
@@ -136,7 +137,7 @@ TEST_P(Departments, AStopZipsNothingMoreAndFails) {
     display.onProcess = [&](const QString& text) {
         if (text == QLatin1String("Looking For Departments...") && ++looking == 3) pellGlobal::RequestStop();
     };
-    dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath);
+    EXPECT_FALSE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), QStringList{"HBDP" + stamp() + "0005.ZIP"}) << "no exchange file, no zip after the Stop";
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Exported")));
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBDP.SND")));
@@ -159,7 +160,7 @@ TEST_P(Departments, AManualRunAtAStoreSiteWithoutAStoreShowsTheBox) {
     writeStoreList("  12\r\n");
     gbHubSite = false;
     pellHub_Snd_Frame::SetTaskTypeSource([] { return 1; });
-    EXPECT_TRUE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    EXPECT_FALSE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_EQ(prompter->texts(), QStringList{"No Store to send, Please run again with Valid store."});
     EXPECT_EQ(files(outPath), QStringList{});
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Exported")));
@@ -178,7 +179,7 @@ TEST_P(Departments, AStoreThatIsNoFileNameIsRefused) {
     // With a folder of the code's name in the export folder, the store text would lead
     // the files out of it.
     QDir(outPath).mkpath(QStringLiteral("HBDP"));
-    dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=/../../x EXPORTPATH=") + outPath);
+    EXPECT_FALSE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=/../../x EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), QStringList{});
     EXPECT_EQ(files(dir.path()), QStringList{});
     EXPECT_TRUE(display.activity.contains(QStringLiteral("Invalid Store [/../../x]")));
@@ -187,11 +188,11 @@ TEST_P(Departments, AStoreThatIsNoFileNameIsRefused) {
 
 TEST_P(Departments, AMissingOrEmptyStoreListExportsNothing) {
     departments({});
-    dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath);
+    EXPECT_FALSE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath)) << "no list to read";
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Exported")));
     writeStoreList("");
     display.processLines.clear();
-    dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath);
+    EXPECT_TRUE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath)) << "no store due today";
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Exported")));
     EXPECT_EQ(files(outPath), QStringList{});
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBDP.SND")));
@@ -245,7 +246,8 @@ TEST_P(Departments, ATableThatCannotBeCreatedEndsTheExportNotTheRun) {
     // A view of the table's name: the catalog has no such table, and creating it fails.
     ASSERT_NO_THROW(M::Execute(QStringLiteral("CREATE VIEW Departments AS SELECT 1 AS x")));
     prompter->shown.clear();
-    EXPECT_TRUE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+    EXPECT_FALSE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath))
+        << "the export failed; the list still goes on with its next task";
     EXPECT_EQ(files(outPath), QStringList{});
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBDP.SND")));
     EXPECT_TRUE(log().contains("HDEPTSND Error: ")) << log().toStdString();

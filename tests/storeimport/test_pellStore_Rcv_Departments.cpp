@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 
 using namespace storeImportTest;
@@ -77,7 +79,7 @@ TEST_P(Departments, AWorkZipLeftByAnEarlierRunIsTakenAsItIs) {
 }
 
 TEST_P(Departments, NoPackageIsTheFailureForm) {
-    EXPECT_TRUE(importStore12()) << "a task entry returns True";
+    EXPECT_TRUE(importStore12()) << "a quiet night is no failure";
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Imported")));
     EXPECT_EQ(rows(), std::vector<DeptRow>{kDefault});
 }
@@ -95,7 +97,7 @@ TEST_P(Departments, ACorruptZipEndsAsErrorWithNothingWritten) {
     makeZip(in(QStringLiteral("HBDP121715000012.ZIP")), {{"HBDP0012.EXP", packedDept("008.000.000", "Paint")}});
     ASSERT_TRUE(zolTest::writeAll(in(QStringLiteral("HBDP0012.ERROR")), "earlier"));
 
-    importStore12();
+    EXPECT_FALSE(importStore12()) << "a package kept as .ERROR fails the task";
 
     EXPECT_EQ(rows(), (std::vector<DeptRow>{kDefault, dept("008.000.000", QStringLiteral("Paint"))}))
         << "the corrupt package wrote nothing; the one after it was imported";
@@ -230,7 +232,7 @@ TEST_P(Departments, APayloadOfBlankCodesImportsNothingAndIsKept) {
 
 TEST_P(Departments, AStoreThatIsNotAStoreNumberTouchesNoFile) {
     makeZip(in(QStringLiteral("HBDP121714300012.ZIP")), {{"HBDP0012.EXP", packedDept("040", "Kept")}});
-    dispatch(QStringLiteral("SDEPTRCV"), QStringLiteral("STORE=12 TOSTORE=../12 IMPORTPATH=") + inPath);
+    EXPECT_FALSE(dispatch(QStringLiteral("SDEPTRCV"), QStringLiteral("STORE=12 TOSTORE=../12 IMPORTPATH=") + inPath));
     EXPECT_TRUE(log().contains("SDEPTRCV Invalid Store [../12]\r\n"));
     EXPECT_EQ(entries(inPath), QStringList{"HBDP121714300012.ZIP"});
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Imported")));
@@ -256,9 +258,10 @@ TEST_P(Departments, AKilledRunLeavesTheTableAsBeforeAndThePackageForTheNextRun) 
     env.insert(QStringLiteral("ZOL_STOREIMP_ENGINE"), GetParam());
     env.insert(QStringLiteral("ZOL_STOREIMP_DB"), dbName);
     QByteArray out;
-    // Killed while it reads the package, some time after it began.
+    // The child says when records of the package are saved and not yet committed, and
+    // holds there until it is killed.
     ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("DepartmentsChild.ImportsTheStorePackages"), env,
-                                     "ZOL-CHILD-READING", 400, out));
+                                     "ZOL-CHILD-SAVED", 0, out));
     EXPECT_FALSE(out.contains("ZOL-CHILD-DONE")) << out.toStdString();
 
     configure(GetParam(), dbName);
@@ -269,7 +272,7 @@ TEST_P(Departments, AKilledRunLeavesTheTableAsBeforeAndThePackageForTheNextRun) 
     EXPECT_FALSE(QFile::exists(in(QStringLiteral("HBDP0012.ERROR"))));
 
     // The next run imports it whole and clears the dead run's work folder.
-    importStore12();
+    EXPECT_TRUE(importStore12());
     QSqlQuery q(M::goConnection());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Departments")));
     ASSERT_TRUE(q.next());
@@ -299,10 +302,29 @@ TEST(DepartmentsChild, ImportsTheStorePackages) {
     R::Register(R::tblDept, zolDBRK_Dept::module());
     R::registry().install();
     RecordingDisplay display;
-    display.onActivity = [](const QString& line) {
+    // Once the package is being read, each yield of the import looks at the table through
+    // the import's own connection; when it holds saved, uncommitted records the parent is
+    // told, and the child holds there (up to a minute) for the parent's kill.
+    QTimer saved;
+    saved.setInterval(0);
+    int before = -1;
+    auto departmentsCount = [] {
+        QSqlQuery q(M::goConnection());
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM Departments")) && q.next() ? q.value(0).toInt() : -1;
+    };
+    QObject::connect(&saved, &QTimer::timeout, [&] {
+        if (departmentsCount() <= before) return;
+        saved.stop();
+        std::printf("ZOL-CHILD-SAVED\n");
+        std::fflush(stdout);
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 60000) QThread::msleep(50);
+    });
+    display.onActivity = [&](const QString& line) {
         if (line == QLatin1String("Importing: Departments")) {
-            std::printf("ZOL-CHILD-READING\n");
-            std::fflush(stdout);
+            before = departmentsCount();
+            saved.start();
         }
     };
     pellDisplay::install(&display);

@@ -286,7 +286,7 @@ TEST_P(Inventory, ANewItemArrivesWithNothingCountedAndBlankStockNumbersChangeNot
 
     // A file of blank stock numbers only: nothing changes, the payload is kept.
     package({blank});
-    importItems();
+    EXPECT_FALSE(importItems());
     EXPECT_EQ(items(), (std::map<int, Row>{{500, want}}));
     EXPECT_TRUE(QFile::exists(in(QStringLiteral("HBIV0012.ERROR"))));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported")));
@@ -354,7 +354,7 @@ TEST_P(Inventory, ARowIsNeverDeletedWithoutItsMove) {
     Item fine = hubItem();
     fine.recordNum = 901, fine.sl = "C1", fine.itemId = "C1";
     package({hub, fine});
-    EXPECT_TRUE(importItems());
+    EXPECT_FALSE(importItems()) << "a package kept as .ERROR fails the task";
     const auto got = items();
     EXPECT_EQ(got.size(), 3u);
     ASSERT_TRUE(got.count(10));

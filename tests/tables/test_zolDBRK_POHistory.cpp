@@ -35,7 +35,8 @@ QByteArray goldenHistory(qint32 uniqueID = 90001) {
 
 void fillFromGolden(qint32 uniqueID = 90001) {
     PH::module().reset();
-    rk_Packed::Reader r(goldenHistory(uniqueID));
+    const QByteArray golden = goldenHistory(uniqueID);
+    rk_Packed::Reader r(golden);
     ASSERT_TRUE(PH::module().Unpack(r));
 }
 

@@ -50,7 +50,8 @@ TEST(TimeClockRecordLayout, PacksToTheThirtyFourByteSTTCRecordAndBack) {
     EXPECT_EQ(TC::module().Pack(), goldenPunch());
 
     TC::module().reset();
-    rk_Packed::Reader r(goldenPunch());
+    const QByteArray golden = goldenPunch();
+    rk_Packed::Reader r(golden);
     ASSERT_TRUE(TC::module().Unpack(r));
     EXPECT_EQ(gTimeClockRec.SCode, packed.SCode);
     EXPECT_EQ(gTimeClockRec.dtDateTime, packed.dtDateTime);
@@ -144,7 +145,8 @@ TEST_P(TimeClock, AnSTTCRecordIsStoredAndReadBackByItsPunchKey) {
     TC::module().InitTable(kT, {});
     punch("AL", punchMoment(), "I", 12);
     TC::module().reset();
-    rk_Packed::Reader r(goldenPunch());
+    const QByteArray golden = goldenPunch();
+    rk_Packed::Reader r(golden);
     ASSERT_TRUE(TC::module().Unpack(r));
     ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
 

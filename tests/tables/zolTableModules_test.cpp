@@ -158,9 +158,15 @@ TEST_P(EveryTableModule, KeysGiveTheOrdinalsOfTheFieldsTheyName) {
         for (const zolDBRK_Frame::KeyDef& k : m.keys) {
             std::vector<int> want;
             for (const QString& c : k.columns) want.push_back(m.fieldIndex(c));
+            if (k.number == zolDBRK_Frame::KeyDef::kEveryNumber) {
+                // The one key answers every key number.
+                for (int n : {0, 9, 999}) EXPECT_EQ(keyOrdinals(m, t, n), want) << "key " << n;
+                continue;
+            }
             EXPECT_EQ(keyOrdinals(m, t, k.number), want) << "key " << k.number;
         }
-        EXPECT_EQ(keyOrdinals(m, t, 999), std::vector<int>{-1}) << "an unknown key defines nothing";
+        const bool everyNumber = m.keys.size() == 1 && m.keys.front().number == zolDBRK_Frame::KeyDef::kEveryNumber;
+        if (!everyNumber) EXPECT_EQ(keyOrdinals(m, t, 999), std::vector<int>{-1}) << "an unknown key defines nothing";
     }
 }
 
@@ -210,8 +216,9 @@ TEST_P(EveryTableModule, ARecordWithAValueInEveryFieldComesBackFromTheDatabase) 
         ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM ") + name, t));
         m.LoadRecord(t);
         for (int i = 0; i < m.fieldCount(); ++i) {
-            // A field the module writes a value of its own for, or no column holds, is its own test's.
-            if (notStored(m, i) || (m.insertValue && m.insertValue(i).isValid())) continue;
+            // A field the module writes a value of its own for, no column holds, or a load
+            // leaves as it was, is its own test's.
+            if (notStored(m, i) || m.field(i).notLoaded || (m.insertValue && m.insertValue(i).isValid())) continue;
             EXPECT_EQ(m.get(i), values[i]) << m.field(i).name.toStdString();
         }
     }

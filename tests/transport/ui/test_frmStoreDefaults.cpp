@@ -2,7 +2,7 @@
 // Add's proposal, Change cancelled, Delete of the only entry, the file written sorted on
 // "Esc Cancel" only, the keys, "F9  Print" to a PDF (pdftotext); and "Task List Editor
 // Defaults" on its own, as the task-list editor opens it.
-#include "../common/printPreview_helpers.h"
+#include "../../common/ui/printPreview_helpers.h"
 #include "common/rk_Print.h"
 #include "common/ui/frmRKPRNT_PREVIEW.h"
 #include "station/clsDataPath.h"

@@ -8,7 +8,7 @@
 #include "exchange/pellHotTasks.h"
 #include "taskEditorFixture.h"
 
-#include "../common/printPreview_helpers.h"
+#include "../../common/ui/printPreview_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // the list (OK colours, calls, dates in the site's style), the transport options and
 // their frames, "F7 Delete" with no row chosen, "Clean Up", refused input, and an SFTP
 // store shown from the list.
-#include "../common/printPreview_helpers.h"
+#include "../../common/ui/printPreview_helpers.h"
 #include "common/rk_Print.h"
 #include "common/rk_Secret.h"
 #include "common/ui/frmRKPRNT_PREVIEW.h"

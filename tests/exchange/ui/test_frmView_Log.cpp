@@ -12,7 +12,7 @@
 #include "pellRunFixture.h"
 #include "tables/zolDBRK_Common.h"
 
-#include "../common/printPreview_helpers.h"
+#include "../../common/ui/printPreview_helpers.h"
 #include "common/rk_Print.h"
 #include "common/rk_Prompt.h"
 #include "common/ui/frmRKPRNT_PREVIEW.h"
