@@ -12,6 +12,9 @@
 //   bench_exchange_gen import <site> <folder>    SINVTRCV of store 12 from <folder>
 //
 // A site is a folder: its settings, data folder (SQLite database zol.db) and program folder.
+// With ZOL_BENCH_PGHOST set (and ZOL_BENCH_PGPORT, ZOL_BENCH_PGUSER), the site's database
+// is instead the PostgreSQL database named after the site's folder ("hub", "store"), which
+// the caller creates.
 // Prints the step's own time in milliseconds on stdout ("ms <n>").
 #include "common/rk_Registry.h"
 #include "exchange/pellCompression.h"
@@ -58,8 +61,18 @@ bool site(const QString& root, bool open) {
     const QString db = gData + QStringLiteral("/zol.db");
     if (!QFile::exists(db)) QFile(db).open(QIODevice::WriteOnly);
     const QString ns = rk_Registry::kZolSettings;
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Engine"), QStringLiteral("SQLITE"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("zol.db"));
+    const QString pgHost = qEnvironmentVariable("ZOL_BENCH_PGHOST");
+    if (pgHost.isEmpty()) {
+        rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Engine"), QStringLiteral("SQLITE"));
+        rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("zol.db"));
+    } else {
+        const QString port = qEnvironmentVariable("ZOL_BENCH_PGPORT", QStringLiteral("5432"));
+        rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Engine"), QStringLiteral("PSQL"));
+        rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Server"), pgHost + QLatin1Char(':') + port);
+        rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("UserName"),
+                                 qEnvironmentVariable("ZOL_BENCH_PGUSER", QStringLiteral("zol")));
+        rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("DBName"), QFileInfo(root).fileName());
+    }
     rk_Registry::SaveSetting(ns, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"), root + QStringLiteral("/prog"));
     goDataPath().setDataPath(gData);
     if (!open) return true;

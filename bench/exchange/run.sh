@@ -10,15 +10,23 @@
 #   and into one that holds every item          table, upserted into an item table with
 #                                               the same indexes (ON CONFLICT DO UPDATE)
 #
+# and on PostgreSQL (a throw-away cluster on a Unix socket, started here by scripts/pg-cluster):
+#   hub export (HINVTSND, its zips included)   COPY (SELECT * ... WHERE poll = 'Y') TO STDOUT CSV
+#   store import (SINVTRCV) into an empty store COPY of the rows into a staging table, then
+#   and into one that holds every item          INSERT ... ON CONFLICT DO UPDATE into a table
+#                                               with the same indexes (LIKE ... INCLUDING ALL)
+#
 #   bench/exchange/run.sh [items ...]        (default: 100000 1000000)
 # Environment: ZOL_BENCH_BUILD (build folder, default build-bench), ZOL_BENCH_WORK (work
 # folder, default a fresh temporary one, removed at the end unless given), ZOL_BENCH_COPY_MB
-# (the size of the large zip copied, default 300; 0 leaves that stage out).
+# (the size of the large zip copied, default 300; 0 leaves that stage out),
+# ZOL_BENCH_ENGINES (default "sqlite psql"), ZOL_PG_PORT (the cluster's port).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${ZOL_BENCH_BUILD:-$ROOT/build-bench}
 SIZES=("$@")
+ENGINES=${ZOL_BENCH_ENGINES:-sqlite psql}
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(100000 1000000)
 for tool in sqlite3 zip unzip /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 1; }
@@ -28,8 +36,14 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$BUILD" --target bench_exchange_gen >/dev/null
 GEN=$BUILD/bench/bench_exchange_gen
 
-if [ -n "${ZOL_BENCH_WORK:-}" ]; then WORK=$ZOL_BENCH_WORK; mkdir -p "$WORK"; else
-    WORK=$(mktemp -d); trap 'rm -rf "$WORK"' EXIT; fi
+PGDIR=
+KEEPWORK=
+if [ -n "${ZOL_BENCH_WORK:-}" ]; then WORK=$ZOL_BENCH_WORK; mkdir -p "$WORK"; KEEPWORK=1; else WORK=$(mktemp -d); fi
+cleanup() {
+    [ -z "$PGDIR" ] || bash "$ROOT/scripts/pg-cluster" stop "$PGDIR"
+    [ -n "$KEEPWORK" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
 
 # measure VAR command...: runs the command (stdout to $WORK/out), sets VAR_s (seconds,
 # wall) and VAR_kb (peak resident KB). A failing step ends the run with its errors.
@@ -48,10 +62,11 @@ ROWS=()
 row() {  # stage items ours_s floor_s ours_kb floor_kb
     ROWS+=("$(awk -v st="$1" -v n="$2" -v o="$3" -v f="$4" -v ok="$5" -v fk="$6" 'BEGIN {
         r = (f > 0) ? sprintf("%7.2fx", o / f) : "      - ";
-        printf "%-30s %9d %9.2f %9.2f %s %9.1f %9.1f", st, n, o, f, r, ok / 1024, fk / 1024 }')")
+        printf "%-34s %9d %9.2f %9.2f %s %9.1f %9.1f", st, n, o, f, r, ok / 1024, fk / 1024 }')")
 }
 
 for N in "${SIZES[@]}"; do
+    [[ " $ENGINES " == *" sqlite "* ]] || break
     D=$WORK/n$N
     rm -rf "$D"; mkdir -p "$D"/{out,shared,in,unz-ours,unz-floor,zip-ours,zip-floor}
     echo "== $N items: building the hub ..." >&2
@@ -110,7 +125,7 @@ EOF
         row "store import SINVTRCV ($pass)" "$N" "$imp_s" "$impf_s" "$imp_kb" "$impf_kb"
     done
     road=$(awk -v a="$exp_s" -v b="$cpy_s" -v c="$imp_empty" 'BEGIN { printf "%.1f", a + b + c }')
-    ROWS+=("$(printf '%-30s %9d %9s   (export + copy + import into the empty store)' "whole road" "$N" "$road")")
+    ROWS+=("$(printf '%-34s %9d %9s   (export + copy + import into the empty store)' "whole road" "$N" "$road")")
     rm -rf "$D/hub" "$D/store" "$FLOORDB" "$D"/unz-* "$D"/zip-* "$D/hub.csv" "$D/out" "$D/shared"
 done
 
@@ -128,6 +143,56 @@ if [ "$COPY_MB" -gt 0 ]; then
     rm -rf "$C"
 fi
 
-printf '\n%-30s %9s %9s %9s %8s %9s %9s\n' "stage" "items" "ours s" "floor s" "ratio" "ours MB" "floor MB"
+# The PostgreSQL column: the same export and imports against a throw-away cluster.
+if [[ " $ENGINES " == *" psql "* ]]; then
+    command -v psql >/dev/null || { echo "run.sh: psql is needed" >&2; exit 1; }
+    eval "$(bash "$ROOT/scripts/pg-cluster" start)"
+    PGDIR=$ZOL_TEST_PGHOST
+    export ZOL_BENCH_PGHOST=$ZOL_TEST_PGHOST ZOL_BENCH_PGPORT=$ZOL_TEST_PGPORT ZOL_BENCH_PGUSER=$ZOL_TEST_PGUSER
+    # The engine keeps its tables in the schema zol where the engine has schemas.
+    export PGOPTIONS="-c search_path=zol,public"
+    PSQL=(psql -h "$ZOL_BENCH_PGHOST" -p "$ZOL_BENCH_PGPORT" -U "$ZOL_BENCH_PGUSER" -X -q -v ON_ERROR_STOP=1)
+    pg() { local db=$1; shift; "${PSQL[@]}" -A -t -d "$db" "$@"; }
+    for N in "${SIZES[@]}"; do
+        D=$WORK/pg$N
+        rm -rf "$D"; mkdir -p "$D"/{out,in}
+        for db in hub store; do
+            pg postgres -c "DROP DATABASE IF EXISTS $db" -c "CREATE DATABASE $db TEMPLATE template0 ENCODING 'UTF8'"
+        done
+        echo "== $N items on PostgreSQL: building the hub ..." >&2
+        measure gen "$GEN" hub "$D/hub" "$N"
+        echo "   hub built in ${gen_s}s" >&2
+        "$GEN" store "$D/store" >/dev/null
+        pg hub -c "VACUUM ANALYZE" >/dev/null
+
+        # 1. Hub export (SENDALL: every item, the marks kept); its floor is the marked rows
+        # (every row) streamed out as CSV.
+        measure expf sh -c "$(printf '%q ' "${PSQL[@]}") -d hub -c \"COPY (SELECT * FROM invt1 WHERE poll = 'Y') TO STDOUT CSV\" > '$D/hub.csv'"
+        measure exp "$GEN" export "$D/hub" "$D/out"
+        row "pg hub export HINVTSND (+zip)" "$N" "$exp_s" "$expf_s" "$exp_kb" "$expf_kb"
+
+        # 2. Store import, empty then full; the floor on a table of the same schema and indexes.
+        SETS=$(pg store -c "SELECT string_agg(column_name || ' = excluded.' || column_name, ', ' ORDER BY ordinal_position)
+                            FROM information_schema.columns WHERE table_name = 'invt12' AND column_name <> 'recordnum'")
+        pg store -c "CREATE TABLE floor_invt (LIKE invt12 INCLUDING ALL)"
+        {
+            echo "CREATE TEMP TABLE staging (LIKE floor_invt);"
+            echo "\\copy staging FROM '$D/hub.csv' CSV"
+            echo "INSERT INTO floor_invt SELECT * FROM staging ON CONFLICT (recordnum) DO UPDATE SET $SETS;"
+        } > "$D/upsert.sql"
+        for pass in empty full; do
+            cp "$D"/out/HBIV*0012.ZIP "$D"/out/HBAV*0012.ZIP "$D/in/"
+            measure imp "$GEN" import "$D/store" "$D/in"
+            measure impf "${PSQL[@]}" -d store -1 -f "$D/upsert.sql"
+            got=$(pg store -c "SELECT COUNT(*) FROM invt12")
+            [ "$got" = "$N" ] || { echo "run.sh: the store holds $got items, not $N" >&2; exit 1; }
+            [ -z "$(ls "$D/in")" ] || { echo "run.sh: packages left: $(ls "$D/in")" >&2; exit 1; }
+            row "pg store import SINVTRCV ($pass)" "$N" "$imp_s" "$impf_s" "$imp_kb" "$impf_kb"
+        done
+        rm -rf "$D"
+    done
+fi
+
+printf '\n%-34s %9s %9s %9s %8s %9s %9s\n' "stage" "items" "ours s" "floor s" "ratio" "ours MB" "floor MB"
 printf '%s\n' "${ROWS[@]}"
 echo "(times are wall seconds of the whole process; MB the peak resident memory of it)"

@@ -38,6 +38,23 @@ bool isWhole(const QVariant& v) {
 
 // Keys per statement when marks are reset by list.
 constexpr int kMarksPerStatement = 500;
+// On PostgreSQL the keys of a list go as one bound array (= ANY), so far more fit in one
+// statement.
+constexpr int kMarksPerArray = 20000;
+
+// A PostgreSQL array literal of the keys, each element quoted; bound as one value, never
+// spliced into the statement.
+QString arrayLiteral(const QVariantList& keys) {
+    QString out = QStringLiteral("{");
+    for (const QVariant& k : keys) {
+        if (out.size() > 1) out += QLatin1Char(',');
+        QString e = k.toString();
+        e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        e.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        out += QLatin1Char('"') + e + QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
 
 }  // namespace
 
@@ -237,8 +254,15 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
     const bool tx = M::BeginTrans();
     bool ok = true;
     QVariantList listed;
+    const bool array = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    const int perStatement = array ? kMarksPerArray : kMarksPerStatement;
     auto flushList = [&] {
         if (listed.isEmpty() || !ok) return;
+        if (array) {
+            M::ExecuteSQL(head + QStringLiteral("= ANY(?)"), {sent, marked, arrayLiteral(listed)}, M::ExecMode::Data, &ok);
+            listed.clear();
+            return;
+        }
         QString marks = QStringLiteral("?,").repeated(listed.size());
         marks.chop(1);
         M::ExecuteSQL(head + QStringLiteral("IN (") + marks + QLatin1Char(')'), QVariantList{sent, marked} + listed,
@@ -255,14 +279,14 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
                           M::ExecMode::Data, &ok);
         } else {
             for (size_t i = at; i < end; ++i) listed << ints_[i];
-            if (listed.size() >= kMarksPerStatement) flushList();
+            if (listed.size() >= perStatement) flushList();
         }
         at = end;
     }
     flushList();
     for (size_t i = 0; ok && i < texts_.size(); ++i) {
         listed << texts_[i];
-        if (listed.size() >= kMarksPerStatement) flushList();
+        if (listed.size() >= perStatement) flushList();
     }
     flushList();
     if (tx) ok ? M::EndTrans() : M::AbortTrans();

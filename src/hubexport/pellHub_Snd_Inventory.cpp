@@ -13,8 +13,12 @@
 #include "tables/zolDBRK_Inventory_Vendors.h"
 #include "tables/zolDBRK_Notes.h"
 
+#include "records/zolSqlStatement.h"
+
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <unordered_set>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -111,10 +115,27 @@ bool InventoryExport::TakeRow(StoreFiles&, zolDBRK_Frame::TableModule&) {
 }
 
 bool InventoryExport::AfterPage(StoreFiles& files) {
+    // Which items of the page have a vendor row at all, in one read, so the keyed read (which
+    // chooses the row sent) runs only for those: on a server each keyed read is a round trip.
+    std::unordered_set<qint32> withVendors;
+    bool vendorsKnown = false;
+    if (o_.vendors() && !page_.empty()) {
+        qint32 lo = page_.front().recordNum, hi = lo;
+        for (const PageItem& it : page_) {
+            lo = std::min(lo, it.recordNum);
+            hi = std::max(hi, it.recordNum);
+        }
+        vendorsKnown = M::ReadRows(QStringLiteral("SELECT DISTINCT RecordNum FROM ") + M::gTableDefs().at(kVend).TableName +
+                                       QStringLiteral(" WHERE RecordNum BETWEEN ? AND ?"),
+                                   {lo, hi}, [&](const zolSqlStatement& row) {
+                                       if (!row.isNull(0)) withVendors.insert(qint32(row.int64Value(0)));
+                                       return true;
+                                   });
+    }
     for (const PageItem& it : page_) {
         if (G::gbCancel) break;
         if (o_.notes() && it.notes) writeNoteSections(files, it.sl);
-        if (o_.vendors()) writeAltVendorSection(files, it.recordNum);
+        if (o_.vendors() && (!vendorsKnown || withVendors.count(it.recordNum))) writeAltVendorSection(files, it.recordNum);
     }
     page_.clear();
     return !files[kItemNotes].failed() && !files[kItemVendors].failed();

@@ -1,5 +1,7 @@
 #include "records/zolSqlStatement.h"
 
+#include "records/zolPgStatement.h"
+
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -314,6 +316,11 @@ bool zolSqlStatement::isNative(const QSqlDatabase& db) {
 
 std::unique_ptr<zolSqlStatement> zolSqlStatement::create(const QSqlDatabase& db) {
     if (isNative(db)) return std::make_unique<NativeStatement>(handleOf(db));
+    if (auto pg = zolPgStatement::create(db)) return pg;
+    return createGeneral(db);
+}
+
+std::unique_ptr<zolSqlStatement> zolSqlStatement::createGeneral(const QSqlDatabase& db) {
     return std::make_unique<QtStatement>(db);
 }
 

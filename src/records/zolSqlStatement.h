@@ -19,6 +19,8 @@ public:
     // A statement on `db`: the SQLite handle's own when the engine is SQLite and the
     // driver's SQLite library is the one this program was built with, else a QSqlQuery.
     static std::unique_ptr<zolSqlStatement> create(const QSqlDatabase& db);
+    // A statement through the Qt driver, whatever the engine.
+    static std::unique_ptr<zolSqlStatement> createGeneral(const QSqlDatabase& db);
     // True when create() gives statements on the SQLite handle for this connection.
     static bool isNative(const QSqlDatabase& db);
 

@@ -71,6 +71,33 @@ TEST_P(Frame, MarkedRowsAreSentThenMarkedSent) {
     }
 }
 
+TEST_P(Frame, TextKeysWithQuotesCommasAndBracesAreResetExactlyAcrossManyLists) {
+    departments({});
+    // Codes that an array or a list of keys must carry as they are; and more rows than one
+    // statement's list holds, with unmarked rows between them.
+    const QStringList odd = {QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("e,f"),
+                             QStringLiteral("{g}"), QStringLiteral("h'i"), QStringLiteral("NULL"), QStringLiteral(" j")};
+    QStringList codes = odd;
+    for (int i = 0; i < 1300; ++i) codes << QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0'));
+    ASSERT_TRUE(M::BeginTrans());
+    for (const QString& c : codes)
+        ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO Departments (DeptCode, Department, Poll) VALUES (?, 'X', 'Y')"), {c}),
+                  1);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO Departments (DeptCode, Department, Poll) VALUES (?, 'X', 'N')"),
+                             {QStringLiteral("a\"b%1").arg(i)}),
+                  1);
+    ASSERT_TRUE(M::EndTrans());
+    F::Kind k = pollKind();
+    k.pageKey = QStringLiteral("DeptCode");
+    F::HubExport e(k);
+    EXPECT_TRUE(run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+    EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0012")), codes.size() + 1);
+    EXPECT_EQ(marked(), 0);
+    QString unmarked = QStringLiteral("Departments WHERE Poll = 'N'");
+    EXPECT_EQ(M::CountRows(R::tblDept, unmarked), codes.size() + 1 + 40);
+}
+
 TEST_P(Frame, ARowMarkedAfterTheSelectionKeepsItsMark) {
     markedRows();
     writeStoreList("  12\r\n  14\r\n");
@@ -135,7 +162,7 @@ TEST_P(Frame, AKindWhoseTableHasNoModuleEndsWithTheErrorLine) {
     F::HubExport e(k);
     pellGlobal::gsTaskCode = k.taskCode;
     pellGlobal::gsTaskParameters = QStringLiteral("TOSTORE=3 EXPORTPATH=") + outPath;
-    EXPECT_TRUE(e.RunTask());
+    EXPECT_FALSE(e.RunTask());  // an error fails the task (the list goes on)
     EXPECT_EQ(files(outPath), QStringList{});
     EXPECT_TRUE(log().contains("Error: No table module is registered for table")) << log().toStdString();
     EXPECT_TRUE(log().contains("HTESTSND No Test Departments Exported\r\n"));
