@@ -1,5 +1,6 @@
 #include "zolDBRK_Notes_ops.h"
 
+#include "common/rk_Conv.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "zolDBRK_Notes.h"
 
@@ -10,11 +11,6 @@ namespace zolDBRK_Notes_ops {
 namespace {
 QStringList gLines;
 constexpr int kRunOnLength = 497;  // NOTETEXT's 500 less 3: a line this long runs on
-
-QString rtrim(QString s) {
-    while (!s.isEmpty() && s.back() == QLatin1Char(' ')) s.chop(1);
-    return s;
-}
 }  // namespace
 
 const QStringList& gaNoteLines() { return gLines; }
@@ -36,7 +32,7 @@ void gp_LoadNoteLines(const QString& fileCode, const QString& refCode, bool firs
         if (r > 0) rs.MoveNext();
         if (!rs.hasCurrentRow()) break;
         zolDBRK_Notes::module().LoadRecord(t);
-        const QString text = rtrim(zolDBRK_Notes::gNotesRec.NOTETEXT);
+        const QString text = rk_Conv::RTrim(zolDBRK_Notes::gNotesRec.NOTETEXT);
         QString line;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
