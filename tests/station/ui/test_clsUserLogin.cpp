@@ -1,5 +1,6 @@
 // The login object without tables: the strong-password rule, the audit file's lines, the
 // checks of a new password, and the "Reset Password" dialog driven by keys and clicks.
+#include "stationWindowTest.h"
 #include "stationTest.h"
 
 #include "common/rk_Ansi.h"
@@ -16,13 +17,7 @@
 
 namespace {
 
-// Saves a picture of the window when ZOL_SCREENSHOT_DIR names a folder.
-void screenshot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ZOL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QApplication::processEvents();
-    w->grab().save(dir + "/" + name + ".png");
-}
+using stationWindowTest::screenshot;
 
 class UserLoginTest : public StationTest {
 protected:

@@ -1,4 +1,5 @@
 // The Path Browser and the Set Data Path dialog, driven by keys and clicks offscreen.
+#include "stationWindowTest.h"
 #include "stationTest.h"
 
 #include "common/rk_Registry.h"
@@ -26,38 +27,12 @@ using rk_Prompt::Answer;
 
 namespace {
 
+using stationWindowTest::screenshot;
+using stationWindowTest::whenModal;
+
 const QString kApp = rk_Registry::kZolSettings;
 
 QString stored(const QString& key) { return rk_Registry::GetSetting(kApp, "DATABASE", key, "<missing>"); }
-
-// Saves a picture of the window when ZOL_SCREENSHOT_DIR names a folder.
-void screenshot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ZOL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QApplication::processEvents();
-    w->grab().save(dir + "/" + name + ".png");
-}
-
-// Runs `action` on the first modal window of type T once it is up (the caller then execs).
-template <typename T>
-void whenModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, tries] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        } else if (++*tries > 500) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window came up";
-            if (auto* m = QApplication::activeModalWidget()) m->close();
-        }
-    });
-    timer->start();
-}
 
 template <typename T>
 T* child(QWidget* w, const char* name) {

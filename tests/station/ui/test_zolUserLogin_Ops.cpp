@@ -2,6 +2,7 @@
 // PostgreSQL): the dialog driven by keys and clicks, the lock after six failures on one
 // sales code, the audit file and rows, the first set-up and the forced change of a weak
 // password with the history, and the refusals.
+#include "stationWindowTest.h"
 #include "../tables/tablesFixture.h"
 
 #include "common/rk_Ansi.h"
@@ -36,39 +37,14 @@ using Result = clsUserLogin::AcceptResult;
 
 namespace {
 
+using stationWindowTest::screenshot;
+using stationWindowTest::whenModal;
+
 constexpr int kSales = 26;
 constexpr int kAudit = 35;
 const QString kSixFailures = QStringLiteral("You have failed to log in 6 times. \rApplication will be closed");
 const QString kLocked = QStringLiteral("You have been locked due to log in Failure. Application will be closed");
 const QString kTooLong = QStringLiteral("The password is too long. A password may have at most 14 characters.");
-
-void screenshot(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ZOL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) return;
-    QApplication::processEvents();
-    w->grab().save(dir + "/" + name + ".png");
-}
-
-// Runs `action` on the modal window of type T once it is up (the caller then execs).
-template <typename T>
-void whenModal(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, tries] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        } else if (++*tries > 500) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window came up";
-            if (auto* m = QApplication::activeModalWidget()) m->close();
-        }
-    });
-    timer->start();
-}
 
 // A test run earlier in this process may have ended the program (QCoreApplication::exit
 // outside the application loop): every modal loop would then return at once. Running the
