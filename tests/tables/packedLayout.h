@@ -11,7 +11,20 @@
 
 namespace packedLayout {
 
-enum class K { Text, Int16, Int32, Cur };
+// VarText holds its 16-bit length then the bytes; its layout value is empty (two zero bytes)
+// so the offsets after it stay fixed; a test that needs a filled one builds it apart.
+enum class K { Text, Int16, Int32, Cur, Single, Double, Date, Bool, VarText };
+
+// Bytes a slot takes in the golden record.
+inline int bytesOf(K k, int width) {
+    switch (k) {
+    case K::Text: return width;
+    case K::Int16: case K::Bool: case K::VarText: return 2;
+    case K::Int32: case K::Single: return 4;
+    case K::Cur: case K::Double: case K::Date: return 8;
+    }
+    return 0;
+}
 
 struct Slot {
     const char* name;
@@ -32,6 +45,12 @@ inline QVariant valueFor(const Slot& s) {
     case K::Int16: return QVariant::fromValue<qint16>(static_cast<qint16>(-(s.offset * 7 + 1)));
     case K::Int32: return QVariant::fromValue<qint32>(100000 + s.offset * 13);
     case K::Cur: return QVariant::fromValue<qint64>(-123456789012LL + s.offset * 10000LL + s.offset);
+    // Exact in binary, so the float and double bytes are known without rounding.
+    case K::Single: return QVariant::fromValue<float>(static_cast<float>(s.offset) + 0.25f);
+    case K::Double: return QVariant::fromValue<double>(-(s.offset + 0.5));
+    case K::Date: return QVariant::fromValue<double>(46000.0 + s.offset + 0.375);  // an OLE day and 09:00
+    case K::Bool: return QVariant::fromValue<bool>(s.offset % 2 == 0);
+    case K::VarText: return QVariant::fromValue(QString());
     }
     return {};
 }
@@ -51,6 +70,10 @@ inline QByteArray golden(const std::vector<Slot>& layout, int size) {
         case K::Int16: qToLittleEndian<qint16>(v.value<qint16>(), p); break;
         case K::Int32: qToLittleEndian<qint32>(v.value<qint32>(), p); break;
         case K::Cur: qToLittleEndian<qint64>(v.value<qint64>(), p); break;
+        case K::Single: qToLittleEndian<float>(v.value<float>(), p); break;
+        case K::Double: case K::Date: qToLittleEndian<double>(v.value<double>(), p); break;
+        case K::Bool: qToLittleEndian<qint16>(v.toBool() ? qint16(-1) : qint16(0), p); break;
+        case K::VarText: qToLittleEndian<quint16>(0, p); break;
         }
     }
     return b;
@@ -67,7 +90,7 @@ inline void expectRoundTrip(zolDBRK_Frame::TableModule& m, const std::vector<Slo
     const QByteArray got = m.Pack();
     ASSERT_EQ(got.size(), size);
     for (const Slot& s : layout) {
-        const int w = s.kind == K::Text ? s.width : s.kind == K::Int16 ? 2 : s.kind == K::Int32 ? 4 : 8;
+        const int w = bytesOf(s.kind, s.width);
         EXPECT_EQ(got.mid(s.offset, w).toHex(), want.mid(s.offset, w).toHex()) << s.name << " at " << s.offset;
     }
     EXPECT_EQ(got, want);
@@ -80,6 +103,12 @@ inline void expectRoundTrip(zolDBRK_Frame::TableModule& m, const std::vector<Slo
         const QVariant back = m.get(static_cast<int>(i));
         if (s.kind == K::Text)
             EXPECT_EQ(back.toString(), v.toString().leftJustified(s.width, QLatin1Char(' '), true)) << s.name;
+        else if (s.kind == K::VarText)
+            EXPECT_EQ(back.toString(), QString()) << s.name;
+        else if (s.kind == K::Single || s.kind == K::Double || s.kind == K::Date)
+            EXPECT_EQ(back.toDouble(), v.toDouble()) << s.name;
+        else if (s.kind == K::Bool)
+            EXPECT_EQ(back.toBool(), v.toBool()) << s.name;
         else
             EXPECT_EQ(back.toLongLong(), v.toLongLong()) << s.name;
     }
