@@ -1,5 +1,6 @@
 // The tender list: the ten tenders of a new database, the look-up by number, a table that
 // already exists, and tender numbers beyond 16 bits.
+#include "packedLayout.h"
 #include "tablesFixture.h"
 
 #include "tables/ZolDBRK_TenderTypes.h"
@@ -126,3 +127,14 @@ TEST_P(TenderTypes, AQuoteInADescriptionIsStoredAsABlank) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, TenderTypes, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);
+
+// The tender record as it travels: the exchange rate is a 4-byte Single after the three
+// one-character flags.
+TEST(TenderTypesPacked, RecordAtItsOffsets) {
+    using namespace packedLayout;
+    expectRoundTrip(TT::module(),
+                    {{"TenderID", 0, K::Int32}, {"Description", 4, K::Text, 20}, {"TenderType", 24, K::Int16},
+                     {"EDC", 26, K::Text, 1}, {"Drawer", 27, K::Text, 1}, {"PrintReceipt", 28, K::Text, 1},
+                     {"ExchangeRate", 29, K::Single}},
+                    33);
+}
