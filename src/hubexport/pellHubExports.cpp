@@ -5,6 +5,7 @@
 #include "hubexport/pellHub_Snd_Inventory.h"
 // Customers, vendors, additional info, definitions, sales codes, purchase orders.
 #include "hubexport/pellHub_Snd_AdditionalInfo_Def.h"
+#include "hubexport/pellHub_Snd_SalesCodes.h"
 
 namespace pellHubExports {
 
@@ -14,6 +15,7 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_Inventory::kind().taskCode, pellHub_Snd_Inventory::RunTask);
     // Customers, vendors, additional info, definitions, sales codes, purchase orders.
     pellTask::gp_RegisterTask(pellHub_Snd_AdditionalInfo_Def::kind().taskCode, pellHub_Snd_AdditionalInfo_Def::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_SalesCodes::kind().taskCode, pellHub_Snd_SalesCodes::RunTask);
 }
 
 }  // namespace pellHubExports

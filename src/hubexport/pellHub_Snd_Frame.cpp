@@ -237,12 +237,15 @@ bool HubExport::BuildSendList() {
     return true;
 }
 
+bool HubExport::AcceptStore(const QString& store) {
+    if (IsSafeStoreText(store)) return true;
+    pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+    failed_ = true;
+    return false;
+}
+
 bool HubExport::ExportStore(const QString& store) {
-    if (!IsSafeStoreText(store)) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        failed_ = true;
-        return false;
-    }
+    if (!AcceptStore(store)) return false;
     const QString base = BaseName(store);
     pellLog::ShowLookingFor(kind_.what);
     bool result = false;

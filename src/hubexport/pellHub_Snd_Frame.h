@@ -188,6 +188,9 @@ protected:
     QString OwnStoreNumber() const;
     // Copies the work list to `path` (replacing it); False on any failure.
     bool CopyWorkList(const QString& path) const;
+    // False, with the log line "Invalid Store [...]" and the run failed, when the store text
+    // cannot stand in a file name.
+    bool AcceptStore(const QString& store);
 
     // Set by any step that could not do its part for a store (a file not written, copied
     // or zipped, a table or store list not read); the task then fails.
