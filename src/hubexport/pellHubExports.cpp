@@ -4,6 +4,7 @@
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
 // Customers, vendors, additional info, definitions, sales codes, purchase orders.
+#include "hubexport/pellHub_Snd_AdditionalInfo.h"
 #include "hubexport/pellHub_Snd_AdditionalInfo_Def.h"
 #include "hubexport/pellHub_Snd_SalesCodes.h"
 
@@ -16,6 +17,7 @@ void gp_RegisterTasks() {
     // Customers, vendors, additional info, definitions, sales codes, purchase orders.
     pellTask::gp_RegisterTask(pellHub_Snd_AdditionalInfo_Def::kind().taskCode, pellHub_Snd_AdditionalInfo_Def::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_SalesCodes::kind().taskCode, pellHub_Snd_SalesCodes::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_AdditionalInfo::namesKind().taskCode, pellHub_Snd_AdditionalInfo::RunTask);
 }
 
 }  // namespace pellHubExports

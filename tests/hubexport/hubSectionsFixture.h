@@ -5,6 +5,10 @@
 #include "exchange/pellTables.h"
 #include "hubExportFixture.h"
 #include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Name_AdditionallInfo.h"
+#include "tables/zolDBRK_Vendor_AdditionallInfo.h"
+
+#include <QtEndian>
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -14,6 +18,16 @@ namespace hubExportTest {
 
 // Text blank-padded (or cut) to `width` bytes.
 inline QByteArray fixedBytes(const QByteArray& s, int width) { return s.leftJustified(width, ' ', true); }
+
+// A packed additional-info record laid out by hand: code 15, definition 2, value 100, UID 4.
+inline QByteArray packedInfo(const QByteArray& code, qint16 definition, const QByteArray& info, qint32 uid) {
+    QByteArray b = fixedBytes(code, 15);
+    char n[4];
+    qToLittleEndian<qint16>(definition, n);
+    b += QByteArray(n, 2) + fixedBytes(info, 100);
+    qToLittleEndian<qint32>(uid, n);
+    return b + QByteArray(n, 4);
+}
 
 class HubSectionsTest : public HubExportTest {
 protected:
@@ -54,6 +68,25 @@ protected:
         display.onActivity = [line](const QString& l) {
             if (l == line) pellGlobal::RequestStop();
         };
+    }
+    // The two additional-info tables, created empty.
+    void infoTables() {
+        zolDBRK_Name_AdditionallInfo::module().reset();
+        zolDBRK_Vendor_AdditionallInfo::module().reset();
+        zolDBRK_Name_AdditionallInfo::module().InitTable(R::tblNameAdditionalInfo, {dataPath});
+        zolDBRK_Vendor_AdditionallInfo::module().InitTable(R::tblVendorAdditionalInfo, {dataPath});
+    }
+    // A row of the customers' (`vendors` False) or vendors' additional-info table.
+    void info(bool vendors, const QString& code, qint16 definition, const QString& value, qint32 uid) {
+        const int t = vendors ? R::tblVendorAdditionalInfo : R::tblNameAdditionalInfo;
+        zolDBRK_Frame::TableModule& m =
+            vendors ? zolDBRK_Vendor_AdditionallInfo::module() : zolDBRK_Name_AdditionallInfo::module();
+        m.reset();
+        m.set(0, code);
+        m.set(1, QVariant::fromValue(definition));
+        m.set(2, value);
+        m.set(3, QVariant::fromValue(uid));
+        ASSERT_TRUE(M::DBOperation(t, opInsert, 0));
     }
     bool hasResult(const QString& line) const { return display.processLines.contains(line); }
 };
