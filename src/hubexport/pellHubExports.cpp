@@ -6,7 +6,9 @@
 // Customers, vendors, additional info, definitions, sales codes, purchase orders.
 #include "hubexport/pellHub_Snd_AdditionalInfo.h"
 #include "hubexport/pellHub_Snd_AdditionalInfo_Def.h"
+#include "hubexport/pellHub_Snd_Names.h"
 #include "hubexport/pellHub_Snd_SalesCodes.h"
+#include "hubexport/pellHub_Snd_Vendors.h"
 
 namespace pellHubExports {
 
@@ -18,6 +20,8 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_AdditionalInfo_Def::kind().taskCode, pellHub_Snd_AdditionalInfo_Def::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_SalesCodes::kind().taskCode, pellHub_Snd_SalesCodes::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_AdditionalInfo::namesKind().taskCode, pellHub_Snd_AdditionalInfo::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Names::kind().taskCode, pellHub_Snd_Names::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Vendors::kind().taskCode, pellHub_Snd_Vendors::RunTask);
 }
 
 }  // namespace pellHubExports

@@ -6,6 +6,7 @@
 #include "hubExportFixture.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Name_AdditionallInfo.h"
+#include "tables/zolDBRK_Notes.h"
 #include "tables/zolDBRK_Vendor_AdditionallInfo.h"
 
 #include <QtEndian>
@@ -87,6 +88,30 @@ protected:
         m.set(2, value);
         m.set(3, QVariant::fromValue(uid));
         ASSERT_TRUE(M::DBOperation(t, opInsert, 0));
+    }
+    // A note line of a customer ("N") or vendor ("V").
+    void note(const QString& file, const QString& ref, const QString& line, const QString& text, qint16 width = 60) {
+        zolDBRK_Notes::module().InitTable(R::tblNotes, {dataPath});
+        zolDBRK_Notes::module().reset();
+        zolDBRK_Notes::module().setFieldValue(QStringLiteral("FILECODE"), file);
+        zolDBRK_Notes::module().setFieldValue(QStringLiteral("REFCODE"), ref);
+        zolDBRK_Notes::module().setFieldValue(QStringLiteral("LINENUM"), line);
+        zolDBRK_Notes::gNotesRec.NOTEWIDTH = width;
+        zolDBRK_Notes::module().setFieldValue(QStringLiteral("NOTETEXT"), text);
+        ASSERT_TRUE(M::DBOperation(R::tblNotes, opInsert, 0));
+    }
+    // A "[NOTE]" section as the customer and vendor exports write it: the width in Format form.
+    static QByteArray noteSection(const QByteArray& file, const QByteArray& ref, const QByteArray& line,
+                                  const QByteArray& text, int width = 60) {
+        return "[NOTE]\r\n" + file + "\r\n" + fixedBytes(ref, 15) + "\r\n" + line + "\r\n" + QByteArray::number(width) +
+               "\r\n" + fixedBytes(text, 500) + "\r\n";
+    }
+    // The zip's one entry, as Info-ZIP prints it: <code><stamp><store>.ZIP holding <code><store>.EXP.
+    QByteArray stampedPayload(const QString& code, const QString& store) {
+        return unzipped(code + stamp() + store + QStringLiteral(".ZIP"), code + store + QStringLiteral(".EXP"));
+    }
+    void clearExportFolder() {
+        for (const QString& f : files(outPath)) QFile::remove(outPath + QLatin1Char('/') + f);
     }
     bool hasResult(const QString& line) const { return display.processLines.contains(line); }
 };

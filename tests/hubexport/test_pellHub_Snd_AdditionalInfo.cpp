@@ -17,9 +17,6 @@ protected:
         info(false, QStringLiteral("CUST1"), 1, QStringLiteral("1/2/1980"), 10);
         info(true, QStringLiteral("VEND1"), 1, QStringLiteral("Net 30"), 5);
     }
-    QByteArray payload(const QString& code, const QString& store) {
-        return unzipped(code + stamp() + store + QStringLiteral(".ZIP"), code + store + QStringLiteral(".EXP"));
-    }
     const QByteArray customers = packedInfo("CUST1", 1, "1/2/1980", 10) + packedInfo("CUST2", 2, "Blue", 20);
 };
 
@@ -35,23 +32,23 @@ TEST_P(AdditionalInfoExport, TheCustomersRequestGoesFirstAndTheModeStays) {
     writeStoreList("   1\r\n   3\r\n");  // no line is passed over
     EXPECT_TRUE(dispatch(QStringLiteral("HAISND"), QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), (QStringList{"HBNI" + stamp() + "0001.ZIP", "HBNI" + stamp() + "0003.ZIP"}));
-    EXPECT_EQ(payload(QStringLiteral("HBNI"), QStringLiteral("0003")), customers);
-    EXPECT_EQ(payload(QStringLiteral("HBNI"), QStringLiteral("0001")), customers);
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBNI"), QStringLiteral("0003")), customers);
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBNI"), QStringLiteral("0001")), customers);
     EXPECT_TRUE(hasResult(QStringLiteral("Additional Info Exported")));
     EXPECT_FALSE(G::gbNamesInfoRequest);
     EXPECT_TRUE(G::gbVendorsInfoRequest) << "the vendors' request waits for the next run";
     EXPECT_NE(display.status[0], QStringLiteral("Exporting Additional Info...")) << "no header of its own";
 
-    for (const QString& f : files(outPath)) QFile::remove(outPath + QLatin1Char('/') + f);
+    clearExportFolder();
     EXPECT_TRUE(dispatch(QStringLiteral("HAISND"), QStringLiteral("TOSTORE=3 EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), QStringList{"HBVI" + stamp() + "0003.ZIP"});
-    EXPECT_EQ(payload(QStringLiteral("HBVI"), QStringLiteral("0003")), packedInfo("VEND1", 1, "Net 30", 5));
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBVI"), QStringLiteral("0003")), packedInfo("VEND1", 1, "Net 30", 5));
 
     // No request: the last kind again, every row read afresh.
-    for (const QString& f : files(outPath)) QFile::remove(outPath + QLatin1Char('/') + f);
+    clearExportFolder();
     info(true, QStringLiteral("VEND2"), 2, QStringLiteral("COD"), 1);
     EXPECT_TRUE(dispatch(QStringLiteral("HAISND"), QStringLiteral("TOSTORE=3 EXPORTPATH=") + outPath));
-    EXPECT_EQ(payload(QStringLiteral("HBVI"), QStringLiteral("0003")),
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBVI"), QStringLiteral("0003")),
               packedInfo("VEND2", 2, "COD", 1) + packedInfo("VEND1", 1, "Net 30", 5));
 }
 
