@@ -7,6 +7,7 @@
 #include "hubexport/pellHub_Snd_AdditionalInfo.h"
 #include "hubexport/pellHub_Snd_AdditionalInfo_Def.h"
 #include "hubexport/pellHub_Snd_Names.h"
+#include "hubexport/pellHub_Snd_PO.h"
 #include "hubexport/pellHub_Snd_SalesCodes.h"
 #include "hubexport/pellHub_Snd_Vendors.h"
 
@@ -22,6 +23,7 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_AdditionalInfo::namesKind().taskCode, pellHub_Snd_AdditionalInfo::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_Names::kind().taskCode, pellHub_Snd_Names::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_Vendors::kind().taskCode, pellHub_Snd_Vendors::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_PO::kind().taskCode, pellHub_Snd_PO::RunTask);
 }
 
 }  // namespace pellHubExports
