@@ -62,6 +62,9 @@ TEST_P(NamesExport, CustomersNotesAndInfoGoToEveryOtherStoreAndOnlyTheWrittenLos
         if (line == QLatin1String("Looking For Names...") && ++exporting == 2)
             M::Execute(QStringLiteral("UPDATE Names SET Poll = 'Y' WHERE ARCode = 'C'"));
     };
+    // Work files an earlier run left behind stand in for nothing: the run builds its own.
+    zolTest::writeAll(progPath + QStringLiteral("/HBNA.SND"), QByteArray(502, 'x'));
+    zolTest::writeAll(progPath + QStringLiteral("/HBNN.EXP"), noteSection("N", "STALE", "0001", "left behind"));
     // As the rows stood when selected (their marks still "Y").
     const QByteArray customers = packed(QStringLiteral("A")) + packed(QStringLiteral("B")) + packed(QStringLiteral("D"));
     EXPECT_TRUE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("SENDNOTES=Y SENDAI=Y EXPORTPATH=") + outPath));
