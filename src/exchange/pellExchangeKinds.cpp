@@ -30,6 +30,79 @@ SectionLayout altVendorSection() {
              {QStringLiteral("Cost"), Form::Number}}};
 }
 
+// A customer's or vendor's note line: the item notes' section with the width in Format form.
+SectionLayout accountNoteSection() {
+    SectionLayout s = noteSection();
+    s.lines[3].form = Form::Format;
+    return s;
+}
+
+// One definition of additional information.
+SectionLayout infoDefinitionSection() {
+    return {QStringLiteral("ADDITIONAL INFO DEF"),
+            {{QStringLiteral("DefinitionID"), Form::Format}, {QStringLiteral("Description"), Form::Fixed}}};
+}
+
+// One user of a store. The permissions travel as "Y" and "N" letters (the writer turns the
+// column's marks into them); the security questions stay at the hub.
+SectionLayout salesCodeSection() {
+    return {QStringLiteral("SALES CODE"),
+            {{QStringLiteral("UserID"), Form::Format},
+             {QStringLiteral("SalesCode"), Form::Fixed},
+             {QStringLiteral("StoreNumber"), Form::Format},
+             {QStringLiteral("ShortCut"), Form::Fixed},
+             {QStringLiteral("FullName"), Form::Fixed},
+             {QStringLiteral("Password"), Form::Fixed},
+             {QStringLiteral("Permissions"), Form::Fixed},
+             {QStringLiteral("Commission"), Form::Fixed},
+             {QStringLiteral("ARCode"), Form::Fixed},
+             {QStringLiteral("StaffDept"), Form::Fixed},
+             {QStringLiteral("LastPwd"), Form::Fixed},
+             {QStringLiteral("Last2ndPwd"), Form::Fixed},
+             {QStringLiteral("Last3rdPwd"), Form::Fixed},
+             {QStringLiteral("Last4thPwd"), Form::Fixed},
+             {QStringLiteral("ResetPwdDate"), Form::Date},
+             {QStringLiteral("Status"), Form::Fixed}}};
+}
+
+// A purchase order's header, 23 value lines, POLL before Spare1.
+SectionLayout poHeadSection() {
+    std::vector<pellRecordCodec::LineSpec> lines;
+    for (const char* f : {"PO", "VendorPONum", "SENTOUT", "VENDORCODE", "WHO", "ETADATE", "REMARKS", "SCODE", "ORDERDATE"})
+        lines.push_back({QLatin1String(f), Form::Fixed});
+    lines.push_back({QStringLiteral("TOTAL"), Form::Str});
+    for (const char* f : {"CHANGEDATE", "STATUS", "POTYPE"}) lines.push_back({QLatin1String(f), Form::Fixed});
+    lines.push_back({QStringLiteral("Store"), Form::Str});
+    for (const char* f : {"SHIPDATE", "CANCELDATE", "CostCenter", "ApprovedBy", "BillTo", "ShippingMethod"})
+        lines.push_back({QLatin1String(f), Form::Fixed});
+    lines.push_back({QStringLiteral("ShipUID"), Form::Number});
+    lines.push_back({QStringLiteral("POLL"), Form::Fixed});
+    lines.push_back({QStringLiteral("Spare1"), Form::Fixed});
+    return {QStringLiteral("PO Head"), std::move(lines)};
+}
+
+// A purchase order's line, 17 value lines (the record's Spare is not sent).
+SectionLayout poLineSection() {
+    return {QStringLiteral("PO Line"),
+            {{QStringLiteral("PO"), Form::Fixed},
+             {QStringLiteral("LineNum"), Form::Number},
+             {QStringLiteral("ARCode"), Form::Fixed},
+             {QStringLiteral("SCode"), Form::Fixed},
+             {QStringLiteral("OrderDate"), Form::Fixed},
+             {QStringLiteral("Quantity2Order"), Form::Str},
+             {QStringLiteral("Cost"), Form::Number},
+             {QStringLiteral("LineTotal"), Form::Number},
+             {QStringLiteral("Tags"), Form::Str},
+             {QStringLiteral("ChangeDate"), Form::Fixed},
+             {QStringLiteral("Status"), Form::Fixed},
+             {QStringLiteral("Store"), Form::Number},
+             {QStringLiteral("InvUID"), Form::Str},
+             {QStringLiteral("OnOrder"), Form::Number},
+             {QStringLiteral("Received"), Form::Number},
+             {QStringLiteral("Poll"), Form::Fixed},
+             {QStringLiteral("Spare1"), Form::Fixed}}};
+}
+
 std::vector<ExchangeKind> build() {
     using F = Format;
     using Z = ZipName;
@@ -49,15 +122,15 @@ std::vector<ExchangeKind> build() {
         k("HBQP", F::Packed, Z::Stamped, "HQPRCSND", "SQPRCRCV"),
         k("HBCS", F::Packed, Z::Stamped, "HCOSSND", "SCOSRCV"),
         k("HBKT", F::Sections, Z::Stamped, "HKITSND", "SKITRCV"),
-        k("HBNA", F::Packed, Z::Stamped, "HNAMESND", "SNAMERCV"),
-        k("HBNN", F::Sections, Z::Stamped, "HNAMESND", "SNOTERCV", {noteSection()}),
-        k("HBVN", F::Packed, Z::Stamped, "HVENDSND", "SVENDRCV"),
-        k("HBNV", F::Sections, Z::Stamped, "HVENDSND", "SNOTERCV", {noteSection()}),
-        k("HBNI", F::Packed, Z::Stamped, "HAISND", "SAIRCV"),
-        k("HBVI", F::Packed, Z::Stamped, "HAISND", "SAIRCV"),
-        k("HBAD", F::Sections, Z::Plain, "HAIDSND", "SAIDRCV"),
-        k("HBSC", F::Sections, Z::Plain, "HCODESND", "SCODERCV"),
-        k("HBPO", F::Sections, Z::Stamped, "HPOSND", "SPORCV"),
+        k(kHubNames, F::Packed, Z::Stamped, "HNAMESND", "SNAMERCV"),
+        k(kHubNameNotes, F::Sections, Z::Stamped, "HNAMESND", "SNOTERCV", {accountNoteSection()}),
+        k(kHubVendors, F::Packed, Z::Stamped, "HVENDSND", "SVENDRCV"),
+        k(kHubVendorNotes, F::Sections, Z::Stamped, "HVENDSND", "SNOTERCV", {accountNoteSection()}),
+        k(kHubNameInfo, F::Packed, Z::Stamped, "HAISND", "SAIRCV"),
+        k(kHubVendorInfo, F::Packed, Z::Stamped, "HAISND", "SAIRCV"),
+        k(kHubInfoDefinitions, F::Sections, Z::Plain, "HAIDSND", "SAIDRCV", {infoDefinitionSection()}),
+        k(kHubSalesCodes, F::Sections, Z::Plain, "HCODESND", "SCODERCV", {salesCodeSection()}),
+        k(kHubPurchaseOrders, F::Sections, Z::Stamped, "HPOSND", "SPORCV", {poHeadSection(), poLineSection()}),
         k("HBXF", F::Sections, Z::Stamped, "HXFRSND", "SXFRRCV"),
         k("HBMG", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),
         k("HBMA", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),

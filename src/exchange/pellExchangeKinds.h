@@ -16,6 +16,15 @@ inline constexpr char kHubDepartments[] = "HBDP";
 inline constexpr char kHubItems[] = "HBIV";
 inline constexpr char kHubItemNotes[] = "HBIN";
 inline constexpr char kHubItemVendors[] = "HBAV";
+inline constexpr char kHubNames[] = "HBNA";
+inline constexpr char kHubNameNotes[] = "HBNN";
+inline constexpr char kHubNameInfo[] = "HBNI";
+inline constexpr char kHubVendors[] = "HBVN";
+inline constexpr char kHubVendorNotes[] = "HBNV";
+inline constexpr char kHubVendorInfo[] = "HBVI";
+inline constexpr char kHubInfoDefinitions[] = "HBAD";
+inline constexpr char kHubSalesCodes[] = "HBSC";
+inline constexpr char kHubPurchaseOrders[] = "HBPO";
 
 // How a kind's payload carries its rows.
 enum class Format {

@@ -33,6 +33,9 @@ int giTaskIndex = 0;
 QString gsConnectionType;
 bool gbUnattended = false;
 QStringList gaOtherStores{QString()};
+bool gbNamesInfoRequest = false;
+bool gbVendorsInfoRequest = false;
+QString gsInfoMode;
 
 namespace {
 
@@ -85,6 +88,9 @@ void Reset() {
     gbUnattended = false;
     gaOtherStores = QStringList{QString()};
     gHooks = RunHooks{};
+    gbNamesInfoRequest = false;
+    gbVendorsInfoRequest = false;
+    gsInfoMode.clear();
 }
 
 void RequestStop() {

@@ -45,6 +45,14 @@ extern QString gsConnectionType;  // "TCP" once the TCP session form has loaded
 extern bool gbUnattended;         // modes "U" and "UA"
 extern QStringList gaOtherStores; // slot 0 unused; filled by LoadOtherStoreNumbers
 
+// The additional-info export's requests and mode. A customer export raises the customers'
+// request after its store loop, the vendor export the vendors' before it runs the
+// additional-info export, which takes one (the customers' first), clears it and keeps the
+// mode ("N" customers, "V" vendors, blank before the first) for the rest of the program run.
+extern bool gbNamesInfoRequest;
+extern bool gbVendorsInfoRequest;
+extern QString gsInfoMode;
+
 // Empties the run state (flags False, texts empty) and drops the run hooks. For tests.
 void Reset();
 

@@ -3,6 +3,13 @@
 #include "exchange/pellTask.h"
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
+// Customers, vendors, additional info, definitions, sales codes, purchase orders.
+#include "hubexport/pellHub_Snd_AdditionalInfo.h"
+#include "hubexport/pellHub_Snd_AdditionalInfo_Def.h"
+#include "hubexport/pellHub_Snd_Names.h"
+#include "hubexport/pellHub_Snd_PO.h"
+#include "hubexport/pellHub_Snd_SalesCodes.h"
+#include "hubexport/pellHub_Snd_Vendors.h"
 
 namespace pellHubExports {
 
@@ -10,6 +17,13 @@ void gp_RegisterTasks() {
     // One line per export: its task code and its entry.
     pellTask::gp_RegisterTask(pellHub_Snd_Departments::kind().taskCode, pellHub_Snd_Departments::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_Inventory::kind().taskCode, pellHub_Snd_Inventory::RunTask);
+    // Customers, vendors, additional info, definitions, sales codes, purchase orders.
+    pellTask::gp_RegisterTask(pellHub_Snd_AdditionalInfo_Def::kind().taskCode, pellHub_Snd_AdditionalInfo_Def::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_SalesCodes::kind().taskCode, pellHub_Snd_SalesCodes::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_AdditionalInfo::namesKind().taskCode, pellHub_Snd_AdditionalInfo::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Names::kind().taskCode, pellHub_Snd_Names::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Vendors::kind().taskCode, pellHub_Snd_Vendors::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_PO::kind().taskCode, pellHub_Snd_PO::RunTask);
 }
 
 }  // namespace pellHubExports

@@ -101,7 +101,7 @@ SendFile SendFile::Of(const char* code, bool append) {
 // ---- The steps ---------------------------------------------------------------------------
 
 bool HubExport::RunTask() {
-    G::gsTaskTitle = kind_.title;
+    if (!kind_.title.isEmpty()) G::gsTaskTitle = kind_.title;
     ReadParameters();
     p_.dataFolder = rk_Files::gfs_RemoveBackslash(p_.dataFolder);
     what_ = kind_.what;
@@ -112,7 +112,7 @@ bool HubExport::RunTask() {
     QString error;
     try {
         OpenTables();
-        pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + what_, kind_.site);
+        if (kind_.showHeader) pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + what_, kind_.site);
         pellLog::ShowLookingFor(kind_.what);
         ok = SendToStores();
     } catch (const zolRuntimeError& e) {
@@ -125,7 +125,7 @@ bool HubExport::RunTask() {
         if (kind_.workList) rk_Files::gp_KillIfExists(WorkListPath());
         pellLog::ShowActivity(QStringLiteral("Error: ") + error, true);
     }
-    pellMessage::ShowTaskResult(what_, QStringLiteral("Exported"), ok);
+    if (kind_.showResult) pellMessage::ShowTaskResult(what_, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
     AfterRun();
     // A quiet night (nothing selected, no store listed) is no failure; a store left
@@ -219,7 +219,7 @@ bool HubExport::BuildSendList() {
         failed_ = true;
         return false;
     }
-    pellLog::ShowActivity(QStringLiteral("Creating Item List..."), false);
+    pellLog::ShowActivity(kind_.listActivity.isEmpty() ? QStringLiteral("Creating Item List...") : kind_.listActivity, false);
     StoreFiles list;
     list.files.push_back(std::make_unique<pellSendFiles::ExchangeFile>(workList, false));
     bool stopped = false;
@@ -237,12 +237,15 @@ bool HubExport::BuildSendList() {
     return true;
 }
 
+bool HubExport::AcceptStore(const QString& store) {
+    if (IsSafeStoreText(store)) return true;
+    pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+    failed_ = true;
+    return false;
+}
+
 bool HubExport::ExportStore(const QString& store) {
-    if (!IsSafeStoreText(store)) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        failed_ = true;
-        return false;
-    }
+    if (!AcceptStore(store)) return false;
     const QString base = BaseName(store);
     pellLog::ShowLookingFor(kind_.what);
     bool result = false;
@@ -377,16 +380,29 @@ QString HubExport::ZipBaseName(const QString& base, const QDateTime& when) const
     return pellSendFiles::StampedBase(p_.exportFolder, base, when);
 }
 
-bool HubExport::CopyWorkList(const QString& path) const {
+bool HubExport::CopyWorkList(const QString& path) const { return CopyIntoPlace(WorkListPath(), path); }
+
+bool CopyIntoPlace(const QString& source, const QString& path) {
     const QString temp = rk_Files::gfs_TempNameBeside(path);
     if (temp.isEmpty()) return false;
     QFile::remove(temp);
-    if (!QFile::copy(rk_Files::gfs_RealPath(WorkListPath()), temp)) return false;
+    if (!QFile::copy(rk_Files::gfs_RealPath(source), temp)) return false;
     if (!rk_Files::gfb_MoveIntoPlace(temp, path)) {
         QFile::remove(temp);
         return false;
     }
     return true;
+}
+
+bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const std::function<bool()>& each) {
+    zolDBRK_Frame::TableModule* m = R::registry().Module(t);
+    if (!m) return false;
+    const QString table = M::gTableDefs().at(t).TableName;
+    const std::vector<zolColumnInfo>& columns = M::Columns(table);
+    return M::ReadRows(QStringLiteral("SELECT * FROM ") + table + rest, params, [&](const zolSqlStatement& row) {
+        m->LoadFromStatement(row, t, columns);
+        return each();
+    });
 }
 
 }  // namespace pellHub_Snd_Frame

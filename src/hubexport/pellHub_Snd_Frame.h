@@ -32,6 +32,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -94,6 +95,12 @@ struct Kind {
     // Writes the loaded record into the file; unset: the packed record. False stops the
     // file (it is discarded).
     std::function<bool(QIODevice& out, const zolDBRK_Frame::TableModule& record)> writeRow{};
+    // The activity line while the work list is built; blank: "Creating Item List...".
+    QString listActivity{};
+    // Whether the run shows the frame's header and its overall result line (a kind run
+    // from inside another export, or one that reports per store, shows its own).
+    bool showHeader = true;
+    bool showResult = true;
 
     const QString& code() const { return files.front().code; }
 };
@@ -181,6 +188,9 @@ protected:
     QString OwnStoreNumber() const;
     // Copies the work list to `path` (replacing it); False on any failure.
     bool CopyWorkList(const QString& path) const;
+    // False, with the log line "Invalid Store [...]" and the run failed, when the store text
+    // cannot stand in a file name.
+    bool AcceptStore(const QString& store);
 
     // Set by any step that could not do its part for a store (a file not written, copied
     // or zipped, a table or store list not read); the task then fails.
@@ -204,6 +214,14 @@ QStringList StoresTableStores();
 // True when a store text can stand in a file name of the export folder (no separator,
 // colon or control character).
 bool IsSafeStoreText(const QString& store);
+
+// Copies `source` beside `path` and moves the copy into place, replacing `path`; False on
+// any failure (`path` then stays as it was).
+bool CopyIntoPlace(const QString& source, const QString& path);
+// Runs "SELECT * FROM " + table t's SQL name + `rest` with the bound `params` and loads
+// each row into the record of t's module before calling `each` (which runs no statement
+// of its own and says False to stop). False after an error or without a module.
+bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const std::function<bool()>& each);
 
 // The kind of run: 1 a manual run (one list and a store), 0 an automatic one. The task
 // chooser supplies it; unset: 0.

@@ -1,0 +1,188 @@
+#include "hubexport/pellHub_Snd_Names.h"
+
+#include "common/rk_Conv.h"
+#include "common/rk_Files.h"
+#include "common/rk_Text.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "hubexport/pellHub_Snd_AdditionalInfo.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "records/pellRecordCodec.h"
+#include "station/clsDataPath.h"
+#include "tables/zolDBRK_Notes.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace M = ZolDBRK_MSDE;
+namespace G = pellGlobal;
+namespace K = pellExchangeKinds;
+namespace N = zolDBRK_Notes;
+
+namespace pellHub_Snd_Names {
+
+namespace {
+
+constexpr int kNotes = pellDBRK_Interface::tblNotes;
+// The kind's files, in the order of Kind::files.
+constexpr size_t kList = 0, kNotesFile = 1, kInfo = 2;
+
+QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+
+}  // namespace
+
+AccountsExport::AccountsExport(pellHub_Snd_Frame::Kind kind, Account account)
+    : HubExport(std::move(kind)), a_(std::move(account)) {}
+
+void AccountsExport::ReadParameters() {
+    HubExport::ReadParameters();
+    sendNotes_ = param(QStringLiteral("SENDNOTES="));
+    sendInfo_ = param(QStringLiteral("SENDAI="));
+}
+
+void AccountsExport::OpenTables() {
+    HubExport::OpenTables();
+    N::module().InitTable(kNotes, {p_.dataFolder});
+    const QString notesText = QStringLiteral(" + Notes"), infoText = QStringLiteral(" + Additional Info");
+    what_ = kind_.what;
+    if (a_.infoBeforeNotes && info()) what_ += infoText;
+    if (notes()) what_ += notesText;
+    if (!a_.infoBeforeNotes && info()) what_ += infoText;
+}
+
+void AccountsExport::AfterRun() {
+    N::module().InitTable(kNotes, {goDataPath().DataPath()});
+    if (a_.request && (a_.requestAlways || info())) *a_.request = true;
+    if (info()) pellHub_Snd_AdditionalInfo::RunTask();
+}
+
+QString AccountsExport::NotesWorkFile() const {
+    return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + kind_.files[kNotesFile].code + QStringLiteral(".EXP");
+}
+
+bool AccountsExport::SendToStores() {
+    const bool result = HubExport::SendToStores();
+    rk_Files::gp_KillIfExists(NotesWorkFile());
+    return result;
+}
+
+bool AccountsExport::BuildSendList() {
+    // The notes of this run only: never sections an earlier run left.
+    rk_Files::gp_KillIfExists(NotesWorkFile());
+    notesFile_ = std::make_unique<pellSendFiles::ExchangeFile>(NotesWorkFile(), false);
+    page_.clear();
+    bool built = HubExport::BuildSendList();
+    if (built && !notesFile_->finish()) {
+        pellLog::ShowActivity(QStringLiteral("Unable to write ") + NotesWorkFile(), true);
+        rk_Files::gp_KillIfExists(WorkListPath());
+        failed_ = true;
+        built = false;
+    }
+    notesFile_.reset();  // an unfinished file is discarded
+    pellMessage::ClearResultLine();
+    return built;
+}
+
+bool AccountsExport::TakeRow(StoreFiles&, zolDBRK_Frame::TableModule& record) {
+    if (notes()) page_ << record.fieldValue(a_.codeField).toString();
+    return true;
+}
+
+bool AccountsExport::AfterPage(StoreFiles&) {
+    if (notes() && !page_.isEmpty() && !M::OpenTable(kNotes)) sendNotes_ = QStringLiteral("N");
+    if (notes())
+        for (const QString& code : page_) WriteNoteSections(code);
+    page_.clear();
+    return !notesFile_ || !notesFile_->failed();
+}
+
+bool AccountsExport::WriteNoteSections(const QString& code) {
+    NotesRecord& n = N::gNotesRec;
+    n.FILECODE = a_.noteFileCode;
+    N::module().setFieldValue(QStringLiteral("REFCODE"), code);
+    n.LINENUM = QStringLiteral("0001");
+    if (!M::DBOperation(kNotes, opGetEqual, 0)) return false;
+    QFile* out = notesFile_ ? notesFile_->device() : nullptr;
+    if (!out) return false;
+    const pellRecordCodec::SectionLayout& layout = K::Get(kind_.files[kNotesFile].code.toLatin1().constData()).sections.front();
+    pellRecordCodec::SectionWriter w(*out);
+    const QString own = rk_Conv::RTrim(code);
+    bool wrote = false;
+    do {
+        // The database compares without regard to case; so does the walk along its key.
+        if (rk_Conv::RTrim(n.FILECODE) != a_.noteFileCode ||
+            rk_Conv::RTrim(n.REFCODE).compare(own, Qt::CaseInsensitive) != 0)
+            break;
+        if (!w.section(layout, N::module())) {
+            notesFile_->fail();
+            return false;
+        }
+        wrote = true;
+    } while (M::DBOperation(kNotes, opGetNext, 0));
+    return wrote;
+}
+
+void AccountsExport::DeleteOldExports(const QString& store) {
+    QDir dir(p_.exportFolder);
+    auto deleteAll = [&](size_t file) {
+        for (const QString& f : dir.entryList({kind_.files[file].code + store + QStringLiteral(".*")}, QDir::Files))
+            QFile::remove(dir.filePath(f));
+    };
+    deleteAll(kList);
+    if (notes()) G::PurgeDuplicateNotes(BaseName(kind_.files[kNotesFile].code, store), a_.noteFileCode);
+    if (info()) deleteAll(kInfo);
+}
+
+bool AccountsExport::ExportStore(const QString& store) {
+    if (!AcceptStore(store)) return false;
+    if (p_.sendAllOn()) DeleteOldExports(store);
+    pellLog::ShowLookingFor(kind_.what);
+    bool result = false;
+    if (!G::gbCancel && rk_Files::gfb_FileExistsFso(WorkListPath())) {
+        bool copied = CopyWorkList(BaseName(store) + QStringLiteral(".EXP"));
+        // No selected account had notes: there is no notes work file to copy.
+        const bool withNotes = copied && notes() && rk_Files::gfb_FileExistsFso(NotesWorkFile());
+        if (withNotes)
+            copied = pellHub_Snd_Frame::CopyIntoPlace(
+                NotesWorkFile(), BaseName(kind_.files[kNotesFile].code, store) + QStringLiteral(".EXP"));
+        if (copied) {
+            // The additional info an earlier export left for the store goes with them.
+            const std::vector<bool> zipped = ZipStoreFiles(store, {kList, kNotesFile, kInfo});
+            result = zipped[kList] && (!withNotes || zipped[kNotesFile]);
+        }
+        if (!result) failed_ = true;
+    }
+    pellMessage::ClearResultLine();
+    return result;
+}
+
+const pellHub_Snd_Frame::Kind& kind() {
+    using pellHub_Snd_Frame::SendFile;
+    static const pellHub_Snd_Frame::Kind k{
+        .taskCode = QStringLiteral("HNAMESND"),
+        .title = QStringLiteral("Hub Names Send"),
+        .what = QStringLiteral("Names"),
+        .files = {SendFile::Of(K::kHubNames), SendFile::Of(K::kHubNameNotes), SendFile::Of(K::kHubNameInfo)},
+        .table = pellDBRK_Interface::tblNames,
+        .markColumn = QStringLiteral("Poll"),
+        .pageKey = QStringLiteral("ARCode"),
+        .skipOwnStore = true,
+        .listActivity = QStringLiteral("Creating Name List..."),
+    };
+    return k;
+}
+
+AccountsExport& exporter() {
+    static AccountsExport e(kind(), Account{.noteFileCode = QStringLiteral("N"),
+                                            .codeField = QStringLiteral("ARCode"),
+                                            .infoBeforeNotes = false,
+                                            .requestAlways = true,
+                                            .request = &G::gbNamesInfoRequest});
+    return e;
+}
+
+bool RunTask() { return exporter().RunTask(); }
+
+}  // namespace pellHub_Snd_Names

@@ -1,0 +1,42 @@
+#pragma once
+// Task HPOSND: the hub sends each store the purchase orders of that store's own tables
+// (POHeader<n>, POLine<n>, n the store's number without leading zeros) that were sent out
+// (SENTOUT "Y") and are not yet handled (STATUS blank or "P"): in PO order, a "[PO Head]"
+// section (23 lines, a status "P" written as "S") followed by a "[PO Line]" section for
+// each of its lines in line order (HBPO<store>.EXP, written afresh), zipped under the
+// stamped name. The hub's own line of STORES.LST is passed over. Each store shows its own
+// header and result line.
+//
+// Only after the store's zip was made are the heads written, and their lines, closed
+// ("C"), in one transaction; a head that became selectable while the file was written, a
+// Stop (the store's file is then discarded) or a failed zip changes no status. A store
+// text that is not one to four digits names no table: nothing is exported for it and the
+// log says so.
+#include "hubexport/pellHub_Snd_Frame.h"
+
+namespace pellHub_Snd_PO {
+
+const pellHub_Snd_Frame::Kind& kind();
+
+class POExport : public pellHub_Snd_Frame::HubExport {
+public:
+    POExport();
+    // The store's file, its zip and the closing of what it holds; True when the store had
+    // nothing to send or its file was zipped and the orders closed.
+    bool ExportStore(const QString& store) override;
+
+protected:
+    // The PO tables point at the hub's own, at the start and at the end of a run.
+    void OpenTables() override;
+    void AfterRun() override;
+
+private:
+    // Sets STATUS "C" on the heads `pos` (still open) and on their lines, in one transaction.
+    bool CloseOrders(const QStringList& pos);
+};
+
+POExport& exporter();
+// The task entry (see HubExport::RunTask).
+bool RunTask();
+
+}  // namespace pellHub_Snd_PO

@@ -1,0 +1,29 @@
+#pragma once
+// Task HCODESND: the hub sends each target store its own users (the SalesCode rows whose
+// store number equals the store's in value) as "[SALES CODE]" sections in the order of
+// sales code and store (HBSC<store>.EXP), zipped under the plain name HBSC<store>.ZIP.
+// The permissions go as "Y"/"N" letters, before the commission; passwords go exactly as
+// the table holds them (enciphered), never deciphered, shown or logged; the security
+// questions stay at the hub. The payload collects onto what a failed zip left; a Stop
+// drops only this run's sections. Before each store's zip, HCODESND.SET in the data
+// folder is rewritten with today's date ("yyyymmdd").
+#include "hubexport/pellHub_Snd_Frame.h"
+
+namespace pellHub_Snd_SalesCodes {
+
+const pellHub_Snd_Frame::Kind& kind();
+
+class SalesCodesExport : public pellHub_Snd_Frame::HubExport {
+public:
+    SalesCodesExport();
+    // The store's users and the plain zip; True when a user was written and zipped.
+    bool ExportStore(const QString& store) override;
+    // Rewrites data folder\HCODESND.SET; False when it cannot be written.
+    bool WriteLastSentDate() const;
+};
+
+SalesCodesExport& exporter();
+// The task entry (see HubExport::RunTask).
+bool RunTask();
+
+}  // namespace pellHub_Snd_SalesCodes
