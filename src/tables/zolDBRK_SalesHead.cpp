@@ -223,7 +223,9 @@ private:
             for (int line = 2; line <= 5; ++line)
                 if (i == tendRefField(line)) v = fitTextValue(rk_Conv::Trim(v), slots_[i].def);
         }
-        return rk_Text::gfs_StripControlChars(v);
+        v = rk_Text::gfs_StripControlChars(v);
+        // A blank text is an empty one, never a Null the NOT NULL column refuses.
+        return v.isNull() ? QStringLiteral("") : v;
     }
 
     std::vector<Slot> slots_;
