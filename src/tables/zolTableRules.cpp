@@ -1,5 +1,6 @@
 #include "zolTableRules.h"
 
+#include "common/rk_Conv.h"
 #include "common/zolError.h"
 
 #include <QRegularExpression>
@@ -115,8 +116,9 @@ void AddIdentityKey(int t, const zolDBRK_Frame::TableModule& m, const QString& c
 bool BeyondInt16(const QVariant& v) {
     if (v.isNull() || !v.isValid()) return false;
     const int type = v.metaType().id();
-    if (type == QMetaType::QString || type == QMetaType::Bool) return false;  // read as the frame reads them
-    const double d = v.toDouble();
+    if (type == QMetaType::Bool) return false;
+    // A number the engine hands over as text (a NUMERIC column) is read as a load reads it.
+    const double d = type == QMetaType::QString ? rk_Conv::ValOrZero(v.toString()) : v.toDouble();
     return !std::isfinite(d) || std::nearbyint(d) < -32768.0 || std::nearbyint(d) > 32767.0;
 }
 

@@ -497,16 +497,25 @@ TEST_P(Sales, ALineLoadsFromAClearedRecordAndNarrowsNothingByWrapping) {
     line(12, 1, 1, 0, QStringLiteral("A"));
     gSalesItemRec.DiscountType = 3;
     ASSERT_TRUE(insert(11));
-    exec(QStringLiteral("UPDATE SALESITEM12 SET StoreNum = NULL, DiscountType = 70000, Dept = NULL"));
+    line(12, 2, 1, 0, QStringLiteral("B"));
+    ASSERT_TRUE(insert(11));
+    exec(QStringLiteral("UPDATE SALESITEM12 SET StoreNum = NULL, DiscountType = 70000, Dept = NULL WHERE SaleID = 1"));
+    exec(QStringLiteral("UPDATE SALESITEM12 SET LineNum = 70000 WHERE SaleID = 2"));
     line(12, 5, 9, 77, QStringLiteral("PREVIOUS"));
     gSalesItemRec.DiscountType = 4;
-    ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM SALESITEM12"), 11));
+    ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM SALESITEM12 WHERE SaleID = 1"), 11));
     R::LoadRecord(11);
     EXPECT_EQ(gSalesItemRec.SaleID, 1);
     EXPECT_EQ(gSalesItemRec.StoreNum, 0);
     EXPECT_EQ(gSalesItemRec.DiscountType, 0) << "beyond 16 bits: 0, not 4464 nor the previous 4";
     EXPECT_EQ(gSalesItemRec.Dept, QString(11, QLatin1Char(' ')));
     EXPECT_EQ(gSalesItemRec.HubUID, 0);
+    // The NUMERIC line number likewise.
+    gSalesItemRec.LineNum = 5;
+    ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM SALESITEM12 WHERE SaleID = 2"), 11));
+    R::LoadRecord(11);
+    EXPECT_EQ(gSalesItemRec.SaleID, 2);
+    EXPECT_EQ(gSalesItemRec.LineNum, 0);
 }
 
 TEST_P(Sales, KeysByTableNumber) {
