@@ -21,6 +21,10 @@
 #include "tables/zolDBRK_Upc.h"
 #include "tables/zolDBRK_Vendor_AdditionallInfo.h"
 #include "tables/zolDBRK_Vendors.h"
+#include "tables/zolDBRK_SalesHead.h"
+#include "tables/zolDBRK_SalesItem.h"
+#include "tables/zolDBRK_Exception.h"
+#include "tables/zolDBRK_InvtHistory.h"
 
 namespace pellTables {
 
@@ -47,6 +51,12 @@ void gp_RegisterAll() {
     Register(tblInventory, zolDBRK_Inventory::module());
     Register(tblInventoryVendors, zolDBRK_Inventory_Vendors::module());
     Register(tblUpc, zolDBRK_Upc::module());
+    Register(tblSalesHubHead, zolDBRK_SalesHead::module(tblSalesHubHead));
+    Register(tblSalesHead, zolDBRK_SalesHead::module(tblSalesHead));
+    Register(tblSalesHubItem, zolDBRK_SalesItem::module(tblSalesHubItem));
+    Register(tblSalesItem, zolDBRK_SalesItem::module(tblSalesItem));
+    Register(tblException, zolDBRK_Exception::module());
+    Register(tblInvtHistory, zolDBRK_InvtHistory::module());
 }
 
 }  // namespace pellTables

@@ -101,6 +101,15 @@ protected:
                                               "tbl_name = ? AND sql IS NOT NULL ORDER BY 1"),
                                {table});
     }
+    // The columns of a table's primary key, lower case.
+    QStringList primaryKeyOf(const QString& table) {
+        return isPg() ? column(QStringLiteral(
+                                   "SELECT lower(a.attname) FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
+                                   "i.indrelid AND a.attnum = ANY(i.indkey) WHERE i.indrelid = lower(?)::regclass "
+                                   "AND i.indisprimary"),
+                               {table})
+                      : column(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?) WHERE pk > 0"), {table});
+    }
     // Column names of a table as the catalog lists them, lower case, in order (without the
     // walk id the engine keeps on PostgreSQL tables, here and below).
     QStringList columnsOf(const QString& table) {

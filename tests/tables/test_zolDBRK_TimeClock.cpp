@@ -83,13 +83,7 @@ protected:
         gTimeClockRec.ClockUID = uid;
         ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
     }
-    // The primary key's columns of ClockInOut, lower case.
-    QStringList primaryKey() {
-        return isPg() ? column(QStringLiteral(
-                            "SELECT lower(a.attname) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                            "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = 'clockinout'::regclass AND i.indisprimary"))
-                      : column(QStringLiteral("SELECT lower(name) FROM pragma_table_info('ClockInOut') WHERE pk > 0"));
-    }
+    QStringList primaryKey() { return primaryKeyOf(QStringLiteral("ClockInOut")); }
     QStringList clockUIDs() { return column(QStringLiteral("SELECT ClockUID FROM ClockInOut ORDER BY ClockUID")); }
     // The table as it was before the row number: seven columns, one index, three punches.
     void buildOldTable() {

@@ -18,7 +18,8 @@ using zolDBRK_Frame::TableModule;
 
 namespace {
 
-// The packed size each module's header declares, by table number.
+// The packed size each module's header declares, by table number (variable-length texts
+// empty).
 const std::map<int, int> kDeclaredPackedSize = {
     {R::tblStation, 372},        {R::tblCommon, 756},      {R::tblNotes, 522},
     {R::tblTenderTypes, 33},     {R::tblVendors, 383},     {R::tblInventory, 328},
@@ -28,6 +29,8 @@ const std::map<int, int> kDeclaredPackedSize = {
     {R::tblStore, 259},          {R::tblPOHistory, 110},   {R::tblTimeClock, 34},
     {R::tblSalesCodes, 750},     {R::tblLoginSec, 61},     {R::tblPOHeader, 177},
     {R::tblPOLine, 112},
+    {R::tblSalesHubHead, 538},   {R::tblSalesHead, 538},   {R::tblSalesHubItem, 231},
+    {R::tblSalesItem, 231},      {R::tblException, 114},   {R::tblInvtHistory, 131},
 };
 
 // The table numbers the registry serves.
@@ -52,7 +55,8 @@ QVariant distinctValue(const TableModule& m, int i, bool numericColumn) {
         if (numericColumn) return QString::number(i % 10);
         static const QString letters = QStringLiteral("ABCDEFGHJKLMPQRTUVWXYZ");
         const QString v = letters.at(i % letters.size()) + QString::number(100 + i);
-        return f.kind == Kind::Text ? v.left(f.width) : v;
+        // A variable-length text may stand in a column of one character.
+        return f.kind == Kind::Text ? v.left(f.width) : v.left(1);
     }
     case Kind::Integer: return QVariant::fromValue<qint16>(static_cast<qint16>(i + 1));
     case Kind::Long: return QVariant::fromValue<qint32>(1000 + i);
@@ -72,11 +76,13 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        // A settings row naming store 7 first, so that the per-store tables are made too.
+        // A settings row naming store 7 at the hub first, so that the per-store tables and
+        // the hub's sales tables are made too.
         ASSERT_TRUE(R::OpenAllTables());
         zolDBRK_Common::module().reset();
         zolDBRK_Common::gCommonRec.DupID = QStringLiteral("1");
         zolDBRK_Common::gCommonRec.StoreNumber = 7;
+        zolDBRK_Common::gCommonRec.MultiStore = QStringLiteral("H");
         ASSERT_TRUE(M::DBOperation(R::tblCommon, opInsert, 0)) << sqlErrLog().toStdString();
         M::reset();
         ASSERT_TRUE(R::OpenAllTables());
@@ -178,8 +184,11 @@ TEST_P(EveryTableModule, ThePackedRecordHasItsDeclaredSizeAndGivesEveryValueBack
         ASSERT_NE(declared, kDeclaredPackedSize.end()) << "a registered module declares its packed size here";
         const std::vector<QVariant> values = fill(t);
         const QByteArray packed = m.Pack();
-        EXPECT_EQ(m.PackedSize(), declared->second);
-        EXPECT_EQ(packed.size(), declared->second);
+        int size = declared->second;  // and the bytes of the variable-length texts
+        for (int i = 0; i < m.fieldCount(); ++i)
+            if (m.field(i).kind == Kind::VarText) size += static_cast<int>(values[i].toString().size());
+        EXPECT_EQ(m.PackedSize(), size);
+        EXPECT_EQ(packed.size(), size);
         m.reset();
         rk_Packed::Reader r(packed.constData(), packed.size());
         ASSERT_TRUE(m.Unpack(r));
