@@ -231,6 +231,15 @@ TEST_F(Compression, InfoZipArchiveIsReadByUnzipFile) {
 TEST_F(Compression, HostileEntriesAreRefusedAndNothingLeavesTheFolder) {
     const QString outside = tmp.file(QStringLiteral("x"));
     ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/etc/x")));
+    // The temporary folder's parent is shared with other programs: something of theirs
+    // named "x" may already stand there, and only a change to it would be ours.
+    const QFileInfo aboveBefore(tmp.file(QStringLiteral("../x")));
+    const auto aboveUnchanged = [&] {
+        const QFileInfo now(tmp.file(QStringLiteral("../x")));
+        if (!aboveBefore.exists()) return !now.exists();
+        if (aboveBefore.isDir()) return now.isDir();  // a file cannot be expanded over a folder
+        return now.isFile() && now.size() == aboveBefore.size() && now.lastModified() == aboveBefore.lastModified();
+    };
     buildZip(importDir + QStringLiteral("/STTC0003.ZIP"), {{"../x", "up"},
                                                           {"../../x", "up2"},
                                                           {"/etc/x", "abs"},
@@ -247,7 +256,7 @@ TEST_F(Compression, HostileEntriesAreRefusedAndNothingLeavesTheFolder) {
         EXPECT_FALSE(pellCompression::UnzipFile(QStringLiteral("STTC0003"), folder, keep));
         EXPECT_EQ(keep, keepFolders);
         EXPECT_FALSE(QFileInfo::exists(outside));
-        EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("../x"))));
+        EXPECT_TRUE(aboveUnchanged());
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/x")));
         EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/x")));
         EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/b")));
