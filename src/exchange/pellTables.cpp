@@ -21,6 +21,9 @@
 #include "tables/zolDBRK_Upc.h"
 #include "tables/zolDBRK_Vendor_AdditionallInfo.h"
 #include "tables/zolDBRK_Vendors.h"
+// Price levels and promotions.
+#include "tables/zolDBRK_PriceLevels.h"
+#include "tables/zolDBRK_PromoPricing.h"
 
 namespace pellTables {
 
@@ -47,6 +50,9 @@ void gp_RegisterAll() {
     Register(tblInventory, zolDBRK_Inventory::module());
     Register(tblInventoryVendors, zolDBRK_Inventory_Vendors::module());
     Register(tblUpc, zolDBRK_Upc::module());
+    // Price levels and promotions.
+    Register(tblPriceLevels, zolDBRK_PriceLevels::module());
+    Register(tblPromoPricing, zolDBRK_PromoPricing::module());
 }
 
 }  // namespace pellTables

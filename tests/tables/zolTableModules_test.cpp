@@ -28,6 +28,8 @@ const std::map<int, int> kDeclaredPackedSize = {
     {R::tblStore, 259},          {R::tblPOHistory, 110},   {R::tblTimeClock, 34},
     {R::tblSalesCodes, 750},     {R::tblLoginSec, 61},     {R::tblPOHeader, 177},
     {R::tblPOLine, 112},
+    // Price levels and promotions travel as sections; their records are never packed.
+    {R::tblPriceLevels, 58}, {R::tblPromoPricing, 68},
 };
 
 // The table numbers the registry serves.
