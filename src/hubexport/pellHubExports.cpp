@@ -3,6 +3,8 @@
 #include "exchange/pellTask.h"
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
+// Promotions, price levels and price changes.
+#include "hubexport/pellHub_Snd_PromoPrice.h"
 
 namespace pellHubExports {
 
@@ -10,6 +12,8 @@ void gp_RegisterTasks() {
     // One line per export: its task code and its entry.
     pellTask::gp_RegisterTask(pellHub_Snd_Departments::kind().taskCode, pellHub_Snd_Departments::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_Inventory::kind().taskCode, pellHub_Snd_Inventory::RunTask);
+    // Promotions, price levels and price changes.
+    pellTask::gp_RegisterTask(pellHub_Snd_PromoPrice::kind().taskCode, pellHub_Snd_PromoPrice::RunTask);
 }
 
 }  // namespace pellHubExports
