@@ -4,6 +4,7 @@
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
 // Promotions, price levels and price changes.
+#include "hubexport/pellHub_Snd_PriceLevel.h"
 #include "hubexport/pellHub_Snd_PromoPrice.h"
 
 namespace pellHubExports {
@@ -14,6 +15,7 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_Inventory::kind().taskCode, pellHub_Snd_Inventory::RunTask);
     // Promotions, price levels and price changes.
     pellTask::gp_RegisterTask(pellHub_Snd_PromoPrice::kind().taskCode, pellHub_Snd_PromoPrice::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_PriceLevel::kind().taskCode, pellHub_Snd_PriceLevel::RunTask);
 }
 
 }  // namespace pellHubExports

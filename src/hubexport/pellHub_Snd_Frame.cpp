@@ -437,6 +437,8 @@ bool HubExport::ExportOrderedStore(const QString& store, const QString& conditio
     }
     const QString exp = BaseName(store) + QStringLiteral(".EXP");
     StoreFiles files = OpenStoreFiles(store);
+    // A fresh file replaces an older one even when no row comes.
+    if (!kind_.files.front().append) files[0].device();
     bool stopped = false;
     sent_.BeginStore();
     const qint64 written = WriteOrderedSelection(files, condition, params, orderBy, stopped);
