@@ -4,6 +4,7 @@
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
 // Promotions, price levels and price changes.
+#include "hubexport/pellHub_Snd_PriceChanges.h"
 #include "hubexport/pellHub_Snd_PriceLevel.h"
 #include "hubexport/pellHub_Snd_PromoPrice.h"
 
@@ -16,6 +17,7 @@ void gp_RegisterTasks() {
     // Promotions, price levels and price changes.
     pellTask::gp_RegisterTask(pellHub_Snd_PromoPrice::kind().taskCode, pellHub_Snd_PromoPrice::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_PriceLevel::kind().taskCode, pellHub_Snd_PriceLevel::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_PriceChanges::kind().taskCode, pellHub_Snd_PriceChanges::RunTask);
 }
 
 }  // namespace pellHubExports
