@@ -461,4 +461,14 @@ bool HubExport::ExportOrderedStore(const QString& store, const QString& conditio
     return written > 0 && zipped;
 }
 
+bool HubExport::WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
+                             const zolDBRK_Frame::TableModule& record) {
+    QFile* out = files[0].device();
+    if (!out || !pellRecordCodec::SectionWriter(*out).section(layout, record)) {
+        files[0].fail();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace pellHub_Snd_Frame

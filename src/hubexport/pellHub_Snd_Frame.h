@@ -204,6 +204,10 @@ protected:
     // the zip was made.
     bool ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,
                             const QString& orderBy);
+    // Appends one section of the record to the store's first file; False (the file failed)
+    // when it could not be written.
+    bool WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
+                      const zolDBRK_Frame::TableModule& record);
 
 private:
     void MarkSent(bool everyStoreExported);

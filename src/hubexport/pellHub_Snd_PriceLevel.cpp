@@ -4,8 +4,6 @@
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_PriceLevels.h"
 
-#include <QFile>
-
 namespace C = pellRecordCodec;
 
 namespace pellHub_Snd_PriceLevel {
@@ -43,12 +41,7 @@ bool PriceLevelExport::ExportStore(const QString& store) {
 bool PriceLevelExport::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
     const PriceLevelsRecord& rec = zolDBRK_PriceLevels::gPriceLevelsRec;
     pellLog::ShowActivity(rec.SL + QLatin1Char(' ') + rec.Level + QLatin1Char(' ') + C::FormatFormSingle(rec.Amount), false);
-    QFile* out = files[0].device();
-    if (!out || !C::SectionWriter(*out).section(priceLevelSection(), record)) {
-        files[0].fail();
-        return false;
-    }
-    return true;
+    return WriteSection(files, priceLevelSection(), record);
 }
 
 PriceLevelExport& exporter() {

@@ -5,8 +5,6 @@
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_PromoPricing.h"
 
-#include <QFile>
-
 namespace G = pellGlobal;
 namespace R = pellDBRK_Interface;
 namespace C = pellRecordCodec;
@@ -76,12 +74,7 @@ bool PromoPriceExport::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& re
     pellLog::ShowActivity(rec.SL + QLatin1Char(' ') + C::DateForm(rec.StartDate) + QLatin1Char(' ') +
                               C::FormatFormCurrency(rec.PriceChange),
                           false);
-    QFile* out = files[0].device();
-    if (!out || !C::SectionWriter(*out).section(promoSection(), record)) {
-        files[0].fail();
-        return false;
-    }
-    return true;
+    return WriteSection(files, promoSection(), record);
 }
 
 PromoPriceExport& exporter() {

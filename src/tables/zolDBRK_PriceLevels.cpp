@@ -98,9 +98,11 @@ struct RowKey {
     qint64 id = 0;
 };
 
-// The rows of a statement's SL, Level, DeptCode, Vendor and UniqueID; False after an error.
-bool readKeys(const QString& sql, std::vector<RowKey>& rows) {
+// SL, Level, DeptCode, Vendor and UniqueID of the table's rows that `tail` (a WHERE or
+// ORDER BY clause) gives; False after an error.
+bool readKeys(const QString& table, const QString& tail, std::vector<RowKey>& rows) {
     rows.clear();
+    const QString sql = QStringLiteral("SELECT SL, Level, DeptCode, Vendor, UniqueID FROM ") + table + QLatin1Char(' ') + tail;
     return M::ReadRows(sql, {}, [&](const zolSqlStatement& r) {
         rows.push_back({rtrimmed(r.value(0).toString()), rtrimmed(r.value(1).toString()), rtrimmed(r.value(2).toString()),
                         rtrimmed(r.value(3).toString()), r.value(4).toLongLong()});
@@ -111,9 +113,7 @@ bool readKeys(const QString& sql, std::vector<RowKey>& rows) {
 // Rows without a number get the next ones, one row at a time.
 bool numberNullRows(const QString& table, qint64& oldMaximum) {
     std::vector<RowKey> nulls;
-    if (!readKeys(QStringLiteral("SELECT SL, Level, DeptCode, Vendor, UniqueID FROM ") + table +
-                      QStringLiteral(" WHERE UniqueID IS NULL"),
-                  nulls))
+    if (!readKeys(table, QStringLiteral("WHERE UniqueID IS NULL"), nulls))
         return false;
     if (nulls.empty()) return true;
     bool ok = true;
@@ -137,9 +137,7 @@ bool numberNullRows(const QString& table, qint64& oldMaximum) {
 // The second of two item rows of one SL and Level goes, unless it is the older of the two.
 bool removeDuplicateItems(const QString& table, qint64 oldMaximum) {
     std::vector<RowKey> rows;
-    if (!readKeys(QStringLiteral("SELECT SL, Level, DeptCode, Vendor, UniqueID FROM ") + table +
-                      QStringLiteral(" where sl > ' ' order by sl,level,uniqueid"),
-                  rows))
+    if (!readKeys(table, QStringLiteral("where sl > ' ' order by sl,level,uniqueid"), rows))
         return false;
     std::vector<qint64> doomed;
     for (size_t k = 0; k + 1 < rows.size(); ++k) {
@@ -154,9 +152,7 @@ bool removeDuplicateItems(const QString& table, qint64 oldMaximum) {
 // Rows of another SL, Level, department or vendor that share a number get a fresh one.
 bool separateSharedNumbers(const QString& table) {
     std::vector<RowKey> rows;
-    if (!readKeys(QStringLiteral("SELECT SL, Level, DeptCode, Vendor, UniqueID FROM ") + table +
-                      QStringLiteral(" order by uniqueid"),
-                  rows))
+    if (!readKeys(table, QStringLiteral("order by uniqueid"), rows))
         return false;
     std::vector<RowKey> apart;
     for (size_t k = 0; k + 1 < rows.size(); ++k) {
