@@ -90,9 +90,10 @@ QString PriceChangesExport::ListFor(const QString& store) const {
     return rk_Files::gfb_FileExistsFso(list) ? list : QString();
 }
 
-void PriceChangesExport::ShowHeader() {
-    // A store named by the task is shown as the task gave it.
-    const QString named = p_.store.isEmpty() ? QString() : QStringLiteral("Store #") + p_.store + QLatin1Char(' ');
+void PriceChangesExport::ShowHeader(bool copying) {
+    // A store named by the task is shown as the task gave it while its list is copied.
+    const QString named =
+        !copying || p_.store.isEmpty() ? QString() : QStringLiteral("Store #") + p_.store + QLatin1Char(' ');
     pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + named + kind_.what, kind_.site);
 }
 
@@ -117,7 +118,7 @@ bool PriceChangesExport::SendToStores() {
 bool PriceChangesExport::ExportStore(const QString& store) {
     const QString list = ListFor(store);
     if (list.isEmpty()) {
-        ShowHeader();
+        ShowHeader(false);
         pellLog::ShowActivity(QStringLiteral("No Price File"), false);
         return false;
     }
@@ -130,7 +131,7 @@ bool PriceChangesExport::ExportList(const QString& store, const QString& list) {
         failed_ = true;
         return false;
     }
-    ShowHeader();
+    ShowHeader(true);
     const QString base = BaseName(store);
     const QString exp = base + QStringLiteral(".EXP");
     pellSendFiles::ExchangeFile out(exp, kind_.files.front().append);

@@ -32,7 +32,9 @@ protected:
 
 private:
     bool ExportList(const QString& store, const QString& list);
-    void ShowHeader();
+    // "Exporting Price Changes", or while a store named by the task is copied
+    // "Exporting Store #<store> Price Changes".
+    void ShowHeader(bool copying);
     QString priceFile_;
 };
 

@@ -105,6 +105,12 @@ TEST_P(PriceChanges, ANamedStoreIsShownAsTheTaskGaveIt) {
     EXPECT_EQ(entry(QStringLiteral("0012")), kCopy12);
     EXPECT_TRUE(display.allActivity.contains(QStringLiteral("LAST\t\t3\t4")));
     EXPECT_TRUE(log().contains("HPRCCSND Price Changes Exported\r\n")) << log().toStdString();
+
+    // A named store without a list: the plain header, "No Price File", nothing sent.
+    EXPECT_TRUE(dispatch(QStringLiteral("HPRCCSND"), QStringLiteral("TOSTORE=18 EXPORTPATH=") + outPath));
+    EXPECT_EQ(display.status[0], QStringLiteral("Exporting Price Changes..."));
+    EXPECT_TRUE(display.allActivity.contains(QStringLiteral("No Price File")));
+    EXPECT_TRUE(log().contains("HPRCCSND No Price Changes Exported\r\n")) << log().toStdString();
 }
 
 // A Stop while store 15's list is copied: no zip for it, and its .EXP keeps only what a
