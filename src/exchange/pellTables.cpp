@@ -25,6 +25,9 @@
 #include "tables/zolDBRK_SalesItem.h"
 #include "tables/zolDBRK_Exception.h"
 #include "tables/zolDBRK_InvtHistory.h"
+// Price levels and promotions.
+#include "tables/zolDBRK_PriceLevels.h"
+#include "tables/zolDBRK_PromoPricing.h"
 
 namespace pellTables {
 
@@ -57,6 +60,9 @@ void gp_RegisterAll() {
     Register(tblSalesItem, zolDBRK_SalesItem::module(tblSalesItem));
     Register(tblException, zolDBRK_Exception::module());
     Register(tblInvtHistory, zolDBRK_InvtHistory::module());
+    // Price levels and promotions.
+    Register(tblPriceLevels, zolDBRK_PriceLevels::module());
+    Register(tblPromoPricing, zolDBRK_PromoPricing::module());
 }
 
 }  // namespace pellTables

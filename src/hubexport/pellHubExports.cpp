@@ -10,6 +10,10 @@
 #include "hubexport/pellHub_Snd_PO.h"
 #include "hubexport/pellHub_Snd_SalesCodes.h"
 #include "hubexport/pellHub_Snd_Vendors.h"
+// Promotions, price levels and price changes.
+#include "hubexport/pellHub_Snd_PriceChanges.h"
+#include "hubexport/pellHub_Snd_PriceLevel.h"
+#include "hubexport/pellHub_Snd_PromoPrice.h"
 
 namespace pellHubExports {
 
@@ -24,6 +28,10 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_Names::kind().taskCode, pellHub_Snd_Names::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_Vendors::kind().taskCode, pellHub_Snd_Vendors::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_PO::kind().taskCode, pellHub_Snd_PO::RunTask);
+    // Promotions, price levels and price changes.
+    pellTask::gp_RegisterTask(pellHub_Snd_PromoPrice::kind().taskCode, pellHub_Snd_PromoPrice::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_PriceLevel::kind().taskCode, pellHub_Snd_PriceLevel::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_PriceChanges::kind().taskCode, pellHub_Snd_PriceChanges::RunTask);
 }
 
 }  // namespace pellHubExports

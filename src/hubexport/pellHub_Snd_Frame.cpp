@@ -405,4 +405,86 @@ bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const
     });
 }
 
+// ---- Kinds that read their table in an order of their own -----------------------------------
+
+qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
+                                        const QString& orderBy, bool& stopped) {
+    if (!module_) return -1;
+    zolDBRK_Frame::TableModule& m = *module_;
+    const QString table = M::gTableDefs().at(kind_.table).TableName;
+    const QString id = M::dialect().rowIdentity();
+    QString sql = QStringLiteral("SELECT *") +
+                  (id.isEmpty() ? QString() : QStringLiteral(", ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()) +
+                  QStringLiteral(" FROM ") + table;
+    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+    const std::vector<zolColumnInfo>& columns = M::Columns(table);
+    qint64 written = 0;
+    bool ok = true;
+    const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+        m.LoadFromStatement(row, kind_.table, columns);
+        if (!TakeRow(files, m)) {
+            ok = false;
+            return false;
+        }
+        sent_.Add(id.isEmpty() ? QVariant() : row.value(row.columnCount() - 1));
+        if (++written % kRowsPerYield == 0) pellDisplay::yieldOnce();
+        if (G::gbCancel) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    return read && ok ? written : -1;
+}
+
+bool HubExport::ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,
+                                   const QString& orderBy) {
+    if (!IsSafeStoreText(store)) {
+        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+        failed_ = true;
+        return false;
+    }
+    if (G::gbCancel || !module_) return false;
+    module_->InitTable(kind_.table, zolDBRK_Frame::InitArgs{p_.dataFolder, {}, {}, {}});
+    if (!M::OpenTable(kind_.table)) {
+        failed_ = true;  // the store gets nothing; the next one is tried
+        return false;
+    }
+    const QString exp = BaseName(store) + QStringLiteral(".EXP");
+    StoreFiles files = OpenStoreFiles(store);
+    // A fresh file replaces an older one even when no row comes.
+    if (!kind_.files.front().append) files[0].device();
+    bool stopped = false;
+    sent_.BeginStore();
+    const qint64 written = WriteOrderedSelection(files, condition, params, orderBy, stopped);
+    if (stopped) return false;  // the files are dropped unfinished: the old .EXP stays as it was
+    if (written < 0 || !files.Finish()) {
+        pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
+        failed_ = true;
+        return false;
+    }
+    bool zipped = false;
+    if (pellSendFiles::HasBytes(exp)) {
+        zipped = ZipExport(true, BaseName(store));
+        if (!zipped) failed_ = true;  // the .EXP stays, and the next run adds to it
+    } else {
+        rk_Files::gp_KillIfExists(exp);
+    }
+    if (!zipped) sent_.BeginStore();  // nothing reached this store
+    sent_.EndStore();
+    pellMessage::ClearResultLine();
+    return written > 0 && zipped;
+}
+
+bool HubExport::WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
+                             const zolDBRK_Frame::TableModule& record) {
+    QFile* out = files[0].device();
+    if (!out || !pellRecordCodec::SectionWriter(*out).section(layout, record)) {
+        files[0].fail();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace pellHub_Snd_Frame

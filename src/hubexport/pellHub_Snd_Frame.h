@@ -201,6 +201,24 @@ protected:
     pellSendFiles::SentRows sent_;    // rows every store received
     zolDBRK_Frame::TableModule* module_ = nullptr;
 
+    // ---- Kinds that read their table in an order of their own, in one read ----
+    // The rows of the kind's table satisfying `condition` (blank: every row; `params` its
+    // values), in the order `orderBy`, each loaded into the module's record and handed to
+    // TakeRow, and remembered for the marks by the engine's row identity. The rows
+    // written; -1 on an error; `stopped` tells a Stop seen after a row.
+    qint64 WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
+                                 const QString& orderBy, bool& stopped);
+    // One store of such a kind: its first file (appending or fresh, as the kind says) from
+    // WriteOrderedSelection, zipped when it holds bytes (what a failed zip left included).
+    // A Stop zips nothing and drops what this run added. True when a row was written and
+    // the zip was made.
+    bool ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,
+                            const QString& orderBy);
+    // Appends one section of the record to the store's first file; False (the file failed)
+    // when it could not be written.
+    bool WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
+                      const zolDBRK_Frame::TableModule& record);
+
 private:
     void MarkSent(bool everyStoreExported);
 };

@@ -31,6 +31,8 @@ const std::map<int, int> kDeclaredPackedSize = {
     {R::tblPOLine, 112},
     {R::tblSalesHubHead, 538},   {R::tblSalesHead, 538},   {R::tblSalesHubItem, 231},
     {R::tblSalesItem, 231},      {R::tblException, 114},   {R::tblInvtHistory, 131},
+    // Price levels and promotions travel as sections; their records are never packed.
+    {R::tblPriceLevels, 58}, {R::tblPromoPricing, 68},
 };
 
 // The table numbers the registry serves.

@@ -1,0 +1,107 @@
+// Promotions: the new table, its keys (key 5 ends with the end date), the values an insert
+// stores (the zero date, lone quotes), Null columns, and an older table left alone.
+#include "tablesFixture.h"
+#include "common/rk_Conv.h"
+#include "tables/zolDBRK_PromoPricing.h"
+
+#include <QDate>
+#include <QDateTime>
+
+using namespace tablesTest;
+namespace PP = zolDBRK_PromoPricing;
+
+namespace {
+constexpr int kT = R::tblPromoPricing;
+}
+
+class PromoPricing : public TablesTest {
+protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        if (IsSkipped()) return;
+        PP::module().reset();
+    }
+};
+
+TEST_P(PromoPricing, ANewTableHasTwelveColumnsAndTenIndexes) {
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_EQ(columnsOf(QStringLiteral("PromoPrices")),
+              (QStringList{"store", "sl", "dept", "startdate", "enddate", "changedate", "pricechange", "changetype", "poll",
+                           "groupid", "invuid", "uniqueid"}));
+    EXPECT_EQ(indexesOf(QStringLiteral("PromoPrices")).size(), 10);
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+}
+
+TEST_P(PromoPricing, KeyFiveIsGroupItemAndEndDate) {
+    ASSERT_TRUE(R::OpenAllTables());
+    auto& m = PP::module();
+    const std::vector<std::vector<int>> expected = {{1, 4}, {2, 4}, {1, 3}, {2, 3}, {9, 4},
+                                                    {9, 1, 4}, {9, 3}, {10, 4}, {10, 3}};
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(keyOrdinals(m, kT, k), expected[k]) << k;
+    EXPECT_EQ(keyOrdinals(m, kT, 9), std::vector<int>{-1});
+    EXPECT_EQ(keyOrdinals(m, kT, -1), std::vector<int>{-1});
+
+    PP::gPromoPricingRec.GroupID = 3;
+    m.setFieldValue(QStringLiteral("SL"), QStringLiteral("ABC"));
+    const QDateTime end(QDate(2026, 12, 31), QTime(18, 0));
+    PP::gPromoPricingRec.EndDate = rk_Conv::DateTimeToOle(end);
+    PP::gPromoPricingRec.StartDate = rk_Conv::DateTimeToOle(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+    m.SetKey(kT, 5);
+    EXPECT_EQ(M::gvKeyValue[1].toLongLong(), 3);
+    EXPECT_EQ(M::gvKeyValue[2].toString(), QStringLiteral("ABC     "));
+    EXPECT_EQ(M::gvKeyValue[3].toDateTime(), end);
+}
+
+// What an insert stores: a date never set is 30 December 1899 at midnight, a lone quote of
+// SL, Dept or Poll a blank; the row reads back so.
+TEST_P(PromoPricing, InsertStoresTheZeroDateAndBlanksLoneQuotes) {
+    ASSERT_TRUE(R::OpenAllTables());
+    auto& m = PP::module();
+    m.setFieldValue(QStringLiteral("SL"), QStringLiteral("O'K"));
+    m.setFieldValue(QStringLiteral("Dept"), QStringLiteral("D'X"));
+    m.setFieldValue(QStringLiteral("Poll"), QStringLiteral("'"));
+    PP::gPromoPricingRec.Store = 12;
+    PP::gPromoPricingRec.EndDate = rk_Conv::DateTimeToOle(QDateTime(QDate(2026, 12, 31), QTime(18, 0)));
+    PP::gPromoPricingRec.PriceChange = -15000;
+    PP::gPromoPricingRec.Invuid = 77;
+    PP::gPromoPricingRec.UniqueID = 5;
+    ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
+    EXPECT_EQ(PP::gPromoPricingRec.SL, QStringLiteral("O'K     ")) << "the record keeps its quote";
+    EXPECT_EQ(column(QStringLiteral("SELECT StartDate FROM PromoPrices")).value(0).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+              QStringLiteral("1899-12-30 00:00:00"));
+    EXPECT_EQ(column(QStringLiteral("SELECT rtrim(SL) || '|' || rtrim(Dept) || '|' || coalesce(rtrim(Poll), 'Null') || '|' || PriceChange "
+                            "FROM PromoPrices")),
+              QStringList{isPg() ? QStringLiteral("O K|D X||-1.50") : QStringLiteral("O K|D X||-1.5")});
+    m.reset();
+    m.setFieldValue(QStringLiteral("SL"), QStringLiteral("O K"));
+    ASSERT_TRUE(M::DBOperation(kT, opGetFirst, 0));
+    EXPECT_EQ(PP::gPromoPricingRec.StartDate, 0.0);
+    EXPECT_EQ(PP::gPromoPricingRec.PriceChange, -15000);
+}
+
+// A Null UniqueID loads as 0 (never the row before's number, which the stores would take
+// the promotion in by); a Null Dept loads as blanks instead of stopping the read.
+TEST_P(PromoPricing, NullColumnsLoadAsBlanksOrZero) {
+    ASSERT_TRUE(R::OpenAllTables());
+    exec(QStringLiteral("INSERT INTO PromoPrices (Store, SL, Dept, EndDate, Invuid, UniqueID) VALUES "
+                        "(1, 'A', 'D1', '2026-12-31 00:00:00', 1, 17), (1, 'B', NULL, '2026-12-31 00:00:00', 2, NULL)"));
+    ASSERT_TRUE(M::DBOperation(kT, opGetFirst, 0));
+    EXPECT_EQ(PP::gPromoPricingRec.UniqueID, 17);
+    ASSERT_TRUE(M::DBOperation(kT, opGetNext, 0));
+    EXPECT_EQ(PP::gPromoPricingRec.SL, QStringLiteral("B       "));
+    EXPECT_EQ(PP::gPromoPricingRec.UniqueID, 0);
+    EXPECT_EQ(PP::gPromoPricingRec.Dept, QString(11, QLatin1Char(' ')));
+    EXPECT_EQ(PP::gPromoPricingRec.StartDate, 0.0);
+}
+
+TEST_P(PromoPricing, AnOlderTableIsLeftAsItIs) {
+    openEngine();
+    exec(QStringLiteral("Create Table PromoPrices (Store SMALLINT, SL CHAR (8), Dept CHAR (11), StartDate DATETIME)"));
+    const QStringList columns = columnsOf(QStringLiteral("PromoPrices"));
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_EQ(columnsOf(QStringLiteral("PromoPrices")), columns);
+    EXPECT_TRUE(indexesOf(QStringLiteral("PromoPrices")).isEmpty());
+}
+
+ZOL_ON_EVERY_ENGINE(PromoPricing);
