@@ -28,6 +28,8 @@ const std::map<int, int> kDeclaredPackedSize = {
     {R::tblStore, 259},          {R::tblPOHistory, 110},   {R::tblTimeClock, 34},
     {R::tblSalesCodes, 750},     {R::tblLoginSec, 61},     {R::tblPOHeader, 177},
     {R::tblPOLine, 112},
+    {R::tblQPrice, 25},          {R::tblKits, 18},         {R::tblMixGroups, 108},
+    {R::tblMixGroupLevels, 17},  {R::tblMixItem, 49},
 };
 
 // The table numbers the registry serves.
