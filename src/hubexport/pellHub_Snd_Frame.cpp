@@ -318,6 +318,7 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     if (!module_) return -1;
     zolDBRK_Frame::TableModule& m = *module_;
     pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, kPageRows);
+    if (!kind_.orderBy.isEmpty()) pages.OrderBy(kind_.orderBy);
     const bool packed = PacksRows();
     rk_Packed::Writer page(packed ? m.PackedSize() * kPageRows : 0);
     qint64 written = 0;
@@ -325,7 +326,14 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     for (;;) {
         page.clear();
         const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant& key) {
-            if (packed) record.Pack(page);
+            if (packed) {
+                record.Pack(page);
+                // An ordered selection comes in one read: it goes out a page at a time.
+                if (page.size() >= static_cast<qsizetype>(m.PackedSize()) * kPageRows) {
+                    if (ok) ok = files[0].write(page.data(), page.size());
+                    page.clear();
+                }
+            }
             if (ok) ok = TakeRow(files, record);
             sent_.Add(key);
         });

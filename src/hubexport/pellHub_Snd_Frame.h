@@ -94,6 +94,10 @@ struct Kind {
     // Writes the loaded record into the file; unset: the packed record. False stops the
     // file (it is discarded).
     std::function<bool(QIODevice& out, const zolDBRK_Frame::TableModule& record)> writeRow{};
+    // The rows' order when it is no unique key (an ORDER BY list: "InvUID, QPType, QTY"),
+    // so that a store's file comes out the same from the same table; the selection is then
+    // read in one streamed statement. Blank: the page key's order.
+    QString orderBy{};
 
     const QString& code() const { return files.front().code; }
 };
