@@ -30,6 +30,17 @@ SectionLayout altVendorSection() {
              {QStringLiteral("Cost"), Form::Number}}};
 }
 
+// One row of a kit: the first row of a kit under "INVENTORY KIT", the others under
+// "CONTINUED".
+std::vector<SectionLayout> kitSections() {
+    std::vector<SectionLayout> out;
+    for (const char* name : {"INVENTORY KIT", "CONTINUED"})
+        out.push_back({QLatin1String(name),
+                       {{QStringLiteral("KitSL"), Form::Fixed}, {QStringLiteral("SL"), Form::Fixed},
+                        {QStringLiteral("Qty"), Form::Str}}});
+    return out;
+}
+
 std::vector<ExchangeKind> build() {
     using F = Format;
     using Z = ZipName;
@@ -48,7 +59,7 @@ std::vector<ExchangeKind> build() {
         k("HBIQ", F::Packed, Z::Stamped, "HQTYSND", "SQTYRCV"),
         k("HBQP", F::Packed, Z::Stamped, "HQPRCSND", "SQPRCRCV"),
         k("HBCS", F::Packed, Z::Stamped, "HCOSSND", "SCOSRCV"),
-        k("HBKT", F::Sections, Z::Stamped, "HKITSND", "SKITRCV"),
+        k("HBKT", F::Sections, Z::Stamped, "HKITSND", "SKITRCV", kitSections()),
         k("HBNA", F::Packed, Z::Stamped, "HNAMESND", "SNAMERCV"),
         k("HBNN", F::Sections, Z::Stamped, "HNAMESND", "SNOTERCV", {noteSection()}),
         k("HBVN", F::Packed, Z::Stamped, "HVENDSND", "SVENDRCV"),

@@ -3,6 +3,7 @@
 #include "exchange/pellTask.h"
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
+#include "hubexport/pellHub_Snd_Kits.h"
 #include "hubexport/pellHub_Snd_QtyPrices.h"
 
 namespace pellHubExports {
@@ -13,6 +14,7 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_Inventory::kind().taskCode, pellHub_Snd_Inventory::RunTask);
     // Quantity prices, kits and mix-and-match.
     pellTask::gp_RegisterTask(pellHub_Snd_QtyPrices::kind().taskCode, pellHub_Snd_QtyPrices::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Kits::kind().taskCode, pellHub_Snd_Kits::RunTask);
 }
 
 }  // namespace pellHubExports
