@@ -4,6 +4,7 @@
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
 #include "hubexport/pellHub_Snd_Kits.h"
+#include "hubexport/pellHub_Snd_MixMatch.h"
 #include "hubexport/pellHub_Snd_QtyPrices.h"
 
 namespace pellHubExports {
@@ -15,6 +16,7 @@ void gp_RegisterTasks() {
     // Quantity prices, kits and mix-and-match.
     pellTask::gp_RegisterTask(pellHub_Snd_QtyPrices::kind().taskCode, pellHub_Snd_QtyPrices::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_Kits::kind().taskCode, pellHub_Snd_Kits::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_MixMatch::kind().taskCode, pellHub_Snd_MixMatch::RunTask);
 }
 
 }  // namespace pellHubExports

@@ -352,6 +352,27 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     return written;
 }
 
+qint64 HubExport::WriteTable(pellSendFiles::ExchangeFile& file, int t, zolDBRK_Frame::TableModule& m,
+                             const QString& key, bool& stopped) {
+    pellSendFiles::SelectionPages pages(t, m, QString(), key, kPageRows);
+    rk_Packed::Writer page(m.PackedSize() * kPageRows);
+    qint64 written = 0;
+    for (;;) {
+        page.clear();
+        const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant&) { record.Pack(page); });
+        if (rows < 0) return -1;
+        if (rows == 0) break;
+        if (!file.write(page.data(), page.size())) return -1;
+        written += rows;
+        pellDisplay::yieldOnce();
+        if (G::gbCancel) {
+            stopped = true;
+            break;
+        }
+    }
+    return written;
+}
+
 void HubExport::MarkSent(bool everyStoreExported) {
     if (kind_.markColumn.isEmpty() || p_.sendAllOn() || !p_.manualStore.trimmed().isEmpty() || G::gbCancel) return;
     if (!MayResetMarks(everyStoreExported)) return;
