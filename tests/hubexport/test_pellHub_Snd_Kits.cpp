@@ -114,11 +114,12 @@ TEST_P(Kits, TheChangesSinceTheLastSendGoOutEachKitOnce) {
 }
 
 TEST_P(Kits, SendAllWritesEveryRowOnlyTheFirstUnderInventoryKit) {
-    changeLog(QByteArray());
+    // K1 of two rows and K2 of one; no change log is needed.
+    ASSERT_EQ(M::Execute(QStringLiteral("DELETE FROM kit WHERE SL = 'C'")), 1);
     EXPECT_TRUE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("TOSTORE=12 SENDALL=Y EXPORTPATH=") + outPath));
-    EXPECT_EQ(entry(QStringLiteral("0012")),
-              section("INVENTORY KIT", "12345678", "A", 1) + section("CONTINUED", "12345678", "B", 2) +
-                  section("CONTINUED", "12345678", "C", 3) + section("CONTINUED", "22222229", "X", 4));
+    EXPECT_EQ(entry(QStringLiteral("0012")), section("INVENTORY KIT", "12345678", "A", 1) +
+                                                 section("CONTINUED", "12345678", "B", 2) +
+                                                 section("CONTINUED", "22222229", "X", 4));
 }
 
 TEST_P(Kits, AManualStoreLeavesTheDateAndALeftoverFileGoesFirst) {
@@ -147,14 +148,17 @@ TEST_P(Kits, AStopOrAFailedStoreLeavesTheDate) {
     lastSent("20261201");
     changeLog(logLine("20261205", 'K', "1234567.8"));
     writeStoreList("   5\r\n  12\r\n");
+    const QByteArray leftover = section("INVENTORY KIT", "OLDKIT", "Z", 9);
+    zolTest::writeAll(outPath + QStringLiteral("/HBKT0012.EXP"), leftover);
     // A Stop while store 12's sections are written: store 5 has its zip, store 12 nothing,
-    // and its file is what it was before the run (none).
+    // and its file is what it was before the run.
     int rows = 0;
     display.onActivity = [&](const QString& line) {
         if (line.startsWith(QLatin1String("12345678 ")) && ++rows == 5) pellGlobal::RequestStop();
     };
     EXPECT_FALSE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("EXPORTPATH=") + outPath));
-    EXPECT_EQ(files(outPath), QStringList{"HBKT" + stamp() + "0005.ZIP"});
+    EXPECT_EQ(files(outPath), (QStringList{"HBKT0012.EXP", "HBKT" + stamp() + "0005.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(outPath + QStringLiteral("/HBKT0012.EXP")), leftover);
     EXPECT_EQ(zolTest::readAll(setFile()), QByteArray("20261201\r\n"));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Kits Exported")));
 
