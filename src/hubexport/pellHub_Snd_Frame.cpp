@@ -237,12 +237,15 @@ bool HubExport::BuildSendList() {
     return true;
 }
 
+bool HubExport::RefusesStore(const QString& store) {
+    if (IsSafeStoreText(store)) return false;
+    pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+    failed_ = true;
+    return true;
+}
+
 bool HubExport::ExportStore(const QString& store) {
-    if (!IsSafeStoreText(store)) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        failed_ = true;
-        return false;
-    }
+    if (RefusesStore(store)) return false;
     const QString base = BaseName(store);
     pellLog::ShowLookingFor(kind_.what);
     bool result = false;

@@ -188,6 +188,9 @@ protected:
     QStringList TargetStores();
     // This site's own store number (the COMMON row's), as a number text.
     QString OwnStoreNumber() const;
+    // True when the store text cannot stand in a file name of the export folder: then it is
+    // shown and logged as "Invalid Store [...]" and the run fails.
+    bool RefusesStore(const QString& store);
     // Copies the work list to `path` (replacing it); False on any failure.
     bool CopyWorkList(const QString& path) const;
 

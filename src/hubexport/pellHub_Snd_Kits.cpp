@@ -128,11 +128,7 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
 }
 
 bool KitsExport::ExportStore(const QString& store) {
-    if (!pellHub_Snd_Frame::IsSafeStoreText(store)) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        failed_ = true;
-        return false;
-    }
+    if (RefusesStore(store)) return false;
     if (!p_.sendAllOn() && !haveLog_) return false;  // no change log: nothing to send
     if (!R::OpenTableByNumber(kKits)) {
         failed_ = true;

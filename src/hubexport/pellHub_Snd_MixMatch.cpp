@@ -52,11 +52,7 @@ bool MixMatchExport::SendToStores() {
 }
 
 bool MixMatchExport::ExportStore(const QString& store) {
-    if (!pellHub_Snd_Frame::IsSafeStoreText(store)) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        failed_ = true;
-        return false;
-    }
+    if (RefusesStore(store)) return false;
     StoreFiles files = OpenStoreFiles(store);
     std::vector<size_t> written;
     for (size_t i = 0; i < std::size(kFiles); ++i) {

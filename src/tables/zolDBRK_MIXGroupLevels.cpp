@@ -1,6 +1,7 @@
 #include "zolDBRK_MIXGroupLevels.h"
 
 #include "records/ZolDBRK_MSDE.h"
+#include "zolTableRules.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -16,10 +17,7 @@ constexpr int kColumnsBeforeChangeBy = 4;
 void addChangeBy(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
     if (M::Columns(table).size() != kColumnsBeforeChangeBy) return;
-    const bool tx = M::BeginTrans();
-    bool ok = M::AddColumn(t, QStringLiteral("ChangeBy"), QStringLiteral("CHAR (1)"));
-    if (ok) M::ExecuteSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ChangeBy = ' '"), {}, M::ExecMode::Data, &ok);
-    if (tx) ok ? M::EndTrans() : M::AbortTrans();
+    zolTableRules::AddBlankColumns(t, {{QStringLiteral("ChangeBy"), QStringLiteral("CHAR (1)")}});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "zolDBRK_MixGroups.h"
 
 #include "records/ZolDBRK_MSDE.h"
+#include "zolTableRules.h"
 
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
@@ -39,14 +40,8 @@ void upgradeOldLayout(int t) {
         break;
     }
     if (M::Columns(table).size() != kColumnsBeforeLoyalty) return;
-    // The added columns and their blanks land together or not at all.
-    const bool tx = M::BeginTrans();
-    bool ok = M::AddColumn(t, QStringLiteral("Loyalty"), QStringLiteral("CHAR (1)")) &&
-              M::AddColumn(t, QStringLiteral("AddlInfo"), QStringLiteral("CHAR (30)"));
-    if (ok)
-        M::ExecuteSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET AddlInfo = ' ',Loyalty = ' '"), {},
-                      M::ExecMode::Data, &ok);
-    if (tx) ok ? M::EndTrans() : M::AbortTrans();
+    zolTableRules::AddBlankColumns(t, {{QStringLiteral("Loyalty"), QStringLiteral("CHAR (1)")},
+                                       {QStringLiteral("AddlInfo"), QStringLiteral("CHAR (30)")}});
 }
 
 }  // namespace

@@ -16,4 +16,8 @@ bool HasColumn(const QString& table, const QString& column);
 // Nothing happens while the table has its UID column. False when a step failed (reported).
 bool NumberRows(int t, const QStringList& indexes);
 
+// Adds each (column, type) to table t's table and puts a blank in it in every row, all in
+// one transaction or none of it. False when a step failed (reported).
+bool AddBlankColumns(int t, const std::vector<std::pair<QString, QString>>& columns);
+
 }  // namespace zolTableRules

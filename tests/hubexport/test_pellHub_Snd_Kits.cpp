@@ -58,12 +58,7 @@ protected:
     void changeLog(const QByteArray& lines) { zolTest::writeAll(dataPath + QStringLiteral("/INVHIST.ZOL"), lines); }
     void lastSent(const QByteArray& date) { zolTest::writeAll(setFile(), date + "\r\n"); }
     QString setFile() const { return dataPath + QStringLiteral("/HBKT.SET"); }
-    QByteArray entry(const QString& store) {
-        const auto e = zipEntries(outPath + QStringLiteral("/HBKT") + stamp() + store + QStringLiteral(".ZIP"));
-        if (e.size() != 1 || e.begin()->first != QStringLiteral("HBKT") + store + QStringLiteral(".EXP"))
-            return QByteArray("<no single HBKT entry>");
-        return e.begin()->second;
-    }
+    QByteArray entry(const QString& store) const { return stampedEntry(QStringLiteral("HBKT"), store); }
     void clearOut() {
         for (const QString& f : files(outPath)) QFile::remove(outPath + QLatin1Char('/') + f);
     }

@@ -57,11 +57,7 @@ protected:
         EXPECT_TRUE(M::DBOperation(R::tblMixItem, opInsert, 0));
         return MI::module().Pack();
     }
-    QByteArray entry(const QString& code, const QString& store) {
-        const auto e = zipEntries(outPath + QLatin1Char('/') + code + stamp() + store + QStringLiteral(".ZIP"));
-        if (e.size() != 1 || e.begin()->first != code + store + QStringLiteral(".EXP")) return QByteArray("<no single entry>");
-        return e.begin()->second;
-    }
+    QByteArray entry(const QString& code, const QString& store) const { return stampedEntry(code, store); }
     QStringList zips(const QStringList& codes, const QStringList& stores) {
         QStringList out;
         for (const QString& c : codes)

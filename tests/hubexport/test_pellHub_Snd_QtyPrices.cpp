@@ -42,12 +42,7 @@ protected:
         Q::gQPriceRec.InvUID = item;
         ASSERT_TRUE(M::DBOperation(R::tblQPrice, opInsert, 0));
     }
-    QByteArray entry(const QString& store) {
-        const auto e = zipEntries(outPath + QStringLiteral("/HBQP") + stamp() + store + QStringLiteral(".ZIP"));
-        if (e.size() != 1 || e.begin()->first != QStringLiteral("HBQP") + store + QStringLiteral(".EXP"))
-            return QByteArray("<no single HBQP entry>");
-        return e.begin()->second;
-    }
+    QByteArray entry(const QString& store) const { return stampedEntry(QStringLiteral("HBQP"), store); }
 };
 
 TEST_P(QtyPrices, RowsGoOutByItemThenTypeWhateverSendAllSays) {
