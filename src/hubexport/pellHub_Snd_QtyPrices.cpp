@@ -1,6 +1,8 @@
 #include "hubexport/pellHub_Snd_QtyPrices.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_Files.h"
+#include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_QPrice.h"
@@ -24,10 +26,16 @@ QtyPricesExport::QtyPricesExport() : HubExport(pellHub_Snd_QtyPrices::kind()) {}
 
 bool QtyPricesExport::ExportStore(const QString& store) {
     pellLog::ShowActivity(QStringLiteral("Exporting Quantity Pricing"), false);
-    return HubExport::ExportStore(store);
+    rows_ = 0;
+    const bool exported = HubExport::ExportStore(store);
+    // An empty table leaves the store no file of an earlier run either.
+    if (rows_ == 0 && !pellGlobal::gbCancel && pellHub_Snd_Frame::IsSafeStoreText(store))
+        rk_Files::gp_KillIfExists(BaseName(store) + QStringLiteral(".EXP"));
+    return exported;
 }
 
 bool QtyPricesExport::TakeRow(StoreFiles&, zolDBRK_Frame::TableModule&) {
+    ++rows_;
     const QPriceRecord& r = zolDBRK_QPrice::gQPriceRec;
     pellLog::ShowActivity(r.SL + QLatin1Char(' ') + rk_Conv::NumTextSingle(r.QTY) + QLatin1Char(' ') +
                               rk_Conv::CurText(r.PRICE),

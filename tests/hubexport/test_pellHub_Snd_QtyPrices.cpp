@@ -108,6 +108,7 @@ TEST_P(QtyPrices, ATableOfManyPagesComesOutWholeInItsOrder) {
 }
 
 TEST_P(QtyPrices, AnEmptyTableSendsNothingAndSaysSo) {
+    zolTest::writeAll(outPath + QStringLiteral("/HBQP0012.EXP"), QByteArray(25, 'x'));
     EXPECT_TRUE(dispatch(QStringLiteral("HQPRCSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath))
         << "nothing to send is no failure";
     EXPECT_EQ(files(outPath), QStringList{});
