@@ -78,7 +78,8 @@ QStringList KitsExport::ChangedKits(const QString& lastSent, bool& found) const 
         if (in.lineNumber() % kLinesPerYield == 0) pellDisplay::yieldOnce();
         if (G::gbCancel) break;
         if (since > rk_Conv::Val(line.left(8))) continue;  // sent before
-        if (line.size() < 16 || line.at(15) != QLatin1Char('K')) continue;
+        // A line too short to name an item names no kit.
+        if (line.size() < 18 || line.at(15) != QLatin1Char('K')) continue;
         const QString kit = zolFormats::gfs_UnformatSL(line.mid(17, 9));
         // A kit changed several times goes out once: the store adds every section it gets.
         if (seen.contains(kit.toUpper())) continue;

@@ -81,7 +81,9 @@ TEST_P(Kits, TheChangesSinceTheLastSendGoOutEachKitOnce) {
              logLine("20261213", 'K', "2222222.9"),
          kit2() + kit1()},
         {"lines of other changes, short lines and unknown kits", "20261210",
-         logLine("20261211", 'I', "1234567.8") + "20261212  K\r\n" + logLine("20261211", 'K', "9999999.9"), ""},
+         logLine("20261211", 'I', "1234567.8") + "20261212       K\r\n" + "20261212       K \r\n" +
+             logLine("20261211", 'K', "9999999.9"),
+         ""},
         {"no change log", "20261210", "", ""},
     };
     for (const Case& c : cases) {
