@@ -103,6 +103,17 @@ SectionLayout poLineSection() {
              {QStringLiteral("Spare1"), Form::Fixed}}};
 }
 
+// One row of a kit: the first row of a kit under "INVENTORY KIT", the others under
+// "CONTINUED".
+std::vector<SectionLayout> kitSections() {
+    std::vector<SectionLayout> out;
+    for (const char* name : {"INVENTORY KIT", "CONTINUED"})
+        out.push_back({QLatin1String(name),
+                       {{QStringLiteral("KitSL"), Form::Fixed}, {QStringLiteral("SL"), Form::Fixed},
+                        {QStringLiteral("Qty"), Form::Str}}});
+    return out;
+}
+
 std::vector<ExchangeKind> build() {
     using F = Format;
     using Z = ZipName;
@@ -121,7 +132,7 @@ std::vector<ExchangeKind> build() {
         k("HBIQ", F::Packed, Z::Stamped, "HQTYSND", "SQTYRCV"),
         k("HBQP", F::Packed, Z::Stamped, "HQPRCSND", "SQPRCRCV"),
         k("HBCS", F::Packed, Z::Stamped, "HCOSSND", "SCOSRCV"),
-        k("HBKT", F::Sections, Z::Stamped, "HKITSND", "SKITRCV"),
+        k("HBKT", F::Sections, Z::Stamped, "HKITSND", "SKITRCV", kitSections()),
         k(kHubNames, F::Packed, Z::Stamped, "HNAMESND", "SNAMERCV"),
         k(kHubNameNotes, F::Sections, Z::Stamped, "HNAMESND", "SNOTERCV", {accountNoteSection()}),
         k(kHubVendors, F::Packed, Z::Stamped, "HVENDSND", "SVENDRCV"),

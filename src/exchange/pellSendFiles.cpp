@@ -157,9 +157,10 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     const QString where = condition_.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE ") + condition_ + QStringLiteral(" AND ");
     QString sql;
     QVariantList params;
-    if (key.isEmpty()) {
-        // No key and no row identity: the selection in one read.
+    if (key.isEmpty() || !order_.isEmpty()) {
+        // No key and no row identity, or an order of the rows' own: the selection in one read.
         sql = QStringLiteral("SELECT * FROM ") + table + (condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_);
+        if (!order_.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order_;
         pass_ = 3;
     } else if (pass_ == 0) {
         sql = QStringLiteral("SELECT * FROM ") + table + where + key + QStringLiteral(" IS NULL");
@@ -182,7 +183,7 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     QVariant rowKey;
     const bool ok = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
         m_.LoadFromStatement(row, t_, columns);
-        if (pass_ == 0 || key.isEmpty()) rowKey = QVariant();
+        if (pass_ == 0 || key.isEmpty() || !order_.isEmpty()) rowKey = QVariant();
         else if (identity) rowKey = row.value(row.columnCount() - 1);
         else rowKey = m_.get(keyField);
         take(m_, rowKey);

@@ -79,11 +79,16 @@ public:
     // `take` runs no statement of its own. The rows read; 0 at the end; -1 after an error
     // (logged).
     qint64 Next(const std::function<void(zolDBRK_Frame::TableModule&, const QVariant& key)>& take);
+    // The rows in an order of their own (an ORDER BY list of the table's columns, not a
+    // unique key): the selection is then read in one streamed statement, the rows' keys
+    // invalid. Call before the first Next.
+    void OrderBy(const QString& columns) { order_ = columns; }
 
 private:
     int t_;
     zolDBRK_Frame::TableModule& m_;
     QString condition_, key_;
+    QString order_;
     int pageRows_;
     int pass_ = 0;  // 0: NULL keys, 1: first page, 2: later pages, 3: done
     QVariant last_;

@@ -7,13 +7,18 @@
 #include "tables/zolDBRK_Dept.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_Kits.h"
 #include "tables/zolDBRK_LoginSec.h"
+#include "tables/zolDBRK_MIXGroupLevels.h"
+#include "tables/zolDBRK_MixGroups.h"
+#include "tables/zolDBRK_MixItem.h"
 #include "tables/zolDBRK_Name_AdditionallInfo.h"
 #include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_Notes.h"
 #include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POHistory.h"
 #include "tables/zolDBRK_POLine.h"
+#include "tables/zolDBRK_QPrice.h"
 #include "tables/zolDBRK_SalesCodes.h"
 #include "tables/zolDBRK_Station.h"
 #include "tables/zolDBRK_Store.h"
@@ -63,6 +68,12 @@ void gp_RegisterAll() {
     // Price levels and promotions.
     Register(tblPriceLevels, zolDBRK_PriceLevels::module());
     Register(tblPromoPricing, zolDBRK_PromoPricing::module());
+    // Quantity prices, kits and mix-and-match.
+    Register(tblQPrice, zolDBRK_QPrice::module());
+    Register(tblKits, zolDBRK_Kits::module());
+    Register(tblMixGroups, zolDBRK_MixGroups::module());
+    Register(tblMixGroupLevels, zolDBRK_MIXGroupLevels::module());
+    Register(tblMixItem, zolDBRK_MixItem::module());
 }
 
 }  // namespace pellTables

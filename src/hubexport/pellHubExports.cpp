@@ -14,6 +14,9 @@
 #include "hubexport/pellHub_Snd_PriceChanges.h"
 #include "hubexport/pellHub_Snd_PriceLevel.h"
 #include "hubexport/pellHub_Snd_PromoPrice.h"
+#include "hubexport/pellHub_Snd_Kits.h"
+#include "hubexport/pellHub_Snd_MixMatch.h"
+#include "hubexport/pellHub_Snd_QtyPrices.h"
 
 namespace pellHubExports {
 
@@ -32,6 +35,10 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_PromoPrice::kind().taskCode, pellHub_Snd_PromoPrice::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_PriceLevel::kind().taskCode, pellHub_Snd_PriceLevel::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_PriceChanges::kind().taskCode, pellHub_Snd_PriceChanges::RunTask);
+    // Quantity prices, kits and mix-and-match.
+    pellTask::gp_RegisterTask(pellHub_Snd_QtyPrices::kind().taskCode, pellHub_Snd_QtyPrices::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Kits::kind().taskCode, pellHub_Snd_Kits::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_MixMatch::kind().taskCode, pellHub_Snd_MixMatch::RunTask);
 }
 
 }  // namespace pellHubExports

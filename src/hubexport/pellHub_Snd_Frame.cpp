@@ -321,6 +321,7 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     if (!module_) return -1;
     zolDBRK_Frame::TableModule& m = *module_;
     pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, kPageRows);
+    if (!kind_.orderBy.isEmpty()) pages.OrderBy(kind_.orderBy);
     const bool packed = PacksRows();
     rk_Packed::Writer page(packed ? m.PackedSize() * kPageRows : 0);
     qint64 written = 0;
@@ -328,7 +329,14 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     for (;;) {
         page.clear();
         const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant& key) {
-            if (packed) record.Pack(page);
+            if (packed) {
+                record.Pack(page);
+                // An ordered selection comes in one read: it goes out a page at a time.
+                if (page.size() >= static_cast<qsizetype>(m.PackedSize()) * kPageRows) {
+                    if (ok) ok = files[0].write(page.data(), page.size());
+                    page.clear();
+                }
+            }
             if (ok) ok = TakeRow(files, record);
             sent_.Add(key);
         });
@@ -342,6 +350,27 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
         if (G::gbCancel) {
             stopped = true;
             return written;
+        }
+    }
+    return written;
+}
+
+qint64 HubExport::WriteTable(pellSendFiles::ExchangeFile& file, int t, zolDBRK_Frame::TableModule& m,
+                             const QString& key, bool& stopped) {
+    pellSendFiles::SelectionPages pages(t, m, QString(), key, kPageRows);
+    rk_Packed::Writer page(m.PackedSize() * kPageRows);
+    qint64 written = 0;
+    for (;;) {
+        page.clear();
+        const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant&) { record.Pack(page); });
+        if (rows < 0) return -1;
+        if (rows == 0) break;
+        if (!file.write(page.data(), page.size())) return -1;
+        written += rows;
+        pellDisplay::yieldOnce();
+        if (G::gbCancel) {
+            stopped = true;
+            break;
         }
     }
     return written;

@@ -101,6 +101,10 @@ struct Kind {
     // from inside another export, or one that reports per store, shows its own).
     bool showHeader = true;
     bool showResult = true;
+    // The rows' order when it is no unique key (an ORDER BY list: "InvUID, QPType, QTY"),
+    // so that a store's file comes out the same from the same table; the selection is then
+    // read in one streamed statement. Blank: the page key's order.
+    QString orderBy{};
 
     const QString& code() const { return files.front().code; }
 };
@@ -178,6 +182,11 @@ protected:
     // Writes the kind's selection into `files`, remembering the rows written for the
     // marks. The rows written; -1 on an error; `stopped` tells a Stop.
     qint64 WriteSelection(StoreFiles& files, bool& stopped);
+    // Writes every row of table t packed into `file`, a page at a time along the table's
+    // unique `key` (so in its order). The rows written; -1 on an error; `stopped` tells a
+    // Stop (the rows of the pages read before it are written).
+    qint64 WriteTable(pellSendFiles::ExchangeFile& file, int t, zolDBRK_Frame::TableModule& m, const QString& key,
+                      bool& stopped);
     // Zips each file of `files` that holds bytes under one stamp; the result of each, in
     // the kind's order (False for a file not zipped).
     std::vector<bool> ZipStoreFiles(const QString& store, const std::vector<size_t>& which);

@@ -169,4 +169,19 @@ bool NumberRows(int t, const QStringList& indexes) {
     return M::EndTrans();
 }
 
+bool AddBlankColumns(int t, const std::vector<std::pair<QString, QString>>& columns) {
+    const QString table = M::gTableDefs().at(t).TableName;
+    const bool tx = M::BeginTrans();
+    bool ok = true;
+    QStringList blanks;
+    for (const auto& [column, type] : columns) {
+        ok = ok && M::AddColumn(t, column, type);
+        blanks << column + QStringLiteral(" = ' '");
+    }
+    if (ok) M::ExecuteSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + blanks.join(QLatin1Char(',')), {},
+                          M::ExecMode::Data, &ok);
+    if (tx) ok ? M::EndTrans() : M::AbortTrans();
+    return ok;
+}
+
 }  // namespace zolTableRules

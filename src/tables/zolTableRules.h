@@ -62,4 +62,8 @@ public:
     }
 };
 
+// Adds each (column, type) to table t's table and puts a blank in it in every row, all in
+// one transaction or none of it. False when a step failed (reported).
+bool AddBlankColumns(int t, const std::vector<std::pair<QString, QString>>& columns);
+
 }  // namespace zolTableRules

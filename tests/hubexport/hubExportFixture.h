@@ -91,6 +91,13 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
     QString stamp() const { return clock.toString(QStringLiteral("MMddhhmm")); }
+    // The payload of the stamped zip <code><stamp><store>.ZIP in the export folder, when it
+    // holds the one entry <code><store>.EXP.
+    QByteArray stampedEntry(const QString& code, const QString& store) const {
+        const auto e = zipEntries(outPath + QLatin1Char('/') + code + stamp() + store + QStringLiteral(".ZIP"));
+        if (e.size() != 1 || e.begin()->first != code + store + QStringLiteral(".EXP")) return QByteArray("<no single entry>");
+        return e.begin()->second;
+    }
 
     QString outPath;
 };

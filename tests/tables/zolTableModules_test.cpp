@@ -33,6 +33,8 @@ const std::map<int, int> kDeclaredPackedSize = {
     {R::tblSalesItem, 231},      {R::tblException, 114},   {R::tblInvtHistory, 131},
     // Price levels and promotions travel as sections; their records are never packed.
     {R::tblPriceLevels, 58}, {R::tblPromoPricing, 68},
+    {R::tblQPrice, 25},          {R::tblKits, 18},         {R::tblMixGroups, 108},
+    {R::tblMixGroupLevels, 17},  {R::tblMixItem, 49},
 };
 
 // The table numbers the registry serves.
