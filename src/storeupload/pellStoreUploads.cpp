@@ -1,0 +1,15 @@
+#include "storeupload/pellStoreUploads.h"
+
+#include "exchange/pellTask.h"
+#include "storeupload/pellHub_Rcv_TimeClock.h"
+#include "storeupload/pellStore_Snd_TimeClock.h"
+
+namespace pellStoreUploads {
+
+void gp_RegisterTasks() {
+    // One line per upload or import: its task code and its entry.
+    pellTask::gp_RegisterTask(pellStore_Snd_TimeClock::kind().kind.taskCode, pellStore_Snd_TimeClock::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_TimeClock::kind().kind.taskCode, pellHub_Rcv_TimeClock::RunTask);
+}
+
+}  // namespace pellStoreUploads

@@ -1,0 +1,143 @@
+#pragma once
+// A store upload or hub import run in a test: a fresh database (SQLite, or the run's
+// PostgreSQL cluster) with the tables of these kinds registered, the data, program and
+// exchange folders in a temporary folder, empty run state, the uploads and hub imports
+// registered with the dispatcher, an in-memory display that keeps every line, a fixed
+// clock for the zip stamps and a scripted prompter.
+#include "exchange/pellCompression.h"
+#include "hubexport/pellHub_Snd_Frame.h"
+#include "records/pellDBRK_Interface.h"
+#include "storeupload/pellStoreUploads.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_POHistory.h"
+#include "tables/zolDBRK_TimeClock.h"
+#include "tables/zolDBRK_Upc.h"
+#include "zolExchangeRunFixture.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QtEndian>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+
+namespace storeUploadTest {
+
+namespace M = ZolDBRK_MSDE;
+namespace R = pellDBRK_Interface;
+
+using zolEngineTest::engineName;
+using zolEngineTest::RecordingDisplay;
+
+// The entries of a zip: name -> bytes, read by Info-ZIP's unzip as an outside witness.
+inline std::map<QString, QByteArray> unzipEntries(const QString& path) {
+    std::map<QString, QByteArray> out;
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path});
+    if (!list.waitForFinished(60000) || list.exitCode() != 0) return out;
+    for (const QString& name : QString::fromLatin1(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QProcess p;
+        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, name.trimmed()});
+        p.waitForFinished(60000);
+        out[name.trimmed()] = p.readAllStandardOutput();
+    }
+    return out;
+}
+
+// Zips the entries (name -> bytes) into `zipPath` with Info-ZIP's zip, names as given.
+inline void makeZip(const QString& zipPath, const std::map<QString, QByteArray>& entries) {
+    zolTest::TempDir staging;
+    QStringList args{QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-j"), zipPath};
+    for (const auto& [name, bytes] : entries) {
+        ASSERT_TRUE(zolTest::writeAll(staging.file(name), bytes));
+        args << staging.file(name);
+    }
+    QProcess zip;
+    zip.start(QStringLiteral("zip"), args);
+    ASSERT_TRUE(zip.waitForFinished(60000)) << "Info-ZIP's zip did not run";
+    ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+}
+
+// Text without its trailing blanks (CHAR columns read back padded on PostgreSQL).
+inline QString rtrim(QString s) {
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+}
+
+// A punch of the ClockInOut layout at its offsets: code 8, OLE date 8, direction 1,
+// store 2, poll 1, shift 2, spare 8, ClockUID 4.
+inline QByteArray packedPunch(const QByteArray& code, double when, char inOut, qint16 store, char poll, qint16 shift,
+                       qint32 uid) {
+    QByteArray b(34, ' ');
+    b.replace(0, 8, code.leftJustified(8, ' ', true));
+    qToLittleEndian(when, b.data() + 8);
+    b[16] = inOut;
+    qToLittleEndian(store, b.data() + 17);
+    b[19] = poll;
+    qToLittleEndian(shift, b.data() + 20);
+    b.replace(22, 8, QByteArray("spare").leftJustified(8, ' '));
+    qToLittleEndian(uid, b.data() + 30);
+    return b;
+}
+
+class ExchangeTest : public zolEngineTest::ExchangeRunTest {
+protected:
+    ExchangeTest(bool hub = false)
+        : ExchangeRunTest("x", "zolupl", hub, QDateTime(QDate(2026, 12, 14), QTime(15, 30, 12))) {}
+    void SetUp() override {
+        ExchangeRunTest::SetUp();
+        xPath = workPath;
+        if (IsSkipped() || HasFatalFailure()) return;
+        pellHub_Snd_Frame::SetClockForTests(clock);
+        pellCompression::setClockForTests(clock);
+        for (const auto& [t, m] : tables()) R::Register(t, *m);
+        R::registry().install();
+        pellStoreUploads::gp_RegisterTasks();
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        for (const auto& [t, m] : tables()) R::registry().Unregister(t);
+        pellHub_Snd_Frame::SetClockForTests({});
+        ExchangeRunTest::TearDown();
+    }
+    static std::vector<std::pair<int, zolDBRK_Frame::TableModule*>> tables() {
+        return {{R::tblTimeClock, &zolDBRK_TimeClock::module()},
+                {R::tblUpc, &zolDBRK_Upc::module()},
+                {R::tblPOHistory, &zolDBRK_POHistory::module()},
+                {R::tblInventory, &zolDBRK_Inventory::module()}};
+    }
+    // Rows of a statement, each row's values as text without trailing blanks joined by "|".
+    QStringList rows(const QString& sql) {
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        QStringList out;
+        while (q.next()) {
+            QStringList v;
+            for (int i = 0; i < q.record().count(); ++i) v << rtrim(q.value(i).toString());
+            out << v.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    void exec(const QString& sql, const QVariantList& params = {}) {
+        QSqlQuery q(M::goConnection());
+        q.prepare(sql);
+        for (const QVariant& p : params) q.addBindValue(p);
+        EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    QStringList files(const QString& folder) const {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    QString stamp() const { return clock.toString(QStringLiteral("MMddhhmm")); }
+    QString x(const QString& name) const { return xPath + QLatin1Char('/') + name; }
+    bool shown(const QString& line) const { return display.processLines.contains(line); }
+    bool activity(const QString& line) const { return display.allActivity.contains(line); }
+
+    QString xPath;
+};
+
+}  // namespace storeUploadTest
