@@ -6,7 +6,9 @@
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellZipList.h"
+#include "records/ZolDBRK_MSDE.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolDBRK_Frame.h"
 #include "station/clsDataPath.h"
 
 #include <QFile>
@@ -47,6 +49,19 @@ void HubImport::ReadParameters() {
 }
 
 int HubImport::storeNumber() const { return StoreDigits(store_).toInt(); }
+
+bool HubImport::UpsertTelling(int key) {
+    // Asked before the save: once a statement failed, a server answers nothing more
+    // until the record's savepoint is rolled back.
+    zolDBRK_Frame::TableModule& m = Module();
+    QVariantList fromFile;
+    fromFile.reserve(m.fieldCount());
+    for (int i = 0; i < m.fieldCount(); ++i) fromFile << m.get(i);
+    const bool found = ZolDBRK_MSDE::DBOperation(kind_.table, opGetEqual, key);
+    for (int i = 0; i < m.fieldCount(); ++i) m.set(i, fromFile.at(i));
+    operation_ = found ? QStringLiteral("Update") : QStringLiteral("Insert");
+    return ZolDBRK_MSDE::DBOperation(kind_.table, found ? opUpdate : opInsert, key);
+}
 
 bool HubImport::RunTask() {
     ReadParameters();

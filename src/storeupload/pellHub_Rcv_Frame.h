@@ -63,11 +63,16 @@ public:
     const QString& store() const { return store_; }
     // The store being imported as a number (0 when none).
     int storeNumber() const;
+    // The store import frame's upsert by `key`, remembering whether it updated or
+    // inserted (Operation(): "Update" or "Insert") for the kind's failure line.
+    bool UpsertTelling(int key);
+    const QString& Operation() const { return operation_; }
 
 protected:
     HubKind hub_;
     QString fromStore_;  // FROMSTORE= as typed
     QString store_;
+    QString operation_;
 };
 
 }  // namespace pellHub_Rcv_Frame

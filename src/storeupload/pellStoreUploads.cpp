@@ -1,7 +1,9 @@
 #include "storeupload/pellStoreUploads.h"
 
 #include "exchange/pellTask.h"
+#include "storeupload/pellHub_Rcv_Inventory.h"
 #include "storeupload/pellHub_Rcv_TimeClock.h"
+#include "storeupload/pellStore_Snd_Inventory.h"
 #include "storeupload/pellStore_Snd_TimeClock.h"
 
 namespace pellStoreUploads {
@@ -10,6 +12,8 @@ void gp_RegisterTasks() {
     // One line per upload or import: its task code and its entry.
     pellTask::gp_RegisterTask(pellStore_Snd_TimeClock::kind().kind.taskCode, pellStore_Snd_TimeClock::RunTask);
     pellTask::gp_RegisterTask(pellHub_Rcv_TimeClock::kind().kind.taskCode, pellHub_Rcv_TimeClock::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_Inventory::kind().kind.taskCode, pellStore_Snd_Inventory::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_Inventory::kind().kind.taskCode, pellHub_Rcv_Inventory::RunTask);
 }
 
 }  // namespace pellStoreUploads

@@ -4,6 +4,7 @@
 // exchange folders in a temporary folder, empty run state, the uploads and hub imports
 // registered with the dispatcher, an in-memory display that keeps every line, a fixed
 // clock for the zip stamps and a scripted prompter.
+#include "common/rk_Packed.h"
 #include "exchange/pellCompression.h"
 #include "hubexport/pellHub_Snd_Frame.h"
 #include "records/pellDBRK_Interface.h"
@@ -85,6 +86,35 @@ inline QByteArray packedPunch(const QByteArray& code, double when, char inOut, q
     return b;
 }
 
+// An item of the 328-byte layout at its offsets: the fields these tests look at, the rest
+// blank (texts) or zero, as a new item of the store's programs (a pack of 1, discounts
+// allowed, store reference "0").
+struct Item {
+    QByteArray sl, itemId, desc = "Item";
+    qint64 price = 0;  // ten-thousandths
+    float qty = 0;
+    qint32 recordNum = 0;
+    QByteArray poll = "Y";
+    QByteArray bytes() const {
+        QByteArray b(328, ' ');
+        auto text = [&](int at, int width, const QByteArray& v) { b.replace(at, width, v.leftJustified(width, ' ', true)); };
+        for (int at : {101, 109, 144, 206, 304}) qToLittleEndian(qint64(0), b.data() + at);
+        for (int at : {121, 142, 204, 312, 322}) qToLittleEndian(qint16(0), b.data() + at);
+        for (int at : {123, 314, 318, 324}) qToLittleEndian(qint32(0), b.data() + at);
+        text(0, 8, sl);
+        text(8, 25, itemId);
+        text(33, 30, desc);
+        qToLittleEndian(price, b.data() + 101);
+        qToLittleEndian(qty, b.data() + 117);
+        qToLittleEndian(qint16(1), b.data() + 127);
+        text(154, 1, poll);
+        text(183, 1, "Y");
+        text(234, 30, "0");
+        qToLittleEndian(recordNum, b.data() + 280);
+        return b;
+    }
+};
+
 class ExchangeTest : public zolEngineTest::ExchangeRunTest {
 protected:
     ExchangeTest(bool hub = false)
@@ -136,6 +166,18 @@ protected:
     QString x(const QString& name) const { return xPath + QLatin1Char('/') + name; }
     bool shown(const QString& line) const { return display.processLines.contains(line); }
     bool activity(const QString& line) const { return display.allActivity.contains(line); }
+
+    // Puts packed records into table t (pointed at its store) as the store's programs would.
+    void insertPacked(int t, zolDBRK_Frame::TableModule& m, const QByteArray& records) {
+        const int size = m.PackedSize();
+        for (qsizetype at = 0; at + size <= records.size(); at += size) {
+            m.ClearRecord();
+            const QByteArray one = records.mid(at, size);
+            rk_Packed::Reader reader(one);
+            ASSERT_TRUE(m.Unpack(reader));
+            ASSERT_TRUE(M::InsertRecord(t));
+        }
+    }
 
     QString xPath;
 };
