@@ -89,6 +89,7 @@ bool StoreUpload::ExportStore(const QString& store) {
 }
 
 bool StoreUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
+    if (upload_.sendAllLine && p_.sendAllOn()) pellLog::ShowActivity(upload_.sendAllLine(record), false);
     if (!upload_.markInFile.isEmpty()) record.setFieldValue(kind_.markColumn, upload_.markInFile);
     QFile* out = files[0].device();
     if (!out || !pellRecordCodec::WritePacked(*out, record, scratch_)) {

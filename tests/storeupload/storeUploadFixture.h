@@ -86,6 +86,34 @@ inline QByteArray packedPunch(const QByteArray& code, double when, char inOut, q
     return b;
 }
 
+// A bar code of the 58-byte UPC layout at its offsets: SL 8, UPC 15, LABEL 30, POLL 1,
+// InvUID 4.
+inline QByteArray packedUpc(const QByteArray& sl, const QByteArray& upc, const QByteArray& label, char poll, qint32 invUid) {
+    QByteArray b = sl.leftJustified(8, ' ', true) + upc.leftJustified(15, ' ', true) + label.leftJustified(30, ' ', true) +
+                   QByteArray(1, poll) + QByteArray(4, '\0');
+    qToLittleEndian(invUid, b.data() + 54);
+    return b;
+}
+
+// A receipt of the 110-byte PO-history layout at its offsets.
+inline QByteArray packedReceipt(const QByteArray& po, qint32 invUid, float qty, qint64 cost, char poll, qint32 uniqueId) {
+    QByteArray b(110, ' ');
+    b.replace(0, 8, QByteArray("20261214"));
+    b.replace(8, 10, po.leftJustified(10, ' ', true));
+    qToLittleEndian(invUid, b.data() + 18);
+    qToLittleEndian(qint16(0), b.data() + 22);
+    qToLittleEndian(qty, b.data() + 24);
+    qToLittleEndian(cost, b.data() + 28);
+    qToLittleEndian(qint16(6), b.data() + 36);
+    b.replace(38, 15, QByteArray("ACME").leftJustified(15, ' '));
+    b[53] = 'R';
+    b[54] = poll;
+    b.replace(70, 8, QByteArray("CLERK").leftJustified(8, ' '));
+    qToLittleEndian(uniqueId, b.data() + 78);
+    b.replace(82, 8, QByteArray("20261201"));
+    return b;
+}
+
 // An item of the 328-byte layout at its offsets: the fields these tests look at, the rest
 // blank (texts) or zero, as a new item of the store's programs (a pack of 1, discounts
 // allowed, store reference "0").

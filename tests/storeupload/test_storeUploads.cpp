@@ -6,6 +6,8 @@
 #include "common/rk_Packed.h"
 #include "exchange/pellGlobal.h"
 #include "storeupload/pellStore_Snd_TimeClock.h"
+#include "tables/zolDBRK_POHistory.h"
+#include "tables/zolDBRK_Upc.h"
 
 #include <QtEndian>
 
@@ -70,18 +72,37 @@ struct UploadCase {
     int records = 0;                        // records in its payload
     QString resultLine;
     bool returns = true;
-    QStringList polls;                      // the marks afterwards
+    QStringList polls;                      // the marks afterwards (of the case's table)
     QStringList activity{};                 // activity lines that must have been shown
     QStringList leftFiles{};                // other files left in the export folder
+    QString table = QStringLiteral("ClockInOut");
 };
 
 class UploadCases : public Uploads {
 protected:
-    // Three punches of store 2: two to send.
+    // Three punches, bar codes and receipts of store 2: two of each to send.
     void seed() {
+        // One transaction: a commit per row is slow on SQLite.
+        ASSERT_TRUE(M::BeginTrans());
         punch(QStringLiteral("ANN"), 46370.25, QStringLiteral("I"), 2, QStringLiteral("Y"));
         punch(QStringLiteral("BOB"), 46370.5, QStringLiteral("O"), 2, QStringLiteral("N"));
         punch(QStringLiteral("CID"), 46371.0, QStringLiteral("I"), 2, QStringLiteral("Y"));
+        zolDBRK_Upc::module().InitTable(R::tblUpc, {dataPath, QStringLiteral("2")});
+        ASSERT_TRUE(M::OpenTable(R::tblUpc));
+        insertPacked(R::tblUpc, zolDBRK_Upc::module(),
+                     packedUpc("1000001", "0001", "One", 'Y', 1) + packedUpc("1000002", "0002", "Two", 'N', 2) +
+                         packedUpc("1000003", "0003", "Three", 'Y', 3));
+        zolDBRK_POHistory::module().InitTable(R::tblPOHistory, {dataPath, QStringLiteral("2")});
+        ASSERT_TRUE(M::OpenTable(R::tblPOHistory));
+        insertPacked(R::tblPOHistory, zolDBRK_POHistory::module(),
+                     packedReceipt("PO1", 1, 2, 10000, 'Y', 11) + packedReceipt("PO1", 2, 3, 20000, 'N', 12) +
+                         packedReceipt("PO2", 3, 4, 30000, 'Y', 13));
+        ASSERT_TRUE(M::EndTrans());
+    }
+    QStringList polls(const QString& table) {
+        if (table == QLatin1String("ClockInOut")) return punchPolls();
+        const QString key = table.startsWith(QLatin1String("UPC")) ? QStringLiteral("UPC") : QStringLiteral("UniqueID");
+        return rows(QStringLiteral("SELECT %1, Poll FROM %2 ORDER BY %1").arg(key, table));
     }
     // The failed zip of the hub export tests: an unimported plain-named zip whose
     // put-aside name is taken.
@@ -140,10 +161,21 @@ TEST_P(UploadCases, EachCaseWritesZipsAndMarksAsItMust) {
              };
          },
          "", 0, "No Time Clock Entries Exported", false, {"ANN|Y", "BOB|N", "CID|Y"}},
+        {"bar codes with SENDALL=Y", "SUPCSND", "FROMSTORE=2 SENDALL=Y", {}, "STUP" + s + "0002.ZIP", 3, "UPC Exported",
+         true, {"0001|N", "0002|N", "0003|N"}, {"Checking: 1000001  0001           ", "Checking: 1000002  0002           ",
+         "Checking: 1000003  0003           "}, {}, "UPC2"},
+        {"bar codes, a failed zip", "SUPCSND", "FROMSTORE=2", [this] { breakZip(QStringLiteral("STUP"), QStringLiteral("0002")); },
+         "", 0, "No UPC Exported", false, {"0001|Y", "0002|N", "0003|Y"}, {},
+         {"STUP0002.EXP", "STUP0002.ZIP", "STUP0002.ZIP" + s + "OLD"}, "UPC2"},
+        {"receipts with SENDALL=Y leave the marks", "SPHSTSND", "STORE=2 SENDALL=Y", {}, "STPB" + s + "0002.ZIP", 3,
+         "PO History B Exported", true, {"11|Y", "12|N", "13|Y"}, {}, {}, "POHistory2"},
+        {"flagged receipts", "SPHSTSND", "STORE=2", {}, "STPB" + s + "0002.ZIP", 2, "PO History B Exported", true,
+         {"11|N", "12|N", "13|N"}, {}, {}, "POHistory2"},
     };
     for (const UploadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("DELETE FROM ClockInOut"));
+        for (const char* t : {"ClockInOut", "UPC2", "POHistory2"})
+            if (M::TableExists(QLatin1String(t))) exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));
         for (const QString& f : files(xPath)) QFile::remove(x(f));
         display.processLines.clear();
         display.allActivity.clear();
@@ -161,10 +193,11 @@ TEST_P(UploadCases, EachCaseWritesZipsAndMarksAsItMust) {
             const auto entries = unzipEntries(x(c.zip));
             ASSERT_EQ(entries.size(), 1u);
             EXPECT_EQ(entries.begin()->first, c.zip.left(4) + c.zip.right(8).left(4) + QStringLiteral(".EXP"));
-            EXPECT_EQ(entries.begin()->second.size(), c.records * 34);
+            const int size = c.zip.startsWith(QLatin1String("STTC")) ? 34 : c.zip.startsWith(QLatin1String("STUP")) ? 58 : 110;
+            EXPECT_EQ(entries.begin()->second.size(), c.records * size);
         }
         EXPECT_TRUE(shown(c.resultLine)) << display.processLines.join(QStringLiteral(" | ")).toStdString();
-        EXPECT_EQ(punchPolls(), c.polls);
+        EXPECT_EQ(polls(c.table), c.polls);
         for (const QString& line : c.activity)
             EXPECT_TRUE(activity(line)) << line.toStdString() << " in " << display.allActivity.join(" | ").toStdString();
     }
@@ -192,6 +225,21 @@ TEST_P(Uploads, AStopZipsAndMarksWhatWasWritten) {
     EXPECT_LT(written, 8192);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ClockInOut WHERE Poll = 'N'")), QStringList{QString::number(written)});
     EXPECT_TRUE(shown(QStringLiteral("No Time Clock Entries Exported")));
+}
+
+// The bar-code and receipt payloads at their offsets: the codes go with POLL "N", the
+// receipts as the table holds them (Poll "Y").
+TEST_P(UploadCases, BarCodeAndReceiptPayloadsByteByByte) {
+    seed();
+    EXPECT_TRUE(dispatch(QStringLiteral("SUPCSND"), QStringLiteral("FROMSTORE=2 EXPORTPATH=") + xPath));
+    EXPECT_TRUE(dispatch(QStringLiteral("SPHSTSND"), QStringLiteral("FROMSTORE=2 EXPORTPATH=") + xPath));
+    ASSERT_EQ(files(xPath), (QStringList{"STPB" + stamp() + "0002.ZIP", "STUP" + stamp() + "0002.ZIP"}));
+    const QByteArray codes = unzipEntries(x("STUP" + stamp() + "0002.ZIP")).at(QStringLiteral("STUP0002.EXP"));
+    EXPECT_EQ(codes, packedUpc("1000001", "0001", "One", 'N', 1) + packedUpc("1000003", "0003", "Three", 'N', 3));
+    const QByteArray receipts = unzipEntries(x("STPB" + stamp() + "0002.ZIP")).at(QStringLiteral("STPB0002.EXP"));
+    EXPECT_EQ(receipts, packedReceipt("PO1", 1, 2, 10000, 'Y', 11) + packedReceipt("PO2", 3, 4, 30000, 'Y', 13));
+    EXPECT_EQ(polls(QStringLiteral("UPC2")), (QStringList{"0001|N", "0002|N", "0003|N"}));
+    EXPECT_EQ(polls(QStringLiteral("POHistory2")), (QStringList{"11|N", "12|N", "13|N"}));
 }
 
 ZOL_ON_EVERY_ENGINE(Uploads);
