@@ -5,6 +5,7 @@
 #include "storeUploadFixture.h"
 
 #include "exchange/pellGlobal.h"
+#include "storeupload/pellHub_Rcv_TimeClock.h"
 #include "zolProcess.h"
 
 #include <QThread>
@@ -95,6 +96,25 @@ TEST_P(HubTest, OneStoreByFromStoreAndNamesThatAreNoStore) {
     // A store typed as no store number reads no file.
     EXPECT_FALSE(import(QStringLiteral("HTIMERCV"), QStringLiteral("FROMSTORE=../1")));
     EXPECT_TRUE(activity(QStringLiteral("Invalid Store [../1]")));
+}
+
+// A kind whose store is all the digits of the name, its names taken through a work list
+// in the program folder.
+TEST_P(HubTest, AKindOfDigitsTakesItsStoresThroughItsWorkList) {
+    pellHub_Rcv_Frame::HubKind k = pellHub_Rcv_TimeClock::kind();
+    k.storeInName = pellHub_Rcv_Frame::StoreInName::Digits;
+    k.workList = QStringLiteral("HTIMERCV.LST");
+    pellHub_Rcv_Frame::HubImport hubImport(k);
+    punchZip(QStringLiteral("STTC0002.ZIP"), QStringLiteral("STTC0002.EXP"), packedPunch("ANN", 46370.25, 'I', 2, 'N', 1, 1));
+    // All its digits are no store number of four digits: left alone.
+    punchZip(QStringLiteral("STTC121415300003.ZIP"), QStringLiteral("STTC0003.EXP"), packedPunch("BOB", 46370.25, 'I', 3, 'N', 1, 1));
+    pellGlobal::gsTaskCode = QStringLiteral("HTIMERCV");
+    pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + xPath;
+    EXPECT_TRUE(hubImport.RunTask());
+    EXPECT_EQ(punches(), QStringList{"ANN|I|2|N|1"});
+    EXPECT_TRUE(shown(QStringLiteral("Store #2 Time Clock Entries Imported")));
+    EXPECT_EQ(files(xPath), QStringList{"STTC121415300003.ZIP"});
+    EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HTIMERCV.LST"))) << "the work list is removed";
 }
 
 TEST_P(HubTest, NothingWaitingIsAQuietNight) {

@@ -203,6 +203,18 @@ TEST_P(UploadCases, EachCaseWritesZipsAndMarksAsItMust) {
     }
 }
 
+// Two runs in one minute: the second zip takes the next minute's name, the first stays.
+TEST_P(Uploads, TwoRunsInOneMinuteKeepBothZips) {
+    punch(QStringLiteral("ANN"), 46370.25, QStringLiteral("I"), 2, QStringLiteral("Y"));
+    EXPECT_TRUE(timeClock(QStringLiteral("FROMSTORE=2")));
+    punch(QStringLiteral("BOB"), 46370.5, QStringLiteral("O"), 2, QStringLiteral("Y"));
+    EXPECT_TRUE(timeClock(QStringLiteral("FROMSTORE=2")));
+    const QString next = clock.addSecs(60).toString(QStringLiteral("MMddhhmm"));
+    ASSERT_EQ(files(xPath), (QStringList{"STTC" + stamp() + "0002.ZIP", "STTC" + next + "0002.ZIP"}));
+    EXPECT_EQ(unzipEntries(x("STTC" + stamp() + "0002.ZIP")).at(QStringLiteral("STTC0002.EXP")).left(3), QByteArray("ANN"));
+    EXPECT_EQ(unzipEntries(x("STTC" + next + "0002.ZIP")).at(QStringLiteral("STTC0002.EXP")).left(3), QByteArray("BOB"));
+}
+
 // A Stop while the rows are read: the pages read so far are zipped and marked; the rows
 // not reached keep their marks; the task fails.
 TEST_P(Uploads, AStopZipsAndMarksWhatWasWritten) {
