@@ -37,6 +37,13 @@ pellStore_Rcv_Frame::Kind atTheHub(pellStore_Rcv_Frame::Kind k) {
 }  // namespace
 
 HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std::move(kind)) {
+    if (!kind_.save)
+        kind_.save = [](StoreImport& i) { return static_cast<HubImport&>(i).UpsertTelling(i.kind().key); };
+    if (hub_.failedKey && !kind_.saveFailedText)
+        kind_.saveFailedText = [this](const zolDBRK_Frame::TableModule&) {
+            return hub_.failedItem + QStringLiteral(" [") + hub_.failedKey() + QStringLiteral("] ") + operation_ +
+                   QStringLiteral(" Failed");
+        };
     hub_.kind = kind_;
 }
 

@@ -24,6 +24,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace pellHub_Rcv_Frame {
 
@@ -37,11 +38,18 @@ struct HubKind {
     StoreInName storeInName = StoreInName::LastFour;
     // The work list the names found go through ("HSALERCV.LST"); blank: none.
     QString workList{};
+    // The failure line of a save, "<failedItem> [<failedKey()>] Insert Failed" (or
+    // Update); unset: the kind's saveFailedText.
+    QString failedItem{};
+    std::function<QString()> failedKey{};
 };
 
+// A kind without a save of its own saves by UpsertTelling(kind.key).
 class HubImport : public pellStore_Rcv_Frame::StoreImport {
 public:
     explicit HubImport(HubKind kind);
+    HubImport(const HubImport&) = delete;
+    HubImport& operator=(const HubImport&) = delete;
 
     // Header, every store's import with its own result line, and the log. True when
     // every package found was imported, or none was found; False when one was kept as

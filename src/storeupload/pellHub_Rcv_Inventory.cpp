@@ -47,12 +47,9 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .code = QStringLiteral("STIV"),
                  .table = kInv,
                  .prepare = prepareItem,
-                 .save = [](pellStore_Rcv_Frame::StoreImport& i) { return static_cast<InventoryImport&>(i).SaveItem(); },
-                 .saveFailedText =
-                     [](const zolDBRK_Frame::TableModule&) {
-                         return QStringLiteral("Inventory Item [") + zolFormats::gfs_FormatSL(gInventoryRec.SL) +
-                                QStringLiteral("] ") + importer().Operation() + QStringLiteral(" Failed");
-                     }},
+                 .save = [](pellStore_Rcv_Frame::StoreImport& i) { return static_cast<InventoryImport&>(i).SaveItem(); }},
+        .failedItem = QStringLiteral("Inventory Item"),
+        .failedKey = [] { return zolFormats::gfs_FormatSL(gInventoryRec.SL); },
     };
     return k;
 }

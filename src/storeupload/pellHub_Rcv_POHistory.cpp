@@ -26,15 +26,9 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .code = QStringLiteral("STPB"),
                  .table = pellDBRK_Interface::tblPOHistory,
                  .prepare = showReceipt,
-                 .save = [](pellStore_Rcv_Frame::StoreImport& i) {
-                     return static_cast<pellHub_Rcv_Frame::HubImport&>(i).UpsertTelling(4);
-                 },
-                 .saveFailedText =
-                     [](const zolDBRK_Frame::TableModule&) {
-                         return QStringLiteral("PO History [") + rk_Conv::RTrim(gPOHistoryRec.PONumber) + QLatin1Char('/') +
-                                QString::number(gPOHistoryRec.UniqueID) + QStringLiteral("] ") + importer().Operation() +
-                                QStringLiteral(" Failed");
-                     }},
+                 .key = 4},
+        .failedItem = QStringLiteral("PO History"),
+        .failedKey = [] { return rk_Conv::RTrim(gPOHistoryRec.PONumber) + QLatin1Char('/') + QString::number(gPOHistoryRec.UniqueID); },
     };
     return k;
 }

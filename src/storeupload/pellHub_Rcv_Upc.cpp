@@ -26,14 +26,9 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .code = QStringLiteral("STUP"),
                  .table = pellDBRK_Interface::tblUpc,
                  .prepare = showCode,
-                 .save = [](pellStore_Rcv_Frame::StoreImport& i) {
-                     return static_cast<pellHub_Rcv_Frame::HubImport&>(i).UpsertTelling(1);
-                 },
-                 .saveFailedText =
-                     [](const zolDBRK_Frame::TableModule&) {
-                         return QStringLiteral("UPC Item [") + gUpcRec.UPC + QStringLiteral("] ") + importer().Operation() +
-                                QStringLiteral(" Failed");
-                     }},
+                 .key = 1},
+        .failedItem = QStringLiteral("UPC Item"),
+        .failedKey = [] { return gUpcRec.UPC; },
     };
     return k;
 }

@@ -13,6 +13,7 @@
 #include "tables/zolDBRK_POHistory.h"
 #include "tables/zolDBRK_TimeClock.h"
 #include "tables/zolDBRK_Upc.h"
+#include "../storeimport/storeImportFixture.h"
 #include "zolExchangeRunFixture.h"
 #include "zolTest.h"
 
@@ -50,19 +51,7 @@ inline std::map<QString, QByteArray> unzipEntries(const QString& path) {
     return out;
 }
 
-// Zips the entries (name -> bytes) into `zipPath` with Info-ZIP's zip, names as given.
-inline void makeZip(const QString& zipPath, const std::map<QString, QByteArray>& entries) {
-    zolTest::TempDir staging;
-    QStringList args{QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-j"), zipPath};
-    for (const auto& [name, bytes] : entries) {
-        ASSERT_TRUE(zolTest::writeAll(staging.file(name), bytes));
-        args << staging.file(name);
-    }
-    QProcess zip;
-    zip.start(QStringLiteral("zip"), args);
-    ASSERT_TRUE(zip.waitForFinished(60000)) << "Info-ZIP's zip did not run";
-    ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
-}
+using storeImportTest::makeZip;
 
 // Text without its trailing blanks (CHAR columns read back padded on PostgreSQL).
 inline QString rtrim(QString s) {
