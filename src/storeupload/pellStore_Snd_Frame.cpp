@@ -48,6 +48,8 @@ void StoreUpload::OpenTables() {
 }
 
 bool StoreUpload::SendToStores() {
+    // The header has been shown; the result line may name the kind otherwise.
+    if (!upload_.resultWhat.isEmpty()) what_ = upload_.resultWhat;
     if (G::gbCancel) return false;
     const QString digits = pellStore_Rcv_Frame::StoreDigits(p_.fromStore);
     if (digits.isEmpty()) {

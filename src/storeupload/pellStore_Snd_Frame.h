@@ -33,6 +33,8 @@ struct UploadKind {
     QString markInFile{};
     // False: SENDALL=Y leaves the marks as they are (it resends, it does not send).
     bool markWithSendAll = true;
+    // The kind text of the result line when it is not the header's (blank: the same).
+    QString resultWhat{};
     // With SENDALL=Y, the activity line of each row written (unset: none).
     std::function<QString(const zolDBRK_Frame::TableModule&)> sendAllLine{};
 };

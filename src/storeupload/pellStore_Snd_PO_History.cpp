@@ -8,7 +8,7 @@ const pellStore_Snd_Frame::UploadKind& kind() {
     static const pellStore_Snd_Frame::UploadKind k{
         .kind = {.taskCode = QStringLiteral("SPHSTSND"),
                  .title = QStringLiteral("Store Send PO History"),
-                 .what = QStringLiteral("PO History B"),
+                 .what = QStringLiteral("PO History"),
                  .site = QStringLiteral("STORE"),
                  .files = {pellHub_Snd_Frame::SendFile::Of("STPB")},
                  .table = pellDBRK_Interface::tblPOHistory,
@@ -16,6 +16,7 @@ const pellStore_Snd_Frame::UploadKind& kind() {
                  .pageKey = QStringLiteral("UniqueID"),
                  .workList = false},
         .markWithSendAll = false,
+        .resultWhat = QStringLiteral("PO History B"),
     };
     return k;
 }

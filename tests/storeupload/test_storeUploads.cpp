@@ -252,6 +252,8 @@ TEST_P(UploadCases, BarCodeAndReceiptPayloadsByteByByte) {
     EXPECT_EQ(receipts, packedReceipt("PO1", 1, 2, 10000, 'Y', 11) + packedReceipt("PO2", 3, 4, 30000, 'Y', 13));
     EXPECT_EQ(polls(QStringLiteral("UPC2")), (QStringList{"0001|N", "0002|N", "0003|N"}));
     EXPECT_EQ(polls(QStringLiteral("POHistory2")), (QStringList{"11|N", "12|N", "13|N"}));
+    EXPECT_EQ(display.status[0], QStringLiteral("Exporting PO History..."));
+    EXPECT_TRUE(shown(QStringLiteral("PO History B Exported")));
 }
 
 ZOL_ON_EVERY_ENGINE(Uploads);
