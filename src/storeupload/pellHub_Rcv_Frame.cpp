@@ -49,8 +49,8 @@ HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std:
 
 void HubImport::ReadParameters() {
     StoreImport::ReadParameters();
+    // TOSTORE= names nothing at the hub.
     fromStore_ = param(QStringLiteral("FROMSTORE="));
-    (void)param(QStringLiteral("TOSTORE="));  // read by the stores' tasks; the hub has no use for it
     p_.store.clear();
     p_.targetStore.clear();
 }
@@ -132,7 +132,10 @@ QStringList HubImport::StoresFound() {
         const QString list = rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + hub_.workList;
         QByteArray bytes;
         for (const QString& n : names) bytes += n.toLatin1() + "\r\n";
-        if (!rk_Files::gfb_SaveFileAtomic(list, bytes)) return {};
+        if (!rk_Files::gfb_SaveFileAtomic(list, bytes)) {
+            pellLog::ShowActivity(QStringLiteral("Unable to write ") + list, true);
+            return {};
+        }
         QFile f(rk_Files::gfs_RealPath(list));
         names.clear();
         if (f.open(QIODevice::ReadOnly)) names = pellRecordCodec::SplitLines(f.readAll());

@@ -55,7 +55,7 @@ public:
     // every package found was imported, or none was found; False when one was kept as
     // .ERROR, a store failed, or the run was stopped.
     bool RunTask() override;
-    // FROMSTORE=, DATAPATH=, IMPORTPATH=; TOSTORE= is read and not used.
+    // FROMSTORE=, DATAPATH=, IMPORTPATH= (TOSTORE= names nothing at the hub).
     void ReadParameters() override;
     // The store of FROMSTORE=, or every store found; True when every store's packages
     // were imported.

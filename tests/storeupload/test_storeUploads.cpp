@@ -114,8 +114,10 @@ protected:
     void markWhileZipping(const std::function<void()>& mark) {
         display.onActivity = [this, mark](const QString& line) {
             if (!line.startsWith(QLatin1String("Zipping:"))) return;
+            // Once: the hook goes (and this lambda with it) before the mark runs.
+            const std::function<void()> run = mark;
             display.onActivity = {};
-            mark();
+            run();
         };
     }
 };
