@@ -6,6 +6,7 @@
 #include "hubexport/pellHubExports.h"
 #include "hubexport/pellHub_Snd_Frame.h"
 #include "storeimport/pellStoreImports.h"
+#include "storeupload/pellStoreUploads.h"
 
 #include <functional>
 #include <vector>
@@ -19,6 +20,7 @@ int gp_RegisterAll() {
         pellHubExports::gp_RegisterTasks,
         pellExchangeTasks::gp_RegisterTasks,
         pellStoreImports::gp_RegisterTasks,
+        pellStoreUploads::gp_RegisterTasks,
     };
     for (const auto& registerLibrary : libraries) registerLibrary();
     // The hub exports read the chooser's run type (a manual run) like the runners do.

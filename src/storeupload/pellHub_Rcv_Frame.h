@@ -1,0 +1,86 @@
+#pragma once
+// The frame every hub import follows: the stores' packages of a kind wait in the hub's
+// import folder (<code><MMDDhhmm><store>.ZIP, or <code><store>.ZIP); the hub takes them
+// store by store, each store's oldest name first, into its own tables. It is the store
+// import frame run once per store: each package is expanded into a private work folder,
+// read in one transaction with a savepoint per record, and deleted only when every
+// record was saved; otherwise it is kept as <code><store>.ERROR (<code><store>.<n>.ERROR
+// when taken) with the failed count in the store's result line and the log, and the
+// store's next package is still imported. A package without its payload is failed and
+// kept.
+//
+// - FROMSTORE= names one store (as typed, in the messages); blank: every store whose
+//   package is found, the store taken from the name (its last four characters, or all its
+//   digits for the kinds that say so). A name whose store part is not a store number is
+//   left alone.
+// - Files and a store's own tables are named with the store as four digits (2 and 0002
+//   both fill invt0002).
+// - A kind may take the names found through a work list in the program folder (written
+//   afresh, removed at the end).
+// - The header is the kind's, each store shows "Importing Store #<store> <what>" and its
+//   result line "Store #<store> <what> Imported" (with "No " in front when a package
+//   failed, and the count of failed records).
+#include "storeimport/pellStore_Rcv_Frame.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace pellHub_Rcv_Frame {
+
+// Where a package's name carries its store.
+enum class StoreInName { LastFour, Digits };
+
+// What a hub import adds to a store import kind (whose header, what, code, table and
+// record steps it takes as they are; the site is "HUB").
+struct HubKind {
+    pellStore_Rcv_Frame::Kind kind;
+    StoreInName storeInName = StoreInName::LastFour;
+    // The work list the names found go through ("HSALERCV.LST"); blank: none.
+    QString workList{};
+    // The failure line of a save, "<failedItem> [<failedKey()>] Insert Failed" (or
+    // Update); unset: the kind's saveFailedText.
+    QString failedItem{};
+    std::function<QString()> failedKey{};
+};
+
+// A kind without a save of its own saves by UpsertTelling(kind.key).
+class HubImport : public pellStore_Rcv_Frame::StoreImport {
+public:
+    explicit HubImport(HubKind kind);
+    HubImport(const HubImport&) = delete;
+    HubImport& operator=(const HubImport&) = delete;
+
+    // Header, every store's import with its own result line, and the log. True when
+    // every package found was imported, or none was found; False when one was kept as
+    // .ERROR, a store failed, or the run was stopped.
+    bool RunTask() override;
+    // FROMSTORE=, DATAPATH=, IMPORTPATH= (TOSTORE= names nothing at the hub).
+    void ReadParameters() override;
+    // The store of FROMSTORE=, or every store found; True when every store's packages
+    // were imported.
+    bool ImportFile() override;
+    // One store's packages (the store as typed or found): its header, the import, its
+    // result line. True when they were imported; False also when none was found.
+    virtual bool ImportStoreFiles(const QString& store);
+    // The stores of the packages waiting (names in ascending order), each once.
+    QStringList StoresFound();
+
+    const HubKind& hubKind() const { return hub_; }
+    // The store being imported, as typed or found.
+    const QString& store() const { return store_; }
+    // The store being imported as a number (0 when none).
+    int storeNumber() const;
+    // The store import frame's upsert by `key`, remembering whether it updated or
+    // inserted (Operation(): "Update" or "Insert") for the kind's failure line.
+    bool UpsertTelling(int key);
+    const QString& Operation() const { return operation_; }
+
+protected:
+    HubKind hub_;
+    QString fromStore_;  // FROMSTORE= as typed
+    QString store_;
+    QString operation_;
+};
+
+}  // namespace pellHub_Rcv_Frame
