@@ -4,9 +4,12 @@
 #include "tables/ZolDBRK_TenderTypes.h"
 #include "tables/zolDBRK_AdditionalInfo_Defintions.h"
 #include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_Dept.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_InvtQuantity.h"
+#include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_LoginSec.h"
 #include "tables/zolDBRK_Name_AdditionallInfo.h"
 #include "tables/zolDBRK_Names.h"
@@ -47,6 +50,9 @@ void gp_RegisterAll() {
     Register(tblInventory, zolDBRK_Inventory::module());
     Register(tblInventoryVendors, zolDBRK_Inventory_Vendors::module());
     Register(tblUpc, zolDBRK_Upc::module());
+    Register(tblInvtQuantity, zolDBRK_InvtQuantity::module());
+    Register(tblInvtXfer, zolDBRK_InvtXfer::module());
+    Register(tblConsolidatedHistory, zolDBRK_ConsolidatedHistory::module());
 }
 
 }  // namespace pellTables

@@ -28,6 +28,7 @@ const std::map<int, int> kDeclaredPackedSize = {
     {R::tblStore, 259},          {R::tblPOHistory, 110},   {R::tblTimeClock, 34},
     {R::tblSalesCodes, 750},     {R::tblLoginSec, 61},     {R::tblPOHeader, 177},
     {R::tblPOLine, 112},
+    {R::tblInvtQuantity, 35},    {R::tblInvtXfer, 132},    {R::tblConsolidatedHistory, 68},
 };
 
 // The table numbers the registry serves.
