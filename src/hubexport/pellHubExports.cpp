@@ -3,6 +3,7 @@
 #include "exchange/pellTask.h"
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
+#include "hubexport/pellHub_Snd_UPC.h"
 
 namespace pellHubExports {
 
@@ -10,6 +11,7 @@ void gp_RegisterTasks() {
     // One line per export: its task code and its entry.
     pellTask::gp_RegisterTask(pellHub_Snd_Departments::kind().taskCode, pellHub_Snd_Departments::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_Inventory::kind().taskCode, pellHub_Snd_Inventory::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_UPC::kind().taskCode, pellHub_Snd_UPC::RunTask);
 }
 
 }  // namespace pellHubExports
