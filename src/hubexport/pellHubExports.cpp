@@ -1,6 +1,7 @@
 #include "hubexport/pellHubExports.h"
 
 #include "exchange/pellTask.h"
+#include "hubexport/pellHub_Snd_ConsolidatedSales.h"
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
 #include "hubexport/pellHub_Snd_QtyOnHand.h"
@@ -14,6 +15,7 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_Inventory::kind().taskCode, pellHub_Snd_Inventory::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_UPC::kind().taskCode, pellHub_Snd_UPC::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_QtyOnHand::kind().taskCode, pellHub_Snd_QtyOnHand::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_ConsolidatedSales::kind().taskCode, pellHub_Snd_ConsolidatedSales::RunTask);
 }
 
 }  // namespace pellHubExports
