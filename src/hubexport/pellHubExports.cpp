@@ -5,6 +5,7 @@
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
 #include "hubexport/pellHub_Snd_QtyOnHand.h"
+#include "hubexport/pellHub_Snd_Transfers.h"
 #include "hubexport/pellHub_Snd_UPC.h"
 
 namespace pellHubExports {
@@ -16,6 +17,7 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_UPC::kind().taskCode, pellHub_Snd_UPC::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_QtyOnHand::kind().taskCode, pellHub_Snd_QtyOnHand::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_ConsolidatedSales::kind().taskCode, pellHub_Snd_ConsolidatedSales::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Transfers::kind().taskCode, pellHub_Snd_Transfers::RunTask);
 }
 
 }  // namespace pellHubExports
