@@ -111,8 +111,9 @@ bool TransfersExport::ExportStore(const QString& store) {
     }
     const QString base = BaseName(pellMessage::FormatStoreNumber(storeText));
     const QString payload = base + QStringLiteral(".exp");
-    module_->InitTable(kXfer, zolDBRK_Frame::InitArgs{p_.dataFolder, {}, {}, {}});
-    if (G::gbCancel || !R::OpenTableByNumber(kXfer)) {
+    if (!module_) module_ = R::registry().Module(kXfer);
+    if (module_) module_->InitTable(kXfer, zolDBRK_Frame::InitArgs{p_.dataFolder, {}, {}, {}});
+    if (G::gbCancel || !module_ || !R::OpenTableByNumber(kXfer)) {
         if (!G::gbCancel) failed_ = true;
         pellMessage::ShowTaskResult(resultText, QStringLiteral("Exported"), false);
         return false;

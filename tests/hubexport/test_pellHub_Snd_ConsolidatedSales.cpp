@@ -1,7 +1,7 @@
 // HCOSSND: the marked consolidated rows go, with a blank mark, to every store of
 // STORES.LST; their marks become blank after every store's zip; the task shows no result
 // line and returns its stores' result.
-#include "hubExportFixture.h"
+#include "markedExportFixture.h"
 #include "exchange/pellTables.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
@@ -12,10 +12,10 @@
 using namespace hubExportTest;
 namespace CH = zolDBRK_ConsolidatedHistory;
 
-class ConsolidatedSalesExport : public HubExportTest {
+class ConsolidatedSalesExport : public MarkedExportTest {
 protected:
     void SetUp() override {
-        HubExportTest::SetUp();
+        MarkedExportTest::SetUp();
         if (IsSkipped()) return;
         pellTables::gp_RegisterAll();
         CH::module().reset();
@@ -45,11 +45,7 @@ protected:
         while (q.next()) out << q.value(0).toString().trimmed() + QLatin1Char('=') + q.value(1).toString().trimmed();
         return out;
     }
-    QByteArray payload(const QString& store) {
-        const auto e = zipEntries(outPath + QStringLiteral("/HBCS") + stamp() + store + QStringLiteral(".ZIP"));
-        if (e.size() != 1 || e.begin()->first != QStringLiteral("HBCS") + store + QStringLiteral(".EXP")) return "<none>";
-        return e.begin()->second;
-    }
+    QByteArray payload(const QString& store) { return MarkedExportTest::payload(QStringLiteral("HBCS"), store); }
     bool resultLineShown() const {
         return !display.processLines.filter(QStringLiteral("Consolidated Sales Files Exported")).isEmpty();
     }

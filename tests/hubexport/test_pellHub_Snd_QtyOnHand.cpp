@@ -2,7 +2,7 @@
 // Stores table but the hub's own, whatever its polling days, never to a blank store; the
 // marks are reset after every store's zip, never with a manual store, SENDALL=Y or a
 // failed store, and the result line tells a failed store.
-#include "hubExportFixture.h"
+#include "markedExportFixture.h"
 #include "exchange/pellTables.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_InvtQuantity.h"
@@ -14,10 +14,10 @@
 using namespace hubExportTest;
 namespace Q = zolDBRK_InvtQuantity;
 
-class QtyOnHandExport : public HubExportTest {
+class QtyOnHandExport : public MarkedExportTest {
 protected:
     void SetUp() override {
-        HubExportTest::SetUp();
+        MarkedExportTest::SetUp();
         if (IsSkipped()) return;
         pellTables::gp_RegisterAll();
         Q::module().reset();
@@ -48,20 +48,7 @@ protected:
             out << QStringLiteral("%1/%2=%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString().trimmed());
         return out;
     }
-    QByteArray payload(const QString& store) {
-        const auto e = zipEntries(outPath + QStringLiteral("/HBIQ") + stamp() + store + QStringLiteral(".ZIP"));
-        if (e.size() != 1 || e.begin()->first != QStringLiteral("HBIQ") + store + QStringLiteral(".EXP")) return "<none>";
-        return e.begin()->second;
-    }
-    QStringList zips() {
-        QStringList out;
-        for (const QString& f : files(outPath))
-            if (f.endsWith(QLatin1String(".ZIP"))) out << f;
-        return out;
-    }
-    void clearOut() {
-        for (const QString& f : files(outPath)) QFile::remove(outPath + QLatin1Char('/') + f);
-    }
+    QByteArray payload(const QString& store) { return MarkedExportTest::payload(QStringLiteral("HBIQ"), store); }
 };
 
 TEST_P(QtyOnHandExport, EveryOtherStoreOfTheStoresTableGetsTheMarkedRowsThenTheyLoseTheirMarks) {

@@ -2,7 +2,7 @@
 // store of STORES.LST but the hub's own, zipped under the stamped name; the marks are
 // reset only after every store's zip was made, and never with a manual store, SENDALL=Y
 // or a store whose zip failed.
-#include "hubExportFixture.h"
+#include "markedExportFixture.h"
 #include "exchange/pellTables.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
@@ -14,10 +14,10 @@
 using namespace hubExportTest;
 namespace U = zolDBRK_Upc;
 
-class UpcExport : public HubExportTest {
+class UpcExport : public MarkedExportTest {
 protected:
     void SetUp() override {
-        HubExportTest::SetUp();
+        MarkedExportTest::SetUp();
         if (IsSkipped()) return;
         pellTables::gp_RegisterAll();
         U::module().reset();
@@ -45,20 +45,7 @@ protected:
         while (q.next()) out << q.value(0).toString().trimmed() + QLatin1Char('=') + q.value(1).toString().trimmed();
         return out;
     }
-    QByteArray payload(const QString& store) {
-        const auto e = zipEntries(outPath + QStringLiteral("/HBUP") + stamp() + store + QStringLiteral(".ZIP"));
-        if (e.size() != 1 || e.begin()->first != QStringLiteral("HBUP") + store + QStringLiteral(".EXP")) return "<none>";
-        return e.begin()->second;
-    }
-    QStringList zips() {
-        QStringList out;
-        for (const QString& f : files(outPath))
-            if (f.endsWith(QLatin1String(".ZIP"))) out << f;
-        return out;
-    }
-    void clearOut() {
-        for (const QString& f : files(outPath)) QFile::remove(outPath + QLatin1Char('/') + f);
-    }
+    QByteArray payload(const QString& store) { return MarkedExportTest::payload(QStringLiteral("HBUP"), store); }
 };
 
 TEST_P(UpcExport, MarkedRowsGoToEveryStoreButTheHubThenLoseTheirMarks) {
@@ -105,6 +92,12 @@ TEST_P(UpcExport, AManualStoreSendAllOrAFailedZipLeavesEveryMark) {
         clearOut();
     }
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No UPC'S Exported"))) << "the failed store is reported";
+}
+
+TEST_P(UpcExport, AStoreGivenInAnAutomaticRunIsSentAndTheMarksAreReset) {
+    EXPECT_TRUE(dispatch(QStringLiteral("HUPCSND"), QStringLiteral("TOSTORE=5 EXPORTPATH=") + outPath));
+    EXPECT_EQ(zips(), QStringList{"HBUP" + stamp() + "0005.ZIP"});
+    EXPECT_EQ(polls(), (QStringList{"A1=N", "B2=N", "C3=N"}));
 }
 
 TEST_P(UpcExport, NoMarkedRowSendsNothingAndAnOldWorkListIsNotSent) {
