@@ -4,10 +4,13 @@
 #include "tables/ZolDBRK_TenderTypes.h"
 #include "tables/zolDBRK_AdditionalInfo_Defintions.h"
 #include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_Dept.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
 #include "tables/zolDBRK_Kits.h"
+#include "tables/zolDBRK_InvtQuantity.h"
+#include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_LoginSec.h"
 #include "tables/zolDBRK_MIXGroupLevels.h"
 #include "tables/zolDBRK_MixGroups.h"
@@ -74,6 +77,9 @@ void gp_RegisterAll() {
     Register(tblMixGroups, zolDBRK_MixGroups::module());
     Register(tblMixGroupLevels, zolDBRK_MIXGroupLevels::module());
     Register(tblMixItem, zolDBRK_MixItem::module());
+    Register(tblInvtQuantity, zolDBRK_InvtQuantity::module());
+    Register(tblInvtXfer, zolDBRK_InvtXfer::module());
+    Register(tblConsolidatedHistory, zolDBRK_ConsolidatedHistory::module());
 }
 
 }  // namespace pellTables

@@ -1,6 +1,7 @@
 #include "hubexport/pellHubExports.h"
 
 #include "exchange/pellTask.h"
+#include "hubexport/pellHub_Snd_ConsolidatedSales.h"
 #include "hubexport/pellHub_Snd_Departments.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
 // Customers, vendors, additional info, definitions, sales codes, purchase orders.
@@ -17,6 +18,9 @@
 #include "hubexport/pellHub_Snd_Kits.h"
 #include "hubexport/pellHub_Snd_MixMatch.h"
 #include "hubexport/pellHub_Snd_QtyPrices.h"
+#include "hubexport/pellHub_Snd_QtyOnHand.h"
+#include "hubexport/pellHub_Snd_Transfers.h"
+#include "hubexport/pellHub_Snd_UPC.h"
 
 namespace pellHubExports {
 
@@ -39,6 +43,10 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_QtyPrices::kind().taskCode, pellHub_Snd_QtyPrices::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_Kits::kind().taskCode, pellHub_Snd_Kits::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_MixMatch::kind().taskCode, pellHub_Snd_MixMatch::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_UPC::kind().taskCode, pellHub_Snd_UPC::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_QtyOnHand::kind().taskCode, pellHub_Snd_QtyOnHand::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_ConsolidatedSales::kind().taskCode, pellHub_Snd_ConsolidatedSales::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Transfers::kind().taskCode, pellHub_Snd_Transfers::RunTask);
 }
 
 }  // namespace pellHubExports

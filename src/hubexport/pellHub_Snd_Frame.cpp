@@ -93,6 +93,16 @@ QStringList StoresTableStores() {
     return stores;
 }
 
+QStringList OtherStoreNumbers() {
+    QStringList stores;
+    const int count = G::LoadOtherStoreNumbers();
+    for (int i = 1; i <= count && i < G::gaOtherStores.size(); ++i) {
+        const QString store = G::gaOtherStores.at(i).trimmed();
+        if (!store.isEmpty()) stores << pellMessage::FormatStoreNumber(store);
+    }
+    return stores;
+}
+
 SendFile SendFile::Of(const char* code, bool append) {
     const pellExchangeKinds::ExchangeKind& k = pellExchangeKinds::Get(code);
     return SendFile{k.code, k.zip, append};
@@ -128,6 +138,7 @@ bool HubExport::RunTask() {
     if (kind_.showResult) pellMessage::ShowTaskResult(what_, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
     AfterRun();
+    if (kind_.returnsStoreResult) return ok && error.isNull() && !G::gbCancel;
     // A quiet night (nothing selected, no store listed) is no failure; a store left
     // without its file is, so that an unattended run says so in its exit status.
     return error.isNull() && !failed_ && !G::gbCancel;
@@ -176,7 +187,9 @@ QString HubExport::OwnStoreNumber() const {
 
 QStringList HubExport::TargetStores() {
     bool opened = true;
-    QStringList stores = kind_.stores == StoreSource::StoresTable ? StoresTableStores() : StoreListStores(&opened);
+    QStringList stores = kind_.stores == StoreSource::StoresTable   ? StoresTableStores()
+                         : kind_.stores == StoreSource::OtherStores ? OtherStoreNumbers()
+                                                                    : StoreListStores(&opened);
     if (!opened) failed_ = true;
     if (kind_.skipOwnStore) {
         // The hub's own store is neither exported nor counted.
@@ -399,7 +412,10 @@ HubExport::StoreFiles HubExport::OpenStoreFiles(const QString& store) const {
     return out;
 }
 
-QString HubExport::WorkListPath() const { return programFile(kind_.code() + QStringLiteral(".SND")); }
+QString HubExport::WorkListPath() const {
+    const QString name = kind_.code() + kind_.workListExtension;
+    return kind_.workListInExportFolder ? p_.exportFolder + name : programFile(name);
+}
 
 QString HubExport::BaseName(const QString& store) const { return BaseName(kind_.code(), store); }
 

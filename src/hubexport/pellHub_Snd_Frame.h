@@ -68,7 +68,9 @@ struct SendFile {
 };
 
 // Where the store loop takes its stores from when the task names none.
-enum class StoreSource { StoreList, StoresTable };
+// OtherStores: every store of the Stores table other than this site's, whatever its
+// number or polling days (pellGlobal::LoadOtherStoreNumbers).
+enum class StoreSource { StoreList, StoresTable, OtherStores };
 
 // What one export kind is.
 struct Kind {
@@ -106,6 +108,14 @@ struct Kind {
     // read in one streamed statement. Blank: the page key's order.
     QString orderBy{};
 
+    // Variants of the work list and of the task's result.
+    // The work list lies in the export folder instead of the program folder.
+    bool workListInExportFolder = false;
+    QString workListExtension = QStringLiteral(".SND");
+    // True: the task returns its stores' result (SendToStores) rather than whether
+    // anything failed.
+    bool returnsStoreResult = false;
+
     const QString& code() const { return files.front().code; }
 };
 
@@ -141,7 +151,7 @@ public:
     const Kind& kind() const { return kind_; }
     const Parameters& params() const { return p_; }
     Parameters& params() { return p_; }
-    // The work list: program folder + code + ".SND".
+    // The work list: program folder (or the export folder) + code + ".SND" (or the kind's extension).
     QString WorkListPath() const;
     // <export folder><code><store>, for the kind's first file or the given code.
     QString BaseName(const QString& store) const;
@@ -238,6 +248,9 @@ private:
 QStringList StoreListStores(bool* opened = nullptr);
 // The store numbers of the Stores table above 0, formatted "000#", in store order.
 QStringList StoresTableStores();
+// The stores of pellGlobal::LoadOtherStoreNumbers (every Stores row not blank and not
+// this site's), trimmed and formatted "000#", in the table's order.
+QStringList OtherStoreNumbers();
 // True when a store text can stand in a file name of the export folder (no separator,
 // colon or control character).
 bool IsSafeStoreText(const QString& store);

@@ -186,9 +186,9 @@ public:
     // Sets field i from a value as the engine reads it, by the rules of a load (NULL:
     // blanks or 0; a currency takes the value's amount).
     void loadValue(int i, const QVariant& v);
-    void StoreRecord(int t) const;
+    virtual void StoreRecord(int t) const;
     // Defines key k; a key number the module does not know defines nothing.
-    void SetKey(int t, int k) const;
+    virtual void SetKey(int t, int k) const;
     // The value list of an INSERT as literal SQL text (for the deleted-rows log).
     QString InsertValues() const;
     // Columns and bound values of an INSERT of the record (identity columns left out).

@@ -35,6 +35,7 @@ const std::map<int, int> kDeclaredPackedSize = {
     {R::tblPriceLevels, 58}, {R::tblPromoPricing, 68},
     {R::tblQPrice, 25},          {R::tblKits, 18},         {R::tblMixGroups, 108},
     {R::tblMixGroupLevels, 17},  {R::tblMixItem, 49},
+    {R::tblInvtQuantity, 35},    {R::tblInvtXfer, 132},    {R::tblConsolidatedHistory, 68},
 };
 
 // The table numbers the registry serves.

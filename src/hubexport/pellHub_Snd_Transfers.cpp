@@ -1,0 +1,223 @@
+#include "hubexport/pellHub_Snd_Transfers.h"
+
+#include "common/rk_Conv.h"
+#include "common/rk_Files.h"
+#include "exchange/pellCompression.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMain.h"
+#include "exchange/pellMessage.h"
+#include "exchange/pellSendFiles.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "records/pellRecordCodec.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_InvtXfer.h"
+
+#include <QFile>
+
+namespace M = ZolDBRK_MSDE;
+namespace G = pellGlobal;
+namespace R = pellDBRK_Interface;
+namespace C = pellRecordCodec;
+
+namespace pellHub_Snd_Transfers {
+
+namespace {
+
+constexpr int kXfer = R::tblInvtXfer;
+constexpr int kInv = R::tblInventory;
+constexpr int kPageRows = 5000;
+
+// A store number by its value: "0012", "12" and "  12" alike.
+double storeValue(const QString& s) { return rk_Conv::Val(s.trimmed()); }
+
+}  // namespace
+
+const pellHub_Snd_Frame::Kind& kind() {
+    static const pellHub_Snd_Frame::Kind k{
+        .taskCode = QStringLiteral("HXFRSND"),
+        .title = QStringLiteral("Hub Send Transfers"),
+        .what = QStringLiteral("Inventory Transfer"),
+        .files = {pellHub_Snd_Frame::SendFile::Of("HBXF")},
+        .table = kXfer,
+        .workList = false,
+        .showResult = false,
+    };
+    return k;
+}
+
+TransfersExport::TransfersExport() : HubExport(pellHub_Snd_Transfers::kind()) {}
+
+void TransfersExport::ReadParameters() {
+    HubExport::ReadParameters();
+    p_.sendAll.clear();
+}
+
+QString TransfersExport::WriteTransferSection(QIODevice& out, bool items, bool& ok) {
+    const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
+    const bool fromHub = storeValue(x.FromStore) == storeValue(OwnStoreNumber());
+    C::SectionWriter w(out);
+    w.marker(QStringLiteral("TRANSFER"));
+    w.line(C::FixedText(x.XferID, 10));
+    w.line(C::FixedText(x.FromStore, 4));
+    w.line(C::NumberForm(x.InvUID));
+    w.line(C::FixedText(x.ItemID, 15));
+    w.line(C::StrFormSingle(x.QtyReceived));
+    w.line(C::StrFormSingle(x.QtyOnXfer));
+    w.line(C::FixedText(x.ToStore, 4));
+    w.line(C::FixedText(x.PO, 8));
+    w.line(C::FixedText(x.Issued, 8));
+    w.line(C::FixedText(x.Updated, 8));
+    w.line(C::FixedText(x.SCode, 8));
+    // In the place of the status: the store receives what the hub sent, and passes on its own.
+    w.line(fromHub ? QStringLiteral("R") : QStringLiteral("T"));
+    w.line(C::StrForm(x.LineCount));
+    w.line(C::StrForm(x.Spare1));
+    InventoryRecord& item = zolDBRK_Inventory::gInventoryRec;
+    bool found = false;
+    if (items) {
+        item.RecordNum = x.InvUID;
+        found = M::DBOperation(kInv, opGetEqual, 0);
+    }
+    const QString description = found ? C::FixedText(item.Description, 30) : QLatin1String(kItemNotFound);
+    w.line(description);
+    if (found) {
+        w.line(C::FixedText(item.SubDescription, 20));
+        w.line(C::FixedText(item.DeptCode, 11));
+        w.line(C::FixedText(item.VendorCode, 15));
+        w.line(C::FixedText(item.Serialized, 1));
+    } else {
+        w.line(QString());
+        w.line(QStringLiteral(" "));
+        w.line(QStringLiteral(" "));
+        w.line(QStringLiteral("N"));
+    }
+    ok = w.ok();
+    return description;
+}
+
+bool TransfersExport::ExportStore(const QString& store) {
+    const QString storeText = store.trimmed();
+    pellMessage::ShowTaskHeader(QStringLiteral("Exporting Store #") + storeText + QLatin1Char(' ') + kind_.what,
+                                kind_.site);
+    pellLog::ShowLookingFor(QStringLiteral("Store #") + storeText + QStringLiteral("Transfers"));
+    const QString resultText = QStringLiteral("Store #") + storeText + QStringLiteral(" Transfers");
+    if (!pellHub_Snd_Frame::IsSafeStoreText(storeText) || storeText.isEmpty()) {
+        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + storeText + QLatin1Char(']'), true);
+        failed_ = true;
+        pellMessage::ShowTaskResult(resultText, QStringLiteral("Exported"), false);
+        return false;
+    }
+    const QString base = BaseName(pellMessage::FormatStoreNumber(storeText));
+    const QString payload = base + QStringLiteral(".exp");
+    if (!module_) module_ = R::registry().Module(kXfer);
+    if (module_) module_->InitTable(kXfer, zolDBRK_Frame::InitArgs{p_.dataFolder, {}, {}, {}});
+    if (G::gbCancel || !module_ || !R::OpenTableByNumber(kXfer)) {
+        if (!G::gbCancel) failed_ = true;
+        pellMessage::ShowTaskResult(resultText, QStringLiteral("Exported"), false);
+        return false;
+    }
+    // This site's item table, once for the store.
+    zolDBRK_Inventory::InitTable(kInv, p_.dataFolder, OwnStoreNumber());
+    const bool items = R::OpenTableByNumber(kInv);
+
+    // A payload of another case left by an earlier run is the same file on Windows.
+    const QString older = rk_Files::gfs_FindNoCase(payload);
+    if (!older.isEmpty() && older != payload) QFile::remove(older);
+    pellSendFiles::ExchangeFile file(payload, false);
+
+    const double s = storeValue(storeText), h = storeValue(OwnStoreNumber());
+    const QString hubText = pellMain::gsHubStoreNumber.trimmed();
+    const bool hubKnown = !hubText.isEmpty();
+    const double hub = storeValue(hubText);
+    pellSendFiles::SelectionPages pages(kXfer, *module_, QStringLiteral("Poll = 'Y' AND Status = 'S'"), QString(), kPageRows);
+    std::vector<Line> written;
+    std::vector<std::pair<InvtXferRecord, QVariant>> page;
+    bool ok = true;
+    for (;;) {
+        page.clear();
+        const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule&, const QVariant& row) {
+            const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
+            const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
+            if ((to == s && from == h) || from == s) page.emplace_back(x, row);
+        });
+        if (rows < 0) {
+            ok = false;
+            break;
+        }
+        if (rows == 0) break;
+        for (const auto& [line, row] : page) {
+            zolDBRK_InvtXfer::gInvtXferRec = line;
+            QFile* out = file.device();
+            bool sectionOk = false;
+            const QString description = out ? WriteTransferSection(*out, items, sectionOk) : QString();
+            if (!sectionOk) {
+                file.fail();
+                ok = false;
+                break;
+            }
+            const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
+            pellLog::ShowActivity(x.XferID + QStringLiteral(": ") + x.FromStore + QStringLiteral(" -> ") + x.ToStore +
+                                      QLatin1Char(' ') + description + QLatin1Char(' ') + C::FormatFormSingle(x.QtyOnXfer),
+                                  false);
+            const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
+            Line l;
+            l.row = row;
+            l.fromHub = from == h && to == s;
+            l.toHub = hubKnown && to == hub;
+            l.toOwn = to == h;
+            written.push_back(l);
+        }
+        if (!ok) break;
+    }
+    bool result = false;
+    if (!ok || G::gbCancel) {
+        // What was being prepared is dropped; no line changes.
+        file.discard();
+        if (!G::gbCancel) failed_ = true;
+    } else if (!file.finish()) {
+        failed_ = true;
+    } else if (!written.empty()) {
+        QString source = payload;
+        QString zipBase = pellSendFiles::StampedBase(p_.exportFolder, base, pellHub_Snd_Frame::Now());
+        if (pellCompression::ZipFiles(source, zipBase, false, false, false)) {
+            result = MoveLinesOn(written);
+            if (!result) failed_ = true;
+        } else {
+            failed_ = true;
+        }
+    }
+    pellMessage::ShowTaskResult(resultText, QStringLiteral("Exported"), result);
+    return result;
+}
+
+bool TransfersExport::MoveLinesOn(const std::vector<Line>& lines) {
+    const QString table = M::gTableDefs().at(kXfer).TableName;
+    const QString identity = pellSendFiles::KeyColumn(QString());
+    const QString completed = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Status = 'C', Poll = ' ' WHERE ") +
+                              identity + QStringLiteral(" = ? AND Status = 'S'");
+    const QString waiting = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Status = 'W' WHERE ") + identity +
+                            QStringLiteral(" = ? AND Status = 'S'");
+    const bool tx = M::BeginTrans();
+    bool ok = true;
+    for (const Line& l : lines) {
+        // From the hub, or from the store to another store: completed. From the store to
+        // this site: waiting when this site is the Stores table's hub, else left as it is.
+        const QString* sql = l.fromHub || !l.toOwn ? &completed : l.toHub ? &waiting : nullptr;
+        if (!sql) continue;
+        M::ExecuteSQL(*sql, {l.row}, M::ExecMode::Data, &ok);
+        if (!ok) break;
+    }
+    if (tx) ok ? M::EndTrans() : M::AbortTrans();
+    return ok;
+}
+
+TransfersExport& exporter() {
+    static TransfersExport e;
+    return e;
+}
+
+bool RunTask() { return exporter().RunTask(); }
+
+}  // namespace pellHub_Snd_Transfers

@@ -1,0 +1,88 @@
+// HCOSSND: the marked consolidated rows go, with a blank mark, to every store of
+// STORES.LST; their marks become blank after every store's zip; the task shows no result
+// line and returns its stores' result.
+#include "markedExportFixture.h"
+#include "exchange/pellTables.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_ConsolidatedHistory.h"
+
+#include <QSqlQuery>
+#include <QtEndian>
+
+using namespace hubExportTest;
+namespace CH = zolDBRK_ConsolidatedHistory;
+
+class ConsolidatedSalesExport : public MarkedExportTest {
+protected:
+    void SetUp() override {
+        MarkedExportTest::SetUp();
+        if (IsSkipped()) return;
+        pellTables::gp_RegisterAll();
+        CH::module().reset();
+        zolDBRK_Common::module().setFieldValue(QStringLiteral("StoreNumber"), 2);  // stores list the hub too
+        CH::module().InitTable(R::tblConsolidatedHistory, {dataPath});
+        row(2, "0000001", 125000, "Y");
+        row(7, "0000002", -5000, "Y");
+        row(7, "0000003", 10000, "N");
+        row(9, "0000004", 20000, "Y");
+        writeStoreList("   2 08:00\r\n   7 08:00\r\n");
+    }
+    void row(qint16 store, const char* invoice, qint64 amount, const char* poll) {
+        CH::module().ClearRecord();
+        CH::gConsolidatedHistoryRec.Store = store;
+        CH::module().setFieldValue(QStringLiteral("Invoice"), QLatin1String(invoice));
+        CH::module().setFieldValue(QStringLiteral("InvDate"), QStringLiteral("20261214"));
+        CH::gConsolidatedHistoryRec.Amount = amount;
+        CH::module().setFieldValue(QStringLiteral("ARCode"), QStringLiteral("ACME"));
+        CH::module().setFieldValue(QStringLiteral("Poll"), QLatin1String(poll));
+        CH::module().setFieldValue(QStringLiteral("Spare"), QStringLiteral("N"));
+        ASSERT_TRUE(M::DBOperation(R::tblConsolidatedHistory, opInsert, 0));
+    }
+    QStringList polls() {
+        QStringList out;
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT Invoice, Poll FROM ConsolidatedSales ORDER BY Invoice")));
+        while (q.next()) out << q.value(0).toString().trimmed() + QLatin1Char('=') + q.value(1).toString().trimmed();
+        return out;
+    }
+    QByteArray payload(const QString& store) { return MarkedExportTest::payload(QStringLiteral("HBCS"), store); }
+    bool resultLineShown() const {
+        return !display.processLines.filter(QStringLiteral("Consolidated Sales Files Exported")).isEmpty();
+    }
+};
+
+TEST_P(ConsolidatedSalesExport, MarkedRowsGoOutWithABlankMarkThenTheirMarksAreBlanked) {
+    EXPECT_TRUE(dispatch(QStringLiteral("HCOSSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), (QStringList{"HBCS" + stamp() + "0002.ZIP", "HBCS" + stamp() + "0007.ZIP"}));
+    const QByteArray p = payload(QStringLiteral("0002"));
+    ASSERT_EQ(p.size(), 204);
+    EXPECT_EQ(payload(QStringLiteral("0007")), p);
+    for (int at : {55, 123, 191}) EXPECT_EQ(p.at(at), ' ') << "the mark at " << at;
+    EXPECT_EQ(qFromLittleEndian<qint16>(p.constData() + 68), 7);
+    EXPECT_EQ(qFromLittleEndian<qint64>(p.constData() + 68 + 17), -5000);
+    EXPECT_EQ(p.mid(136 + 56, 12), "N" + QByteArray(11, ' ')) << "Spare as the table holds it";
+    EXPECT_EQ(polls(), (QStringList{"0000001=", "0000002=", "0000003=N", "0000004="}));
+    EXPECT_FALSE(resultLineShown());
+    EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBCS.SND"))) << "no work list is left behind";
+}
+
+TEST_P(ConsolidatedSalesExport, NoStoreListedReturnsFalseAndAManualStoreKeepsTheMarks) {
+    writeStoreList("");
+    EXPECT_FALSE(dispatch(QStringLiteral("HCOSSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), QStringList{});
+    EXPECT_EQ(polls(), (QStringList{"0000001=Y", "0000002=Y", "0000003=N", "0000004=Y"}));
+
+    EXPECT_TRUE(dispatch(QStringLiteral("HCOSSND"), QStringLiteral("MANUAL=5 EXPORTPATH=") + outPath));
+    EXPECT_EQ(payload(QStringLiteral("0005")).size(), 204);
+    EXPECT_EQ(polls(), (QStringList{"0000001=Y", "0000002=Y", "0000003=N", "0000004=Y"}));
+    EXPECT_FALSE(resultLineShown());
+}
+
+TEST_P(ConsolidatedSalesExport, NothingMarkedSendsNothingAndReturnsTrue) {
+    M::Execute(QStringLiteral("UPDATE ConsolidatedSales SET Poll = 'N'"));
+    EXPECT_TRUE(dispatch(QStringLiteral("HCOSSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConsolidatedSalesExport,
+                         testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);

@@ -1,0 +1,248 @@
+// The quantity-on-hand, transfer and consolidated-history tables: their packed records
+// against layouts written from their offsets, the quantity's two decimals and one row per
+// item and store, the transfer's store-number alignment and ten-character PO, and the
+// consolidated row's spare text that never carries over from the row before.
+#include "packedLayout.h"
+#include "tablesFixture.h"
+
+#include "tables/zolDBRK_ConsolidatedHistory.h"
+#include "tables/zolDBRK_InvtQuantity.h"
+#include "tables/zolDBRK_InvtXfer.h"
+
+using namespace tablesTest;
+using packedLayout::K;
+namespace Q = zolDBRK_InvtQuantity;
+namespace X = zolDBRK_InvtXfer;
+namespace CH = zolDBRK_ConsolidatedHistory;
+using Q::gInvtQuantityRec;
+using X::gInvtXferRec;
+using CH::gConsolidatedHistoryRec;
+
+TEST(QuantityXferConsolidatedLayout, PackedRecordsMatchTheirOffsets) {
+    packedLayout::expectRoundTrip(Q::module(),
+                                  {{"InvUID", 0, K::Int32}, {"Store", 4, K::Int16}, {"Quantity", 6, K::Cur},
+                                   {"Poll", 14, K::Text, 1}, {"Spare", 15, K::Text, 20}},
+                                  Q::kPackedSize);
+    packedLayout::expectRoundTrip(CH::module(),
+                                  {{"Store", 0, K::Int16}, {"Invoice", 2, K::Text, 7}, {"InvDate", 9, K::Text, 8},
+                                   {"Amount", 17, K::Cur}, {"PaymentDesc", 25, K::Text, 15}, {"ARCode", 40, K::Text, 15},
+                                   {"Poll", 55, K::Text, 1}, {"Spare", 56, K::Text, 12}},
+                                  CH::kPackedSize);
+    EXPECT_EQ(Q::module().PackedSize(), 35);
+    EXPECT_EQ(CH::module().PackedSize(), 68);
+}
+
+TEST(QuantityXferConsolidatedLayout, StoreNumbersAlignRightInFourCharacters) {
+    const struct {
+        const char* given;
+        const char* aligned;
+    } cases[] = {{"12", "  12"},    {"0012", "  12"}, {"  12", "  12"}, {"", "   0"},   {"    ", "   0"},
+                 {"12345", "2345"}, {"7", "   7"},    {"12AB", "  12"}, {"AB", "   0"}, {"0000", "   0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(X::AlignedStore(QLatin1String(c.given)), QLatin1String(c.aligned)) << '"' << c.given << '"';
+}
+
+TEST(QuantityXferConsolidatedLayout, InsertValueLists) {
+    Q::module().reset();
+    gInvtQuantityRec.InvUID = 77;
+    gInvtQuantityRec.Store = 3;
+    gInvtQuantityRec.Quantity = 50000;
+    EXPECT_EQ(Q::module().InsertValues(), QStringLiteral("77,3,5,' ','") + QString(20, QLatin1Char(' ')) + "'");
+
+    CH::module().reset();
+    EXPECT_EQ(CH::module().InsertValues(), QStringLiteral("0,'       ','        ',0,'               ','               ',"
+                                                          "' ','            '"));
+
+    X::module().reset();
+    X::module().setFieldValue(QStringLiteral("ItemID"), QStringLiteral("AB'C"));
+    X::module().setFieldValue(QStringLiteral("FromStore"), QStringLiteral("12"));
+    const QString v = X::module().InsertValues();
+    EXPECT_TRUE(v.contains(QStringLiteral(",'AB C           ',"))) << v.toStdString();
+    EXPECT_TRUE(v.startsWith(QStringLiteral("'          ','12  ',0,0,"))) << "an insert does not align: " << v.toStdString();
+    EXPECT_EQ(gInvtXferRec.ItemID.trimmed(), QStringLiteral("AB'C")) << "the record is not changed";
+}
+
+class QuantityXferConsolidated : public TablesTest {
+protected:
+    void SetUp() override {
+        TablesTest::SetUp();
+        if (IsSkipped()) return;
+        Q::module().reset();
+        X::module().reset();
+        CH::module().reset();
+        openEngine();
+        R::registry().install();
+        Q::module().InitTable(R::tblInvtQuantity, {dataPath});
+        X::module().InitTable(R::tblInvtXfer, {dataPath});
+        CH::module().InitTable(R::tblConsolidatedHistory, {dataPath});
+    }
+    bool quantity(qint32 item, qint16 store, qint64 qty) {
+        Q::module().ClearRecord();
+        gInvtQuantityRec.InvUID = item;
+        gInvtQuantityRec.Store = store;
+        gInvtQuantityRec.Quantity = qty;
+        Q::module().setFieldValue(QStringLiteral("Poll"), QStringLiteral("Y"));
+        return M::DBOperation(R::tblInvtQuantity, opInsert, 0);
+    }
+};
+
+TEST_P(QuantityXferConsolidated, TablesAreCreatedWithTheirNamesAndIndexes) {
+    EXPECT_EQ(M::gTableDefs().at(R::tblInvtQuantity).TableName, QStringLiteral("InvtQuantity"));
+    EXPECT_EQ(M::gTableDefs().at(R::tblInvtQuantity).DisplayName, QStringLiteral("Qty On Hand"));
+    EXPECT_EQ(M::gTableDefs().at(R::tblInvtXfer).TableName, QStringLiteral("INVTXFER"));
+    EXPECT_EQ(M::gTableDefs().at(R::tblConsolidatedHistory).TableName, QStringLiteral("ConsolidatedSales"));
+    EXPECT_EQ(columnsOf(QStringLiteral("InvtQuantity")),
+              (QStringList{"invuid", "store", "quantity", "poll", "spare"}));
+    EXPECT_EQ(columnsOf(QStringLiteral("INVTXFER")).size(), 17);
+    EXPECT_EQ(columnsOf(QStringLiteral("ConsolidatedSales")).size(), 8);
+    EXPECT_EQ(indexesOf(QStringLiteral("InvtQuantity")).size(), 3);
+    EXPECT_EQ(indexesOf(QStringLiteral("INVTXFER")).size(), 6);
+    EXPECT_EQ(indexesOf(QStringLiteral("ConsolidatedSales")).size(), 4);
+    // A second start finds every table and changes nothing.
+    const QStringList before = schema();
+    Q::module().InitTable(R::tblInvtQuantity, {dataPath});
+    X::module().InitTable(R::tblInvtXfer, {dataPath});
+    CH::module().InitTable(R::tblConsolidatedHistory, {dataPath});
+    EXPECT_EQ(schema(), before);
+}
+
+TEST_P(QuantityXferConsolidated, QuantityKeepsTwoDecimalsAndOneRowPerItemAndStore) {
+    ASSERT_TRUE(quantity(77, 3, 123456)) << sqlErrLog().toStdString();  // 12.3456
+    ASSERT_TRUE(quantity(77, 4, 10000));
+    ASSERT_TRUE(quantity(78, 3, 10000));
+    EXPECT_FALSE(quantity(77, 3, 20000));
+    EXPECT_EQ(M::gsDBMessage, QStringLiteral("Duplicate Key"));
+
+    Q::module().ClearRecord();
+    gInvtQuantityRec.InvUID = 77;
+    gInvtQuantityRec.Store = 3;
+    ASSERT_TRUE(M::DBOperation(R::tblInvtQuantity, opGetEqual, 0));
+    EXPECT_EQ(gInvtQuantityRec.Quantity, 123500) << "12.35";
+    EXPECT_EQ(gInvtQuantityRec.Poll, QStringLiteral("Y"));
+
+    // An update goes through the same column rule.
+    gInvtQuantityRec.Quantity = 45678;  // 4.5678
+    ASSERT_TRUE(M::DBOperation(R::tblInvtQuantity, opUpdate, 0));
+    Q::module().ClearRecord();
+    gInvtQuantityRec.InvUID = 77;
+    gInvtQuantityRec.Store = 3;
+    ASSERT_TRUE(M::DBOperation(R::tblInvtQuantity, opGetEqual, 0));
+    EXPECT_EQ(gInvtQuantityRec.Quantity, 45700);
+
+    // Key 2 walks by store, then item; key 3 by item alone.
+    EXPECT_EQ(keyOrdinals(Q::module(), R::tblInvtQuantity, 2), (std::vector<int>{1, 0}));
+    EXPECT_EQ(keyOrdinals(Q::module(), R::tblInvtQuantity, 3), (std::vector<int>{0}));
+    EXPECT_EQ(keyOrdinals(Q::module(), R::tblInvtQuantity, 4), (std::vector<int>{-1}));
+    QStringList order;
+    for (bool ok = M::DBOperation(R::tblInvtQuantity, opGetFirst, 2); ok;
+         ok = M::DBOperation(R::tblInvtQuantity, opGetNext, 2))
+        order << QStringLiteral("%1/%2").arg(gInvtQuantityRec.Store).arg(gInvtQuantityRec.InvUID);
+    EXPECT_EQ(order, (QStringList{"3/77", "3/78", "4/77"}));
+}
+
+TEST_P(QuantityXferConsolidated, TransferStoreNumbersAreAlignedByUpdatesAndKeysAndTrimmedOnLoad) {
+    X::module().ClearRecord();
+    X::module().setFieldValue(QStringLiteral("XferID"), QStringLiteral("00001X0012"));
+    X::module().setFieldValue(QStringLiteral("FromStore"), QStringLiteral("0012"));
+    X::module().setFieldValue(QStringLiteral("ToStore"), QStringLiteral("7"));
+    X::module().setFieldValue(QStringLiteral("Status"), QStringLiteral("S"));
+    gInvtXferRec.InvUID = 5;
+    ASSERT_TRUE(M::DBOperation(R::tblInvtXfer, opInsert, 0)) << sqlErrLog().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("INVTXFER"), QStringLiteral("XferID")).value(0).section(QLatin1Char('|'), 1, 1).trimmed(),
+              QStringLiteral("0012"))
+        << "an insert keeps the store as given";
+
+    // Key 0 finds it; the load gives the stores trimmed; the update aligns them.
+    X::module().ClearRecord();
+    X::module().setFieldValue(QStringLiteral("XferID"), QStringLiteral("00001X0012"));
+    ASSERT_TRUE(M::DBOperation(R::tblInvtXfer, opGetEqual, 0));
+    EXPECT_EQ(gInvtXferRec.FromStore, QStringLiteral("0012"));
+    EXPECT_EQ(gInvtXferRec.ToStore, QStringLiteral("7   "));
+    ASSERT_TRUE(M::DBOperation(R::tblInvtXfer, opUpdate, 0));
+    EXPECT_EQ(column(QStringLiteral("SELECT FromStore FROM INVTXFER")), QStringList{QStringLiteral("  12")});
+    EXPECT_EQ(column(QStringLiteral("SELECT ToStore FROM INVTXFER")).value(0).left(4), QStringLiteral("   7"));
+
+    // Reading it back yields the store left-aligned.
+    X::module().ClearRecord();
+    X::module().setFieldValue(QStringLiteral("XferID"), QStringLiteral("00001X0012"));
+    ASSERT_TRUE(M::DBOperation(R::tblInvtXfer, opGetEqual, 0));
+    EXPECT_EQ(gInvtXferRec.FromStore, QStringLiteral("12  "));
+
+    // Keys 1 and 2 align the store they hold: "12" and "7" find the updated row.
+    X::module().ClearRecord();
+    X::module().setFieldValue(QStringLiteral("XferID"), QStringLiteral("00001X0012"));
+    X::module().setFieldValue(QStringLiteral("FromStore"), QStringLiteral("12"));
+    EXPECT_TRUE(M::DBOperation(R::tblInvtXfer, opGetEqual, 1));
+    X::module().setFieldValue(QStringLiteral("ToStore"), QStringLiteral("7"));
+    EXPECT_TRUE(M::DBOperation(R::tblInvtXfer, opGetEqual, 2));
+    X::module().setFieldValue(QStringLiteral("ToStore"), QStringLiteral("7"));
+    X::module().SetKey(R::tblInvtXfer, 2);
+    EXPECT_EQ(gInvtXferRec.ToStore, QStringLiteral("   7")) << "the aligned store stays in the record";
+    EXPECT_EQ(keyOrdinals(X::module(), R::tblInvtXfer, 2), (std::vector<int>{0, 7}));
+    X::module().setFieldValue(QStringLiteral("ToStore"), QStringLiteral("8"));
+    EXPECT_FALSE(M::DBOperation(R::tblInvtXfer, opGetEqual, 2));
+    EXPECT_EQ(keyOrdinals(X::module(), R::tblInvtXfer, 6), (std::vector<int>{-1}));
+}
+
+TEST_P(QuantityXferConsolidated, AnUpdateKeepsATenCharacterPO) {
+    exec(QStringLiteral("INSERT INTO INVTXFER (XferID, FromStore, InvUID, Spare1, ItemID, QtyReceived, QtyOnXfer, ToStore, "
+                        "PO, Status, LineCount, Poll) VALUES ('00001X0000', '0', 5, 0, 'ITEM', 0, 2.5, '12', "
+                        "'PO12345678', 'S', 1, 'Y')"));
+    exec(QStringLiteral("INSERT INTO INVTXFER (XferID, FromStore, InvUID, Spare1, ItemID, QtyReceived, QtyOnXfer, ToStore, "
+                        "PO, Status, LineCount, Poll) VALUES ('00002X0000', '0', 5, 0, 'ITEM', 0, 1, '12', "
+                        "'PO12345678', 'S', 1, 'Y')"));
+    X::module().ClearRecord();
+    X::module().setFieldValue(QStringLiteral("XferID"), QStringLiteral("00001X0000"));
+    ASSERT_TRUE(M::DBOperation(R::tblInvtXfer, opGetEqual, 0));
+    EXPECT_EQ(gInvtXferRec.PO, QStringLiteral("PO123456")) << "the record holds eight characters";
+    EXPECT_EQ(gInvtXferRec.QtyOnXfer, 2.5f);
+    X::module().setFieldValue(QStringLiteral("Status"), QStringLiteral("C"));
+    ASSERT_TRUE(M::DBOperation(R::tblInvtXfer, opUpdate, 0)) << sqlErrLog().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT PO FROM INVTXFER WHERE XferID = '00001X0000'")).value(0).trimmed(),
+              QStringLiteral("PO12345678"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Status FROM INVTXFER WHERE XferID = '00001X0000'")), QStringList{"C"});
+
+    // A PO the caller changed is written as the record holds it.
+    X::module().ClearRecord();
+    X::module().setFieldValue(QStringLiteral("XferID"), QStringLiteral("00002X0000"));
+    ASSERT_TRUE(M::DBOperation(R::tblInvtXfer, opGetEqual, 0));
+    gInvtXferRec.PO = QStringLiteral("NEWPO   ");
+    ASSERT_TRUE(M::DBOperation(R::tblInvtXfer, opUpdate, 0));
+    EXPECT_EQ(column(QStringLiteral("SELECT PO FROM INVTXFER WHERE XferID = '00002X0000'")).value(0).trimmed(),
+              QStringLiteral("NEWPO"));
+}
+
+TEST_P(QuantityXferConsolidated, ANullSpareLoadsAsBlanksAndTwoRowsOfOneInvoiceAreKept) {
+    auto add = [&](const char* invoice, const char* spare) {
+        CH::module().ClearRecord();
+        gConsolidatedHistoryRec.Store = 2;
+        CH::module().setFieldValue(QStringLiteral("Invoice"), QLatin1String(invoice));
+        CH::module().setFieldValue(QStringLiteral("ARCode"), QStringLiteral("ACME"));
+        gConsolidatedHistoryRec.Amount = 123456;
+        CH::module().setFieldValue(QStringLiteral("Poll"), QStringLiteral("Y"));
+        CH::module().setFieldValue(QStringLiteral("Spare"), QLatin1String(spare));
+        return M::DBOperation(R::tblConsolidatedHistory, opInsert, 0);
+    };
+    ASSERT_TRUE(add("0000001", "N")) << sqlErrLog().toStdString();
+    ASSERT_TRUE(add("0000001", "N")) << "no key is unique";
+    exec(QStringLiteral("INSERT INTO ConsolidatedSales (Store, Invoice, InvDate, Amount, PaymentDesc, ARCode, Poll, Spare) "
+                        "VALUES (2, '0000002', '20261214', 5, 'Returned Sale', 'ACME', 'Y', NULL)"));
+    QStringList spares;
+    for (bool ok = M::DBOperation(R::tblConsolidatedHistory, opGetFirst, 2); ok;
+         ok = M::DBOperation(R::tblConsolidatedHistory, opGetNext, 2))
+        spares << gConsolidatedHistoryRec.Invoice + QLatin1Char('=') + gConsolidatedHistoryRec.Spare;
+    EXPECT_EQ(spares, (QStringList{"0000001=N           ", "0000001=N           ", "0000002=            "}));
+
+    // "N" and eleven blanks fit the ten-character column on an update.
+    CH::module().ClearRecord();
+    gConsolidatedHistoryRec.Store = 2;
+    CH::module().setFieldValue(QStringLiteral("Invoice"), QStringLiteral("0000002"));
+    ASSERT_TRUE(M::DBOperation(R::tblConsolidatedHistory, opGetEqual, 2));
+    CH::module().setFieldValue(QStringLiteral("Spare"), QStringLiteral("N"));
+    EXPECT_TRUE(M::DBOperation(R::tblConsolidatedHistory, opUpdate, 2)) << sqlErrLog().toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT Spare FROM ConsolidatedSales WHERE Invoice = '0000002'")).value(0).trimmed(),
+              QStringLiteral("N"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QuantityXferConsolidated,
+                         testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
