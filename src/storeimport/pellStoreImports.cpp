@@ -3,6 +3,13 @@
 #include "exchange/pellTask.h"
 #include "storeimport/pellStore_Rcv_Departments.h"
 #include "storeimport/pellStore_Rcv_Inventory.h"
+#include "storeimport/pellStore_Rcv_Vendors.h"
+#include "storeimport/pellStore_Rcv_UPC.h"
+#include "storeimport/pellStore_Rcv_QtyOnHand.h"
+#include "storeimport/pellStore_Rcv_QtyPricing.h"
+#include "storeimport/pellStore_Rcv_MixMatch.h"
+#include "storeimport/pellStore_Rcv_ConsolidatedSales.h"
+#include "storeimport/pellStore_Rcv_PriceChanges.h"
 
 namespace pellStoreImports {
 
@@ -10,6 +17,16 @@ void gp_RegisterTasks() {
     // One line per import: its task code and its entry.
     pellTask::gp_RegisterTask(pellStore_Rcv_Departments::kind().taskCode, pellStore_Rcv_Departments::RunTask);
     pellTask::gp_RegisterTask(pellStore_Rcv_Inventory::kind().taskCode, pellStore_Rcv_Inventory::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_Vendors::kind().taskCode, pellStore_Rcv_Vendors::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_UPC::kind().taskCode, pellStore_Rcv_UPC::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_QtyOnHand::kind().taskCode, pellStore_Rcv_QtyOnHand::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_QtyPricing::kind().taskCode, pellStore_Rcv_QtyPricing::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_MixMatch::groupsKind().taskCode, pellStore_Rcv_MixMatch::RunGroupsTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_MixMatch::levelsKind().taskCode, pellStore_Rcv_MixMatch::RunLevelsTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_MixMatch::itemsKind().taskCode, pellStore_Rcv_MixMatch::RunItemsTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_ConsolidatedSales::kind().taskCode,
+                              pellStore_Rcv_ConsolidatedSales::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_PriceChanges::kind().taskCode, pellStore_Rcv_PriceChanges::RunTask);
 }
 
 }  // namespace pellStoreImports

@@ -1,0 +1,61 @@
+#include "storeimport/pellStore_Rcv_ConsolidatedSales.h"
+
+#include "common/rk_Conv.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "tables/zolDBRK_ConsolidatedHistory.h"
+
+namespace M = ZolDBRK_MSDE;
+using zolDBRK_ConsolidatedHistory::gConsolidatedHistoryRec;
+
+namespace pellStore_Rcv_ConsolidatedSales {
+
+namespace {
+
+constexpr int kTable = pellDBRK_Interface::tblConsolidatedHistory;
+
+}  // namespace
+
+const pellStore_Rcv_Frame::Kind& kind() {
+    static const pellStore_Rcv_Frame::Kind k{
+        .taskCode = QStringLiteral("SCOSRCV"),
+        .header = QStringLiteral("Importing Consolidated Sales Files"),
+        .what = QStringLiteral("Consolidated Sales Files"),
+        .code = QStringLiteral("HBCS"),
+        .table = kTable,
+        .prepare =
+            [](zolDBRK_Frame::TableModule&) {
+                gConsolidatedHistoryRec.Poll = QStringLiteral(" ");
+                return gConsolidatedHistoryRec.Store > 0;
+            },
+        .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveConsolidatedSale(); },
+        .saveFailedText =
+            [](const zolDBRK_Frame::TableModule&) {
+                return QStringLiteral("cONSOLIDATEDSales Save Failed [") + gConsolidatedHistoryRec.Invoice +
+                       QLatin1Char(']');
+            },
+    };
+    return k;
+}
+
+pellStore_Rcv_Frame::StoreImport& importer() {
+    static pellStore_Rcv_Frame::StoreImport i(kind());
+    return i;
+}
+
+bool RunTask() { return importer().RunTask(); }
+
+bool SaveConsolidatedSale() {
+    zolDBRK_Frame::TableModule& m = zolDBRK_ConsolidatedHistory::module();
+    const ConsolidatedHistoryRecord& r = gConsolidatedHistoryRec;
+    // The row of the invoice with the same amount; reading it leaves the record as it is.
+    QString sql = QStringLiteral("SELECT * FROM ") + M::gTableDefs().at(kTable).TableName +
+                  QStringLiteral(" WHERE ARCode = ? AND Store = ? AND Invoice = ? AND Amount = ?");
+    const QVariantList key{rk_Conv::RTrim(m.boundValue(m.fieldIndex(QStringLiteral("ARCode"))).toString()), r.Store,
+                           rk_Conv::RTrim(m.boundValue(m.fieldIndex(QStringLiteral("Invoice"))).toString()),
+                           rk_Conv::CurToDouble(r.Amount)};
+    const bool found = M::DBOperation(kTable, opBySQL, 1, false, 0, &sql, key);
+    return M::DBOperation(kTable, found ? opUpdate : opInsert, 1);
+}
+
+}  // namespace pellStore_Rcv_ConsolidatedSales

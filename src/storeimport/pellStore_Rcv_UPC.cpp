@@ -1,0 +1,68 @@
+#include "storeimport/pellStore_Rcv_UPC.h"
+
+#include "exchange/pellLog.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "records/pellRecordCodec.h"
+#include "tables/zolDBRK_Upc.h"
+
+namespace M = ZolDBRK_MSDE;
+using zolDBRK_Upc::gUpcRec;
+
+namespace pellStore_Rcv_UPC {
+
+namespace {
+
+constexpr int kTable = pellDBRK_Interface::tblUpc;
+constexpr int kBySLAndUpc = 1;
+constexpr int kUpcWidth = 15;
+
+}  // namespace
+
+const pellStore_Rcv_Frame::Kind& kind() {
+    static const pellStore_Rcv_Frame::Kind k{
+        .taskCode = QStringLiteral("SUPCRCV"),
+        .header = QStringLiteral("Importing UPC'S"),
+        .what = QStringLiteral("UPC'S"),
+        .code = QStringLiteral("HBUP"),
+        .table = kTable,
+        .prepare =
+            [](zolDBRK_Frame::TableModule&) {
+                // Shown as it came: a delete request with its "D" or "I".
+                pellLog::ShowActivity(gUpcRec.UPC + QLatin1Char(' ') + gUpcRec.LABEL, false);
+                return true;
+            },
+        .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveUpc(); },
+        .saveFailedText =
+            [](const zolDBRK_Frame::TableModule&) {
+                return QStringLiteral("UPC [") + gUpcRec.UPC + QStringLiteral("] Save Failed (") +
+                       QString::number(M::gTableDefs().at(kTable).Status) + QLatin1Char(')');
+            },
+    };
+    return k;
+}
+
+pellStore_Rcv_Frame::StoreImport& importer() {
+    static pellStore_Rcv_Frame::StoreImport i(kind());
+    return i;
+}
+
+bool RunTask() { return importer().RunTask(); }
+
+bool SaveUpc() {
+    const bool deleteRequest = gUpcRec.UPC.startsWith(QLatin1Char('D')) || gUpcRec.UPC.startsWith(QLatin1Char('I'));
+    if (deleteRequest) gUpcRec.UPC = pellRecordCodec::FixedText(gUpcRec.UPC.mid(1), kUpcWidth);
+    const UpcRecord fromFile = gUpcRec;
+    const bool found = M::DBOperation(kTable, opGetEqual, kBySLAndUpc);
+    if (deleteRequest) {
+        const bool ok = !found || M::DBOperation(kTable, opDelete, kBySLAndUpc);
+        gUpcRec = fromFile;
+        return ok;
+    }
+    gUpcRec = fromFile;
+    if (found) return M::DBOperation(kTable, opUpdate, kBySLAndUpc);
+    gUpcRec.POLL = QStringLiteral(" ");
+    return M::DBOperation(kTable, opInsert, kBySLAndUpc);
+}
+
+}  // namespace pellStore_Rcv_UPC

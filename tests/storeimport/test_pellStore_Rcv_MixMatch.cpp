@@ -1,0 +1,80 @@
+// SXGRCV, SXLRCV, SXIRCV: HBXG, HBXL and HBXI packages built from the 108-, 17- and
+// 49-byte layouts replace the store's rows by their unique ids; rows not named stay; a
+// level of id 0 or less only removes; a refused row is a failed record, its delete taken
+// back with it.
+#include "hubRecordsFixture.h"
+#include "tables/zolDBRK_MIXGroupLevels.h"
+#include "tables/zolDBRK_MixGroups.h"
+#include "tables/zolDBRK_MixItem.h"
+
+#include "common/rk_Packed.h"
+
+using namespace storeImportTest;
+
+class MixMatch : public HubRecordsTest {
+protected:
+    void SetUp() override {
+        HubRecordsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zolDBRK_MixGroups::module().InitTable(R::tblMixGroups, {dataPath});
+        zolDBRK_MIXGroupLevels::module().InitTable(R::tblMixGroupLevels, {dataPath});
+        zolDBRK_MixItem::module().InitTable(R::tblMixItem, {dataPath});
+    }
+    // A store row made from a packed record through its table's module.
+    void storeRow(int t, const QByteArray& record) {
+        zolDBRK_Frame::TableModule& m = *R::registry().Module(t);
+        rk_Packed::Reader reader(record);
+        ASSERT_TRUE(m.Unpack(reader));
+        ASSERT_TRUE(M::InsertRecord(t));
+    }
+    QStringList groups() { return rowsOf(QStringLiteral("SELECT MixGroupUID, Label, Code, AddlInfo FROM MIXGROUPS ORDER BY MixGroupUID")); }
+    QStringList levels() {
+        return rowsOf(QStringLiteral("SELECT MixGroupLevelUID, MixGroupUID, QtyLevel, DiscountLevel FROM MIXGRPLV "
+                                     "ORDER BY MixGroupLevelUID"));
+    }
+    QStringList items() { return rowsOf(QStringLiteral("SELECT MixItemUID, GroupLabel, MixGroupUID, InvUID FROM MIXItems ORDER BY MixItemUID")); }
+};
+
+TEST_P(MixMatch, GroupsLevelsAndItemsAreReplacedByTheirIds) {
+    storeRow(R::tblMixGroups, packedMixGroup(3, "Store three", "S3"));
+    storeRow(R::tblMixGroups, packedMixGroup(5, "Store five", "S5"));
+    storeRow(R::tblMixGroups, packedMixGroup(9, "Store nine", "S9"));
+    storeRow(R::tblMixGroupLevels, packedMixLevel(0, 3, 1, 0.5f));
+    storeRow(R::tblMixGroupLevels, packedMixLevel(1, 3, 2, 1));
+    storeRow(R::tblMixGroupLevels, packedMixLevel(2, 5, 2, 1));
+    storeRow(R::tblMixItem, packedMixItem(1, "Store three", 3, 100));
+    storeRow(R::tblMixItem, packedMixItem(2, "Store five", 5, 200));
+
+    package("HBXG", packedMixGroup(3, "Hub's \x93three\x94", "H3") + packedMixGroup(9, "Caf\xe9 nine", "H9"));
+    package("HBXL", packedMixLevel(0, 3, 9, 9) + packedMixLevel(1, 3, 4, 2.5f) + packedMixLevel(7, 9, 3, 1.5f));
+    package("HBXI", packedMixItem(1, "Hub three", 3, 101) + packedMixItem(4, "Caf\xe9 nine", 9, 900));
+
+    EXPECT_TRUE(import(QStringLiteral("SXGRCV")));
+    EXPECT_TRUE(import(QStringLiteral("SXLRCV")));
+    EXPECT_TRUE(import(QStringLiteral("SXIRCV")));
+
+    EXPECT_EQ(groups(), (QStringList{"3|Hub s \u201cthree\u201d|H3|hub", "5|Store five|S5|hub", "9|Caf\u00e9 nine|H9|hub"}))
+        << "the hub's 3 and 9, the store's own 5 (a lone quote is a blank, as every insert of the table stores it)";
+    EXPECT_EQ(levels(), (QStringList{"1|3|4|2.5", "2|5|2|1", "7|9|3|1.5"})) << "level 0 only removed the store's 0";
+    EXPECT_EQ(items(), (QStringList{"1|Hub three|3|101", "2|Store five|5|200", "4|Caf\u00e9 nine|9|900"}));
+    EXPECT_EQ(entries(inPath), QStringList());
+    for (const char* line : {"MixMatchGroup Imported", "MixMatchItem Imported"})
+        EXPECT_TRUE(display.processLines.contains(QLatin1String(line)));
+    EXPECT_EQ(display.processLines.count(QStringLiteral("MixMatchGroup Imported")), 2) << "groups and levels";
+}
+
+TEST_P(MixMatch, AGroupWhoseLabelAnotherGroupHoldsIsAFailedRecordAndKeepsItsOldRow) {
+    storeRow(R::tblMixGroups, packedMixGroup(3, "Old three", "S3"));
+    storeRow(R::tblMixGroups, packedMixGroup(5, "Taken", "S5"));
+    package("HBXG", packedMixGroup(3, "Taken", "H3") + packedMixGroup(9, "Nine", "H9"));
+
+    EXPECT_FALSE(import(QStringLiteral("SXGRCV")));
+
+    EXPECT_EQ(groups(), (QStringList{"3|Old three|S3|hub", "5|Taken|S5|hub", "9|Nine|H9|hub"}))
+        << "the delete of 3 went back with its refused insert";
+    EXPECT_EQ(entries(inPath), QStringList{"HBXG0012.ERROR"});
+    EXPECT_TRUE(log().contains("SXGRCV   MixMatchGroup [3] Save Failed\r\n")) << log().toStdString();
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No MixMatchGroup Imported (1 record failed)")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MixMatch, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
