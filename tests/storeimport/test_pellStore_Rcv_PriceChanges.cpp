@@ -95,6 +95,19 @@ TEST_P(PriceChanges, ALineThatCannotBeAppliedIsAFailedRecordOfItsOwn) {
     EXPECT_EQ(zolTest::readAll(list()).count("\r\n"), 3) << "every line copied";
 }
 
+TEST_P(PriceChanges, ARefusedUpdateTakesItsFirstHistoryRowBackWithIt) {
+    if (GetParam() == QStringLiteral("SQLITE")) GTEST_SKIP() << "SQLite keeps a number of any size";
+    package("HBPC", lines({"100001\tx\t1\t900000000000000\tx\tN", "100002\tx\t1.25\t2.5\tx\tY"}));
+
+    EXPECT_FALSE(import(QStringLiteral("SPRCCRCV"), QStringLiteral("UPDATEXFR=Y")));
+
+    EXPECT_EQ(items(), (QStringList{"100001|2|3.99|1.5||N", "100002|1.25|2.5|1.5||Y"}));
+    EXPECT_EQ(historyRows(), (QStringList{"100002|Us|H|1|1.99|12|502|20261217", "100002|Uf|H|1.25|2.5|12|502|20261217"}))
+        << "the refused line left no history row";
+    EXPECT_TRUE(log().contains("Price Changes: line 1 of HBPC0012.EXP [100001  ] Save Failed\r\n")) << log().toStdString();
+    EXPECT_EQ(entries(inPath), QStringList{"HBPC0012.ERROR"});
+}
+
 TEST_P(PriceChanges, AfterTwoPayloadsTheListHoldsTheSecondByteForByte) {
     ASSERT_TRUE(zolTest::writeAll(list(), "an older list, longer than what follows\r\n\r\n\r\n"));
     package("HBPC", lines({"100001\tfirst\t1\t2\tx\tY", "100002\tfirst\t1\t2\tx\tY"}), "12171430");
@@ -105,6 +118,16 @@ TEST_P(PriceChanges, AfterTwoPayloadsTheListHoldsTheSecondByteForByte) {
 
     EXPECT_EQ(zolTest::readAll(list()), second);
     EXPECT_EQ(entries(dataPath).filter(QStringLiteral("PRCC")), QStringList{"PRCC0012.LST"}) << "no temporary left";
+}
+
+TEST_P(PriceChanges, ATargetStoreThatIsNoNumberNamesNoTableAndNoFile) {
+    package("HBPC", lines({"100001\tx\t3.5\t4.99\tx\tN"}));
+    EXPECT_FALSE(dispatch(QStringLiteral("SPRCCRCV"),
+                          QStringLiteral("STORE=12 TOSTORE=12/.. UPDATEXFR=Y IMPORTPATH=") + inPath));
+    EXPECT_TRUE(hasActivity(QStringLiteral("Invalid Store [12/..]"))) << activity().toStdString();
+    EXPECT_EQ(items(), (QStringList{"100001|2|3.99|1.5||N", "100002|1|1.99|1.5||N"}));
+    EXPECT_EQ(entries(dataPath).filter(QStringLiteral("PRCC")), QStringList());
+    EXPECT_EQ(entries(inPath), QStringList{"HBPC121714300012.ZIP"});
 }
 
 TEST_P(PriceChanges, AnEmptyPayloadEmptiesTheListAndEndsAsError) {

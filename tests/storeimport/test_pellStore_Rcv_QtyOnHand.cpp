@@ -68,6 +68,19 @@ TEST_P(QtyOnHand, APayloadEndingInAPartOfARecordIsKeptAndNoRowIsMadeOfThePart) {
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Qty Imported (1 record failed)")));
 }
 
+TEST_P(QtyOnHand, AQuantityTheColumnCannotHoldIsAFailedRecord) {
+    if (GetParam() == QStringLiteral("SQLITE")) GTEST_SKIP() << "SQLite keeps a number of any size";
+    storeQuantity(83, 12, 10000, "Y");
+    package("HBIQ", packedQuantity(83, 12, 100000000000LL) + packedQuantity(84, 12, 20000));  // 10,000,000
+
+    EXPECT_FALSE(import(QStringLiteral("SQTYRCV")));
+
+    EXPECT_EQ(quantities(), (QStringList{"83|12|1|Y", "84|12|2|N"}));
+    EXPECT_EQ(entries(inPath), QStringList{"HBIQ0012.ERROR"});
+    EXPECT_TRUE(log().contains("SQTYRCV  Inventory Qty [83 Store 12] Save Failed\r\n")) << log().toStdString();
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Qty Imported (1 record failed)")));
+}
+
 TEST_P(QtyOnHand, AnEmptyPayloadEndsAsError) {
     package("HBIQ", QByteArray());
     EXPECT_FALSE(import(QStringLiteral("SQTYRCV")));
