@@ -372,13 +372,24 @@ TEST_F(zolPellTcp, KillingTheSenderMidFileLeavesNoPartialFile) {
     EXPECT_EQ(QDir(store.in).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
+// The program under test listens only once it has started, which on a loaded machine
+// takes a while: keep calling for up to about three minutes, from `from` when given.
+bool connectWithin(QTcpSocket& s, quint16 port, const QString& from = {}) {
+    for (int i = 0; i < 900; ++i) {
+        if (!from.isEmpty() && !s.bind(QHostAddress(from))) return false;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (s.waitForConnected(1000)) return true;
+        s.abort();
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 // A scripted store calling the hub from `from`: it sends no files, takes what the hub
 // sends (returning the names) and ends the session. "<refused>" when it was turned away.
 QStringList scriptedCall(const QString& from, quint16 port) {
     QTcpSocket s;
-    if (!s.bind(QHostAddress(from))) return {"<cannot bind " + from + ">"};
-    s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(10000)) return {"<no connection>"};
+    if (!connectWithin(s, port, from)) return {"<no connection>"};
     P::Reader r;
     auto line = [&]() -> std::optional<QByteArray> {
         for (;;) {
@@ -463,14 +474,7 @@ namespace {
 // behind it, then one good file; returns what the store sent back.
 QByteArray hostileCall(quint16 port, const QByteArray& good) {
     QTcpSocket s;
-    for (int i = 0; i < 200 && s.state() != QAbstractSocket::ConnectedState; ++i) {
-        s.connectToHost(QHostAddress::LocalHost, port);
-        if (!s.waitForConnected(1000)) {
-            s.abort();
-            QThread::msleep(100);
-        }
-    }
-    if (s.state() != QAbstractSocket::ConnectedState) return "<no connection>";
+    if (!connectWithin(s, port)) return "<no connection>";
     QByteArray all = "CONNECT\r\n{START RECEIVE\r\n";
     for (const char* name : {"..\\ZOL.INI", "/etc/x.ZIP", "C:A.ZIP", "A/B.ZIP", "A\rB.ZIP"})
         all += QByteArray("{FILE=") + name + "\r\n{BYTESEND=4\r\nEVIL";
