@@ -6,6 +6,7 @@
 // record, and a section of another store refused.
 #include "accountsFixture.h"
 
+#include "common/rk_Conv.h"
 #include "storeupload/pellHub_Rcv_SalesCodes.h"
 
 using namespace storeUploadTest;
@@ -121,14 +122,17 @@ TEST_P(HubSalesCodes, AKnownUserKeepsTheHubsNumberPasswordAndAnswersANewOneIsNum
     // CAROL is new: the hub numbers her whatever the store did. The first section's reset
     // question must not reach the second (each is read into a cleared record).
     const QByteArray payload = section({99, "BOB", 3, "storepass", "YYN", "storeold", "I"}, "") +
-                               section({1, "CAROL", 3, "carolpass", "Y", "", "A"}, "4/2/2026");
+                               section({1, "CAROL", 3, "carolpass", "Y", "", "A"}, "4/2/2026") +
+                               section({2, "DAN", 3, "danpass", "N", "", "A"}, "");
     makeZip(x(QStringLiteral("STSC0003.ZIP")), {{QStringLiteral("STSC0003.EXP"), payload}});
     EXPECT_TRUE(import(QStringLiteral("FROMSTORE=3")));
     EXPECT_EQ(users(), (QStringList{"7|BOB|3|hubpass|storeold|I|4|hub answer", "41|CAROL|3|carolpass||A|0|",
-                                    "40|EVE|9|evepass||A|0|"}));
+                                    "42|DAN|3|danpass||A|0|", "40|EVE|9|evepass||A|0|"}));
     EXPECT_EQ(permissions(QStringLiteral("BOB")), QStringLiteral("\x02\x02\x03"));
     EXPECT_EQ(resetDate(QStringLiteral("BOB")), hubDate);
     EXPECT_EQ(resetDate(QStringLiteral("CAROL")), oleDay(QDate(2026, 4, 2)));
+    // DAN's blank date line is no leftover of CAROL's section.
+    EXPECT_EQ(resetDate(QStringLiteral("DAN")), rk_Conv::DateTimeToOle(QDate(100, 1, 1)));
     EXPECT_EQ(files(xPath), QStringList{});
     EXPECT_TRUE(shown(QStringLiteral("Store #3 Sales Codes Imported")));
     EXPECT_TRUE(activity(QStringLiteral("BOB      Name of BOB                   ")));
