@@ -543,8 +543,15 @@ bool isExpected(const QString& fileName, const QStringList& expected) {
     return false;
 }
 
+// A bundle of ordinary files: every entry by its bare name, the site's own files refused
+// whatever the folder, and nothing placed when one entry was refused.
+struct BundleRule {
+    bool on = false;
+    QStringList protectedPaths;  // further files (the database) never replaced
+};
+
 JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepFolders,
-                   const QStringList& expected) {
+                   const QStringList& expected, const BundleRule& bundle = {}) {
     JobResult r;
     int err = 0;
     zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
@@ -605,7 +612,14 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         }
         const QString fileName = rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1);
         const bool atTop = !rel.contains(QLatin1Char('/'));
-        if (destIsData && atTop && isProtectedName(fileName)) {
+        const auto isProtectedPath = [&] {
+            const QString target = QDir::cleanPath(joinPath(dest, rel));
+            for (const QString& p : bundle.protectedPaths)
+                if (!p.isEmpty() && QDir::cleanPath(QFileInfo(p).absoluteFilePath()).compare(target, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName)) || (bundle.on && isProtectedPath())) {
             refused << raw;
             events().fileError(raw);
             continue;
@@ -656,6 +670,13 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         taken.push_back({rel, workPath, mtime});
     }
 
+    if (bundle.on && !refused.isEmpty()) {
+        r.code = kEntriesRefused;
+        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, or a file of this site's "
+                                "own): ") +
+                 refused.join(QStringLiteral(", ")) + QStringLiteral(" - nothing expanded");
+        return r;
+    }
     // Every taken entry was read whole (its check sum verified): move them into place.
     for (const Taken& t : taken) {
         const QString finalPath = joinPath(dest, t.rel);
@@ -748,6 +769,24 @@ bool UnzipFile(const QString& zipNameIn, QString& targetFolder, bool& keepFolder
     }
     targetFolder = entryFolder;
     return ok;
+}
+
+bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths) {
+    activity(QStringLiteral("Expanding Files..."), false);
+    const auto found = findPathNoCase(zipPath);
+    if (!found) {
+        activity(QStringLiteral("No Zip File Found to process.") + zipPath, true);
+        return false;
+    }
+    if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir()) {
+        activity(QStringLiteral("UnZip Unsuccessful Error/Warning: no folder ") + folder, true);
+        return false;
+    }
+    const JobResult r = runUnzip(*found, folder, false, {}, BundleRule{true, protectedPaths});
+    completeJob(r);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (r.code != kOk) activity(QStringLiteral("UnZip Unsuccessful Error/Warning: ") + r.text, true);
+    return r.code == kOk;
 }
 
 }  // namespace pellCompression
@@ -872,13 +911,13 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
     return false;
 }
 
-void ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
+bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
                     const QString& onOrAfterDate, bool preservePaths) {
-    if (listFile.trimmed().isEmpty()) return;
+    if (listFile.trimmed().isEmpty()) return false;
     const auto found = findPathNoCase(listFile);
-    if (!found) return;
+    if (!found) return false;
     QFile f(*found);
-    if (!f.open(QIODevice::ReadOnly)) return;
+    if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray content = f.readAll();
     f.close();
 
@@ -901,9 +940,10 @@ void ZipListedFiles(const QString& listFile, QString& zipBase, const QString& ex
     if (!excludeSpec.trimmed().isEmpty()) gZip.filesToExclude = {excludeSpec};
     if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
     gbZipStatusSeen = false;
-    ZipFiles(lastWildcard, zipBase, true, false, preservePaths);
+    const bool zipped = ZipFiles(lastWildcard, zipBase, true, false, preservePaths);
     gZip.filesToExclude.clear();
     gZip.minimumDate = defaultMinimumDate();
+    return zipped;
 }
 
 }  // namespace pellCompression

@@ -65,6 +65,14 @@ QString PutAsideName(const QString& plainName, const QDateTime& when);
 bool UnzipFile(const QString& zipName, QString& targetFolder, bool& keepFolders,
                const QStringList& expected = {});
 
+// Expands a bundle of ordinary files (a zip other than an exchange package) into
+// `folder`, every entry by its bare name, replacing files of the same names. All or
+// nothing: an entry with a folder part, "..", an absolute name, a drive or a colon, one
+// named like the site's own settings files or task lists, or one that would land on a
+// file of `protectedPaths` (the database) is refused, and then nothing is placed. True
+// when every entry was placed; the reason is shown and logged otherwise.
+bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths = {});
+
 // Zips `source` (a file, a wildcard spec, or in list mode the last wildcard line of the
 // list, possibly empty) into zipBase + ".ZIP". An earlier unimported zip of the plain
 // name is put aside first. A stamped base whose zip exists already moves on by a
@@ -81,7 +89,8 @@ bool RenameUnimportedZip(const QString& base, const QString& folder);
 // it matches) into zipBase + ".ZIP". `onOrAfterDate` ("M/d/yyyy", or blank) leaves out
 // older files; `excludeSpec` (blank: none) leaves out matching names. Nothing happens for
 // a blank or missing list file. zipBase comes back as the zip's name without folder.
-void ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
+// True when the zip was written.
+bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
                     const QString& onOrAfterDate, bool preservePaths);
 
 // Tests: a fixed clock (an invalid value restores the real one), and a fresh start of

@@ -65,6 +65,15 @@ SectionLayout salesCodeSection() {
              {QStringLiteral("Status"), Form::Fixed}}};
 }
 
+// One additional-info value of a customer (or, in a vendor file, of a vendor): the code,
+// the definition and the value; the hub numbers its own rows.
+SectionLayout infoSection() {
+    return {QStringLiteral("ADDITIONAL INFO"),
+            {{QStringLiteral("ARCode"), Form::Fixed},
+             {QStringLiteral("DefinitionID"), Form::Format},
+             {QStringLiteral("Info"), Form::Fixed}}};
+}
+
 // A purchase order's header, 23 value lines, POLL before Spare1.
 SectionLayout poHeadSection() {
     std::vector<pellRecordCodec::LineSpec> lines;
@@ -170,16 +179,16 @@ std::vector<ExchangeKind> build() {
         k("STSA", F::Packed, Z::Stamped, "SSALESND", "HSALERCV"),
         k("STEH", F::Packed, Z::Stamped, "SEHSTSND", "HEHSTRCV"),
         k("STPO", F::Sections, Z::Stamped, "SPOSND", "HPORCV"),
-        k("STSC", F::Sections, Z::Plain, "SCODESND", "HCODERCV"),
-        k("STNA", F::Packed, Z::Stamped, "SNAMESND", "HNAMERCV"),
-        k("STNN", F::Sections, Z::Stamped, "SNAMESND", "HNOTERCV", {noteSection()}),
+        k(kStoreSalesCodes, F::Sections, Z::Plain, "SCODESND", "HCODERCV", {salesCodeSection()}),
+        k(kStoreNames, F::Packed, Z::Stamped, "SNAMESND", "HNAMERCV"),
+        k(kStoreNameNotes, F::Sections, Z::Stamped, "SNAMESND", "HNOTERCV", {noteSection()}),
         k("STXF", F::Sections, Z::Stamped, "SXFRSND", "HXFRRCV"),
-        k("STUF", F::Bundle, Z::Plain, "SFILESND", "HFILERCV"),
-        k("STUO", F::Bundle, Z::Plain, "SVRBOSND", ""),
-        k("STUD", F::Bundle, Z::Plain, "SVRBDSND", ""),
+        k(kStoreUserFiles, F::Bundle, Z::Plain, "SFILESND", "HFILERCV"),
+        k(kStoreOrderFiles, F::Bundle, Z::Plain, "SVRBOSND", ""),
+        k(kStoreDayEndFiles, F::Bundle, Z::Plain, "SVRBDSND", ""),
         k("STAC", F::Other, Z::Stamped, "", "HARCRCV"),
         k("STSI", F::Other, Z::Stamped, "", "HSERLRCV"),
-        k("STNI", F::Other, Z::Stamped, "", "HAIRCV"),
+        k(kStoreNameInfo, F::Sections, Z::Plain, "", "HAIRCV", {infoSection()}),
         k("STMG", F::Other, Z::Stamped, "", "HMTRXRCV"),
         k("STMA", F::Other, Z::Stamped, "", "HMTRXRCV"),
         k("STOD", F::Other, Z::Stamped, "", "HODRCV"),

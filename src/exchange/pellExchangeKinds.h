@@ -25,6 +25,13 @@ inline constexpr char kHubVendorInfo[] = "HBVI";
 inline constexpr char kHubInfoDefinitions[] = "HBAD";
 inline constexpr char kHubSalesCodes[] = "HBSC";
 inline constexpr char kHubPurchaseOrders[] = "HBPO";
+inline constexpr char kStoreSalesCodes[] = "STSC";
+inline constexpr char kStoreNames[] = "STNA";
+inline constexpr char kStoreNameNotes[] = "STNN";
+inline constexpr char kStoreNameInfo[] = "STNI";
+inline constexpr char kStoreUserFiles[] = "STUF";
+inline constexpr char kStoreOrderFiles[] = "STUO";
+inline constexpr char kStoreDayEndFiles[] = "STUD";
 
 // How a kind's payload carries its rows.
 enum class Format {

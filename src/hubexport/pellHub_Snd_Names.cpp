@@ -98,30 +98,35 @@ bool AccountsExport::AfterPage(StoreFiles&) {
     return !notesFile_ || !notesFile_->failed();
 }
 
-bool AccountsExport::WriteNoteSections(const QString& code) {
+int WriteAccountNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
+                      const QString& fileCode, const QString& code) {
     NotesRecord& n = N::gNotesRec;
-    n.FILECODE = a_.noteFileCode;
+    n.FILECODE = fileCode;
     N::module().setFieldValue(QStringLiteral("REFCODE"), code);
     n.LINENUM = QStringLiteral("0001");
-    if (!M::DBOperation(kNotes, opGetEqual, 0)) return false;
-    QFile* out = notesFile_ ? notesFile_->device() : nullptr;
-    if (!out) return false;
-    const pellRecordCodec::SectionLayout& layout = K::Get(kind_.files[kNotesFile].code.toLatin1().constData()).sections.front();
+    if (!M::DBOperation(kNotes, opGetEqual, 0)) return 0;
+    QFile* out = file.device();
+    if (!out) return -1;
     pellRecordCodec::SectionWriter w(*out);
     const QString own = rk_Conv::RTrim(code);
-    bool wrote = false;
+    int wrote = 0;
     do {
         // The database compares without regard to case; so does the walk along its key.
-        if (rk_Conv::RTrim(n.FILECODE) != a_.noteFileCode ||
-            rk_Conv::RTrim(n.REFCODE).compare(own, Qt::CaseInsensitive) != 0)
+        if (rk_Conv::RTrim(n.FILECODE) != fileCode || rk_Conv::RTrim(n.REFCODE).compare(own, Qt::CaseInsensitive) != 0)
             break;
         if (!w.section(layout, N::module())) {
-            notesFile_->fail();
-            return false;
+            file.fail();
+            return -1;
         }
-        wrote = true;
+        wrote = 1;
     } while (M::DBOperation(kNotes, opGetNext, 0));
     return wrote;
+}
+
+bool AccountsExport::WriteNoteSections(const QString& code) {
+    if (!notesFile_) return false;
+    const pellRecordCodec::SectionLayout& layout = K::Get(kind_.files[kNotesFile].code.toLatin1().constData()).sections.front();
+    return WriteAccountNotes(*notesFile_, layout, a_.noteFileCode, code) > 0;
 }
 
 void AccountsExport::DeleteOldExports(const QString& store) {

@@ -69,6 +69,13 @@ private:
     std::unique_ptr<pellSendFiles::ExchangeFile> notesFile_;
 };
 
+// Appends the "[NOTE]" sections of one account (file code and code) to `file` in
+// `layout`, from line "0001" along the notes' key while they are that account's; the
+// Notes table is open. 1 when one was written, 0 when the account has no line "0001",
+// -1 when the file could not be written (it is then failed).
+int WriteAccountNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
+                      const QString& fileCode, const QString& code);
+
 const pellHub_Snd_Frame::Kind& kind();
 AccountsExport& exporter();
 // The task entry (see HubExport::RunTask).

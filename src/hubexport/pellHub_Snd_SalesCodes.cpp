@@ -5,6 +5,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "exchange/pellSections.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
@@ -20,19 +21,6 @@ namespace pellHub_Snd_SalesCodes {
 namespace {
 
 constexpr int kCodes = pellDBRK_Interface::tblSalesCodes;
-
-// The loaded user's section; the permission marks of the column read as letters.
-bool writeUser(QIODevice& out) {
-    const pellRecordCodec::SectionLayout& layout = K::Get(K::kHubSalesCodes).sections.front();
-    const zolDBRK_Frame::TableModule& m = S::module();
-    pellRecordCodec::SectionWriter w(out);
-    w.marker(layout.name);
-    for (const pellRecordCodec::LineSpec& l : layout.lines) {
-        const QString text = pellRecordCodec::FieldText(m, m.fieldIndex(l.field), l.form);
-        w.line(l.field == QLatin1String("Permissions") ? S::PermissionsToYN(text) : text);
-    }
-    return w.ok();
-}
 
 }  // namespace
 
@@ -50,10 +38,13 @@ const pellHub_Snd_Frame::Kind& kind() {
 
 SalesCodesExport::SalesCodesExport() : HubExport(pellHub_Snd_SalesCodes::kind()) {}
 
-bool SalesCodesExport::WriteLastSentDate() const {
+bool WriteSentDate(const QString& path) {
     const QString line = pellHub_Snd_Frame::Now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("\r\n");
-    return rk_Files::gfb_SaveFileAtomic(rk_Files::gfs_AddBackslash(p_.dataFolder) + QStringLiteral("HCODESND.SET"),
-                                        line.toLatin1());
+    return rk_Files::gfb_SaveFileAtomic(path, line.toLatin1());
+}
+
+bool SalesCodesExport::WriteLastSentDate() const {
+    return WriteSentDate(rk_Files::gfs_AddBackslash(p_.dataFolder) + QStringLiteral("HCODESND.SET"));
 }
 
 bool SalesCodesExport::ExportStore(const QString& store) {
@@ -77,7 +68,7 @@ bool SalesCodesExport::ExportStore(const QString& store) {
             }
             pellLog::ShowActivity(S::gSalesCodesRec.FullName, false);
             QFile* out = files[0].device();
-            if (!out || !writeUser(*out)) {
+            if (!out || !pellSections::WriteSalesCode(*out, pellSections::UserStatus::AsStored)) {
                 files[0].fail();
                 return false;
             }

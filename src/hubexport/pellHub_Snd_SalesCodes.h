@@ -12,6 +12,9 @@
 namespace pellHub_Snd_SalesCodes {
 
 const pellHub_Snd_Frame::Kind& kind();
+// Rewrites `path` with today's date, "yyyymmdd" and CR LF (the users' last-send files);
+// False when it cannot be written.
+bool WriteSentDate(const QString& path);
 
 class SalesCodesExport : public pellHub_Snd_Frame::HubExport {
 public:

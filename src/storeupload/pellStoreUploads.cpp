@@ -1,12 +1,20 @@
 #include "storeupload/pellStoreUploads.h"
 
 #include "exchange/pellTask.h"
+#include "storeupload/pellHub_Rcv_AdditionalInfo.h"
+#include "storeupload/pellHub_Rcv_Files.h"
 #include "storeupload/pellHub_Rcv_Inventory.h"
+#include "storeupload/pellHub_Rcv_Names.h"
+#include "storeupload/pellHub_Rcv_Notes.h"
 #include "storeupload/pellHub_Rcv_POHistory.h"
+#include "storeupload/pellHub_Rcv_SalesCodes.h"
 #include "storeupload/pellHub_Rcv_TimeClock.h"
 #include "storeupload/pellHub_Rcv_Upc.h"
+#include "storeupload/pellStore_Snd_Files.h"
 #include "storeupload/pellStore_Snd_Inventory.h"
+#include "storeupload/pellStore_Snd_Names.h"
 #include "storeupload/pellStore_Snd_PO_History.h"
+#include "storeupload/pellStore_Snd_SalesCodes.h"
 #include "storeupload/pellStore_Snd_TimeClock.h"
 #include "storeupload/pellStore_Snd_Upc.h"
 
@@ -22,6 +30,18 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Rcv_Upc::kind().kind.taskCode, pellHub_Rcv_Upc::RunTask);
     pellTask::gp_RegisterTask(pellStore_Snd_PO_History::kind().kind.taskCode, pellStore_Snd_PO_History::RunTask);
     pellTask::gp_RegisterTask(pellHub_Rcv_POHistory::kind().kind.taskCode, pellHub_Rcv_POHistory::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_SalesCodes::kind().kind.taskCode, pellStore_Snd_SalesCodes::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_SalesCodes::kind().kind.taskCode, pellHub_Rcv_SalesCodes::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_Notes::kind().kind.taskCode, pellHub_Rcv_Notes::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_AdditionalInfo::kind().kind.taskCode, pellHub_Rcv_AdditionalInfo::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_Names::kind().kind.taskCode, pellStore_Snd_Names::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_Names::kind().kind.taskCode, pellHub_Rcv_Names::RunTask);
+    pellTask::gp_RegisterTask(QStringLiteral("SFILESND"), pellStore_Snd_Files::RunTask);
+    pellTask::gp_RegisterTask(QStringLiteral("SVRBOSND"), pellStore_Snd_Files::RunOrdersFilesTask);
+    pellTask::gp_RegisterTask(QStringLiteral("SVRBDSND"), pellStore_Snd_Files::RunDayEndFilesTask);
+    pellTask::gp_RegisterTask(QStringLiteral("HFILERCV"), pellHub_Rcv_Files::RunTask);
+    pellTask::gp_RegisterTask(QStringLiteral("HVRBORCV"), pellHub_Rcv_Files::RunOrdersFilesTask);
+    pellTask::gp_RegisterTask(QStringLiteral("HVRBDRCV"), pellHub_Rcv_Files::RunDayEndFilesTask);
 }
 
 }  // namespace pellStoreUploads

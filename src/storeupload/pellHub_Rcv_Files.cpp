@@ -1,0 +1,137 @@
+#include "storeupload/pellHub_Rcv_Files.h"
+
+#include "common/rk_FileSearch.h"
+#include "common/rk_Files.h"
+#include "common/rk_Text.h"
+#include "exchange/pellCompression.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "hubexport/pellHub_Snd_Frame.h"
+#include "records/ZolDBRK_MSDE.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace G = pellGlobal;
+namespace K = pellExchangeKinds;
+using pellStore_Rcv_Frame::StoreDigits;
+
+namespace pellHub_Rcv_Files {
+
+namespace {
+
+pellHub_Rcv_Frame::HubKind bundleKind(const char* task, const char* what, const char* code) {
+    return {.kind = {.taskCode = QLatin1String(task),
+                     .header = QStringLiteral("Importing ") + QLatin1String(what),
+                     .what = QLatin1String(what),
+                     .code = QLatin1String(code)}};
+}
+
+QString cleanFolder(const QString& folder) { return QDir::cleanPath(QDir(folder).absolutePath()); }
+
+// The site's files that no bundle may replace beyond the settings and task lists the zip
+// helper knows: the database file.
+QStringList siteFiles() {
+    const QSqlDatabase db = ZolDBRK_MSDE::goConnection();
+    if (db.driverName() == QLatin1String("QSQLITE")) return {db.databaseName()};
+    return {};
+}
+
+}  // namespace
+
+FilesImport::FilesImport(pellHub_Rcv_Frame::HubKind kind) : HubImport(std::move(kind)) {}
+
+void FilesImport::ReadParameters() {
+    HubImport::ReadParameters();
+    auto param = [](const char* key) {
+        return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, QLatin1String(key), QStringLiteral(" "));
+    };
+    unzipPath_ = rk_Files::gfs_RemoveBackslash(param("UNZIPPATH="));
+    if (unzipPath_.trimmed().isEmpty()) unzipPath_ = p_.dataFolder;
+    unzip_ = param("UNZIP=");
+}
+
+bool FilesImport::RunTask() {
+    ReadParameters();
+    pellMessage::ShowTaskHeader(kind_.header, kind_.site);
+    nothingListed_ = false;
+    const bool ok = ImportAllStores();
+    pellMessage::ShowTaskResult(kind_.what, QStringLiteral("Imported"), ok);
+    return ok || nothingListed_;
+}
+
+bool FilesImport::ImportAllStores() {
+    QStringList names;
+    if (!fromStore_.trimmed().isEmpty()) {
+        const QString digits = StoreDigits(fromStore_.trimmed());
+        if (digits.isEmpty()) {
+            pellLog::ShowActivity(QStringLiteral("Invalid Store [") + fromStore_ + QLatin1Char(']'), true);
+            return false;
+        }
+        const QString name = kind_.code + digits + QStringLiteral(".ZIP");
+        if (!rk_Files::gfb_FileExistsFso(p_.importFolder + name)) {
+            nothingListed_ = true;
+            return false;
+        }
+        names << name;
+    } else {
+        names = rk_FileSearch::gfa_FindFiles(p_.importFolder + kind_.code + QStringLiteral("*.ZIP"));
+        if (names.isEmpty()) {
+            // A quiet night: the word alone, not logged.
+            pellLog::ShowActivity(QStringLiteral("Imported"), false);
+            nothingListed_ = true;
+            return false;
+        }
+    }
+    bool ok = true;
+    for (const QString& name : names) {
+        if (G::gbCancel) return false;
+        ok = CopyUserFile(QFileInfo(name).fileName()) && ok;
+    }
+    return ok;
+}
+
+bool FilesImport::CopyUserFile(const QString& name) {
+    const QString bundle = rk_Files::gfs_RealPath(p_.importFolder + name);
+    const bool inImportFolder = cleanFolder(unzipPath_) == cleanFolder(p_.importFolder);
+    if (unzip_ != QLatin1String("Y")) {
+        if (inImportFolder) return true;  // already where it is wanted
+        QDir().mkpath(unzipPath_);
+        if (!pellHub_Snd_Frame::CopyIntoPlace(bundle, rk_Files::gfs_AddBackslash(unzipPath_) + name)) {
+            pellLog::ShowActivity(QStringLiteral("Unable to copy ") + bundle + QStringLiteral(" to ") + unzipPath_, true);
+            return false;
+        }
+    } else {
+        QDir().mkpath(unzipPath_);
+        // The zip helper has shown and logged why a bundle did not unpack; it stays.
+        if (!pellCompression::UnzipBundle(bundle, unzipPath_, siteFiles())) return false;
+    }
+    if (!rk_Files::gfb_DeleteFileFso(bundle)) {
+        pellLog::ShowActivity(QStringLiteral("Unable to delete ") + bundle, true);
+        return false;
+    }
+    return true;
+}
+
+FilesImport& userFiles() {
+    static FilesImport i(bundleKind("HFILERCV", "User Files", K::kStoreUserFiles));
+    return i;
+}
+
+FilesImport& orderFiles() {
+    static FilesImport i(bundleKind("HVRBORCV", "VRB Orders Files", K::kStoreOrderFiles));
+    return i;
+}
+
+FilesImport& dayEndFiles() {
+    static FilesImport i(bundleKind("HVRBDRCV", "VRB DayEnd Files", K::kStoreDayEndFiles));
+    return i;
+}
+
+bool RunTask() { return userFiles().RunTask(); }
+bool RunOrdersFilesTask() { return orderFiles().RunTask(); }
+bool RunDayEndFilesTask() { return dayEndFiles().RunTask(); }
+
+}  // namespace pellHub_Rcv_Files

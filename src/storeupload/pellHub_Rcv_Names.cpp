@@ -1,0 +1,120 @@
+#include "storeupload/pellHub_Rcv_Names.h"
+
+#include "common/rk_Ansi.h"
+#include "common/rk_Conv.h"
+#include "common/rk_Files.h"
+#include "common/rk_Text.h"
+#include "exchange/pellExchangeKinds.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellMessage.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "tables/zolDBRK_Names.h"
+
+#include <QDate>
+#include <QFile>
+
+namespace M = ZolDBRK_MSDE;
+
+namespace pellHub_Rcv_Names {
+
+namespace {
+
+constexpr int kNames = pellDBRK_Interface::tblNames;
+using zolDBRK_Names::gNamesRec;
+
+// A record without its customer code is nobody's.
+bool hasCode(zolDBRK_Frame::TableModule&) { return !gNamesRec.ARCode.trimmed().isEmpty(); }
+
+QString fixed(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); }
+
+}  // namespace
+
+QString JoinReportFields(const QString& firstName, const QString& lastName) {
+    const QString group = rk_Conv::RTrim(firstName) + QLatin1Char(' ') + rk_Conv::RTrim(lastName);
+    return rk_Text::gfs_Justify(rk_Text::JustifyLeft, 30, group, QStringLiteral(" "));
+}
+
+QString DuplicateReportLine(const NamesRecord& hub, const NamesRecord& incoming, const QDate& today) {
+    return today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(" HUB: ") +
+           JoinReportFields(hub.FIRSTNAME, hub.LASTNAME) + QLatin1Char(' ') + fixed(hub.BUSINESS, 40) + QLatin1Char(' ') +
+           fixed(hub.ARCode, 15) + QLatin1Char(' ') + pellMessage::FormatStoreNumber(QString::number(incoming.STORENUM)) +
+           QStringLiteral(": ") + JoinReportFields(incoming.FIRSTNAME, incoming.LASTNAME) + QLatin1Char(' ') +
+           fixed(incoming.BUSINESS, 40) + QLatin1Char(' ') + fixed(incoming.ARCode, 15);
+}
+
+NamesImport::NamesImport() : HubImport(pellHub_Rcv_Names::kind()) {}
+
+void NamesImport::ReadParameters() {
+    HubImport::ReadParameters();
+    report_ = rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("REPORT="), QStringLiteral(" "));
+}
+
+void NamesImport::WriteDuplicateReport(const NamesRecord& hub, const NamesRecord& incoming) const {
+    QFile f(rk_Files::gfs_AddBackslash(p_.dataFolder) + QStringLiteral("NAMEDUPS.ZOL"));
+    // A report: a line that cannot be written is lost, the import goes on.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    f.write(rk_Ansi::encode(DuplicateReportLine(hub, incoming, QDate::currentDate()) + QStringLiteral("\r\n")));
+    f.close();
+}
+
+bool NamesImport::SaveName() {
+    const NamesRecord incoming = gNamesRec;
+    NamesRecord out = incoming;
+    const bool found = M::DBOperation(kNames, opGetEqual, 1);  // loads the hub's customer
+    if (found) {
+        const NamesRecord& hub = gNamesRec;
+        out.NameID = hub.NameID;
+        out.TOTALSALES = hub.TOTALSALES;
+        out.BALANCE = hub.BALANCE;
+        out.BalLastStmnt = hub.BalLastStmnt;
+        out.RECURAMOUNT = hub.RECURAMOUNT;
+        out.RECURAMOUNTDESC = hub.RECURAMOUNTDESC;
+        out.NEXTINVDATE = hub.NEXTINVDATE;
+        out.ConsolidatedBalance = hub.ConsolidatedBalance;
+        out.BalanceFwd = hub.BalanceFwd;
+        out.LayawayBalance = hub.LayawayBalance;
+        if (rk_Conv::RTrim(incoming.POLL) == QLatin1String("N")) out.POLL = hub.POLL;
+    } else {
+        // A number another customer holds, or one beyond the stores' range, is the hub's
+        // to give.
+        gNamesRec = incoming;
+        const bool taken = M::DBOperation(kNames, opGetEqual, 0);
+        if ((taken || incoming.NameID > 100000) && M::DBOperation(kNames, opGetLast, 0)) {
+            out.NameID = gNamesRec.NameID + 1;
+            out.POLL = QStringLiteral("Y");
+        }
+    }
+    gNamesRec = out;
+    const bool ok = M::DBOperation(kNames, found ? opUpdate : opInsert, 1);
+    if (!ok && !found && M::gsDBMessage == QLatin1String("Duplicate Key") && report_ == QLatin1String("Y"))
+        WriteDuplicateReport(gNamesRec, incoming);
+    return ok;
+}
+
+const pellHub_Rcv_Frame::HubKind& kind() {
+    static const pellHub_Rcv_Frame::HubKind k{
+        .kind = {.taskCode = QStringLiteral("HNAMERCV"),
+                 .header = QStringLiteral("Importing Store Names"),
+                 .what = QStringLiteral("Names"),
+                 .code = QLatin1String(pellExchangeKinds::kStoreNames),
+                 .table = kNames,
+                 .prepare = hasCode,
+                 .save = [](pellStore_Rcv_Frame::StoreImport& i) { return static_cast<NamesImport&>(i).SaveName(); },
+                 .key = 1,
+                 .saveFailedText =
+                     [](const zolDBRK_Frame::TableModule&) {
+                         return QStringLiteral("Name [") + fixed(gNamesRec.ARCode, 15) + QStringLiteral("] Save Failed");
+                     }},
+    };
+    return k;
+}
+
+NamesImport& importer() {
+    static NamesImport i;
+    return i;
+}
+
+bool RunTask() { return importer().RunTask(); }
+
+}  // namespace pellHub_Rcv_Names

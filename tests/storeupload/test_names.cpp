@@ -1,0 +1,164 @@
+// SNAMESND and HNAMERCV: the store's changed customers packed into STNA with their notes
+// as "[NOTE]" sections in STNN under one stamp, marked sent only once zipped and only as
+// written (a customer the tills change meanwhile keeps its mark); at the hub the hub's
+// number and money kept for a known customer, a new one renumbered when its number is
+// taken or beyond 100000, a blank code passed over, and the duplicates report's line.
+#include "accountsFixture.h"
+
+#include "exchange/pellGlobal.h"
+#include "storeupload/pellHub_Rcv_Names.h"
+
+using namespace storeUploadTest;
+namespace N = zolDBRK_Names;
+
+namespace {
+
+struct Customer {
+    qint32 id;
+    QString code, last = QStringLiteral("Lee");
+    QString poll = QStringLiteral("Y");
+    qint64 balance = 0;
+};
+
+// The customer loaded into gNamesRec as the tills write it.
+void load(const Customer& c) {
+    N::module().ClearRecord();
+    N::gNamesRec.NameID = c.id;
+    N::module().setFieldValue(QStringLiteral("ARCode"), c.code);
+    N::module().setFieldValue(QStringLiteral("FIRSTNAME"), QStringLiteral("Ann"));
+    N::module().setFieldValue(QStringLiteral("LASTNAME"), c.last);
+    N::module().setFieldValue(QStringLiteral("POLL"), c.poll);
+    N::gNamesRec.BALANCE = c.balance;
+    N::gNamesRec.TOTALSALES = c.balance * 2;
+    N::gNamesRec.STORENUM = 2;
+}
+
+QByteArray packed(const Customer& c) {
+    load(c);
+    rk_Packed::Writer w(N::module().PackedSize());
+    N::module().Pack(w);
+    return QByteArray(w.data(), w.size());
+}
+
+class Names : public AccountsTest {
+protected:
+    explicit Names(bool hub = false) : AccountsTest(hub) {}
+    void customer(const Customer& c) {
+        load(c);
+        ASSERT_TRUE(M::InsertRecord(R::tblNames));
+    }
+    QStringList customers() {
+        return rows(QStringLiteral("SELECT NameID, ARCode, LASTNAME, POLL, BALANCE, TOTALSALES FROM Names ORDER BY ARCode"));
+    }
+};
+
+class HubNames : public Names {
+protected:
+    HubNames() : Names(true) {}
+};
+
+// Changes a customer as a till would while the upload's zip is being made.
+class TillDuringZip : public pellZipEvents {
+public:
+    void fileZipping(const QString& name, const QString&) override {
+        if (done || !name.startsWith(QLatin1String("STNA"))) return;
+        done = true;
+        M::Execute(QStringLiteral("UPDATE Names SET LASTNAME = ?, POLL = ? WHERE ARCode = ?"),
+                   {QStringLiteral("Changed"), QStringLiteral("Y"), QStringLiteral("B")});
+    }
+    bool done = false;
+};
+
+TEST_P(Names, TheChangedCustomersAndTheirNotesGoUnderOneStampAndOnlyThoseWrittenAreMarked) {
+    customer({1, QStringLiteral("A")});
+    customer({2, QStringLiteral("B")});
+    customer({3, QStringLiteral("C"), QStringLiteral("Lee"), QStringLiteral("N")});
+    note(QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("0001"), 40, QStringLiteral("first"));
+    note(QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("0002"), 40, QStringLiteral("second"));
+    // B's notes begin at line 0002: none of them go.
+    note(QStringLiteral("N"), QStringLiteral("B"), QStringLiteral("0002"), 40, QStringLiteral("orphan"));
+    TillDuringZip till;
+    pellCompression::setEvents(&till);
+    EXPECT_TRUE(dispatch(QStringLiteral("SNAMESND"), QStringLiteral("STORE=2 SENDNOTES=Y EXPORTPATH=") + xPath));
+    pellCompression::setEvents(nullptr);
+    ASSERT_TRUE(till.done);
+
+    const QString stna = QStringLiteral("STNA") + stamp() + QStringLiteral("0002.ZIP");
+    const QString stnn = QStringLiteral("STNN") + stamp() + QStringLiteral("0002.ZIP");
+    EXPECT_EQ(files(xPath), (QStringList{stna, stnn}));
+    EXPECT_EQ(unzipEntries(x(stna)).at(QStringLiteral("STNA0002.EXP")),
+              packed({1, QStringLiteral("A")}) + packed({2, QStringLiteral("B")}));
+    EXPECT_EQ(unzipEntries(x(stnn)).at(QStringLiteral("STNN0002.EXP")),
+              noteSection("N", "A", "0001", " 40", "first") + noteSection("N", "A", "0002", " 40", "second"));
+    // A went; B was changed while the zip ran and goes next time; C was never marked.
+    EXPECT_EQ(customers(), (QStringList{"1|A|Lee|N|0|0", "2|B|Changed|Y|0|0", "3|C|Lee|N|0|0"}));
+    EXPECT_TRUE(shown(QStringLiteral("Names + Notes Exported")));
+    EXPECT_TRUE(pellGlobal::gbNamesInfoRequest);
+
+    // Nothing marked but B: it goes alone, no notes file.
+    EXPECT_TRUE(dispatch(QStringLiteral("SNAMESND"), QStringLiteral("STORE=2 SENDNOTES=Y EXPORTPATH=") + xPath));
+    EXPECT_EQ(customers().at(1), QStringLiteral("2|B|Changed|N|0|0"));
+}
+
+TEST_P(Names, AFailedZipLeavesEveryMarkAsItWas) {
+    customer({1, QStringLiteral("A")});
+    // Every stamped name the zip helper may move on to is taken: no zip can be made.
+    for (int i = 0; i <= 24 * 60; ++i)
+        QDir().mkpath(x(QStringLiteral("STNA") + pellCompression::StampText(clock.addSecs(60 * i)) + QStringLiteral("0002.ZIP")));
+    EXPECT_FALSE(dispatch(QStringLiteral("SNAMESND"), QStringLiteral("STORE=2 EXPORTPATH=") + xPath));
+    EXPECT_EQ(customers(), QStringList{"1|A|Lee|Y|0|0"});
+    EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STNA0002.EXP"))), packed({1, QStringLiteral("A")}));
+    EXPECT_TRUE(shown(QStringLiteral("No Names Exported")));
+}
+
+TEST_P(HubNames, AKnownCustomerKeepsTheHubsNumberAndMoneyNewOnesAreNumberedByTheHub) {
+    customer({50, QStringLiteral("KNOWN"), QStringLiteral("Old"), QStringLiteral("N"), 1000000});
+    customer({12, QStringLiteral("OTHER"), QStringLiteral("Other"), QStringLiteral("N")});
+    customer({200, QStringLiteral("TOP"), QStringLiteral("Top"), QStringLiteral("N")});
+    const QByteArray payload = packed({3, QStringLiteral("KNOWN"), QStringLiteral("New"), QStringLiteral("Y"), 5}) +
+                               packed({100001, QStringLiteral("NEW1"), QStringLiteral("One"), QStringLiteral("N")}) +
+                               packed({12, QStringLiteral("NEW2"), QStringLiteral("Two"), QStringLiteral("N")}) +
+                               packed({100000, QStringLiteral("NEW3"), QStringLiteral("Three"), QStringLiteral("N")}) +
+                               packed({7, QStringLiteral(""), QStringLiteral("Blank"), QStringLiteral("Y")});
+    makeZip(x(QStringLiteral("STNA121415300002.ZIP")), {{QStringLiteral("STNA0002.EXP"), payload}});
+    // Another store's zip waits: FROMSTORE= takes only that store's.
+    makeZip(x(QStringLiteral("STNA121415300001.ZIP")),
+            {{QStringLiteral("STNA0001.EXP"), packed({9, QStringLiteral("STORE1"), QStringLiteral("S"), QStringLiteral("Y")})}});
+    EXPECT_TRUE(dispatch(QStringLiteral("HNAMERCV"), QStringLiteral("FROMSTORE=0002 IMPORTPATH=") + xPath));
+    EXPECT_EQ(customers(), (QStringList{"50|KNOWN|New|Y|100|200", "201|NEW1|One|Y|0|0", "202|NEW2|Two|Y|0|0",
+                                        "100000|NEW3|Three|N|0|0", "12|OTHER|Other|N|0|0", "200|TOP|Top|N|0|0"}));
+    EXPECT_EQ(files(xPath), QStringList{"STNA121415300001.ZIP"});
+    EXPECT_TRUE(shown(QStringLiteral("Store #0002 Names Imported")));
+}
+
+TEST(NamesReport, TheDuplicatesLineHasThePartsColumns) {
+    NamesRecord hub, incoming;
+    for (NamesRecord* r : {&hub, &incoming}) {
+        r->FIRSTNAME = QStringLiteral("Ann            ");
+        r->LASTNAME = QStringLiteral("Lee            ");
+        r->BUSINESS = QStringLiteral("Lee Bakery");
+        r->ARCode = QStringLiteral("LEE1");
+        r->STORENUM = 7;
+    }
+    const QString line = pellHub_Rcv_Names::DuplicateReportLine(hub, incoming, QDate(2026, 12, 14));
+    const QString group = QStringLiteral("Ann Lee").leftJustified(30);
+    const QString half = group + QLatin1Char(' ') + QStringLiteral("Lee Bakery").leftJustified(40) + QLatin1Char(' ') +
+                         QStringLiteral("LEE1").leftJustified(15);
+    EXPECT_EQ(line, QStringLiteral("20261214 HUB: ") + half + QStringLiteral(" 0007: ") + half);
+    EXPECT_EQ(line.size(), 195);
+    EXPECT_EQ(line.mid(102, 4), QStringLiteral("0007"));  // columns 103-106
+
+    // Fifteen and fifteen characters make a group of 31, which moves the rest one column.
+    incoming.FIRSTNAME = QStringLiteral("Maximilianusxyz");
+    incoming.LASTNAME = QStringLiteral("Abercrombiexyzw");
+    const QString longer = pellHub_Rcv_Names::DuplicateReportLine(hub, incoming, QDate(2026, 12, 14));
+    EXPECT_EQ(longer.size(), 196);
+    EXPECT_EQ(longer.mid(108, 31), QStringLiteral("Maximilianusxyz Abercrombiexyzw"));
+    EXPECT_EQ(longer.mid(139, 1), QStringLiteral(" "));
+    EXPECT_EQ(longer.mid(140, 10), QStringLiteral("Lee Bakery"));
+}
+
+ZOL_ON_EVERY_ENGINE(Names);
+ZOL_ON_EVERY_ENGINE(HubNames);
+
+}  // namespace
