@@ -1,10 +1,13 @@
 #include "storeupload/pellStoreUploads.h"
 
 #include "exchange/pellTask.h"
+#include "storeupload/pellHub_Rcv_ConsolidatedInvt.h"
+#include "storeupload/pellHub_Rcv_Exceptions.h"
 #include "storeupload/pellHub_Rcv_Inventory.h"
 #include "storeupload/pellHub_Rcv_POHistory.h"
 #include "storeupload/pellHub_Rcv_TimeClock.h"
 #include "storeupload/pellHub_Rcv_Upc.h"
+#include "storeupload/pellStore_Snd_ExceptionsHistory.h"
 #include "storeupload/pellStore_Snd_Inventory.h"
 #include "storeupload/pellStore_Snd_PO_History.h"
 #include "storeupload/pellStore_Snd_TimeClock.h"
@@ -22,6 +25,9 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Rcv_Upc::kind().kind.taskCode, pellHub_Rcv_Upc::RunTask);
     pellTask::gp_RegisterTask(pellStore_Snd_PO_History::kind().kind.taskCode, pellStore_Snd_PO_History::RunTask);
     pellTask::gp_RegisterTask(pellHub_Rcv_POHistory::kind().kind.taskCode, pellHub_Rcv_POHistory::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_ExceptionsHistory::kind().kind.taskCode, pellStore_Snd_ExceptionsHistory::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_Exceptions::kind().kind.taskCode, pellHub_Rcv_Exceptions::RunTask);
+    pellTask::gp_RegisterTask(QStringLiteral("HCONIRCV"), pellHub_Rcv_ConsolidatedInvt::RunTask);
 }
 
 }  // namespace pellStoreUploads

@@ -9,6 +9,7 @@
 #include "hubexport/pellHub_Snd_Frame.h"
 #include "records/pellDBRK_Interface.h"
 #include "storeupload/pellStoreUploads.h"
+#include "tables/zolDBRK_Exception.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_POHistory.h"
 #include "tables/zolDBRK_TimeClock.h"
@@ -156,7 +157,8 @@ protected:
         return {{R::tblTimeClock, &zolDBRK_TimeClock::module()},
                 {R::tblUpc, &zolDBRK_Upc::module()},
                 {R::tblPOHistory, &zolDBRK_POHistory::module()},
-                {R::tblInventory, &zolDBRK_Inventory::module()}};
+                {R::tblInventory, &zolDBRK_Inventory::module()},
+                {R::tblException, &zolDBRK_Exception::module()}};
     }
     // Rows of a statement, each row's values as text without trailing blanks joined by "|".
     QStringList rows(const QString& sql) {
@@ -175,6 +177,11 @@ protected:
         q.prepare(sql);
         for (const QVariant& p : params) q.addBindValue(p);
         EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    // A statement run as it stands (schema statements PostgreSQL will not prepare).
+    void execDirect(const QString& sql) {
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
     QStringList files(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
