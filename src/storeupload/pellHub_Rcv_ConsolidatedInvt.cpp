@@ -41,12 +41,6 @@ const QString kQuantity = QStringLiteral("ROUND(COALESCE(i.QtyOnHand, 0), 2)");
 // What DECIMAL(8,2) can hold; a larger quantity is refused by the column.
 const QString kFits = QStringLiteral("ABS(ROUND(COALESCE(i.QtyOnHand, 0), 2)) < 1000000");
 
-bool allDigits(const QString& s) {
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return !s.isEmpty();
-}
-
 // One store's item table: its name in the catalog and the digits after "INVT".
 struct StoreTable {
     QString name;
@@ -60,7 +54,8 @@ std::vector<StoreTable> storeTables() {
     std::vector<StoreTable> tables;
     for (const QString& name : M::ListTables(QStringLiteral("INVT")).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QString digits = name.mid(4);
-        if (!allDigits(digits)) continue;  // InvtQuantity, INVTXFER, InvtVendors0002 ...
+        // InvtQuantity, INVTXFER, InvtVendors0002 ... are no item tables.
+        if (digits.isEmpty() || rk_Text::gfs_DigitsOnly(digits) != digits) continue;
         if (!SqlDialect::isStoreSuffix(digits)) {
             pellLog::ShowActivity(QStringLiteral("Table ") + name + QStringLiteral(" Passed Over: ") + digits +
                                       QStringLiteral(" is no store number"),
@@ -181,17 +176,23 @@ bool ConsolidateInventory(bool& failed) {
             error = e.description();
         }
         const bool began = error.isNull() && M::BeginTrans();
+        bool stocked = false;
         try {
-            if (error.isNull() && consolidateStore(table, items)) result = true;
+            if (error.isNull()) stocked = consolidateStore(table, items);
         } catch (const zolRuntimeError& e) {
             error = e.description();
         }
         if (error.isNull() && began && !M::EndTrans()) error = QStringLiteral("The changes could not be committed");
         if (!error.isNull()) {
+            // The store is left as it was; the next store follows.
             if (began) M::AbortTrans();
-            pellLog::ShowActivity(QStringLiteral("Error: Store #") + table.store + QStringLiteral(" Inventory Not Consolidated: ") + error, true);
+            pellLog::ShowActivity(QStringLiteral("Error: Store #") + table.store +
+                                      QStringLiteral(" Inventory Not Consolidated: ") + error,
+                                  true);
             failed = true;
+            continue;
         }
+        if (stocked) result = true;
     }
     return result;
 }

@@ -162,6 +162,26 @@ TEST_P(Consolidation, OneStoreByFromStoreOrManual) {
     EXPECT_TRUE(looked);
 }
 
+TEST_P(Consolidation, AStoreThatFailsIsLeftWholeAndTheNextFollows) {
+    storeTable(QStringLiteral("0002"), {{57, 12.5f}});
+    storeTable(QStringLiteral("0004"), {{57, 6}, {80, 7}});
+    quantityRow(57, 4, 9, QStringLiteral("N"));
+    // The database refuses store 4's new row after its existing one was updated.
+    if (GetParam() == QLatin1String("PSQL")) {
+        execDirect(QStringLiteral("CREATE FUNCTION refuse_four() RETURNS trigger AS $$ BEGIN IF NEW.store = 4 THEN "
+                                  "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
+        execDirect(QStringLiteral("CREATE TRIGGER refuse_four BEFORE INSERT ON invtquantity FOR EACH ROW EXECUTE FUNCTION refuse_four()"));
+    } else {
+        execDirect(QStringLiteral("CREATE TRIGGER refuse_four BEFORE INSERT ON InvtQuantity WHEN NEW.Store = 4 "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    EXPECT_FALSE(consolidate());
+    EXPECT_EQ(quantities(), (QStringList{"57|2|1250|Y|", "57|4|900|N|"}));
+    EXPECT_EQ(flagged(QStringLiteral("invt0004")), (QStringList{"57", "80"}));
+    EXPECT_TRUE(log().contains("HCONIRCV Error: Store #0004 Inventory Not Consolidated: ")) << log().toStdString();
+    EXPECT_TRUE(log().contains("HCONIRCV Store Inventory Consolidated\r\n")) << log().toStdString();
+}
+
 TEST_P(Consolidation, NoStoreTableIsNothingConsolidated) {
     EXPECT_TRUE(consolidate());
     EXPECT_TRUE(headerDisplay.processLines.contains(QStringLiteral("No Store Inventory Consolidated")));

@@ -6,7 +6,6 @@
 
 #include "exchange/pellGlobal.h"
 #include "tables/zolDBRK_Exception.h"
-#include "zolProcess.h"
 
 #include <QtEndian>
 
@@ -230,19 +229,7 @@ TEST_P(ExceptionImport, AKilledPackageLeavesTheTableAsBeforeAndTheZipInPlace) {
     const QStringList before = exceptions();
     const QByteArray zip = zolTest::readAll(x(QStringLiteral("STEH121509000002.ZIP")));
 
-    M::reset();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("ZOL_HUBIMP_CHILD_DIR"), dir.path());
-    env.insert(QStringLiteral("ZOL_HUBIMP_ENGINE"), GetParam());
-    env.insert(QStringLiteral("ZOL_HUBIMP_DB"), dbName);
-    env.insert(QStringLiteral("ZOL_HUBIMP_TASK"), QStringLiteral("HEHSTRCV"));
-    QByteArray out;
-    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("HubImportChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out));
-
-    configure(GetParam(), dbName);
-    connect();
-    for (const auto& [t, m] : tables()) R::Register(t, *m);
-    R::registry().install();
+    ASSERT_TRUE(killHubImportHalfWay(QStringLiteral("HEHSTRCV")));
     zolDBRK_Exception::module().InitTable(kEx, {dataPath});
     EXPECT_EQ(exceptions(), before) << "no exception of the killed package stays";
     EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STEH121509000002.ZIP"))), zip) << "the package for the next run";
