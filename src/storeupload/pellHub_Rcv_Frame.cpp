@@ -93,8 +93,10 @@ bool HubImport::ImportFile() {
         importStore(fromStore_.trimmed());
     } else {
         const QStringList stores = StoresFound();
-        // A quiet night: the word alone, not logged.
-        if (stores.isEmpty()) pellLog::ShowActivity(QStringLiteral("Imported"), false);
+        // A quiet night: the word alone, not logged (or the kind's own line).
+        if (stores.isEmpty() && hub_.noneFound.isEmpty()) pellLog::ShowActivity(QStringLiteral("Imported"), false);
+        if (stores.isEmpty() && !hub_.noneFound.isEmpty())
+            pellMessage::ShowTaskResult(hub_.noneFound, QStringLiteral("Imported"), false);
         for (const QString& store : stores) {
             if (G::gbCancel) break;
             importStore(store);

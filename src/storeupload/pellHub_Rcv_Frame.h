@@ -42,6 +42,9 @@ struct HubKind {
     // Update); unset: the kind's saveFailedText.
     QString failedItem{};
     std::function<QString()> failedKey{};
+    // The result line when no package of the kind waits: "No " + noneFound + " Imported",
+    // also logged; blank: the word "Imported" alone, not logged.
+    QString noneFound{};
 };
 
 // A kind without a save of its own saves by UpsertTelling(kind.key).

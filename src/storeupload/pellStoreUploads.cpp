@@ -2,6 +2,8 @@
 
 #include "exchange/pellTask.h"
 #include "storeupload/pellHub_Rcv_AdditionalInfo.h"
+#include "storeupload/pellHub_Rcv_ConsolidatedInvt.h"
+#include "storeupload/pellHub_Rcv_Exceptions.h"
 #include "storeupload/pellHub_Rcv_Files.h"
 #include "storeupload/pellHub_Rcv_Inventory.h"
 #include "storeupload/pellHub_Rcv_Names.h"
@@ -10,6 +12,7 @@
 #include "storeupload/pellHub_Rcv_SalesCodes.h"
 #include "storeupload/pellHub_Rcv_TimeClock.h"
 #include "storeupload/pellHub_Rcv_Upc.h"
+#include "storeupload/pellStore_Snd_ExceptionsHistory.h"
 #include "storeupload/pellStore_Snd_Files.h"
 #include "storeupload/pellStore_Snd_Inventory.h"
 #include "storeupload/pellStore_Snd_Names.h"
@@ -42,6 +45,9 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(QStringLiteral("HFILERCV"), pellHub_Rcv_Files::RunTask);
     pellTask::gp_RegisterTask(QStringLiteral("HVRBORCV"), pellHub_Rcv_Files::RunOrdersFilesTask);
     pellTask::gp_RegisterTask(QStringLiteral("HVRBDRCV"), pellHub_Rcv_Files::RunDayEndFilesTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_ExceptionsHistory::kind().kind.taskCode, pellStore_Snd_ExceptionsHistory::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_Exceptions::kind().kind.taskCode, pellHub_Rcv_Exceptions::RunTask);
+    pellTask::gp_RegisterTask(QStringLiteral("HCONIRCV"), pellHub_Rcv_ConsolidatedInvt::RunTask);
 }
 
 }  // namespace pellStoreUploads

@@ -9,12 +9,14 @@
 #include "hubexport/pellHub_Snd_Frame.h"
 #include "records/pellDBRK_Interface.h"
 #include "storeupload/pellStoreUploads.h"
+#include "tables/zolDBRK_Exception.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_POHistory.h"
 #include "tables/zolDBRK_TimeClock.h"
 #include "tables/zolDBRK_Upc.h"
 #include "../storeimport/storeImportFixture.h"
 #include "zolExchangeRunFixture.h"
+#include "zolProcess.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -156,7 +158,8 @@ protected:
         return {{R::tblTimeClock, &zolDBRK_TimeClock::module()},
                 {R::tblUpc, &zolDBRK_Upc::module()},
                 {R::tblPOHistory, &zolDBRK_POHistory::module()},
-                {R::tblInventory, &zolDBRK_Inventory::module()}};
+                {R::tblInventory, &zolDBRK_Inventory::module()},
+                {R::tblException, &zolDBRK_Exception::module()}};
     }
     // Rows of a statement, each row's values as text without trailing blanks joined by "|".
     QStringList rows(const QString& sql) {
@@ -175,6 +178,29 @@ protected:
         q.prepare(sql);
         for (const QVariant& p : params) q.addBindValue(p);
         EXPECT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    // Runs the hub import `task` in a child process (HubImportChild.Imports) that is
+    // killed half way, then opens the database again with the tables registered. False
+    // when the child did not reach the half-way mark.
+    bool killHubImportHalfWay(const QString& task) {
+        M::reset();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZOL_HUBIMP_CHILD_DIR"), dir.path());
+        env.insert(QStringLiteral("ZOL_HUBIMP_ENGINE"), GetParam());
+        env.insert(QStringLiteral("ZOL_HUBIMP_DB"), dbName);
+        env.insert(QStringLiteral("ZOL_HUBIMP_TASK"), task);
+        QByteArray out;
+        const bool killed = zolTest::killChildAt(QStringLiteral("HubImportChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out);
+        configure(GetParam(), dbName);
+        connect();
+        for (const auto& [t, m] : tables()) R::Register(t, *m);
+        R::registry().install();
+        return killed;
+    }
+    // A statement run as it stands (schema statements PostgreSQL will not prepare).
+    void execDirect(const QString& sql) {
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
     QStringList files(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -135,18 +135,7 @@ TEST_P(HubTest, AKilledPackageLeavesTheTableAsBeforeAndTheZipInPlace) {
     const QStringList before = punches();
     const QByteArray zip = zolTest::readAll(x(QStringLiteral("STTC121509000002.ZIP")));
 
-    M::reset();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("ZOL_HUBIMP_CHILD_DIR"), dir.path());
-    env.insert(QStringLiteral("ZOL_HUBIMP_ENGINE"), GetParam());
-    env.insert(QStringLiteral("ZOL_HUBIMP_DB"), dbName);
-    QByteArray out;
-    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("HubImportChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out));
-
-    configure(GetParam(), dbName);
-    connect();
-    for (const auto& [t, m] : tables()) R::Register(t, *m);
-    R::registry().install();
+    ASSERT_TRUE(killHubImportHalfWay(QStringLiteral("HTIMERCV")));
     EXPECT_EQ(punches(), before) << "no punch of the killed package stays";
     EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STTC121509000002.ZIP"))), zip) << "the package for the next run";
 
@@ -158,7 +147,8 @@ TEST_P(HubTest, AKilledPackageLeavesTheTableAsBeforeAndTheZipInPlace) {
 
 ZOL_ON_EVERY_ENGINE(HubTest);
 
-// The child of the kill test: runs the hub's time-clock import and stops dead half way.
+// The child of the kill tests: runs a hub import (the time clock's unless told) and stops
+// dead half way.
 TEST(HubImportChild, Imports) {
     const QByteArray root = qgetenv("ZOL_HUBIMP_CHILD_DIR");
     if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
@@ -173,6 +163,7 @@ TEST(HubImportChild, Imports) {
     QString name;
     M::OpenConnection(name);
     R::Register(R::tblTimeClock, zolDBRK_TimeClock::module());
+    R::Register(R::tblException, zolDBRK_Exception::module());
     R::registry().install();
     RecordingDisplay display;
     int lines = 0;
@@ -186,7 +177,9 @@ TEST(HubImportChild, Imports) {
     pellDisplay::install(&display);
     gbHubSite = true;
     pellStoreUploads::gp_RegisterTasks();
-    pellGlobal::gsTaskCode = QStringLiteral("HTIMERCV");
+    // The time-clock import, or the import the test names.
+    const QString task = QString::fromLocal8Bit(qgetenv("ZOL_HUBIMP_TASK"));
+    pellGlobal::gsTaskCode = task.isEmpty() ? QStringLiteral("HTIMERCV") : task;
     pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + base + QStringLiteral("/x");
     pellTask::DispatchTask(pellGlobal::gsTaskCode);
     std::printf("ZOL-CHILD-DONE\n");
