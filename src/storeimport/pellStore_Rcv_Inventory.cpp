@@ -17,6 +17,8 @@
 
 #include <QMultiHash>
 #include <QSet>
+#include <algorithm>
+#include <map>
 #include <unordered_map>
 
 namespace M = ZolDBRK_MSDE;
@@ -168,8 +170,8 @@ public:
                 else resetStoreKept(file);
                 file.Poll = QStringLiteral("N");
                 lines_ << file.SL + QLatin1Char(' ') + file.Description;
-                gInventoryRec = file;
-                addRow(m, sameItem);
+                if (sameItem) addUpdate(m, file, own->second, nulls_.at(file.RecordNum));
+                else addInsert(m, file);
                 continue;
             }
             writeBatch();
@@ -191,6 +193,7 @@ private:
     // The store rows of the page's record numbers, stock numbers and item codes.
     void readStoreRows(zolDBRK_Frame::TableModule& m, int width) {
         store_.clear();
+        nulls_.clear();
         byNum_.clear();
         bySL_.clear();
         byItemID_.clear();
@@ -210,9 +213,14 @@ private:
         const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + byNum +
                             QStringLiteral(" OR ") + bySL + QStringLiteral(" OR ") + byItemID;
         const std::vector<zolColumnInfo>& columns = M::Columns(table);
+        const int fields = std::min(m.fieldCount(), 64);
         const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kInvt, columns);
             store_.push_back(gInventoryRec);
+            quint64 nulls = 0;
+            for (int c = 0; c < fields && c < row.columnCount(); ++c)
+                if (row.isNull(c)) nulls |= quint64(1) << c;
+            nulls_[gInventoryRec.RecordNum] = nulls;
             return true;
         });
         if (!read) throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's items could not be read"));
@@ -229,31 +237,50 @@ private:
     }
     void touch(const InventoryRecord& r) { touch(r.RecordNum, looseKey(r.SL), looseKey(r.ItemID)); }
 
-    // The merged record in gInventoryRec into the batch: an update of its record number's
-    // row (every column as the update of today writes it) or an insert.
-    void addRow(const zolDBRK_Frame::TableModule& m, bool update) {
-        if (update) {
-            if (updateColumns_.isEmpty()) {
-                for (int i = 0; i < m.fieldCount(); ++i)
-                    if (!m.field(i).identity && i != kRecordNumField) updateColumns_ << m.columnName(i);
-                updateColumns_ << m.columnName(kRecordNumField);
-            }
-            QVariantList values;
-            values.reserve(m.fieldCount());
-            for (int i = 0; i < m.fieldCount(); ++i)
-                if (!m.field(i).identity && i != kRecordNumField) values << m.boundValue(i);
-            values << m.boundValue(kRecordNumField);
-            updates_.push_back(std::move(values));
-            return;
+    // The merged record into the batch as an update of its record number's row: the columns
+    // the update of a single row writes (those whose value differs from the row's, those
+    // the row holds as NULL, blank texts and dates, which it always writes), or none.
+    void addUpdate(zolDBRK_Frame::TableModule& m, const InventoryRecord& merged, const InventoryRecord& store,
+                   quint64 nulls) {
+        gInventoryRec = store;
+        QVariantList before;
+        before.reserve(m.fieldCount());
+        for (int i = 0; i < m.fieldCount(); ++i) before << m.boundValue(i);
+        gInventoryRec = merged;
+        QString set;
+        QVariantList values;
+        QStringList columns;
+        for (int i = 0; i < m.fieldCount(); ++i) {
+            if (m.field(i).identity || i == kRecordNumField) continue;
+            const QVariant v = m.boundValue(i);
+            const QVariant& was = before.at(i);
+            const bool text = v.metaType().id() == QMetaType::QString;
+            bool write = m.field(i).kind == zolDBRK_Frame::Kind::Date || (i < 64 && (nulls >> i) & 1) ||
+                         (text && trimBlanks(v.toString()).isEmpty());
+            if (!write) write = text || was.metaType().id() == QMetaType::QString ? v.toString() != was.toString()
+                                                                                 : v.toDouble() != was.toDouble();
+            if (!write) continue;
+            set += QChar(0x20 + i);
+            columns << m.columnName(i);
+            values << v;
         }
+        if (columns.isEmpty()) return;
+        columns << m.columnName(kRecordNumField);
+        values << m.boundValue(kRecordNumField);
+        Batch& b = updates_[set];
+        b.columns = columns;
+        b.rows.push_back(std::move(values));
+    }
+    void addInsert(const zolDBRK_Frame::TableModule& m, const InventoryRecord& item) {
+        gInventoryRec = item;
         QVariantList values;
         m.InsertRow(insertColumns_, values);
         inserts_.push_back(std::move(values));
     }
     void writeBatch() {
         M::WriteRows(kInvt, M::RowsWrite::Insert, insertColumns_, inserts_);
-        M::WriteRows(kInvt, M::RowsWrite::Update, updateColumns_, updates_);
         inserts_.clear();
+        for (const auto& [set, b] : updates_) M::WriteRows(kInvt, M::RowsWrite::Update, b.columns, b.rows);
         updates_.clear();
     }
 
@@ -266,8 +293,15 @@ private:
     QSet<qint32> touchedNums_;
     QSet<QString> touchedKeys_;
     QStringList lines_;
-    QStringList insertColumns_, updateColumns_;
-    std::vector<QVariantList> inserts_, updates_;
+    std::unordered_map<qint32, quint64> nulls_;  // per record number: the row's NULL columns
+    QStringList insertColumns_;
+    std::vector<QVariantList> inserts_;
+    // The updates by the columns they write.
+    struct Batch {
+        QStringList columns;
+        std::vector<QVariantList> rows;
+    };
+    std::map<QString, Batch> updates_;
 };
 
 // ---- The two imports on the frame ---------------------------------------------------------------
