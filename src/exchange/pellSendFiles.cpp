@@ -25,18 +25,6 @@ QString withoutTrailingBlanks(const QString& s) {
     return s.left(b);
 }
 
-bool isWhole(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Short:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UShort:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: return true;
-    default: return false;
-    }
-}
-
 // Keys per statement when marks are reset by list.
 constexpr int kMarksPerStatement = 500;
 // On PostgreSQL the keys of a list go as one bound array (= ANY), so far more fit in one
@@ -210,7 +198,7 @@ void SentRows::BeginStore() {
 
 void SentRows::Add(const QVariant& key) {
     if (!key.isValid() || key.isNull()) return;
-    if (isWhole(key)) storeInts_.push_back(key.toLongLong());
+    if (M::IsWholeNumber(key)) storeInts_.push_back(key.toLongLong());
     else storeTexts_.push_back(key.metaType().id() == QMetaType::QString ? withoutTrailingBlanks(key.toString())
                                                                           : key.toString());
 }

@@ -2051,18 +2051,25 @@ bool appendJson(QString& out, const QVariant& v) {
         if (!qIsFinite(v.toDouble())) return false;
         out += v.toString();
         return true;
+    default:
+        if (!IsWholeNumber(v)) return false;
+        out += v.toString();
+        return true;
+    }
+}
+}  // namespace
+
+bool IsWholeNumber(const QVariant& v) {
+    switch (v.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong: out += v.toString(); return true;
+    case QMetaType::UShort: return true;
     default: return false;
     }
 }
-}  // namespace
 
 QString ArrayLiteral(const QVariantList& values) {
     QString out = QStringLiteral("{");

@@ -9,6 +9,9 @@
 
 namespace ZolDBRK_MSDE {
 
+// True for a value of a whole-number type (int, unsigned, long long, short and their kin).
+bool IsWholeNumber(const QVariant& v);
+
 // A PostgreSQL array literal of the values, each element quoted; bound as one value, never
 // spliced into a statement.
 QString ArrayLiteral(const QVariantList& values);
