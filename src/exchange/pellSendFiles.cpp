@@ -4,6 +4,7 @@
 #include "exchange/pellCompression.h"
 #include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "records/zolBatch.h"
 #include "records/zolDBRK_Frame.h"
 #include "records/zolSqlStatement.h"
 
@@ -24,37 +25,11 @@ QString withoutTrailingBlanks(const QString& s) {
     return s.left(b);
 }
 
-bool isWhole(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Short:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UShort:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: return true;
-    default: return false;
-    }
-}
-
 // Keys per statement when marks are reset by list.
 constexpr int kMarksPerStatement = 500;
 // On PostgreSQL the keys of a list go as one bound array (= ANY), so far more fit in one
 // statement.
 constexpr int kMarksPerArray = 20000;
-
-// A PostgreSQL array literal of the keys, each element quoted; bound as one value, never
-// spliced into the statement.
-QString arrayLiteral(const QVariantList& keys) {
-    QString out = QStringLiteral("{");
-    for (const QVariant& k : keys) {
-        if (out.size() > 1) out += QLatin1Char(',');
-        QString e = k.toString();
-        e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        e.replace(QLatin1Char('"'), QLatin1String("\\\""));
-        out += QLatin1Char('"') + e + QLatin1Char('"');
-    }
-    return out + QLatin1Char('}');
-}
 
 }  // namespace
 
@@ -223,7 +198,7 @@ void SentRows::BeginStore() {
 
 void SentRows::Add(const QVariant& key) {
     if (!key.isValid() || key.isNull()) return;
-    if (isWhole(key)) storeInts_.push_back(key.toLongLong());
+    if (M::IsWholeNumber(key)) storeInts_.push_back(key.toLongLong());
     else storeTexts_.push_back(key.metaType().id() == QMetaType::QString ? withoutTrailingBlanks(key.toString())
                                                                           : key.toString());
 }
@@ -260,7 +235,7 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
     auto flushList = [&] {
         if (listed.isEmpty() || !ok) return;
         if (array) {
-            M::ExecuteSQL(head + QStringLiteral("= ANY(?)"), {sent, marked, arrayLiteral(listed)}, M::ExecMode::Data, &ok);
+            M::ExecuteSQL(head + QStringLiteral("= ANY(?)"), {sent, marked, M::ArrayLiteral(listed)}, M::ExecMode::Data, &ok);
             listed.clear();
             return;
         }

@@ -8,6 +8,7 @@
 #include "common/rk_Secret.h"
 #include "common/zolError.h"
 #include "station/clsDataPath.h"
+#include "zolBatch.h"
 #include "zolSqlStatement.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTimer>
+#include <QtNumeric>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -2019,6 +2021,158 @@ bool DeleteCurrentRow(int t) {
     if (n <= 0) throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for deleting."));
     row.deleted = true;
     return true;
+}
+
+namespace {
+// A value as converted for its column (toDb) in JSON form, as the Qt driver would have
+// written it as a literal: texts quoted, numbers in their shortest form, NULL as null.
+// False for a value JSON cannot carry (a blob, an infinite number).
+bool appendJson(QString& out, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        out += QLatin1String("null");
+        return true;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        out += QLatin1Char('"');
+        for (QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u == u'"') out += QLatin1String("\\\"");
+            else if (u == u'\\') out += QLatin1String("\\\\");
+            else if (u < 0x20) out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+            else out += c;
+        }
+        out += QLatin1Char('"');
+        return true;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!qIsFinite(v.toDouble())) return false;
+        out += v.toString();
+        return true;
+    default:
+        if (!IsWholeNumber(v)) return false;
+        out += v.toString();
+        return true;
+    }
+}
+}  // namespace
+
+bool IsWholeNumber(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
+    }
+}
+
+QString ArrayLiteral(const QVariantList& values) {
+    QString out = QStringLiteral("{");
+    for (const QVariant& k : values) {
+        if (out.size() > 1) out += QLatin1Char(',');
+        QString e = k.toString();
+        e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        e.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        out += QLatin1Char('"') + e + QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
+
+QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgType, int width, QVariantList& params) {
+    if (keys.isEmpty()) return QStringLiteral("1 = 0");
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
+        params << ArrayLiteral(keys);
+        return expr + QStringLiteral(" = ANY(CAST(? AS ") + pgType + QStringLiteral("[]))");
+    }
+    const int n = std::max<int>(width, int(keys.size()));
+    params << keys;
+    for (int i = int(keys.size()); i < n; ++i) params << keys.last();
+    QString marks = QStringLiteral("?,").repeated(n);
+    marks.chop(1);
+    return expr + QStringLiteral(" IN (") + marks + QLatin1Char(')');
+}
+
+void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows) {
+    if (rows.empty()) return;
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    const QString table = tableName(t);
+    const bool update = kind == RowsWrite::Update;
+    if (!SqlDialect::isIdentifier(table) || columns.isEmpty() || (update && columns.size() < 2))
+        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + table);
+    const Columns_t meta = columnsOf(table);
+    std::vector<const zolColumnInfo*> kinds;
+    for (const QString& c : columns) {
+        const zolColumnInfo* k = nullptr;
+        for (const auto& m : *meta)
+            if (m.name.compare(c, Qt::CaseInsensitive) == 0) { k = &m; break; }
+        // Only columns the catalog names: a JSON key that named none would write NULL.
+        if (!SqlDialect::isIdentifier(c) || !k) throw zolRuntimeError(-1, QStringLiteral("No column ") + c + QStringLiteral(" in ") + table);
+        kinds.push_back(k);
+    }
+    const qsizetype n = columns.size();
+    const qsizetype sets = update ? n - 1 : n;
+    const QString key = columns.last();
+    Failure f;
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
+        QString json;
+        json.reserve(qsizetype(rows.size()) * n * 24);
+        json += QLatin1Char('[');
+        for (const QVariantList& row : rows) {
+            if (json.size() > 1) json += QLatin1Char(',');
+            json += QLatin1Char('{');
+            for (qsizetype i = 0; i < n; ++i) {
+                if (i) json += QLatin1Char(',');
+                json += QLatin1Char('"') + kinds[size_t(i)]->name + QStringLiteral("\":");
+                if (!appendJson(json, toDb(row.value(i), kinds[size_t(i)])))
+                    throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
+            }
+            json += QLatin1Char('}');
+        }
+        json += QLatin1Char(']');
+        const QString source = QStringLiteral("json_populate_recordset(CAST(NULL AS ") + table +
+                               QStringLiteral("), CAST(? AS json)) AS zol_rows");
+        QString sql;
+        if (update) {
+            QStringList assign;
+            for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
+            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" AS zol_t SET ") + assign.join(QLatin1Char(',')) +
+                  QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE zol_t.") + key + QStringLiteral(" = zol_rows.") + key;
+        } else {
+            QStringList from;
+            for (const QString& c : columns) from << QStringLiteral("zol_rows.") + c;
+            sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                  QStringLiteral(") SELECT ") + from.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + source;
+        }
+        Prepared* p = run(sql, {json}, f);
+        if (!p) raise(f);
+        p->query->finish();
+        return;
+    }
+    QString sql;
+    if (update) {
+        QStringList assign;
+        for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral("=?");
+        sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assign.join(QLatin1Char(',')) +
+              QStringLiteral(" WHERE ") + key + QStringLiteral("=?");
+    } else {
+        QString marks = QStringLiteral("?,").repeated(n);
+        marks.chop(1);
+        sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+              QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+    }
+    QVariantList values;
+    for (const QVariantList& row : rows) {
+        values.resize(n);
+        for (qsizetype i = 0; i < n; ++i) values[i] = toDb(row.value(i), kinds[size_t(i)]);
+        Prepared* p = run(sql, values, f);
+        if (!p) raise(f);
+        p->query->finish();
+    }
 }
 
 qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode, bool* ok) {

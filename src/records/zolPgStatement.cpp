@@ -1,5 +1,7 @@
 #include "records/zolPgStatement.h"
 
+#include "records/zolBatch.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -108,13 +110,8 @@ bool isNullValue(const QVariant& v) {
 // input function); any other value sends the run through the driver.
 bool bindsNatively(const QVariant& v) {
     if (isNullValue(v)) return true;
+    if (ZolDBRK_MSDE::IsWholeNumber(v)) return true;
     switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Bool:
     case QMetaType::QString:
     case QMetaType::QByteArray: return true;

@@ -1,5 +1,6 @@
 #include "storeimport/pellStore_Rcv_Frame.h"
 
+#include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
@@ -13,12 +14,15 @@
 #include "exchange/pellZipList.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "records/zolBatch.h"
 #include "records/zolDBRK_Frame.h"
 #include "station/clsDataPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -43,7 +47,143 @@ QString plural(int n, const char* one, const char* many) {
     return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
 }
 
+std::function<void()>& pageWrittenHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// A key value loosened (blanks at both ends, letter case; a number by its value): rows
+// that a keyed read would find always match loosely.
+QString looseValue(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::QString: return rk_Conv::Trim(v.toString()).toCaseFolded();
+    case QMetaType::Bool: return QString::number(v.toBool() ? 1 : 0);
+    default: return QString::number(v.toDouble(), 'g', 17);
+    }
+}
+
+// The frame's page for kinds saved by Upsert: the keys the page's records name are looked
+// for in one statement (by the key's first column); a record whose key no row matches,
+// even loosely, and that no earlier record of the page shared, is inserted in a batch. Any
+// other record goes through Upsert as always, after the batch written so far.
+class UpsertPage : public PageSave {
+public:
+    explicit UpsertPage(int key) : key_(key) {}
+    void Take(zolDBRK_Frame::TableModule& m) override {
+        QVariantList v;
+        v.reserve(m.fieldCount());
+        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
+        records_.push_back(std::move(v));
+    }
+    int Size() const override { return int(records_.size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
+        const QVariantList& v = records_[size_t(i)];
+        for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
+    }
+    void Clear() override { records_.clear(); }
+    bool Save(StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        const int t = imp.kind().table;
+        const QString table = M::gTableDefs().at(t).TableName;
+        if (!findKey(m, table)) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("No page key"));
+        std::vector<QString> keys;
+        QVariantList firsts;
+        for (int i = 0; i < Size(); ++i) {
+            Restore(i, m);
+            keys.push_back(looseKey(m));
+            firsts << firstValue(m.boundValue(fields_.front()));
+        }
+        QSet<QString> found, touched;
+        QStringList names;
+        for (int f : fields_) names << m.columnName(f);
+        QVariantList params;
+        const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
+                            QStringLiteral(" WHERE ") +
+                            M::AnyOf(firstExpr_, firsts, pgType_, imp.kind().pageSize, params);
+        const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+            QString k;
+            for (int c = 0; c < row.columnCount(); ++c) k += looseValue(row.value(c)) + QChar(0x1f);
+            found.insert(k);
+            return true;
+        });
+        if (!read) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
+        QStringList columns;
+        std::vector<QVariantList> inserts;
+        for (int i = 0; i < Size(); ++i) {
+            Restore(i, m);
+            const QString& k = keys[size_t(i)];
+            const bool alone = !found.contains(k) && !touched.contains(k);
+            touched.insert(k);
+            if (alone) {
+                QVariantList values;
+                m.InsertRow(columns, values);
+                inserts.push_back(std::move(values));
+                continue;
+            }
+            M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
+            inserts.clear();
+            if (!imp.Upsert(key_)) return false;
+        }
+        M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
+        return true;
+    }
+
+private:
+    // The key's fields, its first column as a keyed read compares it and that column's
+    // array type on PostgreSQL; False when the key cannot be read in a page.
+    bool findKey(const zolDBRK_Frame::TableModule& m, const QString& table) {
+        if (!fields_.empty()) return true;
+        for (const zolDBRK_Frame::KeyDef& k : m.keys) {
+            if (k.number != key_ && k.number != zolDBRK_Frame::KeyDef::kEveryNumber) continue;
+            for (const QString& c : k.columns) {
+                const int f = m.fieldIndex(c);
+                if (f < 0) return fields_.clear(), false;
+                fields_.push_back(f);
+            }
+            break;
+        }
+        if (fields_.empty()) return false;
+        const QString first = m.columnName(fields_.front());
+        using CK = zolColumnInfo::Kind;
+        for (const zolColumnInfo& c : M::Columns(table)) {
+            if (c.name.compare(first, Qt::CaseInsensitive) != 0) continue;
+            pgType_ = c.kind == CK::Char ? QStringLiteral("bpchar")
+                    : c.kind == CK::Text ? QStringLiteral("text")
+                    : c.kind == CK::Integer ? QStringLiteral("bigint")
+                    : c.kind == CK::Real ? QStringLiteral("float8")
+                    : c.kind == CK::Decimal ? QStringLiteral("numeric")
+                                            : QString();
+        }
+        itemId_ = first.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
+        firstExpr_ = itemId_ ? M::dialect().ltrimColumn(first) : first;
+        if (pgType_.isEmpty()) fields_.clear();
+        return !fields_.empty();
+    }
+    // The first key value as a keyed read binds it: a text without its trailing blanks
+    // (an item code without its leading ones too).
+    QVariant firstValue(const QVariant& v) const {
+        if (v.metaType().id() != QMetaType::QString) return v;
+        QString s = v.toString();
+        while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+        if (itemId_) while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
+        return s;
+    }
+    QString looseKey(const zolDBRK_Frame::TableModule& m) const {
+        QString k;
+        for (int f : fields_) k += looseValue(m.boundValue(f)) + QChar(0x1f);
+        return k;
+    }
+
+    int key_;
+    std::vector<QVariantList> records_;
+    std::vector<int> fields_;
+    QString firstExpr_, pgType_;
+    bool itemId_ = false;
+};
+
 }  // namespace
+
+void setPageWrittenHook(std::function<void()> hook) { pageWrittenHook() = std::move(hook); }
 
 QString StoreDigits(const QString& store) {
     const QString s = pellMessage::FormatStoreNumber(store);
@@ -227,21 +367,58 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
 void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
     zolDBRK_Frame::TableModule& m = Module();
     pellRecordCodec::PackedFileReader reader(payload);
+    // A kind saved by Upsert goes a page at a time by the frame's own page.
+    std::unique_ptr<PageSave> page;
+    if (M::dialect().engine() != SqlDialect::Engine::SQLServer) {
+        if (kind_.pages) page = kind_.pages();
+        else if (!kind_.save) page = std::make_unique<UpsertPage>(kind_.key);
+    }
+    const int pageSize = std::max(1, kind_.pageSize);
     for (;;) {
-        if (!KeepReading(tally)) return;
+        if (!KeepReading(tally)) break;
         if (!reader.next(m)) break;
         if (kind_.prepare && !kind_.prepare(m)) {
             ++tally.skipped;
             continue;
         }
+        if (page) {
+            page->Take(m);
+            if (page->Size() >= pageSize) SavePage(*page, tally);
+            continue;
+        }
         StoreRow([this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
     }
+    // The records read before a Stop are saved, as they would have been one by one.
+    if (page && page->Size() > 0) SavePage(*page, tally);
+    if (tally.stopped) return;
     if (reader.readError()) P::FileError(PayloadName());
     if (reader.isShort())
         RejectRow(kind_.what + QStringLiteral(": the last ") + plural(int(reader.shortBytes()), "byte", "bytes") +
                       QStringLiteral(" of ") + PayloadName() + QStringLiteral(" are not a whole record of ") +
                       QString::number(m.PackedSize()) + QStringLiteral(" bytes - not imported"),
                   tally);
+}
+
+void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
+    QString error;
+    const bool saved = P::SaveRow(
+        [&] {
+            if (!page.Save(*this)) return false;
+            if (pageWrittenHook()) pageWrittenHook()();
+            return true;
+        },
+        error);
+    if (saved) {
+        tally.stored += page.Size();
+        page.Clear();
+        return;
+    }
+    zolDBRK_Frame::TableModule& m = Module();
+    for (int i = 0; i < page.Size(); ++i) {
+        page.Restore(i, m);
+        StoreRow([this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
+    }
+    page.Clear();
 }
 
 zolDBRK_Frame::TableModule& StoreImport::Module() const {

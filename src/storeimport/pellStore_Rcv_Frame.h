@@ -37,6 +37,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zolDBRK_Frame {
@@ -67,6 +68,26 @@ struct PackageTally {
 
 class StoreImport;
 
+// A page of a packed kind's records saved at once: the records are taken as they are read,
+// then written together inside one savepoint (reads of the keys the page needs in one
+// statement, its inserts and updates batched). A page that cannot be written is rolled
+// back and saved again record by record, each record restored into the module and saved
+// by the kind's save under its own savepoint, so a refused record is rolled back alone,
+// counted and shown, and the rest of its page is stored.
+class PageSave {
+public:
+    virtual ~PageSave() = default;
+    // Keeps the module's record (just read and prepared) as the page's next.
+    virtual void Take(zolDBRK_Frame::TableModule& m) = 0;
+    virtual int Size() const = 0;
+    // Record i of the page back into the module.
+    virtual void Restore(int i, zolDBRK_Frame::TableModule& m) = 0;
+    // Writes every record of the page; True when all were stored. Shows no failure (the
+    // record-by-record pass does); may raise zolRuntimeError.
+    virtual bool Save(StoreImport& imp) = 0;
+    virtual void Clear() = 0;
+};
+
 // What one store import kind is.
 struct Kind {
     QString taskCode{};  // "SDEPTRCV"
@@ -88,6 +109,11 @@ struct Kind {
     // by `key`.
     std::function<bool(StoreImport&)> save{};
     int key = 0;
+    // How a page of records is saved at once (a fresh one for each package). Unset: the
+    // records are saved one by one. SQL Server always saves one by one.
+    std::function<std::unique_ptr<PageSave>()> pages{};
+    // The records of a page.
+    int pageSize = 1000;
     // The activity and log line of a failed save of the current record (unset:
     // "Import [" + table name + "] Save Failed (0)").
     std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText{};
@@ -135,6 +161,9 @@ public:
     // packed records.
     virtual void ReadPayload(QIODevice& payload, PackageTally& tally);
     void ReadPackedPayload(QIODevice& payload, PackageTally& tally);
+    // Saves the page inside one savepoint; when it fails, record by record (see PageSave).
+    // The page is empty afterwards.
+    void SavePage(PageSave& page, PackageTally& tally);
     void ReadSectionPayload(QIODevice& payload, PackageTally& tally);
     // The default save: the record from the file is kept aside, the row is read by
     // `key` (which loads the table's record), the file's record is put back, then the
@@ -178,6 +207,10 @@ protected:
     bool nothingListed_ = false;
     QElapsedTimer sinceYield_;
 };
+
+// Tests: called after each page is written, before its savepoint is released; unset:
+// nothing.
+void setPageWrittenHook(std::function<void()> hook);
 
 // The store digits of a file name: the target store formatted "000#"; blank when the
 // text is not a number of up to four digits (such a store's files are never looked for).

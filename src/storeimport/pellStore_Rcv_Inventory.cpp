@@ -5,13 +5,21 @@
 #include "exchange/pellExchangeKinds.h"
 #include "common/zolFormats.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "records/pellRecordCodec.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "records/zolBatch.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
+
+#include <QMultiHash>
+#include <QSet>
+#include <algorithm>
+#include <map>
+#include <unordered_map>
 
 namespace M = ZolDBRK_MSDE;
 namespace R = pellDBRK_Interface;
@@ -95,8 +103,206 @@ void resetStoreKept(InventoryRecord& r) {
     r.HasSold = QStringLiteral("N");
 }
 
+// The file's record of an item the store holds under the same record number and stock
+// number, merged with the store's row: the store keeps its counts while the status is the
+// same, and what the switches do not hand to the hub.
+void mergeSameItem(InventoryRecord& file, const InventoryRecord& store) {
+    if (file.Status == store.Status) takeStoreKept(file, store);
+    if (!gSwitches.price) {
+        file.Price = store.Price;
+        file.Price2 = store.Price2;
+    }
+    if (!gSwitches.cost) file.Cost = store.Cost;
+    if (!gSwitches.avgCost) file.AvgCost = store.AvgCost;
+    if (!gSwitches.minMax) {
+        file.MinQ = store.MinQ;
+        file.MaxQ = store.MaxQ;
+    }
+    if (!gSwitches.tax) file.TaxCode = store.TaxCode;
+    file.NotUsed = QStringLiteral(" ");
+}
+
 // The line of a failed save: the import frame writes it, once (saveFailedText).
 void fail(const QString& line) { gLastFailure = line; }
+
+// ---- A page of items at once ------------------------------------------------------------------
+
+// A key as the store's keyed reads compare it, loosened (blanks at both ends, letter case):
+// rows that the reads would find are always among those that match loosely.
+QString looseKey(const QString& s) { return trimBlanks(s).toCaseFolded(); }
+
+// The page's items are merged in memory by the rules of MergeInventoryRecord against the
+// store rows of their record numbers, stock numbers and item codes, read in one statement.
+// An item of the same record number and stock number is updated, an item that no row
+// matches is inserted; both are written in batches. Any other item (a row to delete or
+// re-key, a key that an earlier item of the page touched) is merged and saved one by one
+// as always, after the batch written so far, and the keys of the rows it may have changed
+// send every later item that shares one the same way.
+class ItemPage : public pellStore_Rcv_Frame::PageSave {
+public:
+    void Take(zolDBRK_Frame::TableModule& m) override {
+        items_.push_back({gInventoryRec, m.boundValue(kSLField).toString(), m.boundValue(kItemIDField).toString()});
+    }
+    int Size() const override { return int(items_.size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override { gInventoryRec = items_[size_t(i)].file; }
+    void Clear() override { items_.clear(); }
+    bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        readStoreRows(m, imp.kind().pageSize);
+        touchedNums_.clear();
+        touchedKeys_.clear();
+        lines_.clear();
+        for (Item& it : items_) {
+            InventoryRecord file = it.file;
+            const QString sl = looseKey(it.sl), id = looseKey(it.itemId);
+            const auto own = byNum_.find(file.RecordNum);
+            const bool touched = touchedNums_.contains(file.RecordNum) || touchedKeys_.contains(QLatin1Char('S') + sl) ||
+                                 touchedKeys_.contains(QLatin1Char('I') + id);
+            const bool sameItem = own != byNum_.end() && rtrim(own->second.SL) == rtrim(file.SL);
+            const bool clash = bySL_.contains(sl) || byItemID_.contains(id);
+            // Keys of every row this item's save may change, and its own.
+            touch(file.RecordNum, sl, id);
+            if (own != byNum_.end()) touch(own->second);
+            for (const InventoryRecord* r : bySL_.values(sl)) touch(*r);
+            for (const InventoryRecord* r : byItemID_.values(id)) touch(*r);
+            if (!touched && file.RecordNum != 0 && (sameItem || (own == byNum_.end() && !clash))) {
+                if (sameItem) mergeSameItem(file, own->second);
+                else resetStoreKept(file);
+                file.Poll = QStringLiteral("N");
+                lines_ << file.SL + QLatin1Char(' ') + file.Description;
+                if (sameItem) addUpdate(m, file, own->second, nulls_.at(file.RecordNum));
+                else addInsert(m, file);
+                continue;
+            }
+            writeBatch();
+            MergeInventoryRecord(file);
+            lines_ << gInventoryRec.SL + QLatin1Char(' ') + gInventoryRec.Description;
+            if (!SaveInventoryItem()) return false;
+        }
+        writeBatch();
+        for (const QString& l : lines_) pellLog::ShowActivity(l, false);
+        return true;
+    }
+
+private:
+    struct Item {
+        InventoryRecord file;
+        QString sl, itemId;  // the keys as a keyed read binds them
+    };
+
+    // The store rows of the page's record numbers, stock numbers and item codes.
+    void readStoreRows(zolDBRK_Frame::TableModule& m, int width) {
+        store_.clear();
+        nulls_.clear();
+        byNum_.clear();
+        bySL_.clear();
+        byItemID_.clear();
+        QVariantList nums, sls, ids;
+        for (const Item& it : items_) {
+            nums << it.file.RecordNum;
+            sls << rtrim(it.sl);
+            ids << trimBlanks(it.itemId);
+        }
+        const QString table = M::gTableDefs().at(kInvt).TableName;
+        // One condition after the other: the values go in the order of their marks.
+        QVariantList params;
+        const QString byNum = M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
+        const QString bySL = M::AnyOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), width, params);
+        const QString byItemID =
+            M::AnyOf(M::dialect().ltrimColumn(QStringLiteral("ItemID")), ids, QStringLiteral("text"), width, params);
+        const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + byNum +
+                            QStringLiteral(" OR ") + bySL + QStringLiteral(" OR ") + byItemID;
+        const std::vector<zolColumnInfo>& columns = M::Columns(table);
+        const int fields = std::min(m.fieldCount(), 64);
+        const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+            m.LoadFromStatement(row, kInvt, columns);
+            store_.push_back(gInventoryRec);
+            quint64 nulls = 0;
+            for (int c = 0; c < fields && c < row.columnCount(); ++c)
+                if (row.isNull(c)) nulls |= quint64(1) << c;
+            nulls_[gInventoryRec.RecordNum] = nulls;
+            return true;
+        });
+        if (!read) throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's items could not be read"));
+        for (const InventoryRecord& r : store_) {
+            byNum_.emplace(r.RecordNum, r);
+            bySL_.insert(looseKey(r.SL), &r);
+            byItemID_.insert(looseKey(r.ItemID), &r);
+        }
+    }
+    void touch(qint32 num, const QString& sl, const QString& id) {
+        touchedNums_.insert(num);
+        touchedKeys_.insert(QLatin1Char('S') + sl);
+        touchedKeys_.insert(QLatin1Char('I') + id);
+    }
+    void touch(const InventoryRecord& r) { touch(r.RecordNum, looseKey(r.SL), looseKey(r.ItemID)); }
+
+    // The merged record into the batch as an update of its record number's row: the columns
+    // the update of a single row writes (those whose value differs from the row's, those
+    // the row holds as NULL, blank texts and dates, which it always writes), or none.
+    void addUpdate(zolDBRK_Frame::TableModule& m, const InventoryRecord& merged, const InventoryRecord& store,
+                   quint64 nulls) {
+        gInventoryRec = store;
+        QVariantList before;
+        before.reserve(m.fieldCount());
+        for (int i = 0; i < m.fieldCount(); ++i) before << m.boundValue(i);
+        gInventoryRec = merged;
+        QString set;
+        QVariantList values;
+        QStringList columns;
+        for (int i = 0; i < m.fieldCount(); ++i) {
+            if (m.field(i).identity || i == kRecordNumField) continue;
+            const QVariant v = m.boundValue(i);
+            const QVariant& was = before.at(i);
+            const bool text = v.metaType().id() == QMetaType::QString;
+            bool write = m.field(i).kind == zolDBRK_Frame::Kind::Date || (i < 64 && (nulls >> i) & 1) ||
+                         (text && trimBlanks(v.toString()).isEmpty());
+            if (!write) write = text || was.metaType().id() == QMetaType::QString ? v.toString() != was.toString()
+                                                                                 : v.toDouble() != was.toDouble();
+            if (!write) continue;
+            set += QChar(0x20 + i);
+            columns << m.columnName(i);
+            values << v;
+        }
+        if (columns.isEmpty()) return;
+        columns << m.columnName(kRecordNumField);
+        values << m.boundValue(kRecordNumField);
+        Batch& b = updates_[set];
+        b.columns = columns;
+        b.rows.push_back(std::move(values));
+    }
+    void addInsert(const zolDBRK_Frame::TableModule& m, const InventoryRecord& item) {
+        gInventoryRec = item;
+        QVariantList values;
+        m.InsertRow(insertColumns_, values);
+        inserts_.push_back(std::move(values));
+    }
+    void writeBatch() {
+        M::WriteRows(kInvt, M::RowsWrite::Insert, insertColumns_, inserts_);
+        inserts_.clear();
+        for (const auto& [set, b] : updates_) M::WriteRows(kInvt, M::RowsWrite::Update, b.columns, b.rows);
+        updates_.clear();
+    }
+
+    static constexpr int kSLField = 0, kItemIDField = 1;
+    const int kRecordNumField = zolDBRK_Inventory::module().fieldIndex(QStringLiteral("RecordNum"));
+    std::vector<Item> items_;
+    std::vector<InventoryRecord> store_;
+    std::unordered_map<qint32, InventoryRecord> byNum_;
+    QMultiHash<QString, const InventoryRecord*> bySL_, byItemID_;
+    QSet<qint32> touchedNums_;
+    QSet<QString> touchedKeys_;
+    QStringList lines_;
+    std::unordered_map<qint32, quint64> nulls_;  // per record number: the row's NULL columns
+    QStringList insertColumns_;
+    std::vector<QVariantList> inserts_;
+    // The updates by the columns they write.
+    struct Batch {
+        QStringList columns;
+        std::vector<QVariantList> rows;
+    };
+    std::map<QString, Batch> updates_;
+};
 
 // ---- The two imports on the frame ---------------------------------------------------------------
 
@@ -151,6 +357,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 pellLog::ShowActivity(gInventoryRec.SL + QLatin1Char(' ') + gInventoryRec.Description, false);
                 return SaveInventoryItem();
             },
+        .pages = [] { return std::make_unique<ItemPage>(); },
         .saveFailedText = [](const zolDBRK_Frame::TableModule&) { return gLastFailure; },
     };
     return k;
@@ -229,20 +436,8 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
         // The record number and the stock number make the item: a changed item code
         // (or its letter case) does not make it another item.
         if (rtrim(store.SL) == rtrim(file.SL)) {
-            if (file.Status == store.Status) takeStoreKept(file, store);
-            if (!gSwitches.price) {
-                file.Price = store.Price;
-                file.Price2 = store.Price2;
-            }
-            if (!gSwitches.cost) file.Cost = store.Cost;
-            if (!gSwitches.avgCost) file.AvgCost = store.AvgCost;
-            if (!gSwitches.minMax) {
-                file.MinQ = store.MinQ;
-                file.MaxQ = store.MaxQ;
-            }
-            if (!gSwitches.tax) file.TaxCode = store.TaxCode;
+            mergeSameItem(file, store);
             gInventoryRec = file;
-            gInventoryRec.NotUsed = QStringLiteral(" ");
             gKnown = Known::SameItemIsCurrent;
             gKnownRecordNum = file.RecordNum;
             return;
@@ -263,7 +458,6 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
     }
     resetStoreKept(file);
     gInventoryRec = file;
-    gInventoryRec.NotUsed = QStringLiteral(" ");
 }
 
 // ---- Save -----------------------------------------------------------------------------------------

@@ -170,6 +170,24 @@ protected:
         for (const Item& it : items) payload += packed(it);
         makeZip(in(name), {{QStringLiteral("HBIV0012.EXP"), payload}});
     }
+    void killedPackageLeavesTheItemsAsBefore(const char* killAt);
+    // The database refuses to store (insert or update) the item of stock number `sl`.
+    void refuseItem(const QString& sl) {
+        QSqlQuery q(M::goConnection());
+        if (GetParam() == QLatin1String("PSQL")) {
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION zol_refuse_one() RETURNS trigger AS $$ BEGIN IF NEW.sl = '") +
+                               sl + QStringLiteral("' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")))
+                << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_one BEFORE INSERT OR UPDATE ON invt12 FOR EACH ROW "
+                                              "EXECUTE FUNCTION zol_refuse_one()")));
+        } else {
+            for (const char* op : {"INSERT", "UPDATE"})
+                ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON invt12 WHEN NEW.SL = '%2' BEGIN "
+                                                  "SELECT RAISE(ABORT, 'refused'); END")
+                                       .arg(QLatin1String(op), sl)))
+                    << q.lastError().text().toStdString();
+        }
+    }
     std::map<int, Row> items() {
         std::map<int, Row> out;
         QSqlQuery q(M::goConnection());
@@ -418,7 +436,8 @@ TEST_P(Inventory, TheCommonSlotComesBackToThisStationEvenWithoutAPackage) {
 
 // ---- A package killed half way ------------------------------------------------------------------------------
 
-TEST_P(Inventory, AKilledPackageLeavesTheItemsAsBefore) {
+// The child is killed at `killAt`: a line it prints once it stands there.
+void Inventory::killedPackageLeavesTheItemsAsBefore(const char* killAt) {
     const int kRecords = 3000;
     std::vector<Item> before;
     for (int i = 0; i < 200; ++i) {
@@ -445,9 +464,10 @@ TEST_P(Inventory, AKilledPackageLeavesTheItemsAsBefore) {
     env.insert(QStringLiteral("ZOL_INVTIMP_CHILD_DIR"), dir.path());
     env.insert(QStringLiteral("ZOL_INVTIMP_ENGINE"), GetParam());
     env.insert(QStringLiteral("ZOL_INVTIMP_DB"), dbName);
+    env.insert(QStringLiteral("ZOL_INVTIMP_KILL_AT"), QString::fromLatin1(killAt));
     QByteArray out;
-    // Killed half way through the package's records (the child waits there).
-    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("InventoryChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out));
+    // Killed where the child waits.
+    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("InventoryChild.Imports"), env, killAt, 0, out));
 
     configure(GetParam(), dbName);
     connect();
@@ -460,6 +480,14 @@ TEST_P(Inventory, AKilledPackageLeavesTheItemsAsBefore) {
     const auto after = items();
     EXPECT_EQ(after.size(), size_t(kRecords));
     EXPECT_EQ(after.at(5000).qty, 42.5) << "the re-keyed row kept its stock";
+}
+
+// Half way through the package's records.
+TEST_P(Inventory, AKilledPackageLeavesTheItemsAsBefore) { killedPackageLeavesTheItemsAsBefore("ZOL-CHILD-HALFWAY"); }
+
+// While a page's batched writes stand unreleased inside the package's transaction.
+TEST_P(Inventory, AKillDuringAPagesBatchedWriteLeavesTheItemsAsBefore) {
+    killedPackageLeavesTheItemsAsBefore("ZOL-CHILD-PAGE-WRITTEN");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Inventory, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
@@ -486,6 +514,134 @@ TEST_P(Inventory, AFailedSaveIsLoggedOnce) {
     EXPECT_EQ(lines, 1) << display.allActivity.join(QStringLiteral(" | ")).toStdString();
 }
 
+// ---- Pages ---------------------------------------------------------------------------------------------
+
+// A page whose one record the database refuses: that record is rolled back alone, counted
+// and shown, every other record of the page (and of the package) is stored.
+TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
+    struct Case {
+        const char* name;
+        int refused;  // the record number whose item is refused
+        const char* failure;
+    };
+    const std::vector<Case> cases = {{"a new item refused on insert", 1234, "] Insert Failed Err"},
+                                     {"an item of the store refused on update", 150, "] Update Failed Err"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_INSERT"));
+        QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_UPDATE"));
+        QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_one ON invt12"));
+        QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP FUNCTION IF EXISTS zol_refuse_one()"));
+        display.allActivity.clear();
+        display.processLines.clear();
+        std::vector<Item> store, hub;
+        for (int n = 1; n <= 300; ++n) {
+            Item s = storeItem();
+            s.recordNum = n, s.sl = "P" + QByteArray::number(n), s.itemId = "ID" + QByteArray::number(n);
+            s.desc = "Store " + QByteArray::number(n);
+            store.push_back(s);
+        }
+        seed(store);
+        for (int n = 1; n <= 2500; ++n) {
+            Item h = hubItem();
+            h.recordNum = n, h.sl = "P" + QByteArray::number(n), h.itemId = "ID" + QByteArray::number(n);
+            h.desc = "Hub " + QByteArray::number(n);
+            hub.push_back(h);
+        }
+        const auto before = items();
+        refuseItem(QStringLiteral("P%1").arg(c.refused));
+        package(hub);
+        EXPECT_FALSE(importItems());
+        const auto got = items();
+        EXPECT_EQ(got.size(), c.refused <= 300 ? 2500u : 2499u);
+        if (c.refused <= 300) EXPECT_EQ(got.at(c.refused), before.at(c.refused)) << "the refused row as it was";
+        else EXPECT_FALSE(got.count(c.refused));
+        for (int n : {1, c.refused - 1, c.refused + 1, 300, 301, 1000, 1001, 2500}) {
+            SCOPED_TRACE(n);
+            ASSERT_TRUE(got.count(n));
+            Row want;
+            Row hubRow = rowOf(hub[size_t(n - 1)]);
+            if (n <= 300) sameItemBase(want, rowOf(store[size_t(n - 1)]), hubRow);
+            else {
+                want = hubRow;
+                want.qty = 0, want.onOrder = 0, want.region = 0;
+                want.lastSold = want.storeRef = want.locFront = want.locBack = QString();
+                want.hasSold = QStringLiteral("N");
+            }
+            want.poll = QStringLiteral("N");
+            want.desc = QStringLiteral("Hub %1").arg(n);
+            EXPECT_EQ(got.at(n), want);
+        }
+        EXPECT_TRUE(QFile::exists(in(QStringLiteral("HBIV0012.ERROR")))) << "the package is kept";
+        QFile::remove(in(QStringLiteral("HBIV0012.ERROR")));
+        EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported (1 record failed)")))
+            << display.processLines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(display.allActivity.filter(QString::fromLatin1(c.failure)).size(), 1)
+            << display.allActivity.filter(QStringLiteral("Failed")).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(display.allActivity.filter(QStringLiteral("Hub 2000")).size(), 1) << "each item shown once";
+    }
+}
+
+// Items whose keys meet (rows to re-key or delete, an item twice in a page, a clash the
+// database refuses) end exactly as they end saved one by one, across pages of any size.
+TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
+    std::vector<Item> store;
+    for (int n = 1; n <= 50; ++n) {
+        Item s = storeItem();
+        s.recordNum = n, s.sl = "S" + QByteArray::number(n), s.itemId = "I" + QByteArray::number(n);
+        s.desc = "Store " + QByteArray::number(n), s.qty = float(n);
+        store.push_back(s);
+    }
+    Item other = storeItem();
+    other.recordNum = 60, other.sl = "X60", other.itemId = "Y60", other.desc = "Other";
+    store.push_back(other);
+    std::vector<Item> hub;
+    auto add = [&](qint32 num, const QByteArray& sl, const QByteArray& id, const QByteArray& status = " ") {
+        Item h = hubItem();
+        h.recordNum = num, h.sl = sl, h.itemId = id, h.status = status;
+        h.desc = "Hub " + QByteArray::number(num) + ' ' + sl;
+        hub.push_back(h);
+    };
+    for (int n = 1; n <= 12; ++n) add(n, "S" + QByteArray::number(n), "I" + QByteArray::number(n), n % 3 ? " " : "D");
+    add(21, "S22", "I21");        // its record number holds another item; the row of S22 goes
+    add(100, "S30", "NEW100");    // the store's S30 moves to record number 100
+    add(101, "NEW101", "i31");    // the item code of row 31, in other letters: that row moves
+    add(102, "NEW102", "NEW102");
+    add(103, "NEW102", "NEW103"); // the stock number the item before it took
+    add(5, "S5", "I5-AGAIN");     // an item twice in the package
+    add(60, "X60", "I45");        // an item code that row 45 holds: refused
+    add(0, "ZERO", "ZERO");       // record number 0
+    for (int n = 200; n <= 215; ++n) add(n, "N" + QByteArray::number(n), "NI" + QByteArray::number(n));
+    add(13, "S14", "I13");        // after the new ones: S14's row goes, 13 takes the hub's item
+    add(14, "S14", "I14");        // its record number's row was just deleted
+
+    auto run = [&](bool pages, int pageSize) {
+        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        seed(store);
+        package(hub);
+        display.processLines.clear();
+        pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
+        pellStore_Rcv_Inventory::ReadParameters();
+        pellStore_Rcv_Frame::Kind k = pellStore_Rcv_Inventory::kind();
+        if (!pages) k.pages = nullptr;
+        k.pageSize = pageSize;
+        pellStore_Rcv_Frame::StoreImport imp(k);
+        imp.ReadParameters();
+        EXPECT_FALSE(imp.ImportFile()) << "the refused item keeps the package";
+        EXPECT_EQ(imp.FailedRecords(), 1);
+        for (const QString& e : entries(inPath)) QFile::remove(in(e));
+    };
+    run(false, 1);
+    const auto oneByOne = items();
+    ASSERT_GE(oneByOne.size(), 60u);
+    for (int pageSize : {1000, 7, 1}) {
+        SCOPED_TRACE(pageSize);
+        run(true, pageSize);
+        EXPECT_EQ(items(), oneByOne);
+    }
+}
+
 TEST(InventoryChild, Imports) {
     const QByteArray root = qgetenv("ZOL_INVTIMP_CHILD_DIR");
     if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
@@ -506,8 +662,18 @@ TEST(InventoryChild, Imports) {
     R::registry().install();
     RecordingDisplay display;
     int lines = 0;
+    const QByteArray killAt = qgetenv("ZOL_INVTIMP_KILL_AT");
+    int pages = 0;
+    if (killAt == "ZOL-CHILD-PAGE-WRITTEN")
+        pellStore_Rcv_Frame::setPageWrittenHook([&] {
+            if (++pages == 2) {
+                std::printf("ZOL-CHILD-PAGE-WRITTEN\n");
+                std::fflush(stdout);
+                for (;;) QThread::sleep(1);
+            }
+        });
     display.onActivity = [&](const QString&) {
-        if (++lines == 1500) {
+        if (killAt == "ZOL-CHILD-HALFWAY" && ++lines == 1500) {
             std::printf("ZOL-CHILD-HALFWAY\n");
             std::fflush(stdout);
             for (;;) QThread::sleep(1);
