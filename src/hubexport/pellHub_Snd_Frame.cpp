@@ -720,6 +720,18 @@ void HubExport::FromStoreOrStore() {
 FolderBundleExport::FolderBundleExport(Kind kind, FolderBundle bundle)
     : HubExport(std::move(kind)), bundle_(std::move(bundle)) {}
 
+Kind FolderBundleExport::KindOf(const QString& taskCode, const QString& what, const char* code) {
+    return Kind{
+        .taskCode = taskCode,
+        .what = what,
+        .site = QStringLiteral("STORE"),
+        .files = {SendFile::Of(code)},
+        .workList = false,
+        .showResult = false,
+        .returnsStoreResult = true,
+    };
+}
+
 void FolderBundleExport::ReadParameters() {
     HubExport::ReadParameters();
     FromStoreOrStore();

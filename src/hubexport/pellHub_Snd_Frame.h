@@ -314,6 +314,8 @@ struct FolderBundle {
 class FolderBundleExport : public HubExport {
 public:
     FolderBundleExport(Kind kind, FolderBundle bundle);
+    // The kind of such a task: site "STORE", its own result line, the stores' result.
+    static Kind KindOf(const QString& taskCode, const QString& what, const char* code);
     void ReadParameters() override;
     bool SendToStores() override;
     const FolderBundle& bundle() const { return bundle_; }

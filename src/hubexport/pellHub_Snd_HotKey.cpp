@@ -3,15 +3,8 @@
 namespace pellHub_Snd_HotKey {
 
 const pellHub_Snd_Frame::Kind& kind() {
-    static const pellHub_Snd_Frame::Kind k{
-        .taskCode = QStringLiteral("HHOTKSND"),
-        .what = QStringLiteral("HotKey Files"),
-        .site = QStringLiteral("STORE"),
-        .files = {pellHub_Snd_Frame::SendFile::Of("HBHK")},
-        .workList = false,
-        .showResult = false,
-        .returnsStoreResult = true,
-    };
+    static const pellHub_Snd_Frame::Kind k =
+        pellHub_Snd_Frame::FolderBundleExport::KindOf(QStringLiteral("HHOTKSND"), QStringLiteral("HotKey Files"), "HBHK");
     return k;
 }
 

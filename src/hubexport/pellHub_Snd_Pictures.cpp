@@ -3,15 +3,8 @@
 namespace pellHub_Snd_Pictures {
 
 const pellHub_Snd_Frame::Kind& kind() {
-    static const pellHub_Snd_Frame::Kind k{
-        .taskCode = QStringLiteral("HPICTURESND"),
-        .what = QStringLiteral("Pictures"),
-        .site = QStringLiteral("STORE"),
-        .files = {pellHub_Snd_Frame::SendFile::Of("HBPT")},
-        .workList = false,
-        .showResult = false,
-        .returnsStoreResult = true,
-    };
+    static const pellHub_Snd_Frame::Kind k =
+        pellHub_Snd_Frame::FolderBundleExport::KindOf(QStringLiteral("HPICTURESND"), QStringLiteral("Pictures"), "HBPT");
     return k;
 }
 
