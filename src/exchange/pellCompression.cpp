@@ -101,6 +101,8 @@ struct ZipComponent {
     QDateTime minimumDate = defaultMinimumDate();
 };
 ZipComponent gZip;
+// The folder a listed zip's kept paths are relative to, while ZipListedFiles runs.
+QString gListPathsBase;
 
 bool isSep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
@@ -864,7 +866,7 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
             source = source.mid(s + 1);
             gZip.filesToProcess = {source};
         } else {
-            gZip.basePath = dataFolder();
+            gZip.basePath = listMode && !gListPathsBase.isEmpty() ? gListPathsBase : dataFolder();
             if (!listMode) gZip.filesToProcess = {source};
         }
         if (listMode) {
@@ -912,7 +914,7 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
 }
 
 bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
-                    const QString& onOrAfterDate, bool preservePaths) {
+                    const QString& onOrAfterDate, bool preservePaths, const QString& pathsBase) {
     if (listFile.trimmed().isEmpty()) return false;
     const auto found = findPathNoCase(listFile);
     if (!found) return false;
@@ -940,7 +942,9 @@ bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& ex
     if (!excludeSpec.trimmed().isEmpty()) gZip.filesToExclude = {excludeSpec};
     if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
     gbZipStatusSeen = false;
+    gListPathsBase = pathsBase;
     const bool zipped = ZipFiles(lastWildcard, zipBase, true, false, preservePaths);
+    gListPathsBase.clear();
     gZip.filesToExclude.clear();
     gZip.minimumDate = defaultMinimumDate();
     return zipped;

@@ -89,9 +89,10 @@ bool RenameUnimportedZip(const QString& base, const QString& folder);
 // it matches) into zipBase + ".ZIP". `onOrAfterDate` ("M/d/yyyy", or blank) leaves out
 // older files; `excludeSpec` (blank: none) leaves out matching names. Nothing happens for
 // a blank or missing list file. zipBase comes back as the zip's name without folder.
-// True when the zip was written.
+// Kept paths are taken relative to `pathsBase` when the list holds no wildcard line
+// (blank: the data folder). True when the zip was written.
 bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
-                    const QString& onOrAfterDate, bool preservePaths);
+                    const QString& onOrAfterDate, bool preservePaths, const QString& pathsBase = QString());
 
 // Tests: a fixed clock (an invalid value restores the real one), and a fresh start of
 // the module state (events, component settings, counters, clock).

@@ -21,6 +21,13 @@
 #include "hubexport/pellHub_Snd_QtyOnHand.h"
 #include "hubexport/pellHub_Snd_Transfers.h"
 #include "hubexport/pellHub_Snd_UPC.h"
+// Matrix groups, AR codes, internal use codes, hot keys, pictures and user files.
+#include "hubexport/pellHub_Snd_ArCodes.h"
+#include "hubexport/pellHub_Snd_Files.h"
+#include "hubexport/pellHub_Snd_HotKey.h"
+#include "hubexport/pellHub_Snd_InternalUseCodes.h"
+#include "hubexport/pellHub_Snd_Matrix.h"
+#include "hubexport/pellHub_Snd_Pictures.h"
 
 namespace pellHubExports {
 
@@ -47,6 +54,13 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellHub_Snd_QtyOnHand::kind().taskCode, pellHub_Snd_QtyOnHand::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_ConsolidatedSales::kind().taskCode, pellHub_Snd_ConsolidatedSales::RunTask);
     pellTask::gp_RegisterTask(pellHub_Snd_Transfers::kind().taskCode, pellHub_Snd_Transfers::RunTask);
+    // Matrix groups, AR codes, internal use codes, hot keys, pictures and user files.
+    pellTask::gp_RegisterTask(pellHub_Snd_Matrix::kind().taskCode, pellHub_Snd_Matrix::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_ArCodes::kind().taskCode, pellHub_Snd_ArCodes::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_InternalUseCodes::kind().taskCode, pellHub_Snd_InternalUseCodes::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_HotKey::kind().taskCode, pellHub_Snd_HotKey::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Pictures::kind().taskCode, pellHub_Snd_Pictures::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Snd_Files::kind().taskCode, pellHub_Snd_Files::RunTask);
 }
 
 }  // namespace pellHubExports

@@ -1,11 +1,14 @@
 #include "hubexport/pellHub_Snd_Frame.h"
 
+#include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_Packed.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
+#include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
@@ -19,7 +22,11 @@
 #include "station/clsDataPath.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -52,6 +59,9 @@ constexpr int kPageRows = 5000;
 constexpr qint64 kRowsPerYield = 1000;
 // The error number of a kind whose table has no module (a program that did not register it).
 constexpr int kNoTableModule = 3146;
+// Bytes read at a time, and lines between two yields, while a text file is passed on.
+constexpr qint64 kCopyChunk = 64 * 1024;
+constexpr qint64 kLinesPerYield = 200;
 
 }  // namespace
 
@@ -122,7 +132,9 @@ bool HubExport::RunTask() {
     QString error;
     try {
         OpenTables();
-        if (kind_.showHeader) pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + what_, kind_.site);
+        if (kind_.showHeader)
+            pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + (kind_.header.isEmpty() ? what_ : kind_.header),
+                                        kind_.site);
         pellLog::ShowLookingFor(kind_.what);
         ok = SendToStores();
     } catch (const zolRuntimeError& e) {
@@ -523,13 +535,251 @@ bool HubExport::ExportOrderedStore(const QString& store, const QString& conditio
 }
 
 bool HubExport::WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
-                             const zolDBRK_Frame::TableModule& record) {
-    QFile* out = files[0].device();
+                             const zolDBRK_Frame::TableModule& record, size_t file) {
+    QFile* out = files[file].device();
     if (!out || !pellRecordCodec::SectionWriter(*out).section(layout, record)) {
-        files[0].fail();
+        files[file].fail();
         return false;
     }
     return true;
+}
+
+// ---- Steps several kinds share -------------------------------------------------------------
+
+void HubExport::DeleteOldExports(const QString& code, const QString& store) const {
+    const QString folder = p_.exportFolder;
+    for (const QString& name : rk_FileSearch::gfa_FindFiles(BaseName(code, store) + QStringLiteral(".*")))
+        QFile::remove(rk_Files::gfs_AddBackslash(rk_Files::gfs_RealPath(rk_Files::gfs_RemoveBackslash(folder))) + name);
+}
+
+qint64 HubExport::CopyLines(const QString& source, pellSendFiles::ExchangeFile* out, const LineCopy& how,
+                            bool& stopped, int* leftOver) const {
+    stopped = false;
+    if (leftOver) *leftOver = 0;
+    QFile in(rk_Files::gfs_RealPath(source));
+    if (!in.open(QIODevice::ReadOnly)) return -1;
+    const int per = std::max(1, how.linesPerRecord);
+    QList<QByteArray> record;
+    qint64 records = 0;
+    qint64 lines = 0;
+    // A record is shown, then written; a Stop seen in between leaves it unwritten.
+    auto put = [&](const QByteArray& line) {
+        if (++lines % kLinesPerYield == 0) pellDisplay::yieldOnce();
+        record << line;
+        if (record.size() < per) return true;
+        if (how.shown) {
+            QStringList text;
+            for (const QByteArray& l : record) text << rk_Ansi::decode(l);
+            pellLog::ShowActivity(how.shown(text), false);
+        }
+        if (G::gbCancel) {
+            stopped = true;
+            return false;
+        }
+        if (out)
+            for (const QByteArray& l : record)
+                if (!out->write(l.constData(), l.size()) || !out->write("\r\n", 2)) return false;
+        record.clear();
+        ++records;
+        return true;
+    };
+    QByteArray pending;
+    bool afterCr = false;
+    for (;;) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty()) break;
+        for (char c : chunk) {
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                if (!put(pending)) return stopped ? records : -1;
+                pending.clear();
+            } else {
+                pending += c;
+            }
+        }
+    }
+    if (in.error() != QFileDevice::NoError) return -1;
+    if (!pending.isEmpty() && !put(pending)) return stopped ? records : -1;
+    if (leftOver) *leftOver = static_cast<int>(record.size());
+    return records;
+}
+
+bool HubExport::ExportStoreLines(const QString& store, const QString& source, const LineCopy& how) {
+    if (!AcceptStore(store)) return false;
+    const QString base = BaseName(store);
+    const QString exp = base + QStringLiteral(".EXP");
+    pellSendFiles::ExchangeFile out(exp, kind_.files.front().append);
+    // A fresh file replaces an older one even when the source holds no line.
+    if (!kind_.files.front().append) out.device();
+    bool stopped = false;
+    const qint64 copied = CopyLines(source, &out, how, stopped);
+    if (stopped) return false;  // `out` is dropped unfinished: the old .EXP stays as it was
+    if (copied < 0 || !out.finish()) {
+        pellLog::ShowActivity(QStringLiteral("Unable to copy ") + source + QStringLiteral(" to ") + exp, true);
+        failed_ = true;
+        return false;
+    }
+    if (!pellSendFiles::HasBytes(exp)) {
+        rk_Files::gp_KillIfExists(exp);
+        return false;
+    }
+    const bool zipped = ZipExport(true, base);
+    if (!zipped) failed_ = true;  // the .EXP stays, and the next run adds to it (or replaces it)
+    return zipped;
+}
+
+// ---- Kinds that send a bundle of ordinary files ----------------------------------------------
+
+std::vector<BundleFile> HubExport::FilesInFolder(const QString& folder, const QString& spec, bool descend) {
+    std::vector<BundleFile> out;
+    const QString root = QFileInfo(rk_Files::gfs_RealPath(folder)).canonicalFilePath();
+    if (root.isEmpty() || !QFileInfo(root).isDir()) return out;
+    const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    auto skip = [](const QString& path) {
+        pellLog::ShowActivity(QStringLiteral("Skipped [") + path + QStringLiteral("]: it leads outside its folder"), true);
+    };
+    std::function<void(const QString&, const QString&)> walk = [&](const QString& dir, const QString& prefix) {
+        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                                                              QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& fi : entries) {
+            if (fi.isDir() || !rk_FileSearch::gfb_MatchesSpec(fi.fileName(), spec)) continue;
+            // A link counts as the file it names, which must lie in the folder itself (or,
+            // when the folder's sub-folders go too, in one of them).
+            const QString target = fi.canonicalFilePath();
+            const bool contained = !target.isEmpty() && target.startsWith(inside) &&
+                                   (descend || QFileInfo(target).absolutePath() == root);
+            if (!contained || !QFileInfo(target).isFile()) {
+                skip(fi.absoluteFilePath());
+                continue;
+            }
+            out.push_back({fi.absoluteFilePath(), prefix + fi.fileName()});
+        }
+        if (!descend) return;
+        for (const QFileInfo& fi : entries) {
+            if (!fi.isDir()) continue;
+            if (fi.isSymLink()) {
+                // Never followed: the folder it names is either outside or walked already.
+                if (!fi.canonicalFilePath().startsWith(inside)) skip(fi.absoluteFilePath());
+                continue;
+            }
+            walk(fi.absoluteFilePath(), prefix + fi.fileName() + QLatin1Char('/'));
+        }
+    };
+    walk(root, QString());
+    return out;
+}
+
+long HubExport::ZipBundle(const std::vector<BundleFile>& files, const QString& listFile, const QString& zipBase,
+                          bool keepPaths, const QString& onOrAfter) {
+    QDateTime from;
+    if (!onOrAfter.trimmed().isEmpty()) {
+        const auto day = rk_Conv::DateFromText(onOrAfter.trimmed());
+        if (!day) {
+            pellLog::ShowActivity(QStringLiteral("Export Error: Type mismatch [") + onOrAfter + QLatin1Char(']'), false);
+            return -1;
+        }
+        from = rk_Conv::OleToDateTime(*day);
+    }
+    // The zip routine reads a list of names (Windows-1252): only files it reads back as
+    // themselves, and new enough, go on it; with none the store gets no zip.
+    QByteArray list;
+    QString folder;
+    for (const BundleFile& f : files) {
+        const QByteArray name = rk_Ansi::encode(f.path);
+        if (rk_Ansi::decode(name) != f.path || f.path.contains(QLatin1Char('*')) || f.path.contains(QLatin1Char('?'))) {
+            pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: its name cannot be listed"), true);
+            continue;
+        }
+        if (from.isValid() && QFileInfo(f.path).lastModified() < from) continue;
+        if (folder.isEmpty() && keepPaths) folder = f.path.left(f.path.size() - f.entry.size());
+        list += name + "\r\n";
+    }
+    if (!rk_Files::gfb_SaveFileAtomic(listFile, list)) {
+        pellLog::ShowActivity(QStringLiteral("Export Error: Unable to write ") + listFile, false);
+        return -1;
+    }
+    if (list.isEmpty()) return 0;
+    QString base = zipBase;
+    pellCompression::glZipFileCount = 0;
+    pellCompression::ZipListedFiles(listFile, base, QString(), onOrAfter, keepPaths, rk_Files::gfs_RemoveBackslash(folder));
+    // Only a zip made now stands under the name: an earlier one was put aside first.
+    if (!pellCompression::gbZipStatusSeen || !rk_Files::gfb_FileExistsFso(zipBase + QStringLiteral(".ZIP"))) return -1;
+    return pellCompression::glZipFileCount;
+}
+
+void HubExport::FromStoreOrStore() {
+    if (p_.fromStore.trimmed().isEmpty()) p_.fromStore = param(QStringLiteral("STORE="));
+}
+
+// ---- Bundles of a folder's files -----------------------------------------------------------
+
+FolderBundleExport::FolderBundleExport(Kind kind, FolderBundle bundle)
+    : HubExport(std::move(kind)), bundle_(std::move(bundle)) {}
+
+Kind FolderBundleExport::KindOf(const QString& taskCode, const QString& what, const char* code) {
+    return Kind{
+        .taskCode = taskCode,
+        .what = what,
+        .site = QStringLiteral("STORE"),
+        .files = {SendFile::Of(code)},
+        .workList = false,
+        .showResult = false,
+        .returnsStoreResult = true,
+    };
+}
+
+void FolderBundleExport::ReadParameters() {
+    HubExport::ReadParameters();
+    FromStoreOrStore();
+}
+
+QString FolderBundleExport::ListPath() const {
+    const QString folder = bundle_.listInDataPath ? p_.dataFolder : goDataPath().DataPath();
+    return rk_Files::gfs_AddBackslash(folder) + bundle_.listName;
+}
+
+bool FolderBundleExport::SendToStores() {
+    if (G::gbCancel) return false;
+    const QString zipBase = p_.exportFolder + kind_.code();
+    const std::vector<BundleFile> files = FilesInFolder(p_.dataFolder, bundle_.spec, bundle_.descend);
+    if (files.empty() && !bundle_.nothingText.isEmpty()) {
+        pellMessage::ShowTaskResult(bundle_.nothingText, bundle_.nothingVerb, false);
+        return true;
+    }
+    if (!bundle_.process.isEmpty()) {
+        if (pellDisplay* d = pellDisplay::current()) d->setProcess(bundle_.process);
+        pellDisplay::yieldOnce();
+    }
+    QStringList stores;
+    if (!p_.store.isEmpty()) {
+        stores << pellMessage::FormatStoreNumber(p_.store);
+    } else {
+        bool opened = true;
+        stores = StoreListStores(&opened);
+        if (!opened) {
+            pellLog::ShowActivity(QStringLiteral("Export Error: Unable to read ") + pellStores::kStoreListFile, false);
+            return false;
+        }
+    }
+    const QString list = ListPath();
+    long count = 0;
+    for (const QString& store : stores) {
+        if (G::gbCancel) return false;
+        if (!AcceptStore(store)) continue;
+        count = ZipBundle(files, list, zipBase + store, bundle_.descend);
+        if (count < 0) return false;  // reported by the bundle step
+    }
+    const QString verb = QStringLiteral("Exported [") + list + QLatin1Char(']');
+    if (count > 0) {
+        pellMessage::ShowTaskResult(QString::number(count) + QLatin1Char(' ') + bundle_.word, verb, true);
+        return true;
+    }
+    pellMessage::ShowTaskResult(bundle_.word, verb, false);
+    return false;
 }
 
 }  // namespace pellHub_Snd_Frame

@@ -77,6 +77,7 @@ struct Kind {
     QString taskCode{};  // "HDEPTSND"
     QString title{};     // the task title: "Hub Send Departments"
     QString what{};      // the kind text: header "Exporting " + what, result what + " Exported"
+    QString header{};    // the header's text after "Exporting " when it is not `what`
     QString site = QStringLiteral("HUB");
     std::vector<SendFile> files{};  // the first carries the selected rows
     int table = -1;    // the table whose rows are sent (its module is the registry's)
@@ -117,6 +118,20 @@ struct Kind {
     bool returnsStoreResult = false;
 
     const QString& code() const { return files.front().code; }
+};
+
+// How HubExport::CopyLines passes a text file on. Lines travel in records of `linesPerRecord`; a
+// record the source ends inside is left out (`leftOver` tells how many lines).
+struct LineCopy {
+    int linesPerRecord = 1;
+    // The activity line (not logged) of a record, from its lines as text; unset: none.
+    std::function<QString(const QStringList& lines)> shown{};
+};
+
+// One bundle entry: the file on disk and its name in the zip ("/" between folders).
+struct BundleFile {
+    QString path;
+    QString entry;
 };
 
 class HubExport {
@@ -233,13 +248,85 @@ protected:
     // the zip was made.
     bool ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,
                             const QString& orderBy);
-    // Appends one section of the record to the store's first file; False (the file failed)
-    // when it could not be written.
+    // Appends one section of the record to the store's file `file` (the first by default);
+    // False (the file failed) when it could not be written.
     bool WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
-                      const zolDBRK_Frame::TableModule& record);
+                      const zolDBRK_Frame::TableModule& record, size_t file = 0);
+
+    // ---- Steps several kinds share ----
+    // Deletes the store's old exports of `code`: every file of the export folder whose name
+    // is <code><store> with any extension (the .EXP, the plain zip and any other), so that
+    // the store's files start empty.
+    void DeleteOldExports(const QString& code, const QString& store) const;
+
+    // Copies the lines of `source` onto `out` (nullptr: reads and shows them only), each
+    // as its bytes (never re-encoded) ended by CR LF; CR LF, a lone CR or a lone LF ends a
+    // source line, and a last line without an end counts. Yields to the window system as
+    // it goes. The records copied; -1 when the source cannot be read or `out` written;
+    // `stopped` tells a Stop, seen after a record was shown and before it was written.
+    qint64 CopyLines(const QString& source, pellSendFiles::ExchangeFile* out, const LineCopy& how, bool& stopped,
+                     int* leftOver = nullptr) const;
+    // One store of a kind that passes a text file on: the lines of `source` copied onto the
+    // store's first file (appending or fresh, as the kind says) and zipped when the file
+    // holds bytes (what a failed zip left included). A Stop zips nothing and drops what this
+    // run added; an empty file is deleted. True when the zip was made.
+    bool ExportStoreLines(const QString& store, const QString& source, const LineCopy& how);
+
+    // ---- Kinds that send a bundle of ordinary files ----
+    // The regular files of `folder` matching the wildcard `spec` (never hidden ones; with
+    // `descend`, those of its sub-folders too, entries relative to `folder`), each a file
+    // of `folder` (or a sub-folder) itself: a link that leads outside `folder` is left out
+    // and reported ("Skipped [<path>]: it leads outside its folder", activity and log).
+    static std::vector<BundleFile> FilesInFolder(const QString& folder, const QString& spec, bool descend);
+    // Zips `files` into <zip base>.ZIP through pellCompression::ZipListedFiles (an earlier
+    // unimported zip of the name is put aside first), the entries as given (`keepPaths`),
+    // those older than `onOrAfter` ("M/d/yyyy"; blank: every one) left out. The zip routine
+    // reads their names from `listFile`, written afresh (one full name a line). The
+    // entries the zip holds; 0 when there was nothing to zip (no zip made); -1 after an
+    // error (reported).
+    long ZipBundle(const std::vector<BundleFile>& files, const QString& listFile, const QString& zipBase,
+                   bool keepPaths, const QString& onOrAfter = QString());
+    // FROMSTORE=, and STORE= when that is blank (the bundle kinds read it so).
+    void FromStoreOrStore();
 
 private:
     void MarkSent(bool everyStoreExported);
+};
+
+// What a kind that bundles the files of its DATAPATH= folder sends.
+struct FolderBundle {
+    QString spec;               // the files: "HKSET*.SDF", "*.*"
+    bool descend = false;       // the sub-folders' files too, their paths kept in the zip
+    QString listName;           // the list the zip routine reads: "HBHKSND.LST"
+    bool listInDataPath = false;  // that list in the DATAPATH= folder (else the station's data folder)
+    QString word;               // the result word: "HotKey Files"
+    // Nothing to send: the result line's text and verb (shown with "No " in front; the run
+    // still succeeds); blank: an empty folder sends an empty bundle, and the run fails.
+    QString nothingText{}, nothingVerb{};
+    QString process{};          // the result line while the stores are zipped (blank: none)
+};
+
+// A kind that sends each target store (STORES.LST, none passed over, or the store the
+// task names) its DATAPATH= folder's files as <export folder><code><store>.ZIP, no .EXP.
+// The result line counts the entries of the last zip made: "3 HotKey Files Exported
+// [<list>]", or "No HotKey Files Exported [<list>]" (the run's result False) when it held
+// none. A Stop zips nothing more.
+class FolderBundleExport : public HubExport {
+public:
+    FolderBundleExport(Kind kind, FolderBundle bundle);
+    // The kind of such a task: site "STORE", its own result line, the stores' result.
+    static Kind KindOf(const QString& taskCode, const QString& what, const char* code);
+    void ReadParameters() override;
+    bool SendToStores() override;
+    const FolderBundle& bundle() const { return bundle_; }
+    // The list file the zip routine reads.
+    QString ListPath() const;
+
+protected:
+    void OpenTables() override {}  // no table
+
+private:
+    FolderBundle bundle_;
 };
 
 // The store numbers of STORES.LST in the program folder, each line's first four

@@ -98,11 +98,7 @@ void InventoryExport::OpenTables() {
 void InventoryExport::AfterRun() { zolDBRK_Notes::module().InitTable(kNotes, {goDataPath().DataPath()}); }
 
 void InventoryExport::deleteOldExports(const QString& store) {
-    if (!o_.onlyNotes()) {
-        QDir dir(p_.exportFolder);
-        for (const QString& f : dir.entryList({kind_.code() + store + QStringLiteral(".*")}, QDir::Files))
-            QFile::remove(dir.filePath(f));
-    }
+    if (!o_.onlyNotes()) DeleteOldExports(kind_.code(), store);
     if (o_.notes()) G::PurgeDuplicateNotes(BaseName(kind_.files[kItemNotes].code, store), QStringLiteral("I"));
 }
 

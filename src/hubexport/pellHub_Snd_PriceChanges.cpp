@@ -2,13 +2,9 @@
 
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
-#include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
-
-#include <QFile>
-#include <QStringDecoder>
 
 namespace G = pellGlobal;
 
@@ -17,49 +13,6 @@ namespace pellHub_Snd_PriceChanges {
 namespace {
 
 constexpr char kCode[] = "HBPC";
-constexpr qint64 kChunk = 64 * 1024;
-constexpr qint64 kLinesPerYield = 200;
-
-// folded into HubExport::CopyLines at merge
-bool CopyLines(const QString& sourcePath, pellSendFiles::ExchangeFile& out, bool& stopped) {
-    stopped = false;
-    QFile in(rk_Files::gfs_RealPath(sourcePath));
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QStringDecoder shown("windows-1252");
-    qint64 lines = 0;
-    // Each line goes on as its bytes (never re-encoded), ended by CR LF; CR LF, a lone CR
-    // or a lone LF ends a line in the source, and a last line without an end counts.
-    auto put = [&](const QByteArray& line) {
-        if (++lines % kLinesPerYield == 0) pellDisplay::yieldOnce();
-        pellLog::ShowActivity(shown(line), false);
-        if (G::gbCancel) {
-            stopped = true;
-            return false;
-        }
-        return out.write(line.constData(), line.size()) && out.write("\r\n", 2);
-    };
-    QByteArray pending;
-    bool afterCr = false;
-    for (;;) {
-        const QByteArray chunk = in.read(kChunk);
-        if (chunk.isEmpty()) break;
-        for (char c : chunk) {
-            if (c == '\n' && afterCr) {
-                afterCr = false;
-                continue;
-            }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                if (!put(pending)) return false;
-                pending.clear();
-            } else {
-                pending += c;
-            }
-        }
-    }
-    if (in.error() != QFileDevice::NoError) return false;
-    return pending.isEmpty() || put(pending);
-}
 
 }  // namespace
 
@@ -126,30 +79,10 @@ bool PriceChangesExport::ExportStore(const QString& store) {
 }
 
 bool PriceChangesExport::ExportList(const QString& store, const QString& list) {
-    if (!pellHub_Snd_Frame::IsSafeStoreText(store)) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        failed_ = true;
-        return false;
-    }
+    if (!AcceptStore(store)) return false;
     ShowHeader(true);
-    const QString base = BaseName(store);
-    const QString exp = base + QStringLiteral(".EXP");
-    pellSendFiles::ExchangeFile out(exp, kind_.files.front().append);
-    bool stopped = false;
-    const bool copied = CopyLines(list, out, stopped);
-    if (stopped) return false;  // `out` is dropped unfinished: the old .EXP stays as it was
-    if (!copied || !out.finish()) {
-        pellLog::ShowActivity(QStringLiteral("Unable to copy ") + list + QStringLiteral(" to ") + exp, true);
-        failed_ = true;
-        return false;
-    }
-    if (!pellSendFiles::HasBytes(exp)) {
-        rk_Files::gp_KillIfExists(exp);
-        return false;
-    }
-    const bool zipped = ZipExport(true, base);
-    if (!zipped) failed_ = true;  // the .EXP stays, and the next run adds to it
-    return zipped;
+    // Each line is shown as it stands.
+    return ExportStoreLines(store, list, {.shown = [](const QStringList& lines) { return lines.front(); }});
 }
 
 PriceChangesExport& exporter() {

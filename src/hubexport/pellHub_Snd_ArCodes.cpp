@@ -1,0 +1,93 @@
+#include "hubexport/pellHub_Snd_ArCodes.h"
+
+#include "common/rk_Files.h"
+#include "common/rk_Text.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "station/clsDataPath.h"
+
+#include <QFileInfo>
+
+namespace G = pellGlobal;
+
+namespace pellHub_Snd_ArCodes {
+
+namespace {
+
+constexpr int kLinesPerChange = 3;
+
+const pellHub_Snd_Frame::LineCopy& changeCopy() {
+    static const pellHub_Snd_Frame::LineCopy how{
+        .linesPerRecord = kLinesPerChange,
+        .shown = [](const QStringList& lines) { return lines.at(1) + QStringLiteral(" -> ") + lines.at(2); },
+    };
+    return how;
+}
+
+// True when both names stand for one file on disk.
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(rk_Files::gfs_RealPath(a)).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(rk_Files::gfs_RealPath(b)).canonicalFilePath();
+}
+
+}  // namespace
+
+const pellHub_Snd_Frame::Kind& kind() {
+    static const pellHub_Snd_Frame::Kind k{
+        .taskCode = QStringLiteral("HARCSND"),
+        .title = QStringLiteral("Hub Send AR Code Changes"),
+        .what = QStringLiteral("AR Code Changes"),
+        .files = {pellHub_Snd_Frame::SendFile::Of("HBAC", true)},
+        .workList = false,
+    };
+    return k;
+}
+
+ArCodesExport::ArCodesExport() : HubExport(pellHub_Snd_ArCodes::kind()) {}
+
+void ArCodesExport::ReadParameters() {
+    HubExport::ReadParameters();
+    importFolder_ = rk_Files::gfs_AddBackslash(
+        rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, QStringLiteral("IMPORTPATH="), QStringLiteral(" ")));
+    if (importFolder_.trimmed().isEmpty()) importFolder_ = rk_Files::gfs_AddBackslash(goDataPath().DataPath());
+}
+
+bool ArCodesExport::SendToStores() {
+    if (G::gbCancel || p_.store.isEmpty()) return false;
+    return ExportStore(pellMessage::FormatStoreNumber(p_.store));
+}
+
+bool ArCodesExport::ExportStore(const QString& store) {
+    if (!AcceptStore(store)) return false;
+    const QString name = kind_.code() + store + QStringLiteral(".EXP");
+    const QString source = importFolder_ + name;
+    const QString target = BaseName(store) + QStringLiteral(".EXP");
+    if (!rk_Files::gfb_FileExistsFso(source)) return false;
+    bool stopped = false;
+    int leftOver = 0;
+    if (sameFile(source, target)) {
+        // The changes are in the export already: read, never appended to themselves.
+        const qint64 whole = CopyLines(source, nullptr, changeCopy(), stopped);
+        return whole > 0 && !stopped;
+    }
+    pellSendFiles::ExchangeFile out(target, true);
+    const qint64 copied = CopyLines(source, &out, changeCopy(), stopped, &leftOver);
+    if (stopped) return false;  // `out` is dropped unfinished: the export stays as it was
+    if (copied < 0 || !out.finish()) {
+        pellLog::ShowActivity(QStringLiteral("Unable to copy ") + source + QStringLiteral(" to ") + target, true);
+        failed_ = true;
+        return false;
+    }
+    if (leftOver > 0) pellLog::ShowActivity(QStringLiteral("Incomplete AR Code Change Skipped"), true);
+    return copied > 0;
+}
+
+ArCodesExport& exporter() {
+    static ArCodesExport e;
+    return e;
+}
+
+bool RunTask() { return exporter().RunTask(); }
+
+}  // namespace pellHub_Snd_ArCodes

@@ -1,0 +1,44 @@
+#pragma once
+// Task HMTRXSND: the hub sends its matrix item groups to the stores. The groups whose
+// MatrixBuilt is True, in group number order, go as "[MATRIX GROUP]" sections (HBMG),
+// their axis values as "[MATRIX AXIS]" sections (HBMA) and the items of their cells as
+// "[MATRIX ITEM]" sections (HBMI, in the order of the cells' axis values), each file zipped
+// under its plain name. The groups to send are listed afresh at every run (HBMG.SND in
+// the program folder, one group number a line) and serve every store of it; the hub's
+// own line of STORES.LST is passed over. A store's old exports of the three names are
+// deleted before its files are written. Nothing is marked. No flagged group: nothing is
+// sent, and the result line says "No Matrix Group Exported".
+#include "hubexport/pellHub_Snd_Frame.h"
+#include "records/pellRecordCodec.h"
+
+namespace pellHub_Snd_Matrix {
+
+const pellHub_Snd_Frame::Kind& kind();
+
+// The three sections, as the stores read them.
+const pellRecordCodec::SectionLayout& groupSection();
+const pellRecordCodec::SectionLayout& axisSection();
+const pellRecordCodec::SectionLayout& itemSection();
+
+class MatrixExport : public pellHub_Snd_Frame::HubExport {
+public:
+    MatrixExport();
+    // The store's three files from the work list, and their zips; True when a group was
+    // written and every file written was zipped. A Stop zips nothing for the store.
+    bool ExportStore(const QString& store) override;
+
+protected:
+    // The three tables point at the data folder.
+    void OpenTables() override;
+
+private:
+    // The current group's axis and item sections; False when a file could not be written
+    // or a table not read.
+    bool WriteAxisSections(StoreFiles& files, qint32 group);
+    bool WriteItemSections(StoreFiles& files, qint32 group);
+};
+
+MatrixExport& exporter();
+bool RunTask();
+
+}  // namespace pellHub_Snd_Matrix

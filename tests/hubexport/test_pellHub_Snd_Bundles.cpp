@@ -1,0 +1,164 @@
+// The kinds that send a bundle of ordinary files, read back by Info-ZIP as the outside
+// witness. HHOTKSND: the hot-key sets of the DATAPATH= folder. HPICTURESND: the picture
+// folder and its sub-folders, paths kept. HFILESND: the user's list, LIST=, FILE= and
+// USEDATE=, and HFILESND.SET moved on only when every store got what it was due. A file
+// whose link leads outside its folder never goes.
+#include "hubSectionsFixture.h"
+
+#include <QDate>
+
+using namespace hubExportTest;
+
+class Bundles : public HubSectionsTest {
+protected:
+    // The entry names of a zip of the export folder as `unzip -Z1` lists them, sorted.
+    QStringList listed(const QString& zipName) {
+        QProcess p;
+        p.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), outPath + QLatin1Char('/') + zipName});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << zipName.toStdString();
+        QStringList names = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        names.sort();
+        return names;
+    }
+    QString folder(const QString& name) {
+        const QString path = dir.file(name);
+        QDir().mkpath(path);
+        return path;
+    }
+    void dated(const QString& path, const QDate& day) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(day, QTime(10, 0)), QFileDevice::FileModificationTime));
+    }
+    QString setFile() const { return dataPath + QStringLiteral("/HFILESND.SET"); }
+};
+
+// A DATAPATH= away from the data folder: that folder's sets only, by their bare names.
+TEST_P(Bundles, HotKeySetsOfTheDataPathFolder) {
+    const QString hk = folder(QStringLiteral("hotkeys"));
+    zolTest::writeAll(hk + QStringLiteral("/HKSET1.SDF"), "one");
+    zolTest::writeAll(hk + QStringLiteral("/hkset2.sdf"), "two");
+    zolTest::writeAll(hk + QStringLiteral("/NOTES.TXT"), "no");
+    QDir().mkpath(hk + QStringLiteral("/old"));
+    zolTest::writeAll(hk + QStringLiteral("/old/HKSET3.SDF"), "deeper: no");
+    zolTest::writeAll(dataPath + QStringLiteral("/HKSET9.SDF"), "the data folder's: no");
+    const QString outside = folder(QStringLiteral("elsewhere")) + QStringLiteral("/HKSET7.SDF");
+    zolTest::writeAll(outside, "secret");
+    ASSERT_TRUE(QFile::link(outside, hk + QStringLiteral("/HKSET7.SDF")));
+    EXPECT_TRUE(dispatch(QStringLiteral("HHOTKSND"),
+                         QStringLiteral("TOSTORE=12 DATAPATH=") + hk + QStringLiteral(" EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), QStringList{QStringLiteral("HBHK0012.ZIP")});
+    EXPECT_EQ(listed(QStringLiteral("HBHK0012.ZIP")), (QStringList{"HKSET1.SDF", "hkset2.sdf"}));
+    EXPECT_EQ(unzipped(QStringLiteral("HBHK0012.ZIP"), QStringLiteral("HKSET1.SDF")), QByteArray("one"));
+    EXPECT_TRUE(log().contains("HHOTKSND Skipped [" + (hk + QStringLiteral("/HKSET7.SDF")).toUtf8() +
+                               "]: it leads outside its folder\r\n"))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains("HHOTKSND 2 HotKey Files Exported [" + hk.toUtf8() + "/HBHKSND.LST]\r\n"))
+        << log().toStdString();
+    EXPECT_EQ(display.status[0], QStringLiteral("Exporting HotKey Files..."));
+    EXPECT_EQ(display.status[1], QStringLiteral("STORE"));
+}
+
+TEST_P(Bundles, NoHotKeySetSendsNothingAndSucceeds) {
+    writeStoreList("  12\r\n");
+    EXPECT_TRUE(dispatch(QStringLiteral("HHOTKSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    EXPECT_TRUE(files(outPath).isEmpty());
+    EXPECT_TRUE(log().contains("HHOTKSND No There's no files to export Exported [HOTKEYS]\r\n")) << log().toStdString();
+}
+
+// Sub-folders keep their paths with "/"; a link to a file or a folder outside is left out.
+TEST_P(Bundles, PicturesKeepTheirFoldersAndNeverLeaveThem) {
+    const QString pics = folder(QStringLiteral("pics"));
+    QDir().mkpath(pics + QStringLiteral("/a"));
+    zolTest::writeAll(pics + QStringLiteral("/a/b.jpg"), "jpeg");
+    const QString outside = folder(QStringLiteral("private"));
+    zolTest::writeAll(outside + QStringLiteral("/passwd"), "secret");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/passwd"), pics + QStringLiteral("/c.jpg")));
+    ASSERT_TRUE(QFile::link(outside, pics + QStringLiteral("/d")));
+    writeStoreList("  12\r\n   1\r\n");
+    EXPECT_TRUE(dispatch(QStringLiteral("HPICTURESND"),
+                         QStringLiteral("DATAPATH=") + pics + QStringLiteral(" EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), (QStringList{"HBPT0001.ZIP", "HBPT0012.ZIP"})) << "the hub's own store too";
+    EXPECT_EQ(listed(QStringLiteral("HBPT0012.ZIP")), QStringList{QStringLiteral("a/b.jpg")});
+    EXPECT_EQ(unzipped(QStringLiteral("HBPT0012.ZIP"), QStringLiteral("a/b.jpg")), QByteArray("jpeg"));
+    EXPECT_EQ(display.allActivity.filter(QStringLiteral("leads outside its folder")).size(), 2);
+    EXPECT_TRUE(log().contains("HPICTURESND 1 Pictures Exported [")) << log().toStdString();
+}
+
+// LIST= writes the two-line list of the task folder, and both files go.
+TEST_P(Bundles, UserFilesOfAListGivenInTheTask) {
+    const QString f = folder(QStringLiteral("forms"));
+    zolTest::writeAll(f + QStringLiteral("/ORDER.DOC"), "order");
+    zolTest::writeAll(f + QStringLiteral("/A.TXT"), "a");
+    QDir().mkpath(f + QStringLiteral("/sub"));
+    zolTest::writeAll(f + QStringLiteral("/sub/B.TXT"), "a pattern never descends");
+    EXPECT_TRUE(dispatch(QStringLiteral("HFILESND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath +
+                                                         QStringLiteral(" LIST=") + f + QStringLiteral("/*.TXT;") + f +
+                                                         QStringLiteral("/ORDER.DOC")));
+    EXPECT_EQ(zolTest::readAll(dataPath + QStringLiteral("/UFILES.UFL")),
+              (f + QStringLiteral("/*.TXT\r\n") + f + QStringLiteral("/ORDER.DOC")).toUtf8());
+    EXPECT_EQ(files(outPath), QStringList{QStringLiteral("HBUF0012.ZIP")});
+    EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), (QStringList{"A.TXT", "ORDER.DOC"}));
+    EXPECT_TRUE(log().contains("HFILESND 2 User Files Exported [" + dataPath.toUtf8() + "/UFILES.UFL]\r\n"))
+        << log().toStdString();
+    EXPECT_EQ(zolTest::readAll(setFile()), QByteArray("[PRIORDATE]12/14/2026\r\n"));
+}
+
+// USEDATE=Y: only files dated on or after the day of the last send; an entry with ".." and
+// a link leading out of its folder are left out and reported.
+TEST_P(Bundles, UserFilesSinceTheLastSend) {
+    const QString f = folder(QStringLiteral("prices"));
+    zolTest::writeAll(f + QStringLiteral("/OLD.TXT"), "old");
+    zolTest::writeAll(f + QStringLiteral("/NEW.TXT"), "new");
+    zolTest::writeAll(f + QStringLiteral("/DAY.TXT"), "on the day");
+    dated(f + QStringLiteral("/OLD.TXT"), QDate(2026, 12, 1));
+    dated(f + QStringLiteral("/NEW.TXT"), QDate(2026, 12, 12));
+    dated(f + QStringLiteral("/DAY.TXT"), QDate(2026, 12, 10));
+    const QString outside = folder(QStringLiteral("private")) + QStringLiteral("/KEY.TXT");
+    zolTest::writeAll(outside, "secret");
+    ASSERT_TRUE(QFile::link(outside, f + QStringLiteral("/LINK.TXT")));
+    zolTest::writeAll(dataPath + QStringLiteral("/UFILES.UFL"),
+                      (f + QStringLiteral("/*.TXT\r\n") + f + QStringLiteral("/../private/KEY.TXT\r\n")).toUtf8());
+    zolTest::writeAll(setFile(), "[PRIORDATE]12/10/2026\r\n");
+    writeStoreList("  12\r\n   1\r\n");
+    EXPECT_TRUE(dispatch(QStringLiteral("HFILESND"), QStringLiteral("USEDATE=Y EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), QStringList{QStringLiteral("HBUF0012.ZIP")}) << "the hub's own store is passed over";
+    EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), (QStringList{"DAY.TXT", "NEW.TXT"}));
+    EXPECT_EQ(display.allActivity.filter(QStringLiteral("leads outside its folder")).size(), 2);
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Exporting Files: On or After 12/10/2026")));
+    EXPECT_EQ(zolTest::readAll(setFile()), QByteArray("[PRIORDATE]12/14/2026\r\n"));
+
+    // USEDATE=y is no switch: every listed file goes.
+    QFile::remove(outPath + QStringLiteral("/HBUF0012.ZIP"));
+    EXPECT_TRUE(dispatch(QStringLiteral("HFILESND"), QStringLiteral("TOSTORE=12 USEDATE=y EXPORTPATH=") + outPath));
+    EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), (QStringList{"DAY.TXT", "NEW.TXT", "OLD.TXT"}));
+}
+
+// FILE= names a file of the task folder only; a store whose zip fails keeps the old day.
+TEST_P(Bundles, UserFileRefusalsAndFailuresKeepTheDay) {
+    const QString f = folder(QStringLiteral("forms"));
+    zolTest::writeAll(f + QStringLiteral("/A.TXT"), "a");
+    zolTest::writeAll(setFile(), "[PRIORDATE]12/1/2026\r\n");
+    for (const char* name : {"sub/MY.UFL", "../MY.UFL", "/tmp/MY.UFL"}) {
+        SCOPED_TRACE(name);
+        display.allActivity.clear();
+        EXPECT_FALSE(dispatch(QStringLiteral("HFILESND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath +
+                                                              QStringLiteral(" FILE=") + QLatin1String(name) +
+                                                              QStringLiteral(" LIST=") + f + QStringLiteral("/A.TXT")));
+        EXPECT_FALSE(display.allActivity.filter(QStringLiteral("Export Error: ")).isEmpty());
+        EXPECT_TRUE(files(outPath).isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("MY.UFL"))));
+        EXPECT_FALSE(QFile::exists(dataPath + QStringLiteral("/sub/MY.UFL")));
+    }
+    // Store 15's zip cannot be made (an older one stands where it would be put aside).
+    zolTest::writeAll(dataPath + QStringLiteral("/MY.UFL"), (f + QStringLiteral("/A.TXT")).toUtf8());
+    zolTest::writeAll(outPath + QStringLiteral("/HBUF0015.ZIP"), "older");
+    zolTest::writeAll(outPath + QStringLiteral("/HBUF0015.ZIP12141530OLD"), "older still");
+    writeStoreList("  12\r\n  15\r\n");
+    dispatch(QStringLiteral("HFILESND"), QStringLiteral("FILE=MY.UFL EXPORTPATH=") + outPath);
+    EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), QStringList{QStringLiteral("A.TXT")});
+    EXPECT_EQ(zolTest::readAll(setFile()), QByteArray("[PRIORDATE]12/1/2026\r\n")) << "store 15 is still due";
+}
+
+ZOL_ON_EVERY_ENGINE(Bundles);
