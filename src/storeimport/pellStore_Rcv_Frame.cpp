@@ -129,14 +129,17 @@ bool StoreImport::ImportFile() {
     return handled && allImported;
 }
 
-StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
+bool StoreImport::OpenTables() {
     const int t = kind_.table;
-    if (t >= 0) {
-        zolDBRK_Frame::TableModule& m = Module();
-        m.InitTable(t, zolDBRK_Frame::InitArgs{p_.dataFolder, m.perStore ? p_.targetStore : QString(), {}, {}});
-        // The table cannot be opened: the package waits, untouched, for the next run.
-        if (!M::OpenTable(t)) return PackageResult::Skipped;
-    }
+    if (t < 0) return true;
+    zolDBRK_Frame::TableModule& m = Module();
+    m.InitTable(t, zolDBRK_Frame::InitArgs{p_.dataFolder, m.perStore ? p_.targetStore : QString(), {}, {}});
+    return M::OpenTable(t);
+}
+
+StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
+    // The table cannot be opened: the package waits, untouched, for the next run.
+    if (!OpenTables()) return PackageResult::Skipped;
 
     const QString zipName = QFileInfo(zipPath).fileName();
     const QString digits = StoreDigits(p_.targetStore);

@@ -128,6 +128,10 @@ public:
     // handled and every package handled was imported; False when none was listed, one
     // failed, the run was stopped or ended on an error.
     virtual bool ImportFile();
+    // Points the kind's table at this run's database (a store's own table at TOSTORE='s)
+    // and opens it; a kind that writes other tables prepares them too. False leaves the
+    // package untouched for the next run.
+    virtual bool OpenTables();
     // Expands the package's payload (only <code><store>.EXP) into `workFolder`; False
     // when the expansion failed (the zip helper has shown why).
     virtual bool UnzipImport(const QString& zipPath, const QString& workFolder);
