@@ -6,6 +6,8 @@
 
 #include "common/rk_Ansi.h"
 #include "exchange/pellGlobal.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Store.h"
 
 using namespace storeUploadTest;
 
@@ -288,6 +290,30 @@ TEST_P(POUploads, AFailedZipLeavesEveryFlag) {
     EXPECT_EQ(lines(), QStringList{"A1|1|Y"});
     EXPECT_EQ(transfers(), QStringList{"00001X0012|D|Y"});
     EXPECT_TRUE(shown(QStringLiteral("No Store #12 Purchase Orders Exported")));
+}
+
+// Without TOSTORE= the store list is written anew from the Stores table and each store due
+// today receives its own lines.
+TEST_P(POUploads, DirectTransfersGoToEachStoreOfTheDaysList) {
+    R::Register(pellGlobal::kStoresTable, zolDBRK_Store::module());
+    R::registry().install();
+    zolDBRK_Store::module().InitTable(pellGlobal::kStoresTable, {dataPath});
+    for (const QString& n : {"  12", "  13", "  14", "  15"})
+        exec(QStringLiteral("INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port) "
+                            "VALUES (?, ?, 'Su Mo Tu We Th Fr Sa', 0, 0, 0, 0)"),
+             {n, QStringLiteral("Store ") + n.trimmed()});
+    zolDBRK_Common::gCommonRec.StoreNumber = 12;
+    transfer(QStringLiteral("00001X0012"), QStringLiteral("13"), 1, QStringLiteral("D"), QStringLiteral("Y"));
+    transfer(QStringLiteral("00002X0012"), QStringLiteral("14"), 2, QStringLiteral("D"), QStringLiteral("Y"));
+    transfer(QStringLiteral("00003X0012"), QStringLiteral("13"), 3, QStringLiteral("S"), QStringLiteral("Y"));
+    EXPECT_TRUE(run(QStringLiteral("SXFDSND"), QString()));
+    EXPECT_EQ(files(xPath), (QStringList{"HBXD" + stamp() + "0013.ZIP", "HBXD" + stamp() + "0014.ZIP"}));
+    EXPECT_EQ(sectionsOf(payloadOf("HBXD" + stamp() + "0013.ZIP", QStringLiteral("HBXD0013.EXP"))), QStringList{"T:00001X0012"});
+    EXPECT_EQ(sectionsOf(payloadOf("HBXD" + stamp() + "0014.ZIP", QStringLiteral("HBXD0014.EXP"))), QStringList{"T:00002X0012"});
+    EXPECT_EQ(transfers(), (QStringList{"00001X0012|C|", "00002X0012|C|", "00003X0012|S|Y"}));
+    EXPECT_TRUE(shown(QStringLiteral("Store #13 Transfers Direct Store to Store Exported")));
+    EXPECT_TRUE(shown(QStringLiteral("No Store #15 Transfers Direct Store to Store Exported")));
+    R::registry().Unregister(pellGlobal::kStoresTable);
 }
 
 ZOL_ON_EVERY_ENGINE(POUploads);
