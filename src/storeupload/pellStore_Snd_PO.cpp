@@ -82,11 +82,10 @@ bool POUpload::ExportOne(const QString& storeText) {
     if (options_.perStore) pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + what, kind_.site);
     bool ok = false;
     const QString digits = pellStore_Rcv_Frame::StoreDigits(storeText);
-    if (G::gbCancel) {
-    } else if (digits.isEmpty()) {
+    if (digits.isEmpty()) {
         pellLog::ShowActivity(QStringLiteral("Invalid Store [") + storeText + QLatin1Char(']'), true);
         failed_ = true;
-    } else {
+    } else if (!G::gbCancel) {
         ok = ExportStore(digits);
     }
     if (options_.perStore) pellMessage::ShowTaskResult(what, QStringLiteral("Exported"), ok);
@@ -161,14 +160,14 @@ bool POUpload::ExportStore(const QString& store) {
         return false;
     }
     // The zip helper has shown why a zip failed; the payload and every flag stay.
-    if (!ZipExport(true, BaseName(store)) || !MarkSent(written, flaggedLines)) {
+    if (!ZipExport(true, BaseName(store)) || !MarkOrdersSent(written, flaggedLines)) {
         failed_ = true;
         return false;
     }
     return !stopped;
 }
 
-bool POUpload::MarkSent(const QStringList& heads, const std::vector<QVariantList>& lines) const {
+bool POUpload::MarkOrdersSent(const QStringList& heads, const std::vector<QVariantList>& lines) const {
     const QString headTable = M::gTableDefs().at(kHead).TableName, lineTable = M::gTableDefs().at(kLine).TableName;
     QString headMark;
     if (!options_.pollWalk) headMark = QStringLiteral(" SET SENTOUT = 'Y' WHERE PO = ?");

@@ -52,7 +52,7 @@ private:
     // The heads selected for the store, in the order of the file.
     bool SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads) const;
     // Marks the heads and lines written, in one transaction; False (nothing marked) on an error.
-    bool MarkSent(const QStringList& heads, const std::vector<QVariantList>& lines) const;
+    bool MarkOrdersSent(const QStringList& heads, const std::vector<QVariantList>& lines) const;
     bool ExportOne(const QString& storeText);
 
     Options options_;

@@ -146,6 +146,12 @@ TEST_P(POUploads, AHeadAndItsLineAreWrittenInTheLayoutsLineByLine) {
 TEST_P(POUploads, ATransferLineIsWrittenInTheUploadAndTheDirectLayouts) {
     transfer(QStringLiteral("00001X0012"), QStringLiteral("13"), 1234, QStringLiteral("S"), QStringLiteral("Y"));
     transfer(QStringLiteral("00002X0012"), QStringLiteral("13"), 1234, QStringLiteral("D"), QStringLiteral("Y"));
+    transfer(QStringLiteral("00003X0012"), QStringLiteral("13"), 99, QStringLiteral("S"), QStringLiteral("Y"));
+    zolDBRK_Inventory::module().ClearRecord();
+    zolDBRK_Inventory::gInventoryRec.SL = QStringLiteral("W-5");
+    zolDBRK_Inventory::gInventoryRec.RecordNum = 1234;
+    zolDBRK_Inventory::gInventoryRec.Description = QStringLiteral("WIDGET");
+    ASSERT_TRUE(M::InsertRecord(R::tblInventory));
     EXPECT_TRUE(run(QStringLiteral("SXFRSND"), QStringLiteral("FROMSTORE=12")));
     EXPECT_TRUE(run(QStringLiteral("SXFDSND"), QStringLiteral("TOSTORE=13")));
     const QStringList common{"12  ", "W-5            ", " 5", " 2.5", "13  ", "PO1     ", "20261201", "20261202", "CLERK   "};
@@ -155,11 +161,14 @@ TEST_P(POUploads, ATransferLineIsWrittenInTheUploadAndTheDirectLayouts) {
                                QStringList{"D", " 1", "Y", "DIRECT FROM STORE 12 OK"};
     ASSERT_EQ(upload.size(), 15);
     ASSERT_EQ(direct.size(), 16);
-    EXPECT_EQ(payloadOf("STXF" + stamp() + "0012.ZIP", QStringLiteral("STXF0012.EXP")), crlf(upload));
+    QStringList other = upload;
+    other[1] = "00003X0012", other[3] = " 99 ";
+    EXPECT_EQ(payloadOf("STXF" + stamp() + "0012.ZIP", QStringLiteral("STXF0012.EXP")), crlf(upload + other));
     EXPECT_EQ(payloadOf("HBXD" + stamp() + "0013.ZIP", QStringLiteral("HBXD0013.EXP")), crlf(direct));
-    // No item of that number at this site: the description is blank.
-    EXPECT_TRUE(activity(QStringLiteral("00001X0012: 12   -> 13   ") + blanks(30) + QStringLiteral(" 2.5")))
+    // The item's description from this site's item table; blank for a number it lacks.
+    EXPECT_TRUE(activity(QStringLiteral("00001X0012: 12   -> 13   ") + fixed("WIDGET", 30) + QStringLiteral(" 2.5")))
         << display.allActivity.join(" | ").toStdString();
+    EXPECT_TRUE(activity(QStringLiteral("00003X0012: 12   -> 13   ") + blanks(30) + QStringLiteral(" 2.5")));
 }
 
 // ---- One table of upload cases ------------------------------------------------------------------
