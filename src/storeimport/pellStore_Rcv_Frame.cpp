@@ -207,14 +207,7 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
         const int at = reader.findSection(markers);
         if (at < 0) break;
         const Kind::Section& section = kind_.sections[size_t(at)];
-        const qint64 line = reader.lineNumber();
-        if (!reader.readValues(section.layout.values(), values)) {
-            RejectRow(kind_.what + QStringLiteral(": the ") + section.layout.marker() + QStringLiteral(" section at line ") +
-                          QString::number(line) + QStringLiteral(" of ") + PayloadName() +
-                          QStringLiteral(" is cut short by the end of the file - not imported"),
-                      tally);
-            break;
-        }
+        if (!ReadValues(reader, section.layout, values, tally)) break;
         if (!pellRecordCodec::ReadSection(m, section.layout, values))
             throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
                                                               kind_.what + QStringLiteral(" does not have"));
@@ -287,6 +280,17 @@ bool StoreImport::StoreRow(const std::function<bool()>& save, PackageTally& tall
     }
     pellLog::ShowActivity(line, true);
     if (!error.isEmpty()) pellMessage::ShowActivityIndented(error, true);
+    return false;
+}
+
+bool StoreImport::ReadValues(pellRecordCodec::SectionReader& reader, const pellRecordCodec::SectionLayout& layout,
+                             QStringList& values, PackageTally& tally) {
+    const qint64 line = reader.lineNumber();
+    if (reader.readValues(layout.values(), values)) return true;
+    RejectRow(kind_.what + QStringLiteral(": the ") + layout.marker() + QStringLiteral(" section at line ") +
+                  QString::number(line) + QStringLiteral(" of ") + PayloadName() +
+                  QStringLiteral(" is cut short by the end of the file - not imported"),
+              tally);
     return false;
 }
 

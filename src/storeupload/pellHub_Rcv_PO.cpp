@@ -104,14 +104,7 @@ void POImport::ReadPOPayload(QIODevice& payload, PackageTally& tally) {
         const bool isHead = at == 0;
         const pellRecordCodec::SectionLayout& layout = isHead ? headLayout : lineLayout;
         zolDBRK_Frame::TableModule& m = isHead ? H::module() : L::module();
-        const qint64 line = reader.lineNumber();
-        if (!reader.readValues(layout.values(), values)) {
-            RejectRow(kind_.what + QStringLiteral(": the ") + layout.marker() + QStringLiteral(" section at line ") +
-                          QString::number(line) + QStringLiteral(" of ") + PayloadName() +
-                          QStringLiteral(" is cut short by the end of the file - not imported"),
-                      tally);
-            break;
-        }
+        if (!ReadValues(reader, layout, values, tally)) break;
         pellRecordCodec::ReadSection(m, layout, values);
         if (isHead) {
             const QString po = leftAlignPO(m, H::gPOHeaderRec.PO);
