@@ -18,6 +18,7 @@
 #include "tables/zolDBRK_Upc.h"
 #include "../storeimport/storeImportFixture.h"
 #include "zolExchangeRunFixture.h"
+#include "zolProcess.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -187,6 +188,22 @@ protected:
     }
     QStringList files(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    // Runs the hub import `task` in a child process (HubImportChild.Imports) that stops
+    // dead half way, kills it and opens the database again, the tables registered.
+    void killHubImportHalfway(const QString& task) {
+        M::reset();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZOL_HUBIMP_CHILD_DIR"), dir.path());
+        env.insert(QStringLiteral("ZOL_HUBIMP_ENGINE"), GetParam());
+        env.insert(QStringLiteral("ZOL_HUBIMP_DB"), dbName);
+        env.insert(QStringLiteral("ZOL_HUBIMP_TASK"), task);
+        QByteArray out;
+        ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("HubImportChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out));
+        configure(GetParam(), dbName);
+        connect();
+        for (const auto& [t, m] : tables()) R::Register(t, *m);
+        R::registry().install();
     }
     QString stamp() const { return clock.toString(QStringLiteral("MMddhhmm")); }
     QString x(const QString& name) const { return xPath + QLatin1Char('/') + name; }

@@ -135,18 +135,7 @@ TEST_P(HubTest, AKilledPackageLeavesTheTableAsBeforeAndTheZipInPlace) {
     const QStringList before = punches();
     const QByteArray zip = zolTest::readAll(x(QStringLiteral("STTC121509000002.ZIP")));
 
-    M::reset();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("ZOL_HUBIMP_CHILD_DIR"), dir.path());
-    env.insert(QStringLiteral("ZOL_HUBIMP_ENGINE"), GetParam());
-    env.insert(QStringLiteral("ZOL_HUBIMP_DB"), dbName);
-    QByteArray out;
-    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("HubImportChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out));
-
-    configure(GetParam(), dbName);
-    connect();
-    for (const auto& [t, m] : tables()) R::Register(t, *m);
-    R::registry().install();
+    ASSERT_NO_FATAL_FAILURE(killHubImportHalfway(QStringLiteral("HTIMERCV")));
     EXPECT_EQ(punches(), before) << "no punch of the killed package stays";
     EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STTC121509000002.ZIP"))), zip) << "the package for the next run";
 

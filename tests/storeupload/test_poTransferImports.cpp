@@ -190,19 +190,7 @@ TEST_P(POImports, AKilledPackageLeavesTheCopyAsBeforeAndTheZipInPlace) {
     const QStringList headsBefore = heads("POHeader12"), linesBefore = lines("POLine12");
     const QByteArray zip = zolTest::readAll(x("STPO121509000012.ZIP"));
 
-    M::reset();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("ZOL_HUBIMP_CHILD_DIR"), dir.path());
-    env.insert(QStringLiteral("ZOL_HUBIMP_ENGINE"), GetParam());
-    env.insert(QStringLiteral("ZOL_HUBIMP_DB"), dbName);
-    env.insert(QStringLiteral("ZOL_HUBIMP_TASK"), QStringLiteral("HPORCV"));
-    QByteArray out;
-    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("HubImportChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out));
-
-    configure(GetParam(), dbName);
-    connect();
-    for (const auto& [t, m] : tables()) R::Register(t, *m);
-    R::registry().install();
+    ASSERT_NO_FATAL_FAILURE(killHubImportHalfway(QStringLiteral("HPORCV")));
     EXPECT_EQ(heads("POHeader12"), headsBefore) << "no head of the killed package stays";
     EXPECT_EQ(lines("POLine12"), linesBefore);
     EXPECT_EQ(zolTest::readAll(x("STPO121509000012.ZIP")), zip) << "the package for the next run";
