@@ -223,10 +223,14 @@ void SentRows::EndStore() {
 }
 
 bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, const QString& marked,
-                     const QString& sent) const {
+                     const QString& sent, const QString& alsoColumn, const QString& alsoValue) const {
     if (Empty()) return true;
+    const bool also = !alsoColumn.isEmpty();
     const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QStringLiteral(" SET ") + column +
-                         QStringLiteral(" = ? WHERE ") + column + QStringLiteral(" = ? AND ") + keyColumn + QLatin1Char(' ');
+                         QStringLiteral(" = ?") + (also ? QStringLiteral(", ") + alsoColumn + QStringLiteral(" = ?") : QString()) +
+                         QStringLiteral(" WHERE ") + column + QStringLiteral(" = ? AND ") + keyColumn + QLatin1Char(' ');
+    // The values ahead of the keys: the sent value, the other column's, the marked value.
+    const QVariantList lead = also ? QVariantList{sent, alsoValue, marked} : QVariantList{sent, marked};
     const bool tx = M::BeginTrans();
     bool ok = true;
     QVariantList listed;
@@ -235,13 +239,13 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
     auto flushList = [&] {
         if (listed.isEmpty() || !ok) return;
         if (array) {
-            M::ExecuteSQL(head + QStringLiteral("= ANY(?)"), {sent, marked, M::ArrayLiteral(listed)}, M::ExecMode::Data, &ok);
+            M::ExecuteSQL(head + QStringLiteral("= ANY(?)"), lead + QVariantList{M::ArrayLiteral(listed)}, M::ExecMode::Data, &ok);
             listed.clear();
             return;
         }
         QString marks = QStringLiteral("?,").repeated(listed.size());
         marks.chop(1);
-        M::ExecuteSQL(head + QStringLiteral("IN (") + marks + QLatin1Char(')'), QVariantList{sent, marked} + listed,
+        M::ExecuteSQL(head + QStringLiteral("IN (") + marks + QLatin1Char(')'), lead + listed,
                       M::ExecMode::Data, &ok);
         listed.clear();
     };
@@ -251,7 +255,7 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
         size_t end = at + 1;
         while (end < ints_.size() && ints_[end] == ints_[end - 1] + 1) ++end;
         if (end - at >= 3) {
-            M::ExecuteSQL(head + QStringLiteral("BETWEEN ? AND ?"), {sent, marked, ints_[at], ints_[end - 1]},
+            M::ExecuteSQL(head + QStringLiteral("BETWEEN ? AND ?"), lead + QVariantList{ints_[at], ints_[end - 1]},
                           M::ExecMode::Data, &ok);
         } else {
             for (size_t i = at; i < end; ++i) listed << ints_[i];

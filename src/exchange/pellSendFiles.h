@@ -106,9 +106,11 @@ public:
     void EndStore();
     bool Empty() const { return ints_.empty() && texts_.empty(); }
     // In one transaction, sets `column` to `sent` on the rows remembered whose `column`
-    // still holds `marked`, found by `keyColumn` of table slot t's SQL table. True when
-    // every statement ran (nothing is reset otherwise).
-    bool Reset(int t, const QString& keyColumn, const QString& column, const QString& marked, const QString& sent) const;
+    // still holds `marked`, found by `keyColumn` of table slot t's SQL table; on those rows
+    // `alsoColumn` (when given) becomes `alsoValue` too. True when every statement ran
+    // (nothing is reset otherwise).
+    bool Reset(int t, const QString& keyColumn, const QString& column, const QString& marked, const QString& sent,
+               const QString& alsoColumn = {}, const QString& alsoValue = {}) const;
 
 private:
     bool have_ = false;

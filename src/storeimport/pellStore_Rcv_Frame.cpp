@@ -269,14 +269,17 @@ bool StoreImport::ImportFile() {
     return handled && allImported;
 }
 
-StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
+bool StoreImport::OpenTables() {
     const int t = kind_.table;
-    if (t >= 0) {
-        zolDBRK_Frame::TableModule& m = Module();
-        m.InitTable(t, zolDBRK_Frame::InitArgs{p_.dataFolder, m.perStore ? p_.targetStore : QString(), {}, {}});
-        // The table cannot be opened: the package waits, untouched, for the next run.
-        if (!M::OpenTable(t)) return PackageResult::Skipped;
-    }
+    if (t < 0) return true;
+    zolDBRK_Frame::TableModule& m = Module();
+    m.InitTable(t, zolDBRK_Frame::InitArgs{p_.dataFolder, m.perStore ? p_.targetStore : QString(), {}, {}});
+    return M::OpenTable(t);
+}
+
+StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
+    // The table cannot be opened: the package waits, untouched, for the next run.
+    if (!OpenTables()) return PackageResult::Skipped;
 
     const QString zipName = QFileInfo(zipPath).fileName();
     const QString digits = StoreDigits(p_.targetStore);
@@ -344,14 +347,7 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
         const int at = reader.findSection(markers);
         if (at < 0) break;
         const Kind::Section& section = kind_.sections[size_t(at)];
-        const qint64 line = reader.lineNumber();
-        if (!reader.readValues(section.layout.values(), values)) {
-            RejectRow(kind_.what + QStringLiteral(": the ") + section.layout.marker() + QStringLiteral(" section at line ") +
-                          QString::number(line) + QStringLiteral(" of ") + PayloadName() +
-                          QStringLiteral(" is cut short by the end of the file - not imported"),
-                      tally);
-            break;
-        }
+        if (!ReadValues(reader, section.layout, values, tally)) break;
         if (!pellRecordCodec::ReadSection(m, section.layout, values))
             throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
                                                               kind_.what + QStringLiteral(" does not have"));
@@ -461,6 +457,17 @@ bool StoreImport::StoreRow(const std::function<bool()>& save, PackageTally& tall
     }
     pellLog::ShowActivity(line, true);
     if (!error.isEmpty()) pellMessage::ShowActivityIndented(error, true);
+    return false;
+}
+
+bool StoreImport::ReadValues(pellRecordCodec::SectionReader& reader, const pellRecordCodec::SectionLayout& layout,
+                             QStringList& values, PackageTally& tally) {
+    const qint64 line = reader.lineNumber();
+    if (reader.readValues(layout.values(), values)) return true;
+    RejectRow(kind_.what + QStringLiteral(": the ") + layout.marker() + QStringLiteral(" section at line ") +
+                  QString::number(line) + QStringLiteral(" of ") + PayloadName() +
+                  QStringLiteral(" is cut short by the end of the file - not imported"),
+              tally);
     return false;
 }
 

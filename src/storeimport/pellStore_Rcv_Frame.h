@@ -154,6 +154,10 @@ public:
     // handled and every package handled was imported; False when none was listed, one
     // failed, the run was stopped or ended on an error.
     virtual bool ImportFile();
+    // Points the kind's table at this run's database (a store's own table at TOSTORE='s)
+    // and opens it; a kind that writes other tables prepares them too. False leaves the
+    // package untouched for the next run.
+    virtual bool OpenTables();
     // Expands the package's payload (only <code><store>.EXP) into `workFolder`; False
     // when the expansion failed (the zip helper has shown why).
     virtual bool UnzipImport(const QString& zipPath, const QString& workFolder);
@@ -177,6 +181,10 @@ public:
     bool StoreRow(const std::function<bool()>& save, PackageTally& tally, const QString& failureText = {});
     // Reports a row that was read and cannot be saved (a partial record, a cut section).
     void RejectRow(const QString& text, PackageTally& tally);
+    // The value lines of the section whose marker was just read; False, the section
+    // rejected as cut short, when the file ends first.
+    bool ReadValues(pellRecordCodec::SectionReader& reader, const pellRecordCodec::SectionLayout& layout,
+                    QStringList& values, PackageTally& tally);
     // Yields to the window system now and then; False (and the tally stopped) once Stop
     // was pressed.
     bool KeepReading(PackageTally& tally);

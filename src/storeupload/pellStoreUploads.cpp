@@ -8,17 +8,24 @@
 #include "storeupload/pellHub_Rcv_Inventory.h"
 #include "storeupload/pellHub_Rcv_Names.h"
 #include "storeupload/pellHub_Rcv_Notes.h"
+#include "storeupload/pellHub_Rcv_PO.h"
 #include "storeupload/pellHub_Rcv_POHistory.h"
+#include "storeupload/pellHub_Rcv_PurchaseRequests.h"
 #include "storeupload/pellHub_Rcv_SalesCodes.h"
 #include "storeupload/pellHub_Rcv_TimeClock.h"
+#include "storeupload/pellHub_Rcv_Transfers.h"
 #include "storeupload/pellHub_Rcv_Upc.h"
 #include "storeupload/pellStore_Snd_ExceptionsHistory.h"
 #include "storeupload/pellStore_Snd_Files.h"
 #include "storeupload/pellStore_Snd_Inventory.h"
 #include "storeupload/pellStore_Snd_Names.h"
+#include "storeupload/pellStore_Snd_PO.h"
 #include "storeupload/pellStore_Snd_PO_History.h"
+#include "storeupload/pellStore_Snd_PurchaseRequests.h"
 #include "storeupload/pellStore_Snd_SalesCodes.h"
 #include "storeupload/pellStore_Snd_TimeClock.h"
+#include "storeupload/pellStore_Snd_TransferDirect.h"
+#include "storeupload/pellStore_Snd_Transfers.h"
 #include "storeupload/pellStore_Snd_Upc.h"
 
 namespace pellStoreUploads {
@@ -48,6 +55,13 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellStore_Snd_ExceptionsHistory::kind().kind.taskCode, pellStore_Snd_ExceptionsHistory::RunTask);
     pellTask::gp_RegisterTask(pellHub_Rcv_Exceptions::kind().kind.taskCode, pellHub_Rcv_Exceptions::RunTask);
     pellTask::gp_RegisterTask(QStringLiteral("HCONIRCV"), pellHub_Rcv_ConsolidatedInvt::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_PO::kind().kind.taskCode, pellStore_Snd_PO::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_PO::kind().kind.taskCode, pellHub_Rcv_PO::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_PurchaseRequests::kind().kind.taskCode, pellStore_Snd_PurchaseRequests::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_PurchaseRequests::kind().kind.taskCode, pellHub_Rcv_PurchaseRequests::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_Transfers::kind().kind.taskCode, pellStore_Snd_Transfers::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_Transfers::kind().kind.taskCode, pellHub_Rcv_Transfers::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_TransferDirect::kind().kind.taskCode, pellStore_Snd_TransferDirect::RunTask);
 }
 
 }  // namespace pellStoreUploads

@@ -103,7 +103,8 @@ bool StoreUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record)
 
 bool StoreUpload::MarkRowsSent() {
     if (kind_.markColumn.isEmpty() || (p_.sendAllOn() && !upload_.markWithSendAll)) return true;
-    return sent_.Reset(kind_.table, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kind_.marked, kind_.sent);
+    return sent_.Reset(kind_.table, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kind_.marked, kind_.sent,
+                       upload_.markAlsoColumn, upload_.markAlsoValue);
 }
 
 }  // namespace pellStore_Snd_Frame

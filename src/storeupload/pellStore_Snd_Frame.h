@@ -37,6 +37,10 @@ struct UploadKind {
     QString resultWhat{};
     // With SENDALL=Y, the activity line of each row written (unset: none).
     std::function<QString(const zolDBRK_Frame::TableModule&)> sendAllLine{};
+    // A second column the mark sets on the rows written, and its value (Poll blanked as
+    // a transfer line is completed); blank: only the mark column.
+    QString markAlsoColumn{};
+    QString markAlsoValue{};
 };
 
 class StoreUpload : public pellHub_Snd_Frame::HubExport {

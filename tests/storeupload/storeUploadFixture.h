@@ -11,7 +11,10 @@
 #include "storeupload/pellStoreUploads.h"
 #include "tables/zolDBRK_Exception.h"
 #include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_InvtXfer.h"
+#include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POHistory.h"
+#include "tables/zolDBRK_POLine.h"
 #include "tables/zolDBRK_TimeClock.h"
 #include "tables/zolDBRK_Upc.h"
 #include "../storeimport/storeImportFixture.h"
@@ -134,6 +137,18 @@ struct Item {
     }
 };
 
+// The tables of these kinds, as the run registers them.
+inline std::vector<std::pair<int, zolDBRK_Frame::TableModule*>> uploadTables() {
+    return {{R::tblTimeClock, &zolDBRK_TimeClock::module()},
+            {R::tblUpc, &zolDBRK_Upc::module()},
+            {R::tblPOHistory, &zolDBRK_POHistory::module()},
+            {R::tblInventory, &zolDBRK_Inventory::module()},
+            {R::tblPOHeader, &zolDBRK_POHeader::module()},
+            {R::tblPOLine, &zolDBRK_POLine::module()},
+            {R::tblInvtXfer, &zolDBRK_InvtXfer::module()},
+            {R::tblException, &zolDBRK_Exception::module()}};
+}
+
 class ExchangeTest : public zolEngineTest::ExchangeRunTest {
 protected:
     ExchangeTest(bool hub = false)
@@ -154,13 +169,7 @@ protected:
         pellHub_Snd_Frame::SetClockForTests({});
         ExchangeRunTest::TearDown();
     }
-    static std::vector<std::pair<int, zolDBRK_Frame::TableModule*>> tables() {
-        return {{R::tblTimeClock, &zolDBRK_TimeClock::module()},
-                {R::tblUpc, &zolDBRK_Upc::module()},
-                {R::tblPOHistory, &zolDBRK_POHistory::module()},
-                {R::tblInventory, &zolDBRK_Inventory::module()},
-                {R::tblException, &zolDBRK_Exception::module()}};
-    }
+    static std::vector<std::pair<int, zolDBRK_Frame::TableModule*>> tables() { return uploadTables(); }
     // Rows of a statement, each row's values as text without trailing blanks joined by "|".
     QStringList rows(const QString& sql) {
         QSqlQuery q(M::goConnection());

@@ -147,8 +147,8 @@ TEST_P(HubTest, AKilledPackageLeavesTheTableAsBeforeAndTheZipInPlace) {
 
 ZOL_ON_EVERY_ENGINE(HubTest);
 
-// The child of the kill tests: runs a hub import (the time clock's unless told) and stops
-// dead half way.
+// The child of the kill tests: runs a hub import (ZOL_HUBIMP_TASK, the time-clock import
+// when unset) and stops dead half way.
 TEST(HubImportChild, Imports) {
     const QByteArray root = qgetenv("ZOL_HUBIMP_CHILD_DIR");
     if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
@@ -162,8 +162,7 @@ TEST(HubImportChild, Imports) {
     ASSERT_TRUE(M::OpenDatabase());
     QString name;
     M::OpenConnection(name);
-    R::Register(R::tblTimeClock, zolDBRK_TimeClock::module());
-    R::Register(R::tblException, zolDBRK_Exception::module());
+    for (const auto& [t, m] : uploadTables()) R::Register(t, *m);
     R::registry().install();
     RecordingDisplay display;
     int lines = 0;
@@ -177,9 +176,8 @@ TEST(HubImportChild, Imports) {
     pellDisplay::install(&display);
     gbHubSite = true;
     pellStoreUploads::gp_RegisterTasks();
-    // The time-clock import, or the import the test names.
-    const QString task = QString::fromLocal8Bit(qgetenv("ZOL_HUBIMP_TASK"));
-    pellGlobal::gsTaskCode = task.isEmpty() ? QStringLiteral("HTIMERCV") : task;
+    const QByteArray task = qgetenv("ZOL_HUBIMP_TASK");
+    pellGlobal::gsTaskCode = task.isEmpty() ? QStringLiteral("HTIMERCV") : QString::fromLatin1(task);
     pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + base + QStringLiteral("/x");
     pellTask::DispatchTask(pellGlobal::gsTaskCode);
     std::printf("ZOL-CHILD-DONE\n");

@@ -1,0 +1,75 @@
+#include "storeupload/pellHub_Rcv_Transfers.h"
+
+#include "common/zolError.h"
+#include "exchange/pellExchangeKinds.h"
+#include "exchange/pellImportPackage.h"
+#include "exchange/pellLog.h"
+#include "records/pellDBRK_Interface.h"
+#include "tables/zolDBRK_InvtXfer.h"
+
+namespace X = zolDBRK_InvtXfer;
+
+namespace pellHub_Rcv_Transfers {
+
+namespace {
+
+using X::gInvtXferRec;
+
+// The key the hub finds a line by: XferID and InvUID.
+constexpr int kLineKey = 4;
+
+bool refused = false;  // the line being saved was refused for its store
+
+bool saveLine(pellStore_Rcv_Frame::StoreImport& i) {
+    auto& hub = static_cast<pellHub_Rcv_Frame::HubImport&>(i);
+    X::module().setFieldValue(QStringLiteral("Status"),
+                              gInvtXferRec.Status.trimmed() == QLatin1String(X::kSent) ? QLatin1String(X::kPendingReceive)
+                                                                                        : QLatin1String(""));
+    X::module().setFieldValue(QStringLiteral("Poll"), QString());
+    pellLog::ShowActivity(gInvtXferRec.XferID + QLatin1Char(' ') + gInvtXferRec.ItemID + QLatin1Char(' ') + gInvtXferRec.Status,
+                          false);
+    // A store sends only the lines it sent off.
+    refused = X::AlignedStore(gInvtXferRec.FromStore) != X::AlignedStore(hub.store());
+    if (refused)
+        throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed,
+                              QStringLiteral("The line is from store ") + gInvtXferRec.FromStore.trimmed() +
+                                  QStringLiteral(", not from store ") + hub.store() + QStringLiteral(" - refused"));
+    return hub.UpsertTelling(kLineKey);
+}
+
+// The block of an older file form: a "[PO Head]" marker and seven lines, read and passed
+// over whatever they hold.
+const pellRecordCodec::SectionLayout& legacyPOHead() {
+    static const pellRecordCodec::SectionLayout layout{QLatin1String(pellExchangeKinds::kPOHeadSection),
+                                                       std::vector<pellRecordCodec::LineSpec>(7, {QStringLiteral("Spare3")})};
+    return layout;
+}
+
+}  // namespace
+
+const pellHub_Rcv_Frame::HubKind& kind() {
+    static const pellHub_Rcv_Frame::HubKind k{
+        .kind = {.taskCode = QStringLiteral("HXFRRCV"),
+                 .header = QStringLiteral("Importing Completed Transfers"),
+                 .what = QStringLiteral("Completed Transfers"),
+                 .code = QLatin1String(pellExchangeKinds::kStoreTransfers),
+                 .table = pellDBRK_Interface::tblInvtXfer,
+                 .saveFailedText =
+                     [](const zolDBRK_Frame::TableModule&) {
+                         return QStringLiteral("Transfer [") + gInvtXferRec.XferID + QStringLiteral("] ") +
+                                (refused ? QStringLiteral("Refused") : importer().Operation() + QStringLiteral(" Failed"));
+                     },
+                 .sections = {{.layout = pellExchangeKinds::StoreTransferSection(), .save = saveLine},
+                              {.layout = legacyPOHead(), .skip = [](const zolDBRK_Frame::TableModule&) { return true; }}}},
+    };
+    return k;
+}
+
+pellHub_Rcv_Frame::HubImport& importer() {
+    static pellHub_Rcv_Frame::HubImport i(kind());
+    return i;
+}
+
+bool RunTask() { return importer().RunTask(); }
+
+}  // namespace pellHub_Rcv_Transfers

@@ -1,0 +1,202 @@
+#include "storeupload/pellStore_Snd_PO.h"
+
+#include "common/rk_Conv.h"
+#include "common/rk_Text.h"
+#include "exchange/pellDisplay.h"
+#include "exchange/pellExchangeKinds.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "storeimport/pellStore_Rcv_Frame.h"
+#include "tables/zolDBRK_POHeader.h"
+#include "tables/zolDBRK_POLine.h"
+
+namespace M = ZolDBRK_MSDE;
+namespace G = pellGlobal;
+namespace K = pellExchangeKinds;
+namespace H = zolDBRK_POHeader;
+namespace L = zolDBRK_POLine;
+
+namespace pellStore_Snd_PO {
+
+namespace {
+
+constexpr int kHead = pellDBRK_Interface::tblPOHeader;
+constexpr int kLine = pellDBRK_Interface::tblPOLine;
+
+// A head without a PO number can be neither found nor stored at the hub.
+const QString kNumbered = QStringLiteral("PO IS NOT NULL AND PO <> ''");
+
+}  // namespace
+
+const pellStore_Snd_Frame::UploadKind& kind() {
+    static const pellStore_Snd_Frame::UploadKind k{
+        .kind = {.taskCode = QStringLiteral("SPOSND"),
+                 .title = QStringLiteral("Store Send Purchase Orders"),
+                 .what = QStringLiteral("Purchase Orders"),
+                 .site = QStringLiteral("STORE"),
+                 .files = {pellHub_Snd_Frame::SendFile::Of(K::kStorePurchaseOrders)},
+                 .table = kHead,
+                 .workList = false,
+                 .showResult = false},  // each store shows its own
+    };
+    return k;
+}
+
+POUpload::POUpload(pellStore_Snd_Frame::UploadKind kind, Options options)
+    : StoreUpload(std::move(kind)), options_(options) {}
+
+void POUpload::ReadParameters() {
+    StoreUpload::ReadParameters();
+    everyOrder_ = false;
+    if (options_.pollWalk) return;
+    p_.sendAll.clear();
+    everyOrder_ = rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, QStringLiteral("FILE="), QStringLiteral(" ")).trimmed() ==
+                  QLatin1String("Y");
+}
+
+void POUpload::OpenTables() { module_ = &H::module(); }
+
+bool POUpload::SendToStores() {
+    if (!upload_.resultWhat.isEmpty()) what_ = upload_.resultWhat;
+    if (options_.perStore && p_.fromStore.trimmed().isEmpty()) {
+        bool opened = false;
+        const QStringList stores = pellHub_Snd_Frame::StoreListStores(&opened);
+        if (opened) {
+            bool result = false;
+            for (const QString& store : stores) {
+                if (G::gbCancel) break;
+                result = ExportOne(QString::number(store.toInt()));
+            }
+            return result;
+        }
+    }
+    return ExportOne(p_.fromStore);
+}
+
+bool POUpload::ExportOne(const QString& storeText) {
+    shown_ = storeText.trimmed();
+    const QString what = QStringLiteral("Store #") + shown_ + QStringLiteral(" Purchase Orders");
+    if (options_.perStore) pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + what, kind_.site);
+    bool ok = false;
+    const QString digits = pellStore_Rcv_Frame::StoreDigits(storeText);
+    if (digits.isEmpty()) {
+        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + storeText + QLatin1Char(']'), true);
+        failed_ = true;
+    } else if (!G::gbCancel) {
+        ok = ExportStore(digits);
+    }
+    if (options_.perStore) pellMessage::ShowTaskResult(what, QStringLiteral("Exported"), ok);
+    return ok;
+}
+
+bool POUpload::SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads) const {
+    QString rest = QStringLiteral(" WHERE Store = ? AND ") + kNumbered;
+    const bool pollMarks = options_.pollWalk && !p_.sendAllOn();
+    if (pollMarks) rest += QStringLiteral(" AND POLL = 'Y' ORDER BY PO");
+    else if (!options_.pollWalk && !everyOrder_)
+        rest += QStringLiteral(" AND POTYPE = 'S' AND (SENTOUT IS NULL OR SENTOUT <> 'Y') ORDER BY STATUS, PO");
+    else rest += QStringLiteral(" ORDER BY STATUS, PO");
+    return pellHub_Snd_Frame::ReadTableRows(kHead, rest, {store}, [&] {
+        heads.push_back(H::gPOHeaderRec);
+        return true;
+    });
+}
+
+bool POUpload::ExportStore(const QString& store) {
+    H::module().InitTable(kHead, {p_.dataFolder});
+    L::module().InitTable(kLine, {p_.dataFolder});
+    if (!M::OpenTable(kHead) || !M::OpenTable(kLine)) {
+        failed_ = true;
+        return false;
+    }
+    std::vector<POHeaderRecord> heads;
+    if (!SelectHeads(static_cast<qint16>(store.toInt()), heads)) {
+        failed_ = true;
+        return false;
+    }
+    // The poll walk sends a flagged line with its flag cleared, as it will stand once sent.
+    const bool pollMarks = options_.pollWalk && !p_.sendAllOn();
+    const pellRecordCodec::SectionLayout& lineLayout = K::POLineSection();
+    StoreFiles files = OpenStoreFiles(store);
+    QStringList written;
+    std::vector<QVariantList> flaggedLines;
+    bool ok = true, stopped = false;
+    for (const POHeaderRecord& head : heads) {
+        if (G::gbCancel) {
+            stopped = true;
+            break;
+        }
+        H::gPOHeaderRec = head;
+        const QString po = rk_Conv::RTrim(head.PO);
+        ok = WriteSection(files, K::POHeadSection(), H::module()) &&
+             pellHub_Snd_Frame::ReadTableRows(kLine, QStringLiteral(" WHERE PO = ? AND LineNum >= 1 ORDER BY LineNum"), {po},
+                                              [&] {
+                                                  if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y")) {
+                                                      flaggedLines.push_back({po, L::gPOLineRec.LineNum});
+                                                      L::module().setFieldValue(QStringLiteral("Poll"), QString());
+                                                  }
+                                                  return WriteSection(files, lineLayout, L::module());
+                                              });
+        if (!ok) break;
+        written << po;
+        if (options_.perStore)
+            pellLog::ShowActivity(QStringLiteral("POHeader: ") + head.PO + QStringLiteral(" Vencode: ") + head.VENDORCODE,
+                                  false);
+        pellDisplay::yieldOnce();
+    }
+    if (G::gbCancel) stopped = true;
+    if (!ok) {
+        files[0].discard();  // an older payload stays as it was, and so does every flag
+        failed_ = true;
+        return false;
+    }
+    if (written.isEmpty()) return false;  // a quiet night
+    if (!files.Finish()) {
+        pellLog::ShowActivity(QStringLiteral("Unable to write ") + files[0].path(), true);
+        failed_ = true;
+        return false;
+    }
+    // The zip helper has shown why a zip failed; the payload and every flag stay.
+    if (!ZipExport(true, BaseName(store)) || !MarkOrdersSent(written, flaggedLines)) {
+        failed_ = true;
+        return false;
+    }
+    return !stopped;
+}
+
+bool POUpload::MarkOrdersSent(const QStringList& heads, const std::vector<QVariantList>& lines) const {
+    const QString headTable = M::gTableDefs().at(kHead).TableName, lineTable = M::gTableDefs().at(kLine).TableName;
+    QString headMark;
+    if (!options_.pollWalk) headMark = QStringLiteral(" SET SENTOUT = 'Y' WHERE PO = ?");
+    else if (p_.sendAllOn()) headMark = QStringLiteral(" SET POLL = ? WHERE PO = ? AND POLL = 'Y'");
+    else headMark = QStringLiteral(" SET SENTOUT = 'Y', POLL = ? WHERE PO = ? AND POLL = 'Y'");
+    // A blank bound as a value is stored as the engine keeps blanks.
+    const QVariantList blank = options_.pollWalk ? QVariantList{QStringLiteral(" ")} : QVariantList{};
+    const bool tx = M::BeginTrans();
+    bool ok = tx;
+    for (const QString& po : heads) {
+        if (!ok) break;
+        M::ExecuteSQL(QStringLiteral("UPDATE ") + headTable + headMark, blank + QVariantList{po}, M::ExecMode::Data, &ok);
+    }
+    for (const QVariantList& line : lines) {
+        if (!ok) break;
+        M::ExecuteSQL(QStringLiteral("UPDATE ") + lineTable + QStringLiteral(" SET Poll = ? WHERE PO = ? AND LineNum = ? AND Poll = 'Y'"),
+                      QVariantList{QStringLiteral(" ")} + line, M::ExecMode::Data, &ok);
+    }
+    if (ok) ok = M::EndTrans();
+    else if (tx) M::AbortTrans();
+    if (!ok) pellLog::ShowActivity(QStringLiteral("Unable to mark the purchase orders sent"), true);
+    return ok;
+}
+
+POUpload& uploader() {
+    static POUpload u(kind(), Options{});
+    return u;
+}
+
+bool RunTask() { return uploader().RunTask(); }
+
+}  // namespace pellStore_Snd_PO

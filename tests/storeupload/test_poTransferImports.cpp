@@ -1,0 +1,205 @@
+// The hub's imports of the stores' purchase orders, purchase requests and completed
+// transfers through the dispatcher: closed rows kept, the store's numbered copies
+// whatever the package's name, a sent transfer received, refused stores, failed writes
+// that keep their package, and a package killed half way.
+#include "storeUploadFixture.h"
+
+#include "common/rk_Ansi.h"
+#include "exchange/pellGlobal.h"
+#include "zolProcess.h"
+
+using namespace storeUploadTest;
+
+namespace {
+
+namespace H = zolDBRK_POHeader;
+namespace L = zolDBRK_POLine;
+namespace X = zolDBRK_InvtXfer;
+
+QString fixed(const QString& s, int n) { return s.leftJustified(n, QLatin1Char(' '), true); }
+
+QByteArray crlf(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& l : lines) out += rk_Ansi::encode(l) + "\r\n";
+    return out;
+}
+
+// A "[PO Head]" section as a store writes it (the value lines of the layout in order).
+QByteArray poHead(const QString& po, int store, const QString& vendor, const QString& status = " ") {
+    return crlf({"[PO Head]", fixed(po, 8), fixed("V-" + po, 12), "Y", fixed(vendor, 15), fixed("ANN", 15), "20261220", " ",
+                 "CLERK   ", "20261201", " 100.5", "20261202", status, "O", " " + QString::number(store), "20261215",
+                 "20261231", "  ", "BOSS    ", fixed("HQ", 15), fixed("TRUCK", 16), " 0 ", "Y", QString(19, ' ')});
+}
+
+QByteArray poLine(const QString& po, int number, int quantity, const QString& status = " ") {
+    return crlf({"[PO Line]", fixed(po, 8), " " + QString::number(number) + " ", fixed("ITEM", 15), "CLERK   ", "20261201",
+                 " " + QString::number(quantity), " 2.25 ", " 4.5 ", " 0", "20261202", status, " 12 ",
+                 " " + QString::number(470 + number), " 2 ", " 0 ",
+                 "Y", QString(19, ' ')});
+}
+
+QByteArray transferSection(const QString& id, const QString& from, int invUid, float qty, const QString& status) {
+    return crlf({"[TRANSFER]", fixed(id, 10), fixed(from, 4), " " + QString::number(invUid) + " ", fixed("W-5", 15), " 0",
+                 " " + QString::number(qty), "13  ", "PO1     ", "20261201", "20261203", "CLERK   ", status, " 1", "Y"});
+}
+
+class POImports : public ExchangeTest {
+protected:
+    POImports() : ExchangeTest(true) {}
+    void SetUp() override {
+        ExchangeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        X::module().InitTable(R::tblInvtXfer, {dataPath});
+    }
+    bool import(const QString& task, const QString& parameters = {}) {
+        return dispatch(task, parameters + QStringLiteral(" IMPORTPATH=") + xPath);
+    }
+    // Rows of the store's copies: "PO|VENDORCODE|STATUS" and "PO|LineNum|Quantity2Order|Status".
+    QStringList heads(const QString& table) {
+        return rows(QStringLiteral("SELECT PO, VENDORCODE, STATUS, Store FROM ") + table + QStringLiteral(" ORDER BY PO"));
+    }
+    QStringList lines(const QString& table) {
+        return rows(QStringLiteral("SELECT PO, LineNum, Quantity2Order, Status FROM ") + table +
+                    QStringLiteral(" ORDER BY PO, LineNum"));
+    }
+    QStringList transfers() {
+        return rows(QStringLiteral("SELECT XferID, InvUID, QtyOnXfer, Status, Poll FROM INVTXFER ORDER BY XferID, InvUID"));
+    }
+    bool tableExists(const QString& name) { return M::TableExists(name); }
+    // Seeds store 12's copy as the hub holds it.
+    void seedCopy() {
+        H::module().InitTable(R::tblPOHeader, {dataPath, QStringLiteral("12")});
+        L::module().InitTable(R::tblPOLine, {dataPath, QStringLiteral("12")});
+        ASSERT_TRUE(M::OpenTable(R::tblPOHeader));
+        ASSERT_TRUE(M::OpenTable(R::tblPOLine));
+        for (const auto& [po, status] : std::vector<std::pair<QString, QString>>{{"C1", "C"}, {"O1", ""}}) {
+            H::module().ClearRecord();
+            H::gPOHeaderRec.PO = po, H::gPOHeaderRec.VendorPONum = "V-" + po, H::gPOHeaderRec.VENDORCODE = "OLD";
+            H::gPOHeaderRec.STATUS = status, H::gPOHeaderRec.Store = 12;
+            ASSERT_TRUE(M::InsertRecord(R::tblPOHeader));
+        }
+        for (const auto& [po, number, status] :
+             std::vector<std::tuple<QString, int, QString>>{{"C1", 1, ""}, {"C1", 2, "X"}, {"O1", 1, ""}}) {
+            L::module().ClearRecord();
+            L::gPOLineRec.PO = po, L::gPOLineRec.LineNum = qint16(number), L::gPOLineRec.Quantity2Order = 1;
+            L::gPOLineRec.InvUID = 470 + number;  // one line per item of an order
+            L::gPOLineRec.Status = status;
+            ASSERT_TRUE(M::InsertRecord(R::tblPOLine));
+        }
+    }
+};
+
+TEST_P(POImports, AClosedHeadKeepsItsValuesWhileItsLinesAreWrittenIntoTheStoresCopy) {
+    seedCopy();
+    makeZip(x("STPO121415300012.ZIP"),
+            {{"STPO0012.EXP", poHead("C1", 12, "NEW") + poLine("C1", 1, 5) + poLine("C1", 2, 5) + poLine("C1", 3, 5) +
+                                  poHead("O1", 12, "NEW") + poLine("O1", 1, 7) + poHead("N1", 12, "NEW") + poLine("N1", 1, 9) +
+                                  poHead("", 12, "NONE") + poLine("", 1, 9)}});
+    EXPECT_TRUE(import(QStringLiteral("HPORCV")));
+    // C1 is closed at the hub; its line 2 too ("X"); its other lines are written.
+    EXPECT_EQ(heads("POHeader12"), (QStringList{"C1|OLD|C|12", "N1|NEW||12", "O1|NEW||12"}));
+    EXPECT_EQ(lines("POLine12"), (QStringList{"C1|1|5|", "C1|2|1|X", "C1|3|5|", "N1|1|9|", "O1|1|7|"}));
+    EXPECT_FALSE(tableExists(QStringLiteral("POHeader0012"))) << "the copy the hub's export reads";
+    EXPECT_EQ(files(xPath), QStringList{});
+    EXPECT_TRUE(shown(QStringLiteral("Store #0012 Purchase Orders Imported")));
+
+    // A purchase request package overwrites whatever the copy holds.
+    makeZip(x("STRP0012.ZIP"), {{"STRP0012.EXP", poHead("C1", 12, "REQUEST") + poLine("C1", 2, 8)}});
+    // A stamped name holds no store number: reported, left alone, and no table is named by it.
+    makeZip(x("STRP121415300012.ZIP"), {{"STRP0012.EXP", poHead("Z9", 12, "STAMPED")}});
+    EXPECT_TRUE(import(QStringLiteral("HPREQRCV")));
+    EXPECT_EQ(heads("POHeader12"), (QStringList{"C1|REQUEST||12", "N1|NEW||12", "O1|NEW||12"}));
+    EXPECT_EQ(lines("POLine12").at(1), QStringLiteral("C1|2|8|"));
+    EXPECT_TRUE(shown(QStringLiteral("Store #12 Purchase Orders Imported")));
+    EXPECT_EQ(files(xPath), QStringList{"STRP121415300012.ZIP"});
+    EXPECT_TRUE(log().contains("STRP121415300012.ZIP Left Alone - Its Name Holds No Store Number")) << log().toStdString();
+    EXPECT_FALSE(tableExists(QStringLiteral("POHeader121415300012")));
+}
+
+TEST_P(POImports, EveryPackageNameOfTheStoreLandsInTheSameNumberedCopy) {
+    makeZip(x("STPO121415300012.ZIP"), {{"STPO0012.EXP", poHead("A1", 12, "ACME") + poLine("A1", 1, 1)}});
+    EXPECT_TRUE(import(QStringLiteral("HPORCV"), QStringLiteral("FROMSTORE=0012")));
+    makeZip(x("STPO121415310012.ZIP"), {{"STPO0012.EXP", poHead("A2", 12, "ACME")}});
+    EXPECT_TRUE(import(QStringLiteral("HPORCV"), QStringLiteral("FROMSTORE=12")));
+    makeZip(x("STRP0012.ZIP"), {{"STRP0012.EXP", poHead("A3", 12, "ACME")}});
+    EXPECT_TRUE(import(QStringLiteral("HPREQRCV"), QStringLiteral("FROMSTORE=12")));
+    EXPECT_EQ(heads("POHeader12"), (QStringList{"A1|ACME||12", "A2|ACME||12", "A3|ACME||12"}));
+    EXPECT_EQ(lines("POLine12"), QStringList{"A1|1|1|"});
+    EXPECT_EQ(files(xPath), QStringList{});
+}
+
+TEST_P(POImports, ForgedStoresAndFailedWritesKeepThePackageWhileTheRestIsStored) {
+    seedCopy();
+    // F1 names store 13 in store 12's package; G1 is the copy's under another store
+    // (the number is unique: its insert fails); W1 is good.
+    H::module().ClearRecord();
+    H::gPOHeaderRec.PO = "G1", H::gPOHeaderRec.VendorPONum = "V-G1-OLD", H::gPOHeaderRec.Store = 14;
+    ASSERT_TRUE(M::InsertRecord(R::tblPOHeader));
+    makeZip(x("STPO121415300012.ZIP"), {{"STPO0012.EXP", poHead("F1", 13, "FORGED") + poLine("F1", 1, 1) +
+                                                             poHead("G1", 12, "OTHER") + poHead("W1", 12, "GOOD") +
+                                                             poLine("W1", 1, 3)}});
+    EXPECT_FALSE(import(QStringLiteral("HPORCV")));
+    EXPECT_EQ(heads("POHeader12"), (QStringList{"C1|OLD|C|12", "G1|||14", "O1|OLD||12", "W1|GOOD||12"}));
+    EXPECT_EQ(lines("POLine12"), (QStringList{"C1|1|1|", "C1|2|1|X", "O1|1|1|", "W1|1|3|"}));
+    EXPECT_EQ(files(xPath), QStringList{"STPO0012.ERROR"});
+    EXPECT_TRUE(shown(QStringLiteral("No Store #0012 Purchase Orders Imported (3 records failed)")))
+        << display.processLines.join(" | ").toStdString();
+    EXPECT_TRUE(log().contains("PO [F1      ] is of store 13, not of store 0012 - refused")) << log().toStdString();
+    EXPECT_TRUE(log().contains("PO [G1      ] Insert Failed")) << log().toStdString();
+
+    // A transfer line from another store than the package's.
+    makeZip(x("STXF121415300012.ZIP"), {{"STXF0012.EXP", transferSection("00001X0013", "13", 1, 1, "S") +
+                                                             transferSection("00002X0012", "12", 2, 1, "S")}});
+    EXPECT_FALSE(import(QStringLiteral("HXFRRCV")));
+    EXPECT_EQ(transfers(), QStringList{"00002X0012|2|1|R|"});
+    EXPECT_TRUE(log().contains("Transfer [00001X0013] Refused")) << log().toStdString();
+}
+
+TEST_P(POImports, ASentTransferIsReceivedAndALineThereIsOverwritten) {
+    ASSERT_TRUE(M::OpenTable(R::tblInvtXfer));
+    X::module().ClearRecord();
+    X::gInvtXferRec.XferID = "00001X0012", X::gInvtXferRec.FromStore = "12", X::gInvtXferRec.ToStore = "13";
+    X::gInvtXferRec.InvUID = 1234, X::gInvtXferRec.QtyOnXfer = 1, X::gInvtXferRec.Status = "S", X::gInvtXferRec.Poll = "Y";
+    ASSERT_TRUE(M::InsertRecord(R::tblInvtXfer));
+    // The block of an older file form is passed over.
+    const QByteArray legacy = crlf({"[PO Head]", "PO1", "ACME", "20261201", "1", "2", "3", "[TRANSFER]"});
+    makeZip(x("STXF121415300012.ZIP"), {{"STXF0012.EXP", legacy + transferSection("00001X0012", "12", 1234, 5, "S") +
+                                                             transferSection("00002X0012", "0012", 77, 2.5, "C")}});
+    EXPECT_TRUE(import(QStringLiteral("HXFRRCV"))) << display.allActivity.join(" | ").toStdString();
+    EXPECT_EQ(transfers(), (QStringList{"00001X0012|1234|5|R|", "00002X0012|77|2.5||"}));
+    EXPECT_EQ(files(xPath), QStringList{});
+    EXPECT_TRUE(shown(QStringLiteral("Store #0012 Completed Transfers Imported")));
+
+    // A package of "[PO Head]" blocks only stores nothing and is kept.
+    makeZip(x("STXF121415310012.ZIP"), {{"STXF0012.EXP", crlf({"[PO Head]", "PO1", "ACME", "20261201", "1", "2", "3", "4"})}});
+    EXPECT_FALSE(import(QStringLiteral("HXFRRCV")));
+    EXPECT_EQ(files(xPath), QStringList{"STXF0012.ERROR"});
+}
+
+// ---- A package killed half way ----------------------------------------------------------------
+
+TEST_P(POImports, AKilledPackageLeavesTheCopyAsBeforeAndTheZipInPlace) {
+    seedCopy();
+    QByteArray payload;
+    for (int i = 0; i < 1500; ++i) {
+        const QString po = QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0'));
+        payload += poHead(po, 12, "KILLED") + poLine(po, 1, i);
+    }
+    payload += poHead("O1", 12, "CHANGED");
+    makeZip(x("STPO121509000012.ZIP"), {{"STPO0012.EXP", payload}});
+    const QStringList headsBefore = heads("POHeader12"), linesBefore = lines("POLine12");
+    const QByteArray zip = zolTest::readAll(x("STPO121509000012.ZIP"));
+
+    ASSERT_TRUE(killHubImportHalfWay(QStringLiteral("HPORCV")));
+    EXPECT_EQ(heads("POHeader12"), headsBefore) << "no head of the killed package stays";
+    EXPECT_EQ(lines("POLine12"), linesBefore);
+    EXPECT_EQ(zolTest::readAll(x("STPO121509000012.ZIP")), zip) << "the package for the next run";
+
+    EXPECT_TRUE(import(QStringLiteral("HPORCV")));
+    EXPECT_EQ(heads("POHeader12").size(), 1502);
+    EXPECT_EQ(files(xPath), QStringList{});
+}
+
+ZOL_ON_EVERY_ENGINE(POImports);
+
+}  // namespace
