@@ -34,12 +34,22 @@ protected:
     void sale(const Site& s, int store, int id, int lines, bool onAccount) {
         const QString n = QString::number(id);
         const QString total = QString::number(lines * 10);
+        // The tax lines and the tenders 2 to 5 the tills leave empty.
+        QStringList empty;
+        for (int i = 1; i <= 7; ++i)
+            empty << QString(i == 5 ? "Taxrate%1" : "TaxRate%1").arg(i) << QString(i == 3 ? "Taxamount%1" : "TaxAmount%1").arg(i)
+                  << QString("TaxTax%1").arg(i);
+        for (int i = 2; i <= 5; ++i) empty << QString("TendType%1").arg(i) << QString("TendAmount%1").arg(i);
+        QStringList texts;
+        for (int i = 2; i <= 5; ++i) texts << QString("TendRef%1").arg(i) << QString("TendAuth%1").arg(i);
+        for (int i = 1; i <= 7; ++i) texts << QString("TaxCode%1").arg(i);
         exec(s, QString("INSERT INTO SALESHEAD%1 (SALEID, SaleDate, time, Scode, Invoice, Store, Station, ARCode, TotalSale, "
                         "Discount, Poll, Status, SubTotal, Taxes, Tenders, TendType1, TendAmount1, TendRef1, TendAuth1, "
-                        "Taxed, Spare, Reference, Description, Spare2, HubUID) VALUES (%2, '20261214', 930, 'CLERK', "
-                        "'I%2', %1, 1, '%3', %4, 0, 'Y', ' ', %4, 0, 1, %5, %4, '', '', 'Y', 0, '', '', '', 0)")
+                        "Taxed, Spare, Reference, Description, Spare2, HubUID, %6, %7) VALUES (%2, '20261214', 930, 'CLERK', "
+                        "'I%2', %1, 1, '%3', %4, 0, 'Y', ' ', %4, 0, 1, %5, %4, '', '', 'Y', 0, '', '', '', 0, %8, %9)")
                     .arg(store)
-                    .arg(n, onAccount ? "C001" : "", total, onAccount ? "0" : "1"));
+                    .arg(n, onAccount ? "C001" : "", total, onAccount ? "0" : "1", empty.join(", "), texts.join(", "),
+                         QStringList(empty.size(), "0").join(", "), QStringList(texts.size(), "''").join(", ")));
         for (int l = 1; l <= lines; ++l)
             exec(s, QString("INSERT INTO SALESITEM%1 (SaleID, StoreNum, Invoice, LineNum, SCode, InvUID, Ordered, Shipped, "
                             "Cost, ListPrice, ItemPrice, LineTotal, DiscountPC, DiscountAmt, KitPrice, ListCost, TaxRate, "
