@@ -94,6 +94,18 @@ inline std::vector<Line> linesOf(const Head& h, int n) {
     return out;
 }
 
+// The tables of the sales kinds, by number.
+inline std::vector<std::pair<int, zolDBRK_Frame::TableModule*>> salesTables() {
+    return {{R::tblCommon, &zolDBRK_Common::module()},
+            {R::tblSalesHubHead, &zolDBRK_SalesHead::module(R::tblSalesHubHead)},
+            {R::tblSalesHead, &zolDBRK_SalesHead::module(R::tblSalesHead)},
+            {R::tblSalesHubItem, &zolDBRK_SalesItem::module(R::tblSalesHubItem)},
+            {R::tblSalesItem, &zolDBRK_SalesItem::module(R::tblSalesItem)},
+            {R::tblNames, &zolDBRK_Names::module()},
+            {R::tblTenderTypes, &ZolDBRK_TenderTypes::module()},
+            {R::tblConsolidatedHistory, &zolDBRK_ConsolidatedHistory::module()}};
+}
+
 class SalesTest : public ExchangeTest {
 protected:
     explicit SalesTest(bool hub = false) : ExchangeTest(hub) {}
@@ -108,16 +120,6 @@ protected:
         if (IsSkipped()) return;
         for (const auto& [t, m] : salesTables()) R::registry().Unregister(t);
         ExchangeTest::TearDown();
-    }
-    static std::vector<std::pair<int, zolDBRK_Frame::TableModule*>> salesTables() {
-        return {{R::tblCommon, &zolDBRK_Common::module()},
-                {R::tblSalesHubHead, &zolDBRK_SalesHead::module(R::tblSalesHubHead)},
-                {R::tblSalesHead, &zolDBRK_SalesHead::module(R::tblSalesHead)},
-                {R::tblSalesHubItem, &zolDBRK_SalesItem::module(R::tblSalesHubItem)},
-                {R::tblSalesItem, &zolDBRK_SalesItem::module(R::tblSalesItem)},
-                {R::tblNames, &zolDBRK_Names::module()},
-                {R::tblTenderTypes, &ZolDBRK_TenderTypes::module()},
-                {R::tblConsolidatedHistory, &zolDBRK_ConsolidatedHistory::module()}};
     }
     // Puts a sale into a store's tables (SALESHEAD<store>, SALESITEM<store>) as its tills do.
     void sale(const QString& store, const Head& h, const std::vector<Line>& lines) {

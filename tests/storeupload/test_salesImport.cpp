@@ -314,23 +314,9 @@ TEST(SalesImportChild, Imports) {
     const QByteArray root = qgetenv("ZOL_SALESIMP_CHILD_DIR");
     if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
     const QString base = QString::fromLocal8Bit(root);
-    zolEngineTest::configureDatabase(QString::fromLocal8Bit(qgetenv("ZOL_SALESIMP_ENGINE")), base + QStringLiteral("/data"),
-                                     {}, QString::fromLocal8Bit(qgetenv("ZOL_SALESIMP_DB")));
-    goDataPath().setDataPath(base + QStringLiteral("/data"));
-    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
-                             base + QStringLiteral("/prog"));
-    M::giTableCount = R::kTableCount;
-    ASSERT_TRUE(M::OpenDatabase());
-    QString name;
-    M::OpenConnection(name);
-    R::Register(R::tblCommon, zolDBRK_Common::module());
-    R::Register(R::tblSalesHubHead, zolDBRK_SalesHead::module(R::tblSalesHubHead));
-    R::Register(R::tblSalesHead, zolDBRK_SalesHead::module(R::tblSalesHead));
-    R::Register(R::tblSalesHubItem, zolDBRK_SalesItem::module(R::tblSalesHubItem));
-    R::Register(R::tblSalesItem, zolDBRK_SalesItem::module(R::tblSalesItem));
-    R::Register(R::tblNames, zolDBRK_Names::module());
-    R::Register(R::tblTenderTypes, ZolDBRK_TenderTypes::module());
-    R::Register(R::tblConsolidatedHistory, zolDBRK_ConsolidatedHistory::module());
+    ASSERT_TRUE(openChildDatabase(base, QString::fromLocal8Bit(qgetenv("ZOL_SALESIMP_ENGINE")),
+                                  QString::fromLocal8Bit(qgetenv("ZOL_SALESIMP_DB"))));
+    for (const auto& [t, m] : salesTables()) R::Register(t, *m);
     R::registry().install();
     zolDBRK_Common::gCommonRec.StoreNumber = 1;
     RecordingDisplay display;
@@ -344,12 +330,7 @@ TEST(SalesImportChild, Imports) {
             for (;;) QThread::sleep(1);
         }
     };
-    pellDisplay::install(&display);
-    gbHubSite = true;
-    pellStoreUploads::gp_RegisterTasks();
-    pellGlobal::gsTaskCode = QStringLiteral("HSALERCV");
-    pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + base + QStringLiteral("/x");
-    pellTask::DispatchTask(pellGlobal::gsTaskCode);
+    runChildHubTask(QStringLiteral("HSALERCV"), base, display);
     std::printf("ZOL-CHILD-DONE\n");
 }
 
