@@ -11,21 +11,6 @@ namespace {
 
 class SalesRoad : public zolTwoSites {
 protected:
-    QStringList read(const Site& s, const QString& sql) {
-        QSqlQuery q(db(s));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        QStringList rows;
-        while (q.next()) {
-            QStringList v;
-            for (int i = 0; i < q.record().count(); ++i) {
-                QString t = q.value(i).toString();
-                while (t.endsWith(' ')) t.chop(1);
-                v << t;
-            }
-            rows << v.join('|');
-        }
-        return rows;
-    }
     void runOk(const Site& s, const QString& list) {
         ASSERT_EQ(run(s, list), 0) << output.toStdString() << zolTest::readAll(s.data + "/PELLLOG.ZOL").toStdString();
     }
