@@ -426,14 +426,22 @@ zolDBRK_Frame::TableModule& StoreImport::Module() const {
 }
 
 bool StoreImport::Upsert(int key) {
-    zolDBRK_Frame::TableModule& m = Module();
-    const int t = kind_.table;
+    Module();  // raises the error of a table without its module
+    return UpsertRow(kind_.table, key);
+}
+
+bool UpsertRow(int t, int key, bool* found) {
+    zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(t);
+    if (!m) return false;
     QVariantList fromFile;
-    fromFile.reserve(m.fieldCount());
-    for (int i = 0; i < m.fieldCount(); ++i) fromFile << m.get(i);
-    const bool found = M::DBOperation(t, opGetEqual, key);  // loads the row found
-    for (int i = 0; i < m.fieldCount(); ++i) m.set(i, fromFile.at(i));
-    return M::DBOperation(t, found ? opUpdate : opInsert, key);
+    fromFile.reserve(m->fieldCount());
+    for (int i = 0; i < m->fieldCount(); ++i) fromFile << m->get(i);
+    // Asked before the save: once a statement failed, a server answers nothing more
+    // until the record's savepoint is rolled back.
+    const bool there = M::DBOperation(t, opGetEqual, key);  // loads the row found
+    for (int i = 0; i < m->fieldCount(); ++i) m->set(i, fromFile.at(i));
+    if (found) *found = there;
+    return M::DBOperation(t, there ? opUpdate : opInsert, key);
 }
 
 // ---- For the kinds' readers ------------------------------------------------------------------

@@ -219,6 +219,10 @@ protected:
 // Tests: called after each page is written, before its savepoint is released; unset:
 // nothing.
 void setPageWrittenHook(std::function<void()> hook);
+// The upsert of table t's module record by `key`: the record is kept aside, the row is read
+// by the key (which loads the record), the record is put back, then the row found is
+// updated or a new one inserted. True when the row was written; `found` tells which.
+bool UpsertRow(int t, int key, bool* found = nullptr);
 
 // The store digits of a file name: the target store formatted "000#"; blank when the
 // text is not a number of up to four digits (such a store's files are never looked for).

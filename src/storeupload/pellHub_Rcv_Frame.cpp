@@ -58,16 +58,19 @@ void HubImport::ReadParameters() {
 int HubImport::storeNumber() const { return StoreDigits(store_).toInt(); }
 
 bool HubImport::UpsertTelling(int key) {
+    Module();  // raises the error of a table without its module
     // Asked before the save: once a statement failed, a server answers nothing more
     // until the record's savepoint is rolled back.
-    zolDBRK_Frame::TableModule& m = Module();
-    QVariantList fromFile;
-    fromFile.reserve(m.fieldCount());
-    for (int i = 0; i < m.fieldCount(); ++i) fromFile << m.get(i);
-    const bool found = ZolDBRK_MSDE::DBOperation(kind_.table, opGetEqual, key);
-    for (int i = 0; i < m.fieldCount(); ++i) m.set(i, fromFile.at(i));
+    bool found = false;
+    bool ok = false;
+    try {
+        ok = pellStore_Rcv_Frame::UpsertRow(kind_.table, key, &found);
+    } catch (...) {
+        operation_ = found ? QStringLiteral("Update") : QStringLiteral("Insert");
+        throw;
+    }
     operation_ = found ? QStringLiteral("Update") : QStringLiteral("Insert");
-    return ZolDBRK_MSDE::DBOperation(kind_.table, found ? opUpdate : opInsert, key);
+    return ok;
 }
 
 bool HubImport::RunTask() {

@@ -11,6 +11,7 @@
 #include "storeupload/pellHub_Rcv_PO.h"
 #include "storeupload/pellHub_Rcv_POHistory.h"
 #include "storeupload/pellHub_Rcv_PurchaseRequests.h"
+#include "storeupload/pellHub_Rcv_Sales.h"
 #include "storeupload/pellHub_Rcv_SalesCodes.h"
 #include "storeupload/pellHub_Rcv_TimeClock.h"
 #include "storeupload/pellHub_Rcv_Transfers.h"
@@ -22,6 +23,7 @@
 #include "storeupload/pellStore_Snd_PO.h"
 #include "storeupload/pellStore_Snd_PO_History.h"
 #include "storeupload/pellStore_Snd_PurchaseRequests.h"
+#include "storeupload/pellStore_Snd_Sales.h"
 #include "storeupload/pellStore_Snd_SalesCodes.h"
 #include "storeupload/pellStore_Snd_TimeClock.h"
 #include "storeupload/pellStore_Snd_TransferDirect.h"
@@ -62,6 +64,8 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellStore_Snd_Transfers::kind().kind.taskCode, pellStore_Snd_Transfers::RunTask);
     pellTask::gp_RegisterTask(pellHub_Rcv_Transfers::kind().kind.taskCode, pellHub_Rcv_Transfers::RunTask);
     pellTask::gp_RegisterTask(pellStore_Snd_TransferDirect::kind().kind.taskCode, pellStore_Snd_TransferDirect::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Snd_Sales::kind().kind.taskCode, pellStore_Snd_Sales::RunTask);
+    pellTask::gp_RegisterTask(pellHub_Rcv_Sales::kind().kind.taskCode, pellHub_Rcv_Sales::RunTask);
 }
 
 }  // namespace pellStoreUploads

@@ -76,6 +76,10 @@ bool StoreUpload::ExportStore(const QString& store) {
         if (written < 0) failed_ = true;
         return false;
     }
+    return FinishZipAndMark(files, store) && !stopped;
+}
+
+bool StoreUpload::FinishZipAndMark(StoreFiles& files, const QString& store) {
     if (!files.Finish()) {
         pellLog::ShowActivity(QStringLiteral("Unable to write ") + files[0].path(), true);
         failed_ = true;
@@ -87,7 +91,7 @@ bool StoreUpload::ExportStore(const QString& store) {
         return false;
     }
     if (!MarkRowsSent()) failed_ = true;
-    return !stopped;
+    return true;
 }
 
 bool StoreUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {

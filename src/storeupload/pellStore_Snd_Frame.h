@@ -70,6 +70,9 @@ protected:
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
     // Sets the sent value on the rows written; False when the statements failed.
     virtual bool MarkRowsSent();
+    // Moves the written files into place, zips them and marks the rows sent. False (the
+    // run failed, every mark left) when the files could not be finished or zipped.
+    bool FinishZipAndMark(StoreFiles& files, const QString& store);
 
     UploadKind upload_;
     rk_Packed::Writer scratch_;

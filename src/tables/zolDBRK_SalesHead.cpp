@@ -168,7 +168,12 @@ public:
                                                    a.store, !hub, QStringLiteral("zolDBRK_SalesHead.InitTable"));
         };
         upgrades = {custom(addTaxLines6And7)};
-        afterLoad = [this](int t) { zolTableRules::ClearMissingColumns(*this, t, kColumnCount); };
+        afterLoad = [this](int t) {
+            zolTableRules::ClearMissingColumns(*this, t, kColumnCount);
+            // No column holds the tender texts: a read that brings more columns than the
+            // table's (a row identity, a page key) must not leave one of them there.
+            for (SalesTenderLine& l : gSalesHeadRec.TenderLines) l.TendExtra.clear();
+        };
         insertValue = [this](int i) { return insertedText(i); };
     }
 

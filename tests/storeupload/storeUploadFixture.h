@@ -149,6 +149,31 @@ inline std::vector<std::pair<int, zolDBRK_Frame::TableModule*>> uploadTables() {
             {R::tblException, &zolDBRK_Exception::module()}};
 }
 
+// A kill test's child: opens the parent's database (`engine`, `db`) with the data and
+// program folders under `base`. False when it cannot be opened.
+inline bool openChildDatabase(const QString& base, const QString& engine, const QString& db) {
+    zolEngineTest::configureDatabase(engine, base + QStringLiteral("/data"), {}, db);
+    goDataPath().setDataPath(base + QStringLiteral("/data"));
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
+                             base + QStringLiteral("/prog"));
+    M::giTableCount = R::kTableCount;
+    if (!M::OpenDatabase()) return false;
+    QString name;
+    M::OpenConnection(name);
+    return true;
+}
+
+// A kill test's child: runs hub task `code` over the import folder <base>/x, its lines
+// going to `display` (whose hooks stop the child dead).
+inline void runChildHubTask(const QString& code, const QString& base, RecordingDisplay& display) {
+    pellDisplay::install(&display);
+    gbHubSite = true;
+    pellStoreUploads::gp_RegisterTasks();
+    pellGlobal::gsTaskCode = code;
+    pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + base + QStringLiteral("/x");
+    pellTask::DispatchTask(code);
+}
+
 class ExchangeTest : public zolEngineTest::ExchangeRunTest {
 protected:
     ExchangeTest(bool hub = false)

@@ -153,15 +153,8 @@ TEST(HubImportChild, Imports) {
     const QByteArray root = qgetenv("ZOL_HUBIMP_CHILD_DIR");
     if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
     const QString base = QString::fromLocal8Bit(root);
-    zolEngineTest::configureDatabase(QString::fromLocal8Bit(qgetenv("ZOL_HUBIMP_ENGINE")), base + QStringLiteral("/data"),
-                                     {}, QString::fromLocal8Bit(qgetenv("ZOL_HUBIMP_DB")));
-    goDataPath().setDataPath(base + QStringLiteral("/data"));
-    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
-                             base + QStringLiteral("/prog"));
-    M::giTableCount = R::kTableCount;
-    ASSERT_TRUE(M::OpenDatabase());
-    QString name;
-    M::OpenConnection(name);
+    ASSERT_TRUE(openChildDatabase(base, QString::fromLocal8Bit(qgetenv("ZOL_HUBIMP_ENGINE")),
+                                  QString::fromLocal8Bit(qgetenv("ZOL_HUBIMP_DB"))));
     for (const auto& [t, m] : uploadTables()) R::Register(t, *m);
     R::registry().install();
     RecordingDisplay display;
@@ -173,13 +166,8 @@ TEST(HubImportChild, Imports) {
             for (;;) QThread::sleep(1);
         }
     };
-    pellDisplay::install(&display);
-    gbHubSite = true;
-    pellStoreUploads::gp_RegisterTasks();
     const QByteArray task = qgetenv("ZOL_HUBIMP_TASK");
-    pellGlobal::gsTaskCode = task.isEmpty() ? QStringLiteral("HTIMERCV") : QString::fromLatin1(task);
-    pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + base + QStringLiteral("/x");
-    pellTask::DispatchTask(pellGlobal::gsTaskCode);
+    runChildHubTask(task.isEmpty() ? QStringLiteral("HTIMERCV") : QString::fromLatin1(task), base, display);
     std::printf("ZOL-CHILD-DONE\n");
 }
 

@@ -38,23 +38,6 @@ protected:
                                               << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
         ASSERT_EQ(run(hub, "HUB.TSK"), 0) << output.toStdString() << zolTest::readAll(hub.data + "/PELLLOG.ZOL").toStdString();
     }
-    QStringList read(const Site& s, const QString& sql) {
-        QSqlQuery q(db(s));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        QStringList rows;
-        while (q.next()) {
-            QStringList v;
-            for (int i = 0; i < q.record().count(); ++i) {
-                QString t = q.value(i).metaType().id() == QMetaType::QDateTime
-                                ? q.value(i).toDateTime().toString("yyyy-MM-dd hh:mm")
-                                : q.value(i).toString();
-                while (t.endsWith(' ')) t.chop(1);
-                v << t;
-            }
-            rows << v.join('|');
-        }
-        return rows;
-    }
     void check() {
         EXPECT_EQ(read(hub, "SELECT SCode, InOut, Store, Shift FROM ClockInOut ORDER BY SCode, InOut"),
                   read(store, "SELECT SCode, InOut, Store, Shift FROM ClockInOut ORDER BY SCode, InOut"));

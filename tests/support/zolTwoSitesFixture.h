@@ -6,6 +6,7 @@
 #include "zolProcess.h"
 #include "zolTest.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -83,6 +84,25 @@ protected:
         }
         EXPECT_TRUE(d.open()) << d.lastError().text().toStdString();
         return d;
+    }
+    // The rows of a statement at a site, each row's values as text without trailing blanks
+    // (a date-time as yyyy-MM-dd hh:mm) joined by "|".
+    QStringList read(const Site& s, const QString& sql) {
+        QSqlQuery q(db(s));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        QStringList rows;
+        while (q.next()) {
+            QStringList v;
+            for (int i = 0; i < q.record().count(); ++i) {
+                QString t = q.value(i).metaType().id() == QMetaType::QDateTime
+                                ? q.value(i).toDateTime().toString("yyyy-MM-dd hh:mm")
+                                : q.value(i).toString();
+                while (t.endsWith(' ')) t.chop(1);
+                v << t;
+            }
+            rows << v.join('|');
+        }
+        return rows;
     }
     void exec(const Site& s, const QString& sql) {
         QSqlQuery q(db(s));

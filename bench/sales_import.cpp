@@ -1,0 +1,321 @@
+// HSALERCV at the hub over n stores' STSA zips of s sales of 3 lines each, a tenth on a
+// customer's account (defaults: 10 and 100 stores, 10,000 sales): into an empty hub, then
+// again with every sale there. Beside it the floor for the same work on a copy of the
+// same database: Info-ZIP unzip of each zip, then the sqlite3 shell loading the rows as
+// CSV into staging tables and upserting them set-wise into the same tables and indexes
+// (the store's copy, the consolidated tables numbered by row number over the highest
+// HubUID, the history rows and the customers' balances). Prints the times, their ratios
+// and the peak memory of each side (target: within 3x of the floor, memory flat).
+//
+//   bench_sales_import [stores ...] [-s sales]
+// Each store count runs in a process of its own, so its peak memory is its own.
+#include "common/rk_Registry.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellTask.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "station/clsDataPath.h"
+#include "storeupload/pellStoreUploads.h"
+#include "tables/ZolDBRK_TenderTypes.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_ConsolidatedHistory.h"
+#include "tables/zolDBRK_Names.h"
+#include "tables/zolDBRK_SalesHead.h"
+#include "tables/zolDBRK_SalesItem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace M = ZolDBRK_MSDE;
+namespace R = pellDBRK_Interface;
+
+namespace {
+
+constexpr int kLines = 3;
+constexpr int kCustomers = 1000;
+
+bool exec(const QString& sql) {
+    QSqlQuery q(M::goConnection());
+    if (q.exec(sql)) return true;
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql));
+    return false;
+}
+
+QStringList columns(const QString& table) {
+    QSqlQuery q(M::goConnection());
+    q.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" LIMIT 0"));
+    QStringList out;
+    for (int i = 0; i < q.record().count(); ++i) out << q.record().fieldName(i);
+    return out;
+}
+
+bool run(const QString& program, const QStringList& args, const QString& input = {}) {
+    QProcess p;
+    p.start(program, args);
+    if (!input.isEmpty()) {
+        p.write(input.toUtf8());
+        p.closeWriteChannel();
+    }
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+// A field of the module's record as a CSV value of its column.
+QString csvValue(const zolDBRK_Frame::TableModule& m, int i) {
+    const QVariant v = m.get(i);
+    switch (m.field(i).kind) {
+    case rk_Packed::Kind::Currency: return QString::number(double(v.toLongLong()) / 10000.0, 'f', 4);
+    case rk_Packed::Kind::Single: return QString::number(v.toFloat());
+    case rk_Packed::Kind::Text: return QLatin1Char('"') + v.toString().trimmed().replace('"', "\"\"") + QLatin1Char('"');
+    default: return v.toString();
+    }
+}
+
+// The zips (STSA<stamp><store>.ZIP) and, for the floor, the same rows as CSV.
+bool generate(const QString& gen, int stores, int sales) {
+    auto& head = zolDBRK_SalesHead::module(R::tblSalesHead);
+    auto& line = zolDBRK_SalesItem::module(R::tblSalesItem);
+    auto& h = zolDBRK_SalesHead::gSalesHeadRec;
+    auto& l = zolDBRK_SalesItem::gSalesItemRec;
+    rk_Packed::Writer w(1 << 20);
+    for (int s = 2; s < stores + 2; ++s) {
+        const QString digits = QStringLiteral("%1").arg(s, 4, 10, QLatin1Char('0'));
+        QFile exp(gen + QStringLiteral("/STSA") + digits + QStringLiteral(".EXP"));
+        QFile heads(gen + QStringLiteral("/H") + digits + QStringLiteral(".csv"));
+        QFile lines(gen + QStringLiteral("/L") + digits + QStringLiteral(".csv"));
+        if (!exp.open(QIODevice::WriteOnly) || !heads.open(QIODevice::WriteOnly) || !lines.open(QIODevice::WriteOnly))
+            return false;
+        for (int id = 1; id <= sales; ++id) {
+            const bool account = id % 10 == 0;
+            zolDBRK_SalesHead::ClearRecord();
+            h.SALEID = id;
+            head.setFieldValue(QStringLiteral("SaleDate"), QStringLiteral("20261214"));
+            head.setFieldValue(QStringLiteral("Invoice"), QString::number(id));
+            h.Store = qint16(s);
+            h.Station = 1;
+            if (account) head.setFieldValue(QStringLiteral("ARCode"), QStringLiteral("C%1").arg(id / 10 % kCustomers, 4, 10, QLatin1Char('0')));
+            h.TotalSale = 60 * 10000;
+            h.SubTotal = h.TotalSale;
+            h.Poll = QStringLiteral("Y");
+            h.Tenders = 1;
+            h.TenderLines[0].TendType = account ? 0 : 1;
+            h.TenderLines[0].TendAmount = h.TotalSale;
+            QStringList csv;
+            for (int i = 0; i < zolDBRK_SalesHead::kColumnCount; ++i) csv << csvValue(head, i);
+            heads.write(csv.join(QLatin1Char(',')).toUtf8() + '\n');
+            h.Spare = kLines * 10000;
+            w.clear();
+            head.Pack(w);
+            for (int n = 1; n <= kLines; ++n) {
+                zolDBRK_SalesItem::ClearRecord();
+                l.SaleID = id;
+                l.StoreNum = qint16(s);
+                line.setFieldValue(QStringLiteral("Invoice"), QString::number(id));
+                l.LineNum = qint16(n);
+                l.InvUID = 100 + n;
+                l.Ordered = l.Shipped = 1;
+                l.LineTotal = l.ItemPrice = l.ListPrice = n * 10 * 10000;
+                l.Poll = QStringLiteral("Y");
+                line.setFieldValue(QStringLiteral("SL"), QString::number(100 + n));
+                line.Pack(w);
+                csv.clear();
+                for (int i = 0; i < line.fieldCount(); ++i) csv << csvValue(line, i);
+                lines.write(csv.join(QLatin1Char(',')).toUtf8() + '\n');
+            }
+            exp.write(w.data(), w.size());
+        }
+        exp.close();
+        if (!run(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-j"),
+                                         gen + QStringLiteral("/STSA12141530") + digits + QStringLiteral(".ZIP"), exp.fileName()}))
+            return false;
+        exp.remove();
+    }
+    return true;
+}
+
+// The floor's work for every store on the sqlite3 shell: unzip, then the CSV rows upserted.
+QString floorScript(const QString& gen, int stores) {
+    const QStringList hc = columns(QStringLiteral("SALESHUBHEAD")), lc = columns(QStringLiteral("SALEHUBITEM"));
+    auto except = [](QStringList c, const QString& drop) {
+        c.removeIf([&](const QString& x) { return x.compare(drop, Qt::CaseInsensitive) == 0; });
+        return c;
+    };
+    auto sets = [](const QStringList& c) {
+        QStringList s;
+        for (const QString& x : c) s << x + QStringLiteral(" = excluded.") + x;
+        return s.join(QStringLiteral(", "));
+    };
+    const QStringList hNoUid = except(hc, QStringLiteral("HubUID")), lNoUid = except(lc, QStringLiteral("HubUID"));
+    QString sql = QStringLiteral(".mode csv\n");
+    for (int s = 2; s < stores + 2; ++s) {
+        const QString d = QStringLiteral("%1").arg(s, 4, 10, QLatin1Char('0'));
+        const QString sh = QStringLiteral("SALESHEAD") + d, si = QStringLiteral("SALESITEM") + d;
+        sql += QStringLiteral("DELETE FROM stage_head; DELETE FROM stage_line;\n");
+        sql += QStringLiteral(".import '%1/H%2.csv' stage_head\n.import '%1/L%2.csv' stage_line\n").arg(gen, d);
+        sql += QStringLiteral("BEGIN;\n");
+        sql += QStringLiteral("INSERT INTO %1 SELECT * FROM stage_head WHERE true ON CONFLICT(SALEID) DO UPDATE SET %2;\n")
+                   .arg(sh, sets(hNoUid));
+        sql += QStringLiteral("INSERT INTO %1 SELECT * FROM stage_line WHERE true ON CONFLICT(SaleID, LineNum) DO UPDATE SET %2;\n")
+                   .arg(si, sets(lNoUid));
+        sql += QStringLiteral("DELETE FROM mark; INSERT INTO mark SELECT IFNULL(MAX(HubUID), 0) FROM SALESHUBHEAD;\n");
+        sql += QStringLiteral("INSERT INTO SALESHUBHEAD (%1, HubUID) SELECT %1, (SELECT m FROM mark) + row_number() OVER "
+                              "(ORDER BY SALEID) FROM stage_head WHERE true ON CONFLICT(Store, SALEID) DO UPDATE SET %2;\n")
+                   .arg(hNoUid.join(QStringLiteral(", ")), sets(hNoUid));
+        QStringList lSel;
+        for (const QString& c : lNoUid) lSel << QStringLiteral("l.") + c;
+        sql += QStringLiteral("INSERT INTO SALEHUBITEM (%1, HubUID) SELECT %2, h.HubUID FROM stage_line l JOIN SALESHUBHEAD h "
+                              "ON h.Store = l.StoreNum AND h.SALEID = l.SaleID WHERE true ON CONFLICT(HubUID, LineNum) "
+                              "DO UPDATE SET %3;\n")
+                   .arg(lNoUid.join(QStringLiteral(", ")), lSel.join(QStringLiteral(", ")), sets(lNoUid));
+        sql += QStringLiteral(
+            "DELETE FROM moved; INSERT INTO moved SELECT h.Store, h.Invoice, h.SaleDate, h.TendAmount1, h.ARCode, h.HubUID "
+            "FROM SALESHUBHEAD h WHERE h.HubUID > (SELECT m FROM mark) AND h.ARCode <> '' AND h.TendType1 = 0 AND NOT EXISTS "
+            "(SELECT 1 FROM ConsolidatedSales c WHERE c.ARCode = h.ARCode AND c.InvDate = h.SaleDate AND c.Store = h.Store "
+            "AND c.Invoice = h.Invoice);\n"
+            "INSERT INTO ConsolidatedSales (Store, Invoice, InvDate, Amount, PaymentDesc, ARCode, Poll, Spare) "
+            "SELECT Store, Invoice, InvDate, Amount, '', ARCode, 'Y', 'N' FROM moved;\n"
+            "UPDATE Names SET ConsolidatedBalance = ConsolidatedBalance + (SELECT SUM(Amount) FROM moved m WHERE m.ARCode = "
+            "Names.ARCode), TOTALSALES = TOTALSALES + (SELECT SUM(i.LineTotal) FROM moved m JOIN SALEHUBITEM i ON i.HubUID = "
+            "m.HubUID WHERE m.ARCode = Names.ARCode AND (i.InvUID = 1 OR i.InvUID > 10)), POLL = 'Y' WHERE ARCode IN "
+            "(SELECT ARCode FROM moved);\nUPDATE Names SET BALANCE = ConsolidatedBalance WHERE ARCode IN (SELECT ARCode FROM moved);\n");
+        sql += QStringLiteral("COMMIT;\n");
+    }
+    return sql;
+}
+
+long peakKb(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_maxrss;
+}
+
+int one(int stores, int sales) {
+    QTemporaryDir tmp;
+    qputenv("XDG_CONFIG_HOME", tmp.path().toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.path());
+    const QString db = tmp.filePath(QStringLiteral("bench.db")), gen = tmp.filePath(QStringLiteral("gen")),
+                  in = tmp.filePath(QStringLiteral("in")), work = tmp.filePath(QStringLiteral("work"));
+    for (const QString& d : {gen, in, work}) QDir().mkpath(d);
+    QFile(db).open(QIODevice::WriteOnly);
+    const QString ns = rk_Registry::kZolSettings;
+    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Engine"), QStringLiteral("SQLITE"));
+    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("bench.db"));
+    rk_Registry::SaveSetting(ns, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"), tmp.path());
+    goDataPath().setDataPath(tmp.path());
+    M::giTableCount = R::kTableCount;
+    if (!M::OpenDatabase()) return 1;
+    R::Register(R::tblCommon, zolDBRK_Common::module());
+    R::Register(R::tblSalesHubHead, zolDBRK_SalesHead::module(R::tblSalesHubHead));
+    R::Register(R::tblSalesHead, zolDBRK_SalesHead::module(R::tblSalesHead));
+    R::Register(R::tblSalesHubItem, zolDBRK_SalesItem::module(R::tblSalesHubItem));
+    R::Register(R::tblSalesItem, zolDBRK_SalesItem::module(R::tblSalesItem));
+    R::Register(R::tblNames, zolDBRK_Names::module());
+    R::Register(R::tblTenderTypes, ZolDBRK_TenderTypes::module());
+    R::Register(R::tblConsolidatedHistory, zolDBRK_ConsolidatedHistory::module());
+    R::registry().install();
+    zolDBRK_Common::gCommonRec.StoreNumber = 1;
+    // Every table the import reaches, made as the program makes them.
+    zolDBRK_SalesHead::InitTable(R::tblSalesHubHead, tmp.path(), QStringLiteral("0"));
+    zolDBRK_SalesItem::InitTable(R::tblSalesHubItem, tmp.path(), QStringLiteral("0"));
+    for (int s = 1; s < stores + 2; ++s) {
+        const QString d = s == 1 ? QStringLiteral("1") : QStringLiteral("%1").arg(s, 4, 10, QLatin1Char('0'));
+        zolDBRK_SalesHead::InitTable(R::tblSalesHead, tmp.path(), d);
+        zolDBRK_SalesItem::InitTable(R::tblSalesItem, tmp.path(), d);
+    }
+    zolDBRK_Names::module().InitTable(R::tblNames, {tmp.path()});
+    zolDBRK_ConsolidatedHistory::module().InitTable(R::tblConsolidatedHistory, {tmp.path()});
+    ZolDBRK_TenderTypes::module().InitTable(R::tblTenderTypes, {tmp.path()});
+    if (!exec(QStringLiteral("INSERT INTO Names (NameID, ARCode, ConsolidatedBalance, BALANCE, TOTALSALES, POLL) "
+                             "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                             "SELECT x + 1, printf('C%04d', x), 0, 0, 0, 'N' FROM n")
+                  .arg(kCustomers - 1)))
+        return 1;
+    if (!generate(gen, stores, sales)) return 1;
+    const QString floorDb = tmp.filePath(QStringLiteral("floor.db"));
+    QFile::copy(db, floorDb);
+
+    pellStoreUploads::gp_RegisterTasks();
+    auto ours = [&]() -> double {
+        for (const QString& z : QDir(gen).entryList({QStringLiteral("*.ZIP")})) QFile::copy(gen + '/' + z, in + '/' + z);
+        pellGlobal::gsTaskCode = QStringLiteral("HSALERCV");
+        pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + in;
+        QElapsedTimer t;
+        t.start();
+        pellTask::DispatchTask(pellGlobal::gsTaskCode);
+        const double s = t.nsecsElapsed() / 1e9;
+        return QDir(in).entryList(QDir::Files).isEmpty() ? s : -1;
+    };
+    const QString setup = QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS stage_head AS SELECT * FROM SALESHEAD0002 WHERE 0;"
+        "CREATE TABLE IF NOT EXISTS stage_line AS SELECT * FROM SALESITEM0002 WHERE 0;"
+        "CREATE TABLE IF NOT EXISTS mark (m INTEGER);"
+        "CREATE TABLE IF NOT EXISTS moved (Store, Invoice, InvDate, Amount, ARCode, HubUID);");
+    if (!run(QStringLiteral("sqlite3"), {floorDb, setup})) return 1;
+    const QString script = floorScript(gen, stores);
+    auto floor = [&]() -> double {
+        QElapsedTimer t;
+        t.start();
+        for (const QString& z : QDir(gen).entryList({QStringLiteral("*.ZIP")}))
+            if (!run(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), gen + '/' + z, QStringLiteral("-d"), work}))
+                return -1;
+        if (!run(QStringLiteral("sqlite3"), {floorDb}, script)) return -1;
+        return t.nsecsElapsed() / 1e9;
+    };
+    const double ourEmpty = ours(), floorEmpty = floor();
+    const long ourPeak1 = peakKb(RUSAGE_SELF);
+    const double ourAgain = ours(), floorAgain = floor();
+    const long ourPeak = peakKb(RUSAGE_SELF), floorPeak = peakKb(RUSAGE_CHILDREN);
+    QSqlQuery q(M::goConnection());
+    q.exec(QStringLiteral("SELECT COUNT(*), MAX(HubUID) FROM SALESHUBHEAD"));
+    q.next();
+    std::printf("%3d stores x %d sales x %d lines: %lld consolidated heads, highest HubUID %lld\n", stores, sales, kLines,
+                q.value(0).toLongLong(), q.value(1).toLongLong());
+    std::printf("  into an empty hub   HSALERCV %8.1f s   floor %7.1f s   ratio %5.2f\n", ourEmpty, floorEmpty,
+                ourEmpty / floorEmpty);
+    std::printf("  every sale there    HSALERCV %8.1f s   floor %7.1f s   ratio %5.2f\n", ourAgain, floorAgain,
+                ourAgain / floorAgain);
+    std::printf("  peak memory         HSALERCV %6ld MB (after the first run %ld MB)   floor %ld MB\n", ourPeak / 1024,
+                ourPeak1 / 1024, floorPeak / 1024);
+    return ourEmpty < 0 || ourAgain < 0 ? 2 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int sales = 10000;
+    QList<int> stores;
+    const QStringList args = app.arguments();
+    bool child = false;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("-s") && i + 1 < args.size()) sales = args[++i].toInt();
+        else if (args[i] == QLatin1String("--one")) child = true;
+        else stores << args[i].toInt();
+    }
+    if (stores.isEmpty()) stores = {10, 100};
+    if (child) return one(stores.front(), sales);
+    int status = 0;
+    for (int n : stores) {
+        // A process per size: its peak memory is its own.
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(app.applicationFilePath(), {QStringLiteral("--one"), QString::number(n), QStringLiteral("-s"), QString::number(sales)});
+        p.waitForFinished(-1);
+        status = std::max(status, p.exitCode());
+    }
+    return status;
+}

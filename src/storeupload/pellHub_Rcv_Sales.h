@@ -1,0 +1,84 @@
+#pragma once
+// Task HSALERCV: the stores' STSA packages into the hub's two copies of the sales: each
+// store's own tables (SALESHEAD<store>, SALESITEM<store>, the store as four digits), kept
+// equal to the store's rows, and the consolidated ones (SALESHUBHEAD, SALEHUBITEM), where
+// every sale carries the hub-wide number HubUID given when the hub first sees it. The
+// names found go through the work list HSALERCV.LST in the program folder.
+//
+// - Before each store's packages the hub's own new sales are folded in: every own sale
+//   with a blank status that the consolidated heads lack, in sale order, numbered on and
+//   left with Poll " " and its number.
+// - A sale block (its head and the lines its Spare announces) is one record of the
+//   package's transaction: its head and lines, in both table pairs, stand or fall
+//   together. A sale already at the hub is updated in place and keeps its number; a new
+//   one gets the highest number + 1 (1 in an empty table).
+// - Refused, reported and counted (the package then kept as .ERROR, the rest stored): a
+//   sale whose head or line names another store than the package's, a line of another
+//   sale, a last block cut short, a head that cannot be numbered ("Skipped Inv.").
+// - A head whose sale number is outside 0 to 111111111 ends the file ("Export File Error:
+//   Corrupt Sales import file Store <store>"); the sales before it stay.
+// - The sales a package numbered are posted to the customers' accounts (history rows of
+//   ConsolidatedSales, the customers' balances and totals) inside that package's
+//   transaction, after its blocks, whatever became of its other sales.
+#include "storeupload/pellHub_Rcv_Frame.h"
+#include "tables/zolDBRK_SalesHead.h"
+#include "tables/zolDBRK_SalesItem.h"
+
+#include <vector>
+
+namespace pellHub_Rcv_Sales {
+
+// The account movement of one consolidated sale, as its history row would carry it.
+struct Movement {
+    qint64 amount = 0;      // currency, rounded to cents; positive raises the balance
+    QString paymentDesc;    // text 15
+    bool any = false;       // False: the sale moves no account
+};
+
+class SalesImport : public pellHub_Rcv_Frame::HubImport {
+public:
+    SalesImport();
+    // The own-site fold, then the store's packages as the frame.
+    bool ImportStoreFiles(const QString& store) override;
+    // The sale blocks, then the posting of the sales they numbered.
+    void ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) override;
+
+    // Folds the hub's own new sales into the consolidated tables (one transaction, a
+    // savepoint per sale). False when the tables could not be read.
+    bool FoldOwnSales();
+    // Posts the consolidated sales numbered from `firstNewHubUID` on. Always True.
+    bool PostAccountHistory(qint32 firstNewHubUID);
+    // The sum of LineTotal over the merchandise lines (item 1 and above 10) of consolidated
+    // sale `hubUID`, its lines taken from 1 up to the first number missing.
+    qint64 SumItemAmounts(qint32 hubUID);
+    // The movement of the consolidated head `h` (its line 1 `line1` when it has one) for a
+    // customer whose recurring-charge text is `recurDesc`.
+    static Movement AccountMovement(const SalesHeadRecord& h, const SalesItemRecord* line1, const QString& recurDesc);
+
+    // This site's own store number (the COMMON row).
+    int OwnStore() const;
+
+protected:
+    // Folds the own sales before the store's first package, then the frame's package.
+    PackageResult ImportPackage(const QString& zipPath) override;
+
+private:
+    bool OpenSalesTables();
+    // One own sale into the consolidated tables; False when it was not folded.
+    bool FoldSale(const SalesHeadRecord& own);
+    // The lines of a sale in table t (column = value), 1, 2, 3 ... up to the first missing.
+    std::vector<SalesItemRecord> SaleLines(int t, const QString& column, qint32 value);
+    // Stores one block in both table pairs; False (the failure shown) when the sale fails.
+    bool SaveSale(SalesHeadRecord head, const std::vector<SalesItemRecord>& lines);
+    bool InsertNumberedHead();
+    void PostSale(const SalesHeadRecord& h);
+
+    bool folded_ = false;         // the own sales were folded for this store
+    bool tablesRefused_ = false;  // this store's tables did not open
+};
+
+const pellHub_Rcv_Frame::HubKind& kind();
+SalesImport& importer();
+bool RunTask();
+
+}  // namespace pellHub_Rcv_Sales

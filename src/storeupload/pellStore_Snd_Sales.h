@@ -1,0 +1,65 @@
+#pragma once
+// Task SSALESND: the store's sales go to the hub in STSA<store>.EXP, zipped as
+// STSA<MMDDhhmm><store>.ZIP: per sale its packed head (538 bytes with empty tender texts)
+// with the number of its lines in Spare, then its packed 231-byte lines, in sale order.
+// The tables are SALESHEAD<store> and SALESITEM<store> with the store as given.
+//
+// - Selection: the heads with Poll "Y"; with DATE= (M/d/yyyy) every head dated that day
+//   or later; with SENDALL=Y every head. Only heads with a blank status are sent.
+// - A sale's lines are 1, 2, 3 ... up to the first number missing; a sale without line 1
+//   is not sent and keeps its mark, so the next run tries it again.
+// - Marks are cleared only after the zip was made, in one transaction, on exactly what
+//   went out: the lines written, the heads written and (without SENDALL=Y) the heads
+//   passed over for their status. A row the tills flag meanwhile keeps its "Y".
+// - The result line says "Invoices Exported" when the last blank-status sale reached was
+//   written, "No Invoices Exported" otherwise (a sale still waiting for its lines, a
+//   Stop, nothing selected).
+#include "storeupload/pellStore_Snd_Frame.h"
+#include "tables/zolDBRK_SalesHead.h"
+
+#include <vector>
+
+namespace pellStore_Snd_Sales {
+
+// The value of `keyword` in a parameter line where it stands as a whole key (at the start
+// or after a blank), so "DATE=" is never found inside "INVOICEDATE="; "" when missing.
+QString WholeKeyValue(const QString& line, const QString& keyword);
+// A date of the exchange forms (M/d/yyyy) as yyyymmdd; "" when the text is no date.
+QString DateDigits(const QString& text);
+
+class SalesUpload : public pellStore_Snd_Frame::StoreUpload {
+public:
+    SalesUpload();
+    // The frame's keys and DATE=, INVOICEDATE=, INVOICE=, CONSOLIDATE=.
+    void ReadParameters() override;
+    bool ExportStore(const QString& store) override;
+
+    const QString& date() const { return date_; }
+
+protected:
+    void OpenTables() override;
+    QString SelectionCondition() const override;
+    // Keeps the head aside; its lines are read once the page is read.
+    bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
+    // Writes the page's sales, each head with its lines.
+    bool AfterPage(StoreFiles& files) override;
+    bool MarkRowsSent() override;
+
+private:
+    struct Written {
+        qint32 sale;
+        int lines;
+    };
+    QString date_, invoiceDate_, invoice_, consolidate_;
+    std::vector<SalesHeadRecord> page_;
+    std::vector<Written> written_;       // sales written, with their line counts
+    std::vector<qint32> passedOver_;     // heads passed over for their status
+    bool lastReached_ = false;           // the last blank-status sale reached was written
+    rk_Packed::Writer block_;
+};
+
+const pellStore_Snd_Frame::UploadKind& kind();
+SalesUpload& uploader();
+bool RunTask();
+
+}  // namespace pellStore_Snd_Sales

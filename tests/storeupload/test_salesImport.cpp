@@ -1,0 +1,337 @@
+// The hub's sales import (HSALERCV) through the dispatcher (which counts the task done
+// whatever became of the files: the result lines and the kept .ERROR tell): both table
+// pairs and the hub numbers, the same file again, the own-site fold, refused and damaged
+// files, a package killed half way, and one table of account postings.
+#include "salesFixture.h"
+
+#include "exchange/pellGlobal.h"
+#include "storeupload/pellHub_Rcv_Sales.h"
+#include "zolProcess.h"
+
+#include <QThread>
+#include <cstdio>
+
+using namespace salesTest;
+
+namespace {
+
+// A sale block of a file: the head with its line count, then its lines.
+QByteArray block(Head h, const std::vector<Line>& lines) {
+    h.spare = qint64(lines.size()) * 10000;
+    QByteArray b = h.bytes();
+    for (const Line& l : lines) b += l.bytes();
+    return b;
+}
+
+class SalesImport : public SalesTest {
+protected:
+    SalesImport() : SalesTest(true) {}
+    bool import(const QString& parameters = {}) {
+        return dispatch(QStringLiteral("HSALERCV"), parameters + QStringLiteral(" IMPORTPATH=") + xPath);
+    }
+    void package(const QString& name, const QByteArray& payload, const QString& store = QStringLiteral("0002")) {
+        makeZip(x(name), {{"STSA" + store + ".EXP", payload}});
+    }
+    QStringList hubHeads() {
+        return rows(QStringLiteral("SELECT HubUID, Store, SALEID, Invoice, Poll, ") + cents("TotalSale") +
+                    QStringLiteral(", ") + cents("Spare") + QStringLiteral(" FROM SALESHUBHEAD ORDER BY HubUID"));
+    }
+    QStringList hubLines() {
+        return rows(QStringLiteral("SELECT HubUID, LineNum, StoreNum, SaleID, ") + cents("LineTotal") +
+                    QStringLiteral(" FROM SALEHUBITEM ORDER BY HubUID, LineNum"));
+    }
+    QStringList storeHeads(const QString& t) {
+        return rows(QStringLiteral("SELECT SALEID, Invoice, ") + cents("TotalSale") + QStringLiteral(", ") + cents("Spare") +
+                    QStringLiteral(", HubUID FROM ") + t + QStringLiteral(" ORDER BY SALEID"));
+    }
+    QStringList storeLines(const QString& t) {
+        return rows(QStringLiteral("SELECT SaleID, LineNum, ") + cents("LineTotal") + QStringLiteral(", Poll FROM ") + t +
+                    QStringLiteral(" ORDER BY SaleID, LineNum"));
+    }
+};
+
+TEST_P(SalesImport, ANewSaleLandsInBothPairsNumberedOneAndTheSameFileAgainChangesNoNumber) {
+    customer("C001", 100000);
+    Head h{.saleId = 40, .invoice = "S40", .arCode = "C001", .total = 250000, .tenders = {{.type = 0, .amount = 250000}}};
+    const auto lines = linesOf(h, 3);
+    package("STSA121415300002.ZIP", block(h, lines));
+    EXPECT_TRUE(import());
+    EXPECT_EQ(hubHeads(), QStringList{"1|2|40|S40|Y|2500|0"});
+    EXPECT_EQ(hubLines(), (QStringList{"1|1|2|40|1000", "1|2|2|40|2000", "1|3|2|40|3000"}));
+    EXPECT_EQ(storeHeads("SALESHEAD0002"), QStringList{"40|S40|2500|0|0"});
+    EXPECT_EQ(storeLines("SALESITEM0002"), (QStringList{"40|1|1000|Y", "40|2|2000|Y", "40|3|3000|Y"}));
+    EXPECT_EQ(history(), QStringList{"2|S40|20261214|2500||C001|Y|N"});
+    EXPECT_EQ(customers(), QStringList{"C001|3500|3500|6000|Y"});
+    EXPECT_EQ(files(xPath), QStringList{});
+    EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HSALERCV.LST")));
+    EXPECT_TRUE(shown(QStringLiteral("Store #0002 Invoices Imported")));
+    EXPECT_TRUE(activity(QStringLiteral("Store - 0002 S40    ")));
+
+    // Again, its total changed: updated in place under its number, posted once.
+    h.total = 260000;
+    package("STSA121509000002.ZIP", block(h, lines));
+    EXPECT_TRUE(import());
+    EXPECT_EQ(hubHeads(), QStringList{"1|2|40|S40|Y|2600|0"});
+    EXPECT_EQ(hubLines().size(), 3);
+    EXPECT_EQ(storeHeads("SALESHEAD0002"), QStringList{"40|S40|2600|0|0"});
+    EXPECT_EQ(history().size(), 1);
+    EXPECT_EQ(customers(), QStringList{"C001|3500|3500|6000|Y"});
+}
+
+TEST_P(SalesImport, TheOwnNewSalesAreFoldedFirstAndTheStoresSalesNumberedAfterThem) {
+    // The hub's own store 1 has sales 100 to 105 (103 voided); 100 to 102 are consolidated.
+    for (qint32 id = 100; id <= 105; ++id) {
+        const Head own{.saleId = id, .invoice = "H" + QByteArray::number(id), .store = 1, .status = id == 103 ? 'V' : ' '};
+        sale(QStringLiteral("1"), own, linesOf(own, 2));
+    }
+    for (qint32 id = 100; id <= 102; ++id) {
+        zolDBRK_SalesHead::InitTable(R::tblSalesHubHead, dataPath, QStringLiteral("0"));
+        ASSERT_TRUE(M::OpenTable(R::tblSalesHubHead));
+        zolDBRK_SalesHead::ClearRecord();
+        insertPacked(R::tblSalesHubHead, zolDBRK_SalesHead::module(R::tblSalesHubHead),
+                     Head{.saleId = id, .invoice = "H" + QByteArray::number(id), .store = 1, .poll = ' ',
+                          .hubUid = id - 99}
+                         .bytes());
+    }
+    const Head s{.saleId = 9, .invoice = "S9"};
+    package("STSA121415300002.ZIP", block(s, linesOf(s, 1)));
+    EXPECT_TRUE(import());
+    EXPECT_EQ(rows("SELECT HubUID, Store, SALEID, Poll FROM SALESHUBHEAD ORDER BY HubUID"),
+              (QStringList{"1|1|100|", "2|1|101|", "3|1|102|", "4|1|104|", "5|1|105|", "6|2|9|Y"}));
+    EXPECT_EQ(rows("SELECT HubUID, LineNum, SaleID FROM SALEHUBITEM ORDER BY HubUID, LineNum"),
+              (QStringList{"4|1|104", "4|2|104", "5|1|105", "5|2|105", "6|1|9"}));
+    EXPECT_EQ(rows("SELECT SALEID, Poll, HubUID FROM SALESHEAD1 ORDER BY SALEID"),
+              (QStringList{"100|Y|0", "101|Y|0", "102|Y|0", "103|Y|0", "104||4", "105||5"}));
+    EXPECT_EQ(rows("SELECT SaleID, LineNum, Poll FROM SALESITEM1 WHERE SaleID >= 104 ORDER BY SaleID, LineNum"),
+              (QStringList{"104|1|", "104|2|", "105|1|", "105|2|"}));
+    EXPECT_TRUE(activity(QStringLiteral("HUB - H104   ")));
+}
+
+TEST_P(SalesImport, ForgedStoresAreRefusedWhileTheOtherSalesOfThePackageAreStored) {
+    const Head good{.saleId = 1, .invoice = "G1"};
+    const Head otherHead{.saleId = 2, .invoice = "F2", .store = 3};
+    const Head otherLine{.saleId = 3, .invoice = "F3"};
+    std::vector<Line> forgedLines = linesOf(otherLine, 2);
+    forgedLines[1].store = 5;
+    const Head after{.saleId = 4, .invoice = "G4"};
+    package("STSA121415300002.ZIP",
+            block(good, linesOf(good, 1)) + block(otherHead, linesOf(otherHead, 1)) + block(otherLine, forgedLines) +
+                block(after, linesOf(after, 1)));
+    import();
+    EXPECT_EQ(storeHeads("SALESHEAD0002"), (QStringList{"1|G1|0|0|0", "4|G4|0|0|0"}));
+    EXPECT_EQ(rows("SELECT Store, SALEID FROM SALESHUBHEAD ORDER BY SALEID"), (QStringList{"2|1", "2|4"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALEHUBITEM"), QStringList{"2"});
+    EXPECT_EQ(files(xPath), QStringList{"STSA0002.ERROR"});
+    EXPECT_TRUE(log().contains("Inv.F2 (sale 2): the head is of store 3, not of store 0002 - refused")) << log().toStdString();
+    EXPECT_TRUE(log().contains("Inv.F3 (sale 3): a line is of store 5, not of store 0002 - refused")) << log().toStdString();
+    EXPECT_TRUE(shown(QStringLiteral("No Store #0002 Invoices Imported (2 records failed)")));
+}
+
+TEST_P(SalesImport, ACorruptHeadEndsTheFileAndACutBlockIsNeverStored) {
+    const Head a{.saleId = 0, .invoice = "Z0"};
+    const Head corrupt{.saleId = 111111112, .invoice = "BAD"};
+    const Head later{.saleId = 5, .invoice = "L5"};
+    package("STSA121415300002.ZIP", block(a, linesOf(a, 1)) + block(corrupt, {}) + block(later, linesOf(later, 1)));
+    import();
+    EXPECT_EQ(storeHeads("SALESHEAD0002"), QStringList{"0|Z0|0|0|0"}) << "the sale before stays; nothing after is read";
+    EXPECT_TRUE(log().contains("Export File Error: Corrupt Sales import file Store 0002")) << log().toStdString();
+    EXPECT_EQ(files(xPath), QStringList{"STSA0002.ERROR"});
+
+    // A last block whose lines end early: refused, nothing of it stored.
+    const Head cut{.saleId = 8, .invoice = "C8"};
+    QByteArray bytes = block(later, linesOf(later, 1)) + block(cut, linesOf(cut, 3));
+    bytes.chop(100);
+    package("STSA121509000002.ZIP", bytes);
+    import();
+    EXPECT_EQ(storeHeads("SALESHEAD0002"), (QStringList{"0|Z0|0|0|0", "5|L5|0|0|0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESITEM0002 WHERE SaleID = 8"), QStringList{"0"});
+    EXPECT_TRUE(log().contains("Invoices: the last sale of STSA0002.EXP (Inv.C8     ) is cut short by the end of the file"))
+        << log().toStdString();
+}
+
+TEST_P(SalesImport, ATenderTextShiftsEverythingBehindIt) {
+    Head h{.saleId = 3, .invoice = "T3", .total = 10000, .reference = "REF-3", .description = "Sale"};
+    h.tenders = {{.type = 1, .amount = 10000, .ref = "cash", .spare = "ABCD"}};
+    const QByteArray bytes = block(h, linesOf(h, 1));
+    ASSERT_EQ(bytes.size(), 538 + 4 + 231);
+    package("STSA121415300002.ZIP", bytes);
+    EXPECT_TRUE(import());
+    EXPECT_EQ(rows("SELECT SALEID, Invoice, Taxed, Reference, Description, TendType1, TendRef1 FROM SALESHEAD0002"),
+              QStringList{"3|T3|Y|REF-3|Sale|1|cash"});
+    EXPECT_EQ(storeLines("SALESITEM0002"), QStringList{"3|1|1000|Y"});
+}
+
+TEST_P(SalesImport, TheFirstStoreSaleOfAnEmptyTableIsNumberedOneAndPosted) {
+    customer("C9");
+    const Head h{.saleId = 1, .invoice = "E1", .arCode = "C9", .total = 50000, .tenders = {{.type = 0, .amount = 50000}}};
+    package("STSA121415300002.ZIP", block(h, linesOf(h, 1)));
+    EXPECT_TRUE(import(QStringLiteral("FROMSTORE=2")));
+    EXPECT_EQ(rows("SELECT HubUID FROM SALESHUBHEAD"), QStringList{"1"});
+    EXPECT_EQ(customers(), QStringList{"C9|500|500|1000|Y"});
+    EXPECT_TRUE(shown(QStringLiteral("Store #2 Invoices Imported")));
+}
+
+// ---- Account posting ---------------------------------------------------------------------
+
+struct PostingCase {
+    const char* name;
+    Head head;
+    std::vector<Line> lines;
+    QStringList history;  // the row written (blank: none)
+    QString customer;     // the customer's row afterwards
+    QString recurDesc{};
+};
+
+Head onAccount(const QByteArray& inv, qint64 total, const QByteArray& description = "",
+               const QByteArray& reference = "") {
+    return Head{.saleId = qint32(inv.mid(1).toInt()), .invoice = inv, .arCode = "C001", .total = total,
+                .tenders = {{.type = 1, .amount = 0, .ref = "x"}, {.type = 0, .amount = total, .ref = "acct"}},
+                .reference = reference, .description = description};
+}
+
+std::vector<PostingCase> postingCases() {
+    Head roa = onAccount("P3", 500000, "ROA", "Receive on acct");
+    roa.tenders = {{.type = 2, .amount = 500000, .ref = "CHK 77"}};
+    Head roaCheck = roa;
+    roaCheck.reference = "anything";
+    Head roaCash = roaCheck;
+    roaCash.tenders = {{.type = 1, .amount = 500000, .ref = "till"}};
+    // A payment carries the pseudo item of payments on account, no merchandise.
+    std::vector<Line> roaLines = linesOf(roa, 1);
+    roaLines[0].invUid = 3;
+    Head payroll = onAccount("P6", 300000, "PAYROL");
+    payroll.tenders = {};
+    std::vector<Line> payLines = linesOf(payroll, 1);
+    payLines[0].invUid = 2;
+    payLines[0].lineTotal = 300000;
+    payLines[0].reference = "Payroll June 2026 wk2";
+    std::vector<Line> payOther = payLines;
+    payOther[0].invUid = 44;
+    Head paidOut = onAccount("P8", 70000, "Paid Out");
+    return {
+        {"an account tender", onAccount("P1", 250000), {}, {"2|P1|20261214|2500||C001|Y|N"}, "C001|3500|3500|3000|Y"},
+        {"a return on account", onAccount("P2", -100000), {}, {"2|P2|20261214|-1000|Returned Sale|C001|Y|N"},
+         "C001|0|0|3000|Y"},
+        {"ROA with Receive on", roa, roaLines, {"2|P3|20261214|-5000|Receive on acct|C001|Y|N"}, "C001|-4000|-4000|0|Y"},
+        {"ROA without it: the tender's description and reference", roaCheck, roaLines,
+         {"2|P3|20261214|-5000|Check:CHK 77|C001|Y|N"}, "C001|-4000|-4000|0|Y"},
+        {"ROA paid in cash: the tender's description", roaCash, roaLines, {"2|P3|20261214|-5000|Cash|C001|Y|N"},
+         "C001|-4000|-4000|0|Y"},
+        {"PAYROL on item 2", payroll, payLines, {"2|P6|20261214|-3000|Payroll June 20|C001|Y|N"}, "C001|-2000|-2000|0|Y"},
+        {"PAYROL on another item", payroll, payOther, {}, "C001|1000|1000|0|N"},
+        {"Paid Out", paidOut, {}, {"2|P8|20261214|700|Paid Out|C001|Y|N"}, "C001|1700|1700|3000|Y"},
+        {"Recurring", onAccount("P9", 120000, "Recurring", "Gym fee"), {}, {"2|P9|20261214|1200|Gym fee|C001|Y|N"},
+         "C001|2200|2200|3000|Y"},
+        {"the customer's recurring text", onAccount("P10", 120000, "Sale", "Club dues"), {},
+         {"2|P10|20261214|1200|Club dues|C001|Y|N"}, "C001|2200|2200|3000|Y", "Club dues"},
+    };
+}
+
+TEST_P(SalesImport, EachPostingCaseWritesItsHistoryRowAndMovesTheCustomer) {
+    zolDBRK_ConsolidatedHistory::module().InitTable(R::tblConsolidatedHistory, {dataPath});
+    zolDBRK_Names::module().InitTable(R::tblNames, {dataPath});
+    for (const PostingCase& c : postingCases()) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM ConsolidatedSales"));
+        exec(QStringLiteral("DELETE FROM Names"));
+        customer("C001", 100000, c.recurDesc);
+        const std::vector<Line> lines = c.lines.empty() ? linesOf(c.head, 2) : c.lines;
+        package(QStringLiteral("STSA121415300002.ZIP"), block(c.head, lines));
+        import();
+        EXPECT_EQ(history(), c.history);
+        EXPECT_EQ(customers(), QStringList{c.customer});
+        exec(QStringLiteral("DELETE FROM SALESHUBHEAD"));
+        exec(QStringLiteral("DELETE FROM SALEHUBITEM"));
+        exec(QStringLiteral("DELETE FROM SALESHEAD0002"));
+        exec(QStringLiteral("DELETE FROM SALESITEM0002"));
+    }
+}
+
+TEST(SalesPosting, ALayawayPaidOffTakesItsFullDescriptionAndRoundsToCents) {
+    SalesItemRecord l1{};
+    l1.InvUID = 2;
+    l1.LineTotal = 125550;
+    l1.Reference = QStringLiteral("Layaway 77         ");
+    SalesHeadRecord r{};
+    r.Description = QStringLiteral("Layaway Complet");
+    r.TotalSale = 250000;
+    const pellHub_Rcv_Sales::Movement m = pellHub_Rcv_Sales::SalesImport::AccountMovement(r, &l1, {});
+    EXPECT_TRUE(m.any);
+    EXPECT_EQ(m.amount, -125600) << "rounded to cents, halves away from zero";
+    EXPECT_EQ(m.paymentDesc, QStringLiteral("Layaway Complet"));
+    r.Description = QStringLiteral("Layaway Comple ");
+    EXPECT_FALSE(pellHub_Rcv_Sales::SalesImport::AccountMovement(r, &l1, {}).any) << "not the full fifteen characters";
+}
+
+// ---- A package killed half way ----------------------------------------------------------------
+
+TEST_P(SalesImport, AKilledPackageLeavesSalesHistoryAndBalancesAsBefore) {
+    customer("C001", 100000);
+    const Head first = onAccount("P1", 250000);
+    package("STSA121415300002.ZIP", block(first, linesOf(first, 2)));
+    ASSERT_TRUE(import());
+    QByteArray payload;
+    for (qint32 id = 10; id < 1510; ++id) {
+        Head h = onAccount("P" + QByteArray::number(id), 10000);
+        payload += block(h, linesOf(h, 2));
+    }
+    package("STSA121509000002.ZIP", payload);
+    const QStringList heads = hubHeads(), lines = hubLines(), hist = history(), names = customers(),
+                      own = storeHeads("SALESHEAD0002");
+    const QByteArray zip = zolTest::readAll(x(QStringLiteral("STSA121509000002.ZIP")));
+
+    M::reset();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ZOL_SALESIMP_CHILD_DIR"), dir.path());
+    env.insert(QStringLiteral("ZOL_SALESIMP_ENGINE"), GetParam());
+    env.insert(QStringLiteral("ZOL_SALESIMP_DB"), dbName);
+    QByteArray out;
+    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("SalesImportChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out));
+
+    configure(GetParam(), dbName);
+    connect();
+    for (const auto& [t, m] : tables()) R::Register(t, *m);
+    for (const auto& [t, m] : salesTables()) R::Register(t, *m);
+    R::registry().install();
+    EXPECT_EQ(hubHeads(), heads);
+    EXPECT_EQ(hubLines(), lines);
+    EXPECT_EQ(history(), hist);
+    EXPECT_EQ(customers(), names);
+    EXPECT_EQ(storeHeads("SALESHEAD0002"), own);
+    EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STSA121509000002.ZIP"))), zip) << "the package for the next run";
+
+    EXPECT_TRUE(import());
+    EXPECT_EQ(hubHeads().size(), 1501);
+    EXPECT_EQ(history().size(), 1501);
+    EXPECT_EQ(customers(), QStringList{"C001|153500|153500|4503000|Y"});
+    EXPECT_EQ(files(xPath), QStringList{});
+}
+
+ZOL_ON_EVERY_ENGINE(SalesImport);
+
+// The child of the kill test: runs the hub's sales import and stops dead half way.
+TEST(SalesImportChild, Imports) {
+    const QByteArray root = qgetenv("ZOL_SALESIMP_CHILD_DIR");
+    if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
+    const QString base = QString::fromLocal8Bit(root);
+    ASSERT_TRUE(openChildDatabase(base, QString::fromLocal8Bit(qgetenv("ZOL_SALESIMP_ENGINE")),
+                                  QString::fromLocal8Bit(qgetenv("ZOL_SALESIMP_DB"))));
+    for (const auto& [t, m] : salesTables()) R::Register(t, *m);
+    R::registry().install();
+    zolDBRK_Common::gCommonRec.StoreNumber = 1;
+    RecordingDisplay display;
+    int lines = 0;
+    // Half way through the package's sales, and again half way through their posting.
+    display.onActivity = [&](const QString& line) {
+        if (!line.startsWith(QLatin1String("HUB - C001"))) return;
+        if (++lines == 700) {
+            std::printf("ZOL-CHILD-HALFWAY\n");
+            std::fflush(stdout);
+            for (;;) QThread::sleep(1);
+        }
+    };
+    runChildHubTask(QStringLiteral("HSALERCV"), base, display);
+    std::printf("ZOL-CHILD-DONE\n");
+}
+
+}  // namespace
