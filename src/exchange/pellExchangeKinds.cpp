@@ -66,7 +66,7 @@ SectionLayout salesCodeSection() {
 }
 
 // A purchase order's header, 23 value lines, POLL before Spare1.
-SectionLayout poHeadSection() {
+SectionLayout buildPOHeadSection() {
     std::vector<pellRecordCodec::LineSpec> lines;
     for (const char* f : {"PO", "VendorPONum", "SENTOUT", "VENDORCODE", "WHO", "ETADATE", "REMARKS", "SCODE", "ORDERDATE"})
         lines.push_back({QLatin1String(f), Form::Fixed});
@@ -82,7 +82,7 @@ SectionLayout poHeadSection() {
 }
 
 // A purchase order's line, 17 value lines (the record's Spare is not sent).
-SectionLayout poLineSection() {
+SectionLayout buildPOLineSection() {
     return {QStringLiteral("PO Line"),
             {{QStringLiteral("PO"), Form::Fixed},
              {QStringLiteral("LineNum"), Form::Number},
@@ -103,6 +103,34 @@ SectionLayout poLineSection() {
              {QStringLiteral("Spare1"), Form::Fixed}}};
 }
 
+// A transfer line as a store uploads it: 14 values, Spare1 to Spare3 left out.
+SectionLayout buildStoreTransferSection() {
+    return {QLatin1String(kTransferSection),
+            {{QStringLiteral("XferID"), Form::Fixed},
+             {QStringLiteral("FromStore"), Form::Fixed},
+             {QStringLiteral("InvUID"), Form::Number},
+             {QStringLiteral("ItemID"), Form::Fixed},
+             {QStringLiteral("QtyReceived"), Form::Str},
+             {QStringLiteral("QtyOnXfer"), Form::Str},
+             {QStringLiteral("ToStore"), Form::Fixed},
+             {QStringLiteral("PO"), Form::Fixed},
+             {QStringLiteral("Issued"), Form::Fixed},
+             {QStringLiteral("Updated"), Form::Fixed},
+             {QStringLiteral("SCode"), Form::Fixed},
+             {QStringLiteral("Status"), Form::Fixed},
+             {QStringLiteral("LineCount"), Form::Str},
+             {QStringLiteral("Poll"), Form::Fixed}}};
+}
+
+// A direct transfer line: the upload's values with InvUID in Str form, then the mark of a
+// direct line the receiving store keeps.
+SectionLayout buildDirectTransferSection() {
+    SectionLayout s = buildStoreTransferSection();
+    s.lines[2].form = Form::Str;
+    s.lines.push_back({QStringLiteral("Spare2"), Form::Fixed});
+    return s;
+}
+
 // One row of a kit: the first row of a kit under "INVENTORY KIT", the others under
 // "CONTINUED".
 std::vector<SectionLayout> kitSections() {
@@ -113,6 +141,30 @@ std::vector<SectionLayout> kitSections() {
                         {QStringLiteral("Qty"), Form::Str}}});
     return out;
 }
+
+}  // namespace
+
+const SectionLayout& POHeadSection() {
+    static const SectionLayout s = buildPOHeadSection();
+    return s;
+}
+
+const SectionLayout& POLineSection() {
+    static const SectionLayout s = buildPOLineSection();
+    return s;
+}
+
+const SectionLayout& StoreTransferSection() {
+    static const SectionLayout s = buildStoreTransferSection();
+    return s;
+}
+
+const SectionLayout& DirectTransferSection() {
+    static const SectionLayout s = buildDirectTransferSection();
+    return s;
+}
+
+namespace {
 
 std::vector<ExchangeKind> build() {
     using F = Format;
@@ -141,7 +193,7 @@ std::vector<ExchangeKind> build() {
         k(kHubVendorInfo, F::Packed, Z::Stamped, "HAISND", "SAIRCV"),
         k(kHubInfoDefinitions, F::Sections, Z::Plain, "HAIDSND", "SAIDRCV", {infoDefinitionSection()}),
         k(kHubSalesCodes, F::Sections, Z::Plain, "HCODESND", "SCODERCV", {salesCodeSection()}),
-        k(kHubPurchaseOrders, F::Sections, Z::Stamped, "HPOSND", "SPORCV", {poHeadSection(), poLineSection()}),
+        k(kHubPurchaseOrders, F::Sections, Z::Stamped, "HPOSND", "SPORCV", {POHeadSection(), POLineSection()}),
         k("HBXF", F::Sections, Z::Stamped, "HXFRSND", "SXFRRCV"),
         k("HBMG", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),
         k("HBMA", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),
@@ -159,7 +211,7 @@ std::vector<ExchangeKind> build() {
         k("HBUF", F::Bundle, Z::Plain, "HFILESND", "SFILERCV"),
         k("HBSI", F::Other, Z::Stamped, "", "SSERLRCV"),
         // Written by a store for another store.
-        k("HBXD", F::Sections, Z::Stamped, "SXFDSND", "SXFDRCV"),
+        k(kDirectTransfers, F::Sections, Z::Stamped, "SXFDSND", "SXFDRCV", {DirectTransferSection()}),
         // The stores' kinds, read by the hub.
         k("STTC", F::Packed, Z::Stamped, "STIMESND", "HTIMERCV"),
         k("STIV", F::Packed, Z::Stamped, "SINVTSND", "HINVTRCV"),
@@ -169,11 +221,12 @@ std::vector<ExchangeKind> build() {
         k("STPH", F::Other, Z::Stamped, "", "HPHSTRCV"),
         k("STSA", F::Packed, Z::Stamped, "SSALESND", "HSALERCV"),
         k("STEH", F::Packed, Z::Stamped, "SEHSTSND", "HEHSTRCV"),
-        k("STPO", F::Sections, Z::Stamped, "SPOSND", "HPORCV"),
+        k(kStorePurchaseOrders, F::Sections, Z::Stamped, "SPOSND", "HPORCV", {POHeadSection(), POLineSection()}),
+        k(kStoreRequests, F::Sections, Z::Plain, "", "HPREQRCV", {POHeadSection(), POLineSection()}),
         k("STSC", F::Sections, Z::Plain, "SCODESND", "HCODERCV"),
         k("STNA", F::Packed, Z::Stamped, "SNAMESND", "HNAMERCV"),
         k("STNN", F::Sections, Z::Stamped, "SNAMESND", "HNOTERCV", {noteSection()}),
-        k("STXF", F::Sections, Z::Stamped, "SXFRSND", "HXFRRCV"),
+        k(kStoreTransfers, F::Sections, Z::Stamped, "SXFRSND", "HXFRRCV", {StoreTransferSection()}),
         k("STUF", F::Bundle, Z::Plain, "SFILESND", "HFILERCV"),
         k("STUO", F::Bundle, Z::Plain, "SVRBOSND", ""),
         k("STUD", F::Bundle, Z::Plain, "SVRBDSND", ""),

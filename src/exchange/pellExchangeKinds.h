@@ -25,6 +25,17 @@ inline constexpr char kHubVendorInfo[] = "HBVI";
 inline constexpr char kHubInfoDefinitions[] = "HBAD";
 inline constexpr char kHubSalesCodes[] = "HBSC";
 inline constexpr char kHubPurchaseOrders[] = "HBPO";
+inline constexpr char kDirectTransfers[] = "HBXD";
+inline constexpr char kStorePurchaseOrders[] = "STPO";
+inline constexpr char kStoreRequests[] = "STRP";
+inline constexpr char kStoreTransfers[] = "STXF";
+
+// Sections more than one kind carries: a purchase order's head and its lines (HBPO, STPO,
+// STRP) and a transfer line (STXF; HBXD with Spare2 after the others; HBXF begins with
+// the first 13 values of STXF and goes on with lines of its own).
+inline constexpr char kPOHeadSection[] = "PO Head";
+inline constexpr char kPOLineSection[] = "PO Line";
+inline constexpr char kTransferSection[] = "TRANSFER";
 
 // How a kind's payload carries its rows.
 enum class Format {
@@ -49,6 +60,14 @@ struct ExchangeKind {
     // The layout of the section named `name`; nullptr when there is none.
     const pellRecordCodec::SectionLayout* section(const QString& name) const;
 };
+
+// The layouts of those sections, the same objects the kinds of the table hold.
+const pellRecordCodec::SectionLayout& POHeadSection();
+const pellRecordCodec::SectionLayout& POLineSection();
+// The transfer line of a store's upload (STXF: 14 values, InvUID in Number form) and of
+// a direct transfer (HBXD: 15 values, InvUID in Str form, then Spare2).
+const pellRecordCodec::SectionLayout& StoreTransferSection();
+const pellRecordCodec::SectionLayout& DirectTransferSection();
 
 // The whole table, hub kinds (HB...) first, then the store kinds (ST...).
 const std::vector<ExchangeKind>& All();

@@ -4,7 +4,10 @@
 #include "exchange/pellHub_Rcv_All.h"
 #include "exchange/pellStore_Rcv_All.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_Notes.h"
+#include "tables/zolDBRK_POHeader.h"
+#include "tables/zolDBRK_POLine.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -47,11 +50,28 @@ TEST(ExchangeKinds, SectionLayoutsNameFieldsOfTheirTables) {
     struct Case { const char* code; const char* section; zolDBRK_Frame::TableModule& module; };
     for (const Case& c : {Case{K::kHubItemNotes, "NOTE", zolDBRK_Notes::module()},
                           Case{"HBNN", "NOTE", zolDBRK_Notes::module()},
-                          Case{K::kHubItemVendors, "ALT VENDOR", zolDBRK_Inventory_Vendors::module()}}) {
+                          Case{K::kHubItemVendors, "ALT VENDOR", zolDBRK_Inventory_Vendors::module()},
+                          Case{K::kHubPurchaseOrders, K::kPOHeadSection, zolDBRK_POHeader::module()},
+                          Case{K::kStorePurchaseOrders, K::kPOLineSection, zolDBRK_POLine::module()},
+                          Case{K::kStoreRequests, K::kPOHeadSection, zolDBRK_POHeader::module()},
+                          Case{K::kStoreTransfers, K::kTransferSection, zolDBRK_InvtXfer::module()},
+                          Case{K::kDirectTransfers, K::kTransferSection, zolDBRK_InvtXfer::module()}}) {
         const pellRecordCodec::SectionLayout* layout = K::Get(c.code).section(QLatin1String(c.section));
         ASSERT_NE(layout, nullptr) << c.code;
         EXPECT_EQ(layout->marker(), QLatin1Char('[') + QLatin1String(c.section) + QLatin1Char(']'));
         for (const pellRecordCodec::LineSpec& l : layout->lines)
             EXPECT_GE(c.module.fieldIndex(l.field), 0) << c.code << " " << l.field.toStdString();
     }
+}
+
+TEST(ExchangeKinds, PurchaseOrderAndTransferLayoutsAreStatedOnce) {
+    // The kinds hold the very layouts every writer and reader of them uses.
+    EXPECT_EQ(K::Get(K::kHubPurchaseOrders).section(QLatin1String(K::kPOHeadSection))->lines.size(), 23u);
+    EXPECT_EQ(K::Get(K::kStorePurchaseOrders).section(QLatin1String(K::kPOLineSection))->lines.size(), 17u);
+    EXPECT_EQ(K::Get(K::kStoreTransfers).section(QLatin1String(K::kTransferSection))->values(), 14);
+    EXPECT_EQ(K::Get(K::kDirectTransfers).section(QLatin1String(K::kTransferSection))->values(), 15);
+    EXPECT_EQ(K::StoreTransferSection().lines[2].form, pellRecordCodec::Form::Number);
+    EXPECT_EQ(K::DirectTransferSection().lines[2].form, pellRecordCodec::Form::Str);
+    EXPECT_EQ(K::DirectTransferSection().lines.back().field, QStringLiteral("Spare2"));
+    EXPECT_EQ(pellHub_Rcv_All::TaskForFile(QStringLiteral("STRP0012.ZIP")), QStringLiteral("HPREQRCV"));
 }
