@@ -212,10 +212,10 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
                       tally);
             break;
         }
-        if (!pellRecordCodec::ReadSection(m, section.layout, values))
+        if (!pellRecordCodec::ReadSection(section.table < 0 ? m : Module(section.table), section.layout, values))
             throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
                                                               kind_.what + QStringLiteral(" does not have"));
-        if (section.skip && section.skip(m)) {
+        if (section.skip && section.skip(section.table < 0 ? m : Module(section.table))) {
             ++tally.skipped;
             continue;
         }
@@ -244,11 +244,11 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
                   tally);
 }
 
-zolDBRK_Frame::TableModule& StoreImport::Module() const {
-    zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(kind_.table);
+zolDBRK_Frame::TableModule& StoreImport::Module(int t) {
+    zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(t);
     if (!m)
         throw zolRuntimeError(P::kDatabaseCallFailed,
-                              QStringLiteral("No table module is registered for table ") + QString::number(kind_.table));
+                              QStringLiteral("No table module is registered for table ") + QString::number(t));
     return *m;
 }
 

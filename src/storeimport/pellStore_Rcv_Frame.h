@@ -97,6 +97,9 @@ struct Kind {
     // end of the file is reported and never saved.
     struct Section {
         pellRecordCodec::SectionLayout layout{};
+        // The table whose record the section fills (one file may carry the rows of two
+        // tables: an order's head and its lines). Unset: the kind's table.
+        int table = -1;
         // True passes over the section just read (a blank key); unset: none is.
         std::function<bool(const zolDBRK_Frame::TableModule&)> skip{};
         // Saves the record; True when it was stored. Unset: StoreImport::Upsert by `key`.
@@ -165,7 +168,9 @@ public:
     bool NothingListed() const { return nothingListed_; }
 
     // The kind's table module (the registry's); raises an error when none is registered.
-    zolDBRK_Frame::TableModule& Module() const;
+    zolDBRK_Frame::TableModule& Module() const { return Module(kind_.table); }
+    // The module of table `t` (the registry's); raises an error when none is registered.
+    static zolDBRK_Frame::TableModule& Module(int t);
 
 protected:
     enum class PackageResult { Imported, Failed, Skipped };
