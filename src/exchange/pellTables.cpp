@@ -36,6 +36,10 @@
 // Price levels and promotions.
 #include "tables/zolDBRK_PriceLevels.h"
 #include "tables/zolDBRK_PromoPricing.h"
+// Matrix groups.
+#include "tables/zolDBRK_MtxItem.h"
+#include "tables/zolDBRK_matrixGroups.h"
+#include "tables/zolDBRK_mtxGroupAxises.h"
 
 namespace pellTables {
 
@@ -80,6 +84,10 @@ void gp_RegisterAll() {
     Register(tblInvtQuantity, zolDBRK_InvtQuantity::module());
     Register(tblInvtXfer, zolDBRK_InvtXfer::module());
     Register(tblConsolidatedHistory, zolDBRK_ConsolidatedHistory::module());
+    // Matrix groups.
+    Register(tblMatrixGroups, zolDBRK_matrixGroups::module());
+    Register(tblMtxGroupAxises, zolDBRK_mtxGroupAxises::module());
+    Register(tblMtxItem, zolDBRK_MtxItem::module());
 }
 
 }  // namespace pellTables
