@@ -206,6 +206,41 @@ SectionLayout hubTransferSection() {
     return s;
 }
 
+// A matrix item group, its axis values and the items at its cells.
+SectionLayout matrixGroupSection() {
+    return {QStringLiteral("MATRIX GROUP"),
+            {{QStringLiteral("GroupUID"), Form::Number},
+             {QStringLiteral("GroupName"), Form::Fixed},
+             {QStringLiteral("xAxisLabel"), Form::Fixed},
+             {QStringLiteral("yAxisLabel"), Form::Fixed},
+             {QStringLiteral("zAxisLabel"), Form::Fixed},
+             {QStringLiteral("InvUID"), Form::Number},
+             {QStringLiteral("ItemID"), Form::Fixed},
+             {QStringLiteral("Cost"), Form::Str},
+             {QStringLiteral("Price"), Form::Str},
+             {QStringLiteral("MatrixExists"), Form::Str},
+             {QStringLiteral("MatrixBuilt"), Form::Str}}};
+}
+SectionLayout matrixAxisSection() {
+    return {QStringLiteral("MATRIX AXIS"),
+            {{QStringLiteral("GroupAxisUID"), Form::Number},
+             {QStringLiteral("GroupUID"), Form::Number},
+             {QStringLiteral("AxisID"), Form::Fixed},
+             {QStringLiteral("Position"), Form::Number},
+             {QStringLiteral("AxisValue"), Form::Fixed}}};
+}
+SectionLayout matrixItemSection() {
+    return {QStringLiteral("MATRIX ITEM"),
+            {{QStringLiteral("MatrixGroupUID"), Form::Number},
+             {QStringLiteral("InvUID"), Form::Number},
+             {QStringLiteral("xAxisValue"), Form::Fixed},
+             {QStringLiteral("yAxisValue"), Form::Fixed},
+             {QStringLiteral("zAxisValue"), Form::Fixed},
+             {QStringLiteral("xpos"), Form::Number},
+             {QStringLiteral("Ypos"), Form::Number},
+             {QStringLiteral("Zpos"), Form::Number}}};
+}
+
 std::vector<ExchangeKind> build() {
     using F = Format;
     using Z = ZipName;
@@ -235,9 +270,9 @@ std::vector<ExchangeKind> build() {
         k(kHubSalesCodes, F::Sections, Z::Plain, "HCODESND", "SCODERCV", {salesCodeSection()}),
         k(kHubPurchaseOrders, F::Sections, Z::Stamped, "HPOSND", "SPORCV", {POHeadSection(), POLineSection()}),
         k("HBXF", F::Sections, Z::Stamped, "HXFRSND", "SXFRRCV", {hubTransferSection()}),
-        k("HBMG", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),
-        k("HBMA", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),
-        k("HBMI", F::Sections, Z::Plain, "HMTRXSND", ""),
+        k("HBMG", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV", {matrixGroupSection()}),
+        k("HBMA", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV", {matrixAxisSection()}),
+        k("HBMI", F::Sections, Z::Plain, "HMTRXSND", "", {matrixItemSection()}),
         k("HBXG", F::Packed, Z::Stamped, "HMIXMSND", "SXGRCV"),
         k("HBXL", F::Packed, Z::Stamped, "HMIXMSND", "SXLRCV"),
         k("HBXI", F::Packed, Z::Stamped, "HMIXMSND", "SXIRCV"),

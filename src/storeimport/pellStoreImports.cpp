@@ -4,6 +4,7 @@
 #include "storeimport/pellStore_Rcv_Departments.h"
 #include "storeimport/pellStore_Rcv_Inventory.h"
 #include "storeimport/pellStore_Rcv_Kits.h"
+#include "storeimport/pellStore_Rcv_Matrix.h"
 #include "storeimport/pellStore_Rcv_PO.h"
 #include "storeimport/pellStore_Rcv_PriceLevel.h"
 #include "storeimport/pellStore_Rcv_PromoPrices.h"
@@ -22,6 +23,7 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellStore_Rcv_PO::kind().taskCode, pellStore_Rcv_PO::RunTask);
     pellTask::gp_RegisterTask(pellStore_Rcv_Transfers::kind().taskCode, pellStore_Rcv_Transfers::RunTask);
     pellTask::gp_RegisterTask(pellStore_Rcv_TransferDirect::kind().taskCode, pellStore_Rcv_TransferDirect::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_Matrix::groupKind().taskCode, pellStore_Rcv_Matrix::RunTask);
 }
 
 }  // namespace pellStoreImports

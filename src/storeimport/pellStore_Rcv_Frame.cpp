@@ -59,11 +59,15 @@ bool StoreImport::RunTask() {
     ReadParameters();
     pellMessage::ShowTaskHeader(kind_.header, kind_.site);
     const bool ok = ImportFile();
+    ShowResult(ok);
+    return ok || nothingListed_;
+}
+
+void StoreImport::ShowResult(bool ok) const {
     QString verb = QStringLiteral("Imported");
     if (failedTotal_ > 0)
         verb += QStringLiteral(" (") + plural(failedTotal_, "record failed", "records failed") + QLatin1Char(')');
-    pellMessage::ShowTaskResult(kind_.what, verb, ok);
-    return ok || nothingListed_;
+    pellMessage::ShowTaskResult(kind_.result.isEmpty() ? kind_.what : kind_.result, verb, ok);
 }
 
 void StoreImport::ReadParameters() {

@@ -73,6 +73,7 @@ struct Kind {
     QString header{};    // "Importing Departments"
     QString site = QStringLiteral("STORE");
     QString what{};      // the result word, also the error line's kind word: "Departments"
+    QString result{};    // the result word when it is not `what` (unset: `what`)
     QString code{};      // "HBDP"
     PackageNames names = PackageNames::Wildcard;
     // The table the rows go to; its module (the registry's) receives each record read,
@@ -125,6 +126,9 @@ public:
     // kept as .ERROR, could not be read, the run was stopped or ended on an error, so an
     // unattended run's exit status tells that the night's data did not arrive.
     virtual bool RunTask();
+    // The result line of the last run: the result word, "Imported" (with the count of
+    // failed records when there were any), "No " in front when !ok.
+    void ShowResult(bool ok) const;
     // Fills params() from gsTaskParameters.
     virtual void ReadParameters();
     // The import run over every listed package. True when at least one package was

@@ -1,9 +1,13 @@
 // SALLRCV at a store takes the hub's section-text packages of kits, price levels,
-// promotions, purchase orders and transfers, stamped and plain, each by its own task.
+// promotions, matrices, purchase orders and transfers, stamped and plain, each by its
+// own task.
 #include "storeSectionsFixture.h"
 #include "exchange/pellExchangeTasks.h"
 #include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_Kits.h"
+#include "tables/zolDBRK_MtxItem.h"
+#include "tables/zolDBRK_matrixGroups.h"
+#include "tables/zolDBRK_mtxGroupAxises.h"
 #include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POLine.h"
 #include "tables/zolDBRK_PriceLevels.h"
@@ -21,6 +25,9 @@ TEST_P(ReceiveAll, EverySectionKindIsImported) {
     zolDBRK_POHeader::module().InitTable(R::tblPOHeader, {dataPath});
     zolDBRK_POLine::module().InitTable(R::tblPOLine, {dataPath});
     zolDBRK_InvtXfer::module().InitTable(R::tblInvtXfer, {dataPath});
+    zolDBRK_matrixGroups::module().InitTable(R::tblMatrixGroups, {dataPath});
+    zolDBRK_mtxGroupAxises::module().InitTable(R::tblMtxGroupAxises, {dataPath});
+    zolDBRK_MtxItem::module().InitTable(R::tblMtxItem, {dataPath});
 
     auto pkg = [&](const char* zip, const char* code, const QByteArray& payload) {
         makeZip(in(QLatin1String(zip)), {{QLatin1String(code) + QStringLiteral("0012.EXP"), payload}});
@@ -47,7 +54,17 @@ TEST_P(ReceiveAll, EverySectionKindIsImported) {
     xfer[0] = QStringLiteral("00009X0007");
     pkg("HBXD121714300012.ZIP", "HBXD", section("HBXD", QStringLiteral("TRANSFER"), xfer + QStringList{"Y", "D"}));
 
+    const QString name = QStringLiteral("G").leftJustified(32);
+    pkg("HBMG0012.ZIP", "HBMG",
+        section("HBMG", QStringLiteral("MATRIX GROUP"),
+                {" 5 ", name, name, name, name, " 500 ", QString(15, ' '), " 1", " 2", "-1", "-1"}));
+    pkg("HBMA0012.ZIP", "HBMA", section("HBMA", QStringLiteral("MATRIX AXIS"), {" 50 ", " 5 ", "X", " 1 ", name}));
+    pkg("HBMI0012.ZIP", "HBMI",
+        section("HBMI", QStringLiteral("MATRIX ITEM"), {" 5 ", " 501 ", name, name, name, " 1 ", " 1 ", " 0 "}));
+
     EXPECT_TRUE(import12("SALLRCV"));
+    for (const char* table : {"MTXGRPS", "MTXGRPAXIS", "MtxItem"})
+        EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), QStringList{"1"}) << table;
     EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM kit")), QStringList{"1"});
     EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM PriceLevel")), QStringList{"1"});
     EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM PromoPrices")), QStringList{"1"});
@@ -57,7 +74,8 @@ TEST_P(ReceiveAll, EverySectionKindIsImported) {
               (QStringList{"00009X0001|R", "00009X0007|R"}));
     EXPECT_EQ(entries(inPath), QStringList()) << "every package imported and deleted";
     for (const char* result : {"Inventory Kits Imported", "Price Level Imported", "Promo Pricing Imported",
-                               "Purchase Orders Imported", "Transfers Imported", "Transfers Direct Imported"})
+                               "Purchase Orders Imported", "Transfers Imported", "Transfers Direct Imported", "Matrix Group Imported",
+                               "Matrix Axises Imported", "Matrix Item Imported"})
         EXPECT_TRUE(display.processLines.contains(QLatin1String(result))) << result;
 }
 
