@@ -3,13 +3,8 @@
 // payload, a cut or refused section, a Stop, a run killed half way).
 #include "storeSectionsFixture.h"
 #include "zolProcess.h"
-#include "common/rk_Registry.h"
-#include "exchange/pellTask.h"
-#include "station/clsDataPath.h"
 #include "tables/zolDBRK_PriceLevels.h"
 
-#include <QThread>
-#include <cstdio>
 
 using namespace storeImportTest;
 
@@ -127,33 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, PriceLevels, testing::Values(QStringLiteral("S
 
 // The child of the kill test: runs the price-level import and stops dead half way through.
 TEST(PriceLevelChild, Imports) {
-    const QByteArray root = qgetenv("ZOL_PRLIMP_CHILD_DIR");
-    if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
-    const QString base = QString::fromLocal8Bit(root);
-    zolEngineTest::configureDatabase(QString::fromLocal8Bit(qgetenv("ZOL_PRLIMP_ENGINE")), base + QStringLiteral("/data"),
-                                     {}, QString::fromLocal8Bit(qgetenv("ZOL_PRLIMP_DB")));
-    goDataPath().setDataPath(base + QStringLiteral("/data"));
-    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
-                             base + QStringLiteral("/prog"));
-    M::giTableCount = R::kTableCount;
-    ASSERT_TRUE(M::OpenDatabase());
-    QString name;
-    M::OpenConnection(name);
+    QString base;
+    if (!openChildRun("ZOL_PRLIMP", base)) GTEST_SKIP() << "run by the kill test only";
     pellTables::gp_RegisterAll();
     R::registry().install();
-    RecordingDisplay display;
-    int lines = 0;
-    display.onActivity = [&](const QString&) {
-        if (++lines == 1500) {
-            std::printf("ZOL-CHILD-HALFWAY\n");
-            std::fflush(stdout);
-            for (;;) QThread::sleep(1);
-        }
-    };
-    pellDisplay::install(&display);
-    pellStoreImports::gp_RegisterTasks();
-    pellGlobal::gsTaskCode = QStringLiteral("SPRLRCV");
-    pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + base + QStringLiteral("/in");
-    pellTask::DispatchTask(pellGlobal::gsTaskCode);
-    std::printf("ZOL-CHILD-DONE\n");
+    runChildImportToHalfway(base, "SPRLRCV", 1500);
 }
