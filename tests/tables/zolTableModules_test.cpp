@@ -36,6 +36,8 @@ const std::map<int, int> kDeclaredPackedSize = {
     {R::tblQPrice, 25},          {R::tblKits, 18},         {R::tblMixGroups, 108},
     {R::tblMixGroupLevels, 17},  {R::tblMixItem, 49},
     {R::tblInvtQuantity, 35},    {R::tblInvtXfer, 132},    {R::tblConsolidatedHistory, 68},
+    // The matrix tables travel as sections too.
+    {R::tblMatrixGroups, 171},   {R::tblMtxGroupAxises, 43}, {R::tblMtxItem, 110},
 };
 
 // The table numbers the registry serves.
