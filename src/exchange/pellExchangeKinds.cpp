@@ -175,6 +175,81 @@ const SectionLayout& DirectTransferSection() {
 
 namespace {
 
+// One row of the price-level table: its first seven fields (the store numbers its rows).
+SectionLayout priceLevelSection() {
+    return {QStringLiteral("PRICE LEVEL"),
+            {{QStringLiteral("SL"), Form::Fixed},
+             {QStringLiteral("Level"), Form::Fixed},
+             {QStringLiteral("Amount"), Form::Number},
+             {QStringLiteral("Method"), Form::Format},
+             {QStringLiteral("DeptCode"), Form::Fixed},
+             {QStringLiteral("Vendor"), Form::Fixed},
+             {QStringLiteral("AllItems"), Form::Fixed}}};
+}
+
+// One promotion, every field of its row.
+SectionLayout promoSection() {
+    return {QStringLiteral("PROMO"),
+            {{QStringLiteral("Store"), Form::Format},
+             {QStringLiteral("SL"), Form::Fixed},
+             {QStringLiteral("Dept"), Form::Fixed},
+             {QStringLiteral("StartDate"), Form::Date},
+             {QStringLiteral("EndDate"), Form::Date},
+             {QStringLiteral("ChangeDate"), Form::Date},
+             {QStringLiteral("PriceChange"), Form::Format},
+             {QStringLiteral("ChangeType"), Form::Format},
+             {QStringLiteral("Poll"), Form::Fixed},
+             {QStringLiteral("GroupID"), Form::Format},
+             {QStringLiteral("Invuid"), Form::Format},
+             {QStringLiteral("UniqueID"), Form::Format}}};
+}
+
+// A transfer line of the hub as a store reads it: the first 13 values of a store's
+// upload, then five lines of the hub's own (a number and the item's description lines)
+// that the store does not keep, then the item's one-letter mark, kept in Spare2.
+SectionLayout hubTransferSection() {
+    SectionLayout s = StoreTransferSection();
+    s.lines.resize(13);
+    for (int i = 0; i < 5; ++i) s.lines.push_back({QString(), Form::Fixed});
+    s.lines.push_back({QStringLiteral("Spare2"), Form::Fixed});
+    return s;
+}
+
+// A matrix item group, its axis values and the items at its cells.
+SectionLayout matrixGroupSection() {
+    return {QStringLiteral("MATRIX GROUP"),
+            {{QStringLiteral("GroupUID"), Form::Number},
+             {QStringLiteral("GroupName"), Form::Fixed},
+             {QStringLiteral("xAxisLabel"), Form::Fixed},
+             {QStringLiteral("yAxisLabel"), Form::Fixed},
+             {QStringLiteral("zAxisLabel"), Form::Fixed},
+             {QStringLiteral("InvUID"), Form::Number},
+             {QStringLiteral("ItemID"), Form::Fixed},
+             {QStringLiteral("Cost"), Form::Str},
+             {QStringLiteral("Price"), Form::Str},
+             {QStringLiteral("MatrixExists"), Form::Str},
+             {QStringLiteral("MatrixBuilt"), Form::Str}}};
+}
+SectionLayout matrixAxisSection() {
+    return {QStringLiteral("MATRIX AXIS"),
+            {{QStringLiteral("GroupAxisUID"), Form::Number},
+             {QStringLiteral("GroupUID"), Form::Number},
+             {QStringLiteral("AxisID"), Form::Fixed},
+             {QStringLiteral("Position"), Form::Number},
+             {QStringLiteral("AxisValue"), Form::Fixed}}};
+}
+SectionLayout matrixItemSection() {
+    return {QStringLiteral("MATRIX ITEM"),
+            {{QStringLiteral("MatrixGroupUID"), Form::Number},
+             {QStringLiteral("InvUID"), Form::Number},
+             {QStringLiteral("xAxisValue"), Form::Fixed},
+             {QStringLiteral("yAxisValue"), Form::Fixed},
+             {QStringLiteral("zAxisValue"), Form::Fixed},
+             {QStringLiteral("xpos"), Form::Number},
+             {QStringLiteral("Ypos"), Form::Number},
+             {QStringLiteral("Zpos"), Form::Number}}};
+}
+
 std::vector<ExchangeKind> build() {
     using F = Format;
     using Z = ZipName;
@@ -203,15 +278,15 @@ std::vector<ExchangeKind> build() {
         k(kHubInfoDefinitions, F::Sections, Z::Plain, "HAIDSND", "SAIDRCV", {infoDefinitionSection()}),
         k(kHubSalesCodes, F::Sections, Z::Plain, "HCODESND", "SCODERCV", {salesCodeSection()}),
         k(kHubPurchaseOrders, F::Sections, Z::Stamped, "HPOSND", "SPORCV", {POHeadSection(), POLineSection()}),
-        k("HBXF", F::Sections, Z::Stamped, "HXFRSND", "SXFRRCV"),
-        k("HBMG", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),
-        k("HBMA", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV"),
-        k("HBMI", F::Sections, Z::Plain, "HMTRXSND", ""),
+        k("HBXF", F::Sections, Z::Stamped, "HXFRSND", "SXFRRCV", {hubTransferSection()}),
+        k("HBMG", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV", {matrixGroupSection()}),
+        k("HBMA", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV", {matrixAxisSection()}),
+        k("HBMI", F::Sections, Z::Plain, "HMTRXSND", "", {matrixItemSection()}),
         k("HBXG", F::Packed, Z::Stamped, "HMIXMSND", "SXGRCV"),
         k("HBXL", F::Packed, Z::Stamped, "HMIXMSND", "SXLRCV"),
         k("HBXI", F::Packed, Z::Stamped, "HMIXMSND", "SXIRCV"),
-        k("HBPP", F::Sections, Z::Stamped, "HPPRCSND", "SPPRCRCV"),
-        k("HBPL", F::Sections, Z::Plain, "HPRLCSND", "SPRLRCV"),
+        k("HBPP", F::Sections, Z::Stamped, "HPPRCSND", "SPPRCRCV", {promoSection()}),
+        k("HBPL", F::Sections, Z::Plain, "HPRLCSND", "SPRLRCV", {priceLevelSection()}),
         k("HBPC", F::Lines, Z::Stamped, "HPRCCSND", ""),
         k("HBAC", F::Lines, Z::None, "HARCSND", "SARCRCV"),
         k("HBIU", F::Lines, Z::Plain, "HIUCSND", "SIUCRCV"),

@@ -41,14 +41,17 @@ void ShowActivityIndented(const QString& text, bool alsoLog) {
     if (alsoLog) pellLog::WriteLog(pellGlobal::gsTaskCode, text);
 }
 
-void ShowSaveFailed(const QString& tableName, int tableNumber) {
+QString SaveFailedText(const QString& tableName, int tableNumber) {
     const auto& defs = ZolDBRK_MSDE::gTableDefs();
     const int status = tableNumber >= 0 && static_cast<size_t>(tableNumber) < defs.size()
                            ? defs[static_cast<size_t>(tableNumber)].Status
                            : 0;
-    pellLog::ShowActivity(QStringLiteral("Import [") + tableName + QStringLiteral("] Save Failed (") +
-                              QString::number(status) + QStringLiteral(")"),
-                          true);
+    return QStringLiteral("Import [") + tableName + QStringLiteral("] Save Failed (") + QString::number(status) +
+           QStringLiteral(")");
+}
+
+void ShowSaveFailed(const QString& tableName, int tableNumber) {
+    pellLog::ShowActivity(SaveFailedText(tableName, tableNumber), true);
 }
 
 QString FormatStoreNumber(const QString& value) {

@@ -23,6 +23,8 @@ void ShowActivityIndented(const QString& text, bool alsoLog);
 // the Status of the record engine's descriptor of that table number (0 for a number
 // the engine has no descriptor for), written as a plain number.
 void ShowSaveFailed(const QString& tableName, int tableNumber);
+// The text ShowSaveFailed shows.
+QString SaveFailedText(const QString& tableName, int tableNumber);
 
 // The store part of a file name: the text without trailing blanks formatted with the
 // mask "000#": a number gets at least four digits ("12" -> "0012", "12345" stays, 0 gives

@@ -3,6 +3,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "exchange/pellDisplay.h"
+#include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
@@ -26,45 +27,10 @@ constexpr size_t kGroups = 0, kAxes = 1, kItems = 2;
 
 }  // namespace
 
-const C::SectionLayout& groupSection() {
-    static const C::SectionLayout s{QStringLiteral("MATRIX GROUP"),
-                                    {{QStringLiteral("GroupUID"), C::Form::Number},
-                                     {QStringLiteral("GroupName"), C::Form::Fixed},
-                                     {QStringLiteral("xAxisLabel"), C::Form::Fixed},
-                                     {QStringLiteral("yAxisLabel"), C::Form::Fixed},
-                                     {QStringLiteral("zAxisLabel"), C::Form::Fixed},
-                                     {QStringLiteral("InvUID"), C::Form::Number},
-                                     {QStringLiteral("ItemID"), C::Form::Fixed},
-                                     {QStringLiteral("Cost"), C::Form::Str},
-                                     {QStringLiteral("Price"), C::Form::Str},
-                                     {QStringLiteral("MatrixExists"), C::Form::Str},
-                                     {QStringLiteral("MatrixBuilt"), C::Form::Str}}};
-    return s;
-}
-
-const C::SectionLayout& axisSection() {
-    static const C::SectionLayout s{QStringLiteral("MATRIX AXIS"),
-                                    {{QStringLiteral("GroupAxisUID"), C::Form::Number},
-                                     {QStringLiteral("GroupUID"), C::Form::Number},
-                                     {QStringLiteral("AxisID"), C::Form::Fixed},
-                                     {QStringLiteral("Position"), C::Form::Number},
-                                     {QStringLiteral("AxisValue"), C::Form::Fixed}}};
-    return s;
-}
-
-const C::SectionLayout& itemSection() {
-    // The group comes before the item, unlike the record.
-    static const C::SectionLayout s{QStringLiteral("MATRIX ITEM"),
-                                    {{QStringLiteral("MatrixGroupUID"), C::Form::Number},
-                                     {QStringLiteral("InvUID"), C::Form::Number},
-                                     {QStringLiteral("xAxisValue"), C::Form::Fixed},
-                                     {QStringLiteral("yAxisValue"), C::Form::Fixed},
-                                     {QStringLiteral("zAxisValue"), C::Form::Fixed},
-                                     {QStringLiteral("xpos"), C::Form::Number},
-                                     {QStringLiteral("Ypos"), C::Form::Number},
-                                     {QStringLiteral("Zpos"), C::Form::Number}}};
-    return s;
-}
+// The layouts are the exchange kinds' own, which the stores' import reads too.
+const C::SectionLayout& groupSection() { return pellExchangeKinds::Get("HBMG").sections.front(); }
+const C::SectionLayout& axisSection() { return pellExchangeKinds::Get("HBMA").sections.front(); }
+const C::SectionLayout& itemSection() { return pellExchangeKinds::Get("HBMI").sections.front(); }
 
 const pellHub_Snd_Frame::Kind& kind() {
     using pellHub_Snd_Frame::SendFile;

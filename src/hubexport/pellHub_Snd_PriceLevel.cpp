@@ -1,5 +1,6 @@
 #include "hubexport/pellHub_Snd_PriceLevel.h"
 
+#include "exchange/pellExchangeKinds.h"
 #include "exchange/pellLog.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_PriceLevels.h"
@@ -9,15 +10,7 @@ namespace C = pellRecordCodec;
 namespace pellHub_Snd_PriceLevel {
 
 const pellRecordCodec::SectionLayout& priceLevelSection() {
-    static const C::SectionLayout s{QStringLiteral("PRICE LEVEL"),
-                                    {{QStringLiteral("SL"), C::Form::Fixed},
-                                     {QStringLiteral("Level"), C::Form::Fixed},
-                                     {QStringLiteral("Amount"), C::Form::Number},
-                                     {QStringLiteral("Method"), C::Form::Format},
-                                     {QStringLiteral("DeptCode"), C::Form::Fixed},
-                                     {QStringLiteral("Vendor"), C::Form::Fixed},
-                                     {QStringLiteral("AllItems"), C::Form::Fixed}}};
-    return s;
+    return pellExchangeKinds::Get("HBPL").sections.front();
 }
 
 const pellHub_Snd_Frame::Kind& kind() {

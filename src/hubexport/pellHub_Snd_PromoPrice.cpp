@@ -1,5 +1,6 @@
 #include "hubexport/pellHub_Snd_PromoPrice.h"
 
+#include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "records/pellDBRK_Interface.h"
@@ -17,20 +18,7 @@ const QString kPoll = QStringLiteral("Poll");
 }  // namespace
 
 const pellRecordCodec::SectionLayout& promoSection() {
-    static const C::SectionLayout s{QStringLiteral("PROMO"),
-                                    {{QStringLiteral("Store"), C::Form::Format},
-                                     {QStringLiteral("SL"), C::Form::Fixed},
-                                     {QStringLiteral("Dept"), C::Form::Fixed},
-                                     {QStringLiteral("StartDate"), C::Form::Date},
-                                     {QStringLiteral("EndDate"), C::Form::Date},
-                                     {QStringLiteral("ChangeDate"), C::Form::Date},
-                                     {QStringLiteral("PriceChange"), C::Form::Format},
-                                     {QStringLiteral("ChangeType"), C::Form::Format},
-                                     {kPoll, C::Form::Fixed},
-                                     {QStringLiteral("GroupID"), C::Form::Format},
-                                     {QStringLiteral("Invuid"), C::Form::Format},
-                                     {QStringLiteral("UniqueID"), C::Form::Format}}};
-    return s;
+    return pellExchangeKinds::Get(kCode).sections.front();
 }
 
 const pellHub_Snd_Frame::Kind& kind() {

@@ -192,6 +192,7 @@ bool SetFieldFromLine(TableModule& m, int i, const QString& line) {
 bool ReadSection(TableModule& m, const SectionLayout& layout, const QStringList& values) {
     m.ClearRecord();
     for (int i = 0; i < layout.values() && i < values.size(); ++i) {
+        if (layout.lines[size_t(i)].field.isEmpty()) continue;  // a line the reader does not keep
         const int field = m.fieldIndex(layout.lines[size_t(i)].field);
         if (field < 0) return false;
         SetFieldFromLine(m, field, values.at(i));

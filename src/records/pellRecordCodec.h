@@ -43,7 +43,8 @@ QString DateForm(double oleDate);
 
 // How a value line carries one field of a record.
 enum class Form { Fixed, Number, Str, Format, Date };
-// One value line of a section: the field (by name) and its form.
+// One value line of a section: the field (by name) and its form. A blank field is a line
+// that readers pass over (a writer of such a layout writes lines of its own there).
 struct LineSpec {
     QString field;
     Form form = Form::Fixed;

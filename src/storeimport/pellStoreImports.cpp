@@ -1,15 +1,22 @@
 #include "storeimport/pellStoreImports.h"
 
 #include "exchange/pellTask.h"
+#include "storeimport/pellStore_Rcv_ConsolidatedSales.h"
 #include "storeimport/pellStore_Rcv_Departments.h"
 #include "storeimport/pellStore_Rcv_Inventory.h"
-#include "storeimport/pellStore_Rcv_Vendors.h"
-#include "storeimport/pellStore_Rcv_UPC.h"
+#include "storeimport/pellStore_Rcv_Kits.h"
+#include "storeimport/pellStore_Rcv_Matrix.h"
+#include "storeimport/pellStore_Rcv_MixMatch.h"
+#include "storeimport/pellStore_Rcv_PO.h"
+#include "storeimport/pellStore_Rcv_PriceChanges.h"
+#include "storeimport/pellStore_Rcv_PriceLevel.h"
+#include "storeimport/pellStore_Rcv_PromoPrices.h"
 #include "storeimport/pellStore_Rcv_QtyOnHand.h"
 #include "storeimport/pellStore_Rcv_QtyPricing.h"
-#include "storeimport/pellStore_Rcv_MixMatch.h"
-#include "storeimport/pellStore_Rcv_ConsolidatedSales.h"
-#include "storeimport/pellStore_Rcv_PriceChanges.h"
+#include "storeimport/pellStore_Rcv_TransferDirect.h"
+#include "storeimport/pellStore_Rcv_Transfers.h"
+#include "storeimport/pellStore_Rcv_UPC.h"
+#include "storeimport/pellStore_Rcv_Vendors.h"
 
 namespace pellStoreImports {
 
@@ -27,6 +34,13 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellStore_Rcv_ConsolidatedSales::kind().taskCode,
                               pellStore_Rcv_ConsolidatedSales::RunTask);
     pellTask::gp_RegisterTask(pellStore_Rcv_PriceChanges::kind().taskCode, pellStore_Rcv_PriceChanges::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_Kits::kind().taskCode, pellStore_Rcv_Kits::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_PriceLevel::kind().taskCode, pellStore_Rcv_PriceLevel::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_PromoPrices::kind().taskCode, pellStore_Rcv_PromoPrices::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_PO::kind().taskCode, pellStore_Rcv_PO::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_Transfers::kind().taskCode, pellStore_Rcv_Transfers::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_TransferDirect::kind().taskCode, pellStore_Rcv_TransferDirect::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_Matrix::groupKind().taskCode, pellStore_Rcv_Matrix::RunTask);
 }
 
 }  // namespace pellStoreImports

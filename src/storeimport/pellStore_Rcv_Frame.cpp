@@ -199,11 +199,15 @@ bool StoreImport::RunTask() {
     ReadParameters();
     pellMessage::ShowTaskHeader(kind_.header, kind_.site);
     const bool ok = ImportFile();
+    ShowResult(ok);
+    return ok || nothingListed_;
+}
+
+void StoreImport::ShowResult(bool ok) const {
     QString verb = QStringLiteral("Imported");
     if (failedTotal_ > 0)
         verb += QStringLiteral(" (") + plural(failedTotal_, "record failed", "records failed") + QLatin1Char(')');
-    pellMessage::ShowTaskResult(kind_.what, verb, ok);
-    return ok || nothingListed_;
+    pellMessage::ShowTaskResult(kind_.result.isEmpty() ? kind_.what : kind_.result, verb, ok);
 }
 
 void StoreImport::ReadParameters() {
@@ -348,10 +352,10 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
         if (at < 0) break;
         const Kind::Section& section = kind_.sections[size_t(at)];
         if (!ReadValues(reader, section.layout, values, tally)) break;
-        if (!pellRecordCodec::ReadSection(m, section.layout, values))
+        if (!pellRecordCodec::ReadSection(section.table < 0 ? m : Module(section.table), section.layout, values))
             throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
                                                               kind_.what + QStringLiteral(" does not have"));
-        if (section.skip && section.skip(m)) {
+        if (section.skip && section.skip(section.table < 0 ? m : Module(section.table))) {
             ++tally.skipped;
             continue;
         }
@@ -417,11 +421,11 @@ void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
     page.Clear();
 }
 
-zolDBRK_Frame::TableModule& StoreImport::Module() const {
-    zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(kind_.table);
+zolDBRK_Frame::TableModule& StoreImport::Module(int t) {
+    zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(t);
     if (!m)
         throw zolRuntimeError(P::kDatabaseCallFailed,
-                              QStringLiteral("No table module is registered for table ") + QString::number(kind_.table));
+                              QStringLiteral("No table module is registered for table ") + QString::number(t));
     return *m;
 }
 

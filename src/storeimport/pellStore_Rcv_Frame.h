@@ -94,6 +94,7 @@ struct Kind {
     QString header{};    // "Importing Departments"
     QString site = QStringLiteral("STORE");
     QString what{};      // the result word, also the error line's kind word: "Departments"
+    QString result{};    // the result word when it is not `what` (unset: `what`)
     QString code{};      // "HBDP"
     PackageNames names = PackageNames::Wildcard;
     // The table the rows go to; its module (the registry's) receives each record read,
@@ -123,6 +124,9 @@ struct Kind {
     // end of the file is reported and never saved.
     struct Section {
         pellRecordCodec::SectionLayout layout{};
+        // The table whose record the section fills (one file may carry the rows of two
+        // tables: an order's head and its lines). Unset: the kind's table.
+        int table = -1;
         // True passes over the section just read (a blank key); unset: none is.
         std::function<bool(const zolDBRK_Frame::TableModule&)> skip{};
         // Saves the record; True when it was stored. Unset: StoreImport::Upsert by `key`.
@@ -148,6 +152,9 @@ public:
     // kept as .ERROR, could not be read, the run was stopped or ended on an error, so an
     // unattended run's exit status tells that the night's data did not arrive.
     virtual bool RunTask();
+    // The result line of the last run: the result word, "Imported" (with the count of
+    // failed records when there were any), "No " in front when !ok.
+    void ShowResult(bool ok) const;
     // Fills params() from gsTaskParameters.
     virtual void ReadParameters();
     // The import run over every listed package. True when at least one package was
@@ -202,7 +209,9 @@ public:
     bool NothingListed() const { return nothingListed_; }
 
     // The kind's table module (the registry's); raises an error when none is registered.
-    zolDBRK_Frame::TableModule& Module() const;
+    zolDBRK_Frame::TableModule& Module() const { return Module(kind_.table); }
+    // The module of table `t` (the registry's); raises an error when none is registered.
+    static zolDBRK_Frame::TableModule& Module(int t);
 
 protected:
     enum class PackageResult { Imported, Failed, Skipped };

@@ -10,8 +10,14 @@
 #include "zolPackedDept.h"
 #include "zolTest.h"
 
+#include "common/rk_Registry.h"
+#include "exchange/pellTask.h"
+#include "station/clsDataPath.h"
+
 #include <QDir>
 #include <QProcess>
+#include <QThread>
+#include <cstdio>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -58,6 +64,46 @@ struct DeptRow {
 inline std::ostream& operator<<(std::ostream& os, const DeptRow& r) {
     return os << '{' << r.code.toStdString() << '|' << r.name.toStdString() << '|' << r.poll.toStdString() << '|'
               << r.margin << '|' << r.printer << '}';
+}
+
+// A kill test's child: opens the parent's database and folders, named by the variables
+// <prefix>_CHILD_DIR, <prefix>_ENGINE and <prefix>_DB; `base` is the parent's folder. False
+// when the parent did not start this process (the child test then skips).
+inline bool openChildRun(const char* prefix, QString& base) {
+    const QByteArray root = qgetenv((QByteArray(prefix) + "_CHILD_DIR").constData());
+    if (root.isEmpty()) return false;
+    base = QString::fromLocal8Bit(root);
+    auto var = [&](const char* name) { return QString::fromLocal8Bit(qgetenv((QByteArray(prefix) + name).constData())); };
+    zolEngineTest::configureDatabase(var("_ENGINE"), base + QStringLiteral("/data"), {}, var("_DB"));
+    goDataPath().setDataPath(base + QStringLiteral("/data"));
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
+                             base + QStringLiteral("/prog"));
+    M::giTableCount = R::kTableCount;
+    EXPECT_TRUE(M::OpenDatabase());
+    QString name;
+    M::OpenConnection(name);
+    return true;
+}
+
+// Runs the store import `task` for store 12 over the child's folders; at its `halfway`-th
+// activity line the child says "ZOL-CHILD-HALFWAY" and stops dead there for the kill.
+inline void runChildImportToHalfway(const QString& base, const char* task, int halfway) {
+    RecordingDisplay display;
+    int lines = 0;
+    display.onActivity = [&](const QString&) {
+        if (++lines == halfway) {
+            std::printf("ZOL-CHILD-HALFWAY\n");
+            std::fflush(stdout);
+            for (;;) QThread::sleep(1);
+        }
+    };
+    pellDisplay::install(&display);
+    pellStoreImports::gp_RegisterTasks();
+    pellGlobal::gsTaskCode = QLatin1String(task);
+    pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + base + QStringLiteral("/in");
+    pellTask::DispatchTask(pellGlobal::gsTaskCode);
+    pellDisplay::install(nullptr);
+    std::printf("ZOL-CHILD-DONE\n");
 }
 
 class StoreImportTest : public zolEngineTest::ExchangeRunTest {

@@ -286,19 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, Departments, testing::Values(QStringLiteral("S
 // The child process of the kill test: imports the packages of the parent's folders and
 // says when it starts reading. Skipped unless the parent started it.
 TEST(DepartmentsChild, ImportsTheStorePackages) {
-    const QByteArray root = qgetenv("ZOL_STOREIMP_CHILD_DIR");
-    if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
-    const QString base = QString::fromLocal8Bit(root);
-    const QString engine = QString::fromLocal8Bit(qgetenv("ZOL_STOREIMP_ENGINE"));
-    const QString db = QString::fromLocal8Bit(qgetenv("ZOL_STOREIMP_DB"));
-    zolEngineTest::configureDatabase(engine, base + QStringLiteral("/data"), {}, db);
-    goDataPath().setDataPath(base + QStringLiteral("/data"));
-    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
-                             base + QStringLiteral("/prog"));
-    M::giTableCount = R::kTableCount;
-    ASSERT_TRUE(M::OpenDatabase());
-    QString name;
-    M::OpenConnection(name);
+    QString base;
+    if (!openChildRun("ZOL_STOREIMP", base)) GTEST_SKIP() << "run by the kill test only";
     R::Register(R::tblDept, zolDBRK_Dept::module());
     R::registry().install();
     RecordingDisplay display;

@@ -643,46 +643,21 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
 }
 
 TEST(InventoryChild, Imports) {
-    const QByteArray root = qgetenv("ZOL_INVTIMP_CHILD_DIR");
-    if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
-    const QString base = QString::fromLocal8Bit(root);
-    const QString engine = QString::fromLocal8Bit(qgetenv("ZOL_INVTIMP_ENGINE"));
-    zolEngineTest::configureDatabase(engine, base + QStringLiteral("/data"), {},
-                                     QString::fromLocal8Bit(qgetenv("ZOL_INVTIMP_DB")));
-    goDataPath().setDataPath(base + QStringLiteral("/data"));
-    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"),
-                             base + QStringLiteral("/prog"));
-    M::giTableCount = R::kTableCount;
-    ASSERT_TRUE(M::OpenDatabase());
-    QString name;
-    M::OpenConnection(name);
+    QString base;
+    if (!openChildRun("ZOL_INVTIMP", base)) GTEST_SKIP() << "run by the kill test only";
     R::Register(R::tblCommon, zolDBRK_Common::module());
     R::Register(R::tblInventory, zolDBRK_Inventory::module());
     R::Register(R::tblInventoryVendors, zolDBRK_Inventory_Vendors::module());
     R::registry().install();
-    RecordingDisplay display;
-    int lines = 0;
-    const QByteArray killAt = qgetenv("ZOL_INVTIMP_KILL_AT");
+    if (qgetenv("ZOL_INVTIMP_KILL_AT") != "ZOL-CHILD-PAGE-WRITTEN") return runChildImportToHalfway(base, "SINVTRCV", 1500);
+    // Stopped dead while the second page's batched write stands unreleased.
     int pages = 0;
-    if (killAt == "ZOL-CHILD-PAGE-WRITTEN")
-        pellStore_Rcv_Frame::setPageWrittenHook([&] {
-            if (++pages == 2) {
-                std::printf("ZOL-CHILD-PAGE-WRITTEN\n");
-                std::fflush(stdout);
-                for (;;) QThread::sleep(1);
-            }
-        });
-    display.onActivity = [&](const QString&) {
-        if (killAt == "ZOL-CHILD-HALFWAY" && ++lines == 1500) {
-            std::printf("ZOL-CHILD-HALFWAY\n");
+    pellStore_Rcv_Frame::setPageWrittenHook([&] {
+        if (++pages == 2) {
+            std::printf("ZOL-CHILD-PAGE-WRITTEN\n");
             std::fflush(stdout);
             for (;;) QThread::sleep(1);
         }
-    };
-    pellDisplay::install(&display);
-    pellStoreImports::gp_RegisterTasks();
-    pellGlobal::gsTaskCode = QStringLiteral("SINVTRCV");
-    pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + base + QStringLiteral("/in");
-    pellTask::DispatchTask(pellGlobal::gsTaskCode);
-    std::printf("ZOL-CHILD-DONE\n");
+    });
+    runChildImportToHalfway(base, "SINVTRCV", -1);
 }

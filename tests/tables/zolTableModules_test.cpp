@@ -36,7 +36,7 @@ const std::map<int, int> kDeclaredPackedSize = {
     {R::tblQPrice, 25},          {R::tblKits, 18},         {R::tblMixGroups, 108},
     {R::tblMixGroupLevels, 17},  {R::tblMixItem, 49},
     {R::tblInvtQuantity, 35},    {R::tblInvtXfer, 132},    {R::tblConsolidatedHistory, 68},
-    // Matrix groups travel as sections too.
+    // The matrix tables travel as sections too.
     {R::tblMatrixGroups, 171},   {R::tblMtxGroupAxises, 43}, {R::tblMtxItem, 110},
 };
 

@@ -1,0 +1,125 @@
+#include "storeimport/pellStore_Rcv_Matrix.h"
+
+#include "exchange/pellExchangeKinds.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "tables/zolDBRK_MtxItem.h"
+#include "tables/zolDBRK_matrixGroups.h"
+#include "tables/zolDBRK_mtxGroupAxises.h"
+
+namespace M = ZolDBRK_MSDE;
+namespace R = pellDBRK_Interface;
+using zolDBRK_matrixGroups::gMatrixGroupsRec;
+using zolDBRK_MtxItem::gMtxItemRec;
+using zolDBRK_mtxGroupAxises::gMtxGroupAxisesRec;
+
+namespace pellStore_Rcv_Matrix {
+
+namespace {
+
+constexpr int kGroups = R::tblMatrixGroups, kAxes = R::tblMtxGroupAxises, kItems = R::tblMtxItem;
+constexpr int kGroupByItem = 5;  // InvUID, unique
+constexpr int kByKey = 0;        // axes: GroupAxisUID; items: InvUID and MatrixGroupUID
+
+QString number(qint32 n) { return QString::number(n); }
+
+pellStore_Rcv_Frame::Kind matrixKind(const char* code, const char* result, int table,
+                                     std::function<QString()> failure, std::function<bool()> save) {
+    return {
+        .taskCode = QStringLiteral("SMTRXRCV"),
+        .header = QStringLiteral("Importing Matrixs"),
+        // The error line of all three files.
+        .what = QStringLiteral("Matrix "),
+        .result = QLatin1String(result),
+        .code = QLatin1String(code),
+        .names = pellStore_Rcv_Frame::PackageNames::Exact,
+        .table = table,
+        .saveFailedText = [failure](const zolDBRK_Frame::TableModule&) { return failure(); },
+        .sections = {{.layout = pellExchangeKinds::Get(code).sections.front(),
+                      .save = [save](pellStore_Rcv_Frame::StoreImport&) { return save(); }}},
+    };
+}
+
+}  // namespace
+
+const pellStore_Rcv_Frame::Kind& groupKind() {
+    static const pellStore_Rcv_Frame::Kind k = matrixKind(
+        "HBMG", "Matrix Group", kGroups,
+        [] { return QStringLiteral("Matrix Group [") + number(gMatrixGroupsRec.InvUID) + QStringLiteral("] Save Failed"); },
+        SaveGroup);
+    return k;
+}
+
+const pellStore_Rcv_Frame::Kind& axisKind() {
+    static const pellStore_Rcv_Frame::Kind k = matrixKind(
+        "HBMA", "Matrix Axises", kAxes,
+        [] { return pellMessage::SaveFailedText(number(gMtxGroupAxisesRec.GroupUID), kAxes); }, SaveAxis);
+    return k;
+}
+
+const pellStore_Rcv_Frame::Kind& itemKind() {
+    static const pellStore_Rcv_Frame::Kind k = matrixKind(
+        "HBMI", "Matrix Item", kItems,
+        [] {
+            return pellMessage::SaveFailedText(
+                number(gMtxItemRec.MatrixGroupUID) + QLatin1Char(' ') + number(gMtxItemRec.InvUID), kItems);
+        },
+        SaveMatrixItem);
+    return k;
+}
+
+pellStore_Rcv_Frame::StoreImport& groupImporter() {
+    static pellStore_Rcv_Frame::StoreImport i(groupKind());
+    return i;
+}
+pellStore_Rcv_Frame::StoreImport& axisImporter() {
+    static pellStore_Rcv_Frame::StoreImport i(axisKind());
+    return i;
+}
+pellStore_Rcv_Frame::StoreImport& itemImporter() {
+    static pellStore_Rcv_Frame::StoreImport i(itemKind());
+    return i;
+}
+
+bool RunTask() {
+    bool all = true;
+    bool first = true;
+    for (pellStore_Rcv_Frame::StoreImport* imp : {&groupImporter(), &axisImporter(), &itemImporter()}) {
+        imp->ReadParameters();
+        if (first)
+            pellMessage::ShowTaskHeader(QStringLiteral("Importing Store #") + imp->params().targetStore +
+                                            QStringLiteral(" Matrixs"),
+                                        imp->kind().site);
+        first = false;
+        const bool ok = imp->ImportFile();
+        imp->ShowResult(ok);
+        all = all && (ok || imp->NothingListed());
+    }
+    return all;
+}
+
+bool FindGroup() {
+    const MatrixGroupsRecord fromFile = gMatrixGroupsRec;
+    const bool found = M::DBOperation(kGroups, opGetEqual, kGroupByItem) && gMatrixGroupsRec.GroupName == fromFile.GroupName;
+    gMatrixGroupsRec = fromFile;
+    return found;
+}
+
+bool SaveGroup() {
+    pellLog::ShowActivity(number(gMatrixGroupsRec.InvUID) + QLatin1Char(' ') + gMatrixGroupsRec.GroupName, false);
+    return FindGroup() || M::DBOperation(kGroups, opInsert, kGroupByItem);
+}
+
+bool SaveAxis() {
+    pellLog::ShowActivity(number(gMtxGroupAxisesRec.GroupUID) + QLatin1Char(' ') + gMtxGroupAxisesRec.AxisValue, false);
+    return axisImporter().Upsert(kByKey);
+}
+
+bool SaveMatrixItem() {
+    pellLog::ShowActivity(number(gMtxItemRec.MatrixGroupUID) + QLatin1Char(' ') + number(gMtxItemRec.InvUID), false);
+    return itemImporter().Upsert(kByKey);
+}
+
+}  // namespace pellStore_Rcv_Matrix

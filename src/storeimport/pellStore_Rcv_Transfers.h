@@ -1,0 +1,30 @@
+#pragma once
+// Task SXFRRCV: the store takes the transfer lines the hub sent it (HBXF: "[TRANSFER]"
+// sections of 19 value lines, in HBXF<MMDDhhmm><store>.ZIP) into its transfer table. A
+// line is known by its transfer and item (XferID, InvUID): a known line is written over
+// only when a quantity differs, else it is left as it is and counts as taken. A line in
+// status "S" is stored "R", for this store to receive; any other status as sent.
+#include "storeimport/pellStore_Rcv_Frame.h"
+
+namespace pellStore_Rcv_Transfers {
+
+// HBXF, from the hub.
+const pellStore_Rcv_Frame::Kind& kind();
+pellStore_Rcv_Frame::StoreImport& importer();
+bool RunTask();
+// Writes gInvtXferRec as told above; True when written or left as it was.
+bool SaveTransfer();
+
+// ---- Shared with the direct transfers ----
+// A transfer kind: its `save` reads the section's line in gInvtXferRec; the failure line
+// of a save is `*failure` as the save left it.
+pellStore_Rcv_Frame::Kind TransferKind(const char* taskCode, const char* what, const char* code,
+                                       std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save,
+                                       const QString* failure);
+// Writes gInvtXferRec unless its line (XferID, InvUID) is there with the same quantities;
+// True when written or left as it was. `failure` receives the line's failure text.
+bool WriteTransferLine(QString& failure);
+// "Transfer InvtXfer[" + the XferID without trailing blanks + `tail`.
+QString LineText(const QString& xferId, const QString& tail);
+
+}  // namespace pellStore_Rcv_Transfers

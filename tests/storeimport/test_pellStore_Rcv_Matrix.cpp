@@ -1,0 +1,90 @@
+// The store's matrix import through the dispatcher: HBMG, HBMA and HBMI packages built
+// from their layouts; groups only added, axis values and cells written over by key.
+#include "storeSectionsFixture.h"
+#include "tables/zolDBRK_MtxItem.h"
+#include "tables/zolDBRK_matrixGroups.h"
+#include "tables/zolDBRK_mtxGroupAxises.h"
+
+using namespace storeImportTest;
+
+namespace {
+
+QString pad(const QString& s, int n) { return s.leftJustified(n); }
+QString num(int n) { return QStringLiteral(" %1 ").arg(n); }
+
+QByteArray group(int uid, const QString& name, int invUid) {
+    return section("HBMG", QStringLiteral("MATRIX GROUP"),
+                   {num(uid), pad(name, 32), pad(QStringLiteral("Size"), 32), pad(QStringLiteral("Colour"), 32),
+                    pad(QString(), 32), num(invUid), pad(QStringLiteral("G%1").arg(invUid), 15), " 4.5", " 9", "-1",
+                    "-1"});
+}
+QByteArray axis(int uid, int groupUid, const char* axisId, int position, const QString& value) {
+    return section("HBMA", QStringLiteral("MATRIX AXIS"),
+                   {num(uid), num(groupUid), QLatin1String(axisId), num(position), pad(value, 32)});
+}
+QByteArray item(int groupUid, int invUid, const char* x, int xpos) {
+    return section("HBMI", QStringLiteral("MATRIX ITEM"),
+                   {num(groupUid), num(invUid), pad(QLatin1String(x), 32), pad(QStringLiteral("RED"), 32),
+                    pad(QString(), 32), num(xpos), num(1), num(0)});
+}
+
+}  // namespace
+
+class Matrix : public SectionImportTest {
+protected:
+    void SetUp() override {
+        SectionImportTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zolDBRK_matrixGroups::module().InitTable(R::tblMatrixGroups, {dataPath});
+        zolDBRK_mtxGroupAxises::module().InitTable(R::tblMtxGroupAxises, {dataPath});
+        zolDBRK_MtxItem::module().InitTable(R::tblMtxItem, {dataPath});
+        // Group 1 (item 100) with its axis value 10 and its item 101.
+        exec(QStringLiteral("INSERT INTO MTXGRPS (GroupUID, GroupName, xAxisLabel, yAxisLabel, zAxisLabel, InvUID, "
+                            "ItemID, Cost, Price, MatrixExists, MatrixBuilt) VALUES (1, 'SHIRT', 'Size', 'Colour', '', "
+                            "100, 'G100', 4.5, 9, -1, -1), (2, 'PANTS', 'Size', 'Colour', '', 200, 'G200', 1, 2, -1, -1)"));
+        exec(QStringLiteral("INSERT INTO MTXGRPAXIS (GroupAxisUID, GroupUID, AxisID, Position, AxisValue) VALUES "
+                            "(10, 1, 'X', 1, 'OLD')"));
+        exec(QStringLiteral("INSERT INTO MtxItem (InvUID, MatrixGroupUID, xAxisValue, yAxisValue, zAxisValue, xpos, "
+                            "Ypos, Zpos) VALUES (101, 1, 'S', 'RED', '', 1, 1, 0)"));
+    }
+    void package(const char* code, const QByteArray& payload) {
+        makeZip(in(QLatin1String(code) + QStringLiteral("0012.ZIP")), {{QLatin1String(code) + QStringLiteral("0012.EXP"), payload}});
+    }
+    QStringList groups() { return select(QStringLiteral("SELECT GroupUID, GroupName, InvUID FROM MTXGRPS ORDER BY GroupUID")); }
+    QStringList axes() {
+        return select(QStringLiteral("SELECT GroupAxisUID, GroupUID, AxisID, Position, AxisValue FROM MTXGRPAXIS ORDER BY "
+                                     "GroupAxisUID"));
+    }
+    QStringList items() {
+        return select(QStringLiteral("SELECT InvUID, MatrixGroupUID, xAxisValue, xpos FROM MtxItem ORDER BY InvUID"));
+    }
+};
+
+TEST_P(Matrix, GroupsAreAddedAxesAndCellsWrittenOverByTheirKeys) {
+    package("HBMG", group(1, QStringLiteral("SHIRT"), 100) + group(3, QStringLiteral("O'Brien Caf\u00e9"), 300));
+    package("HBMA", axis(10, 1, "X", 2, QStringLiteral("Small")) + axis(11, 3, "Y", 1, QStringLiteral("Cr\u00e8me")));
+    package("HBMI", item(1, 101, "M", 2) + item(3, 301, "L", 1));
+    EXPECT_TRUE(import12("SMTRXRCV"));
+    EXPECT_EQ(groups(), (QStringList{"1|SHIRT|100", "2|PANTS|200", QStringLiteral("3|O Brien Caf\u00e9|300")}))
+        << "the known group passed over, the new one added";
+    EXPECT_EQ(axes(), (QStringList{"10|1|X|2|Small", QStringLiteral("11|3|Y|1|Cr\u00e8me")}));
+    EXPECT_EQ(items(), (QStringList{"101|1|M|2", "301|3|L|1"}));
+    EXPECT_EQ(entries(inPath), QStringList());
+    EXPECT_EQ(display.processLines.mid(display.processLines.size() - 3),
+              (QStringList{"Matrix Group Imported", "Matrix Axises Imported", "Matrix Item Imported"}));
+}
+
+TEST_P(Matrix, AGroupKnownUnderAnotherNameFailsItsPackageTheOtherFilesStillRun) {
+    package("HBMG", group(4, QStringLiteral("RENAMED"), 200));
+    package("HBMI", item(1, 102, "L", 3));
+    EXPECT_FALSE(import12("SMTRXRCV"));
+    EXPECT_EQ(groups(), (QStringList{"1|SHIRT|100", "2|PANTS|200"}));
+    EXPECT_TRUE(log().contains("Matrix Group [200] Save Failed")) << log().toStdString();
+    EXPECT_EQ(items(), (QStringList{"101|1|S|1", "102|1|L|3"}));
+    EXPECT_EQ(entries(inPath), QStringList{"HBMG0012.ERROR"});
+    EXPECT_EQ(display.processLines.mid(display.processLines.size() - 3),
+              (QStringList{"No Matrix Group Imported (1 record failed)", "No Matrix Axises Imported",
+                           "Matrix Item Imported"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Matrix, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);

@@ -1,0 +1,106 @@
+// The store's transfer imports through the dispatcher: HBXF packages of the hub (19
+// value lines) and HBXD packages of another store (15), built from their "[TRANSFER]"
+// layouts; a known line written over only when a quantity differs.
+#include "storeSectionsFixture.h"
+#include "tables/zolDBRK_InvtXfer.h"
+
+using namespace storeImportTest;
+
+namespace {
+
+// The values both sections begin with.
+QStringList transferValues(const char* xferId, int invUid, const char* qtyOnXfer, const char* toStore,
+                           const char* status) {
+    return {QString(QLatin1String(xferId)).leftJustified(10), QStringLiteral("   1"), QStringLiteral(" %1 ").arg(invUid),
+            QStringLiteral("ITEM-%1").arg(invUid).leftJustified(15), QStringLiteral(" 0"), QLatin1String(qtyOnXfer),
+            QString(QLatin1String(toStore)).leftJustified(4), QStringLiteral("PO'1").leftJustified(8), QStringLiteral("20261215"),
+            QStringLiteral("20261216"), QStringLiteral("CLERK").leftJustified(8), QLatin1String(status),
+            QStringLiteral(" 1")};
+}
+
+QByteArray hubLine(const char* xferId, int invUid, const char* qty, const char* status) {
+    QStringList v = transferValues(xferId, invUid, qty, "  12", status);
+    v << QStringLiteral(" 0") << QStringLiteral("Caf\u00e9 cr\u00e8me 'fine'").leftJustified(30)
+      << QStringLiteral("Sub").leftJustified(20) << QStringLiteral("001").leftJustified(11)
+      << QStringLiteral("ACME").leftJustified(15) << QStringLiteral("Y");
+    return section("HBXF", QStringLiteral("TRANSFER"), v);
+}
+
+QByteArray directLine(const char* xferId, int invUid, const char* qty, const char* toStore) {
+    QStringList v = transferValues(xferId, invUid, qty, toStore, "D");
+    v[2] = QStringLiteral(" %1").arg(invUid);
+    v << QStringLiteral("Y") << QStringLiteral("DIRECT").leftJustified(23);
+    return section("HBXD", QStringLiteral("TRANSFER"), v);
+}
+
+}  // namespace
+
+class Transfers : public SectionImportTest {
+protected:
+    void SetUp() override {
+        SectionImportTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zolDBRK_InvtXfer::module().InitTable(R::tblInvtXfer, {dataPath});
+    }
+    QStringList lines() {
+        return select(QStringLiteral("SELECT XferID, InvUID, ToStore, CAST(QtyOnXfer AS REAL), Status, Poll, Spare2, "
+                                     "SCode, PO FROM INVTXFER ORDER BY XferID, InvUID"));
+    }
+    void package(const char* code, const QByteArray& payload, const char* stamp = "12171430") {
+        makeZip(in(QLatin1String(code) + QLatin1String(stamp) + QStringLiteral("0012.ZIP")),
+                {{QLatin1String(code) + QStringLiteral("0012.EXP"), payload}});
+    }
+};
+
+TEST_P(Transfers, TheHubsLinesAreReceivedAndWrittenOverOnlyWhenAQuantityDiffers) {
+    const QByteArray sent = hubLine("00001X0001", 1234, " 5", "S") + hubLine("00001X0001", 1235, " 2.5", "T");
+    struct Step {
+        const char* what;
+        QByteArray payload;
+        QStringList want;
+    };
+    const std::vector<Step> steps = {
+        {"\"S\" stored as \"R\", \"T\" kept", sent,
+         {"00001X0001|1234|  12|5|R||Y|CLERK|PO 1", "00001X0001|1235|  12|2.5|T||Y|CLERK|PO 1"}},
+        {"delivered again: the same quantities, nothing written", sent,
+         {"00001X0001|1234|  12|5|R||Y|LOCAL|PO 1", "00001X0001|1235|  12|2.5|T||Y|LOCAL|PO 1"}},
+        {"another quantity on transfer: the line written over", hubLine("00001X0001", 1234, " 7", "S"),
+         {"00001X0001|1234|  12|7|R||Y|CLERK|PO 1", "00001X0001|1235|  12|2.5|T||Y|LOCAL|PO 1"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        package("HBXF", s.payload);
+        EXPECT_TRUE(import12("SXFRRCV"));
+        EXPECT_EQ(lines(), s.want);
+        EXPECT_EQ(entries(inPath), QStringList());
+        EXPECT_EQ(display.processLines.last(), QStringLiteral("Transfers Imported"));
+        exec(QStringLiteral("UPDATE INVTXFER SET SCode = 'LOCAL'"));
+    }
+}
+
+TEST_P(Transfers, ADirectLineIsReceivedOnlyByItsReceivingStore) {
+    const QByteArray sent = directLine("00002X0007", 500, " 3", "12") + directLine("00002X0007", 501, " 1", "0012");
+    for (const char* run : {"first delivery", "delivered twice: Saved, nothing written"}) {
+        SCOPED_TRACE(run);
+        display.allActivity.clear();
+        package("HBXD", sent);
+        EXPECT_TRUE(import12("SXFDRCV"));
+        EXPECT_EQ(lines(), (QStringList{"00002X0007|500|  12|3|R|Y|DIRECT|CLERK|PO 1",
+                                        "00002X0007|501|  12|1|R|Y|DIRECT|CLERK|PO 1"}))
+            << "status \"R\" whatever was sent; poll and mark kept";
+        EXPECT_EQ(shown(QStringLiteral("Saved")), QStringList(2, QStringLiteral("Transfer InvtXfer[00002X0007] Saved")));
+        EXPECT_EQ(entries(inPath), QStringList());
+        exec(QStringLiteral("UPDATE INVTXFER SET SCode = 'CLERK'"));
+    }
+
+    package("HBXD", directLine("00003X0007", 600, " 1", "7") + directLine("00003X0007", 601, " 1", " 12"), "12171431");
+    EXPECT_FALSE(import12("SXFDRCV"));
+    EXPECT_EQ(lines().size(), 3) << "the line for store 12 taken, the one for store 7 not";
+    EXPECT_EQ(select(QStringLiteral("SELECT InvUID FROM INVTXFER WHERE XferID = '00003X0007'")), QStringList{"601"});
+    EXPECT_TRUE(log().contains("Transfer InvtXfer[00003X0007] Refused: for Store #7, not this store"));
+    EXPECT_EQ(entries(inPath), QStringList{"HBXD0012.ERROR"});
+    EXPECT_EQ(display.processLines.last(), QStringLiteral("No Transfers Direct Imported (1 record failed)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Transfers, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         engineName);
