@@ -28,8 +28,8 @@
 // word, file code, table (its module is the registry's), the prepare step and the key of
 // its upsert. A section kind lists its sections instead, each a layout of the kinds
 // table that both the writer and this reader follow, for example
-//   k.sections = {{*pellExchangeKinds::Get("HBAV").section("ALT VENDOR"),
-//                  [](auto& m) { return /* pass over: */ blank(vendor code); }, save}};
+//   k.sections = {{.layout = *pellExchangeKinds::Get("HBAV").section("ALT VENDOR"),
+//                  .skip = [](auto& m) { return /* pass over: */ blank(vendor code); }, .save = save}};
 #include "records/pellRecordCodec.h"
 
 #include <QElapsedTimer>

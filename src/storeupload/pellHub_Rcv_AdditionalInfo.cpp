@@ -47,7 +47,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                          return QStringLiteral("Import [") + QString::number(gNameAdditionalInfoRec.DefinitionID) +
                                 QLatin1Char(' ') + gNameAdditionalInfoRec.ARCode + QStringLiteral("] Save Failed (0)");
                      },
-                 .sections = {{*K::Get(K::kStoreNameInfo).section(QStringLiteral("ADDITIONAL INFO")), showInfo, saveInfo}}},
+                 .sections = {{.layout = *K::Get(K::kStoreNameInfo).section(QStringLiteral("ADDITIONAL INFO")), .skip = showInfo, .save = saveInfo}}},
         .storeInName = pellHub_Rcv_Frame::StoreInName::Digits,
     };
     return k;

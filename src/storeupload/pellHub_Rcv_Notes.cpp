@@ -43,7 +43,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                          return QStringLiteral("Note [") + gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.REFCODE +
                                 QStringLiteral("] Save Failed");
                      },
-                 .sections = {{*K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE")), showNote, saveNote}}},
+                 .sections = {{.layout = *K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE")), .skip = showNote, .save = saveNote}}},
     };
     return k;
 }

@@ -75,8 +75,9 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                          return QStringLiteral("Sales Code Save Failed [") + gSalesCodesRec.SalesCode.leftJustified(8, QLatin1Char(' '), true) +
                                 QLatin1Char(']');
                      },
-                 .sections = {{*K::Get(K::kStoreSalesCodes).section(QStringLiteral("SALES CODE")),
-                               [](const zolDBRK_Frame::TableModule& m) { return showUser(m); }, SaveSalesCode}}},
+                 .sections = {{.layout = *K::Get(K::kStoreSalesCodes).section(QStringLiteral("SALES CODE")),
+                               .skip = [](const zolDBRK_Frame::TableModule& m) { return showUser(m); },
+                               .save = SaveSalesCode}}},
         .storeInName = pellHub_Rcv_Frame::StoreInName::Digits,
     };
     return k;
