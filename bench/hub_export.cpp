@@ -3,6 +3,7 @@
 // time of each step and the rows per second of the selection.
 //
 //   bench_hub_export [rows]
+#include "benchSite.h"
 #include "common/rk_Registry.h"
 #include "exchange/pellGlobal.h"
 #include "hubexport/pellHub_Snd_Departments.h"
@@ -28,13 +29,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
 
-    QFile(tmp.filePath(QStringLiteral("bench.db"))).open(QIODevice::WriteOnly);
     QDir(tmp.path()).mkpath(QStringLiteral("out"));
-    const QString ns = rk_Registry::kZolSettings;
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Engine"), QStringLiteral("SQLITE"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("bench.db"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"), tmp.path());
-    goDataPath().setDataPath(tmp.path());
+    useBenchDatabase(tmp.path());
 
     namespace M = ZolDBRK_MSDE;
     namespace R = pellDBRK_Interface;

@@ -4,6 +4,7 @@
 // items (or the sizes given). Prints both times and their ratio.
 //
 //   bench_item_export [rows ...]
+#include "benchSite.h"
 #include "common/rk_Registry.h"
 #include "exchange/pellGlobal.h"
 #include "hubexport/pellHub_Snd_Inventory.h"
@@ -72,15 +73,10 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {100000, 1000000};
 
     const QString db = tmp.filePath(QStringLiteral("bench.db"));
-    QFile(db).open(QIODevice::WriteOnly);
     const QString out = tmp.filePath(QStringLiteral("out"));
     QDir(tmp.path()).mkpath(QStringLiteral("out"));
-    const QString ns = rk_Registry::kZolSettings;
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Engine"), QStringLiteral("SQLITE"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("bench.db"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"), tmp.path());
-    rk_Registry::SaveSetting(ns, QStringLiteral("PELL"), QStringLiteral("StatusPauses"), QStringLiteral("N"));
-    goDataPath().setDataPath(tmp.path());
+    useBenchDatabase(tmp.path());
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, QStringLiteral("PELL"), QStringLiteral("StatusPauses"), QStringLiteral("N"));
 
     M::giTableCount = R::kTableCount;
     if (!M::OpenDatabase()) return 1;

@@ -5,6 +5,7 @@
 // set again in between; the better time of each is printed, and their ratio.
 //
 //   bench_qty_export [rows]
+#include "benchSite.h"
 #include "common/rk_Registry.h"
 #include "exchange/pellGlobal.h"
 #include "hubexport/pellHub_Snd_QtyOnHand.h"
@@ -57,13 +58,8 @@ int main(int argc, char** argv) {
     const QString db = tmp.filePath(QStringLiteral("bench.db"));
     const QString out = tmp.filePath(QStringLiteral("out"));
 
-    QFile(db).open(QIODevice::WriteOnly);
     QDir(tmp.path()).mkpath(QStringLiteral("out"));
-    const QString ns = rk_Registry::kZolSettings;
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Engine"), QStringLiteral("SQLITE"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("bench.db"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"), tmp.path());
-    goDataPath().setDataPath(tmp.path());
+    useBenchDatabase(tmp.path());
 
     M::giTableCount = R::kTableCount;
     if (!M::OpenDatabase()) return 1;

@@ -4,6 +4,7 @@
 //
 //   bench_records_walk [rows]
 #include "common/rk_Prompt.h"
+#include "benchSite.h"
 #include "common/rk_Registry.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/zolDBRK_Frame.h"
@@ -88,12 +89,7 @@ int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     const QString dbFile = tmp.filePath(QStringLiteral("bench.db"));
-    QFile(dbFile).open(QIODevice::WriteOnly);
-    const QString ns = rk_Registry::kZolSettings;
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Engine"), QStringLiteral("SQLITE"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("bench.db"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"), tmp.path());
-    goDataPath().setDataPath(tmp.path());
+    useBenchDatabase(tmp.path());
 
     namespace M = ZolDBRK_MSDE;
     zolTableRegistry registry;

@@ -9,6 +9,7 @@
 //
 //   bench_sales_import [stores ...] [-s sales]
 // Each store count runs in a process of its own, so its peak memory is its own.
+#include "benchSite.h"
 #include "common/rk_Registry.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellTask.h"
@@ -210,12 +211,7 @@ int one(int stores, int sales) {
     const QString db = tmp.filePath(QStringLiteral("bench.db")), gen = tmp.filePath(QStringLiteral("gen")),
                   in = tmp.filePath(QStringLiteral("in")), work = tmp.filePath(QStringLiteral("work"));
     for (const QString& d : {gen, in, work}) QDir().mkpath(d);
-    QFile(db).open(QIODevice::WriteOnly);
-    const QString ns = rk_Registry::kZolSettings;
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("Engine"), QStringLiteral("SQLITE"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("bench.db"));
-    rk_Registry::SaveSetting(ns, QStringLiteral("PATHS"), QStringLiteral("ProgramFolder"), tmp.path());
-    goDataPath().setDataPath(tmp.path());
+    useBenchDatabase(tmp.path());
     M::giTableCount = R::kTableCount;
     if (!M::OpenDatabase()) return 1;
     R::Register(R::tblCommon, zolDBRK_Common::module());
