@@ -64,9 +64,7 @@ bool fill(int n) {
 
 int main(int argc, char** argv) {
     QTemporaryDir tmp;
-    qputenv("XDG_CONFIG_HOME", tmp.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.path());
+    keepSettingsIn(tmp.path());
     QCoreApplication app(argc, argv);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));

@@ -33,13 +33,6 @@ namespace R = pellDBRK_Interface;
 
 namespace {
 
-bool exec(const QString& sql) {
-    QSqlQuery q(M::goConnection());
-    if (q.exec(sql)) return true;
-    std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-    return false;
-}
-
 qint64 count(const QString& where) {
     QSqlQuery q(M::goConnection());
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM InvtQuantity WHERE ") + where) || !q.next()) return -1;
@@ -50,9 +43,7 @@ qint64 count(const QString& where) {
 
 int main(int argc, char** argv) {
     QTemporaryDir tmp;
-    qputenv("XDG_CONFIG_HOME", tmp.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.path());
+    keepSettingsIn(tmp.path());
     QCoreApplication app(argc, argv);
     const qint64 rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
     const QString db = tmp.filePath(QStringLiteral("bench.db"));
@@ -68,7 +59,7 @@ int main(int argc, char** argv) {
     R::registry().install();
     zolDBRK_InvtQuantity::module().InitTable(R::tblInvtQuantity, {tmp.path()});
     // One row per item at store 1, every one marked.
-    if (!exec(QStringLiteral("INSERT INTO InvtQuantity (InvUID, Store, Quantity, Poll, Spare) "
+    if (!benchExec(QStringLiteral("INSERT INTO InvtQuantity (InvUID, Store, Quantity, Poll, Spare) "
                              "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
                              "SELECT x, 1, (x % 100000) / 100.0, 'Y', '' FROM n")
                   .arg(rows)))
@@ -99,7 +90,7 @@ int main(int argc, char** argv) {
         QFile::remove(csv);
         return ns;
     };
-    auto markAll = [&] { return exec(QStringLiteral("UPDATE InvtQuantity SET Poll = 'Y'")); };
+    auto markAll = [&] { return benchExec(QStringLiteral("UPDATE InvtQuantity SET Poll = 'Y'")); };
 
     qint64 bestOurs = -1, bestShell = -1, zipBytes = 0;
     for (int round = 0; round < 2; ++round) {

@@ -82,9 +82,7 @@ void report(const char* what, qint64 engineNs, qint64 rawNs, int n) {
 
 int main(int argc, char** argv) {
     QTemporaryDir tmp;
-    qputenv("XDG_CONFIG_HOME", tmp.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.path());
+    keepSettingsIn(tmp.path());
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
 

@@ -45,13 +45,6 @@ namespace {
 constexpr int kLines = 3;
 constexpr int kCustomers = 1000;
 
-bool exec(const QString& sql) {
-    QSqlQuery q(M::goConnection());
-    if (q.exec(sql)) return true;
-    std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql));
-    return false;
-}
-
 QStringList columns(const QString& table) {
     QSqlQuery q(M::goConnection());
     q.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" LIMIT 0"));
@@ -205,9 +198,7 @@ long peakKb(int who) {
 
 int one(int stores, int sales) {
     QTemporaryDir tmp;
-    qputenv("XDG_CONFIG_HOME", tmp.path().toLocal8Bit());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.path());
+    keepSettingsIn(tmp.path());
     const QString db = tmp.filePath(QStringLiteral("bench.db")), gen = tmp.filePath(QStringLiteral("gen")),
                   in = tmp.filePath(QStringLiteral("in")), work = tmp.filePath(QStringLiteral("work"));
     for (const QString& d : {gen, in, work}) QDir().mkpath(d);
@@ -235,7 +226,7 @@ int one(int stores, int sales) {
     zolDBRK_Names::module().InitTable(R::tblNames, {tmp.path()});
     zolDBRK_ConsolidatedHistory::module().InitTable(R::tblConsolidatedHistory, {tmp.path()});
     ZolDBRK_TenderTypes::module().InitTable(R::tblTenderTypes, {tmp.path()});
-    if (!exec(QStringLiteral("INSERT INTO Names (NameID, ARCode, ConsolidatedBalance, BALANCE, TOTALSALES, POLL) "
+    if (!benchExec(QStringLiteral("INSERT INTO Names (NameID, ARCode, ConsolidatedBalance, BALANCE, TOTALSALES, POLL) "
                              "WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
                              "SELECT x + 1, printf('C%04d', x), 0, 0, 0, 'N' FROM n")
                   .arg(kCustomers - 1)))
