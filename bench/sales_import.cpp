@@ -4,11 +4,16 @@
 // same database: Info-ZIP unzip of each zip, then the sqlite3 shell loading the rows as
 // CSV into staging tables and upserting them set-wise into the same tables and indexes
 // (the store's copy, the consolidated tables numbered by row number over the highest
-// HubUID, the history rows and the customers' balances). Prints the times, their ratios
-// and the peak memory of each side (target: within 3x of the floor, memory flat).
+// HubUID, the history rows and the customers' balances), every statement along an index.
+// After the timed passes the floor's rows are compared with ours (every row of every
+// table, so the HubUIDs too; the customers' balances): a floor doing less is no floor.
+// Prints the times, their ratios, each pass's peak memory and the machine's load
+// (target: within 3x of the floor, memory flat).
 //
 //   bench_sales_import [stores ...] [-s sales]
-// Each store count runs in a process of its own, so its peak memory is its own.
+// Each store count runs in a process of its own, so its peak memory is its own. The work
+// folder is a temporary one under TMPDIR; ZOL_BENCH_KEEP=1 keeps it, the floor's script
+// (floor.sql) with it.
 #include "benchSite.h"
 #include "common/rk_Registry.h"
 #include "exchange/pellGlobal.h"
@@ -35,7 +40,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/resource.h>
+#include <tuple>
 
 namespace M = ZolDBRK_MSDE;
 namespace R = pellDBRK_Interface;
@@ -174,30 +179,112 @@ QString floorScript(const QString& gen, int stores) {
                               "ON h.Store = l.StoreNum AND h.SALEID = l.SaleID WHERE true ON CONFLICT(HubUID, LineNum) "
                               "DO UPDATE SET %3;\n")
                    .arg(lNoUid.join(QStringLiteral(", ")), lSel.join(QStringLiteral(", ")), sets(lNoUid));
+        // The posting: the sales this store's rows numbered that move an account (another
+        // store's, a blank status, a known customer, an account tender, no history row yet),
+        // their history rows, then each customer's sums in one pass over those sales alone.
         sql += QStringLiteral(
             "DELETE FROM moved; INSERT INTO moved SELECT h.Store, h.Invoice, h.SaleDate, h.TendAmount1, h.ARCode, h.HubUID "
-            "FROM SALESHUBHEAD h WHERE h.HubUID > (SELECT m FROM mark) AND h.ARCode <> '' AND h.TendType1 = 0 AND NOT EXISTS "
-            "(SELECT 1 FROM ConsolidatedSales c WHERE c.ARCode = h.ARCode AND c.InvDate = h.SaleDate AND c.Store = h.Store "
-            "AND c.Invoice = h.Invoice);\n"
+            "FROM SALESHUBHEAD h WHERE h.HubUID > (SELECT m FROM mark) AND h.Store <> 1 AND RTRIM(h.ARCode) <> '' AND "
+            "RTRIM(h.Status) = '' AND h.TendType1 = 0 AND EXISTS (SELECT 1 FROM Names n WHERE n.ARCode = h.ARCode) AND "
+            "NOT EXISTS (SELECT 1 FROM ConsolidatedSales c WHERE c.ARCode = h.ARCode AND c.InvDate = h.SaleDate AND "
+            "c.Store = h.Store AND c.Invoice = h.Invoice);\n"
             "INSERT INTO ConsolidatedSales (Store, Invoice, InvDate, Amount, PaymentDesc, ARCode, Poll, Spare) "
             "SELECT Store, Invoice, InvDate, Amount, '', ARCode, 'Y', 'N' FROM moved;\n"
-            "UPDATE Names SET ConsolidatedBalance = ConsolidatedBalance + (SELECT SUM(Amount) FROM moved m WHERE m.ARCode = "
-            "Names.ARCode), TOTALSALES = TOTALSALES + (SELECT SUM(i.LineTotal) FROM moved m JOIN SALEHUBITEM i ON i.HubUID = "
-            "m.HubUID WHERE m.ARCode = Names.ARCode AND (i.InvUID = 1 OR i.InvUID > 10)), POLL = 'Y' WHERE ARCode IN "
-            "(SELECT ARCode FROM moved);\nUPDATE Names SET BALANCE = ConsolidatedBalance WHERE ARCode IN (SELECT ARCode FROM moved);\n");
+            "DELETE FROM posted; INSERT INTO posted SELECT m.ARCode, SUM(m.Amount), SUM((SELECT IFNULL(SUM(i.LineTotal), 0) "
+            "FROM SALEHUBITEM i WHERE i.HubUID = m.HubUID AND (+i.InvUID = 1 OR +i.InvUID > 10))) FROM moved m GROUP BY m.ARCode;\n"
+            "UPDATE Names SET ConsolidatedBalance = ConsolidatedBalance + p.amount, BALANCE = ConsolidatedBalance + p.amount, "
+            "TOTALSALES = TOTALSALES + p.items, POLL = 'Y' FROM posted p WHERE Names.ARCode = p.ARCode;\n");
         sql += QStringLiteral("COMMIT;\n");
     }
     return sql;
 }
 
-long peakKb(int who) {
-    rusage u{};
-    getrusage(who, &u);
-    return u.ru_maxrss;
+// The floor must do the work ours does: after each pass every table it reaches holds the
+// same rows in both databases (the HubUIDs among them), and every customer the same
+// balances. Ours writes a customer's whole row back where the floor sets the sums alone,
+// so only the posted columns of Names are compared. Prints what differs; True when nothing.
+bool sameAsFloor(const QString& oursDb, const QString& floorDb, int stores, const char* pass) {
+    QSqlQuery q(M::goConnection());
+    auto scalar = [&](const QString& sql) -> qint64 {
+        if (!q.exec(sql) || !q.next()) {
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql));
+            return -1;
+        }
+        return q.value(0).toLongLong();
+    };
+    if (!q.exec(QStringLiteral("ATTACH DATABASE '%1' AS o").arg(oursDb)) ||
+        !q.exec(QStringLiteral("ATTACH DATABASE '%1' AS f").arg(floorDb))) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    QStringList tables{QStringLiteral("SALESHUBHEAD"), QStringLiteral("SALEHUBITEM"), QStringLiteral("ConsolidatedSales")};
+    for (int s = 2; s < stores + 2; ++s) {
+        const QString d = QStringLiteral("%1").arg(s, 4, 10, QLatin1Char('0'));
+        tables << QStringLiteral("SALESHEAD") + d << QStringLiteral("SALESITEM") + d;
+    }
+    const QString names = QStringLiteral("SELECT ARCode, ConsolidatedBalance, BALANCE, TOTALSALES, POLL FROM %1.Names");
+    QList<std::pair<QString, QString>> sides;  // label, the rows as SELECT over schema %1
+    for (const QString& t : tables) sides.append({t, QStringLiteral("SELECT * FROM %1.") + t});
+    sides.append({QStringLiteral("Names"), names});
+    bool same = true;
+    QString counts;
+    for (const auto& [label, rows] : sides) {
+        const qint64 ours = scalar(QStringLiteral("SELECT COUNT(*) FROM (") + rows.arg(QStringLiteral("o")) + ')');
+        const qint64 theirs = scalar(QStringLiteral("SELECT COUNT(*) FROM (") + rows.arg(QStringLiteral("f")) + ')');
+        const qint64 onlyOurs = scalar(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %2)")
+                                           .arg(rows.arg(QStringLiteral("o")), rows.arg(QStringLiteral("f"))));
+        const qint64 onlyTheirs = scalar(QStringLiteral("SELECT COUNT(*) FROM (%1 EXCEPT %2)")
+                                             .arg(rows.arg(QStringLiteral("f")), rows.arg(QStringLiteral("o"))));
+        if (ours != theirs || onlyOurs != 0 || onlyTheirs != 0) {
+            std::fprintf(stderr, "  %s: %s: ours %lld rows, floor %lld; %lld only ours, %lld only the floor's\n", pass,
+                         qPrintable(label), ours, theirs, onlyOurs, onlyTheirs);
+            same = false;
+        }
+        if (!label.startsWith(QLatin1String("SALESHEAD")) && !label.startsWith(QLatin1String("SALESITEM")))
+            counts += QStringLiteral(" %1 %2,").arg(label).arg(ours);
+    }
+    const qint64 owed = scalar(QStringLiteral("SELECT COUNT(*) FROM o.Names WHERE ConsolidatedBalance <> 0"));
+    q.finish();
+    q.exec(QStringLiteral("DETACH DATABASE f"));
+    q.exec(QStringLiteral("DETACH DATABASE o"));
+    counts.chop(1);
+    std::printf("  %-19s floor's rows %s ours:%s; %lld customers owing\n", pass, same ? "equal" : "DIFFER from", qPrintable(counts),
+                owed);
+    return same;
 }
+
+// This process's peak resident memory since the last reset (VmHWM), in KB.
+long peakKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Starts this process's peak memory afresh, so that each pass shows its own.
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// The machine's load, said beside the times: other work on it slows both sides.
+QString load() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
+}
+
+struct Pass {
+    double seconds = -1;
+    long peakKb = -1;
+};
 
 int one(int stores, int sales) {
     QTemporaryDir tmp;
+    if (qEnvironmentVariableIsSet("ZOL_BENCH_KEEP")) {
+        tmp.setAutoRemove(false);
+        std::fprintf(stderr, "work folder kept: %s\n", qPrintable(tmp.path()));
+    }
     keepSettingsIn(tmp.path());
     const QString db = tmp.filePath(QStringLiteral("bench.db")), gen = tmp.filePath(QStringLiteral("gen")),
                   in = tmp.filePath(QStringLiteral("in")), work = tmp.filePath(QStringLiteral("work"));
@@ -236,48 +323,68 @@ int one(int stores, int sales) {
     QFile::copy(db, floorDb);
 
     pellStoreUploads::gp_RegisterTasks();
-    auto ours = [&]() -> double {
+    auto ours = [&]() -> Pass {
         for (const QString& z : QDir(gen).entryList({QStringLiteral("*.ZIP")})) QFile::copy(gen + '/' + z, in + '/' + z);
         pellGlobal::gsTaskCode = QStringLiteral("HSALERCV");
         pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + in;
+        resetPeak();
         QElapsedTimer t;
         t.start();
         pellTask::DispatchTask(pellGlobal::gsTaskCode);
         const double s = t.nsecsElapsed() / 1e9;
-        return QDir(in).entryList(QDir::Files).isEmpty() ? s : -1;
+        return {QDir(in).entryList(QDir::Files).isEmpty() ? s : -1, peakKb()};
     };
     const QString setup = QStringLiteral(
         "CREATE TABLE IF NOT EXISTS stage_head AS SELECT * FROM SALESHEAD0002 WHERE 0;"
         "CREATE TABLE IF NOT EXISTS stage_line AS SELECT * FROM SALESITEM0002 WHERE 0;"
         "CREATE TABLE IF NOT EXISTS mark (m INTEGER);"
-        "CREATE TABLE IF NOT EXISTS moved (Store, Invoice, InvDate, Amount, ARCode, HubUID);");
+        "CREATE TABLE IF NOT EXISTS moved (Store, Invoice, InvDate, Amount, ARCode, HubUID);"
+        "CREATE TABLE IF NOT EXISTS posted (ARCode, amount, items);");
     if (!run(QStringLiteral("sqlite3"), {floorDb, setup})) return 1;
     const QString script = floorScript(gen, stores);
-    auto floor = [&]() -> double {
+    if (!tmp.autoRemove()) {
+        QFile f(tmp.filePath(QStringLiteral("floor.sql")));
+        if (f.open(QIODevice::WriteOnly)) f.write(script.toUtf8());
+    }
+    // The floor's peak is its sqlite3's (unzip's is a fraction of it), as /usr/bin/time says.
+    const QString timeOut = tmp.filePath(QStringLiteral("floor.time"));
+    auto floor = [&]() -> Pass {
         QElapsedTimer t;
         t.start();
         for (const QString& z : QDir(gen).entryList({QStringLiteral("*.ZIP")}))
             if (!run(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), gen + '/' + z, QStringLiteral("-d"), work}))
-                return -1;
-        if (!run(QStringLiteral("sqlite3"), {floorDb}, script)) return -1;
-        return t.nsecsElapsed() / 1e9;
+                return {};
+        if (!run(QStringLiteral("/usr/bin/time"), {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), timeOut,
+                                                   QStringLiteral("sqlite3"), floorDb},
+                 script))
+            return {};
+        const double s = t.nsecsElapsed() / 1e9;
+        QFile f(timeOut);
+        return {s, f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed().section(QLatin1Char('\n'), -1).toLong() : -1};
     };
-    const double ourEmpty = ours(), floorEmpty = floor();
-    const long ourPeak1 = peakKb(RUSAGE_SELF);
-    const double ourAgain = ours(), floorAgain = floor();
-    const long ourPeak = peakKb(RUSAGE_SELF), floorPeak = peakKb(RUSAGE_CHILDREN);
+    const QString loadBefore = load();
+    const Pass ourEmpty = ours(), floorEmpty = floor();
+    const QString oursFirst = tmp.filePath(QStringLiteral("ours-first.db")), floorFirst = tmp.filePath(QStringLiteral("floor-first.db"));
+    if (!benchExec(QStringLiteral("VACUUM INTO '%1'").arg(oursFirst)) || !QFile::copy(floorDb, floorFirst)) return 1;
+    const Pass ourAgain = ours(), floorAgain = floor();
+    const QString loadAfter = load();
+    // Checked after both passes' timings, on copies of the first pass's databases, so that
+    // the check's own memory is in no pass's peak.
+    bool same = sameAsFloor(oursFirst, floorFirst, stores, "into an empty hub");
+    QFile::remove(oursFirst);
+    QFile::remove(floorFirst);
+    same = sameAsFloor(db, floorDb, stores, "every sale there") && same;
     QSqlQuery q(M::goConnection());
     q.exec(QStringLiteral("SELECT COUNT(*), MAX(HubUID) FROM SALESHUBHEAD"));
     q.next();
-    std::printf("%3d stores x %d sales x %d lines: %lld consolidated heads, highest HubUID %lld\n", stores, sales, kLines,
-                q.value(0).toLongLong(), q.value(1).toLongLong());
-    std::printf("  into an empty hub   HSALERCV %8.1f s   floor %7.1f s   ratio %5.2f\n", ourEmpty, floorEmpty,
-                ourEmpty / floorEmpty);
-    std::printf("  every sale there    HSALERCV %8.1f s   floor %7.1f s   ratio %5.2f\n", ourAgain, floorAgain,
-                ourAgain / floorAgain);
-    std::printf("  peak memory         HSALERCV %6ld MB (after the first run %ld MB)   floor %ld MB\n", ourPeak / 1024,
-                ourPeak1 / 1024, floorPeak / 1024);
-    return ourEmpty < 0 || ourAgain < 0 ? 2 : 0;
+    std::printf("%3d stores x %d sales x %d lines: %lld consolidated heads, highest HubUID %lld (load %s before, %s after)\n",
+                stores, sales, kLines, q.value(0).toLongLong(), q.value(1).toLongLong(), qPrintable(loadBefore),
+                qPrintable(loadAfter));
+    std::printf("  %-20s %10s %9s %7s %10s %9s\n", "pass", "HSALERCV s", "floor s", "ratio", "HSALERCV MB", "floor MB");
+    for (const auto& [label, o, f] : {std::tuple{"into an empty hub", ourEmpty, floorEmpty}, std::tuple{"every sale there", ourAgain, floorAgain}})
+        std::printf("  %-20s %10.1f %9.1f %6.2fx %10ld %9ld\n", label, o.seconds, f.seconds, o.seconds / f.seconds, o.peakKb / 1024,
+                    f.peakKb / 1024);
+    return ourEmpty.seconds < 0 || ourAgain.seconds < 0 || floorEmpty.seconds < 0 || floorAgain.seconds < 0 ? 2 : same ? 0 : 3;
 }
 
 }  // namespace

@@ -434,9 +434,19 @@ bool StoreImport::Upsert(int key) {
     return UpsertRow(kind_.table, key);
 }
 
-bool UpsertRow(int t, int key, bool* found) {
+bool UpsertRow(int t, int key, bool* found, bool likelyNew) {
     zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(t);
     if (!m) return false;
+    QString refusal;
+    if (likelyNew) {
+        // A refused insert leaves the transaction usable on every engine (the engine layer
+        // guards it on a server), so the row can still be read and updated after it.
+        if (M::DBOperation(t, opInsert, key)) {
+            if (found) *found = false;
+            return true;
+        }
+        refusal = M::gsDBMessage;
+    }
     QVariantList fromFile;
     fromFile.reserve(m->fieldCount());
     for (int i = 0; i < m->fieldCount(); ++i) fromFile << m->get(i);
@@ -445,6 +455,11 @@ bool UpsertRow(int t, int key, bool* found) {
     const bool there = M::DBOperation(t, opGetEqual, key);  // loads the row found
     for (int i = 0; i < m->fieldCount(); ++i) m->set(i, fromFile.at(i));
     if (found) *found = there;
+    // The insert already tried and refused is not tried again; its reason stands.
+    if (!there && likelyNew) {
+        M::gsDBMessage = refusal;
+        return false;
+    }
     return M::DBOperation(t, there ? opUpdate : opInsert, key);
 }
 

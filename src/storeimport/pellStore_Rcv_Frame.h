@@ -231,7 +231,10 @@ void setPageWrittenHook(std::function<void()> hook);
 // The upsert of table t's module record by `key`: the record is kept aside, the row is read
 // by the key (which loads the record), the record is put back, then the row found is
 // updated or a new one inserted. True when the row was written; `found` tells which.
-bool UpsertRow(int t, int key, bool* found = nullptr);
+// `likelyNew`: the caller expects no row under the key (the lines of a sale new to the
+// table), so the insert is tried first and the row read only when the insert is refused:
+// one statement a new row instead of two, the same row stored either way.
+bool UpsertRow(int t, int key, bool* found = nullptr, bool likelyNew = false);
 
 // The store digits of a file name: the target store formatted "000#"; blank when the
 // text is not a number of up to four digits (such a store's files are never looked for).

@@ -213,6 +213,7 @@ std::vector<SalesItemRecord> SalesImport::SaleLines(int t, const QString& column
 void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
     // The sales this package numbers start here; the fold has run.
     const qint32 firstNew = zolDBRK_SalesHead::NextHubUID();
+    lastStoreHeadNew_ = false;
     zolDBRK_Frame::TableModule& headModule = zolDBRK_SalesHead::module(R::tblSalesHead);
     zolDBRK_Frame::TableModule& lineModule = zolDBRK_SalesItem::module(R::tblSalesItem);
     const int store = storeNumber();
@@ -279,10 +280,15 @@ bool SalesImport::SaveSale(SalesHeadRecord head, const std::vector<SalesItemReco
     head.Spare = 0;  // heads are stored without the count of their lines
     gSalesHeadRec = head;
     pellLog::ShowActivity(QStringLiteral("Store - ") + store_ + QLatin1Char(' ') + head.Invoice, false);
-    if (!pellStore_Rcv_Frame::UpsertRow(R::tblSalesHead, 0)) return false;
+    // A package's sales are mostly all new or all there already: the store head is written
+    // the way the one before it went, and the lines of a head new to a table are new too.
+    bool storeHeadThere = true;
+    if (!pellStore_Rcv_Frame::UpsertRow(R::tblSalesHead, 0, &storeHeadThere, lastStoreHeadNew_)) return false;
+    lastStoreHeadNew_ = !storeHeadThere;
 
     gSalesHeadRec = head;
     qint32 hubUID = 0;
+    bool hubHeadNew = false;
     if (M::DBOperation(R::tblSalesHubHead, opGetEqual, 0)) {
         // Known at the hub: updated in place under the number it has.
         hubUID = gSalesHeadRec.HubUID;
@@ -293,13 +299,14 @@ bool SalesImport::SaveSale(SalesHeadRecord head, const std::vector<SalesItemReco
         gSalesHeadRec = head;
         if (!InsertNumberedHead()) return false;
         hubUID = gSalesHeadRec.HubUID;
+        hubHeadNew = true;
     }
     for (const SalesItemRecord& line : lines) {
         gSalesItemRec = line;
-        if (!pellStore_Rcv_Frame::UpsertRow(R::tblSalesItem, 0)) return false;
+        if (!pellStore_Rcv_Frame::UpsertRow(R::tblSalesItem, 0, nullptr, !storeHeadThere)) return false;
         gSalesItemRec = line;
         gSalesItemRec.HubUID = hubUID;
-        if (!pellStore_Rcv_Frame::UpsertRow(R::tblSalesHubItem, 4)) return false;
+        if (!pellStore_Rcv_Frame::UpsertRow(R::tblSalesHubItem, 4, nullptr, hubHeadNew)) return false;
     }
     return true;
 }

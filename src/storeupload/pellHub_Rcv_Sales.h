@@ -75,6 +75,7 @@ private:
 
     bool folded_ = false;         // the own sales were folded for this store
     bool tablesRefused_ = false;  // this store's tables did not open
+    bool lastStoreHeadNew_ = false;  // the package's sale before was new to the store's table
 };
 
 const pellHub_Rcv_Frame::HubKind& kind();
