@@ -40,6 +40,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 #include <tuple>
 
 namespace M = ZolDBRK_MSDE;
@@ -274,8 +275,16 @@ QString load() {
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
 }
 
+// Processor seconds (user + system) of this process or of its children so far.
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Pass {
-    double seconds = -1;
+    double seconds = -1;  // wall
+    double cpu = -1;      // processor: less shaken by the machine's other work
     long peakKb = -1;
 };
 
@@ -328,11 +337,12 @@ int one(int stores, int sales) {
         pellGlobal::gsTaskCode = QStringLiteral("HSALERCV");
         pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + in;
         resetPeak();
+        const double cpu = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer t;
         t.start();
         pellTask::DispatchTask(pellGlobal::gsTaskCode);
         const double s = t.nsecsElapsed() / 1e9;
-        return {QDir(in).entryList(QDir::Files).isEmpty() ? s : -1, peakKb()};
+        return {QDir(in).entryList(QDir::Files).isEmpty() ? s : -1, cpuSeconds(RUSAGE_SELF) - cpu, peakKb()};
     };
     const QString setup = QStringLiteral(
         "CREATE TABLE IF NOT EXISTS stage_head AS SELECT * FROM SALESHEAD0002 WHERE 0;"
@@ -349,6 +359,7 @@ int one(int stores, int sales) {
     // The floor's peak is its sqlite3's (unzip's is a fraction of it), as /usr/bin/time says.
     const QString timeOut = tmp.filePath(QStringLiteral("floor.time"));
     auto floor = [&]() -> Pass {
+        const double cpu = cpuSeconds(RUSAGE_CHILDREN);
         QElapsedTimer t;
         t.start();
         for (const QString& z : QDir(gen).entryList({QStringLiteral("*.ZIP")}))
@@ -360,7 +371,8 @@ int one(int stores, int sales) {
             return {};
         const double s = t.nsecsElapsed() / 1e9;
         QFile f(timeOut);
-        return {s, f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed().section(QLatin1Char('\n'), -1).toLong() : -1};
+        return {s, cpuSeconds(RUSAGE_CHILDREN) - cpu,
+                f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed().section(QLatin1Char('\n'), -1).toLong() : -1};
     };
     const QString loadBefore = load();
     const Pass ourEmpty = ours(), floorEmpty = floor();
@@ -380,10 +392,11 @@ int one(int stores, int sales) {
     std::printf("%3d stores x %d sales x %d lines: %lld consolidated heads, highest HubUID %lld (load %s before, %s after)\n",
                 stores, sales, kLines, q.value(0).toLongLong(), q.value(1).toLongLong(), qPrintable(loadBefore),
                 qPrintable(loadAfter));
-    std::printf("  %-20s %10s %9s %7s %10s %9s\n", "pass", "HSALERCV s", "floor s", "ratio", "HSALERCV MB", "floor MB");
+    std::printf("  %-18s %11s %8s %7s   %11s %8s %7s   %11s %8s\n", "pass", "HSALERCV s", "floor s", "ratio", "HSALERCV cpu",
+                "floor cpu", "ratio", "HSALERCV MB", "floor MB");
     for (const auto& [label, o, f] : {std::tuple{"into an empty hub", ourEmpty, floorEmpty}, std::tuple{"every sale there", ourAgain, floorAgain}})
-        std::printf("  %-20s %10.1f %9.1f %6.2fx %10ld %9ld\n", label, o.seconds, f.seconds, o.seconds / f.seconds, o.peakKb / 1024,
-                    f.peakKb / 1024);
+        std::printf("  %-18s %11.1f %8.1f %6.2fx   %11.1f %8.1f %6.2fx   %11ld %8ld\n", label, o.seconds, f.seconds,
+                    o.seconds / f.seconds, o.cpu, f.cpu, o.cpu / f.cpu, o.peakKb / 1024, f.peakKb / 1024);
     return ourEmpty.seconds < 0 || ourAgain.seconds < 0 || floorEmpty.seconds < 0 || floorAgain.seconds < 0 ? 2 : same ? 0 : 3;
 }
 

@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSysInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -1513,13 +1514,25 @@ void SetFieldIfChanged(int t, int ordinal, const QVariant& value) {
         return;
     }
     if (!r.hasCurrentRow()) return;
+    const QVariant cur = r.Value(ordinal);
     if (type == QMetaType::QString && value.toString().trimmed().isEmpty()) {
+        // A text column blank already is left as it is: marking it would write the row (and
+        // every index on the column) again for nothing when a whole record is stored back.
+        const auto& cols = RSA::columns(r);
+        if (!cur.isNull() && cur.metaType().id() == QMetaType::QString && cols && ordinal >= 0 &&
+            ordinal < static_cast<int>(cols->size())) {
+            const zolColumnInfo::Kind k = (*cols)[size_t(ordinal)].kind;
+            // CHAR: trailing blanks are no part of the value on any engine.
+            const QString held = cur.toString();
+            if ((k == zolColumnInfo::Kind::Char && std::all_of(held.begin(), held.end(), [](QChar c) { return c == u' '; })) ||
+                (k == zolColumnInfo::Kind::Text && held.isEmpty()))
+                return;
+        }
         // An empty text, never a null one: the drivers bind a null QString as NULL, and a
         // NOT NULL column (an item's ItemID) would refuse the row for good.
         r.setValue(ordinal, QStringLiteral(""));
         return;
     }
-    const QVariant cur = r.Value(ordinal);
     bool differs;
     if (cur.isNull() || value.isNull()) differs = cur.isNull() != value.isNull();
     else if (type == QMetaType::QString || cur.metaType().id() == QMetaType::QString) differs = cur.toString() != value.toString();

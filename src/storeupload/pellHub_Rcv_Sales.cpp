@@ -62,21 +62,6 @@ int readPage(int t, const QString& rest, const QVariantList& params, const Rec& 
     return int(out.size());
 }
 
-// An insert inside its own savepoint, so that a refused row leaves the sale's savepoint
-// usable for the statements after it.
-bool insertAlone(int t) {
-    if (!M::BeginTrans()) return M::InsertRecord(t);
-    bool ok = false;
-    try {
-        ok = M::InsertRecord(t);
-    } catch (...) {
-        M::AbortTrans();
-        throw;
-    }
-    ok ? M::EndTrans() : M::AbortTrans();
-    return ok;
-}
-
 }  // namespace
 
 const pellHub_Rcv_Frame::HubKind& kind() {
@@ -175,7 +160,7 @@ bool SalesImport::FoldSale(const SalesHeadRecord& own) {
     const qint32 next = zolDBRK_SalesHead::NextHubUID();
     if (next <= 0) return false;
     gSalesHeadRec.HubUID = next;
-    if (!insertAlone(R::tblSalesHubHead)) {
+    if (!M::InsertRecord(R::tblSalesHubHead)) {
         pellLog::ShowActivity(QStringLiteral("Export File Error:") + M::gsDBMessage + QStringLiteral("Skipped Inv.") +
                                   gSalesHeadRec.Invoice,
                               true);
@@ -213,7 +198,8 @@ std::vector<SalesItemRecord> SalesImport::SaleLines(int t, const QString& column
 void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
     // The sales this package numbers start here; the fold has run.
     const qint32 firstNew = zolDBRK_SalesHead::NextHubUID();
-    lastStoreHeadNew_ = false;
+    lastStoreHeadNew_ = lastHubHeadNew_ = false;
+    nextHubUID_ = 0;
     zolDBRK_Frame::TableModule& headModule = zolDBRK_SalesHead::module(R::tblSalesHead);
     zolDBRK_Frame::TableModule& lineModule = zolDBRK_SalesItem::module(R::tblSalesItem);
     const int store = storeNumber();
@@ -269,8 +255,10 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
                       tally);
             continue;
         }
-        StoreRow([&] { return SaveSale(head, lines); }, tally,
-                 QStringLiteral("Export File Error: Inv.") + head.Invoice + QStringLiteral(" Not Imported"));
+        // A sale that failed gave its number back with its savepoint.
+        if (!StoreRow([&] { return SaveSale(head, lines); }, tally,
+                      QStringLiteral("Export File Error: Inv.") + head.Invoice + QStringLiteral(" Not Imported")))
+            nextHubUID_ = 0;
     }
     if (reader.readError()) P::FileError(PayloadName());
     PostAccountHistory(firstNew);
@@ -288,8 +276,12 @@ bool SalesImport::SaveSale(SalesHeadRecord head, const std::vector<SalesItemReco
 
     gSalesHeadRec = head;
     qint32 hubUID = 0;
-    bool hubHeadNew = false;
-    if (M::DBOperation(R::tblSalesHubHead, opGetEqual, 0)) {
+    // After a sale new to the hub the next one is most likely new too: it is numbered and
+    // inserted at once, and read only when the insert is refused.
+    bool hubHeadNew = lastHubHeadNew_ && TryNumberedInsert();
+    if (hubHeadNew) {
+        hubUID = gSalesHeadRec.HubUID;
+    } else if (M::DBOperation(R::tblSalesHubHead, opGetEqual, 0)) {
         // Known at the hub: updated in place under the number it has.
         hubUID = gSalesHeadRec.HubUID;
         gSalesHeadRec = head;
@@ -301,6 +293,7 @@ bool SalesImport::SaveSale(SalesHeadRecord head, const std::vector<SalesItemReco
         hubUID = gSalesHeadRec.HubUID;
         hubHeadNew = true;
     }
+    lastHubHeadNew_ = hubHeadNew;
     for (const SalesItemRecord& line : lines) {
         gSalesItemRec = line;
         if (!pellStore_Rcv_Frame::UpsertRow(R::tblSalesItem, 0, nullptr, !storeHeadThere)) return false;
@@ -314,11 +307,7 @@ bool SalesImport::SaveSale(SalesHeadRecord head, const std::vector<SalesItemReco
 bool SalesImport::InsertNumberedHead() {
     const QString invoice = gSalesHeadRec.Invoice;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const qint32 next = zolDBRK_SalesHead::NextHubUID();
-        if (next > 0) {
-            gSalesHeadRec.HubUID = next;
-            if (insertAlone(R::tblSalesHubHead)) return true;
-        }
+        if (TryNumberedInsert()) return true;
         // A sale that cannot be numbered fails whole: none of its lines may take a number
         // a later sale is given.
         pellLog::ShowActivity(QStringLiteral("Export File Error:") + M::gsDBMessage +
@@ -326,6 +315,18 @@ bool SalesImport::InsertNumberedHead() {
                               true);
     }
     return false;
+}
+
+bool SalesImport::TryNumberedInsert() {
+    // The number after the one this package gave last is the highest + 1 as long as the
+    // package's sales stand; it is asked of the table again after anything else.
+    const qint32 next = nextHubUID_ > 0 ? nextHubUID_ : zolDBRK_SalesHead::NextHubUID();
+    nextHubUID_ = 0;
+    if (next <= 0) return false;
+    gSalesHeadRec.HubUID = next;
+    if (!M::InsertRecord(R::tblSalesHubHead)) return false;
+    nextHubUID_ = next + 1;
+    return true;
 }
 
 // ---- Account posting --------------------------------------------------------------------
@@ -385,7 +386,7 @@ void SalesImport::PostSale(const SalesHeadRecord& h) {
         // One row per customer, date, store and invoice: a sale moves its account once.
         if (!M::DBOperation(R::tblConsolidatedHistory, opGetEqual, 0)) {
             gConsolidatedHistoryRec = entry;
-            if (insertAlone(R::tblConsolidatedHistory)) {
+            if (M::InsertRecord(R::tblConsolidatedHistory)) {
                 gNamesRec.ConsolidatedBalance += entry.Amount;
                 gNamesRec.BALANCE = gNamesRec.ConsolidatedBalance;
                 gNamesRec.POLL = QStringLiteral("Y");

@@ -71,11 +71,15 @@ private:
     // Stores one block in both table pairs; False (the failure shown) when the sale fails.
     bool SaveSale(SalesHeadRecord head, const std::vector<SalesItemRecord>& lines);
     bool InsertNumberedHead();
+    // One try of the numbered insert of the hub head in gSalesHeadRec; False when refused.
+    bool TryNumberedInsert();
     void PostSale(const SalesHeadRecord& h);
 
     bool folded_ = false;         // the own sales were folded for this store
     bool tablesRefused_ = false;  // this store's tables did not open
     bool lastStoreHeadNew_ = false;  // the package's sale before was new to the store's table
+    bool lastHubHeadNew_ = false;    // ... and new to the hub
+    qint32 nextHubUID_ = 0;          // the package's next HubUID; 0: to be read from the table
 };
 
 const pellHub_Rcv_Frame::HubKind& kind();

@@ -78,6 +78,41 @@ TEST_P(SalesImport, ANewSaleLandsInBothPairsNumberedOneAndTheSameFileAgainChange
     EXPECT_EQ(customers(), QStringList{"C001|3500|3500|6000|Y"});
 }
 
+// New sales are inserted at once and read only when refused; a package mixing new sales,
+// sales already there and new sales whose lines are there already (left by an earlier run)
+// stores every row in place, numbers only the new ones, and never numbers one twice.
+TEST_P(SalesImport, NewSalesAmongKnownOnesAndLinesLeftBehindAreStoredInPlace) {
+    const Head known{.saleId = 2, .invoice = "K2"};
+    package("STSA121415300002.ZIP", block(known, linesOf(known, 2)));
+    ASSERT_TRUE(import());
+    // Lines of sale 5 are in both pairs already, in the hub under the number sale 5 is to get.
+    const Head left{.saleId = 5, .invoice = "L5"};
+    zolDBRK_SalesItem::InitTable(R::tblSalesItem, dataPath, QStringLiteral("0002"));
+    zolDBRK_SalesItem::InitTable(R::tblSalesHubItem, dataPath, QStringLiteral("0"));
+    ASSERT_TRUE(M::OpenTable(R::tblSalesItem) && M::OpenTable(R::tblSalesHubItem));
+    for (Line l : linesOf(left, 2)) {
+        l.lineTotal = 990000;
+        insertPacked(R::tblSalesItem, zolDBRK_SalesItem::module(R::tblSalesItem), l.bytes());
+        l.hubUid = 5;
+        insertPacked(R::tblSalesHubItem, zolDBRK_SalesItem::module(R::tblSalesHubItem), l.bytes());
+    }
+
+    const Head a{.saleId = 1, .invoice = "N1"}, b{.saleId = 3, .invoice = "N3"}, c{.saleId = 4, .invoice = "N4"};
+    Head knownAgain = known;
+    knownAgain.total = 70000;
+    package("STSA121509000002.ZIP", block(a, linesOf(a, 1)) + block(knownAgain, linesOf(known, 2)) + block(b, linesOf(b, 1)) +
+                                        block(c, linesOf(c, 1)) + block(left, linesOf(left, 3)));
+    EXPECT_TRUE(import());
+    EXPECT_EQ(rows("SELECT HubUID, SALEID, " + cents("TotalSale") + " FROM SALESHUBHEAD ORDER BY HubUID"),
+              (QStringList{"1|2|700", "2|1|0", "3|3|0", "4|4|0", "5|5|0"}));
+    EXPECT_EQ(hubLines(), (QStringList{"1|1|2|2|1000", "1|2|2|2|2000", "2|1|2|1|1000", "3|1|2|3|1000", "4|1|2|4|1000",
+                                       "5|1|2|5|1000", "5|2|2|5|2000", "5|3|2|5|3000"}));
+    EXPECT_EQ(storeLines("SALESITEM0002"),
+              (QStringList{"1|1|1000|Y", "2|1|1000|Y", "2|2|2000|Y", "3|1|1000|Y", "4|1|1000|Y", "5|1|1000|Y", "5|2|2000|Y",
+                           "5|3|3000|Y"}));
+    EXPECT_EQ(files(xPath), QStringList{});
+}
+
 TEST_P(SalesImport, TheOwnNewSalesAreFoldedFirstAndTheStoresSalesNumberedAfterThem) {
     // The hub's own store 1 has sales 100 to 105 (103 voided); 100 to 102 are consolidated.
     for (qint32 id = 100; id <= 105; ++id) {
