@@ -3,6 +3,7 @@
 // is not read at all.
 #include "storeKindsFixture.h"
 #include "tables/zolDBRK_Names.h"
+#include "zolProcess.h"
 
 using namespace storeImportTest;
 
@@ -127,5 +128,47 @@ TEST_P(NamesSwitches, ACustomerRefusedTakesItsRenumberingBack) {
     EXPECT_EQ(entries(inPath), QStringList{"HBNA0012.ERROR"});
 }
 
+TEST_P(NamesSwitches, ARunKilledHalfWayLeavesTheCustomersAsTheyWere) {
+    // Every new customer of the package takes the number of a store row, which moves aside.
+    const int kCustomers = 600;
+    QByteArray payload;
+    for (int i = 1; i <= kCustomers; ++i) {
+        storeName(1000 + i, QByteArray("S" + QByteArray::number(i)).constData(), "Store's own", 0, 0, 0, 0);
+        payload += packedName(1000 + i, "H" + QByteArray::number(i), "Hub's", 0, 1, 2, 1, 3);
+    }
+    const QStringList before = names();
+    const QString zip = QStringLiteral("HBNA121714300012.ZIP");
+    package("HBNA", payload);
+    const QByteArray bytes = zolTest::readAll(in(zip));
+
+    M::reset();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ZOL_NAMEIMP_CHILD_DIR"), dir.path());
+    env.insert(QStringLiteral("ZOL_NAMEIMP_ENGINE"), GetParam());
+    env.insert(QStringLiteral("ZOL_NAMEIMP_DB"), dbName);
+    QByteArray out;
+    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("NamesChild.Imports"), env, "ZOL-CHILD-HALFWAY", 0, out));
+
+    configure(GetParam(), dbName);
+    connect();
+    pellTables::gp_RegisterAll();
+    EXPECT_EQ(names(), before) << "no customer written, no row moved aside";
+    EXPECT_EQ(zolTest::readAll(in(zip)), bytes) << "the package for the next run";
+
+    zolDBRK_Names::module().InitTable(R::tblNames, {dataPath});
+    EXPECT_TRUE(import(QStringLiteral("SNAMERCV")));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM Names WHERE NameID > 51000")),
+              QStringList{QString::number(kCustomers)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, NamesSwitches, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);
+
+// The child of the kill test: runs the customer import and stops dead half way through.
+TEST(NamesChild, Imports) {
+    QString base;
+    if (!openChildRun("ZOL_NAMEIMP", base)) GTEST_SKIP() << "run by the kill test only";
+    pellTables::gp_RegisterAll();
+    R::registry().install();
+    runChildImportToHalfway(base, "SNAMERCV", 300);
+}
