@@ -278,6 +278,18 @@ bool gKernelCopy = true;
 
 void SetKernelCopyForTests(bool allowed) { gKernelCopy = allowed; }
 
+bool gfb_CopyIntoPlace(const QString& source, const QString& path) {
+    const QString temp = gfs_TempNameBeside(path);
+    if (temp.isEmpty()) return false;
+    QFile::remove(temp);
+    if (!QFile::copy(gfs_RealPath(source), temp)) return false;
+    if (!gfb_MoveIntoPlace(temp, path)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
 bool gfb_CopyFileData(const QString& from, const QString& to, QString* error) {
 #ifdef Q_OS_UNIX
     auto fail = [&](const QString& what) {

@@ -89,6 +89,9 @@ bool gfb_RenameIntoPlace(const QString& temp, const QString& path, SaveMode mode
 // into place with gfb_MoveIntoPlace. On failure nothing of `to` is left and `error`
 // (when given) says why.
 bool gfb_CopyFileData(const QString& from, const QString& to, QString* error = nullptr);
+// Copies the file `source` over `path` through a temporary file beside it, so `path` is
+// the old file or the whole copy, never half. False when the copy could not be made.
+bool gfb_CopyIntoPlace(const QString& source, const QString& path);
 // Tests: False makes gfb_CopyFileData take the buffered copy at once.
 void SetKernelCopyForTests(bool allowed);
 

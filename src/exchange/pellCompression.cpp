@@ -773,7 +773,8 @@ bool UnzipFile(const QString& zipNameIn, QString& targetFolder, bool& keepFolder
     return ok;
 }
 
-bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths) {
+bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths, bool keepFolders,
+                 const QStringList& expected) {
     activity(QStringLiteral("Expanding Files..."), false);
     const auto found = findPathNoCase(zipPath);
     if (!found) {
@@ -784,7 +785,7 @@ bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringLis
         activity(QStringLiteral("UnZip Unsuccessful Error/Warning: no folder ") + folder, true);
         return false;
     }
-    const JobResult r = runUnzip(*found, folder, false, {}, BundleRule{true, protectedPaths});
+    const JobResult r = runUnzip(*found, folder, keepFolders, expected, BundleRule{true, protectedPaths});
     completeJob(r);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (r.code != kOk) activity(QStringLiteral("UnZip Unsuccessful Error/Warning: ") + r.text, true);

@@ -66,12 +66,15 @@ bool UnzipFile(const QString& zipName, QString& targetFolder, bool& keepFolders,
                const QStringList& expected = {});
 
 // Expands a bundle of ordinary files (a zip other than an exchange package) into
-// `folder`, every entry by its bare name, replacing files of the same names. All or
-// nothing: an entry with a folder part, "..", an absolute name, a drive or a colon, one
-// named like the site's own settings files or task lists, or one that would land on a
-// file of `protectedPaths` (the database) is refused, and then nothing is placed. True
-// when every entry was placed; the reason is shown and logged otherwise.
-bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths = {});
+// `folder`, every entry by its bare name (with keepFolders, by its relative name, its
+// folders made under `folder`), replacing files of the same names. All or nothing: an
+// entry with a folder part (unless keepFolders), "..", an absolute name, a drive or a
+// colon, one named like the site's own settings files or task lists, or one that would
+// land on a file of `protectedPaths` (the database) is refused, and then nothing is
+// placed. Entries whose names match none of `expected` (empty: every entry) are passed
+// over. True when every entry taken was placed; the reason is shown and logged otherwise.
+bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths = {},
+                 bool keepFolders = false, const QStringList& expected = {});
 
 // Zips `source` (a file, a wildcard spec, or in list mode the last wildcard line of the
 // list, possibly empty) into zipBase + ".ZIP". An earlier unimported zip of the plain

@@ -2,11 +2,13 @@
 
 #include "common/rk_Files.h"
 #include "common/zolError.h"
+#include "exchange/pellLog.h"
 #include "records/ZolDBRK_MSDE.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 
 namespace M = ZolDBRK_MSDE;
 
@@ -73,6 +75,13 @@ std::unique_ptr<QTemporaryDir> WorkFolders::Make() const {
     auto work = std::make_unique<QTemporaryDir>(folder_ + prefix_ + QStringLiteral("XXXXXX"));
     if (!work->isValid()) FileError(folder_);
     return work;
+}
+
+QStringList SiteFiles() {
+    QStringList files{pellLog::LogFilePath()};
+    const QSqlDatabase db = ZolDBRK_MSDE::goConnection();
+    if (db.driverName() == QLatin1String("QSQLITE")) files << db.databaseName();
+    return files;
 }
 
 }  // namespace pellImportPackage

@@ -12,6 +12,7 @@
 // - a package is expanded into a private work folder that the next run clears when a
 //   run died with it.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -38,6 +39,10 @@ bool SaveRow(const std::function<bool()>& save, QString& error);
 // Moves `path` to the first free name of <base>.ERROR, <base>.2.ERROR, ...; returns that
 // name without its folder. Raises error 75 when the file cannot be moved.
 QString KeepAsError(const QString& base, const QString& path);
+
+// The site's files that no received bundle may replace, beyond the settings and task
+// lists the zip helper knows by name: the database file (an embedded one) and the log.
+QStringList SiteFiles();
 
 // The private work folders of one kind and store in an import folder: "." + prefix + a
 // unique tail.

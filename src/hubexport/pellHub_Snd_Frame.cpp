@@ -439,17 +439,7 @@ QString HubExport::ZipBaseName(const QString& base, const QDateTime& when) const
 
 bool HubExport::CopyWorkList(const QString& path) const { return CopyIntoPlace(WorkListPath(), path); }
 
-bool CopyIntoPlace(const QString& source, const QString& path) {
-    const QString temp = rk_Files::gfs_TempNameBeside(path);
-    if (temp.isEmpty()) return false;
-    QFile::remove(temp);
-    if (!QFile::copy(rk_Files::gfs_RealPath(source), temp)) return false;
-    if (!rk_Files::gfb_MoveIntoPlace(temp, path)) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
-}
+bool CopyIntoPlace(const QString& source, const QString& path) { return rk_Files::gfb_CopyIntoPlace(source, path); }
 
 bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const std::function<bool()>& each) {
     zolDBRK_Frame::TableModule* m = R::registry().Module(t);

@@ -17,6 +17,15 @@
 #include "storeimport/pellStore_Rcv_Transfers.h"
 #include "storeimport/pellStore_Rcv_UPC.h"
 #include "storeimport/pellStore_Rcv_Vendors.h"
+#include "storeimport/pellStore_Rcv_AdditionalInfo.h"
+#include "storeimport/pellStore_Rcv_AdditionalInfo_Defs.h"
+#include "storeimport/pellStore_Rcv_Files.h"
+#include "storeimport/pellStore_Rcv_HotKey.h"
+#include "storeimport/pellStore_Rcv_InternalUseCodes.h"
+#include "storeimport/pellStore_Rcv_Names.h"
+#include "storeimport/pellStore_Rcv_Notes.h"
+#include "storeimport/pellStore_Rcv_SalesCodes.h"
+#include "storeimport/pellStore_rcv_Pictures.h"
 
 namespace pellStoreImports {
 
@@ -41,6 +50,15 @@ void gp_RegisterTasks() {
     pellTask::gp_RegisterTask(pellStore_Rcv_Transfers::kind().taskCode, pellStore_Rcv_Transfers::RunTask);
     pellTask::gp_RegisterTask(pellStore_Rcv_TransferDirect::kind().taskCode, pellStore_Rcv_TransferDirect::RunTask);
     pellTask::gp_RegisterTask(pellStore_Rcv_Matrix::groupKind().taskCode, pellStore_Rcv_Matrix::RunTask);
+    pellTask::gp_RegisterTask(QStringLiteral("SNOTERCV"), pellStore_Rcv_Notes::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_AdditionalInfo_Defs::kind().taskCode, pellStore_Rcv_AdditionalInfo_Defs::RunTask);
+    pellTask::gp_RegisterTask(QStringLiteral("SAIRCV"), pellStore_Rcv_AdditionalInfo::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_SalesCodes::kind().taskCode, pellStore_Rcv_SalesCodes::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_Names::kind().taskCode, pellStore_Rcv_Names::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_HotKey::kind().taskCode, pellStore_Rcv_HotKey::RunTask);
+    pellTask::gp_RegisterTask(pellStore_rcv_Pictures::kind().taskCode, pellStore_rcv_Pictures::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_InternalUseCodes::kind().taskCode, pellStore_Rcv_InternalUseCodes::RunTask);
+    pellTask::gp_RegisterTask(pellStore_Rcv_Files::kind().taskCode, pellStore_Rcv_Files::RunTask);
 }
 
 }  // namespace pellStoreImports

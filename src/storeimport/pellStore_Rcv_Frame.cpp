@@ -323,6 +323,17 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
     return PackageResult::Failed;
 }
 
+StoreImport::PackageResult BundleImport::ImportPackage(const QString& zipPath) {
+    const QString zipName = QFileInfo(zipPath).fileName();
+    if (Place(zipPath)) {
+        if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
+        return PackageResult::Imported;
+    }
+    const QString kept = P::KeepAsError(BaseName(), zipPath);
+    pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported - Kept as ") + kept, true);
+    return PackageResult::Failed;
+}
+
 bool StoreImport::UnzipImport(const QString& zipPath, const QString& workFolder) {
     QString folder = workFolder;
     // Folders kept: the entries go under the work folder handed over, not the data folder.

@@ -225,6 +225,21 @@ protected:
     QElapsedTimer sinceYield_;
 };
 
+// A kind whose package is a bundle of ordinary files (no payload, no table): the frame's
+// names, listing, Stop and error line, with Place in place of the package's reading. A
+// bundle placed is deleted; one that is not is kept as <code><store>.ERROR (the reason
+// shown and logged by Place or the zip helper).
+class BundleImport : public StoreImport {
+public:
+    using StoreImport::StoreImport;
+
+protected:
+    // Takes the bundle's files where they belong; True when every one was placed. May
+    // raise zolRuntimeError for the error path (the bundle then stays as it arrived).
+    virtual bool Place(const QString& bundlePath) = 0;
+    PackageResult ImportPackage(const QString& zipPath) override;
+};
+
 // Tests: called after each page is written, before its savepoint is released; unset:
 // nothing.
 void setPageWrittenHook(std::function<void()> hook);

@@ -5,14 +5,13 @@
 #include "common/rk_Text.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "hubexport/pellHub_Snd_Frame.h"
-#include "records/ZolDBRK_MSDE.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
 
 namespace G = pellGlobal;
 namespace K = pellExchangeKinds;
@@ -30,14 +29,6 @@ pellHub_Rcv_Frame::HubKind bundleKind(const char* task, const char* what, const 
 }
 
 QString cleanFolder(const QString& folder) { return QDir::cleanPath(QDir(folder).absolutePath()); }
-
-// The site's files that no bundle may replace beyond the settings and task lists the zip
-// helper knows: the database file.
-QStringList siteFiles() {
-    const QSqlDatabase db = ZolDBRK_MSDE::goConnection();
-    if (db.driverName() == QLatin1String("QSQLITE")) return {db.databaseName()};
-    return {};
-}
 
 }  // namespace
 
@@ -106,7 +97,7 @@ bool FilesImport::CopyUserFile(const QString& name) {
     } else {
         QDir().mkpath(unzipPath_);
         // The zip helper has shown and logged why a bundle did not unpack; it stays.
-        if (!pellCompression::UnzipBundle(bundle, unzipPath_, siteFiles())) return false;
+        if (!pellCompression::UnzipBundle(bundle, unzipPath_, pellImportPackage::SiteFiles())) return false;
     }
     if (!rk_Files::gfb_DeleteFileFso(bundle)) {
         pellLog::ShowActivity(QStringLiteral("Unable to delete ") + bundle, true);

@@ -1,8 +1,10 @@
 // The exchange road end to end, zolPell run as a program at two sites: the hub (store 1)
 // exports its departments for store 12 and copies the zip into the store's folder
-// (HDEPTSND, PELLHSVR); the store imports what arrived (SALLRCV). Each site has its own
-// data folder, database, settings and program folder. Needs the zolPell program built
-// (ctest runs after the whole build).
+// (HDEPTSND, PELLHSVR); the store imports what arrived (SALLRCV). Then the hub's
+// customers, vendors, their notes and additional information, users, internal use codes,
+// hot-key sets, pictures and user files take the same road, on either engine at either
+// site. Each site has its own data folder, database, settings and program folder. Needs
+// the zolPell program built (ctest runs after the whole build).
 #include "zolTwoSitesFixture.h"
 
 #include <QDir>
@@ -87,6 +89,96 @@ TEST_F(ExchangeRoad, AStoreThatCannotBeReachedLeavesTheZipsAtTheHubAndFailsTheRu
     roundTrip();
     EXPECT_EQ(departments(store).join('\n').toStdString(), departments(hub).join('\n').toStdString());
     EXPECT_TRUE(exchangeFiles(hub.data).isEmpty());
+}
+
+// The hub's accounts, users and files for store 12, every text with an apostrophe or a
+// Windows-1252 character, through every export of them, PELLHSVR, then the store's
+// SALLRCV and SPICRCV (the receive-all leaves the pictures to their task).
+class WholeRoad : public zolTwoSites {
+protected:
+    void roundTrip(bool hubOnPg, bool storeOnPg) {
+        makeSite(hub, "hub", hubOnPg);
+        makeSite(store, "store", storeOnPg);
+        if (HasFailure()) return;
+        seed(hub, 1, "H");
+        seed(store, 12, "N");
+        exec(hub, QString::fromUtf8("INSERT INTO Names (NameID, ARCode, BUSINESS, DISCOUNT, TOTALSALES, BALANCE, STORENUM, "
+                                    "POLL, ConsolidatedBalance) VALUES (500, 'C1', 'O''Brien Caf\u00e9 \u20ac', 5, 100, 20, "
+                                    "1, 'Y', 30), (501, 'C2', 'Second', 0, 0, 0, 1, 'Y', 0)"));
+        exec(hub, "INSERT INTO VENDOR (VendorID, VENDCODE, BUSINESS, POLL) VALUES (7, 'ACME', 'Acme', 'Y')");
+        exec(hub, QString::fromUtf8("INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES "
+                                    "('N', 'C1', '0001', 60, 'Pays on Fridays \u2013 \u201cgood\u201d'), "
+                                    "('V', 'ACME', '0001', 60, 'Caf\u00e9 supplier')"));
+        exec(hub, QString::fromUtf8("INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (1, 'Colour \u00e9', ' '), "
+                                    "(2, 'Size', ' ')"));
+        exec(hub, QString::fromUtf8("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES "
+                                    "('C1', 1, 'Blue \u20ac', 11), ('C2', 2, 'XL', 12)"));
+        exec(hub, "INSERT INTO VENDORAI (APCode, DefinitionID, Info, UID) VALUES ('ACME', 2, 'Large', 21)");
+        exec(hub, QString::fromUtf8("INSERT INTO SalesCode (UserID, SalesCode, StoreNumber, ShortCut, FullName, Password, "
+                                    "Status, ResetQ1, ResetQ2, ResetQ3) VALUES (5, 'ANNE', 12, 'AN', 'Anne Caf\u00e9', "
+                                    "'0A1B2C3D', 'A', 0, 0, 0), (6, 'OTHER', 7, 'OT', 'Of store 7', '99', 'A', 0, 0, 0)"));
+        ASSERT_TRUE(zolTest::writeAll(hub.data + "/INTUSE.ZOL", "A1 Office\r\nB2 O'Brien caf\xe9\r\n"));
+        ASSERT_TRUE(zolTest::writeAll(hub.data + "/HKSET1.SDF", "hot keys \x80"));
+        QDir().mkpath(tmp.file("hub-pictures/shoes"));
+        ASSERT_TRUE(zolTest::writeAll(tmp.file("hub-pictures/shoes/red.jpg"), "jpeg \xff\xd8"));
+        QDir().mkpath(tmp.file("hub-files"));
+        ASSERT_TRUE(zolTest::writeAll(tmp.file("hub-files/PRICES.TXT"), "O'Brien \x80 prices"));
+        ASSERT_TRUE(zolTest::writeAll(hub.data + "/UFILES.UFL", (tmp.file("hub-files/PRICES.TXT") + "\r\n").toLatin1()));
+        ASSERT_TRUE(zolTest::writeAll(store.data + "/HKSET9.SDF", "the store's old set"));
+
+        list(hub, "HUB.TSK",
+             {"HNAMESND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HVENDSND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HAIDSND TOSTORE=12",
+              "HCODESND TOSTORE=12", "HIUCSND TOSTORE=12", "HHOTKSND TOSTORE=12",
+              "HPICTURESND TOSTORE=12 DATAPATH=" + tmp.file("hub-pictures"), "HFILESND TOSTORE=12",
+              "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
+        list(store, "STORE.TSK", {"SALLRCV", "SPICRCV"});
+        ASSERT_EQ(run(hub, "HUB.TSK"), 0) << output.toStdString()
+                                          << zolTest::readAll(hub.data + "/PELLLOG.ZOL").toStdString();
+        ASSERT_EQ(run(store, "STORE.TSK"), 0) << output.toStdString()
+                                              << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
+
+        const QString log = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
+        EXPECT_EQ(read(store, "SELECT NameID, ARCode, BUSINESS, DISCOUNT, TOTALSALES, BALANCE, ConsolidatedBalance, "
+                              "STORENUM, POLL FROM Names WHERE NameID > 0 ORDER BY ARCode"),
+                  (QStringList{QString::fromUtf8("500|C1|O'Brien Caf\u00e9 \u20ac|5|0|0|0|12|"), "501|C2|Second|0|0|0|0|12|"}))
+            << log.toStdString();
+        EXPECT_EQ(read(store, "SELECT VendorID, VENDCODE, BUSINESS FROM VENDOR"), QStringList{"7|ACME|Acme"});
+        EXPECT_EQ(read(store, "SELECT FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT FROM Notes ORDER BY FILECODE"),
+                  (QStringList{QString::fromUtf8("N|C1|0001|60|Pays on Fridays \u2013 \u201cgood\u201d"),
+                               QString::fromUtf8("V|ACME|0001|60|Caf\u00e9 supplier")}));
+        EXPECT_EQ(read(store, "SELECT DefinitionID, Description FROM AIDEF ORDER BY DefinitionID"),
+                  (QStringList{QString::fromUtf8("1|Colour \u00e9"), "2|Size"}));
+        EXPECT_EQ(read(store, "SELECT ARCode, DefinitionID, Info, UID FROM NameAdditionalInfo ORDER BY UID"),
+                  (QStringList{QString::fromUtf8("C1|1|Blue \u20ac|11"), "C2|2|XL|12"}));
+        EXPECT_EQ(read(store, "SELECT APCode, DefinitionID, Info, UID FROM VENDORAI"), QStringList{"ACME|2|Large|21"});
+        EXPECT_EQ(read(store, "SELECT UserID, SalesCode, StoreNumber, ShortCut, FullName, Password, Status FROM SalesCode "
+                              "WHERE SalesCode IN ('ANNE', 'OTHER')"),
+                  QStringList{QString::fromUtf8("5|ANNE|12|AN|Anne Caf\u00e9|0A1B2C3D|A")});
+        EXPECT_EQ(zolTest::readAll(store.data + "/INTUSE.ZOL"), "A1 Office\r\nB2 O'Brien caf\xe9\r\n");
+        EXPECT_EQ(zolTest::readAll(store.data + "/HKSET1.SDF"), "hot keys \x80");
+        EXPECT_FALSE(QFile::exists(store.data + "/HKSET9.SDF"));
+        EXPECT_EQ(zolTest::readAll(store.data + "/shoes/red.jpg"), "jpeg \xff\xd8");
+        EXPECT_EQ(zolTest::readAll(store.data + "/PRICES.TXT"), "O'Brien \x80 prices");
+        for (const char* kind : {"Names Imported", "Name Notes Imported", "Vendors Imported", "Additional Info Definitions Imported",
+                                 "Names Additional Info Imported", "Vendors Additional Info Imported", "Sales Codes Imported",
+                                 "Internal Use Codes Imported", "Hot Key Files Imported", "Picture Files Imported",
+                                 "User Files Imported"})
+            EXPECT_TRUE(log.contains(QLatin1String(kind))) << kind << "\n" << log.toStdString();
+        EXPECT_FALSE(log.contains("0A1B2C3D"));
+        EXPECT_TRUE(exchangeFiles(hub.data).isEmpty()) << exchangeFiles(hub.data).join(' ').toStdString();
+        EXPECT_TRUE(exchangeFiles(store.data).isEmpty()) << exchangeFiles(store.data).join(' ').toStdString();
+        EXPECT_TRUE(QDir(store.data).entryList({"*.ERROR"}, QDir::Files).isEmpty());
+    }
+};
+
+TEST_F(WholeRoad, HubOnSqliteStoreOnPostgreSql) {
+    ZOL_REQUIRE_PG();
+    roundTrip(false, true);
+}
+
+TEST_F(WholeRoad, HubOnPostgreSqlStoreOnSqlite) {
+    ZOL_REQUIRE_PG();
+    roundTrip(true, false);
 }
 
 }  // namespace

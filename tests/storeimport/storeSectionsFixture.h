@@ -51,26 +51,6 @@ protected:
         }
         return out;
     }
-    bool exec(const QString& sql) {
-        QSqlQuery q(M::goConnection());
-        const bool ok = q.exec(sql);
-        EXPECT_TRUE(ok) << sql.toStdString();
-        return ok;
-    }
-    // Makes the database refuse new rows of `table` whose `column` is `value`.
-    void refuseInserts(const QString& table, const QString& column, const QString& value) {
-        if (GetParam() == QLatin1String("PSQL")) {
-            exec(QStringLiteral("CREATE OR REPLACE FUNCTION zol_refuse() RETURNS trigger AS $$ BEGIN IF rtrim(NEW.%1) = "
-                                "'%2' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
-                     .arg(column, value));
-            exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION zol_refuse()")
-                     .arg(table));
-        } else {
-            exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN rtrim(NEW.%2) = '%3' BEGIN SELECT "
-                                "RAISE(ABORT, 'refused'); END")
-                     .arg(table, column, value));
-        }
-    }
     // The activity lines that hold `text`.
     QStringList shown(const QString& text) const { return display.allActivity.filter(text); }
 };

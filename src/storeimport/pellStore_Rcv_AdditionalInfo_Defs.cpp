@@ -1,0 +1,49 @@
+#include "storeimport/pellStore_Rcv_AdditionalInfo_Defs.h"
+
+#include "exchange/pellExchangeKinds.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "records/pellDBRK_Interface.h"
+#include "tables/zolDBRK_AdditionalInfo_Defintions.h"
+
+namespace K = pellExchangeKinds;
+using zolDBRK_AdditionalInfo_Defintions::gAdditionalInfoDefinitionsRec;
+
+namespace pellStore_Rcv_AdditionalInfo_Defs {
+
+namespace {
+constexpr int kDefs = pellDBRK_Interface::tblAdditionalInfoDefinitions;
+QString description() { return gAdditionalInfoDefinitionsRec.Description.leftJustified(20, QLatin1Char(' '), true); }
+}  // namespace
+
+const pellStore_Rcv_Frame::Kind& kind() {
+    static const pellStore_Rcv_Frame::Kind k{
+        .taskCode = QStringLiteral("SAIDRCV"),
+        .header = QStringLiteral("Importing Additional Info Definitions"),
+        .what = QStringLiteral("Additional Info Definitions"),
+        .code = QLatin1String(K::kHubInfoDefinitions),
+        .names = pellStore_Rcv_Frame::PackageNames::Exact,
+        .table = kDefs,
+        .key = 0,
+        .saveFailedText =
+            [](const zolDBRK_Frame::TableModule&) { return pellMessage::SaveFailedText(description(), kDefs); },
+        .sections = {{.layout = *K::Get(K::kHubInfoDefinitions).section(QStringLiteral("ADDITIONAL INFO DEF")),
+                      .skip =
+                          [](const zolDBRK_Frame::TableModule&) {
+                              pellLog::ShowActivity(QString::number(gAdditionalInfoDefinitionsRec.DefinitionID) +
+                                                        QLatin1Char(' ') + description(),
+                                                    false);
+                              return false;
+                          }}},
+    };
+    return k;
+}
+
+pellStore_Rcv_Frame::StoreImport& importer() {
+    static pellStore_Rcv_Frame::StoreImport i(kind());
+    return i;
+}
+
+bool RunTask() { return importer().RunTask(); }
+
+}  // namespace pellStore_Rcv_AdditionalInfo_Defs

@@ -1,0 +1,72 @@
+#include "storeimport/pellStore_Rcv_HotKey.h"
+
+#include "exchange/pellCompression.h"
+#include "exchange/pellImportPackage.h"
+#include "exchange/pellLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace P = pellImportPackage;
+
+namespace pellStore_Rcv_HotKey {
+
+namespace {
+
+const QString kSets = QStringLiteral("HKSET*.SDF");
+
+QStringList setsIn(const QString& folder) {
+    QDir d(folder);
+    d.setNameFilters({kSets});
+    d.setFilter(QDir::Files | QDir::Hidden);
+    d.setSorting(QDir::Name | QDir::IgnoreCase);
+    return d.entryList();
+}
+
+class HotKeyImport : public pellStore_Rcv_Frame::BundleImport {
+public:
+    using BundleImport::BundleImport;
+
+protected:
+    bool Place(const QString& bundlePath) override {
+        const QString data = p_.dataFolder;
+        // In the data folder, so the sets move into place by rename.
+        QTemporaryDir work(QDir(data).filePath(QStringLiteral(".zolhotkeys-XXXXXX")));
+        if (!work.isValid()) P::FileError(data);
+        if (!pellCompression::UnzipBundle(bundlePath, work.path(), P::SiteFiles(), false, {kSets})) return false;
+        if (!DeleteOldHotKeySets(data)) P::FileError(kSets);
+        for (const QString& name : setsIn(work.path()))
+            if (!QFile::rename(QDir(work.path()).filePath(name), QDir(data).filePath(name))) P::FileError(name);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool DeleteOldHotKeySets(const QString& folder) {
+    bool all = true;
+    for (const QString& name : setsIn(folder)) all = QFile::remove(QDir(folder).filePath(name)) && all;
+    return all;
+}
+
+const pellStore_Rcv_Frame::Kind& kind() {
+    static const pellStore_Rcv_Frame::Kind k{
+        .taskCode = QStringLiteral("SHOTKRCV"),
+        .header = QStringLiteral("Importing Hot Key Files"),
+        .site = QStringLiteral("HUB"),
+        .what = QStringLiteral("Hot Key Files"),
+        .code = QStringLiteral("HBHK"),
+        .names = pellStore_Rcv_Frame::PackageNames::Exact,
+    };
+    return k;
+}
+
+pellStore_Rcv_Frame::StoreImport& importer() {
+    static HotKeyImport i(kind());
+    return i;
+}
+
+bool RunTask() { return importer().RunTask(); }
+
+}  // namespace pellStore_Rcv_HotKey

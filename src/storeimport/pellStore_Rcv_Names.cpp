@@ -1,0 +1,133 @@
+#include "storeimport/pellStore_Rcv_Names.h"
+
+#include "common/rk_Conv.h"
+#include "common/rk_Text.h"
+#include "exchange/pellExchangeKinds.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "tables/zolDBRK_Names.h"
+
+namespace K = pellExchangeKinds;
+namespace M = ZolDBRK_MSDE;
+using zolDBRK_Names::gNamesRec;
+
+namespace pellStore_Rcv_Names {
+
+namespace {
+
+constexpr int kNames = pellDBRK_Interface::tblNames;
+constexpr int kByNumber = 0, kByCode = 1;
+constexpr qint32 kKnownMovesBy = 100000, kNewMovesBy = 50000;
+
+// Moves the store's row numbered `number` to number + `by`; True when exactly that row
+// moved. A statement that fails raises its error into the customer's savepoint.
+bool moveAside(qint32 number, qint32 by) {
+    const QString table = M::gTableDefs().at(kNames).TableName.trimmed();
+    return M::Execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET NameID = ? WHERE NameID = ?"),
+                      {qint64(number) + by, number}) == 1;
+}
+
+// True when a row of the store holds `number`; loads it into gNamesRec.
+bool numberTaken(qint32 number) {
+    gNamesRec.NameID = number;
+    return M::DBOperation(kNames, opGetEqual, kByNumber);
+}
+
+class NamesImport : public pellStore_Rcv_Frame::StoreImport {
+public:
+    using StoreImport::StoreImport;
+    void ReadParameters() override {
+        StoreImport::ReadParameters();
+        auto on = [](const char* key) {
+            return rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, QLatin1String(key), QStringLiteral(" ")) ==
+                   QLatin1String("Y");
+        };
+        switches = {.hubSales = on("HUBSALES="), .hubConBal = on("HUBCONBAL="), .orgStore = on("ORGSTORE=")};
+    }
+    void ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) override {
+        const qint64 size = payload.size(), record = Module().PackedSize();
+        // Records of another length would be read shifted: none of them is taken.
+        if (size % record != 0) {
+            RejectRow(kind_.what + QStringLiteral(": ") + PayloadName() + QStringLiteral(" holds ") +
+                          QString::number(size) + QStringLiteral(" bytes, not a whole number of ") +
+                          QString::number(record) + QStringLiteral("-byte customers - not imported"),
+                      tally);
+            return;
+        }
+        ReadPackedPayload(payload, tally);
+    }
+    Switches switches;
+};
+
+NamesImport& names() {
+    static NamesImport i(kind());
+    return i;
+}
+
+}  // namespace
+
+bool SaveName(const Switches& s, int targetStore) {
+    NamesRecord in = gNamesRec;
+    in.POLL = QStringLiteral(" ");
+    if (!s.orgStore) in.STORENUM = qint16(targetStore);
+    if (M::DBOperation(kNames, opGetEqual, kByCode)) {
+        const NamesRecord own = gNamesRec;
+        if (in.NameID != own.NameID && numberTaken(in.NameID)) {
+            if (!moveAside(in.NameID, kKnownMovesBy)) return false;
+            // An update writes the row read last: the customer's own again.
+            gNamesRec = in;
+            if (!M::DBOperation(kNames, opGetEqual, kByCode)) return false;
+        }
+        if (!s.hubSales) in.TOTALSALES = own.TOTALSALES;
+        in.DISCOUNT = own.DISCOUNT;
+        if (!s.hubConBal) {
+            in.BALANCE = own.BALANCE;
+            in.ConsolidatedBalance = own.ConsolidatedBalance;
+        }
+        gNamesRec = in;
+        return M::DBOperation(kNames, opUpdate, kByCode);
+    }
+    if (!s.hubSales) {
+        in.TOTALSALES = 0;
+        in.BALANCE = 0;
+    }
+    if (!s.hubConBal) in.ConsolidatedBalance = 0;
+    // Asked before the insert: a refused statement would end what a server answers
+    // until the savepoint is rolled back.
+    if (numberTaken(in.NameID) && !moveAside(in.NameID, kNewMovesBy)) return false;
+    gNamesRec = in;
+    return M::DBOperation(kNames, opInsert, kByCode);
+}
+
+const pellStore_Rcv_Frame::Kind& kind() {
+    static const pellStore_Rcv_Frame::Kind k{
+        .taskCode = QStringLiteral("SNAMERCV"),
+        .header = QStringLiteral("Import Names"),
+        .what = QStringLiteral("Names"),
+        .code = QLatin1String(K::kHubNames),
+        .table = kNames,
+        .prepare =
+            [](zolDBRK_Frame::TableModule&) {
+                pellLog::ShowActivity(QStringLiteral("Importing: Names") + QString::number(gNamesRec.NameID), false);
+                return !rk_Conv::Trim(gNamesRec.ARCode).isEmpty();
+            },
+        .save =
+            [](pellStore_Rcv_Frame::StoreImport& i) {
+                return SaveName(static_cast<NamesImport&>(i).switches, rk_Conv::Trim(i.params().targetStore).toInt());
+            },
+        .saveFailedText =
+            [](const zolDBRK_Frame::TableModule&) {
+                return pellMessage::SaveFailedText(QStringLiteral("Names"), kNames);
+            },
+    };
+    return k;
+}
+
+pellStore_Rcv_Frame::StoreImport& importer() { return names(); }
+
+bool RunTask() { return names().RunTask(); }
+
+}  // namespace pellStore_Rcv_Names

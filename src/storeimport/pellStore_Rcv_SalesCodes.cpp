@@ -1,0 +1,118 @@
+#include "storeimport/pellStore_Rcv_SalesCodes.h"
+
+#include "common/rk_Conv.h"
+#include "common/zolError.h"
+#include "exchange/pellExchangeKinds.h"
+#include "exchange/pellImportPackage.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellMessage.h"
+#include "exchange/pellSections.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "tables/zolDBRK_SalesCodes.h"
+
+namespace K = pellExchangeKinds;
+namespace M = ZolDBRK_MSDE;
+namespace S = zolDBRK_SalesCodes;
+using S::gSalesCodesRec;
+
+namespace pellStore_Rcv_SalesCodes {
+
+namespace {
+
+constexpr int kCodes = pellDBRK_Interface::tblSalesCodes;
+constexpr int kByCodeAndStore = 1;
+
+QString salesCode() { return gSalesCodesRec.SalesCode.leftJustified(8, QLatin1Char(' '), true); }
+
+// The questions and answers that let a user reset a password stay at each site.
+void takeQuestions(SalesCodesRecord& to, const SalesCodesRecord& from) {
+    to.ResetQ1 = from.ResetQ1;
+    to.QA1 = from.QA1;
+    to.ResetQ2 = from.ResetQ2;
+    to.QA2 = from.QA2;
+    to.ResetQ3 = from.ResetQ3;
+    to.QA3 = from.QA3;
+}
+
+class SalesCodesImport : public pellStore_Rcv_Frame::StoreImport {
+public:
+    using StoreImport::StoreImport;
+    bool ImportFile() override {
+        pellMessage::ShowTaskHeader(QStringLiteral("Importing Store #") + p_.targetStore + QStringLiteral(" Sales Codes"),
+                                    kind_.site);
+        return StoreImport::ImportFile();
+    }
+};
+
+}  // namespace
+
+bool SaveSalesCode(pellStore_Rcv_Frame::StoreImport& import) {
+    SalesCodesRecord in = gSalesCodesRec;
+    const QString target = rk_Conv::Trim(import.params().targetStore);
+    if (QString::number(in.StoreNumber) != QString::number(target.toInt()))
+        throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed,
+                              QStringLiteral("The user is of store ") + QString::number(in.StoreNumber) +
+                                  QStringLiteral(", not of store ") + target + QStringLiteral(" - refused"));
+    const QString status = rk_Conv::Trim(in.Status);
+    in.Status = status == QLatin1String("A") || status == QLatin1String("I") ? status : QStringLiteral(" ");
+    const bool blankDate = pellSections::ResetDateIsBlank();
+
+    SalesCodesRecord out = in;
+    if (M::DBOperation(kCodes, opGetEqual, kByCodeAndStore)) {  // loads the store's user
+        const SalesCodesRecord own = gSalesCodesRec;
+        // The store's current password stays; the earlier ones are the hub's.
+        out.Password = own.Password;
+        takeQuestions(out, own);
+        if (blankDate) out.ResetPwdDate = own.ResetPwdDate;
+        if (own.UserID == in.UserID) {
+            gSalesCodesRec = out;
+            return M::DBOperation(kCodes, opUpdate, kByCodeAndStore);
+        }
+        // Known under another id: the record's savepoint takes the delete back when the
+        // insert is refused.
+        if (!M::DBOperation(kCodes, opDelete, kByCodeAndStore)) return false;
+    } else {
+        S::ClearRecord();
+        takeQuestions(out, gSalesCodesRec);
+        if (blankDate) out.ResetPwdDate = gSalesCodesRec.ResetPwdDate;
+    }
+    gSalesCodesRec = out;
+    return M::DBOperation(kCodes, opInsert, kByCodeAndStore);
+}
+
+const pellStore_Rcv_Frame::Kind& kind() {
+    static const pellStore_Rcv_Frame::Kind k{
+        .taskCode = QStringLiteral("SCODERCV"),
+        .header = QStringLiteral("Importing Sales Codes"),
+        .what = QStringLiteral("Sales Codes"),
+        .code = QLatin1String(K::kHubSalesCodes),
+        .names = pellStore_Rcv_Frame::PackageNames::Exact,
+        .table = kCodes,
+        .key = kByCodeAndStore,
+        .saveFailedText =
+            [](const zolDBRK_Frame::TableModule&) {
+                return QStringLiteral("Sales Code Save Failed [") + salesCode() + QLatin1Char(']');
+            },
+        .sections = {{.layout = *K::Get(K::kHubSalesCodes).section(QStringLiteral("SALES CODE")),
+                      .skip =
+                          [](const zolDBRK_Frame::TableModule&) {
+                              // The user as the activity list shows it, never a password.
+                              pellLog::ShowActivity(salesCode() + QLatin1Char(' ') +
+                                                        gSalesCodesRec.FullName.leftJustified(30, QLatin1Char(' '), true),
+                                                    false);
+                              return false;
+                          },
+                      .save = SaveSalesCode}},
+    };
+    return k;
+}
+
+pellStore_Rcv_Frame::StoreImport& importer() {
+    static SalesCodesImport i(kind());
+    return i;
+}
+
+bool RunTask() { return importer().RunTask(); }
+
+}  // namespace pellStore_Rcv_SalesCodes

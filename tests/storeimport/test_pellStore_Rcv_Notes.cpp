@@ -1,0 +1,132 @@
+// SNOTERCV, SAIDRCV and SAIRCV: "[NOTE]" and "[ADDITIONAL INFO DEF]" sections and the
+// 121-byte HBNI/HBVI records built from their layouts, with an apostrophe and
+// Windows-1252 characters, into a store that holds rows of its own.
+#include "storeKindsFixture.h"
+#include "tables/zolDBRK_AdditionalInfo_Defintions.h"
+#include "tables/zolDBRK_Name_AdditionallInfo.h"
+#include "tables/zolDBRK_Notes.h"
+#include "tables/zolDBRK_Vendor_AdditionallInfo.h"
+
+using namespace storeImportTest;
+
+namespace {
+
+QByteArray note(const char* code, const QString& file, const QString& ref, const QString& line, const QString& width,
+                const QString& text) {
+    return section(code, QStringLiteral("NOTE"), {file, ref, line, width, text});
+}
+
+// HBNI / HBVI: a value (121 bytes).
+QByteArray packedInfo(const QByteArray& code, qint16 definition, const QByteArray& info, qint32 uid) {
+    return Bytes(121).text(0, 15, code).i16(15, definition).text(17, 100, info).i32(117, uid);
+}
+
+}  // namespace
+
+class Notes : public StoreKindsTest {
+protected:
+    void SetUp() override {
+        StoreKindsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zolDBRK_Notes::module().InitTable(R::tblNotes, {dataPath});
+        zolDBRK_AdditionalInfo_Defintions::module().InitTable(R::tblAdditionalInfoDefinitions, {dataPath});
+        zolDBRK_Name_AdditionallInfo::module().InitTable(R::tblNameAdditionalInfo, {dataPath});
+        zolDBRK_Vendor_AdditionallInfo::module().InitTable(R::tblVendorAdditionalInfo, {dataPath});
+    }
+    void storeNote(const char* file, const char* ref, const char* text) {
+        exec(QStringLiteral("INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES ('%1', '%2', "
+                            "'0001', 40, '%3')")
+                 .arg(QLatin1String(file), QLatin1String(ref), QLatin1String(text)));
+    }
+    QStringList notes() {
+        return rowsOf(QStringLiteral("SELECT FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT FROM Notes "
+                                     "ORDER BY FILECODE, REFCODE"));
+    }
+};
+
+TEST_P(Notes, ANoteIsReplacedOrAddedAndARefusedOneKeepsTheStoresNote) {
+    storeNote("N", "C1", "old text");
+    storeNote("N", "BAD", "the stores note");
+    storeNote("N", "KEEP", "not sent");
+    package("HBNN", note("HBNN", "N", "C1", "0001", "60", QStringLiteral("O'Brien caf\u00e9 \u20ac new")) +
+                        note("HBNN", "N", "BAD", "0001", "60", QStringLiteral("refused")) +
+                        note("HBNN", "N", "C3", "0001", "60", QStringLiteral("added")));
+    package("HBNV", note("HBNV", "V", "ACME", "0001", "45", QStringLiteral("vendor \u201cnote\u201d")));
+    // The item notes carry the width in its Str form.
+    package("HBIN", note("HBIN", "I", "SL1", "0002", " 70", QStringLiteral("item's note")));
+    refuseInserts(QStringLiteral("Notes"), QStringLiteral("REFCODE"), QStringLiteral("BAD"));
+
+    EXPECT_FALSE(import(QStringLiteral("SNOTERCV")));
+
+    EXPECT_EQ(notes(), (QStringList{"I|SL1|0002|70|item's note", "N|BAD|0001|40|the stores note",
+                                    QStringLiteral("N|C1|0001|60|O'Brien caf\u00e9 \u20ac new"), "N|C3|0001|60|added",
+                                    "N|KEEP|0001|40|not sent", QStringLiteral("V|ACME|0001|45|vendor \u201cnote\u201d")}))
+        << activity().toStdString();
+    EXPECT_EQ(entries(inPath), QStringList{"HBNN0012.ERROR"});
+    EXPECT_TRUE(log().contains("Note [BAD] Save Failed")) << log().toStdString() << "\n" << activity().toStdString();
+    EXPECT_TRUE(hasActivity(QStringLiteral("N added").leftJustified(42)));
+    EXPECT_EQ(display.status[0], QStringLiteral("Importing Notes..."));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Name Notes Imported (1 record failed)")));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Name Notes Imported")));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Inventory Notes Imported")));
+}
+
+TEST_P(Notes, APayloadWithoutANoteIsKept) {
+    package("HBNN", "no sections here\r\n");
+    EXPECT_FALSE(import(QStringLiteral("SNOTERCV")));
+    EXPECT_EQ(entries(inPath), QStringList{"HBNN0012.ERROR"});
+    EXPECT_EQ(notes(), QStringList());
+}
+
+TEST_P(Notes, DefinitionsAreUpdatedOrAddedAndADescriptionClashIsRefused) {
+    exec(QStringLiteral("INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (1, 'Color', ' ')"));
+    exec(QStringLiteral("INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (2, 'Size', ' ')"));
+    auto def = [](const QString& id, const QString& text) {
+        return section("HBAD", QStringLiteral("ADDITIONAL INFO DEF"), {id, text});
+    };
+    plainPackage("HBAD", def("1", QStringLiteral("Colour \u00e9")) + def("3", QStringLiteral("Size")) +
+                             def("7 and more", QStringLiteral("Customer's birthday month")));
+
+    EXPECT_FALSE(import(QStringLiteral("SAIDRCV")));
+
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT DefinitionID, Description FROM AIDEF ORDER BY DefinitionID")),
+              (QStringList{QStringLiteral("1|Colour \u00e9"), "2|Size", "7|Customer s birthday"}))
+        << activity().toStdString();
+    EXPECT_EQ(entries(inPath), QStringList{"HBAD0012.ERROR"});
+    EXPECT_TRUE(log().contains("Import [Size                ] Save Failed (")) << log().toStdString();
+    EXPECT_TRUE(hasActivity(QStringLiteral("7 Customer's birthday ")));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Additional Info Definitions Imported (1 record failed)")));
+}
+
+TEST_P(Notes, ValuesAreUpdatedByCodeAndDefinitionAndATakenUidIsRefused) {
+    exec(QStringLiteral("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C1', 1, 'old', 10)"));
+    exec(QStringLiteral("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C9', 1, 'x', 30)"));
+    package("HBNI", packedInfo("C1", 1, "O'Brien \x80 blue", 11) + packedInfo("C2", 1, "new", 20));
+    package("HBVI", packedInfo("ACME", 2, "Caf\xe9", 5), "12171431");
+
+    EXPECT_TRUE(import(QStringLiteral("SAIRCV")));
+
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, DefinitionID, Info, UID FROM NameAdditionalInfo ORDER BY ARCode")),
+              (QStringList{QStringLiteral("C1|1|O Brien \u20ac blue|11"), "C2|1|new|20", "C9|1|x|30"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT APCode, DefinitionID, Info, UID FROM VENDORAI")),
+              QStringList{QStringLiteral("ACME|2|Caf\u00e9|5")});
+    EXPECT_EQ(entries(inPath), QStringList());
+    EXPECT_TRUE(hasActivity(QStringLiteral("2 ACME            Caf\u00e9") + QString(96, QLatin1Char(' '))));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Names Additional Info Imported")));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Vendors Additional Info Imported")));
+
+    // A value whose UID another row holds; an empty payload.
+    package("HBNI", packedInfo("C5", 3, "taken", 30));
+    package("HBVI", "", "12171432");
+    EXPECT_FALSE(import(QStringLiteral("SAIRCV")));
+    EXPECT_EQ(entries(inPath), (QStringList{"HBNI0012.ERROR", "HBVI0012.ERROR"}));
+    EXPECT_TRUE(log().contains("Import [C5             ] Save Failed (")) << log().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode FROM NameAdditionalInfo WHERE ARCode = 'C5'")), QStringList());
+}
+
+TEST_P(Notes, HBNIRecordsAre121Bytes) {
+    EXPECT_EQ(zolDBRK_Name_AdditionallInfo::module().PackedSize(), 121);
+    EXPECT_EQ(zolDBRK_Vendor_AdditionallInfo::module().PackedSize(), 121);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Notes, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
