@@ -20,6 +20,8 @@ bool gbMayEditTransfers = false;
 bool gbMayReceive = false;
 QString gsMultiStoreSetting;
 QString gsSourceStore, gsDestinationStore, gsViewStore;
+qint32 giThisStoreIndex = 0;
+QString gsHubStoreNumber;
 
 void SetPollTimes() {}
 
@@ -54,6 +56,8 @@ void reset() {
     gsSourceStore.clear();
     gsDestinationStore.clear();
     gsViewStore.clear();
+    giThisStoreIndex = 0;
+    gsHubStoreNumber.clear();
 }
 
 }  // namespace fwrGlobal
