@@ -20,6 +20,7 @@ bool gbMayEditTransfers = false;
 bool gbMayReceive = false;
 QString gsMultiStoreSetting;
 QString gsSourceStore, gsDestinationStore, gsViewStore;
+bool gbUpdateHubQOH = false;
 qint32 giThisStoreIndex = 0;
 QString gsHubStoreNumber;
 
@@ -57,6 +58,7 @@ void reset() {
     gsDestinationStore.clear();
     gsViewStore.clear();
     giThisStoreIndex = 0;
+    gbUpdateHubQOH = false;
     gsHubStoreNumber.clear();
 }
 
