@@ -367,10 +367,14 @@ bool RunDirectTransfer(const QString& xferID) {
     WriteTransferLog(QStringLiteral("<-- Begin Transfer ------------------------------>"));
     WriteTransferLog(QStringLiteral("By ") + goUserLogin().UserID());
     bool failed = false;
-    // Both stores' tables or nothing: a line half applied is what the run must never leave.
-    if (!OpenSourceTables() || !OpenDestinationTables()) {
+    if (rk_Conv::ValOrZero(fwrGlobal::gsSourceStore) == rk_Conv::ValOrZero(fwrGlobal::gsDestinationStore)) {
+        // One store on both sides would count every line twice at that store.
+        failureBox(QStringLiteral("Unable To Update Transfer"));
+        failed = true;
+    } else if (!OpenSourceTables() || !OpenDestinationTables()) {
         failed = true;
     } else {
+        // Both stores' tables were opened first: a line half applied is what the run must never leave.
         const QString want = rk_Conv::Trim(xferID);
         gInvtXferRec.XferID = xferID;
         for (bool found = op(F::fwrInvtXfer, opGetEqual); found && rk_Conv::Trim(gInvtXferRec.XferID) == want;

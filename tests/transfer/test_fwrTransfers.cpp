@@ -12,7 +12,10 @@
 #include "transfer/fwrTransferLines.h"
 #include "transfer/fwrTransfers.h"
 
+#include "zolProcess.h"
+
 #include <QFile>
+#include <cstdio>
 
 namespace {
 
@@ -175,6 +178,14 @@ TEST_P(FwrTransfers, AStoreWithoutADatabaseGetsNoneAndNothingMoves) {
                          logLine("<-- End Transfer   ------------------------------>"));
 }
 
+TEST_P(FwrTransfers, OneStoreOnBothSidesIsRefused) {
+    fwrGlobal::gsDestinationStore = "0012";
+    EXPECT_FALSE(T::RunDirectTransfer(kXfer));
+    EXPECT_EQ(quantities("invt12"), (QStringList{"101|10", "102|10", "103|10"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM POHistory12"), QStringList{"0"});
+    EXPECT_EQ(prompter->texts(), QStringList{"Ferrow Failed\r\rUnable To Update Transfer"});
+}
+
 TEST_P(FwrTransfers, LinesAllSkippedStillCompleteTheRun) {
     M::Execute("UPDATE INVTXFER SET LineCount = -1");
     EXPECT_TRUE(T::RunDirectTransfer(kXfer));
@@ -201,7 +212,97 @@ TEST_P(FwrTransfers, SingleItemServicesOfThisStore) {
     EXPECT_EQ(T::TransferPONumber("00001X0012 "), "00001X12");
 }
 
+TEST_P(FwrTransfers, AKilledRunLeavesEachLineAtBothStoresOrNeitherAndTheNextRunAppliesTheRest) {
+    const char* kBig = "00002X0012";
+    const int kLines = 1000;
+    ASSERT_TRUE(M::BeginTrans());
+    for (int i = 1; i <= kLines; ++i) {
+        zolDBRK_InvtXfer::module().reset();
+        auto& x = zolDBRK_InvtXfer::gInvtXferRec;
+        x.XferID = kBig;
+        x.FromStore = "0012";
+        x.ToStore = "0003";
+        x.InvUID = 101 + i % 3;
+        x.ItemID = QString("ITEM%1").arg(x.InvUID);
+        x.QtyOnXfer = 1;
+        x.Status = "A";
+        x.Poll = "Y";
+        x.LineCount = static_cast<qint16>(i);
+        ASSERT_TRUE(M::DBOperation(F::fwrInvtXfer, opInsert, 0));
+    }
+    ASSERT_TRUE(M::EndTrans());
+    const QString dbName = rk_Registry::GetSetting(rk_Registry::kZolSettings, "DATABASE", "DBName");
+    // Each line applied at both stores or at neither: the lines completed, the history
+    // rows at each store and the stock moved all tell the same number, item by item.
+    auto check = [&](const char* when) -> int {
+        const QStringList done = rows("SELECT InvUID, COUNT(*) FROM INVTXFER WHERE XferID = '00002X0012' AND "
+                                      "Status = 'C' GROUP BY InvUID ORDER BY InvUID");
+        int total = 0;
+        QStringList moved12, moved3;
+        for (int r : {101, 102, 103}) {
+            int n = 0;
+            for (const QString& d : done)
+                if (d.startsWith(QString::number(r) + "|")) n = d.section('|', 1).toInt();
+            total += n;
+            moved12 << QString("%1|%2").arg(r).arg(10 - n);
+            moved3 << QString("%1|%2").arg(r).arg(1 + n);
+        }
+        EXPECT_EQ(quantities("invt12"), moved12) << when;
+        EXPECT_EQ(quantities(store3Table("invt")), moved3) << when;
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM POHistory12"), QStringList{QString::number(total)}) << when;
+        EXPECT_EQ(rows("SELECT COUNT(*) FROM " + store3Table("POHistory")), QStringList{QString::number(total)}) << when;
+        return total;
+    };
+    int applied = 0;
+    for (int grace : {0, 150, 400}) {
+        M::reset();
+        QProcessEnvironment env;
+        env.insert("ZOL_FWRXFER_CHILD_DIR", dir.path());
+        env.insert("ZOL_FWRXFER_ENGINE", GetParam());
+        env.insert("ZOL_FWRXFER_DB", dbName);
+        QByteArray out;
+        ASSERT_TRUE(zolTest::killChildAt("FwrTransfersChild.RunsTheBigTransfer", env, "ZOL-CHILD-RUNNING", grace, out));
+        EXPECT_FALSE(out.contains("ZOL-CHILD-DONE")) << out.toStdString();
+        ASSERT_TRUE(F::OpenAllTables());
+        fwrGlobal::gsSourceStore = "12";  // the start-up took this store for both
+        fwrGlobal::gsDestinationStore = "3";
+        ASSERT_TRUE(T::OpenDestinationTables());
+        const int now = check("after a kill");
+        EXPECT_GE(now, applied);
+        applied = now;
+    }
+    EXPECT_TRUE(T::RunDirectTransfer(kBig));
+    ASSERT_TRUE(T::OpenDestinationTables());
+    EXPECT_EQ(check("after the next run"), kLines);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, FwrTransfers, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          zolEngineTest::engineName);
+
+// The child of the kill test: runs the big transfer in the parent's site. Skipped unless
+// the parent started it.
+TEST(FwrTransfersChild, RunsTheBigTransfer) {
+    const QString base = qEnvironmentVariable("ZOL_FWRXFER_CHILD_DIR");
+    if (base.isEmpty()) GTEST_SKIP() << "run by the kill test only";
+    const QString engine = qEnvironmentVariable("ZOL_FWRXFER_ENGINE");
+    zolTest::freshSettings();
+    Site::set("PATHS", "ProgramFolder", base + "/prog");
+    Site::set("DATABASE", "DATAPATH", base + "/data");
+    Site::set("DATABASE", "STATION", "2");
+    zolEngineTest::configureDatabase(engine, base + "/data", "zolfwr", qEnvironmentVariable("ZOL_FWRXFER_DB"));
+    M::reset();
+    resetGoDataPath();
+    goDataPath().setDataPath(base + "/data");
+    rk_Prompt::install(std::make_unique<rk_Prompt::ScriptedPrompter>());
+    F::gp_RegisterAll();
+    ASSERT_TRUE(F::OpenAllTables());
+    fwrGlobal::gsSourceStore = "12";
+    fwrGlobal::gsDestinationStore = "3";
+    std::printf("ZOL-CHILD-RUNNING\n");
+    std::fflush(stdout);
+    T::RunDirectTransfer("00002X0012");
+    std::printf("ZOL-CHILD-DONE\n");
+    std::fflush(stdout);
+}
 
 }  // namespace
