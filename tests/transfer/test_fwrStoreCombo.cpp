@@ -12,14 +12,11 @@ namespace {
 using namespace fwrTest;
 using Item = StoreComboMemoryList::Item;
 
-class FwrStoreCombo : public FwrSite {
+class FwrStoreCombo : public FwrStore12 {
 protected:
     void SetUp() override {
-        FwrSite::SetUp();
+        FwrStore12::SetUp();
         if (IsSkipped()) return;
-        seedCommon(12);
-        M::reset();
-        ASSERT_TRUE(F::OpenAllTables());
         rk_Stores_Path::reset();
     }
     void store(const char* number, const char* name, int hub = 0) {

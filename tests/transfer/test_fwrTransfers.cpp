@@ -25,14 +25,11 @@ namespace T = fwrTransfers;
 
 const char* kXfer = "00001X0012";
 
-class FwrTransfers : public FwrSite {
+class FwrTransfers : public FwrStore12 {
 protected:
     void SetUp() override {
-        FwrSite::SetUp();
+        FwrStore12::SetUp();
         if (IsSkipped()) return;
-        seedCommon(12);
-        M::reset();
-        ASSERT_TRUE(F::OpenAllTables());
         // Store 3's item and history tables: on PostgreSQL here, on SQLite in store 3's
         // own database in its own folder (made from this one, then taken out of it).
         zolDBRK_Inventory::InitTable(F::fwrDestInventory, data, "3");

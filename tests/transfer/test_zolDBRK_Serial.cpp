@@ -9,15 +9,8 @@ namespace {
 
 using namespace fwrTest;
 
-class FwrSerial : public FwrSite {
+class FwrSerial : public FwrStore12 {
 protected:
-    void SetUp() override {
-        FwrSite::SetUp();
-        if (IsSkipped()) return;
-        seedCommon(12);
-        M::reset();
-        ASSERT_TRUE(F::OpenAllTables());
-    }
     QStringList indexes() {
         QStringList out;
         M::ReadRows(isPg() ? "SELECT indexname FROM pg_indexes WHERE tablename = 'serial' ORDER BY 1"

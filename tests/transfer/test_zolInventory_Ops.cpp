@@ -15,14 +15,11 @@ using namespace fwrTest;
 namespace I = zolDBRK_Inventory;
 namespace Ops = zolInventory_Ops;
 
-class FwrFindItem : public FwrSite {
+class FwrFindItem : public FwrStore12 {
 protected:
     void SetUp() override {
-        FwrSite::SetUp();
+        FwrStore12::SetUp();
         if (IsSkipped()) return;
-        seedCommon(12);
-        M::reset();
-        ASSERT_TRUE(F::OpenAllTables());
         fwrGlobal::gbAlphaItemCodes = false;
     }
     // An item of this store; `sl` in typed form, `itemID` as typed (keyed as stored).
