@@ -3,8 +3,12 @@
 // procedures that shared modules and the lookups call. The logged-in sales code is the
 // record engine's gsUserID; the hub flag is the records library's gbHubSite.
 #include <QString>
+#include <QVariant>
 
 namespace fwrGlobal {
+
+// The program's product name: the title of its message boxes.
+inline const QString kProductName = QStringLiteral("Ferrow");
 
 extern QString gsHelpFile;           // the program folder's "Transfer.hlp"
 extern bool gbSiteSwitch;            // /QRT=Y or the site's switch in ZOL.INI
@@ -14,6 +18,13 @@ extern bool gbStorePathsDefined;     // STORES.PTH read (the transfer list sets 
 extern bool gbMayEditTransfers;      // right 82
 extern bool gbMayReceive;            // right 83
 extern QString gsMultiStoreSetting;  // the site role of ZOL.INI ("Y" marks a hub)
+// The option "Auto Update InvtQty at Hub": the direct transfer keeps the hub's
+// quantity rows in step.
+extern bool gbUpdateHubQOH;
+// This store's number as the store combo last listed it (0 when it did not).
+extern qint32 giThisStoreIndex;
+// The trimmed number of the Stores row marked as hub; "" when none.
+extern QString gsHubStoreNumber;
 // The stores of the transfer at hand and the list's view store; this store at start-up.
 extern QString gsSourceStore, gsDestinationStore, gsViewStore;
 
@@ -22,6 +33,15 @@ extern QString gsSourceStore, gsDestinationStore, gsViewStore;
 void SetPollTimes();
 // The balance the names lookup compares customers' balances with (Currency, 0).
 qint64 CustomerBalance();
+
+// The quantity on hand of an item at a store. This store: the QtyOnHand (a float) of the
+// item already in gInventoryRec, nothing read. Another store: the item found by its
+// stored SL (loaded into gInventoryRec), then its InvtQuantity row (slot 2): the Quantity
+// as a double; an invalid QVariant (Empty) when the row is missing.
+QVariant QtyOnHandAtStore(const QString& sl, qint16 store);
+// The quantity as a cell shows it: Str's form trimmed (a float in single precision), ""
+// for Empty.
+QString QtyOnHandText(const QVariant& qty);
 
 // Forgets every value (tests, a new run).
 void reset();

@@ -129,4 +129,16 @@ protected:
     void TearDown() override { tearDown(); }
 };
 
+// A site of store 12 with its tables open.
+class FwrStore12 : public FwrSite {
+protected:
+    void SetUp() override {
+        FwrSite::SetUp();
+        if (IsSkipped()) return;
+        seedCommon(12);
+        M::reset();
+        ASSERT_TRUE(F::OpenAllTables());
+    }
+};
+
 }  // namespace fwrTest
