@@ -7,6 +7,7 @@
 #include "tables/zolDBRK_Dept.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_LoginSec.h"
 #include "tables/zolDBRK_Notes.h"
 #include "tables/zolDBRK_POHeader.h"
@@ -72,6 +73,7 @@ void gp_RegisterAll() {
     r.Register(fwrDept, zolDBRK_Dept::module());
     r.Register(fwrPOHeader, zolDBRK_POHeader::module());
     r.Register(fwrPOLine, zolDBRK_POLine::module());
+    r.Register(fwrInvtXfer, zolDBRK_InvtXfer::module());
     // Slots 1, 2, 21 (transfers, quantities per store) and 9 (serial numbers) come with
     // their modules.
 }
