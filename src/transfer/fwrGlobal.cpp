@@ -20,6 +20,9 @@ bool gbMayEditTransfers = false;
 bool gbMayReceive = false;
 QString gsMultiStoreSetting;
 QString gsSourceStore, gsDestinationStore, gsViewStore;
+QString gsXferID, gsStorePOReq;
+bool gbStoreToStore = false;
+qint16 giTransferType = 0;
 
 void SetPollTimes() {}
 
@@ -54,6 +57,10 @@ void reset() {
     gsSourceStore.clear();
     gsDestinationStore.clear();
     gsViewStore.clear();
+    gsXferID.clear();
+    gsStorePOReq.clear();
+    gbStoreToStore = false;
+    giTransferType = 0;
 }
 
 }  // namespace fwrGlobal

@@ -17,6 +17,12 @@ extern bool gbMayReceive;            // right 83
 extern QString gsMultiStoreSetting;  // the site role of ZOL.INI ("Y" marks a hub)
 // The stores of the transfer at hand and the list's view store; this store at start-up.
 extern QString gsSourceStore, gsDestinationStore, gsViewStore;
+// The transfer at hand: its number, its store PO request number, whether the hub is on
+// neither side, and the transfer method in force (0 Polling, 1 Direct-Quick, 2
+// Direct-Editable).
+extern QString gsXferID, gsStorePOReq;
+extern bool gbStoreToStore;
+extern qint16 giTransferType;
 
 // Called after a switch to local mode and by the lookups; the transfer program polls
 // nothing.

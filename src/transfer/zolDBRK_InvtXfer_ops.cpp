@@ -10,7 +10,6 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_InvtXfer.h"
-#include "tables/zolDBRK_POHistory.h"
 #include "transfer/fwrDBRK_Interface.h"
 
 #include <QFile>
@@ -54,7 +53,22 @@ qint64 wholeNumber(const QString& text) {
 // issue rounded it.
 float takenBy(float unitQty) { return static_cast<float>(std::nearbyint(-static_cast<double>(unitQty))); }
 
+const QString kIssueRowsWhere = QStringLiteral(" WHERE PONumber = ? AND InvUID = ? AND Status = ?");
+QString historyTable() { return M::gTableDefs().at(F::fwrPOHistory).TableName; }
+QVariantList issueRowKey(const QString& xferID, qint32 invUID) {
+    return {TransferPO(xferID), invUID, QStringLiteral("X")};
+}
+
 }  // namespace
+
+bool IssueRowQuantities(const QString& xferID, qint32 invUID, std::vector<float>& quantities) {
+    quantities.clear();
+    return M::ReadRows(QStringLiteral("SELECT UnitQty FROM ") + historyTable() + kIssueRowsWhere,
+                       issueRowKey(xferID, invUID), [&](const zolSqlStatement& row) {
+                           quantities.push_back(row.value(0).toFloat());
+                           return true;
+                       });
+}
 
 QDateTime gfd_Now() { return clockOverride().isValid() ? clockOverride() : QDateTime::currentDateTime(); }
 
@@ -147,17 +161,15 @@ bool deleteLine(const InvtXferRecord& line) {
     if (M::DBOperation(F::fwrInventory, opGetEqual, 0)) {
         // Only what left this store under this transfer comes back: a transfer never
         // issued, or issued by another store, gives back nothing.
-        const QString table = M::gTableDefs().at(F::fwrPOHistory).TableName;
-        const QString sql = QStringLiteral("SELECT * FROM ") + table +
-                            QStringLiteral(" WHERE PONumber = ? AND InvUID = ? AND Status = ?");
+        std::vector<float> issued;
+        if (!IssueRowQuantities(line.XferID, line.InvUID, issued)) return false;
         float back = 0;
-        if (M::OpenBySQL(sql, F::fwrPOHistory, false, {TransferPO(line.XferID), line.InvUID, QStringLiteral("X")})) {
-            zolRowSet& rows = M::goTableRS(F::fwrPOHistory);
-            for (rows.MoveFirst(); !rows.eof(); rows.MoveNext()) {
-                F::LoadRecord(F::fwrPOHistory);
-                back += takenBy(zolDBRK_POHistory::gPOHistoryRec.UnitQty);
-                if (!M::DBOperation(F::fwrPOHistory, opDelete, 0)) return false;
-            }
+        for (float q : issued) back += takenBy(q);
+        if (!issued.empty()) {
+            bool ok = true;
+            M::ExecuteSQL(QStringLiteral("DELETE FROM ") + historyTable() + kIssueRowsWhere,
+                          issueRowKey(line.XferID, line.InvUID), M::ExecMode::Data, &ok);
+            if (!ok) return false;
         }
         if (back != 0) {
             item.QtyOnHand = item.QtyOnHand + back;
@@ -202,18 +214,8 @@ bool DeleteTransfer(const QString& xferID) {
     return result;
 }
 
-namespace {
-// The stored SL of the item with that record number ("" when there is none); the item is
-// left in gInventoryRec.
-QString slByRecordNum(qint32 recordNum) {
-    auto& item = zolDBRK_Inventory::gInventoryRec;
-    item.RecordNum = recordNum;
-    return M::DBOperation(F::fwrInventory, opGetEqual, 0) ? item.SL.leftJustified(8, QLatin1Char(' '), true) : QString();
-}
-}  // namespace
-
 void WriteXferLog(const QString& xferID, qint32 recordNum) {
-    const QString sl = slByRecordNum(recordNum);
+    const QString sl = zolDBRK_Inventory::SLByRecordNum(recordNum);
     const QString folder = M::gsDBDataPath.isEmpty() ? goDataPath().DataPath() : M::gsDBDataPath;
     const QString line = gfd_Now().toString(QStringLiteral("MM/dd/yy")) + QLatin1Char('\t') +
                          xferID.leftJustified(10, QLatin1Char(' '), true) + QLatin1Char('\t') + sl + QLatin1Char('\t') +

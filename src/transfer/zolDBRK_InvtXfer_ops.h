@@ -9,6 +9,7 @@
 // station of the site shares.
 #include <QDateTime>
 #include <QString>
+#include <vector>
 
 namespace zolDBRK_InvtXfer_ops {
 
@@ -38,6 +39,11 @@ QString MakeXferID(const QString& text);
 // The transfer's PO number in the POHistory rows: the first five characters of the
 // trimmed XferID, "X", its last two (00001X0012 gives 00001X12).
 QString TransferPO(const QString& xferID);
+
+// The quantities (negative) of the issue rows of one line of a transfer: the "X" rows of
+// this store's POHistory under the transfer's PO number for the item. False when they
+// could not be read.
+bool IssueRowQuantities(const QString& xferID, qint32 invUID, std::vector<float>& quantities);
 
 // The text of a status letter (compared exactly; other letters give ""). S and T read
 // gInvtXferRec.ToStore: at the hub, a line addressed to this store is "Sent (Transfer
