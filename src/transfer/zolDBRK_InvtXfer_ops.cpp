@@ -70,6 +70,19 @@ bool IssueRowQuantities(const QString& xferID, qint32 invUID, std::vector<float>
                        });
 }
 
+bool RunInTransaction(const std::function<bool()>& writes) {
+    if (!M::BeginTrans()) return false;
+    bool ok = false;
+    try {
+        ok = writes();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok) return M::EndTrans();
+    M::AbortTrans();
+    return false;
+}
+
 QDateTime gfd_Now() { return clockOverride().isValid() ? clockOverride() : QDateTime::currentDateTime(); }
 
 void setClockForTests(const QDateTime& now) { clockOverride() = now; }
@@ -196,15 +209,7 @@ bool DeleteTransfer(const QString& xferID) {
         if (line.Status.trimmed() != QLatin1String("X")) {
             // The line's mark, its stock and its history change together or not at all, so
             // a second delete after a crash never gives the stock back twice.
-            M::BeginTrans();
-            bool done = false;
-            try {
-                done = deleteLine(line);
-            } catch (const std::exception&) {
-                done = false;
-            }
-            if (done) done = M::EndTrans();
-            else M::AbortTrans();
+            const bool done = RunInTransaction([&] { return deleteLine(line); });
             if (done) WriteXferLog(line.XferID, line.InvUID);
             result = done;
             rec = line;  // the key the next read steps on

@@ -9,6 +9,7 @@
 // station of the site shares.
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace zolDBRK_InvtXfer_ops {
@@ -62,6 +63,10 @@ bool DeleteTransfer(const QString& xferID);
 // Appends "mm/dd/yy", the XferID (10 characters), the item's stored SL (empty when the
 // item is gone), gsUserID and "Deleted", TAB-separated, CR LF, to XferLog.log.
 void WriteXferLog(const QString& xferID, qint32 recordNum);
+
+// Runs `writes` in one transaction: committed when it returns True, rolled back when it
+// returns False or throws. True when committed.
+bool RunInTransaction(const std::function<bool()>& writes);
 
 // The date and time this module writes (the clock unless tests set one; invalid: the clock).
 QDateTime gfd_Now();
