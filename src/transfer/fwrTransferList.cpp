@@ -95,8 +95,7 @@ std::vector<Row> ReadOutgoingTransfers(bool resend, const QString& viewStore, co
         return kept;
     };
     auto text = [&](const QString& st) {
-        const QString hub = hubStore.trimmed();
-        if (resend && rec.FromStore.trimmed() != hub && rec.ToStore.trimmed() != hub)
+        if (resend && IsStoreToStore(rec.FromStore, rec.ToStore, hubStore))
             return zolDBRK_InvtXfer_ops::gfs_StatusText(QStringLiteral("D"));
         return zolDBRK_InvtXfer_ops::gfs_StatusText(st);
     };
@@ -145,6 +144,12 @@ DoubleClick DoubleClickAction(const Row& row, int thisStore) {
     return row.status == QLatin1String("Active ") ? DoubleClick::Edit : DoubleClick::Nothing;
 }
 
+bool IsStoreToStore(const QString& source, const QString& destination, const QString& hubStore) {
+    if (hubStore.trimmed().isEmpty()) return true;
+    const double hub = number(hubStore);
+    return number(source) != hub && number(destination) != hub;
+}
+
 bool SendAgain(const QString& xferID, const QString& hubStore) {
     const QString table = xferTable();
     if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE XferID = ?"), F::fwrInvtXfer,
@@ -152,9 +157,8 @@ bool SendAgain(const QString& xferID, const QString& hubStore) {
         return false;
     F::LoadRecord(F::fwrInvtXfer);
     const auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
-    const QString hub = hubStore.trimmed();
-    const bool direct = number(hubStore) != zolDBRK_Common::gCommonRec.StoreNumber && rec.FromStore.trimmed() != hub &&
-                        rec.ToStore.trimmed() != hub;
+    const bool direct = number(hubStore) != zolDBRK_Common::gCommonRec.StoreNumber &&
+                        IsStoreToStore(rec.FromStore, rec.ToStore, hubStore);
     // Lines removed from the transfer ("V") or deleted ("X") are never sent again.
     bool ok = true;
     const qint32 n = M::ExecuteSQL(QStringLiteral("UPDATE ") + table +

@@ -43,6 +43,10 @@ enum class DoubleClick { Nothing, Receive, Edit };
 // this store.
 DoubleClick DoubleClickAction(const Row& row, int thisStore);
 
+// The transfer runs between two stores without the hub: neither store is the hub's store
+// number (compared as numbers; no hub: True).
+bool IsStoreToStore(const QString& source, const QString& destination, const QString& hubStore);
+
 // Sends a completed transfer again: its "C" and "W" lines get Poll "Y" and the status "D"
 // (this site is not the hub and the hub is on neither side) or "S". False when the
 // transfer has no line or the update failed.

@@ -130,6 +130,12 @@ TEST(TransferListRules, Refusals) {
         EXPECT_EQ(L::DeleteRefusal(c.r), QLatin1String(c.del));
         EXPECT_EQ(L::DoubleClickAction(c.r, 12), c.dbl);
     }
+    // The hub is known by its number, never by a name holding "Hub".
+    EXPECT_FALSE(L::IsStoreToStore("0", "3", "0"));
+    EXPECT_FALSE(L::IsStoreToStore("12", "0000", "0"));
+    EXPECT_TRUE(L::IsStoreToStore("12", "3", "0"));
+    EXPECT_FALSE(L::IsStoreToStore("0012", "3", "12"));
+    EXPECT_TRUE(L::IsStoreToStore("12", "3", "")) << "no hub";
     EXPECT_EQ(L::DeleteQuestion("00001X0012"), "Are you sure you want to delete the transfer\rnumber 00001X0012?");
 }
 
