@@ -23,6 +23,8 @@ QString gsSourceStore, gsDestinationStore, gsViewStore;
 QString gsXferID, gsStorePOReq;
 bool gbStoreToStore = false;
 qint16 giTransferType = 0;
+qint32 giThisStoreIndex = 0;
+QString gsHubStoreNumber;
 
 void SetPollTimes() {}
 
@@ -61,6 +63,8 @@ void reset() {
     gsStorePOReq.clear();
     gbStoreToStore = false;
     giTransferType = 0;
+    giThisStoreIndex = 0;
+    gsHubStoreNumber.clear();
 }
 
 }  // namespace fwrGlobal

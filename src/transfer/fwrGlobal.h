@@ -7,6 +7,9 @@
 
 namespace fwrGlobal {
 
+// The program's product name: the title of its message boxes.
+inline const QString kProductName = QStringLiteral("Ferrow");
+
 extern QString gsHelpFile;           // the program folder's "Transfer.hlp"
 extern bool gbSiteSwitch;            // /QRT=Y or the site's switch in ZOL.INI
 extern bool gbVrbMarker;             // VRB.SET in the program folder
@@ -15,6 +18,10 @@ extern bool gbStorePathsDefined;     // STORES.PTH read (the transfer list sets 
 extern bool gbMayEditTransfers;      // right 82
 extern bool gbMayReceive;            // right 83
 extern QString gsMultiStoreSetting;  // the site role of ZOL.INI ("Y" marks a hub)
+// This store's number as the store combo last listed it (0 when it did not).
+extern qint32 giThisStoreIndex;
+// The trimmed number of the Stores row marked as hub; "" when none.
+extern QString gsHubStoreNumber;
 // The stores of the transfer at hand and the list's view store; this store at start-up.
 extern QString gsSourceStore, gsDestinationStore, gsViewStore;
 // The transfer at hand: its number, its store PO request number, whether the hub is on

@@ -8,6 +8,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "transport/pellStoreDefine_Ops.h"
 #include "transport/rk_Stores_Path.h"
+#include "transport/ui/PathsTableGrid.h"
 #include "transport/ui/frmStoreDefaults_Edit.h"
 
 #include <QDate>
@@ -17,37 +18,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-// The table widget as the paths module's grid: row 0 is the header.
-class PathsTableGrid : public StorePathsGrid {
-public:
-    explicit PathsTableGrid(QTableWidget* t) : t_(t) {}
-    int rows() const override { return t_->rowCount() + 1; }
-    void setRows(int rows) override { t_->setRowCount(std::max(0, rows - 1)); }
-    int cols() const override { return t_->columnCount(); }
-    QString text(int row, int col) const override {
-        const QTableWidgetItem* item = row == 0 ? t_->horizontalHeaderItem(col) : t_->item(row - 1, col);
-        return item ? item->text() : QString();
-    }
-    void setText(int row, int col, const QString& text) override {
-        if (row == 0) {
-            t_->setHorizontalHeaderItem(col, new QTableWidgetItem(text));
-            return;
-        }
-        auto* item = new QTableWidgetItem(text);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        if (col == 0) item->setTextAlignment(Qt::AlignCenter);
-        t_->setItem(row - 1, col, item);
-    }
-    void sortByFirstColumn() override { t_->sortItems(0, Qt::AscendingOrder); }
-
-private:
-    QTableWidget* t_;
-};
-
-}  // namespace
 
 frmStoreDefaults::frmStoreDefaults(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmStoreDefaults"));

@@ -1,0 +1,21 @@
+#pragma once
+// A table widget as the paths module's grid (StorePathsGrid): grid row 0 is the header,
+// grid row r the widget's row r - 1. Cells written are read-only; the store column is
+// centred.
+#include "transport/rk_Stores_Path.h"
+
+class QTableWidget;
+
+class PathsTableGrid : public StorePathsGrid {
+public:
+    explicit PathsTableGrid(QTableWidget* t) : t_(t) {}
+    int rows() const override;
+    void setRows(int rows) override;
+    int cols() const override;
+    QString text(int row, int col) const override;
+    void setText(int row, int col, const QString& text) override;
+    void sortByFirstColumn() override;
+
+private:
+    QTableWidget* t_;
+};
