@@ -23,6 +23,7 @@ QString gsSourceStore, gsDestinationStore, gsViewStore;
 QString gsXferID, gsStorePOReq;
 bool gbStoreToStore = false;
 qint16 giTransferType = 0;
+bool gbUpdateHubQOH = false;
 qint32 giThisStoreIndex = 0;
 QString gsHubStoreNumber;
 
@@ -63,6 +64,7 @@ void reset() {
     gsStorePOReq.clear();
     gbStoreToStore = false;
     giTransferType = 0;
+    gbUpdateHubQOH = false;
     giThisStoreIndex = 0;
     gsHubStoreNumber.clear();
 }

@@ -30,6 +30,8 @@ extern QString gsSourceStore, gsDestinationStore, gsViewStore;
 extern QString gsXferID, gsStorePOReq;
 extern bool gbStoreToStore;
 extern qint16 giTransferType;
+// "Auto Update InvtQty at Hub": direct transfers keep the hub's quantities up to date.
+extern bool gbUpdateHubQOH;
 
 // Called after a switch to local mode and by the lookups; the transfer program polls
 // nothing.

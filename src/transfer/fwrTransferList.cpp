@@ -45,11 +45,11 @@ std::vector<Row> readRows(const QString& where, bool incoming, const std::functi
         if (first) {
             Row r;
             r.incoming = incoming;
-            r.clerk = rec.SCode;
+            r.clerk = rec.SCode.trimmed();
             r.date = rk_DateTime::gfs_DateYMDToText(rec.Issued, style);
-            r.xferID = rec.XferID;
-            r.fromStore = rec.FromStore;
-            r.toStore = rec.ToStore;
+            r.xferID = rec.XferID.trimmed();
+            r.fromStore = rec.FromStore.trimmed();
+            r.toStore = rec.ToStore.trimmed();
             // Every status text carries one trailing blank, which the double-click reads.
             r.status = statusText(st) + QLatin1Char(' ');
             rows.push_back(r);
