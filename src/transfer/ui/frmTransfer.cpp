@@ -241,6 +241,7 @@ void frmTransfer::SetUpGridColumns(bool withSelect) {
         {"Status", 2000, Qt::AlignLeft},    {"Select", 1000, Qt::AlignLeft},
     };
     const int n = withSelect ? 8 : 7;
+    baseWidths_.clear();
     fgrdXfers_->setRowCount(0);
     fgrdXfers_->setColumnCount(n);
     for (int c = 0; c < n; ++c) {
@@ -248,7 +249,16 @@ void frmTransfer::SetUpGridColumns(bool withSelect) {
         h->setTextAlignment(columns[c].align | Qt::AlignVCenter);
         fgrdXfers_->setHorizontalHeaderItem(c, h);
         rk_FGrid::setColWidth(fgrdXfers_, c, columns[c].width);
+        baseWidths_.push_back(columns[c].width);
     }
+}
+
+void frmTransfer::fitColumns() {
+    // From the set-up widths each time, so a window shown or resized many times never
+    // drifts (nor loses a column narrowed to nothing while the window was still small).
+    for (int c = 0; c < static_cast<int>(baseWidths_.size()); ++c)
+        rk_FGrid::setColWidth(fgrdXfers_, c, baseWidths_[static_cast<size_t>(c)]);
+    rk_FGrid::gp_FitColumnsToWidth(fgrdXfers_);
 }
 
 void frmTransfer::fillRows(const std::vector<L::Row>& rows) {
@@ -318,13 +328,14 @@ void frmTransfer::ShowModeButtons(bool normal) {
 
 void frmTransfer::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
+    fitColumns();
     if (!selectMode_) ShowModeButtons(true);
     if (isEnabled()) fgrdXfers_->setFocus();
 }
 
 void frmTransfer::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    rk_FGrid::gp_FitColumnsToWidth(fgrdXfers_);
+    fitColumns();
 }
 
 void frmTransfer::closeEvent(QCloseEvent* e) {
@@ -431,7 +442,7 @@ void frmTransfer::CmdReDoXfr_Click(int index) {
         lblStore_->setText(QStringLiteral("Completed Store Transfers"));
         fillRows(L::ReadOutgoingTransfers(true, fwrGlobal::gsViewStore, fwrGlobal::gsSourceStore,
                                           fwrGlobal::gsHubStoreNumber, QDate::currentDate()));
-        rk_FGrid::gp_FitColumnsToWidth(fgrdXfers_);
+        fitColumns();
         if (!rows_.empty()) {
             ShowModeButtons(false);
             box(L::kSelectToSend);
@@ -452,7 +463,7 @@ void frmTransfer::returnToList() {
     fgrdXfers_->setRowCount(0);
     ShowModeButtons(true);
     SetUpGridColumns(false);
-    rk_FGrid::gp_FitColumnsToWidth(fgrdXfers_);
+    fitColumns();
     setup_grid();
 }
 

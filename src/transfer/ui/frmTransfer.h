@@ -66,6 +66,8 @@ private:
     void buildUi();
     void Load();
     void SetUpGridColumns(bool withSelect);
+    // The columns at their set-up widths, then scaled to the grid's width.
+    void fitColumns();
     void fillRows(const std::vector<fwrTransferList::Row>& rows);
     void UpdateButtons();
     void ShowModeButtons(bool normal);
@@ -95,6 +97,7 @@ private:
     QAction* mnuOptions_update_ = nullptr;
 
     std::vector<fwrTransferList::Row> rows_;
+    std::vector<long> baseWidths_;
     bool mbIncomingFound = false, mbOutgoingFound = false;
     bool selectMode_ = false;
     bool loading_ = false;
