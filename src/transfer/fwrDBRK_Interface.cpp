@@ -15,6 +15,7 @@
 #include "tables/zolDBRK_POHistory.h"
 #include "tables/zolDBRK_POLine.h"
 #include "tables/zolDBRK_SalesCodes.h"
+#include "tables/zolDBRK_Serial.h"
 #include "tables/zolDBRK_Store.h"
 #include "tables/zolDBRK_Upc.h"
 #include "tables/zolDBRK_Vendors.h"
@@ -76,7 +77,7 @@ void gp_RegisterAll() {
     r.Register(fwrPOLine, zolDBRK_POLine::module());
     for (int t : {fwrInvtXfer, fwrDestInvtXfer}) r.Register(t, zolDBRK_InvtXfer::module());
     r.Register(fwrInvtQuantity, zolDBRK_InvtQuantity::module());
-    // Slot 9 (serial numbers) comes with its module.
+    r.Register(fwrSerial, zolDBRK_Serial::module());
 }
 
 bool OpenAllTables() {

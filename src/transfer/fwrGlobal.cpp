@@ -64,8 +64,8 @@ void reset() {
     gsStorePOReq.clear();
     gbStoreToStore = false;
     giTransferType = 0;
-    gbUpdateHubQOH = false;
     giThisStoreIndex = 0;
+    gbUpdateHubQOH = false;
     gsHubStoreNumber.clear();
 }
 

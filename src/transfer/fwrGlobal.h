@@ -18,6 +18,9 @@ extern bool gbStorePathsDefined;     // STORES.PTH read (the transfer list sets 
 extern bool gbMayEditTransfers;      // right 82
 extern bool gbMayReceive;            // right 83
 extern QString gsMultiStoreSetting;  // the site role of ZOL.INI ("Y" marks a hub)
+// The option "Auto Update InvtQty at Hub": the direct transfer keeps the hub's
+// quantity rows in step.
+extern bool gbUpdateHubQOH;
 // This store's number as the store combo last listed it (0 when it did not).
 extern qint32 giThisStoreIndex;
 // The trimmed number of the Stores row marked as hub; "" when none.
@@ -30,8 +33,6 @@ extern QString gsSourceStore, gsDestinationStore, gsViewStore;
 extern QString gsXferID, gsStorePOReq;
 extern bool gbStoreToStore;
 extern qint16 giTransferType;
-// "Auto Update InvtQty at Hub": direct transfers keep the hub's quantities up to date.
-extern bool gbUpdateHubQOH;
 
 // Called after a switch to local mode and by the lookups; the transfer program polls
 // nothing.
