@@ -4,6 +4,7 @@
 #include "tables/zolUserLogin_Tables.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "transfer/fwrMain.h"
+#include "transfer/ui/frmTransfer.h"
 #include "transfer/ui/fwrMainUi.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 
     fwrDBRK_Interface::gp_RegisterAll();
     zolUserLogin_Tables::gp_Install(clsUserLogin::Program::Fwr);
+    fwrMainUi::gp_SetMainWindowFactory([] { return new frmTransfer; });
     fwrMainUi::gp_Install();
 
     int status = fwrMain::Main();

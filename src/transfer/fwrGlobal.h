@@ -27,6 +27,12 @@ extern qint32 giThisStoreIndex;
 extern QString gsHubStoreNumber;
 // The stores of the transfer at hand and the list's view store; this store at start-up.
 extern QString gsSourceStore, gsDestinationStore, gsViewStore;
+// The transfer at hand: its number, its store PO request number, whether the hub is on
+// neither side, and the transfer method in force (0 Polling, 1 Direct-Quick, 2
+// Direct-Editable).
+extern QString gsXferID, gsStorePOReq;
+extern bool gbStoreToStore;
+extern qint16 giTransferType;
 
 // Called after a switch to local mode and by the lookups; the transfer program polls
 // nothing.

@@ -7,6 +7,7 @@
 #include "station/clsDataPath.h"
 #include "station/rk_Encryption_Ops.h"
 #include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_SalesCodes.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "zolTest.h"
@@ -99,13 +100,29 @@ protected:
             r.FullName = code;
             r.ShortCut = code;
             QString perms(250, 'N');
-            if (mayRun) perms[104] = 'Y';
+            if (mayRun) perms[104] = perms[81] = perms[82] = 'Y';
             r.Permissions = perms;
             if (!password.isEmpty()) r.Password = rk_Encryption_Ops::gfv_EncryptToHex(password, SC::PasswordKeyHash());
             ASSERT_TRUE(M::DBOperation(F::fwrSalesCodes, opInsert, 0)) << M::gsDBMessage.toStdString();
         };
         user(101, "MGR", true, "Secret12");
         user(102, "CLERK", false, QString());
+        // An incoming and an outgoing transfer for the list.
+        auto line = [](const char* id, qint32 uid, const char* from, const char* to, const char* status) {
+            zolDBRK_InvtXfer::module().reset();
+            auto& x = zolDBRK_InvtXfer::gInvtXferRec;
+            x.XferID = id;
+            x.InvUID = uid;
+            x.FromStore = from;
+            x.ToStore = to;
+            x.Status = status;
+            x.QtyOnXfer = 2;
+            x.Issued = "20261201";
+            x.SCode = "MGR";
+            ASSERT_TRUE(M::DBOperation(F::fwrInvtXfer, opInsert, 0)) << M::gsDBMessage.toStdString();
+        };
+        line("00004X0003", 1, "3", "12", "R");
+        line("00001X0012", 1, "12", "3", "A");
         M::reset();
         resetGoDataPath();
     }
@@ -203,10 +220,22 @@ TEST_F(zolFwrXvfb, LoginThenTheMainWindowThenExitZero) {
     shot("1-login");
     key(login, {"Return"});
     passPrinterBox();
-    const QString main = waitForWindow("Ferrow - Transfers");
+    const QString main = waitForWindow("Transfer");
     ASSERT_FALSE(main.isEmpty()) << "no main window";
     shot("3-main-window");
     focus(main);
+    // New Transfer asks for the two stores.
+    key(main, {"alt+n"});
+    const QString stores = waitForWindow("Select Stores");
+    EXPECT_FALSE(stores.isEmpty()) << "no store selection";
+    if (!stores.isEmpty()) {
+        QThread::msleep(1000);  // a dialog just mapped takes a moment to take keys
+        shot("5-select-stores");
+        focus(stores);
+        key(stores, {"Escape"});
+        QThread::msleep(500);
+        focus(main);
+    }
     key(main, {"Escape"});
     EXPECT_EQ(finish(), 0) << output.toStdString();
 }

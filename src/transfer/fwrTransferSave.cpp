@@ -1,0 +1,256 @@
+#include "transfer/fwrTransferSave.h"
+
+#include "common/rk_Conv.h"
+#include "common/rk_Prompt.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_InvtXfer.h"
+#include "tables/zolDBRK_POHeader.h"
+#include "tables/zolDBRK_POHistory.h"
+#include "tables/zolDBRK_POLine.h"
+#include "transfer/fwrDBRK_Interface.h"
+#include "transfer/fwrGlobal.h"
+#include "transfer/fwrTransferLines.h"
+#include "transfer/fwrTransfers.h"
+#include "transfer/zolDBRK_InvtXfer_ops.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace M = ZolDBRK_MSDE;
+namespace F = fwrDBRK_Interface;
+namespace X = zolDBRK_InvtXfer_ops;
+using fwrTransferLines::gTransferLines;
+
+namespace fwrTransferSave {
+
+namespace {
+
+std::function<void(int)>& lineWrittenHook() {
+    static std::function<void(int)> h;
+    return h;
+}
+
+InvtXferRecord& rec() { return zolDBRK_InvtXfer::gInvtXferRec; }
+
+double number(const QString& s) { return rk_Conv::ValOrZero(s); }
+
+QString today() { return X::gfd_Now().toString(QStringLiteral("yyyyMMdd")); }
+
+// A quantity as the stock takes it: whole, halves to even.
+qint16 wholeQty(double q) { return static_cast<qint16>(std::nearbyint(q)); }
+
+// A line that was never filled (the editor's empty first line) is no line.
+bool isLine(const TransferLine& line) { return !line.SL.trimmed().isEmpty(); }
+
+// The number of a new transfer when the list has not given it one. False (after the box)
+// when none could be had.
+bool numberTransfer(qint16 mode) {
+    if (mode != modeNew || !fwrGlobal::gsXferID.trimmed().isEmpty()) return true;
+    QString why;
+    const QString counter = X::NextTransferNumber(F::fwrInvtXfer, &why);
+    if (counter.isEmpty()) {
+        rk_Prompt::show(why, {}, rk_Prompt::Icon::Exclamation);
+        return false;
+    }
+    fwrGlobal::gsXferID = X::MakeXferID(counter);
+    return true;
+}
+
+// Reads the line's row into gInvtXferRec (True: found, it will be updated); a line not
+// stored yet starts from a blank record, with Spare2 "D" between two stores when asked.
+bool readLineRow(const TransferLine& line, bool markStoreToStore) {
+    zolDBRK_InvtXfer::module().ClearRecord();
+    rec().XferID = line.XferID;
+    rec().InvUID = line.InvUID;
+    if (markStoreToStore && fwrGlobal::gbStoreToStore) rec().Spare2 = QStringLiteral("D");
+    return M::DBOperation(F::fwrInvtXfer, opGetEqual, 4);
+}
+
+bool writeLineRow(bool exists) {
+    return exists ? M::DBOperation(F::fwrInvtXfer, opUpdate, 4) : M::DBOperation(F::fwrInvtXfer, opInsert, 0);
+}
+
+// The stock change of one line at this store and its POHistory row (status "X" issued,
+// "R" received), under the transfer's PO number. A line whose item is gone moves nothing.
+// False when either write failed: the line's transaction is then rolled back, so stock
+// never moves without its history row (which later saves read to know what left).
+bool moveStock(int i, const TransferLine& line, float qty, const QString& status, const QString& arCode, bool* moved = nullptr) {
+    if (moved) *moved = false;
+    if (!zolDBRK_Inventory::ReadByRecordNum(line.InvUID)) return true;
+    const auto& item = zolDBRK_Inventory::gInventoryRec;
+    const qint64 cost = item.Cost, price = item.Price;
+    if (!fwrTransfers::UpdateInventoryQty(line.InvUID, wholeQty(qty), cost, price)) return false;
+    if (lineWrittenHook()) lineWrittenHook()(i);
+    const QString po = X::TransferPO(rec().XferID);
+    zolDBRK_POHistory::module().ClearRecord();
+    zolDBRK_POHistory::gPOHistoryRec.PONumber = po;
+    zolDBRK_POHistory::gPOHistoryRec.ARCode = arCode;
+    if (!fwrTransfers::AddPOHistoryRow(line.InvUID, qty, cost, po, rec().FromStore, status, rec().Issued)) return false;
+    if (moved) *moved = true;
+    return true;
+}
+
+// The purchase-request line of a received line: received, completed.
+void closeRequestLine(int i, const TransferLine& line) {
+    const QString po = rec().PO.trimmed();
+    if (po.isEmpty()) return;
+    auto& pl = zolDBRK_POLine::gPOLineRec;
+    pl.PO = po;
+    pl.LineNum = static_cast<qint16>(i);
+    if (!M::DBOperation(F::fwrPOLine, opGetEqual, 0) || pl.InvUID != line.InvUID) return;
+    pl.Received = line.QtyReceived;
+    pl.Status = QStringLiteral("C");
+    pl.ChangeDate = today();
+    if (!gbHubSite) pl.Poll = QStringLiteral("Y");
+    M::DBOperation(F::fwrPOLine, opUpdate, 0);
+}
+
+void closeRequest(const QString& poRequest) {
+    const QString po = poRequest.trimmed();
+    if (po.isEmpty()) return;
+    auto& ph = zolDBRK_POHeader::gPOHeaderRec;
+    ph.PO = po;
+    X::RunInTransaction([&] {
+        if (!M::DBOperation(F::fwrPOHeader, opGetEqual, 0)) return true;
+        ph.CHANGEDATE = today();
+        ph.STATUS = QStringLiteral("C");
+        if (!gbHubSite) ph.POLL = QStringLiteral("Y");
+        return M::DBOperation(F::fwrPOHeader, opUpdate, 0);
+    });
+}
+
+// Runs `save` for every line in its own transaction; a line that fails gets the box.
+void eachLine(const std::function<bool(int i, TransferLine& line)>& save) {
+    for (int i = 1; i <= fwrTransferLines::UBound(); ++i) {
+        TransferLine& line = gTransferLines[i];
+        if (!isLine(line)) continue;
+        if (!X::RunInTransaction([&] { return save(i, line); }))
+            rk_Prompt::show(kCouldNotSave, {}, rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
+    }
+}
+
+}  // namespace
+
+void LineToRecord(int i) {
+    const TransferLine& line = gTransferLines[i];
+    auto& x = rec();
+    x.FromStore = fwrGlobal::gsSourceStore;
+    x.ToStore = fwrGlobal::gsDestinationStore;
+    x.InvUID = line.InvUID;
+    x.ItemID = line.ItemID;
+    x.XferID = fwrGlobal::gsXferID;
+    x.LineCount = static_cast<qint16>(i);
+    x.Issued = line.Issued;
+    x.QtyOnXfer = line.QtyOnXfer;
+    x.QtyReceived = line.QtyReceived;
+    x.SCode = line.SCode;
+    x.Updated = today();
+    x.Status = line.Status;
+    x.PO = fwrGlobal::gsStorePOReq.left(8);
+}
+
+void SetLineStatus(bool transferNow) {
+    auto& x = rec();
+    auto set = [&](const char* status, const char* poll) {
+        x.Status = QLatin1String(status);
+        if (poll) x.Poll = QLatin1String(poll);
+    };
+    const int thisStore = zolDBRK_Common::gCommonRec.StoreNumber;
+    if (!(x.QtyOnXfer > x.QtyReceived) || x.QtyReceived > 0) return set("C", "");
+    if (!transferNow) {
+        const QString st = x.Status.trimmed();
+        if (st == QLatin1String("D") || st == QLatin1String("S")) return set(qPrintable(st), "Y");
+        return set("A", nullptr);
+    }
+    if (gbHubSite) return fwrGlobal::giTransferType == 2 ? set("C", "") : set("S", "Y");
+    const double to = number(x.ToStore);
+    if (to == thisStore) return set("S", "Y");
+    // Numbered by the receiving store, which asked for the stock.
+    if (number(x.XferID.trimmed().right(4)) == to && to != number(fwrGlobal::gsHubStoreNumber)) return set("T", "Y");
+    return fwrGlobal::gbStoreToStore ? set("D", "Y") : set("S", "Y");
+}
+
+float IssuedQuantity(const TransferLine& line) {
+    std::vector<float> rows;
+    X::IssueRowQuantities(line.XferID, line.InvUID, rows);
+    float sum = 0;
+    for (float q : rows) sum += q;
+    return sum;
+}
+
+bool SaveTransfer(qint16 mode, const QString& poRequest) {
+    if (!numberTransfer(mode)) return false;
+    fwrGlobal::gsStorePOReq = poRequest.trimmed();
+    const bool transferNow = rk_Prompt::show(kTransferNowText, kTransferNowTitle, rk_Prompt::Icon::None,
+                                             rk_Prompt::Buttons::YesNo) == rk_Prompt::Answer::Yes;
+    eachLine([&](int i, TransferLine& line) {
+        line.XferID = fwrGlobal::gsXferID;
+        const bool exists = readLineRow(line, true);
+        float d = 0;
+        if (transferNow) {
+            const float issued = std::fabs(IssuedQuantity(line));
+            d = line.QtyOnXfer == issued ? 0 : line.QtyOnXfer - issued;
+        }
+        LineToRecord(i);
+        SetLineStatus(transferNow);
+        rec().Poll = QStringLiteral("Y");
+        if (!writeLineRow(exists)) return false;
+        // Only the sending store's stock moves: a request saved at the receiving store
+        // changes nothing here.
+        if (transferNow && d != 0 && number(rec().FromStore) == zolDBRK_Common::gCommonRec.StoreNumber)
+            return moveStock(i, line, -d, QStringLiteral("X"), QString());
+        return true;
+    });
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool SaveDirectQuick(qint16 mode) {
+    if (!numberTransfer(mode)) return false;
+    eachLine([&](int i, TransferLine& line) {
+        line.XferID = fwrGlobal::gsXferID;
+        const bool exists = readLineRow(line, false);
+        LineToRecord(i);
+        SetLineStatus(true);
+        rec().Poll = QStringLiteral("Y");
+        return writeLineRow(exists);
+    });
+    fwrTransfers::RunDirectTransfer(fwrGlobal::gsXferID);
+    return true;
+}
+
+bool ReceiveTransfer() {
+    QString poRequest;
+    eachLine([&](int i, TransferLine& line) {
+        const bool exists = readLineRow(line, false);
+        if (!line.RcvChanged) line.QtyReceived = line.QtyOnXfer;
+        const float r = line.QtyReceived - line.BaseQty;
+        LineToRecord(i);
+        SetLineStatus(false);
+        if (!writeLineRow(exists)) return false;
+        poRequest = rec().PO;
+        if (r == 0) return true;
+        bool moved = false;
+        if (!moveStock(i, line, r, QStringLiteral("R"), rec().XferID, &moved)) return false;
+        if (moved) closeRequestLine(i, line);
+        return true;
+    });
+    closeRequest(poRequest);
+    return true;
+}
+
+void setLineWrittenHookForTests(std::function<void(int line)> hook) { lineWrittenHook() = std::move(hook); }
+
+void Accept(qint16 mode, const QString& poRequest, const std::function<void()>& askPrintOrder) {
+    const bool quick = fwrGlobal::giTransferType == 1;
+    bool written = false;
+    if (mode == modeReceive) written = !quick && ReceiveTransfer();
+    else written = quick ? SaveDirectQuick(mode) : SaveTransfer(mode, poRequest);
+    if (written && askPrintOrder) askPrintOrder();
+}
+
+}  // namespace fwrTransferSave

@@ -1,0 +1,48 @@
+#pragma once
+// The transfer editor's Accept without its window: the open transfer's lines
+// (fwrTransferLines::gTransferLines) written to the transfer table, one row per line, and,
+// by the editor's mode and the transfer method in force, saved for polling, issued from
+// the sending store's stock, handed to the direct transfer engine, or received.
+//
+// Each line is one transaction: its row, its stock change and its POHistory row (and, when
+// receiving, its purchase-request line) are written together or not at all, so a run cut
+// short leaves every line either saved with its stock moved or as it was, and saving again
+// issues each line once.
+#include <QString>
+#include <functional>
+
+struct TransferLine;
+
+namespace fwrTransferSave {
+
+enum EditorMode : qint16 { modeNew = 1, modeEdit = 2, modeReceive = 4 };
+
+inline const QString kTransferNowText =
+    QStringLiteral("This transfer will be completed and no longer editable if you select 'Yes'\r\nTransfer Now?");
+inline const QString kTransferNowTitle = QStringLiteral("Save Order and Transfer");
+inline const QString kCouldNotSave = QStringLiteral("Could not save/update this Transfer Item");
+
+// Accept's dispatch: modes 1 and 2 save (SaveDirectQuick under Direct-Quick, else
+// SaveTransfer), mode 4 receives (nothing under Direct-Quick); then `askPrintOrder` runs
+// when something was written. `poRequest` is the text of the "Store PO Req. #" box.
+void Accept(qint16 mode, const QString& poRequest, const std::function<void()>& askPrintOrder = {});
+
+// The paths. Each numbers a new transfer first when gsXferID is blank (mode 1); False when
+// no number could be had (the box has been shown) or, for SaveTransfer, nothing was asked.
+bool SaveTransfer(qint16 mode, const QString& poRequest);
+bool SaveDirectQuick(qint16 mode);
+bool ReceiveTransfer();
+
+// What of the line has already left the sending store: the sum of its issue rows'
+// quantities (negative; 0 when none).
+float IssuedQuantity(const TransferLine& line);
+// Line i of gTransferLines into gInvtXferRec (fields of the line record).
+void LineToRecord(int i);
+// The status and Poll of gInvtXferRec by the rules of a save (transferNow: answered Yes).
+void SetLineStatus(bool transferNow);
+
+// Tests: called inside a line's transaction once its row is written and its stock has
+// moved, before its POHistory row (the kill test stops a save there).
+void setLineWrittenHookForTests(std::function<void(int line)> hook);
+
+}  // namespace fwrTransferSave

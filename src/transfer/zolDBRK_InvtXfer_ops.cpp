@@ -1,0 +1,232 @@
+#include "transfer/zolDBRK_InvtXfer_ops.h"
+
+#include "common/clsINI_Services.h"
+#include "common/rk_Ansi.h"
+#include "common/rk_Conv.h"
+#include "common/rk_Files.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "station/clsDataPath.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_InvtXfer.h"
+#include "transfer/fwrDBRK_Interface.h"
+
+#include <QFile>
+#include <QLockFile>
+
+#include <cmath>
+
+namespace M = ZolDBRK_MSDE;
+namespace F = fwrDBRK_Interface;
+
+namespace zolDBRK_InvtXfer_ops {
+
+namespace {
+
+QDateTime& clockOverride() {
+    static QDateTime t;
+    return t;
+}
+
+constexpr int kHighestCounter = 99999;
+// How long a station waits for another one stepping the counter, and when a lock left by
+// a station that died counts as stale.
+constexpr int kLockWaitMs = 20000;
+constexpr int kStaleLockMs = 60000;
+
+QString dataFolder() { return rk_Files::gfs_AddBackslash(goDataPath().DataPath()); }
+
+QString thisStore() { return rk_Conv::Format(zolDBRK_Common::gCommonRec.StoreNumber, u"000#"); }
+
+bool sameTransfer(const QString& a, const QString& b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// A whole number from a stored text, halves to even; out of any sensible range: 0.
+qint64 wholeNumber(const QString& text) {
+    const double v = std::nearbyint(rk_Conv::ValOrZero(text));
+    return (v < 0 || v > 1e9) ? 0 : static_cast<qint64>(v);
+}
+
+// The stock one issue row took: its quantity (negative) turned positive, rounded as the
+// issue rounded it.
+float takenBy(float unitQty) { return static_cast<float>(std::nearbyint(-static_cast<double>(unitQty))); }
+
+const QString kIssueRowsWhere = QStringLiteral(" WHERE PONumber = ? AND InvUID = ? AND Status = ?");
+QString historyTable() { return M::gTableDefs().at(F::fwrPOHistory).TableName; }
+QVariantList issueRowKey(const QString& xferID, qint32 invUID) {
+    return {TransferPO(xferID), invUID, QStringLiteral("X")};
+}
+
+}  // namespace
+
+bool IssueRowQuantities(const QString& xferID, qint32 invUID, std::vector<float>& quantities) {
+    quantities.clear();
+    return M::ReadRows(QStringLiteral("SELECT UnitQty FROM ") + historyTable() + kIssueRowsWhere,
+                       issueRowKey(xferID, invUID), [&](const zolSqlStatement& row) {
+                           quantities.push_back(row.value(0).toFloat());
+                           return true;
+                       });
+}
+
+bool RunInTransaction(const std::function<bool()>& writes) {
+    if (!M::BeginTrans()) return false;
+    bool ok = false;
+    try {
+        ok = writes();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok) return M::EndTrans();
+    M::AbortTrans();
+    return false;
+}
+
+QDateTime gfd_Now() { return clockOverride().isValid() ? clockOverride() : QDateTime::currentDateTime(); }
+
+void setClockForTests(const QDateTime& now) { clockOverride() = now; }
+
+QString NextTransferNumber(qint16 slot, QString* failure) {
+    auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
+    auto fail = [&](const QString& why) {
+        if (failure) *failure = why;
+        return QString();
+    };
+    rec.XferID = QString(10, QLatin1Char(' '));
+    const QString ini = dataFolder() + QStringLiteral("ZOL.INI");
+    // Every station steps the one counter: read, step and write it back as one.
+    QLockFile lock(dataFolder() + kCounterLock);
+    lock.setStaleLockTime(kStaleLockMs);
+    if (!lock.tryLock(kLockWaitMs)) return fail(kNumberNotSaved);
+
+    clsINI_Services& inis = goINI_Services();
+    inis.File_Name(ini);
+    if (!inis.FileOpen()) return fail(kNumberNotSaved);
+    qint64 n = wholeNumber(inis.GetValue(kIniSection, kIniKey, QStringLiteral("0")));
+    const QString store = thisStore();
+    QString id;
+    bool free = false;
+    for (int tried = 0; tried < kHighestCounter && !free; ++tried) {
+        if (++n > kHighestCounter) n = 1;
+        id = rk_Conv::Format(static_cast<double>(n), u"00000") + QLatin1Char('X') + store;
+        rec.XferID = id;
+        free = !M::DBOperation(slot, opGetEqual, 0);
+    }
+    rec.XferID = id;
+    if (!free) return fail(kNumbersExhausted);
+    const QString counter = rk_Conv::Format(static_cast<double>(n), u"00000");
+    // Handed out only once written: a number that is not written could be handed out again.
+    if (!inis.WriteData(kIniSection, kIniKey, counter)) return fail(kNumberNotSaved);
+    return counter;
+}
+
+QString MakeXferID(const QString& text) {
+    if (text.size() == 10) return text;
+    QString n = text.trimmed();
+    if (rk_Conv::ValOrZero(text) > kHighestCounter) n = QStringLiteral("1");
+    return (rk_Conv::FormatText(n, u"0000#") + QLatin1Char('X') + thisStore()).right(10);
+}
+
+QString TransferPO(const QString& xferID) {
+    const QString t = xferID.trimmed();
+    return t.left(5) + QLatin1Char('X') + t.right(2);
+}
+
+QString gfs_StatusText(const QString& letter) {
+    const auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
+    if (letter == QLatin1String("S") || letter == QLatin1String("T")) {
+        if (gbHubSite && rk_Conv::ValOrZero(rec.ToStore) == zolDBRK_Common::gCommonRec.StoreNumber)
+            return QStringLiteral("Sent (Transfer Request)");
+        return letter == QLatin1String("T") ? QStringLiteral("Pending Transfer Out") : QStringLiteral("S - Polling Pending");
+    }
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("A"), QStringLiteral("Active")},      {QStringLiteral("D"), QStringLiteral("Direct Transfer")},
+        {QStringLiteral("R"), QStringLiteral("Pending Receive")}, {QStringLiteral("C"), QStringLiteral("Completed")},
+        {QStringLiteral("E"), QStringLiteral("Exception")},   {QStringLiteral("P"), QStringLiteral("Pending")},
+        {QStringLiteral("W"), QStringLiteral("Waiting for Response")},
+    };
+    return texts.value(letter);
+}
+
+QString gfs_OverallStatus(const QString& xferID) {
+    auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
+    rec.XferID = xferID;
+    QString seen;
+    bool ok = M::DBOperation(F::fwrInvtXfer, opGetEqual, 0);
+    while (ok && sameTransfer(rec.XferID, xferID)) {
+        seen += rec.Status.left(1);
+        ok = M::DBOperation(F::fwrInvtXfer, opGetNext, 0);
+    }
+    for (QChar c : QStringLiteral("TSARCVP"))
+        if (seen.contains(c)) return QString(c);
+    return QStringLiteral("E");
+}
+
+namespace {
+
+// One line of a transfer being deleted, inside its transaction: the stock the transfer's
+// issue rows took from the item back, those rows gone, the line marked "X". The line is
+// slot 1's current row and in gInvtXferRec. False when a write failed.
+bool deleteLine(const InvtXferRecord& line) {
+    auto& item = zolDBRK_Inventory::gInventoryRec;
+    item.RecordNum = line.InvUID;
+    if (M::DBOperation(F::fwrInventory, opGetEqual, 0)) {
+        // Only what left this store under this transfer comes back: a transfer never
+        // issued, or issued by another store, gives back nothing.
+        std::vector<float> issued;
+        if (!IssueRowQuantities(line.XferID, line.InvUID, issued)) return false;
+        float back = 0;
+        for (float q : issued) back += takenBy(q);
+        if (!issued.empty()) {
+            bool ok = true;
+            M::ExecuteSQL(QStringLiteral("DELETE FROM ") + historyTable() + kIssueRowsWhere,
+                          issueRowKey(line.XferID, line.InvUID), M::ExecMode::Data, &ok);
+            if (!ok) return false;
+        }
+        if (back != 0) {
+            item.QtyOnHand = item.QtyOnHand + back;
+            item.Poll = QStringLiteral("Y");
+            if (!M::DBOperation(F::fwrInventory, opUpdate, 0)) return false;
+        }
+    }
+    auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
+    rec = line;
+    rec.Status = QStringLiteral("X");
+    return M::DBOperation(F::fwrInvtXfer, opUpdate, 4);
+}
+
+}  // namespace
+
+bool DeleteTransfer(const QString& xferID) {
+    auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
+    rec.XferID = xferID;
+    rec.InvUID = 0;
+    bool result = false;
+    bool ok = M::DBOperation(F::fwrInvtXfer, opGetGreaterOrEqual, 4);
+    while (ok && sameTransfer(rec.XferID, xferID)) {
+        const InvtXferRecord line = rec;
+        if (line.Status.trimmed() != QLatin1String("X")) {
+            // The line's mark, its stock and its history change together or not at all, so
+            // a second delete after a crash never gives the stock back twice.
+            const bool done = RunInTransaction([&] { return deleteLine(line); });
+            if (done) WriteXferLog(line.XferID, line.InvUID);
+            result = done;
+            rec = line;  // the key the next read steps on
+        }
+        ok = M::DBOperation(F::fwrInvtXfer, opGetNext, 4);
+    }
+    return result;
+}
+
+void WriteXferLog(const QString& xferID, qint32 recordNum) {
+    const QString sl = zolDBRK_Inventory::SLByRecordNum(recordNum);
+    const QString folder = M::gsDBDataPath.isEmpty() ? goDataPath().DataPath() : M::gsDBDataPath;
+    const QString line = gfd_Now().toString(QStringLiteral("MM/dd/yy")) + QLatin1Char('\t') +
+                         xferID.leftJustified(10, QLatin1Char(' '), true) + QLatin1Char('\t') + sl + QLatin1Char('\t') +
+                         gsUserID + QLatin1Char('\t') + QStringLiteral("Deleted") + QStringLiteral("\r\n");
+    QFile f(rk_Files::gfs_AddBackslash(folder) + kXferLog);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(rk_Ansi::encode(line));
+}
+
+}  // namespace zolDBRK_InvtXfer_ops

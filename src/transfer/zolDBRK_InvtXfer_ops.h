@@ -1,0 +1,75 @@
+#pragma once
+// What zolFwr alone does with the transfer table: hands out transfer numbers, names a
+// line's status, works out a transfer's status from its lines, and deletes a transfer
+// (its lines marked "X", the stock its issue rows took given back, the deletion logged
+// to XferLog.log in the data folder).
+//
+// A transfer number (XferID) is the five-digit counter, "X" and the issuing store as
+// "000#": counter 1 at store 12 is 00001X0012. The counter lives in ZOL.INI, which every
+// station of the site shares.
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace zolDBRK_InvtXfer_ops {
+
+// The counter's place in ZOL.INI.
+inline const QString kIniSection = QStringLiteral("INVENTORY");
+inline const QString kIniKey = QStringLiteral("Last TransferID Processed");
+// The lock file beside ZOL.INI that every station takes while it steps the counter.
+inline const QString kCounterLock = QStringLiteral("ZOL.INI.lck");
+inline const QString kXferLog = QStringLiteral("XferLog.log");
+
+// Why New opens nothing.
+inline const QString kNumberNotSaved =
+    QStringLiteral("The transfer number could not be saved in ZOL.INI.\r\nNo transfer was started.");
+inline const QString kNumbersExhausted =
+    QStringLiteral("All 99999 transfer numbers are in use.\r\nNo transfer was started.");
+
+// The next free counter as five digits, after the last one handed out: read from ZOL.INI,
+// stepped past 99999 to 1 and past every number the transfer table of `slot` holds, and
+// written back, all under the counter's lock; gInvtXferRec.XferID then holds the full
+// number. Empty when ZOL.INI could not be written, the lock could not be had, or every
+// number is in use; `failure` (when given) then receives the box text.
+QString NextTransferNumber(qint16 slot, QString* failure = nullptr);
+// The full XferID for a counter text: a 10-character text unchanged; otherwise the
+// trimmed text ("1" when its value is above 99999) as "0000#", "X", this store as "000#",
+// the last ten characters of that.
+QString MakeXferID(const QString& text);
+// The transfer's PO number in the POHistory rows: the first five characters of the
+// trimmed XferID, "X", its last two (00001X0012 gives 00001X12).
+QString TransferPO(const QString& xferID);
+
+// The quantities (negative) of the issue rows of one line of a transfer: the "X" rows of
+// this store's POHistory under the transfer's PO number for the item. False when they
+// could not be read.
+bool IssueRowQuantities(const QString& xferID, qint32 invUID, std::vector<float>& quantities);
+
+// The text of a status letter (compared exactly; other letters give ""). S and T read
+// gInvtXferRec.ToStore: at the hub, a line addressed to this store is "Sent (Transfer
+// Request)".
+QString gfs_StatusText(const QString& letter);
+// The first of T, S, A, R, C, V, P among the transfer's lines, else "E". Leaves the last
+// line read in gInvtXferRec.
+QString gfs_OverallStatus(const QString& xferID);
+
+// Deletes the transfer: each of its lines (one transaction per line) is marked "X", the
+// stock that the transfer's issue rows ("X" rows of this store's POHistory) took from the
+// line's item is given back and those rows removed, and the line is logged. A line already
+// marked "X" is left as it is. The result is that of the last line's rewrite; False when no
+// line was found or a line's transaction failed.
+bool DeleteTransfer(const QString& xferID);
+// Appends "mm/dd/yy", the XferID (10 characters), the item's stored SL (empty when the
+// item is gone), gsUserID and "Deleted", TAB-separated, CR LF, to XferLog.log.
+void WriteXferLog(const QString& xferID, qint32 recordNum);
+
+// Runs `writes` in one transaction: committed when it returns True, rolled back when it
+// returns False or throws. True when committed.
+bool RunInTransaction(const std::function<bool()>& writes);
+
+// The date and time this module writes (the clock unless tests set one; invalid: the clock).
+QDateTime gfd_Now();
+void setClockForTests(const QDateTime& now);
+
+}  // namespace zolDBRK_InvtXfer_ops

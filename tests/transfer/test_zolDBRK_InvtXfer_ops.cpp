@@ -1,0 +1,249 @@
+// Transfer numbers, status texts, a transfer's overall status and the deletion of a
+// transfer, on a real database: the counter in ZOL.INI stepped past numbers in use and
+// shared by two processes, the stock a deletion gives back, and XferLog.log.
+#include "xferFixture.h"
+
+#include "common/clsINI_Services.h"
+#include "transfer/zolDBRK_InvtXfer_ops.h"
+#include "zolProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+#include <cstdio>
+
+namespace {
+
+using namespace fwrTest;
+namespace X = zolDBRK_InvtXfer_ops;
+
+class XferOps : public XferSite {
+protected:
+    void TearDown() override {
+        X::setClockForTests({});
+        gp_ResetINI_Services();
+        XferSite::TearDown();
+    }
+    QString ini() const { return data + QStringLiteral("/ZOL.INI"); }
+    QString counter() {
+        gp_ResetINI_Services();
+        goINI_Services().File_Name(ini());
+        return goINI_Services().GetValue(X::kIniSection, X::kIniKey, QStringLiteral("(none)"));
+    }
+    void setCounter(const QString& v) {
+        goINI_Services().File_Name(ini());
+        ASSERT_TRUE(goINI_Services().WriteData(X::kIniSection, X::kIniKey, v));
+    }
+};
+
+TEST_P(XferOps, NumbersStepPastTheCounterAndNumbersInUse) {
+    const struct {
+        const char* stored;  // nullptr: no key
+        std::vector<const char*> inUse;
+        const char* counter;
+    } cases[] = {
+        {nullptr, {}, "00001"},
+        {"7", {}, "00008"},
+        {"99998", {}, "99999"},
+        {"99999", {"00001X0012", "00002X0012"}, "00003"},
+        {"4", {"00005X0012", "00006X0003"}, "00006"},  // another store's number is not ours
+        {"12.5", {}, "00013"},                         // rounded half to even, then stepped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no key");
+        M::ExecuteSQL(QStringLiteral("DELETE FROM INVTXFER"));
+        QFile::remove(ini());
+        if (c.stored) setCounter(QLatin1String(c.stored));
+        for (const char* id : c.inUse) addLine(QLatin1String(id), 1, 1, "A");
+        QString failure;
+        EXPECT_EQ(X::NextTransferNumber(F::fwrInvtXfer, &failure), QLatin1String(c.counter));
+        EXPECT_EQ(failure, QString());
+        EXPECT_EQ(zolDBRK_InvtXfer::gInvtXferRec.XferID, QLatin1String(c.counter) + QStringLiteral("X0012"));
+        EXPECT_EQ(X::MakeXferID(QLatin1String(c.counter)), QLatin1String(c.counter) + QStringLiteral("X0012"));
+        EXPECT_EQ(counter(), QLatin1String(c.counter)) << "written back";
+    }
+}
+
+TEST_P(XferOps, AnIniThatCannotBeWrittenHandsOutNoNumber) {
+    ASSERT_TRUE(QDir(data).mkdir(QStringLiteral("ZOL.INI")));  // a folder where the file should be
+    QString failure;
+    EXPECT_EQ(X::NextTransferNumber(F::fwrInvtXfer, &failure), QString());
+    EXPECT_EQ(failure, X::kNumberNotSaved);
+}
+
+TEST_P(XferOps, XferIDsAndPONumbers) {
+    const struct {
+        const char* text;
+        const char* id;
+    } cases[] = {
+        {"1", "00001X0012"},    {"00077", "00077X0012"},  {"123456", "00001X0012"},
+        {"00003X0005", "00003X0005"},  // ten characters: as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(X::MakeXferID(QLatin1String(c.text)), QLatin1String(c.id)) << c.text;
+    EXPECT_EQ(X::TransferPO(QStringLiteral("00001X0012")), QStringLiteral("00001X12"));
+    EXPECT_EQ(X::TransferPO(QStringLiteral("00012X0003")), QStringLiteral("00012X03"));
+    zolDBRK_Common::gCommonRec.StoreNumber = 0;
+    EXPECT_EQ(X::MakeXferID(QStringLiteral("1")), QStringLiteral("00001X000")) << "the hub's numbers have 9 characters";
+}
+
+TEST_P(XferOps, StatusTexts) {
+    const struct {
+        const char* letter;
+        bool hub;
+        const char* to;
+        const char* text;
+    } cases[] = {
+        {"A", false, "3", "Active"},
+        {"S", false, "3", "S - Polling Pending"},
+        {"S", false, "12", "S - Polling Pending"},
+        {"S", true, "12", "Sent (Transfer Request)"},
+        {"S", true, "3", "S - Polling Pending"},
+        {"T", false, "12", "Pending Transfer Out"},
+        {"T", true, "12", "Sent (Transfer Request)"},
+        {"D", false, "3", "Direct Transfer"},
+        {"R", false, "3", "Pending Receive"},
+        {"C", false, "3", "Completed"},
+        {"E", false, "3", "Exception"},
+        {"P", false, "3", "Pending"},
+        {"W", false, "3", "Waiting for Response"},
+        {"V", false, "3", ""},
+        {"X", false, "3", ""},
+        {"s", false, "3", ""},
+        {"", false, "3", ""},
+    };
+    for (const auto& c : cases) {
+        gbHubSite = c.hub;
+        zolDBRK_InvtXfer::gInvtXferRec.ToStore = QLatin1String(c.to);
+        EXPECT_EQ(X::gfs_StatusText(QLatin1String(c.letter)), QLatin1String(c.text)) << c.letter << " hub " << c.hub;
+    }
+    gbHubSite = false;
+}
+
+TEST_P(XferOps, OverallStatusIsTheFirstOfTSARCVP) {
+    addLine("00001X0012", 1, 1, "C");
+    addLine("00001X0012", 2, 1, "A");
+    addLine("00002X0012", 1, 1, "D");
+    addLine("00002X0012", 2, 1, "W");
+    addLine("00003X0012", 1, 1, "R");
+    addLine("00003X0012", 2, 1, "T");
+    EXPECT_EQ(X::gfs_OverallStatus("00001X0012"), "A");
+    EXPECT_EQ(X::gfs_OverallStatus("00002X0012"), "E");
+    EXPECT_EQ(X::gfs_OverallStatus("00003X0012"), "T");
+    EXPECT_EQ(X::gfs_OverallStatus("00009X0012"), "E") << "no lines";
+}
+
+TEST_P(XferOps, DeletingIssuedLinesGivesTheirStockBackAndLogsThem) {
+    X::setClockForTests(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    addItem(1, "00000010", 10);
+    addItem(2, "00000020", 8);
+    addItem(3, "00000030", 0);
+    // Issued: 4 of item 1, 2.5 (2 off the stock) of item 2, 5 then 2 more of item 3.
+    addLine("00001X0012", 1, 4, "S");
+    addLine("00001X0012", 2, 2.5f, "S");
+    addLine("00001X0012", 3, 7, "S");
+    addHistory("00001X12", 1, -4, "X");
+    addHistory("00001X12", 2, -2.5f, "X");
+    addHistory("00001X12", 3, -5, "X");
+    addHistory("00001X12", 3, -2, "X");
+    addHistory("00001X12", 1, 3, "R");    // not an issue row: stays
+    addHistory("00002X12", 1, -9, "X");   // another transfer's: stays
+    addLine("00002X0012", 1, 9, "S");
+
+    EXPECT_TRUE(X::DeleteTransfer("00001X0012"));
+    EXPECT_DOUBLE_EQ(qty(1), 14);
+    EXPECT_DOUBLE_EQ(qty(2), 10);
+    EXPECT_DOUBLE_EQ(qty(3), 7);
+    for (const auto& [uid, l] : lines("00001X0012")) EXPECT_EQ(l.status, "X") << uid;
+    EXPECT_EQ(lines("00002X0012").at(1).status, "S");
+    const auto h = history();
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].status, "R");
+    EXPECT_EQ(h[1].po, "00002X12");
+    EXPECT_EQ(zolTest::readAll(data + "/XferLog.log"),
+              QByteArray("12/17/26\t00001X0012\t00000010\tCLERK1\tDeleted\r\n"
+                         "12/17/26\t00001X0012\t00000020\tCLERK1\tDeleted\r\n"
+                         "12/17/26\t00001X0012\t00000030\tCLERK1\tDeleted\r\n"));
+
+    // A second delete finds only "X" lines: nothing is given back twice, nothing logged.
+    EXPECT_FALSE(X::DeleteTransfer("00001X0012"));
+    EXPECT_DOUBLE_EQ(qty(1), 14);
+    EXPECT_EQ(zolTest::readAll(data + "/XferLog.log").count('\n'), 3);
+}
+
+TEST_P(XferOps, DeletingATransferNeverIssuedOrAddressedHereChangesNoStock) {
+    X::setClockForTests(QDateTime(QDate(2026, 1, 5), QTime(8, 0)));
+    addItem(1, "00000010", 10);
+    addLine("00004X0012", 1, 4, "A");             // saved with No: never issued
+    addLine("00005X0003", 1, 6, "R", "3", "12");  // coming to this store
+    addLine("00006X0012", 77, 2, "A");            // its item is gone
+    EXPECT_TRUE(X::DeleteTransfer("00004X0012"));
+    EXPECT_TRUE(X::DeleteTransfer("00005X0003"));
+    EXPECT_TRUE(X::DeleteTransfer("00006X0012"));
+    EXPECT_DOUBLE_EQ(qty(1), 10);
+    EXPECT_EQ(lines("00006X0012").at(77).status, "X");
+    EXPECT_EQ(zolTest::readAll(data + "/XferLog.log"),
+              QByteArray("01/05/26\t00004X0012\t00000010\tCLERK1\tDeleted\r\n"
+                         "01/05/26\t00005X0003\t00000010\tCLERK1\tDeleted\r\n"
+                         "01/05/26\t00006X0012\t\tCLERK1\tDeleted\r\n"));
+    EXPECT_FALSE(X::DeleteTransfer("00099X0012")) << "no such transfer";
+}
+
+// Two processes number transfers on one data folder and one database at once.
+TEST_P(XferOps, TwoStationsNeverShareANumber) {
+    setCounter(QStringLiteral("99800"));  // the run wraps round past 99999
+    addLine("00002X0012", 1, 1, "A");
+    M::reset();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZOL_XFERNUM_CHILD_DIR"), dir.path());
+    env.insert(QStringLiteral("ZOL_XFERNUM_ENGINE"), engine);
+    env.insert(QStringLiteral("ZOL_XFERNUM_DB"),
+               rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QStringLiteral("DBName")));
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=XferNumberChild.Numbers")});
+    }
+    QSet<QString> seen;
+    int total = 0;
+    for (QProcess* p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        const QString out = QString::fromLocal8Bit(p->readAll());
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        for (const QString& line : out.split(u'\n')) {
+            if (!line.startsWith(QLatin1String("NUMBER "))) continue;
+            const QString n = line.mid(7).trimmed();
+            ++total;
+            EXPECT_FALSE(seen.contains(n)) << "handed out twice: " << n.toStdString();
+            seen.insert(n);
+        }
+    }
+    EXPECT_EQ(total, 600);
+    EXPECT_FALSE(seen.contains(QStringLiteral("00002"))) << "in use";
+    EXPECT_TRUE(seen.contains(QStringLiteral("99999")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("00001")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, XferOps, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         zolEngineTest::engineName);
+
+// The child of the two-station test: hands out 300 numbers and prints each.
+TEST(XferNumberChild, Numbers) {
+    const QByteArray root = qgetenv("ZOL_XFERNUM_CHILD_DIR");
+    if (root.isEmpty()) GTEST_SKIP() << "run by the two-station test only";
+    const QString base = QString::fromLocal8Bit(root);
+    zolEngineTest::configureDatabase(QString::fromLocal8Bit(qgetenv("ZOL_XFERNUM_ENGINE")), base + "/data", {},
+                                     QString::fromLocal8Bit(qgetenv("ZOL_XFERNUM_DB")));
+    goDataPath().setDataPath(base + "/data");
+    F::gp_RegisterAll();
+    ASSERT_TRUE(F::OpenAllTables());
+    for (int i = 0; i < 300; ++i) {
+        const QString n = X::NextTransferNumber(F::fwrInvtXfer);
+        ASSERT_FALSE(n.isEmpty());
+        std::printf("NUMBER %s\n", qPrintable(n));
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace
