@@ -8,6 +8,7 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolBatch.h"
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"

@@ -224,10 +224,6 @@ bool OpenBySQL(const QString& sql, int t, bool noPosition = false, const QVarian
 // False. No other statement may run on the connection inside `each`. False after an
 // error (logged and boxed); the rows handed over until then stay handed over.
 bool ReadRows(const QString& sql, const QVariantList& params, const std::function<bool(const zolSqlStatement&)>& each);
-// ",col..." that follows a key's own columns in an ORDER BY so that rows come in the order
-// a keyed walk of table t meets them (its tie-break: SQLite's rowid, PostgreSQL's walk id);
-// empty on an engine whose walks compare the key alone.
-QString WalkOrderTail(int t);
 
 // ---- Writes and statements -------------------------------------------------------------
 bool InsertRecord(int t);

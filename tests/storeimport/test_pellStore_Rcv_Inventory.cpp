@@ -171,6 +171,45 @@ protected:
         makeZip(in(name), {{QStringLiteral("HBIV0012.EXP"), payload}});
     }
     void killedPackageLeavesTheItemsAsBefore(const char* killAt);
+    // Runs the import in a child killed (SIGKILL) at `killAt`, a line it prints once it
+    // stands there, then connects again.
+    void killChildImportAt(const char* killAt) {
+        M::reset();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZOL_INVTIMP_CHILD_DIR"), dir.path());
+        env.insert(QStringLiteral("ZOL_INVTIMP_ENGINE"), GetParam());
+        env.insert(QStringLiteral("ZOL_INVTIMP_DB"), dbName);
+        env.insert(QStringLiteral("ZOL_INVTIMP_KILL_AT"), QString::fromLatin1(killAt));
+        QByteArray out;
+        ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("InventoryChild.Imports"), env, killAt, 0, out));
+        configure(GetParam(), dbName);
+        connect();
+        registerItemTables();
+    }
+    // Imports the package by `kind` (with or without its pages, of `pageSize` records), which
+    // holds one record the database refuses; the folder is emptied afterwards.
+    void importWithOneRefused(pellStore_Rcv_Frame::Kind kind, bool pages, int pageSize) {
+        pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
+        pellStore_Rcv_Inventory::ReadParameters();
+        if (!pages) kind.pages = nullptr;
+        kind.pageSize = pageSize;
+        pellStore_Rcv_Frame::StoreImport imp(kind);
+        imp.ReadParameters();
+        EXPECT_FALSE(imp.ImportFile()) << "the refused record keeps the package";
+        EXPECT_EQ(imp.FailedRecords(), 1);
+        for (const QString& e : entries(inPath)) QFile::remove(in(e));
+    }
+    // After a package with one refused record: the payload kept as `error`, the result
+    // line with its count, the failure shown once and the record `shown` once.
+    void expectOneRecordFailed(const QString& error, const char* failure, const QString& shown) {
+        EXPECT_TRUE(QFile::exists(in(error))) << "the package is kept";
+        QFile::remove(in(error));
+        EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported (1 record failed)")))
+            << display.processLines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(display.allActivity.filter(QString::fromLatin1(failure)).size(), 1)
+            << display.allActivity.filter(QStringLiteral("Failed")).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(display.allActivity.filter(shown).size(), 1) << "each record shown once";
+    }
     struct Vendor {
         qint32 recordNum;
         QByteArray apCode, itemId, catalogId, cost;
@@ -438,17 +477,7 @@ TEST_P(Inventory, AlternateVendorsUpdateTheItemsFirstRowOrAddOne) {
                                 "[ALT VENDOR]\r\n502\r\n   \r\nBLANK\r\nB\r\n1\r\n";
     makeZip(in(QStringLiteral("HBAV121714300012.ZIP")), {{QStringLiteral("HBAV0012.EXP"), sections}});
     importItems();
-    QSqlQuery q(M::goConnection());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT RecordNum, APCode, ItemID, CatalogID, Cost FROM InvtVendors12 "
-                                      "ORDER BY RecordNum")));
-    QStringList rows;
-    while (q.next())
-        rows << QStringLiteral("%1|%2|%3|%4|%5")
-                    .arg(q.value(0).toInt())
-                    .arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                         q.value(3).toString().trimmed())
-                    .arg(q.value(4).toDouble());
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("500|NEWVEND|ABC-1|CAT-9|12.5"),
+    EXPECT_EQ(vendorRows(), (QStringList{QStringLiteral("500|NEWVEND|ABC-1|CAT-9|12.5"),
                                  QStringLiteral("501|O Brien Supply|XYZ|C\u20acT|3")}))
         << "the item's row updated, not doubled; a blank vendor code passed over";
     EXPECT_EQ(entries(inPath), QStringList());
@@ -498,19 +527,7 @@ void Inventory::killedPackageLeavesTheItemsAsBefore(const char* killAt) {
     const auto rowsBefore = items();
     const QByteArray zip = zolTest::readAll(in(QStringLiteral("HBIV121714300012.ZIP")));
 
-    M::reset();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("ZOL_INVTIMP_CHILD_DIR"), dir.path());
-    env.insert(QStringLiteral("ZOL_INVTIMP_ENGINE"), GetParam());
-    env.insert(QStringLiteral("ZOL_INVTIMP_DB"), dbName);
-    env.insert(QStringLiteral("ZOL_INVTIMP_KILL_AT"), QString::fromLatin1(killAt));
-    QByteArray out;
-    // Killed where the child waits.
-    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("InventoryChild.Imports"), env, killAt, 0, out));
-
-    configure(GetParam(), dbName);
-    connect();
-    registerItemTables();
+    ASSERT_NO_FATAL_FAILURE(killChildImportAt(killAt));
     EXPECT_EQ(items(), rowsBefore) << "every store row as before: none deleted, moved or added";
     EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBIV121714300012.ZIP"))), zip) << "the package for the next run";
 
@@ -541,18 +558,7 @@ TEST_P(Inventory, AKillDuringAVendorPagesBatchedWriteLeavesTheVendorsAsBefore) {
     const QStringList rowsBefore = vendorRows();
     const QByteArray zip = zolTest::readAll(in(QStringLiteral("HBAV121714300012.ZIP")));
 
-    M::reset();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("ZOL_INVTIMP_CHILD_DIR"), dir.path());
-    env.insert(QStringLiteral("ZOL_INVTIMP_ENGINE"), GetParam());
-    env.insert(QStringLiteral("ZOL_INVTIMP_DB"), dbName);
-    env.insert(QStringLiteral("ZOL_INVTIMP_KILL_AT"), QStringLiteral("ZOL-CHILD-PAGE-WRITTEN"));
-    QByteArray out;
-    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("InventoryChild.Imports"), env, "ZOL-CHILD-PAGE-WRITTEN", 0, out));
-
-    configure(GetParam(), dbName);
-    connect();
-    registerItemTables();
+    ASSERT_NO_FATAL_FAILURE(killChildImportAt("ZOL-CHILD-PAGE-WRITTEN"));
     EXPECT_EQ(vendorRows(), rowsBefore) << "every vendor row as before";
     EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBAV121714300012.ZIP"))), zip) << "the package for the next run";
 
@@ -589,17 +595,19 @@ TEST_P(Inventory, AFailedSaveIsLoggedOnce) {
 
 // ---- Pages ---------------------------------------------------------------------------------------------
 
+// The record of a page the database refuses: of the store's 300 records, the package's 2500.
+struct RefusedCase {
+    const char* name;
+    int refused;  // its record number
+    const char* failure;
+};
+const std::vector<RefusedCase> kRefusedCases = {{"a new record refused on insert", 1234, "] Insert Failed Err"},
+                                                {"a record of the store refused on update", 150, "] Update Failed Err"}};
+
 // A page whose one record the database refuses: that record is rolled back alone, counted
 // and shown, every other record of the page (and of the package) is stored.
 TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
-    struct Case {
-        const char* name;
-        int refused;  // the record number whose item is refused
-        const char* failure;
-    };
-    const std::vector<Case> cases = {{"a new item refused on insert", 1234, "] Insert Failed Err"},
-                                     {"an item of the store refused on update", 150, "] Update Failed Err"}};
-    for (const Case& c : cases) {
+    for (const RefusedCase& c : kRefusedCases) {
         SCOPED_TRACE(c.name);
         ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
         QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_INSERT"));
@@ -646,13 +654,7 @@ TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
             want.desc = QStringLiteral("Hub %1").arg(n);
             EXPECT_EQ(got.at(n), want);
         }
-        EXPECT_TRUE(QFile::exists(in(QStringLiteral("HBIV0012.ERROR")))) << "the package is kept";
-        QFile::remove(in(QStringLiteral("HBIV0012.ERROR")));
-        EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported (1 record failed)")))
-            << display.processLines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(display.allActivity.filter(QString::fromLatin1(c.failure)).size(), 1)
-            << display.allActivity.filter(QStringLiteral("Failed")).join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(display.allActivity.filter(QStringLiteral("Hub 2000")).size(), 1) << "each item shown once";
+        expectOneRecordFailed(QStringLiteral("HBIV0012.ERROR"), c.failure, QStringLiteral("Hub 2000"));
     }
 }
 
@@ -694,16 +696,7 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
         seed(store);
         package(hub);
         display.processLines.clear();
-        pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
-        pellStore_Rcv_Inventory::ReadParameters();
-        pellStore_Rcv_Frame::Kind k = pellStore_Rcv_Inventory::kind();
-        if (!pages) k.pages = nullptr;
-        k.pageSize = pageSize;
-        pellStore_Rcv_Frame::StoreImport imp(k);
-        imp.ReadParameters();
-        EXPECT_FALSE(imp.ImportFile()) << "the refused item keeps the package";
-        EXPECT_EQ(imp.FailedRecords(), 1);
-        for (const QString& e : entries(inPath)) QFile::remove(in(e));
+        importWithOneRefused(pellStore_Rcv_Inventory::kind(), pages, pageSize);
     };
     run(false, 1);
     const auto oneByOne = items();
@@ -718,15 +711,8 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
 // A page of alternate vendors whose one record the database refuses: that record is rolled
 // back alone, counted and shown, every other one is stored.
 TEST_P(Inventory, ARefusedVendorOfAPageIsRolledBackAloneAndTheRestStored) {
-    struct Case {
-        const char* name;
-        int refused;  // the record number whose vendor is refused
-        const char* failure;
-    };
-    const std::vector<Case> cases = {{"a new vendor refused on insert", 1234, "] Insert Failed Err"},
-                                     {"a vendor of the store refused on update", 150, "] Update Failed Err"}};
     QSqlQuery q(M::goConnection());
-    for (const Case& c : cases) {
+    for (const RefusedCase& c : kRefusedCases) {
         SCOPED_TRACE(c.name);
         ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM InvtVendors12")), 0);
         display.allActivity.clear();
@@ -762,13 +748,7 @@ TEST_P(Inventory, ARefusedVendorOfAPageIsRolledBackAloneAndTheRestStored) {
             << "the refused row as it was";
         for (int n : {1, c.refused - 1, c.refused + 1, 300, 301, 1000, 1001, 2500})
             EXPECT_TRUE(got.contains(QStringLiteral("%1|V%1|ID%1|CAT|3").arg(n))) << n;
-        EXPECT_TRUE(QFile::exists(in(QStringLiteral("HBAV0012.ERROR")))) << "the package is kept";
-        QFile::remove(in(QStringLiteral("HBAV0012.ERROR")));
-        EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported (1 record failed)")))
-            << display.processLines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(display.allActivity.filter(QString::fromLatin1(c.failure)).size(), 1)
-            << display.allActivity.filter(QStringLiteral("Failed")).join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(display.allActivity.filter(QStringLiteral("2000 V2000")).size(), 1) << "each vendor shown once";
+        expectOneRecordFailed(QStringLiteral("HBAV0012.ERROR"), c.failure, QStringLiteral("2000 V2000"));
     }
 }
 
@@ -792,15 +772,7 @@ TEST_P(Inventory, VendorPagesEndAsRecordByRecordDoes) {
         ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM InvtVendors12")), 0);
         seedVendors(store);
         vendorPackage(hub);
-        pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
-        pellStore_Rcv_Frame::Kind k = pellStore_Rcv_Inventory::vendorKind();
-        if (!pages) k.pages = nullptr;
-        k.pageSize = pageSize;
-        pellStore_Rcv_Frame::StoreImport imp(k);
-        imp.ReadParameters();
-        EXPECT_FALSE(imp.ImportFile()) << "the refused vendor keeps the package";
-        EXPECT_EQ(imp.FailedRecords(), 1);
-        for (const QString& e : entries(inPath)) QFile::remove(in(e));
+        importWithOneRefused(pellStore_Rcv_Inventory::vendorKind(), pages, pageSize);
     };
     run(false, 1);
     const QStringList oneByOne = vendorRows();
