@@ -8,6 +8,7 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolBatch.h"
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
@@ -18,7 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -111,27 +112,39 @@ bool InventoryExport::TakeRow(StoreFiles&, zolDBRK_Frame::TableModule&) {
 }
 
 bool InventoryExport::AfterPage(StoreFiles& files) {
-    // Which items of the page have a vendor row at all, in one read, so the keyed read (which
-    // chooses the row sent) runs only for those: on a server each keyed read is a round trip.
-    std::unordered_set<qint32> withVendors;
-    bool vendorsKnown = false;
+    // The page's vendor rows in one read, each item's first in the order its keyed read
+    // meets them (the row sent): on a server each keyed read would be a round trip.
+    std::unordered_map<qint32, InventoryVendorsRecord> vendors;
+    bool vendorsRead = false;
     if (o_.vendors() && !page_.empty()) {
         qint32 lo = page_.front().recordNum, hi = lo;
         for (const PageItem& it : page_) {
             lo = std::min(lo, it.recordNum);
             hi = std::max(hi, it.recordNum);
         }
-        vendorsKnown = M::ReadRows(QStringLiteral("SELECT DISTINCT RecordNum FROM ") + M::gTableDefs().at(kVend).TableName +
-                                       QStringLiteral(" WHERE RecordNum BETWEEN ? AND ?"),
-                                   {lo, hi}, [&](const zolSqlStatement& row) {
-                                       if (!row.isNull(0)) withVendors.insert(qint32(row.int64Value(0)));
-                                       return true;
-                                   });
+        const QString table = M::gTableDefs().at(kVend).TableName;
+        const std::vector<zolColumnInfo>& columns = M::Columns(table);
+        zolDBRK_Frame::TableModule& vm = zolDBRK_Inventory_Vendors::module();
+        const InventoryVendorsRecord& v = zolDBRK_Inventory_Vendors::gInventoryVendorsRec;
+        vendorsRead = M::ReadRows(QStringLiteral("SELECT * FROM ") + table +
+                                      QStringLiteral(" WHERE RecordNum BETWEEN ? AND ? ORDER BY RecordNum") +
+                                      M::WalkOrderTail(kVend),
+                                  {lo, hi}, [&](const zolSqlStatement& row) {
+                                      vm.LoadFromStatement(row, kVend, columns);
+                                      vendors.try_emplace(v.RecordNum, v);
+                                      return true;
+                                  });
     }
     for (const PageItem& it : page_) {
         if (G::gbCancel) break;
         if (o_.notes() && it.notes) writeNoteSections(files, it.sl);
-        if (o_.vendors() && (!vendorsKnown || withVendors.count(it.recordNum))) writeAltVendorSection(files, it.recordNum);
+        if (!o_.vendors()) continue;
+        if (!vendorsRead) {
+            writeAltVendorSection(files, it.recordNum);
+        } else if (auto found = vendors.find(it.recordNum); found != vendors.end()) {
+            zolDBRK_Inventory_Vendors::gInventoryVendorsRec = found->second;
+            writeVendorRecord(files);
+        }
     }
     page_.clear();
     return !files[kItemNotes].failed() && !files[kItemVendors].failed();
@@ -160,7 +173,10 @@ void InventoryExport::writeNoteSections(StoreFiles& files, const QString& item) 
 void InventoryExport::writeAltVendorSection(StoreFiles& files, qint32 recordNum) {
     // The item's first vendor row in the order of the record number key.
     zolDBRK_Inventory_Vendors::gInventoryVendorsRec.RecordNum = recordNum;
-    if (!M::DBOperation(kVend, opGetEqual, 0)) return;
+    if (M::DBOperation(kVend, opGetEqual, 0)) writeVendorRecord(files);
+}
+
+void InventoryExport::writeVendorRecord(StoreFiles& files) {
     QFile* out = files[kItemVendors].device();
     if (!out) return;
     pellRecordCodec::SectionWriter w(*out);

@@ -65,6 +65,8 @@ private:
     };
     void writeNoteSections(StoreFiles& files, const QString& item);
     void writeAltVendorSection(StoreFiles& files, qint32 recordNum);
+    // The vendor record in the module as the item's vendor section.
+    void writeVendorRecord(StoreFiles& files);
     void deleteOldExports(const QString& store);
 
     Options o_;

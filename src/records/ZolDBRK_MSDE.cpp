@@ -1848,6 +1848,11 @@ bool OpenBySQL(const QString& sql, int t, bool noPosition, const QVariantList& p
     return false;
 }
 
+QString WalkOrderTail(int t) {
+    if (!checkTable(t)) return {};
+    return tieOrder(*tieOf(tableName(t)), false);
+}
+
 bool ReadRows(const QString& sql, const QVariantList& params, const std::function<bool(const zolSqlStatement&)>& each) {
     Failure f;
     Prepared* p = run(S().dialect.renderStatement(sql).value(0), params, f, true);

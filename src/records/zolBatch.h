@@ -22,6 +22,11 @@ QString ArrayLiteral(const QVariantList& values);
 // runs the same prepared statement.
 QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgType, int width, QVariantList& params);
 
+// ",col..." that follows a key's own columns in an ORDER BY so that rows come in the order
+// a keyed walk of table t meets them (its tie-break: SQLite's rowid, PostgreSQL's walk id);
+// empty on an engine whose walks compare the key alone.
+QString WalkOrderTail(int t);
+
 // Writes many rows of table t at once (an import's page), every value converted and bound
 // as InsertRecord binds it. PostgreSQL: one statement for all the rows, handed over as one
 // bound JSON document; other engines: one prepared statement run per row. Insert: the

@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -285,6 +286,13 @@ public:
     }
     double doubleValue(int i) const override {
         if (usingGeneral_ || storage(i) != Storage::Real) return value(i).toDouble();
+        // The server's text of the number, read as the driver reads it (shortest round trip,
+        // no locale), without a QVariant per value; what it cannot read goes the long way.
+        const char* val = PQgetvalue(res_, at_, i);
+        const char* end = val + PQgetlength(res_, at_, i);
+        double d = 0;
+        const auto [stop, ec] = std::from_chars(val, end, d);
+        if (ec == std::errc() && stop == end) return d;
         return value(i).toDouble();
     }
     QString textValue(int i) const override {

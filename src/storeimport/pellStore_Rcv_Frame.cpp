@@ -356,9 +356,15 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     for (const Kind::Section& s : kind_.sections) markers << s.layout.marker();
     zolDBRK_Frame::TableModule& m = Module();
     pellRecordCodec::SectionReader reader(payload);
+    // A kind of one section into its own table may go a page at a time.
+    std::unique_ptr<PageSave> page;
+    if (kind_.pages && kind_.sections.size() == 1 && kind_.sections.front().table < 0 &&
+        M::dialect().engine() != SqlDialect::Engine::SQLServer)
+        page = kind_.pages();
+    const int pageSize = std::max(1, kind_.pageSize);
     QStringList values;
     for (;;) {
-        if (!KeepReading(tally)) return;
+        if (!KeepReading(tally)) break;
         const int at = reader.findSection(markers);
         if (at < 0) break;
         const Kind::Section& section = kind_.sections[size_t(at)];
@@ -370,8 +376,16 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
             ++tally.skipped;
             continue;
         }
+        if (page) {
+            page->Take(m);
+            if (page->Size() >= pageSize) SavePage(*page, tally);
+            continue;
+        }
         StoreRow([&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
     }
+    // The sections read before a Stop are saved, as they would have been one by one.
+    if (page && page->Size() > 0) SavePage(*page, tally);
+    if (tally.stopped) return;
     if (reader.readError()) P::FileError(PayloadName());
 }
 
@@ -425,9 +439,11 @@ void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
         return;
     }
     zolDBRK_Frame::TableModule& m = Module();
+    // A section kind's page holds records of its one section.
+    const std::function<bool(StoreImport&)>& save = kind_.sections.empty() ? kind_.save : kind_.sections.front().save;
     for (int i = 0; i < page.Size(); ++i) {
         page.Restore(i, m);
-        StoreRow([this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
+        StoreRow([&] { return save ? save(*this) : Upsert(kind_.key); }, tally);
     }
     page.Clear();
 }

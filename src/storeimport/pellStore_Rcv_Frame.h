@@ -110,8 +110,9 @@ struct Kind {
     // by `key`.
     std::function<bool(StoreImport&)> save{};
     int key = 0;
-    // How a page of records is saved at once (a fresh one for each package). Unset: the
-    // records are saved one by one. SQL Server always saves one by one.
+    // How a page of records is saved at once (a fresh one for each package); a section
+    // kind's page (one section, into the kind's table) falls back on its section's save.
+    // Unset: the records are saved one by one. SQL Server always saves one by one.
     std::function<std::unique_ptr<PageSave>()> pages{};
     // The records of a page.
     int pageSize = 1000;

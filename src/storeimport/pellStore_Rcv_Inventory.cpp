@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace M = ZolDBRK_MSDE;
 namespace R = pellDBRK_Interface;
@@ -304,6 +305,90 @@ private:
     std::map<QString, Batch> updates_;
 };
 
+// The page's alternate vendors saved as SaveAltVendor saves each: the rows of the page's
+// record numbers are read in one statement; a record whose number no row holds is inserted,
+// one whose number exactly one row holds, under the same item code and vendor code, updates
+// that row, both in batches (no batched write moves a unique key, so the order of the rows
+// inside a batch cannot decide what is refused). Any other record (a number of several rows,
+// a key that moves, a number an earlier record of the page wrote) is saved by SaveAltVendor
+// after the batch written so far.
+class VendorPage : public pellStore_Rcv_Frame::PageSave {
+public:
+    void Take(zolDBRK_Frame::TableModule&) override { records_.push_back(gInventoryVendorsRec); }
+    int Size() const override { return int(records_.size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override { gInventoryVendorsRec = records_[size_t(i)]; }
+    void Clear() override { records_.clear(); }
+    bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        struct Held {
+            int rows = 0;
+            QString itemId, apCode;  // the last row's keys, without trailing blanks
+        };
+        std::unordered_map<qint32, Held> held;  // per record number: the store's rows
+        QVariantList nums;
+        for (const InventoryVendorsRecord& r : records_) nums << r.RecordNum;
+        const QString table = M::gTableDefs().at(kVendors).TableName;
+        QVariantList params;
+        const QString sql = QStringLiteral("SELECT RecordNum, ItemID, APCode FROM ") + table + QStringLiteral(" WHERE ") +
+                            M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), imp.kind().pageSize, params);
+        const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+            Held& h = held[qint32(row.int64Value(0))];
+            ++h.rows;
+            h.itemId = rtrim(row.textValue(1));
+            h.apCode = rtrim(row.textValue(2));
+            return true;
+        });
+        if (!read) throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's vendors could not be read"));
+        std::unordered_set<qint32> touched;
+        QStringList lines, insertColumns;
+        std::vector<QVariantList> inserts, updates;
+        QStringList updateColumns;
+        const int recordNumField = m.fieldIndex(QStringLiteral("RecordNum"));
+        auto flush = [&] {
+            M::WriteRows(kVendors, M::RowsWrite::Insert, insertColumns, inserts);
+            M::WriteRows(kVendors, M::RowsWrite::Update, updateColumns, updates);
+            inserts.clear();
+            updates.clear();
+        };
+        for (const InventoryVendorsRecord& r : records_) {
+            gInventoryVendorsRec = r;
+            lines << QString::number(r.RecordNum) + QLatin1Char(' ') + r.APCode;
+            const auto h = held.find(r.RecordNum);
+            const bool none = h == held.end();
+            const bool sameKeys = !none && h->second.rows == 1 && h->second.itemId == rtrim(r.ItemID) &&
+                                  h->second.apCode == rtrim(r.APCode);
+            if (touched.insert(r.RecordNum).second && (none || sameKeys)) {
+                QVariantList values;
+                if (none) {
+                    m.InsertRow(insertColumns, values);
+                    inserts.push_back(std::move(values));
+                } else {
+                    // Every column the file gives, keyed by the number its one row holds.
+                    updateColumns.clear();
+                    for (int i = 0; i < m.fieldCount(); ++i) {
+                        if (m.field(i).identity || i == recordNumField) continue;
+                        updateColumns << m.columnName(i);
+                        values << m.boundValue(i);
+                    }
+                    updateColumns << m.columnName(recordNumField);
+                    values << m.boundValue(recordNumField);
+                    updates.push_back(std::move(values));
+                }
+                continue;
+            }
+            flush();
+            gInventoryVendorsRec = r;
+            if (!SaveAltVendor()) return false;
+        }
+        flush();
+        for (const QString& l : lines) pellLog::ShowActivity(l, false);
+        return true;
+    }
+
+private:
+    std::vector<InventoryVendorsRecord> records_;
+};
+
 // ---- The two imports on the frame ---------------------------------------------------------------
 
 class InventoryImport : public pellStore_Rcv_Frame::StoreImport {
@@ -370,6 +455,7 @@ const pellStore_Rcv_Frame::Kind& vendorKind() {
         .what = QStringLiteral("Inventory"),
         .code = QLatin1String(pellExchangeKinds::kHubItemVendors),
         .table = kVendors,
+        .pages = [] { return std::make_unique<VendorPage>(); },
         .saveFailedText = [](const zolDBRK_Frame::TableModule&) { return gLastFailure; },
         .sections = {{
             .layout = pellExchangeKinds::Get(pellExchangeKinds::kHubItemVendors).sections.front(),

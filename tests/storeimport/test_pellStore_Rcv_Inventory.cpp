@@ -171,6 +171,84 @@ protected:
         makeZip(in(name), {{QStringLiteral("HBIV0012.EXP"), payload}});
     }
     void killedPackageLeavesTheItemsAsBefore(const char* killAt);
+    // Runs the import in a child killed (SIGKILL) at `killAt`, a line it prints once it
+    // stands there, then connects again.
+    void killChildImportAt(const char* killAt) {
+        M::reset();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZOL_INVTIMP_CHILD_DIR"), dir.path());
+        env.insert(QStringLiteral("ZOL_INVTIMP_ENGINE"), GetParam());
+        env.insert(QStringLiteral("ZOL_INVTIMP_DB"), dbName);
+        env.insert(QStringLiteral("ZOL_INVTIMP_KILL_AT"), QString::fromLatin1(killAt));
+        QByteArray out;
+        ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("InventoryChild.Imports"), env, killAt, 0, out));
+        configure(GetParam(), dbName);
+        connect();
+        registerItemTables();
+    }
+    // Imports the package by `kind` (with or without its pages, of `pageSize` records), which
+    // holds one record the database refuses; the folder is emptied afterwards.
+    void importWithOneRefused(pellStore_Rcv_Frame::Kind kind, bool pages, int pageSize) {
+        pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
+        pellStore_Rcv_Inventory::ReadParameters();
+        if (!pages) kind.pages = nullptr;
+        kind.pageSize = pageSize;
+        pellStore_Rcv_Frame::StoreImport imp(kind);
+        imp.ReadParameters();
+        EXPECT_FALSE(imp.ImportFile()) << "the refused record keeps the package";
+        EXPECT_EQ(imp.FailedRecords(), 1);
+        for (const QString& e : entries(inPath)) QFile::remove(in(e));
+    }
+    // After a package with one refused record: the payload kept as `error`, the result
+    // line with its count, the failure shown once and the record `shown` once.
+    void expectOneRecordFailed(const QString& error, const char* failure, const QString& shown) {
+        EXPECT_TRUE(QFile::exists(in(error))) << "the package is kept";
+        QFile::remove(in(error));
+        EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported (1 record failed)")))
+            << display.processLines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(display.allActivity.filter(QString::fromLatin1(failure)).size(), 1)
+            << display.allActivity.filter(QStringLiteral("Failed")).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(display.allActivity.filter(shown).size(), 1) << "each record shown once";
+    }
+    struct Vendor {
+        qint32 recordNum;
+        QByteArray apCode, itemId, catalogId, cost;
+    };
+    // The store's own alternate vendor rows.
+    void seedVendors(const std::vector<Vendor>& vendors) {
+        for (const Vendor& v : vendors) {
+            zolDBRK_Inventory_Vendors::ClearRecord();
+            auto& r = zolDBRK_Inventory_Vendors::gInventoryVendorsRec;
+            r.RecordNum = v.recordNum;
+            r.APCode = QString::fromLatin1(v.apCode);
+            r.ItemID = QString::fromLatin1(v.itemId);
+            r.CatalogID = QString::fromLatin1(v.catalogId);
+            r.Cost = qRound64(v.cost.toDouble() * 10000);
+            ASSERT_TRUE(M::InsertRecord(R::tblInventoryVendors)) << v.recordNum;
+        }
+    }
+    void vendorPackage(const std::vector<Vendor>& vendors) {
+        QByteArray text;
+        for (const Vendor& v : vendors)
+            text += "[ALT VENDOR]\r\n" + QByteArray::number(v.recordNum) + "\r\n" + v.apCode + "\r\n" + v.itemId + "\r\n" +
+                    v.catalogId + "\r\n" + v.cost + "\r\n";
+        makeZip(in(QStringLiteral("HBAV121714300012.ZIP")), {{QStringLiteral("HBAV0012.EXP"), text}});
+    }
+    // The vendor rows, in the order of their record numbers and vendor codes.
+    QStringList vendorRows() {
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT RecordNum, APCode, ItemID, CatalogID, Cost FROM InvtVendors12 "
+                                          "ORDER BY RecordNum, APCode")))
+            << q.lastError().text().toStdString();
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(q.value(0).toInt())
+                        .arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                             q.value(3).toString().trimmed())
+                        .arg(q.value(4).toDouble());
+        return rows;
+    }
     // The database refuses to store (insert or update) the item of stock number `sl`.
     void refuseItem(const QString& sl) {
         QSqlQuery q(M::goConnection());
@@ -399,17 +477,7 @@ TEST_P(Inventory, AlternateVendorsUpdateTheItemsFirstRowOrAddOne) {
                                 "[ALT VENDOR]\r\n502\r\n   \r\nBLANK\r\nB\r\n1\r\n";
     makeZip(in(QStringLiteral("HBAV121714300012.ZIP")), {{QStringLiteral("HBAV0012.EXP"), sections}});
     importItems();
-    QSqlQuery q(M::goConnection());
-    ASSERT_TRUE(q.exec(QStringLiteral("SELECT RecordNum, APCode, ItemID, CatalogID, Cost FROM InvtVendors12 "
-                                      "ORDER BY RecordNum")));
-    QStringList rows;
-    while (q.next())
-        rows << QStringLiteral("%1|%2|%3|%4|%5")
-                    .arg(q.value(0).toInt())
-                    .arg(q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                         q.value(3).toString().trimmed())
-                    .arg(q.value(4).toDouble());
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("500|NEWVEND|ABC-1|CAT-9|12.5"),
+    EXPECT_EQ(vendorRows(), (QStringList{QStringLiteral("500|NEWVEND|ABC-1|CAT-9|12.5"),
                                  QStringLiteral("501|O Brien Supply|XYZ|C\u20acT|3")}))
         << "the item's row updated, not doubled; a blank vendor code passed over";
     EXPECT_EQ(entries(inPath), QStringList());
@@ -459,19 +527,7 @@ void Inventory::killedPackageLeavesTheItemsAsBefore(const char* killAt) {
     const auto rowsBefore = items();
     const QByteArray zip = zolTest::readAll(in(QStringLiteral("HBIV121714300012.ZIP")));
 
-    M::reset();
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("ZOL_INVTIMP_CHILD_DIR"), dir.path());
-    env.insert(QStringLiteral("ZOL_INVTIMP_ENGINE"), GetParam());
-    env.insert(QStringLiteral("ZOL_INVTIMP_DB"), dbName);
-    env.insert(QStringLiteral("ZOL_INVTIMP_KILL_AT"), QString::fromLatin1(killAt));
-    QByteArray out;
-    // Killed where the child waits.
-    ASSERT_TRUE(zolTest::killChildAt(QStringLiteral("InventoryChild.Imports"), env, killAt, 0, out));
-
-    configure(GetParam(), dbName);
-    connect();
-    registerItemTables();
+    ASSERT_NO_FATAL_FAILURE(killChildImportAt(killAt));
     EXPECT_EQ(items(), rowsBefore) << "every store row as before: none deleted, moved or added";
     EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBIV121714300012.ZIP"))), zip) << "the package for the next run";
 
@@ -488,6 +544,29 @@ TEST_P(Inventory, AKilledPackageLeavesTheItemsAsBefore) { killedPackageLeavesThe
 // While a page's batched writes stand unreleased inside the package's transaction.
 TEST_P(Inventory, AKillDuringAPagesBatchedWriteLeavesTheItemsAsBefore) {
     killedPackageLeavesTheItemsAsBefore("ZOL-CHILD-PAGE-WRITTEN");
+}
+
+// The alternate vendors' page likewise: killed while its batched write stands unreleased.
+TEST_P(Inventory, AKillDuringAVendorPagesBatchedWriteLeavesTheVendorsAsBefore) {
+    const int kRecords = 3000;
+    std::vector<Vendor> before, hub;
+    for (int i = 0; i < 200; ++i) before.push_back({1000 + i, "OLD", "I" + QByteArray::number(i), "C", "1"});
+    seedVendors(before);
+    for (int i = 0; i < kRecords; ++i)
+        hub.push_back({1000 + i, "HUB" + QByteArray::number(i % 7), "I" + QByteArray::number(i), "CAT", "2.5"});
+    vendorPackage(hub);
+    const QStringList rowsBefore = vendorRows();
+    const QByteArray zip = zolTest::readAll(in(QStringLiteral("HBAV121714300012.ZIP")));
+
+    ASSERT_NO_FATAL_FAILURE(killChildImportAt("ZOL-CHILD-PAGE-WRITTEN"));
+    EXPECT_EQ(vendorRows(), rowsBefore) << "every vendor row as before";
+    EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBAV121714300012.ZIP"))), zip) << "the package for the next run";
+
+    zolDBRK_Inventory_Vendors::InitTable(R::tblInventoryVendors, dataPath, QStringLiteral("12"));
+    importItems();
+    const QStringList after = vendorRows();
+    EXPECT_EQ(after.size(), kRecords);
+    EXPECT_TRUE(after.contains(QStringLiteral("1000|HUB0|I0|CAT|2.5"))) << "the store's row updated";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Inventory, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
@@ -516,17 +595,19 @@ TEST_P(Inventory, AFailedSaveIsLoggedOnce) {
 
 // ---- Pages ---------------------------------------------------------------------------------------------
 
+// The record of a page the database refuses: of the store's 300 records, the package's 2500.
+struct RefusedCase {
+    const char* name;
+    int refused;  // its record number
+    const char* failure;
+};
+const std::vector<RefusedCase> kRefusedCases = {{"a new record refused on insert", 1234, "] Insert Failed Err"},
+                                                {"a record of the store refused on update", 150, "] Update Failed Err"}};
+
 // A page whose one record the database refuses: that record is rolled back alone, counted
 // and shown, every other record of the page (and of the package) is stored.
 TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
-    struct Case {
-        const char* name;
-        int refused;  // the record number whose item is refused
-        const char* failure;
-    };
-    const std::vector<Case> cases = {{"a new item refused on insert", 1234, "] Insert Failed Err"},
-                                     {"an item of the store refused on update", 150, "] Update Failed Err"}};
-    for (const Case& c : cases) {
+    for (const RefusedCase& c : kRefusedCases) {
         SCOPED_TRACE(c.name);
         ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
         QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_INSERT"));
@@ -573,13 +654,7 @@ TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
             want.desc = QStringLiteral("Hub %1").arg(n);
             EXPECT_EQ(got.at(n), want);
         }
-        EXPECT_TRUE(QFile::exists(in(QStringLiteral("HBIV0012.ERROR")))) << "the package is kept";
-        QFile::remove(in(QStringLiteral("HBIV0012.ERROR")));
-        EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported (1 record failed)")))
-            << display.processLines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(display.allActivity.filter(QString::fromLatin1(c.failure)).size(), 1)
-            << display.allActivity.filter(QStringLiteral("Failed")).join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(display.allActivity.filter(QStringLiteral("Hub 2000")).size(), 1) << "each item shown once";
+        expectOneRecordFailed(QStringLiteral("HBIV0012.ERROR"), c.failure, QStringLiteral("Hub 2000"));
     }
 }
 
@@ -621,16 +696,7 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
         seed(store);
         package(hub);
         display.processLines.clear();
-        pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
-        pellStore_Rcv_Inventory::ReadParameters();
-        pellStore_Rcv_Frame::Kind k = pellStore_Rcv_Inventory::kind();
-        if (!pages) k.pages = nullptr;
-        k.pageSize = pageSize;
-        pellStore_Rcv_Frame::StoreImport imp(k);
-        imp.ReadParameters();
-        EXPECT_FALSE(imp.ImportFile()) << "the refused item keeps the package";
-        EXPECT_EQ(imp.FailedRecords(), 1);
-        for (const QString& e : entries(inPath)) QFile::remove(in(e));
+        importWithOneRefused(pellStore_Rcv_Inventory::kind(), pages, pageSize);
     };
     run(false, 1);
     const auto oneByOne = items();
@@ -639,6 +705,82 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
         SCOPED_TRACE(pageSize);
         run(true, pageSize);
         EXPECT_EQ(items(), oneByOne);
+    }
+}
+
+// A page of alternate vendors whose one record the database refuses: that record is rolled
+// back alone, counted and shown, every other one is stored.
+TEST_P(Inventory, ARefusedVendorOfAPageIsRolledBackAloneAndTheRestStored) {
+    QSqlQuery q(M::goConnection());
+    for (const RefusedCase& c : kRefusedCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM InvtVendors12")), 0);
+        display.allActivity.clear();
+        display.processLines.clear();
+        std::vector<Vendor> store, hub;
+        for (int n = 1; n <= 300; ++n)
+            store.push_back({n, "V" + QByteArray::number(n), "ID" + QByteArray::number(n), "C", "1"});
+        seedVendors(store);
+        for (int n = 1; n <= 2500; ++n) hub.push_back({n, "V" + QByteArray::number(n), "ID" + QByteArray::number(n), "CAT", "3"});
+        const QString refused = QStringLiteral("V%1").arg(c.refused);
+        if (GetParam() == QLatin1String("PSQL")) {
+            q.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_vendor ON invtvendors12"));
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION zol_refuse_vendor() RETURNS trigger AS $$ BEGIN IF "
+                                              "NEW.apcode = '") +
+                               refused + QStringLiteral("' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")))
+                << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_vendor BEFORE INSERT OR UPDATE ON invtvendors12 FOR EACH "
+                                              "ROW EXECUTE FUNCTION zol_refuse_vendor()")));
+        } else {
+            for (const char* op : {"INSERT", "UPDATE"}) {
+                q.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_vendor_%1").arg(QLatin1String(op)));
+                ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_vendor_%1 BEFORE %1 ON InvtVendors12 WHEN "
+                                                  "trim(NEW.APCode) = '%2' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                       .arg(QLatin1String(op), refused)))
+                    << q.lastError().text().toStdString();
+            }
+        }
+        vendorPackage(hub);
+        EXPECT_FALSE(importItems());
+        const QStringList got = vendorRows();
+        EXPECT_EQ(got.size(), c.refused <= 300 ? 2500 : 2499);
+        EXPECT_EQ(got.contains(QStringLiteral("%1|V%1|ID%1|C|1").arg(c.refused)), c.refused <= 300)
+            << "the refused row as it was";
+        for (int n : {1, c.refused - 1, c.refused + 1, 300, 301, 1000, 1001, 2500})
+            EXPECT_TRUE(got.contains(QStringLiteral("%1|V%1|ID%1|CAT|3").arg(n))) << n;
+        expectOneRecordFailed(QStringLiteral("HBAV0012.ERROR"), c.failure, QStringLiteral("2000 V2000"));
+    }
+}
+
+// Vendors whose record numbers meet (several store rows of one item, an item twice in the
+// package, a vendor code the unique index refuses) end exactly as saved one by one.
+TEST_P(Inventory, VendorPagesEndAsRecordByRecordDoes) {
+    std::vector<Vendor> store = {{1, "A", "I1", "C", "1"}, {2, "A", "I2", "C", "1"}, {2, "B", "I2", "C", "2"},
+                                 {3, "Z", "I3", "C", "1"}, {4, "A", "I4", "C", "1"}, {9, "Q", "I9", "C", "1"}};
+    std::vector<Vendor> hub = {
+        {1, "NEW1", "I1", "K", "5"},    // a new vendor code on the item's one row
+        {2, "NEW2", "I2", "K", "5"},    // the first of two rows updated
+        {5, "N5", "I5", "K", "5"},      // a new item's vendor
+        {5, "M5", "I5", "K", "6"},      // the same item again: its row just written is updated
+        {3, "A", "I3", "K", "7"},       // the vendor code row 1 held before
+        {6, "Q", "I9", "K", "1"},       // the item code and vendor code of row 9: refused
+        {4, "A", "I4", "K", "8"},       // the item's one row under the same codes
+    };
+    for (int n = 100; n < 120; ++n) hub.push_back({n, "V", "I" + QByteArray::number(n), "K", "1"});
+    hub.push_back({1, "LAST", "I1", "K", "9"});  // the first item again, pages later
+    auto run = [&](bool pages, int pageSize) {
+        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM InvtVendors12")), 0);
+        seedVendors(store);
+        vendorPackage(hub);
+        importWithOneRefused(pellStore_Rcv_Inventory::vendorKind(), pages, pageSize);
+    };
+    run(false, 1);
+    const QStringList oneByOne = vendorRows();
+    ASSERT_GE(oneByOne.size(), 25);
+    for (int pageSize : {1000, 3, 1}) {
+        SCOPED_TRACE(pageSize);
+        run(true, pageSize);
+        EXPECT_EQ(vendorRows(), oneByOne);
     }
 }
 
