@@ -11,6 +11,50 @@ QString gfs_FormatSL(const QString& stored) {
     return stored.left(7) + QLatin1Char('.') + stored.right(1);
 }
 
+namespace {
+
+bool isNumericCode(QStringView t) {
+    for (QChar c : t)
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char(' ')) return false;
+    return true;
+}
+
+// The language's RSet: right-aligned in `width` blanks; a longer text keeps its left part.
+QString rset(const QString& s, int width) {
+    return s.size() >= width ? s.left(width) : QString(width - s.size(), QLatin1Char(' ')) + s;
+}
+
+}  // namespace
+
+QString gfs_NormalizeSLEntry(const QString& typed) {
+    QString t = rk_Conv::Trim(typed);
+    if (t.isEmpty()) return {};
+    if (isNumericCode(t)) {
+        if (t.startsWith(QLatin1Char('0'))) {
+            if (t.endsWith(QLatin1Char('.'))) t.remove(QLatin1Char('.'));
+        } else {
+            t = rk_Conv::Trim(rk_Conv::Str(rk_Conv::ValOrZero(t)));
+        }
+        const qsizetype point = t.indexOf(QLatin1Char('.'));
+        if (point >= 0)
+            t = t.left(point + 2);
+        else if (t.size() < 8)
+            t += QStringLiteral(". ");
+        else
+            t = t.left(7) + QLatin1Char('.') + t.mid(7, 1);
+        return rset(t, 9);
+    }
+    t.replace(QLatin1Char('.'), QLatin1Char(' '));
+    const qsizetype blank = t.indexOf(QLatin1Char(' '), 1);
+    if (blank > 0) t.truncate(blank);
+    return rk_Conv::LTrim(t).leftJustified(7, QLatin1Char(' '), true) + QStringLiteral(". ");
+}
+
+QString gfs_ItemIDKey(const QString& text, bool alphanumeric) {
+    if (alphanumeric || !isNumericCode(text)) return rk_Conv::LTrim(text).leftJustified(25, QLatin1Char(' '), true);
+    return rset(rk_Conv::RTrim(text), 25);
+}
+
 QString gfs_FormatDateYMD(const QString& ymd) {
     return ymd.mid(4, 2) + QLatin1Char('/') + ymd.right(2) + QLatin1Char('/') + ymd.left(4);
 }

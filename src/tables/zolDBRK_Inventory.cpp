@@ -1,5 +1,6 @@
 #include "zolDBRK_Inventory.h"
 
+#include "common/rk_Conv.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "zolTableRules.h"
 
@@ -261,6 +262,50 @@ void ClearRecord() {
     gInventoryRec.QTYINPACK = 1;
     gInventoryRec.AllowDiscounts = QStringLiteral("Y");
     gInventoryRec.StoreRef = QStringLiteral("0").leftJustified(30, QLatin1Char(' '));
+}
+
+namespace {
+
+// The special stock numbers a sale line may carry; they have no row.
+qint32 specialCode(const QString& sl) {
+    static const struct { const char* sl; qint32 code; } codes[] = {
+        {"~NONSTK", 1}, {"~ROA", 2},     {"~ROAL", 3},    {"~DISCNT", 4},  {"~PAYROL", 5},  {"~POUT", 6},
+        {"~VCOUPN", 7}, {"~SCOUPN", 8}, {"~VDSCNT", 9}, {"~ROALTX", 10}, {"~DPOUT", -1}, {"0", 0},
+    };
+    const QString trimmed = rk_Conv::Trim(sl);
+    for (const auto& c : codes)
+        if (trimmed == QLatin1String(c.sl)) return c.code;
+    return 999999;
+}
+
+// One item row chosen by one column into gInventoryRec.
+bool readWhere(int t, const char* column, const QVariant& value) {
+    const auto& defs = M::gTableDefs();
+    if (t < 0 || t >= static_cast<int>(defs.size()) || defs[t].TableName.isEmpty()) return false;
+    try {
+        if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + defs[t].TableName + QStringLiteral(" WHERE ") +
+                              QLatin1String(column) + QStringLiteral(" = ?"),
+                          t, false, {value}))
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    module().LoadRecord(t);
+    return true;
+}
+
+}  // namespace
+
+qint32 ReadBySL(const QString& sl, bool wantCode, int t) {
+    // CHAR semantics: the stored value has no trailing blanks on SQLite.
+    if (readWhere(t, "SL", rk_Conv::RTrim(sl))) return gInventoryRec.RecordNum;
+    return wantCode ? specialCode(sl) : 0;
+}
+
+bool ReadByRecordNum(qint32 recordNum, int t) { return readWhere(t, "RecordNum", recordNum); }
+
+QString SLByRecordNum(qint32 recordNum, int t) {
+    return ReadByRecordNum(recordNum, t) ? gInventoryRec.SL.leftJustified(8, QLatin1Char(' '), true) : QString();
 }
 
 }  // namespace zolDBRK_Inventory

@@ -74,6 +74,19 @@ void ClearRecord();
 // The expression index names the module adds beside the table's own 13 indexes.
 QStringList TrimmedItemIndexes();
 
+// ---- zolFwr's reads of this store's items (slot 5 of its registry) ----
+inline constexpr int kFwrItemSlot = 5;
+// The item with this stored 8-character SL (bound, compared as the table compares) into
+// gInventoryRec; its RecordNum. Not there: 0, or with `wantCode` the number of a special
+// stock number ("~NONSTK" 1 ... "~ROALTX" 10, "~DPOUT" -1, "0" 0, any other 999999).
+// A failing statement is logged and counts as not there.
+qint32 ReadBySL(const QString& sl, bool wantCode, int t = kFwrItemSlot);
+// The item with this RecordNum into gInventoryRec; False when there is none.
+bool ReadByRecordNum(qint32 recordNum, int t = kFwrItemSlot);
+// The 8-character SL of the item with this RecordNum (loaded into gInventoryRec); ""
+// when there is none.
+QString SLByRecordNum(qint32 recordNum, int t = kFwrItemSlot);
+
 // ---- zolFwr's lookup search ----
 // Blanks every column of t's current row (not saved): numbers 0, texts empty or a blank.
 void BlankRow(int t);

@@ -7,6 +7,8 @@
 #include "tables/zolDBRK_Dept.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_InvtQuantity.h"
+#include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_LoginSec.h"
 #include "tables/zolDBRK_Notes.h"
 #include "tables/zolDBRK_POHeader.h"
@@ -72,8 +74,9 @@ void gp_RegisterAll() {
     r.Register(fwrDept, zolDBRK_Dept::module());
     r.Register(fwrPOHeader, zolDBRK_POHeader::module());
     r.Register(fwrPOLine, zolDBRK_POLine::module());
-    // Slots 1, 2, 21 (transfers, quantities per store) and 9 (serial numbers) come with
-    // their modules.
+    for (int t : {fwrInvtXfer, fwrDestInvtXfer}) r.Register(t, zolDBRK_InvtXfer::module());
+    r.Register(fwrInvtQuantity, zolDBRK_InvtQuantity::module());
+    // Slot 9 (serial numbers) comes with its module.
 }
 
 bool OpenAllTables() {

@@ -1,5 +1,14 @@
 #include "transfer/fwrGlobal.h"
 
+#include "common/rk_Conv.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_InvtQuantity.h"
+#include "transfer/fwrDBRK_Interface.h"
+
+#include <exception>
+
 namespace fwrGlobal {
 
 QString gsHelpFile;
@@ -15,6 +24,27 @@ QString gsSourceStore, gsDestinationStore, gsViewStore;
 void SetPollTimes() {}
 
 qint64 CustomerBalance() { return 0; }
+
+QVariant QtyOnHandAtStore(const QString& sl, qint16 store) {
+    if (store == zolDBRK_Common::gCommonRec.StoreNumber) return QVariant(zolDBRK_Inventory::gInventoryRec.QtyOnHand);
+    auto& q = zolDBRK_InvtQuantity::gInvtQuantityRec;
+    q.Store = store;
+    q.InvUID = zolDBRK_Inventory::ReadBySL(sl, false);
+    bool found = false;
+    try {
+        found = ZolDBRK_MSDE::DBOperation(fwrDBRK_Interface::fwrInvtQuantity, opGetEqual, 0);
+    } catch (const std::exception&) {
+        found = false;
+    }
+    if (!found) return {};
+    return rk_Conv::CurToDouble(q.Quantity);
+}
+
+QString QtyOnHandText(const QVariant& qty) {
+    if (!qty.isValid()) return {};
+    if (qty.typeId() == QMetaType::Float) return rk_Conv::Trim(rk_Conv::StrSingle(qty.toFloat()));
+    return rk_Conv::Trim(rk_Conv::Str(qty.toDouble()));
+}
 
 void reset() {
     gsHelpFile.clear();

@@ -3,6 +3,7 @@
 // procedures that shared modules and the lookups call. The logged-in sales code is the
 // record engine's gsUserID; the hub flag is the records library's gbHubSite.
 #include <QString>
+#include <QVariant>
 
 namespace fwrGlobal {
 
@@ -22,6 +23,15 @@ extern QString gsSourceStore, gsDestinationStore, gsViewStore;
 void SetPollTimes();
 // The balance the names lookup compares customers' balances with (Currency, 0).
 qint64 CustomerBalance();
+
+// The quantity on hand of an item at a store. This store: the QtyOnHand (a float) of the
+// item already in gInventoryRec, nothing read. Another store: the item found by its
+// stored SL (loaded into gInventoryRec), then its InvtQuantity row (slot 2): the Quantity
+// as a double; an invalid QVariant (Empty) when the row is missing.
+QVariant QtyOnHandAtStore(const QString& sl, qint16 store);
+// The quantity as a cell shows it: Str's form trimmed (a float in single precision), ""
+// for Empty.
+QString QtyOnHandText(const QVariant& qty);
 
 // Forgets every value (tests, a new run).
 void reset();

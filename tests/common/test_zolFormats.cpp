@@ -47,3 +47,38 @@ TEST(zolFormats, HHMMToAmPm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(zolFormats, NormalizeSLEntry) {
+    const Pair cases[] = {
+        {"123", "    123. "},     {"123.45", "    123.4"}, {"12345678", "1234567.8"}, {"0012.", "   0012. "},
+        {"AB.C", "AB     . "},    {"   ", ""},           {"", ""},                   {"12.50", "     12.5"},
+        {"0012.5", "   0012.5"},  {" 123 ", "    123. "}, {"123456789", "1234567.8"}, {"ab cd", "ab     . "},
+        {"ABCDEFGHIJ", "ABCDEFG. "}, {"7.", "      7. "}, {".5", "       .5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zolFormats::gfs_NormalizeSLEntry(c.in), QString::fromLatin1(c.out)) << "[" << c.in << "]";
+    // The stored key of a typed number.
+    EXPECT_EQ(zolFormats::gfs_UnformatSL(zolFormats::gfs_NormalizeSLEntry("123")), "    123 ");
+}
+
+TEST(zolFormats, ItemIDKey) {
+    const QString blanks(25, QLatin1Char(' '));
+    const struct { const char* in; bool alpha; QString out; } cases[] = {
+        {"123", false, blanks.left(22) + "123"},
+        {"  12.5 ", false, blanks.left(19) + "  12.5"},
+        {"12A", false, "12A" + blanks.left(22)},
+        {"  12A", false, "12A" + blanks.left(22)},
+        {"123", true, "123" + blanks.left(22)},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0", false, "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+        {"", false, blanks},
+    };
+    for (const auto& c : cases) {
+        const QString key = zolFormats::gfs_ItemIDKey(c.in, c.alpha);
+        EXPECT_EQ(key, c.out) << "[" << c.in << "]";
+        EXPECT_EQ(key.size(), 25);
+    }
+}
+
+}  // namespace
