@@ -1,0 +1,91 @@
+#include "lookup/GridSetUpBackOffice.h"
+
+#include "transfer/fwrDBRK_Interface.h"
+
+namespace GridSetUpBackOffice {
+
+std::vector<LookupColumn> gLookupColumns;
+int giLookupTable = 0;
+int giLookupSortKey = 0;
+int giLookupColCount = 0;
+int giLookupPageRows = 0;
+int giLookupGridRows = 0;
+int giLookupFirstCol = 0;
+int giLookupSortFieldNo = 0;
+int giLookupScanField = -1;
+QString gsLookupSortField;
+bool gbLookupUpcSort = false;
+int giLookupItemFilter = 0;
+int giLookupItemSort = 0;
+QString gsLookupSearch;
+std::vector<qint32> gLookupColEdges;
+bool gbLookupUnloading = false;
+bool gbLookupSelectMode = false;
+QString gsLookupResult;
+QString gsLookupVendor;
+
+int giLookupDescriptionCol = 0, giLookupSubDescCol = 0, giLookupSLCol = 0, giLookupItemIDCol = 0, giLookupUPCCol = 0,
+    giLookupDeptCodeCol = 0, giLookupDeptNameCol = 0, giLookupOnOrderCol = 0, giLookupThisStoreQtyCol = 0,
+    giLookupOtherStoreQtyCol = 0, giLookupVendorCol = 0, giLookupPriceCol = 0, giLookupUIDCol = 0;
+int giLookupVendorCodeCol = 0, giLookupBusinessCol = 0, giLookupLastNameCol = 0, giLookupZipCol = 0;
+
+namespace {
+const QString kDeleted = QStringLiteral("D");
+
+QString trimmed(const QVariant& v) { return v.toString().trimmed(); }
+bool isDeleted(const QVariant& flag) { return trimmed(flag).compare(kDeleted, Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+bool gfb_VendorFiltered() { return giLookupItemFilter == 0; }
+
+RowFilter gfo_RowFilter(int table, const QString& qualifier, bool withVendor) {
+    RowFilter f;
+    const QString q = qualifier.isEmpty() ? QString() : qualifier + QLatin1Char('.');
+    if (table == fwrDBRK_Interface::fwrInventory) {
+        f.sql = QStringLiteral("(%1Status IS NULL OR %1Status <> ?)").arg(q);
+        f.params << kDeleted;
+        if (withVendor && gfb_VendorFiltered()) {
+            // Texts are compared without their trailing blanks; a blank vendor is stored
+            // empty (SQLite) or as blanks (CHAR elsewhere), which equal the empty text.
+            f.sql += QStringLiteral(" AND %1VendorCode = ?").arg(q);
+            f.params << gsLookupVendor.trimmed();
+        }
+    } else if (table == kNamesLookupTable) {
+        f.sql = QStringLiteral("(%1DELETEFLAG IS NULL OR %1DELETEFLAG <> ?)").arg(q);
+        f.params << kDeleted;
+    }
+    return f;
+}
+
+bool gfb_RowQualifies(int table, const QVector<QVariant>& row) {
+    if (table == fwrDBRK_Interface::fwrInventory) {
+        if (isDeleted(row.value(kItemStatus))) return false;
+        if (gfb_VendorFiltered() &&
+            trimmed(row.value(kItemVendorCode)).compare(gsLookupVendor.trimmed(), Qt::CaseInsensitive) != 0)
+            return false;
+        return true;
+    }
+    if (table == kNamesLookupTable) return !isDeleted(row.value(kNamesDeleteFlag));
+    return true;
+}
+
+void reset() {
+    gLookupColumns.clear();
+    giLookupTable = giLookupSortKey = giLookupColCount = giLookupPageRows = giLookupGridRows = 0;
+    giLookupFirstCol = giLookupSortFieldNo = 0;
+    giLookupScanField = -1;
+    gsLookupSortField.clear();
+    gbLookupUpcSort = false;
+    giLookupItemFilter = giLookupItemSort = 0;
+    gsLookupSearch.clear();
+    gLookupColEdges.clear();
+    gbLookupUnloading = gbLookupSelectMode = false;
+    gsLookupResult.clear();
+    gsLookupVendor.clear();
+    giLookupDescriptionCol = giLookupSubDescCol = giLookupSLCol = giLookupItemIDCol = giLookupUPCCol = 0;
+    giLookupDeptCodeCol = giLookupDeptNameCol = giLookupOnOrderCol = giLookupThisStoreQtyCol = 0;
+    giLookupOtherStoreQtyCol = giLookupVendorCol = giLookupPriceCol = giLookupUIDCol = 0;
+    giLookupVendorCodeCol = giLookupBusinessCol = giLookupLastNameCol = giLookupZipCol = 0;
+}
+
+}  // namespace GridSetUpBackOffice
