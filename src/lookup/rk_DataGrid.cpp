@@ -99,6 +99,11 @@ QString fieldText(const QVariant& v) {
     }
 }
 
+QString rightTrimmed(QString s) {
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+}
+
 bool deleted(const QVariant& flag) { return flag.toString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0; }
 
 // ---- The walk: which rows the page statement reads, in which order ----
@@ -383,14 +388,14 @@ LookupRecord firstLetterStep(const Walk& w, const LookupRecord& found, int ordin
     return found;
 }
 
-std::optional<LookupRecord> land(const Walk& w, const Placement& p, const QString& s) {
+std::optional<LookupRecord> land(const Walk& w, const Placement& p) {
     const M::zolPageFrom atOrAfter{p.prefix, QStringLiteral(">="), false};
     const M::zolPageFrom atOrBefore{p.prefix, QStringLiteral("<="), false};
     auto ge = readOne(w, false, atOrAfter);
     if (ge && (!p.equalFirst || sortText(*ge, p.ordinal).trimmed().compare(p.value.trimmed(), Qt::CaseInsensitive) == 0))
-        return firstLetterStep(w, *ge, p.ordinal, s);
+        return firstLetterStep(w, *ge, p.ordinal, p.value);
     // Past the last key (or no equal one): the nearest record before the text.
-    if (auto le = readOne(w, true, atOrBefore)) return firstLetterStep(w, *le, p.ordinal, s);
+    if (auto le = readOne(w, true, atOrBefore)) return firstLetterStep(w, *le, p.ordinal, p.value);
     if (ge) return ge;
     return readOne(w, false, {});
 }
@@ -444,7 +449,7 @@ QString upcCell(const QString& sl, const LookupRecord& rec) {
     std::vector<M::zolPageRow> rows;
     try {
         M::ReadPage(kUpc, 0, false, {}, QStringLiteral("SL = ? AND upper(substr(UPC, 1, 1)) NOT IN ('I', 'D')"),
-                    {sl.trimmed()}, 1, rows);
+                    {rightTrimmed(sl)}, 1, rows);
     } catch (const std::exception&) {
         rows.clear();
     }
@@ -872,7 +877,7 @@ QVariant gfb_CodeSearch(rk_LookupGrid& grid, const FocusBack& focusGrid) {
             readWalk(w, false, {}, n, recs);
         } else {
             const Placement p = place(s);
-            const std::optional<LookupRecord> start = land(w, p, s);
+            const std::optional<LookupRecord> start = land(w, p);
             if (!start) {
                 box(QStringLiteral("Error No Data found in File"));
                 return false;
