@@ -36,6 +36,37 @@ QString trimmed(const QVariant& v) { return v.toString().trimmed(); }
 bool isDeleted(const QVariant& flag) { return trimmed(flag).compare(kDeleted, Qt::CaseInsensitive) == 0; }
 }  // namespace
 
+void gp_ItemLayout(int thisStore, int otherStore) {
+    constexpr qint32 white = 0xFFFFFF;
+    giLookupFirstCol = 1;
+    giLookupDescriptionCol = 1;
+    giLookupSubDescCol = 2;
+    giLookupSLCol = 3;
+    giLookupItemIDCol = 4;
+    giLookupUPCCol = 5;
+    giLookupDeptCodeCol = 6;
+    giLookupDeptNameCol = 7;
+    giLookupOnOrderCol = 8;
+    giLookupThisStoreQtyCol = 9;
+    giLookupOtherStoreQtyCol = 10;
+    giLookupColCount = 11;
+    gLookupColEdges.assign(11, 0);
+    const auto store = [](int n) { return QStringLiteral("Store %1 Qty").arg(n); };
+    gLookupColumns = {
+        {QStringLiteral("Qty"), kNoField, lkPlain, 800, 1, white},
+        {QStringLiteral("Description"), kItemDescription, lkPlain, 2400, 1, white},
+        {QStringLiteral("SubDesc."), 3, lkPlain, 1500, 1, white},
+        {QStringLiteral(" S/L"), kItemSL, lkSL, 800, 1, white},
+        {QStringLiteral("Item ID"), kItemItemID, lkPlain, 1500, 1, white},
+        {QStringLiteral("UPC Code"), kUpcUPC, lkUPC, 1200, 1, white},
+        {QStringLiteral("Dept Code"), kItemDeptCode, lkPlain, 1000, 1, white},
+        {QString(), 0, lkPlain, 0, 0, 0},
+        {QStringLiteral("On Order"), 17, lkPlain, 1000, 4, white},
+        {store(thisStore), kNoField, lkQuantity, 1000, 4, white},
+        {store(otherStore), kNoField, lkQuantity, 1100, 4, white},
+    };
+}
+
 bool gfb_VendorFiltered() { return giLookupItemFilter == 0; }
 
 RowFilter gfo_RowFilter(int table, const QString& qualifier, bool withVendor) {

@@ -65,6 +65,11 @@ inline constexpr int kUpcSL = 0, kUpcUPC = 1, kUpcInvUID = 4;
 // Customers: DELETEFLAG.
 inline constexpr int kNamesDeleteFlag = 28;
 
+// The item layout of the transfer program's lookup (pick mode): the eleven columns, the
+// column positions, giLookupFirstCol 1, giLookupColCount 11 and gLookupColEdges sized;
+// `thisStore` and `otherStore` are the numbers in the two quantity captions.
+void gp_ItemLayout(int thisStore, int otherStore);
+
 // True when the item lookup shows one vendor's items only (the row test's rule: item
 // filter 0, whatever the vendor text).
 bool gfb_VendorFiltered();

@@ -105,26 +105,7 @@ protected:
 
     // The item layout of the transfer program's lookup (pick mode), pages of 4 rows.
     void layout() {
-        G::giLookupFirstCol = 1;
-        G::giLookupDescriptionCol = 1;
-        G::giLookupSubDescCol = 2;
-        G::giLookupSLCol = 3;
-        G::giLookupItemIDCol = 4;
-        G::giLookupUPCCol = 5;
-        G::giLookupDeptCodeCol = 6;
-        G::giLookupDeptNameCol = 7;
-        G::giLookupOnOrderCol = 8;
-        G::giLookupThisStoreQtyCol = 9;
-        G::giLookupOtherStoreQtyCol = 10;
-        G::giLookupColCount = 11;
-        G::gLookupColumns = {
-            {"Qty", 99, 0, 800, 1, 0xFFFFFF},         {"Description", 2, 0, 2400, 1, 0xFFFFFF},
-            {"SubDesc.", 3, 0, 1500, 1, 0xFFFFFF},    {" S/L", 0, lkSL, 800, 1, 0xFFFFFF},
-            {"Item ID", 1, 0, 1500, 1, 0xFFFFFF},     {"UPC Code", 1, lkUPC, 1200, 1, 0xFFFFFF},
-            {"Dept Code", 15, 0, 1000, 1, 0xFFFFFF},  {"", 0, 0, 0, 0, 0},
-            {"On Order", 17, 0, 1000, 4, 0xFFFFFF},   {"Store 1 Qty", 99, lkQuantity, 1000, 4, 0xFFFFFF},
-            {"Store 2 Qty", 99, lkQuantity, 1100, 4, 0xFFFFFF},
-        };
+        G::gp_ItemLayout(1, 2);
         G::giLookupTable = F::fwrInventory;
         G::giLookupGridRows = 5;
         G::gbLookupSelectMode = true;
