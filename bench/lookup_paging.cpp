@@ -212,7 +212,13 @@ std::map<std::string, Result> run(int items, const QString& folder) {
         order(key, field);
         D::gLookupPage.clear();
         D::gfb_FillFirstPage(grid);
-        return median(runs, [&] { G::gsLookupSearch = text; }, [&] { D::gfb_CodeSearch(grid); });
+        // Each search starts from the first page (a text already on the page reads nothing).
+        return median(runs, [&] {
+            G::gsLookupSearch.clear();
+            D::gLookupPage.clear();
+            D::gfb_FillFirstPage(grid);
+            G::gsLookupSearch = text;
+        }, [&] { D::gfb_CodeSearch(grid); });
     };
     const std::string lastKey = cols + " AND Description <= 'ZZZZ'" + byDescDesc + " LIMIT 1";
     out["move to last"] = {search(3, "Description", QStringLiteral("ZZZZ")),
