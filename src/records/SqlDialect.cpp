@@ -395,3 +395,19 @@ QString SqlDialect::listDatabasesQuery() const {
         return {};
     }
 }
+
+QString SqlDialect::likeCondition(const QString& column) const {
+    if (engine_ == Engine::PostgreSQL)
+        return QStringLiteral("CAST(%1 AS text) COLLATE \"C\" ILIKE ? ESCAPE '\\'").arg(column);
+    return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);
+}
+
+QString SqlDialect::likeLiteral(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}

@@ -54,6 +54,12 @@ public:
     static QString walkIdColumn() { return QStringLiteral("zol_walkid"); }
     // A text column compared as ltrim(col) keeps the column's case-blind collation.
     QString ltrimColumn(const QString& column) const;
+    // A condition that matches a text column against one bound LIKE pattern without
+    // regard to case, "\\" escaping the pattern's wildcards (PostgreSQL refuses LIKE on
+    // the case-blind collation: ILIKE on the column under the "C" collation).
+    QString likeCondition(const QString& column) const;
+    // A literal piece of a LIKE pattern: "%", "_" and the escape character escaped.
+    static QString likeLiteral(const QString& text);
     // The statement that makes index `name` on `table` over the `leading` columns (may be
     // empty) followed by `column` compared as ltrim(col), so that keyed reads comparing the
     // column without its leading blanks use an index. Empty on SQL Server, which takes no

@@ -750,9 +750,9 @@ QString keyColumnExpr(const QString& column) { return isItemId(column) ? S().dia
 
 // A key value bound for comparison: texts without trailing blanks (CHAR semantics), an
 // item code without its leading blanks too.
-QVariant keyParam(int t, int seg) {
-    const zolColumnInfo* c = columnAt(t, giKeyField[seg]);
-    QVariant v = toDb(gvKeyValue[seg], c);
+QVariant keyParamOf(int t, int ordinal, const QVariant& value) {
+    const zolColumnInfo* c = columnAt(t, ordinal);
+    QVariant v = toDb(value, c);
     if (v.metaType().id() == QMetaType::QString) {
         QString s = v.toString();
         while (s.endsWith(QLatin1Char(' '))) s.chop(1);
@@ -761,6 +761,7 @@ QVariant keyParam(int t, int seg) {
     }
     return v;
 }
+QVariant keyParam(int t, int seg) { return keyParamOf(t, giKeyField[seg], gvKeyValue[seg]); }
 
 bool sameKeyValue(const QVariant& a, const QVariant& b, bool itemId = false) {
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
@@ -1669,6 +1670,65 @@ bool settleAhead(int t, Prepared* p, int kind, int n, const Tie& tie) {
     return true;
 }
 
+// The shape of a walk's statement on a key: the first `m` key columns compared as one
+// row value with `op` against the bound position (m = 0: no comparison, from the
+// walk's start); `withTie`: the position is a row's own (all key columns, then the
+// tie-break). `filter`: a further condition with its own placeholders; `limit` rows.
+struct WalkShape {
+    int m = 0;
+    bool withTie = false;
+    QString op = QStringLiteral(">");
+    QString filter;
+    int limit = 1;
+};
+
+// Engines without row-value comparisons (SQL Server) compare column by column: every
+// value of the position but the last is bound twice.
+QVariantList expandedParams(const QVariantList& values) {
+    QVariantList out;
+    for (int i = 0; i < values.size(); ++i) {
+        out << values[i];
+        if (i < values.size() - 1) out << values[i];
+    }
+    return out;
+}
+
+// The one statement of every walk on t's key (the n columns of giKeyField): Get Next's
+// and Get Previous's row, the rows read ahead, and a lookup's page.
+QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& w) {
+    bool ok = false;
+    QStringList cols = keyColumns(t, n, &ok);
+    for (QString& c : cols) c = keyColumnExpr(c);
+    const QString dir = next ? QString() : QStringLiteral(" DESC");
+    QStringList order;
+    for (const QString& c : cols) order << c + dir;
+    QStringList compared = cols.mid(0, w.m);
+    if (w.withTie) compared << tie.columns;
+    QStringList where;
+    if (!compared.isEmpty()) {
+        if (!tie.columns.isEmpty() || compared.size() == 1) {
+            where << QStringLiteral("(") + compared.join(QLatin1Char(',')) + QStringLiteral(") ") + w.op + QStringLiteral(" (") +
+                         QString(QStringLiteral("?,")).repeated(static_cast<int>(compared.size()) - 1) + QStringLiteral("?)");
+        } else {
+            // (F1 > ? OR (F1 = ? AND (F2 >= ?))): the last column takes the walk's own operator.
+            const QString strictOp = w.op.left(1);
+            QString text, tail;
+            for (int i = 0; i < compared.size(); ++i) {
+                if (i == compared.size() - 1) {
+                    text += compared[i] + w.op + QLatin1Char('?');
+                } else {
+                    text += compared[i] + strictOp + QStringLiteral("? OR (") + compared[i] + QStringLiteral("=? AND (");
+                    tail += QStringLiteral("))");
+                }
+            }
+            where << QLatin1Char('(') + text + tail + QLatin1Char(')');
+        }
+    }
+    if (!w.filter.isEmpty()) where << QLatin1Char('(') + w.filter + QLatin1Char(')');
+    QString tail = where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
+    return selectRows(t, tail + QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + tieOrder(tie, !next), w.limit);
+}
+
 // The true successor (">") or predecessor ("<") of the key values in key order, with
 // the tie-break columns last, as one row-value comparison.
 bool readNeighbour(int t, int key, bool next) {
@@ -1677,7 +1737,6 @@ bool readNeighbour(int t, int key, bool next) {
     if (!keyValid(t, n)) return false;
     const Tie_t tie = tieOf(tableName(t));
     const QString op = next ? QStringLiteral(">") : QStringLiteral("<");
-    const QString dir = next ? QString() : QStringLiteral(" DESC");
     QVariantList values;
     for (int i = 1; i <= n; ++i) values << keyParam(t, i);
     // The current row's tie-break values continue the walk while the key still names the
@@ -1702,52 +1761,23 @@ bool readNeighbour(int t, int key, bool next) {
         if (auto r2 = takeAhead(t, next ? kNext : kPrevious, n, from.isEmpty() ? QVariant() : QVariant(from))) return *r2;
     }
     const bool strict = from.isEmpty();
-    if (!strict) {
-        values << from;
-    } else if (tie->columns.isEmpty() && n > 1) {
-        // Without a tie-break and on SQL Server: (F1 op ? OR (F1 = ? AND (F2 op ? OR ...))).
-        QVariantList expanded;
-        for (int i = 0; i < n; ++i) {
-            expanded << values[i];
-            if (i < n - 1) expanded << values[i];
-        }
-        values = expanded;
-    }
-    auto build = [&]() {
-        bool ok2 = false;
-        QStringList cols = keyColumns(t, n, &ok2);
-        for (QString& c : cols) c = keyColumnExpr(c);
-        QStringList order;
-        for (const QString& c : cols) order << c + dir;
-        QString where;
-        if (!strict) {
-            where = QStringLiteral("(") + cols.join(QLatin1Char(',')) + QLatin1Char(',') + tie->columns.join(QLatin1Char(',')) +
-                    QStringLiteral(") ") + op + QStringLiteral(" (") +
-                    QString(QStringLiteral("?,")).repeated(n + static_cast<int>(tie->columns.size()) - 1) + QStringLiteral("?)");
-        } else if (!tie->columns.isEmpty()) {
-            where = QStringLiteral("(") + cols.join(QLatin1Char(',')) + QStringLiteral(") ") + op + QStringLiteral(" (") +
-                    QString(QStringLiteral("?,")).repeated(n - 1) + QStringLiteral("?)");
-        } else {
-            QString tail;
-            for (int i = 0; i < n; ++i) {
-                if (i == n - 1) {
-                    where += cols[i] + op + QLatin1Char('?');
-                } else {
-                    where += cols[i] + op + QStringLiteral("? OR (") + cols[i] + QStringLiteral("=? AND (");
-                    tail += QStringLiteral("))");
-                }
-            }
-            where = QLatin1Char('(') + where + tail + QLatin1Char(')');
-        }
-        return selectRows(t, QStringLiteral("WHERE ") + where + QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) +
-                                 tieOrder(*tie, !next));
-    };
+    if (!strict) values << from;
+    WalkShape shape;
+    shape.m = n;
+    shape.withTie = !strict;
+    shape.op = op;
+    if (strict && tie->columns.isEmpty()) values = expandedParams(values);
+    auto build = [&]() { return walkStatement(t, n, *tie, next, shape); };
     Failure f;
     // The strict and the continuing statements are kept apart.
     const int kindOffset = strict ? kStrictOffset : 0;
     if (canReadAhead()) {
         // A walk reads a few rows at once and hands them out one by one.
-        auto buildAhead = [&]() { return build().replace(QStringLiteral(" LIMIT 1"), QStringLiteral(" LIMIT %1").arg(kAheadRows)); };
+        auto buildAhead = [&]() {
+            WalkShape ahead = shape;
+            ahead.limit = kAheadRows;
+            return walkStatement(t, n, *tie, next, ahead);
+        };
         Prepared* p = runSlot(t, (next ? kNextAhead : kPreviousAhead) + kindOffset, n, buildAhead, values, f);
         if (!p) raise(f);
         return settleAhead(t, p, next ? kNext : kPrevious, n, *tie);
@@ -1760,6 +1790,58 @@ bool readNeighbour(int t, int key, bool next) {
 
 bool ReadNext(int t, int key) { return readNeighbour(t, key, true); }
 bool ReadPrevious(int t, int key) { return readNeighbour(t, key, false); }
+
+bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QString& filter,
+              const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows) {
+    rows.clear();
+    if (limit < 1 || !callSetKey(t, key) || !checkTable(t)) return false;
+    const int n = S().defs[t].KeySegments;
+    if (!keyValid(t, n)) return false;
+    const Tie_t tie = tieOf(tableName(t));
+    std::array<qint16, 10> ordinals = giKeyField;
+    WalkShape shape;
+    shape.filter = filter;
+    shape.limit = limit;
+    QVariantList values;
+    if (from.isPosition) {
+        // A row's own position: its key values, then its tie-break, passed strictly.
+        if (from.values.size() != n + tie->columns.size()) return false;
+        for (int i = 0; i < n; ++i) values << keyParamOf(t, ordinals[i + 1], from.values[i]);
+        for (qsizetype i = n; i < from.values.size(); ++i) values << from.values[i];
+        shape.m = n;
+        shape.withTie = !tie->columns.isEmpty();
+        shape.op = backward ? QStringLiteral("<") : QStringLiteral(">");
+    } else if (!from.values.isEmpty()) {
+        static const QStringList ops = {QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<"), QStringLiteral("<=")};
+        if (from.values.size() > n || !ops.contains(from.op)) return false;
+        for (qsizetype i = 0; i < from.values.size(); ++i) values << keyParamOf(t, ordinals[i + 1], from.values[i]);
+        shape.m = static_cast<int>(from.values.size());
+        shape.op = from.op;
+    }
+    if (shape.m > 1 && tie->columns.isEmpty()) values = expandedParams(values);
+    values << filterParams;
+    const QString sql = walkStatement(t, n, *tie, !backward, shape);
+    Failure f;
+    Prepared* p = run(sql, values, f, true, tableName(t));
+    if (!p) {
+        LogSqlError(f.number, f.description, f.source, sql);
+        noCurrentRow(t);
+        return false;
+    }
+    const int got = fill(t, *p, tableName(t), true);
+    zolRowSet& r = S().rs[t];
+    const auto& read = RSA::rows(r);
+    rows.reserve(static_cast<size_t>(got));
+    for (const zolRowSet::Row& row : read) {
+        zolPageRow out;
+        out.values = row.values;
+        for (int i = 1; i <= n; ++i) out.position << row.values.value(ordinals[i]);
+        out.position << tieValues(*tie, row);
+        rows.push_back(std::move(out));
+    }
+    RSA::pos(r) = got - 1;
+    return true;
+}
 
 bool ReadFirst(int t, int key) {
     if (!checkTable(t)) return false;

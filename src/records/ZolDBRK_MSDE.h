@@ -219,6 +219,28 @@ bool ReadBySQL(int t, const QString& sql, const QVariantList& params = {});
 // Opens the caller's statement as table t's row set, on its first row. False when no
 // row came back (the table is then reopened) or on an error (logged and boxed).
 bool OpenBySQL(const QString& sql, int t, bool noPosition = false, const QVariantList& params = {});
+// One row of a page: its values in column order (as LoadRecord sees them) and its
+// position, the key values followed by the tie-break, from which a page continues.
+struct zolPageRow {
+    QVector<QVariant> values;
+    QVariantList position;
+};
+// Where a page starts: nothing (the walk's first row); the first values of the key,
+// compared with `op` (">", ">=", "<", "<="); or a row's position (`isPosition`), passed
+// strictly in the walk's direction.
+struct zolPageFrom {
+    QVariantList values;
+    QString op;
+    bool isPosition = false;
+};
+// A page of a keyset walk: Get Next's statement (Get Previous's when `backward`) on t's
+// key `key`, the row identity as the last tie-break, with a row limit and the caller's
+// condition: up to `limit` rows in walk order. `filter` is the caller's own fixed text
+// (column names from descriptors, never input), its values bound from `filterParams`.
+// Prepared once per text and reused; the table's current row is the last row read.
+// False after an SQL error (logged and boxed) or a key t does not have; `rows` empty.
+bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QString& filter,
+              const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows);
 // Runs a SELECT (SQL Server's form, rendered for the engine; prepared once and reused)
 // and hands `each` every row in turn, the statement positioned on it, until `each` says
 // False. No other statement may run on the connection inside `each`. False after an

@@ -1,0 +1,273 @@
+// The item lookup's pages on the embedded database, with 10,000 and 1,000,000 items (each
+// with a UPC row and a quantity row at the other store): first page, page down, page up,
+// move to last, and typed searches by S/L, Item ID and description, each beside the same
+// page read on raw sqlite3 (one prepared indexed keyset query plus the cells' point
+// reads). A page costs the same whatever the table's size, within a few times raw.
+//   bench_lookup_paging [small items, default 10000] [large items, default 1000000]
+#include "benchSite.h"
+
+#include "lookup/GridSetUpBackOffice.h"
+#include "lookup/rk_DataGrid.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_InvtQuantity.h"
+#include "tables/zolDBRK_Upc.h"
+#include "transfer/fwrDBRK_Interface.h"
+#include "transfer/fwrGlobal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace M = ZolDBRK_MSDE;
+namespace G = GridSetUpBackOffice;
+namespace D = rk_DataGrid;
+constexpr int kRows = 13;  // data rows of a page
+const char* kWords[] = {"ANCHOR", "BOLT", "CLAMP", "DRILL", "ELBOW", "FLANGE", "GASKET", "HINGE", "JOINT", "LEVER",
+                        "MALLET", "NOZZLE", "PLIERS", "RIVET", "SOCKET", "TAPE", "VALVE", "WASHER", "XABCX", "YOKE"};
+
+QString slOf(int i) { return QString::number(i).rightJustified(8, QLatin1Char(' ')); }
+QString itemIdOf(int i) { return QStringLiteral("IT%1").arg(i, 7, 10, QLatin1Char('0')); }
+QString descOf(int i) { return QStringLiteral("%1 %2").arg(QLatin1String(kWords[(i * 7) % 20])).arg(i % 997); }
+
+bool fillTables(int items) {
+    const QString invt = M::gTableDefs()[5].TableName, upc = M::gTableDefs()[6].TableName,
+                  qty = M::gTableDefs()[2].TableName;
+    M::BeginTrans();
+    QSqlQuery a(M::goConnection()), b(M::goConnection()), c(M::goConnection());
+    a.prepare("INSERT INTO " + invt +
+              " (SL, ItemID, Description, SubDescription, VendorCode, DeptCode, Status, RecordNum, QtyOnHand, OnOrder)"
+              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    b.prepare("INSERT INTO " + upc + " (SL, UPC, LABEL, POLL, InvUID) VALUES (?, ?, '', 'N', ?)");
+    c.prepare("INSERT INTO " + qty + " (InvUID, Store, Quantity, Poll) VALUES (?, 2, ?, 'N')");
+    for (int i = 1; i <= items; ++i) {
+        a.bindValue(0, slOf(i).trimmed().rightJustified(8));
+        a.bindValue(1, itemIdOf(i));
+        a.bindValue(2, descOf(i));
+        a.bindValue(3, QStringLiteral("S%1").arg(i % 50));
+        a.bindValue(4, i % 2 ? QStringLiteral("ACME") : QStringLiteral("BOLT"));
+        a.bindValue(5, QStringLiteral("D%1").arg(i % 30));
+        a.bindValue(6, i % 50 == 0 ? QStringLiteral("D") : QStringLiteral(" "));
+        a.bindValue(7, i);
+        a.bindValue(8, i % 40);
+        a.bindValue(9, i % 4);
+        b.bindValue(0, slOf(i));
+        b.bindValue(1, QStringLiteral("7%1").arg(i, 11, 10, QLatin1Char('0')));
+        b.bindValue(2, i);
+        c.bindValue(0, i);
+        c.bindValue(1, (i % 90) + 0.5);
+        if (!a.exec() || !b.exec() || !c.exec()) {
+            std::fprintf(stderr, "%s\n", qPrintable(a.lastError().text() + b.lastError().text() + c.lastError().text()));
+            return false;
+        }
+    }
+    M::EndTrans();
+    return true;
+}
+
+void layout() {
+    G::reset();
+    G::gp_ItemLayout(1, 2);
+    G::giLookupTable = 5;
+    G::giLookupGridRows = kRows + 1;
+    G::giLookupItemFilter = 1;
+    G::gbLookupSelectMode = true;
+}
+void order(int key, const char* field) {
+    G::giLookupSortKey = key;
+    G::gsLookupSortField = QLatin1String(field);
+}
+
+// The median time of `runs` calls, in microseconds.
+double median(int runs, const std::function<void()>& prepare, const std::function<void()>& op) {
+    std::vector<double> t;
+    QElapsedTimer timer;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare) prepare();
+        timer.start();
+        op();
+        t.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// ---- Raw sqlite3: the same pages, one keyset query each plus the cells' point reads ----
+struct Raw {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upc = nullptr;
+    sqlite3_stmt* qty = nullptr;
+    std::map<std::string, sqlite3_stmt*> pages;
+    sqlite3_stmt* stmt(const std::string& sql) {
+        auto& s = pages[sql];
+        if (!s) sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+        sqlite3_reset(s);
+        return s;
+    }
+    // Reads the page's rows and each row's UPC and other-store quantity; the key values
+    // of the last row are kept for the next page.
+    int page(sqlite3_stmt* s, std::string* lastDesc = nullptr, std::string* lastSL = nullptr, sqlite3_int64* lastId = nullptr) {
+        int n = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const std::string sl = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            const std::string desc = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            const sqlite3_int64 rn = sqlite3_column_int64(s, 3);
+            sqlite3_reset(upc);
+            sqlite3_bind_text(upc, 1, sl.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(upc);
+            sqlite3_reset(qty);
+            sqlite3_bind_int64(qty, 1, rn);
+            sqlite3_step(qty);
+            if (lastDesc) *lastDesc = desc;
+            if (lastSL) *lastSL = sl;
+            if (lastId) *lastId = sqlite3_column_int64(s, 4);
+            ++n;
+        }
+        return n;
+    }
+};
+
+struct Result {
+    double engine, raw;
+};
+
+std::map<std::string, Result> run(int items, const QString& folder) {
+    std::map<std::string, Result> out;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    M::reset();
+    useBenchDatabase(folder);
+    fwrDBRK_Interface::gp_RegisterAll();
+    fwrDBRK_Interface::registry().install();
+    M::giTableCount = fwrDBRK_Interface::kSlotCount;
+    if (!M::OpenDatabase()) return out;
+    zolDBRK_Inventory::InitTable(5, folder, QStringLiteral("1"));
+    zolDBRK_Upc::module().InitTable(6, {folder, QStringLiteral("1")});
+    zolDBRK_InvtQuantity::module().InitTable(2, {folder});
+    for (int t : {2, 5, 6})
+        if (!M::OpenTable(t)) return out;
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    if (!fillTables(items)) return out;
+    std::fprintf(stderr, "%d items written in %.1f s\n", items, fillTimer.elapsed() / 1000.0);
+    zolDBRK_Common::gCommonRec.StoreNumber = 1;
+    fwrGlobal::gsSourceStore = QStringLiteral("1");
+    fwrGlobal::gsDestinationStore = QStringLiteral("2");
+    layout();
+    rk_LookupGrid grid;
+    D::reset();
+    D::gp_SetUpGrid(grid);
+    const int runs = 15;
+
+    Raw raw;
+    const QString invt = M::gTableDefs()[5].TableName, upcT = M::gTableDefs()[6].TableName, qtyT = M::gTableDefs()[2].TableName;
+    sqlite3_open_v2((folder + "/bench.db").toUtf8().constData(), &raw.db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(raw.db, ("SELECT UPC FROM " + upcT + " WHERE SL = ? AND upper(substr(UPC, 1, 1)) NOT IN ('I', 'D') "
+                                "ORDER BY SL, rowid LIMIT 1").toUtf8().constData(), -1, &raw.upc, nullptr);
+    sqlite3_prepare_v2(raw.db, ("SELECT Quantity FROM " + qtyT + " WHERE InvUID = ? AND Store = 2").toUtf8().constData(), -1,
+                       &raw.qty, nullptr);
+    const std::string cols = "SELECT SL, ItemID, Description, RecordNum, rowid FROM " + invt.toStdString() +
+                             " WHERE (Status IS NULL OR Status <> 'D')";
+    const std::string byDesc = " ORDER BY Description, SL, rowid";
+    const std::string byDescDesc = " ORDER BY Description DESC, SL DESC, rowid DESC";
+    const std::string limit = " LIMIT " + std::to_string(kRows);
+
+    order(3, "Description");
+    out["first page"] = {median(runs, [] { D::gLookupPage.clear(); }, [&] { D::gfb_FillFirstPage(grid); }),
+                         median(runs, {}, [&] { raw.page(raw.stmt(cols + byDesc + limit)); })};
+    std::string lastDesc, lastSL;
+    sqlite3_int64 lastId = 0;
+    raw.page(raw.stmt(cols + byDesc + limit), &lastDesc, &lastSL, &lastId);
+    const auto bindPos = [&](sqlite3_stmt* s) {
+        sqlite3_bind_text(s, 1, lastDesc.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, lastSL.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 3, lastId);
+        return s;
+    };
+    const std::string after = cols + " AND (Description, SL, rowid) > (?, ?, ?)" + byDesc + limit;
+    const std::string before = cols + " AND (Description, SL, rowid) < (?, ?, ?)" + byDescDesc + limit;
+    qint16 down = lmPageDown, up = lmPageUp;
+    out["page down"] = {median(runs, [&] { D::gLookupPage.clear(); D::gfb_FillFirstPage(grid); },
+                               [&] { qint16 m = down; D::gp_GridNavigate(grid, m); }),
+                        median(runs, {}, [&] { raw.page(bindPos(raw.stmt(after))); })};
+    out["page up"] = {median(runs, [&] {
+                                 D::gLookupPage.clear();
+                                 D::gfb_FillFirstPage(grid);
+                                 for (int i = 0; i < 3; ++i) { qint16 m = down; D::gp_GridNavigate(grid, m); }
+                             },
+                             [&] { qint16 m = up; D::gp_GridNavigate(grid, m); }),
+                      median(runs, {}, [&] { raw.page(bindPos(raw.stmt(before))); })};
+    const auto search = [&](int key, const char* field, const QString& text) {
+        order(key, field);
+        D::gLookupPage.clear();
+        D::gfb_FillFirstPage(grid);
+        // Each search starts from the first page (a text already on the page reads nothing).
+        return median(runs, [&] {
+            G::gsLookupSearch.clear();
+            D::gLookupPage.clear();
+            D::gfb_FillFirstPage(grid);
+            G::gsLookupSearch = text;
+        }, [&] { D::gfb_CodeSearch(grid); });
+    };
+    const std::string lastKey = cols + " AND Description <= 'ZZZZ'" + byDescDesc + " LIMIT 1";
+    out["move to last"] = {search(3, "Description", QStringLiteral("ZZZZ")),
+                           median(runs, {}, [&] {
+                               raw.page(raw.stmt(lastKey), &lastDesc, &lastSL, &lastId);
+                               raw.page(bindPos(raw.stmt(after)));
+                           })};
+    const std::string mid = std::to_string(items / 2);
+    const std::string slFrom = std::string(8 - mid.size(), ' ') + mid;
+    const auto bindText = [](sqlite3_stmt* s, const std::string& v) {
+        sqlite3_bind_text(s, 1, v.c_str(), -1, SQLITE_TRANSIENT);
+        return s;
+    };
+    out["search S/L"] = {search(1, "SL", QString::fromStdString(mid.substr(0, mid.size() - 1) + "." + mid.substr(mid.size() - 1))),
+                         median(runs, {}, [&] { raw.page(bindText(raw.stmt(cols + " AND SL >= ? ORDER BY SL, rowid" + limit), slFrom)); })};
+    const std::string id = itemIdOf(items / 3).left(7).toStdString();
+    out["search Item ID"] = {search(2, "ItemID", QString::fromStdString(id)),
+                             median(runs, {}, [&] {
+                                 raw.page(bindText(raw.stmt(cols + " AND ltrim(ItemID) >= ? ORDER BY ltrim(ItemID), rowid" + limit), id));
+                             })};
+    out["search description"] = {search(3, "Description", QStringLiteral("MALLET 5")),
+                                 median(runs, {}, [&] {
+                                     raw.page(bindText(raw.stmt(cols + " AND Description >= ?" + byDesc + limit), "MALLET 5"));
+                                 })};
+    for (auto& [k, s] : raw.pages) sqlite3_finalize(s);
+    sqlite3_finalize(raw.upc);
+    sqlite3_finalize(raw.qty);
+    sqlite3_close(raw.db);
+    M::reset();
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir tmp;
+    keepSettingsIn(tmp.path());
+    QCoreApplication app(argc, argv);
+    const int small = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int large = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    const auto a = run(small, tmp.filePath(QStringLiteral("small")));
+    const auto b = run(large, tmp.filePath(QStringLiteral("large")));
+    if (a.empty() || b.empty()) return 1;
+    std::printf("page of %d rows; median of 15, microseconds\n", kRows);
+    std::printf("%-20s %10s %10s %10s %10s %9s %9s\n", "", "engine 10k", "raw 10k", "engine 1M", "raw 1M", "1M/10k", "1M/raw");
+    for (const auto& [name, r] : b) {
+        const Result& s = a.at(name);
+        std::printf("%-20s %10.0f %10.0f %10.0f %10.0f %9.2f %9.2f\n", name.c_str(), s.engine, s.raw, r.engine, r.raw,
+                    r.engine / s.engine, r.engine / r.raw);
+    }
+    return 0;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// What a lookup shows and which rows it may show: the grid's column records, the set-up
+// state that the set-ups leave for the window and the grid engine, and the row test.
+// The set-ups themselves (items, vendors, customers) fill this state; the grid engine
+// (rk_DataGrid) only reads it.
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <vector>
+
+// One column of the lookup grid.
+struct LookupColumn {
+    QString Caption;     // header text; may hold a line break
+    qint16 FieldNo = 0;  // ordinal of the table column shown; 99: none (cannot be sorted or searched)
+    qint16 Kind = 0;     // LookupColumnKind: how the row formatting writes the field
+    qint32 Width = 0;    // twips; 0 hides the column
+    qint16 Alignment = 0;  // 1 left, 4 centred, 7 right
+    qint32 BackColor = 0;  // &H00BBGGRR of the data cells; 0 = none set
+};
+
+enum LookupColumnKind : qint16 {
+    lkPlain = 0, lkQuantity = 1, lkAmount = 2, lkDate = 3, lkSL = 4, lkUPC = 6, lkPrice = 7, lkDeptName = 12,
+};
+
+// The FieldNo of a column with no table column behind it.
+inline constexpr qint16 kNoField = 99;
+// The table number of the customers' lookup (the names table has no slot of its own).
+inline constexpr int kNamesLookupTable = 99;
+
+namespace GridSetUpBackOffice {
+
+// ---- Set-up state (the whole run) ----
+extern std::vector<LookupColumn> gLookupColumns;  // by grid column from 0
+extern int giLookupTable;          // 5 items, 7 vendors, 99 names
+extern int giLookupSortKey;        // key number of the current order
+extern int giLookupColCount;
+extern int giLookupPageRows;       // P: the grid has P + 1 rows; data rows 1 .. P - 1
+extern int giLookupGridRows;       // what fits the window; copied into giLookupPageRows
+extern int giLookupFirstCol;       // 1 when column 0 is the quantity (pick) column
+extern int giLookupSortFieldNo;    // FieldNo of the sort column
+extern int giLookupScanField;      // -1, or the FieldNo searched row by row
+extern QString gsLookupSortField;  // SQL column name of the current sort
+extern bool gbLookupUpcSort;       // the item lookup is in UPC order
+extern int giLookupItemFilter;     // 0: only the items of gsLookupVendor; 1: all items
+extern int giLookupItemSort;
+extern QString gsLookupSearch;
+extern std::vector<qint32> gLookupColEdges;
+extern bool gbLookupUnloading;
+extern bool gbLookupSelectMode;
+extern QString gsLookupResult;
+extern QString gsLookupVendor;     // the selection criteria's vendor
+
+// Column positions (grid columns) of the item layout; 0 where the layout has none.
+extern int giLookupDescriptionCol, giLookupSubDescCol, giLookupSLCol, giLookupItemIDCol, giLookupUPCCol,
+    giLookupDeptCodeCol, giLookupDeptNameCol, giLookupOnOrderCol, giLookupThisStoreQtyCol,
+    giLookupOtherStoreQtyCol, giLookupVendorCol, giLookupPriceCol, giLookupUIDCol;
+// Column positions of the vendor lookup.
+extern int giLookupVendorCodeCol, giLookupBusinessCol, giLookupLastNameCol, giLookupZipCol;
+
+// Item columns the engine and the row test read, by ordinal.
+inline constexpr int kItemSL = 0, kItemItemID = 1, kItemDescription = 2, kItemVendorCode = 7, kItemDeptCode = 15,
+                     kItemStatus = 34, kItemRecordNum = 40;
+// UPC columns, by ordinal.
+inline constexpr int kUpcSL = 0, kUpcUPC = 1, kUpcInvUID = 4;
+// Customers: DELETEFLAG.
+inline constexpr int kNamesDeleteFlag = 28;
+
+// The item layout of the transfer program's lookup (pick mode): the eleven columns, the
+// column positions, giLookupFirstCol 1, giLookupColCount 11 and gLookupColEdges sized;
+// `thisStore` and `otherStore` are the numbers in the two quantity captions.
+void gp_ItemLayout(int thisStore, int otherStore);
+
+// True when the item lookup shows one vendor's items only (the row test's rule: item
+// filter 0, whatever the vendor text).
+bool gfb_VendorFiltered();
+
+// The row test, as the page statement's condition: which rows of `table` (its SQL name
+// `tableName`) a lookup may show. Items: not deleted (Status "D"), and under the vendor
+// filter only that vendor's; customers: DELETEFLAG not "D"; vendors: every row.
+struct RowFilter {
+    QString sql;          // empty: every row
+    QVariantList params;  // bound in order
+};
+// `qualifier`: the table's name before each column (a condition inside another
+// table's statement); `withVendor` False leaves the vendor filter out.
+RowFilter gfo_RowFilter(int table, const QString& qualifier = {}, bool withVendor = true);
+// The same test on a row in memory (values by column ordinal).
+bool gfb_RowQualifies(int table, const QVector<QVariant>& row);
+
+// Forgets the set-up state (tests, a new run).
+void reset();
+
+}  // namespace GridSetUpBackOffice

@@ -1,0 +1,100 @@
+#include "lookup/rk_LookupGrid.h"
+
+rk_LookupGrid::rk_LookupGrid(QObject* parent) : QAbstractTableModel(parent) {}
+
+void rk_LookupGrid::resize(int rows, int cols) {
+    rows = qMax(0, rows);
+    cols = qMax(0, cols);
+    if (rows == rows_ && cols == cols_) return;
+    beginResetModel();
+    QVector<QString> text(rows * cols);
+    QVector<qint32> back(rows * cols);
+    QVector<qint16> align(rows * cols);
+    for (int r = 0; r < qMin(rows, rows_); ++r)
+        for (int c = 0; c < qMin(cols, cols_); ++c) {
+            text[r * cols + c] = text_[at(r, c)];
+            back[r * cols + c] = back_[at(r, c)];
+            align[r * cols + c] = cellAlign_[at(r, c)];
+        }
+    text_.swap(text);
+    back_.swap(back);
+    cellAlign_.swap(align);
+    rows_ = rows;
+    cols_ = cols;
+    colWidth_.resize(cols);
+    colAlign_.resize(cols);
+    rowHeight_.resize(rows);
+    endResetModel();
+}
+
+void rk_LookupGrid::setRows(int n) { resize(n, cols_); }
+void rk_LookupGrid::setCols(int n) { resize(rows_, n); }
+
+void rk_LookupGrid::Clear() {
+    beginResetModel();
+    text_.fill(QString());
+    endResetModel();
+}
+
+QString rk_LookupGrid::TextMatrix(int row, int col) const { return valid(row, col) ? text_[at(row, col)] : QString(); }
+
+void rk_LookupGrid::setTextMatrix(int row, int col, const QString& text) {
+    if (!valid(row, col) || text_[at(row, col)] == text) return;
+    text_[at(row, col)] = text;
+    if (row == 0) {
+        emit headerDataChanged(Qt::Horizontal, col, col);
+    } else {
+        const QModelIndex i = index(row - 1, col);
+        emit dataChanged(i, i, {Qt::DisplayRole});
+    }
+}
+
+void rk_LookupGrid::setColWidth(int col, qint32 twips) {
+    if (col >= 0 && col < cols_) colWidth_[col] = twips;
+}
+void rk_LookupGrid::setColAlignment(int col, qint16 a) {
+    if (col >= 0 && col < cols_) colAlign_[col] = a;
+}
+qint16 rk_LookupGrid::CellAlignment(int row, int col) const { return valid(row, col) ? cellAlign_[at(row, col)] : 0; }
+void rk_LookupGrid::setCellAlignment(int row, int col, qint16 a) {
+    if (valid(row, col)) cellAlign_[at(row, col)] = a;
+}
+qint32 rk_LookupGrid::CellBackColor(int row, int col) const { return valid(row, col) ? back_[at(row, col)] : 0; }
+void rk_LookupGrid::setCellBackColor(int row, int col, qint32 bgr) {
+    if (valid(row, col)) back_[at(row, col)] = bgr;
+}
+void rk_LookupGrid::setRowHeight(int row, qint32 twips) {
+    if (row >= 0 && row < rows_) rowHeight_[row] = twips;
+}
+
+int rk_LookupGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : qMax(0, rows_ - 1); }
+int rk_LookupGrid::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+
+namespace {
+// The grid's alignment values (1 left, 4 centred, 7 right; all vertically centred).
+Qt::Alignment alignmentOf(qint16 a) {
+    switch (a) {
+    case 4: return Qt::AlignCenter;
+    case 7: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+}  // namespace
+
+QVariant rk_LookupGrid::data(const QModelIndex& index, int role) const {
+    const int r = index.row() + 1, c = index.column();
+    if (!index.isValid() || !valid(r, c)) return {};
+    switch (role) {
+    case Qt::DisplayRole: return text_[at(r, c)];
+    case Qt::TextAlignmentRole: return static_cast<int>(alignmentOf(colAlign_[c]));
+    case BackColorRole: return back_[at(r, c)];
+    default: return {};
+    }
+}
+
+QVariant rk_LookupGrid::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || !valid(0, section)) return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole) return text_[at(0, section)];
+    if (role == Qt::TextAlignmentRole) return static_cast<int>(alignmentOf(cellAlign_[at(0, section)]));
+    return {};
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The lookup grid as a headless table model: the cells of the page (grid row 0 is the
+// header, rows 1 .. Rows - 1 the data rows), the current row and column, the selection's
+// last column, the highlight, the column widths, alignments and cell colours. The grid
+// engine drives it as the window's grid; the window shows it in a table view (model row
+// i is grid row i + 1, the header comes from grid row 0).
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
+
+class rk_LookupGrid : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The background colour of a cell as the column set-up gives it (&H00BBGGRR, 0: none).
+    static constexpr int BackColorRole = Qt::UserRole + 1;
+
+    explicit rk_LookupGrid(QObject* parent = nullptr);
+
+    // ---- What the engine sets and reads, in grid rows and columns ----
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    void setRows(int n);
+    void setCols(int n);
+    // Empties every cell (the layout stays).
+    void Clear();
+    QString TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    int Row = 0, Col = 0, ColSel = 0;
+    int HighLight = 0;  // 0 never, 1 always
+    bool WordWrap = false;
+    int Width = 0;
+    qint32 ColWidth(int col) const { return colWidth_.value(col); }
+    void setColWidth(int col, qint32 twips);
+    qint16 ColAlignment(int col) const { return colAlign_.value(col); }
+    void setColAlignment(int col, qint16 a);
+    qint16 CellAlignment(int row, int col) const;
+    void setCellAlignment(int row, int col, qint16 a);
+    qint32 CellBackColor(int row, int col) const;
+    void setCellBackColor(int row, int col, qint32 bgr);
+    qint32 RowHeight(int row) const { return rowHeight_.value(row); }
+    void setRowHeight(int row, qint32 twips);
+
+    // ---- QAbstractTableModel ----
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    int at(int row, int col) const { return row * cols_ + col; }
+    bool valid(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
+    void resize(int rows, int cols);
+    int rows_ = 0, cols_ = 0;
+    QVector<QString> text_;
+    QVector<qint32> back_;
+    QVector<qint16> cellAlign_;
+    QVector<qint32> colWidth_;
+    QVector<qint16> colAlign_;
+    QVector<qint32> rowHeight_;
+};

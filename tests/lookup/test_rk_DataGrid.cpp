@@ -1,0 +1,520 @@
+// The lookup grid engine on real SQLite and PostgreSQL: pages read by keyset in every
+// order, the moves past the page with their messages and flags, the typed and wildcard
+// searches, and the row formatting.
+#include "lookupFixture.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+using namespace lookupTest;
+
+class LookupGrid : public LookupSite {
+protected:
+    bool fill() {
+        D::gp_SetUpGrid(grid);
+        const bool ok = D::gfb_FillFirstPage(grid);
+        D::giLookupRow = grid.Row;  // the window's selection
+        return ok;
+    }
+    static QStringList filled(const QStringList& p) {
+        QStringList out;
+        for (const QString& s : p)
+            if (!s.isEmpty()) out << s;
+        return out;
+    }
+    // Pages down to the end, then up to the top: each page a run of the expected rows in
+    // order, the pages down overlapping by their one row, every row seen both ways.
+    void walk(const QStringList& expected) {
+        ASSERT_TRUE(fill());
+        std::vector<QStringList> down{filled(page())};
+        for (int guard = 0; !D::gbLookupAtEnd && guard < 60; ++guard) {
+            move(lmPageDown);
+            down.push_back(filled(page()));
+        }
+        ASSERT_TRUE(D::gbLookupAtEnd);
+        QStringList seen;
+        qsizetype prevStart = -1, prevLen = 0;
+        for (const QStringList& p : down) {
+            if (p.isEmpty()) continue;
+            const qsizetype start = expected.indexOf(p.front());
+            ASSERT_GE(start, 0) << p.join(",").toStdString();
+            EXPECT_EQ(p, expected.mid(start, p.size())) << "a page is a run of the order";
+            if (prevStart >= 0) EXPECT_EQ(start, prevStart + prevLen - 1) << "one row of overlap after Bottom";
+            prevStart = start;
+            prevLen = p.size();
+            seen << p;
+        }
+        seen.removeDuplicates();
+        EXPECT_EQ(seen, expected);
+        QStringList up = down.back();  // what the last page down showed is not shown again going up
+        qsizetype lastStart = prevStart;
+        for (int guard = 0; !D::gbLookupAtTop && guard < 60; ++guard) {
+            move(lmPageUp);
+            const QStringList p = filled(page());
+            ASSERT_FALSE(p.isEmpty());
+            const qsizetype start = expected.indexOf(p.front());
+            EXPECT_EQ(p, expected.mid(start, p.size()));
+            EXPECT_TRUE(start + p.size() - 1 >= lastStart - 1 || start == 0) << "no row skipped going up";
+            lastStart = start;
+            up << p;
+        }
+        EXPECT_EQ(lastStart, 0);
+        up.removeDuplicates();
+        std::sort(up.begin(), up.end());
+        QStringList all = expected;
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(up, all);
+    }
+};
+
+TEST_P(LookupGrid, EveryOrderWalksDownAndUpInKeyOrder) {
+    using Key = std::function<QString(const Item&)>;
+    const struct {
+        int key;
+        const char* field;
+        int filter;
+        const char* vendor;
+        Key sortKey;
+    } orders[] = {
+        {1, "SL", 1, "", [](const Item& i) { return i.sl; }},
+        {2, "ItemID", 1, "", [](const Item& i) { return i.itemId; }},
+        {3, "Description", 1, "", [](const Item& i) { return i.desc + "|" + i.sl; }},
+        {4, "SubDescription", 1, "", [](const Item& i) { return i.sub + "|" + i.sl; }},
+        {6, "VendorCode", 1, "", [](const Item& i) { return i.vendor + "|" + i.sl; }},
+        {8, "DeptCode", 1, "", [](const Item& i) { return i.dept + "|" + i.itemId; }},
+        {5, "Description", 0, "ACME", [](const Item& i) { return i.vendor + "|" + i.desc; }},
+        {6, "SL", 0, "BOLT", [](const Item& i) { return i.vendor + "|" + i.sl; }},
+        {7, "ItemID", 0, "ACME", [](const Item& i) { return i.vendor + "|" + i.itemId; }},
+        {8, "DeptCode", 0, "BOLT", [](const Item& i) { return i.dept + "|" + i.itemId; }},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(QString("key %1 vendor '%2'").arg(o.key).arg(o.vendor).toStdString());
+        D::reset();
+        order(o.key, o.field, o.filter, o.vendor);
+        walk(ids(expectedItems(o.sortKey)));
+    }
+}
+
+TEST_P(LookupGrid, UpcOrderShowsOneRowPerCodeOfShownItems) {
+    for (const char* vendor : {"", "ACME"}) {
+        SCOPED_TRACE(vendor);
+        D::reset();
+        order(2, "UPC", *vendor ? 0 : 1, vendor, true);
+        const QStringList expected = expectedUpcs();
+        EXPECT_FALSE(expected.contains(QString("7%1").arg((31 - 7) * 3, 5, 10, QChar('0')))) << "item 7 is deleted";
+        walk(expected);
+    }
+    // Item 2 has two codes and is shown for each; "D00005" never shows.
+    order(2, "UPC", 1, {}, true);
+    const QStringList all = expectedUpcs();
+    EXPECT_TRUE(all.contains("800002"));
+    EXPECT_FALSE(all.contains("D00005"));
+}
+
+TEST_P(LookupGrid, RowByRowDownShowsEveryRowOnce) {
+    const QStringList expected = ids(expectedItems([](const Item& i) { return i.desc + "|" + i.sl; }));
+    ASSERT_TRUE(fill());
+    QStringList seen = filled(page());
+    for (int i = 0; i < 3; ++i) move(lmRowDown);
+    EXPECT_EQ(grid.Row, 4);
+    for (int guard = 0; guard < 60; ++guard) {
+        move(lmRowDown);
+        if (!boxes().isEmpty()) break;
+        seen << idAt(4);
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(idAt(4), "") << "the last row scrolled off: the spare row's nothing";
+    // And row by row back up past the top.
+    for (int i = 0; i < 3; ++i) move(lmRowUp);
+    EXPECT_EQ(grid.Row, 1);
+    QStringList back{idAt(1)};
+    for (int guard = 0; guard < 60; ++guard) {
+        move(lmRowUp);
+        const QStringList b = boxes();
+        if (!b.isEmpty()) {
+            EXPECT_EQ(b, QStringList{"Top Of the List|"});
+            break;
+        }
+        back.prepend(idAt(1));
+    }
+    EXPECT_EQ(back, expected.mid(0, back.size()));
+    EXPECT_EQ(back.front(), expected.front());
+    EXPECT_TRUE(D::gbLookupAtTop);
+}
+
+// A table of moves in description order: what each shows, where the selection is, the
+// message and the flags.
+TEST_P(LookupGrid, MoveSequences) {
+    const QStringList e = ids(expectedItems([](const Item& i) { return i.desc + "|" + i.sl; }));
+    const int n = static_cast<int>(e.size());
+    ASSERT_GE(n, 12);
+    ASSERT_TRUE(fill());
+    const struct Step {
+        qint16 move;
+        int row1;  // index into e of page row 1
+        int row;   // selected grid row
+        const char* box;
+        bool atTop, atEnd;
+        const char* edge;
+    } steps[] = {
+        {lmRowUp, 0, 1, "Top of List|", true, false, "Bottom"},
+        {lmRowDown, 0, 2, "", true, false, "Bottom"},
+        {lmRowDown, 0, 3, "", true, false, "Bottom"},
+        {lmRowDown, 0, 4, "", true, false, "Bottom"},
+        {lmRowDown, 1, 4, "", false, false, "Bottom"},   // one row past the page
+        {lmPageDown, 4, 1, "", false, false, "Bottom"},  // the old last row again first
+        {lmPageUp, 1, 1, "", false, false, "Top"},       // the old first row again last
+        {lmPageUp, 0, 1, "", true, false, "Bottom"},     // the start: the first page rebuilt
+        {lmPageUp, 0, 1, "Top of List|", true, false, "Bottom"},
+        {lmPageDown, 3, 1, "", false, false, "Bottom"},
+        {lmRowUp, 2, 1, "", false, false, "Top"},        // row up past the page
+        {lmPageDown, 6, 1, "", false, false, "Bottom"},  // after Top: no overlap
+        {lmRowUp, 5, 1, "", false, false, "Top"},
+        {lmPageUp, 1, 1, "", false, false, "Top"},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(i++);
+        qint16 m = s.move;
+        D::gp_GridNavigate(grid, m);
+        EXPECT_EQ(idAt(1), e[s.row1]);
+        EXPECT_EQ(grid.Row, s.row);
+        EXPECT_EQ(boxes().join(";"), QString(s.box));
+        EXPECT_EQ(D::gbLookupAtTop, s.atTop);
+        EXPECT_EQ(D::gbLookupAtEnd, s.atEnd);
+        EXPECT_EQ(D::gsLookupEdge, QString(s.edge));
+    }
+    // To the end: the last page, then nothing more.
+    while (!D::gbLookupAtEnd) move(lmPageDown);
+    EXPECT_TRUE(boxes().isEmpty()) << "page down at the table's end shows no box";
+    const QStringList last = page();
+    move(lmPageDown);
+    EXPECT_EQ(page(), last) << "page down while at the end does nothing";
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(filled(last).back(), e.back());
+    // Row down onto the blank row below the last record.
+    const int lastRow = static_cast<int>(filled(last).size());
+    if (lastRow < 4) {
+        D::giLookupRow = lastRow;
+        move(lmRowDown);
+        EXPECT_EQ(boxes(), QStringList{"End of the List|Look Up"});
+        EXPECT_EQ(grid.Row, lastRow);
+    }
+}
+
+TEST_P(LookupGrid, EmptyAndAllDeletedTables) {
+    QSqlQuery(M::goConnection()).exec("UPDATE " + M::gTableDefs()[F::fwrInventory].TableName + " SET Status = 'D'");
+    ASSERT_TRUE(fill());
+    EXPECT_EQ(page(), QStringList({"", "", "", ""}));
+    EXPECT_TRUE(D::gbLookupAtEnd);
+    QSqlQuery(M::goConnection()).exec("DELETE FROM " + M::gTableDefs()[F::fwrInventory].TableName);
+    ASSERT_TRUE(D::gfb_ReloadFirstPage(grid));
+    EXPECT_EQ(page(), QStringList({"", "", "", ""}));
+    move(lmRowDown);
+    EXPECT_EQ(boxes(), QStringList{"End of the List|Look Up"});
+    // A vendor with no items, among items of others.
+    D::reset();
+    for (const Item& it : items) addItem(it);
+    order(5, "Description", 0, "NOBODY");
+    EXPECT_FALSE(fill());
+    EXPECT_EQ(boxes(), QStringList{"No matching data found|"});
+}
+
+TEST_P(LookupGrid, FirstFillKeepsAShownPage) {
+    ASSERT_TRUE(fill());
+    const QStringList before = page();
+    QSqlQuery(M::goConnection()).exec("DELETE FROM " + M::gTableDefs()[F::fwrInventory].TableName);
+    EXPECT_TRUE(D::gfb_FillFirstPage(grid));
+    EXPECT_EQ(page(), before) << "nothing read";
+}
+
+// ---- Typed search ----
+
+TEST_P(LookupGrid, TypedCodeOnThePageIsSelectedWithoutARead) {
+    ASSERT_TRUE(fill());
+    const QStringList before = page();
+    QSqlQuery(M::goConnection()).exec("DELETE FROM " + M::gTableDefs()[F::fwrInventory].TableName);
+    const QString desc = grid.TextMatrix(3, G::giLookupDescriptionCol);
+    G::gsLookupSearch = " " + desc.left(3).toLower();
+    EXPECT_EQ(D::gfb_CodeSearch(grid), QVariant(true));
+    EXPECT_EQ(page(), before);
+    EXPECT_LE(grid.Row, 3);
+    EXPECT_TRUE(grid.TextMatrix(grid.Row, 1).startsWith(desc.left(3)));
+}
+
+TEST_P(LookupGrid, TypedSearchLandings) {
+    const auto byDesc = [](const Item& i) { return i.desc + "|" + i.sl; };
+    const struct {
+        int key;
+        const char* field;
+        int filter;
+        const char* vendor;
+        const char* typed;
+        int expectRn;  // page row 1
+        bool atEnd;
+    } cases[] = {
+        {3, "Description", 1, "", "ch", 0, false},     // at or after the text
+        {3, "Description", 1, "", "H", 0, false},      // no H: the next letter's first
+        {3, "Description", 1, "", "ZZZ", 0, true},     // past the last key: the last record
+        {1, "SL", 1, "", "25.0", 25, false},           // S/L with its point: right-aligned
+        {1, "SL", 1, "", "1.0", 1, false},
+        {2, "ItemID", 1, "", "it012", 12, false},
+        {5, "Description", 0, "ACME", "H", 0, false},  // first-letter step: back to G
+        {5, "Description", 0, "ACME", "ZZZ", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 '%2'").arg(c.key).arg(c.typed).toStdString());
+        D::reset();
+        order(c.key, c.field, c.filter, c.vendor);
+        ASSERT_TRUE(fill());
+        G::gsLookupSearch = c.typed;
+        const QStringList first = page();
+        const QVariant onPage = D::gfb_CodeSearch(grid);
+        QString want = QString::number(c.expectRn);
+        const QStringList e = ids(expectedItems(byDesc));
+        const QString typed = QString(c.typed).toUpper();
+        if (c.expectRn == 0) {
+            if (typed == "ZZZ") {
+                want = e.back();
+            } else if (c.filter == 1) {
+                for (const QString& id : e)
+                    if (items[id.toInt() - 1].desc >= typed) {
+                        want = id;
+                        break;
+                    }
+            } else {
+                // The last of the vendor's items before the letter (GRAPE), not LEMON.
+                for (const QString& id : e)
+                    if (items[id.toInt() - 1].desc < typed) want = id;
+                EXPECT_LT(items[want.toInt() - 1].desc, QString("H")) << "not the item after the letter";
+            }
+        }
+        EXPECT_EQ(idAt(grid.Row), want);
+        if (onPage.isValid()) {
+            EXPECT_EQ(onPage, QVariant(true));
+            EXPECT_EQ(page(), first) << "found on the page: nothing read";
+            continue;
+        }
+        EXPECT_EQ(grid.Row, 1);
+        EXPECT_EQ(D::gbLookupAtEnd, c.atEnd);
+        EXPECT_EQ(D::gsLookupEdge, "Bottom");
+        EXPECT_FALSE(D::gbLookupAtTop);
+        if (c.filter == 0)
+            for (const QString& id : filled(page())) EXPECT_EQ(items[id.toInt() - 1].vendor, c.vendor) << "within the vendor";
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_P(LookupGrid, TypedSearchInUpcOrder) {
+    order(2, "UPC", 1, {}, true);
+    ASSERT_TRUE(fill());
+    const QStringList e = expectedUpcs();
+    EXPECT_EQ(filled(page()), e.mid(0, 4)) << "the first page in UPC order";
+    G::gsLookupSearch = "8000";
+    D::gfb_CodeSearch(grid);
+    EXPECT_EQ(idAt(1), "800002");
+    G::gsLookupSearch = "7500";  // no code begins so: the nearest before it
+    D::gfb_CodeSearch(grid);
+    EXPECT_EQ(idAt(1), "700090");
+    EXPECT_EQ(filled(page()), e.mid(e.indexOf("700090"), 4));
+    G::gsLookupSearch = "'; DROP TABLE x; --";
+    D::gfb_CodeSearch(grid);
+    EXPECT_FALSE(idAt(1).isEmpty());
+    QSqlQuery(M::goConnection()).exec("DELETE FROM " + M::gTableDefs()[F::fwrUpc].TableName);
+    G::gsLookupSearch = "9";
+    EXPECT_EQ(D::gfb_CodeSearch(grid), QVariant(false));
+    EXPECT_EQ(boxes(), QStringList{"No UPC Codes in UPC File|"});
+}
+
+// ---- Wildcard search ----
+
+TEST_P(LookupGrid, WildcardSearches) {
+    ASSERT_TRUE(fill());
+    D::gbLookupWildcard = true;
+    const struct {
+        const char* text;
+        QStringList descs;
+    } cases[] = {
+        {"abc", {"XABCX"}},
+        {"50%", {"50% OFF"}},
+        {"'BRI", {"O'BRIEN NUT"}},
+        {"_", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        G::gsLookupSearch = c.text;
+        D::gfb_WildcardSearch(grid);
+        const QStringList shown = filled(page());
+        const QStringList e = ids(expectedItems([](const Item& i) { return i.desc + "|" + i.sl; },
+                                                [&](const Item& i) { return c.descs.contains(i.desc); }));
+        if (e.isEmpty()) {
+            EXPECT_EQ(boxes(), QStringList{"No matches found|"});
+            continue;
+        }
+        EXPECT_EQ(shown, e);
+        EXPECT_EQ(boxes(), QStringList{"End of List|"}) << "fewer than a page";
+        EXPECT_TRUE(D::gbLookupAtEnd);
+    }
+}
+
+TEST_P(LookupGrid, WildcardPagesNeverSkipAResult) {
+    ASSERT_TRUE(fill());
+    D::gbLookupWildcard = true;
+    G::gsLookupSearch = "e";
+    D::gfb_WildcardSearch(grid);
+    const QStringList e = ids(expectedItems([](const Item& i) { return i.desc + "|" + i.sl; },
+                                            [](const Item& i) { return i.desc.contains('E'); }));
+    ASSERT_GT(e.size(), 8);
+    QStringList seen = filled(page());
+    for (int guard = 0; !D::gbLookupAtEnd && guard < 30; ++guard) {
+        move(lmPageDown);
+        seen << filled(page());
+        if (D::gbLookupAtEnd) break;
+    }
+    seen.removeDuplicates();
+    EXPECT_EQ(seen, e);
+    EXPECT_EQ(boxes().filter("End of List").size(), 1);
+    // And back up: pages of the results before row 1, then the first page.
+    for (int guard = 0; guard < 30 && idAt(1) != e.front(); ++guard) move(lmPageUp);
+    EXPECT_EQ(filled(page()), e.mid(0, 4));
+    move(lmRowUp);
+    EXPECT_EQ(boxes(), QStringList{"Top Of List|Look Up"});
+}
+
+TEST_P(LookupGrid, WildcardInUpcOrderIsNotAvailable) {
+    order(2, "UPC", 1, {}, true);
+    ASSERT_TRUE(fill());
+    D::gbLookupWildcard = true;
+    G::gsLookupSearch = "7";
+    D::gfb_CodeSearch(grid);
+    EXPECT_EQ(boxes(), QStringList{"Wildcard Sort not available on this field|"});
+    EXPECT_FALSE(D::gbLookupWildcard);
+}
+
+TEST_P(LookupGrid, RowByRowSearchPagesContinueIt) {
+    order(0, "Description", 1);
+    G::giLookupScanField = 3;  // SubDescription, begins with
+    ASSERT_TRUE(fill());
+    G::gsLookupSearch = "S2";
+    D::gfb_CodeSearch(grid);
+    const QStringList e = ids(expectedItems([](const Item& i) { return QString("%1").arg(i.rn, 4, 10, QChar('0')); },
+                                            [](const Item& i) { return i.sub.startsWith("S2"); }));
+    QStringList seen = filled(page());
+    for (int guard = 0; !D::gbLookupAtEnd && guard < 10; ++guard) {
+        move(lmPageDown);
+        seen << filled(page());
+    }
+    seen.removeDuplicates();
+    EXPECT_EQ(seen, e);
+}
+
+// ---- Row formatting ----
+
+TEST_P(LookupGrid, RowFormatting) {
+    addQty(1, 2, 125000);  // item 1 at store 2: 12.5
+    ASSERT_TRUE(fill());
+    // Item 1 is APPLE (description order first? find its row).
+    order(1, "SL", 1);
+    ASSERT_TRUE(D::gfb_ReloadFirstPage(grid));
+    ASSERT_EQ(idAt(1), "1");
+    EXPECT_EQ(grid.TextMatrix(1, 3), "      1.0");     // S/L in display form
+    EXPECT_EQ(grid.TextMatrix(1, 4), "IT001");
+    EXPECT_EQ(grid.TextMatrix(1, 8), "1");             // On Order
+    EXPECT_EQ(grid.TextMatrix(1, 9), "1.5");           // this store: the item's own quantity
+    EXPECT_EQ(grid.TextMatrix(1, 10), "12.5");         // store 2's row
+    EXPECT_EQ(grid.TextMatrix(2, 10), "") << "no quantity row: Empty";
+    // UPC cells: the first code not beginning with I or D.
+    const QString upc1 = QString("7%1").arg(30 * 3, 5, 10, QChar('0'));
+    EXPECT_EQ(grid.TextMatrix(1, 5), upc1);
+    D::gp_FormatRow(4, *D::gLookupPageRecords[4], grid);  // item 4: its only codes "7…" and "I00004"
+    EXPECT_EQ(grid.TextMatrix(4, 5), QString("7%1").arg(27 * 3, 5, 10, QChar('0')));
+
+    // Field kinds, one record written by hand.
+    LookupRecord rec = *D::gLookupPageRecords[1];
+    const LookupRecord rec2 = *D::gLookupPageRecords[2];
+    const struct {
+        qint16 kind;
+        qint16 fieldNo;
+        QVariant value;
+        const char* caption;
+        int col;
+        QString want;
+    } cases[] = {
+        {lkAmount, 2, "($12.50)", "", 1, "-12.50"},
+        {lkAmount, 2, "12.5", "", 1, "12.50"},
+        {lkAmount, 2, "0.5", "", 1, ".50"},
+        {lkPrice, 2, "$0", "Sell at", 1, "KEEP"},
+        {lkPrice, 2, "$3", "Sell at", 1, "3.00"},
+        {lkPlain, 2, "12.123456", "", 1, "12.1235"},
+        {lkPlain, 1, "12.123456", "", 4, "12.123456"},  // the Item ID column keeps it
+        {lkPlain, 17, 5, "", 8, "5"},
+        {lkDate, 2, "20240305", "", 1, "03/05/2024"},
+        {lkDeptName, 2, "x", "", 1, " "},
+    };
+    const auto saved = G::gLookupColumns;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want.toStdString());
+        G::gLookupColumns = saved;
+        G::gLookupColumns[c.col].Kind = c.kind;
+        G::gLookupColumns[c.col].FieldNo = c.fieldNo;
+        G::gLookupColumns[c.col].Caption = c.caption;
+        LookupRecord r = rec;
+        r.values[c.fieldNo] = c.value;
+        D::gLookupPage[2][c.col] = "KEEP";
+        grid.setTextMatrix(2, c.col, "KEEP");
+        D::gp_FormatRow(2, r, grid);
+        EXPECT_EQ(grid.TextMatrix(2, c.col), c.want);
+        EXPECT_EQ(D::gLookupPage[2][c.col], c.want);
+    }
+    G::gLookupColumns = saved;
+
+    // Picks: the quantity shows whenever the item is on the page; others blank.
+    D::gLookupSelections.push_back({grid.TextMatrix(1, 3), 2.5});
+    D::gp_FormatRow(1, rec, grid);
+    D::gp_FormatRow(2, rec2, grid);
+    EXPECT_EQ(grid.TextMatrix(1, 0), "2.5");
+    EXPECT_EQ(grid.TextMatrix(2, 0), " ");
+    // Stop Search: rows formatted afterwards stay as they were.
+    D::gbLookupStop = true;
+    D::gp_FormatRow(2, rec, grid);
+    EXPECT_EQ(idAt(2), "2");
+    EXPECT_EQ(grid.TextMatrix(2, 3), "      2.0");
+    D::gbLookupStop = false;
+    // Match tests.
+    G::gsLookupSearch = "ab";
+    G::giLookupScanField = 1;
+    LookupRecord m = rec;
+    m.values[1] = "AB12";
+    EXPECT_TRUE(D::gfb_RowMatchesSearch(m));
+    m.values[1] = "XAB";
+    EXPECT_FALSE(D::gfb_RowMatchesSearch(m));
+    D::gbLookupWildcard = true;
+    G::giLookupScanField = -1;
+    G::gsLookupSortField = "Description";
+    m.values[2] = "xABCx";
+    G::gsLookupSearch = "abc";
+    EXPECT_TRUE(D::gfb_RowMatchesSearch(m));
+    m.values[34] = "D";
+    EXPECT_FALSE(D::gfb_RowMatchesSearch(m)) << "deleted";
+}
+
+TEST_P(LookupGrid, SetUpLaysTheGridOut) {
+    D::gLookupSelections.push_back({"x", 1});
+    D::gp_SetUpGrid(grid);
+    EXPECT_EQ(D::gLookupSelections.size(), 1u);
+    EXPECT_EQ(grid.Rows(), 6);
+    EXPECT_EQ(grid.Cols(), 11);
+    EXPECT_EQ(grid.TextMatrix(0, 3), " S/L");
+    EXPECT_EQ(grid.ColWidth(1), 2400);
+    EXPECT_EQ(grid.Width, 800 + 2400 + 1500 + 800 + 1500 + 1200 + 1000 + 0 + 1000 + 1000 + 1100);
+    EXPECT_EQ(grid.CellBackColor(4, 1), 0xFFFFFF);
+    EXPECT_EQ(grid.CellBackColor(5, 1), 0) << "the spare row keeps the grid's colour";
+    EXPECT_EQ(grid.rowCount(), 5);
+    EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), "Description");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LookupGrid, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         zolEngineTest::engineName);
+
+}  // namespace
