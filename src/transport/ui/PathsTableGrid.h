@@ -4,6 +4,8 @@
 // centred.
 #include "transport/rk_Stores_Path.h"
 
+class QDialog;
+class QPushButton;
 class QTableWidget;
 
 class PathsTableGrid : public StorePathsGrid {
@@ -19,3 +21,15 @@ public:
 private:
     QTableWidget* t_;
 };
+
+// The store paths window's controls: the grid above Add, Change, Delete, then Print and
+// Cancel at the right. zolPell and zolFwr show the same window, so it is laid out once;
+// the owner receives the grid's and buttons' keys through its event filter, and Enter on a
+// button never falls through to a default button.
+struct StorePathsControls {
+    QTableWidget* grid = nullptr;
+    QPushButton* edit[3] = {};
+    QPushButton* print = nullptr;
+    QPushButton* exit = nullptr;
+};
+StorePathsControls BuildStorePathsControls(QDialog* owner);

@@ -12,50 +12,22 @@
 #include "transport/ui/frmStoreDefaults_Edit.h"
 
 #include <QDate>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 frmStoreDefaults::frmStoreDefaults(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmStoreDefaults"));
     setWindowTitle(QStringLiteral("Data Paths for Stores"));
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowContextHelpButtonHint);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(12, 12, 12, 12);
-    outer->setSpacing(10);
-    fgrdItems_ = new QTableWidget(this);
-    fgrdItems_->setObjectName(QStringLiteral("fgrdItems"));
-    fgrdItems_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fgrdItems_->setSelectionMode(QAbstractItemView::SingleSelection);
-    fgrdItems_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    fgrdItems_->verticalHeader()->setVisible(false);
+    const StorePathsControls c = BuildStorePathsControls(this);
+    fgrdItems_ = c.grid;
+    for (int i = 0; i < 3; ++i) cmdEdit_[i] = c.edit[i];
+    cmdPrint_ = c.print;
+    cmdExit_ = c.exit;
     fgrdItems_->setAlternatingRowColors(true);
-    fgrdItems_->installEventFilter(this);
-    outer->addWidget(fgrdItems_, 1);
-
-    auto* buttons = new QHBoxLayout;
-    const char* captions[3] = {"&Add", "&Change", "&Delete"};
-    for (int i = 0; i < 3; ++i) {
-        cmdEdit_[i] = new QPushButton(QLatin1String(captions[i]), this);
-        cmdEdit_[i]->setObjectName(QStringLiteral("cmdEdit%1").arg(i));
-        buttons->addWidget(cmdEdit_[i]);
-    }
-    buttons->addStretch(1);
-    cmdPrint_ = new QPushButton(QStringLiteral("F9  Print"), this);
-    cmdPrint_->setObjectName(QStringLiteral("cmdPrint"));
-    cmdExit_ = new QPushButton(QStringLiteral("Esc Cancel"), this);
-    cmdExit_->setObjectName(QStringLiteral("cmdExit"));
-    buttons->addWidget(cmdPrint_);
-    buttons->addWidget(cmdExit_);
-    outer->addLayout(buttons);
-    for (QPushButton* b : {cmdEdit_[0], cmdEdit_[1], cmdEdit_[2], cmdPrint_, cmdExit_}) {
-        b->setAutoDefault(false);
-        b->installEventFilter(this);
-    }
     connect(cmdEdit_[0], &QPushButton::clicked, this, [this] { Add(); });
     connect(cmdEdit_[1], &QPushButton::clicked, this, [this] { Change(); });
     connect(cmdEdit_[2], &QPushButton::clicked, this, [this] { Delete(); });
