@@ -13,12 +13,10 @@
 
 namespace {
 
-class ExchangeRoad : public zolTwoSites {
+// Two sites, the hub (store 1) and store 12, with the hub's departments.
+class RoadSites : public zolTwoSites {
 protected:
-    void setUpSites(bool storeOnPg) {
-        makeSite(hub, "hub", false);
-        makeSite(store, "store", storeOnPg);
-        if (HasFailure()) return;
+    void seedSites() {
         seed(hub, 1, "H");
         seed(store, 12, "N");
         exec(hub, "INSERT INTO Departments (DeptCode, Department, TaxCode, Margin, Discount, Poll, VerifyAge, Spare1, "
@@ -26,6 +24,16 @@ protected:
                   "('100.000.000', 'Groceries', 'Y', 25.5, 'Y', 'Y', 'N', '', '', '', '', -1), "
                   "('200.000.000', 'Hardware', 'N', 40, 'N', 'Y', 'N', 'x', '', '2.5', 'spare two', 1), "
                   "('300.000.000', 'Beer & Wine', 'Y', 30, 'N', 'Y', 'Y', '', '21', '', '', 2)");
+    }
+};
+
+class ExchangeRoad : public RoadSites {
+protected:
+    void setUpSites(bool storeOnPg) {
+        makeSite(hub, "hub", false);
+        makeSite(store, "store", storeOnPg);
+        if (HasFailure()) return;
+        seedSites();
         list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
         list(store, "STORE.TSK", {"SALLRCV"});
     }
@@ -94,14 +102,42 @@ TEST_F(ExchangeRoad, AStoreThatCannotBeReachedLeavesTheZipsAtTheHubAndFailsTheRu
 // The hub's accounts, users and files for store 12, every text with an apostrophe or a
 // Windows-1252 character, through every export of them, PELLHSVR, then the store's
 // SALLRCV and SPICRCV (the receive-all leaves the pictures to their task).
-class WholeRoad : public zolTwoSites {
+class WholeRoad : public RoadSites {
 protected:
+    // The rows of the item kinds, poll flags left out (each side has its own).
+    QStringList itemRows(const Site& s, int storeNumber) {
+        QStringList out;
+        for (const QString& sql :
+             {QString("SELECT InvUID, Store, Quantity FROM InvtQuantity ORDER BY InvUID, Store"),
+              QString("SELECT InvUID, SL, QTY, PRICE, QPTYPE FROM qprice ORDER BY InvUID, QTY"),
+              QString("SELECT SL, UPC, LABEL, InvUID FROM UPC%1 ORDER BY UPC").arg(storeNumber),
+              QString("SELECT Store, Invoice, InvDate, Amount, PaymentDesc, ARCode FROM ConsolidatedSales")})
+            out << read(s, sql);
+        return out;
+    }
     void roundTrip(bool hubOnPg, bool storeOnPg) {
         makeSite(hub, "hub", hubOnPg);
         makeSite(store, "store", storeOnPg);
         if (HasFailure()) return;
-        seed(hub, 1, "H");
-        seed(store, 12, "N");
+        seedSites();
+        // A first run at each site finds nothing to send and makes the site's numbered tables.
+        list(hub, "HUB.TSK", {"HUPCSND TOSTORE=12 FROMSTORE=1"});
+        list(store, "STORE.TSK", {"SINVTSND FROMSTORE=12"});
+        ASSERT_EQ(run(hub, "HUB.TSK"), 0) << output.toStdString();
+        ASSERT_EQ(run(store, "STORE.TSK"), 0) << output.toStdString();
+        exec(hub, "INSERT INTO InvtQuantity (InvUID, Store, Quantity, Poll, Spare) VALUES "
+                  "(77, 12, 5.5, 'Y', ''), (78, 3, 2, 'Y', '')");
+        exec(hub, "INSERT INTO qprice (SL, QTY, PRICE, QPTYPE, InvUID) VALUES "
+                  "('H5', 2, 9, 'A', 5), ('H5', 6, 8, 'A', 5), ('H7', 3, 5, 'A', 7)");
+        exec(hub, QString::fromUtf8("INSERT INTO UPC1 (SL, UPC, LABEL, POLL, InvUID) VALUES "
+                                    "('1001', '0001111', 'Caf\u00e9 \u201clabel\u201d', 'Y', 1001), "
+                                    "('1002', '0002222', 'O''Brien', 'Y', 1002)"));
+        exec(hub, "INSERT INTO ConsolidatedSales (Store, Invoice, InvDate, Amount, PaymentDesc, ARCode, Poll, Spare) "
+                  "VALUES (3, '0000101', '20261215', 25, 'Sale', 'CUST1', 'Y', 'N')");
+        exec(store, "INSERT INTO invt12 (SL, ItemID, Description, RecordNum, Price, Cost, QtyOnHand, QTYINPACK, Poll) "
+                    "VALUES ('100001', 'A1', 'Apples', 1, 1, 0.5, 3, 1, 'N')");
+        const QByteArray priceList = "100001\tCaf\xe9's\t3.5\t4.99\tx\tN\r\n100002\tx\t1\t2\tx\tY\r\n";
+        ASSERT_TRUE(zolTest::writeAll(tmp.file("hubprices.txt"), priceList));
         exec(hub, QString::fromUtf8("INSERT INTO Names (NameID, ARCode, BUSINESS, DISCOUNT, TOTALSALES, BALANCE, STORENUM, "
                                     "POLL, ConsolidatedBalance) VALUES (500, 'C1', 'O''Brien Caf\u00e9 \u20ac', 5, 100, 20, "
                                     "1, 'Y', 30), (501, 'C2', 'Second', 0, 0, 0, 1, 'Y', 0)"));
@@ -127,17 +163,25 @@ protected:
         ASSERT_TRUE(zolTest::writeAll(store.data + "/HKSET9.SDF", "the store's old set"));
 
         list(hub, "HUB.TSK",
-             {"HNAMESND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HVENDSND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HAIDSND TOSTORE=12",
+             {"HDEPTSND TOSTORE=12", "HQTYSND TOSTORE=12", "HQPRCSND TOSTORE=12", "HUPCSND TOSTORE=12 FROMSTORE=1",
+              "HCOSSND TOSTORE=12", "HPRCCSND TOSTORE=12 PRICEFILE=" + tmp.file("hubprices.txt"),
+              "HNAMESND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HVENDSND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HAIDSND TOSTORE=12",
               "HCODESND TOSTORE=12", "HIUCSND TOSTORE=12", "HHOTKSND TOSTORE=12",
               "HPICTURESND TOSTORE=12 DATAPATH=" + tmp.file("hub-pictures"), "HFILESND TOSTORE=12",
               "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
-        list(store, "STORE.TSK", {"SALLRCV", "SPICRCV"});
+        list(store, "STORE.TSK", {"SALLRCV", "SPRCCRCV UPDATEXFR=Y", "SPICRCV"});
         ASSERT_EQ(run(hub, "HUB.TSK"), 0) << output.toStdString()
                                           << zolTest::readAll(hub.data + "/PELLLOG.ZOL").toStdString();
         ASSERT_EQ(run(store, "STORE.TSK"), 0) << output.toStdString()
                                               << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
 
         const QString log = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
+        EXPECT_EQ(departments(store).join('\n').toStdString(), departments(hub).join('\n').toStdString());
+        QStringList carried = itemRows(hub, 1);
+        carried.replaceInStrings("O'Brien", "O Brien");  // the bar-code table's rule blanks a lone apostrophe
+        EXPECT_EQ(itemRows(store, 12), carried) << log.toStdString();
+        EXPECT_EQ(zolTest::readAll(store.data + "/PRCC0012.LST"), priceList);
+        EXPECT_EQ(read(store, "SELECT SL, Cost, Price, Status FROM invt12"), QStringList{"100001|3.5|4.99|D"});
         EXPECT_EQ(read(store, "SELECT NameID, ARCode, BUSINESS, DISCOUNT, TOTALSALES, BALANCE, ConsolidatedBalance, "
                               "STORENUM, POLL FROM Names WHERE NameID > 0 ORDER BY ARCode"),
                   (QStringList{QString::fromUtf8("500|C1|O'Brien Caf\u00e9 \u20ac|5|0|0|0|12|"), "501|C2|Second|0|0|0|0|12|"}))
@@ -159,7 +203,8 @@ protected:
         EXPECT_FALSE(QFile::exists(store.data + "/HKSET9.SDF"));
         EXPECT_EQ(zolTest::readAll(store.data + "/shoes/red.jpg"), "jpeg \xff\xd8");
         EXPECT_EQ(zolTest::readAll(store.data + "/PRICES.TXT"), "O'Brien \x80 prices");
-        for (const char* kind : {"Names Imported", "Name Notes Imported", "Vendors Imported", "Additional Info Definitions Imported",
+        for (const char* kind : {"Departments Imported", "Inventory Qty Imported", "Qty Pricing Imported", "UPC'S Imported",
+                                 "Consolidated Sales Files Imported", "Price Changes Imported", "Names Imported", "Name Notes Imported", "Vendors Imported", "Additional Info Definitions Imported",
                                  "Names Additional Info Imported", "Vendors Additional Info Imported", "Sales Codes Imported",
                                  "Internal Use Codes Imported", "Hot Key Files Imported", "Picture Files Imported",
                                  "User Files Imported"})
