@@ -111,8 +111,20 @@ protected:
              {QString("SELECT InvUID, Store, Quantity FROM InvtQuantity ORDER BY InvUID, Store"),
               QString("SELECT InvUID, SL, QTY, PRICE, QPTYPE FROM qprice ORDER BY InvUID, QTY"),
               QString("SELECT SL, UPC, LABEL, InvUID FROM UPC%1 ORDER BY UPC").arg(storeNumber),
-              QString("SELECT Store, Invoice, InvDate, Amount, PaymentDesc, ARCode FROM ConsolidatedSales")})
+              QString("SELECT Store, Invoice, InvDate, Amount, PaymentDesc, ARCode FROM ConsolidatedSales"),
+              QString("SELECT MixGroupUID, Label, Code, Built, Loyalty, AddlInfo FROM MIXGROUPS ORDER BY MixGroupUID"),
+              QString("SELECT MixGroupLevelUID, MixGroupUID, QtyLevel, DiscountLevel FROM MIXGRPLV ORDER BY MixGroupLevelUID"),
+              QString("SELECT MixItemUID, GroupLabel, Code, MixGroupUID, InvUID FROM MIXItems ORDER BY MixItemUID"),
+              // The store numbers its price levels itself.
+              QString("SELECT SL, Level, Amount, Method, DeptCode FROM PriceLevel ORDER BY SL, Level"),
+              QString("SELECT Store, SL, PriceChange, ChangeType, Invuid, UniqueID FROM PromoPrices ORDER BY UniqueID")})
             out << read(s, sql);
+        // Each engine shows a date and time in its own form: the days are what is compared.
+        for (const QString& row : read(s, "SELECT StartDate, EndDate FROM PromoPrices ORDER BY UniqueID")) {
+            QStringList days = row.split('|');
+            for (QString& d : days) d.truncate(10);
+            out << days.join('|');
+        }
         return out;
     }
     void roundTrip(bool hubOnPg, bool storeOnPg) {
@@ -134,6 +146,17 @@ protected:
                                     "('1002', '0002222', 'O''Brien', 'Y', 1002)"));
         exec(hub, "INSERT INTO ConsolidatedSales (Store, Invoice, InvDate, Amount, PaymentDesc, ARCode, Poll, Spare) "
                   "VALUES (3, '0000101', '20261215', 25, 'Sale', 'CUST1', 'Y', 'N')");
+        exec(hub, QString::fromUtf8("INSERT INTO MIXGROUPS (MixGroupUID, Label, Code, Built, Spare, Loyalty, AddlInfo) VALUES "
+                                    "(3, 'Three', 'H3', 0, '', 'N', ''), (9, 'Caf\u00e9 nine', 'H9', 0, '', 'Y', 'extra')"));
+        exec(hub, "INSERT INTO MIXGRPLV (MixGroupLevelUID, MixGroupUID, QtyLevel, DiscountLevel, ChangeBy) VALUES "
+                  "(1, 3, 2, 0.5, 'P'), (2, 9, 4, 1.25, 'A')");
+        exec(hub, "INSERT INTO MIXItems (MixItemUID, GroupLabel, Code, MixGroupUID, InvUID) VALUES (1, 'Three', 'H3', 3, 101)");
+        exec(hub, "INSERT INTO PriceLevel (SL, Level, Amount, Method, DeptCode, Vendor, AllItems, Status, UniqueID, "
+                  "ChangeDate, Updated) VALUES ('L1', 'A', 1.5, 1, '100.000.000', '', 'N', ' ', 7, '20261201', 'Y'), "
+                  "('L2', 'B', 2.5, 2, '', 'ACME', 'N', ' ', 8, '20261201', 'Y')");
+        exec(hub, "INSERT INTO PromoPrices (Store, SL, Dept, StartDate, EndDate, ChangeDate, PriceChange, ChangeType, Poll, "
+                  "GroupID, Invuid, UniqueID) VALUES (12, 'P1', '', '2026-12-01 00:00:00', '2099-12-31 00:00:00', "
+                  "'2026-12-01 00:00:00', 1.5, 1, 'Y', 0, 5, 31)");
         exec(store, "INSERT INTO invt12 (SL, ItemID, Description, RecordNum, Price, Cost, QtyOnHand, QTYINPACK, Poll) "
                     "VALUES ('100001', 'A1', 'Apples', 1, 1, 0.5, 3, 1, 'N')");
         const QByteArray priceList = "100001\tCaf\xe9's\t3.5\t4.99\tx\tN\r\n100002\tx\t1\t2\tx\tY\r\n";
@@ -164,7 +187,8 @@ protected:
 
         list(hub, "HUB.TSK",
              {"HDEPTSND TOSTORE=12", "HQTYSND TOSTORE=12", "HQPRCSND TOSTORE=12", "HUPCSND TOSTORE=12 FROMSTORE=1",
-              "HCOSSND TOSTORE=12", "HPRCCSND TOSTORE=12 PRICEFILE=" + tmp.file("hubprices.txt"),
+              "HCOSSND TOSTORE=12", "HMIXMSND TOSTORE=12", "HPRLCSND TOSTORE=12", "HPPRCSND TOSTORE=12",
+              "HPRCCSND TOSTORE=12 PRICEFILE=" + tmp.file("hubprices.txt"),
               "HNAMESND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HVENDSND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HAIDSND TOSTORE=12",
               "HCODESND TOSTORE=12", "HIUCSND TOSTORE=12", "HHOTKSND TOSTORE=12",
               "HPICTURESND TOSTORE=12 DATAPATH=" + tmp.file("hub-pictures"), "HFILESND TOSTORE=12",
@@ -204,7 +228,8 @@ protected:
         EXPECT_EQ(zolTest::readAll(store.data + "/shoes/red.jpg"), "jpeg \xff\xd8");
         EXPECT_EQ(zolTest::readAll(store.data + "/PRICES.TXT"), "O'Brien \x80 prices");
         for (const char* kind : {"Departments Imported", "Inventory Qty Imported", "Qty Pricing Imported", "UPC'S Imported",
-                                 "Consolidated Sales Files Imported", "Price Changes Imported", "Names Imported", "Name Notes Imported", "Vendors Imported", "Additional Info Definitions Imported",
+                                 "Consolidated Sales Files Imported", "MixMatchGroup Imported", "MixMatchItem Imported",
+                                 "Price Level Imported", "Promo Pricing Imported", "Price Changes Imported", "Names Imported", "Name Notes Imported", "Vendors Imported", "Additional Info Definitions Imported",
                                  "Names Additional Info Imported", "Vendors Additional Info Imported", "Sales Codes Imported",
                                  "Internal Use Codes Imported", "Hot Key Files Imported", "Picture Files Imported",
                                  "User Files Imported"})
