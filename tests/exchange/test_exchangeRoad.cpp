@@ -34,7 +34,7 @@ protected:
         makeSite(store, "store", storeOnPg);
         if (HasFailure()) return;
         seedSites();
-        list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
+        list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "HINVTSND TOSTORE=12 FROMSTORE=1", "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
         list(store, "STORE.TSK", {"SALLRCV"});
     }
 
@@ -85,7 +85,7 @@ TEST_F(ExchangeRoad, AStoreOnPostgreSqlReceivesTheSameRows) {
 TEST_F(ExchangeRoad, AStoreThatCannotBeReachedLeavesTheZipsAtTheHubAndFailsTheRun) {
     setUpSites(false);
     ASSERT_FALSE(HasFailure());
-    list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHSVR TOSTORE=12 IMPORTPATH=" + tmp.file("offline/store")});
+    list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "HINVTSND TOSTORE=12 FROMSTORE=1", "PELLHSVR TOSTORE=12 IMPORTPATH=" + tmp.file("offline/store")});
     EXPECT_EQ(run(hub, "HUB.TSK"), 1) << output.toStdString();
     const QStringList zips = QDir(hub.data).entryList({"HBDP*0012.ZIP"}, QDir::Files);
     EXPECT_EQ(zips.size(), 1);
@@ -133,7 +133,7 @@ protected:
         if (HasFailure()) return;
         seedSites();
         // A first run at each site finds nothing to send and makes the site's numbered tables.
-        list(hub, "HUB.TSK", {"HUPCSND TOSTORE=12 FROMSTORE=1"});
+        list(hub, "HUB.TSK", {"HUPCSND TOSTORE=12 FROMSTORE=1", "HINVTSND TOSTORE=12 FROMSTORE=1"});
         list(store, "STORE.TSK", {"SINVTSND FROMSTORE=12"});
         ASSERT_EQ(run(hub, "HUB.TSK"), 0) << output.toStdString();
         ASSERT_EQ(run(store, "STORE.TSK"), 0) << output.toStdString();
@@ -157,6 +157,8 @@ protected:
         exec(hub, "INSERT INTO PromoPrices (Store, SL, Dept, StartDate, EndDate, ChangeDate, PriceChange, ChangeType, Poll, "
                   "GroupID, Invuid, UniqueID) VALUES (12, 'P1', '', '2026-12-01 00:00:00', '2099-12-31 00:00:00', "
                   "'2026-12-01 00:00:00', 1.5, 1, 'Y', 0, 5, 31)");
+        exec(hub, QString::fromUtf8("INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, "
+                                    "Poll) VALUES ('200001', 'B1', 'O''Brien caf\u00e9 \u20ac', 21, 2.5, 4, 1, 'Y')"));
         exec(store, "INSERT INTO invt12 (SL, ItemID, Description, RecordNum, Price, Cost, QtyOnHand, QTYINPACK, Poll) "
                     "VALUES ('100001', 'A1', 'Apples', 1, 1, 0.5, 3, 1, 'N')");
         const QByteArray priceList = "100001\tCaf\xe9's\t3.5\t4.99\tx\tN\r\n100002\tx\t1\t2\tx\tY\r\n";
@@ -186,7 +188,7 @@ protected:
         ASSERT_TRUE(zolTest::writeAll(store.data + "/HKSET9.SDF", "the store's old set"));
 
         list(hub, "HUB.TSK",
-             {"HDEPTSND TOSTORE=12", "HQTYSND TOSTORE=12", "HQPRCSND TOSTORE=12", "HUPCSND TOSTORE=12 FROMSTORE=1",
+             {"HDEPTSND TOSTORE=12", "HINVTSND TOSTORE=12 FROMSTORE=1", "HQTYSND TOSTORE=12", "HQPRCSND TOSTORE=12", "HUPCSND TOSTORE=12 FROMSTORE=1",
               "HCOSSND TOSTORE=12", "HMIXMSND TOSTORE=12", "HPRLCSND TOSTORE=12", "HPPRCSND TOSTORE=12",
               "HPRCCSND TOSTORE=12 PRICEFILE=" + tmp.file("hubprices.txt"),
               "HNAMESND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HVENDSND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HAIDSND TOSTORE=12",
@@ -204,8 +206,10 @@ protected:
         QStringList carried = itemRows(hub, 1);
         carried.replaceInStrings("O'Brien", "O Brien");  // the bar-code table's rule blanks a lone apostrophe
         EXPECT_EQ(itemRows(store, 12), carried) << log.toStdString();
+        EXPECT_EQ(read(store, "SELECT SL, ItemID, Description, RecordNum, Price FROM invt12 WHERE SL = '200001'"),
+                  read(hub, "SELECT SL, ItemID, Description, RecordNum, Price FROM invt1 WHERE SL = '200001'"));
         EXPECT_EQ(zolTest::readAll(store.data + "/PRCC0012.LST"), priceList);
-        EXPECT_EQ(read(store, "SELECT SL, Cost, Price, Status FROM invt12"), QStringList{"100001|3.5|4.99|D"});
+        EXPECT_EQ(read(store, "SELECT SL, Cost, Price, Status FROM invt12 WHERE SL = '100001'"), QStringList{"100001|3.5|4.99|D"});
         EXPECT_EQ(read(store, "SELECT NameID, ARCode, BUSINESS, DISCOUNT, TOTALSALES, BALANCE, ConsolidatedBalance, "
                               "STORENUM, POLL FROM Names WHERE NameID > 0 ORDER BY ARCode"),
                   (QStringList{QString::fromUtf8("500|C1|O'Brien Caf\u00e9 \u20ac|5|0|0|0|12|"), "501|C2|Second|0|0|0|0|12|"}))
@@ -227,7 +231,7 @@ protected:
         EXPECT_FALSE(QFile::exists(store.data + "/HKSET9.SDF"));
         EXPECT_EQ(zolTest::readAll(store.data + "/shoes/red.jpg"), "jpeg \xff\xd8");
         EXPECT_EQ(zolTest::readAll(store.data + "/PRICES.TXT"), "O'Brien \x80 prices");
-        for (const char* kind : {"Departments Imported", "Inventory Qty Imported", "Qty Pricing Imported", "UPC'S Imported",
+        for (const char* kind : {"Departments Imported", "Inventory Imported", "Inventory Qty Imported", "Qty Pricing Imported", "UPC'S Imported",
                                  "Consolidated Sales Files Imported", "MixMatchGroup Imported", "MixMatchItem Imported",
                                  "Price Level Imported", "Promo Pricing Imported", "Price Changes Imported", "Names Imported", "Name Notes Imported", "Vendors Imported", "Additional Info Definitions Imported",
                                  "Names Additional Info Imported", "Vendors Additional Info Imported", "Sales Codes Imported",
