@@ -237,7 +237,7 @@ std::map<std::string, Result> run(int items, const QString& folder) {
     const std::string id = itemIdOf(items / 3).left(7).toStdString();
     out["search Item ID"] = {search(2, "ItemID", QString::fromStdString(id)),
                              median(runs, {}, [&] {
-                                 raw.page(bindText(raw.stmt(cols + " AND ltrim(ItemID) >= ? ORDER BY ltrim(ItemID), rowid" + limit), id));
+                                 raw.page(bindText(raw.stmt(cols + " AND ltrim(ItemID) COLLATE NOCASE >= ? ORDER BY ltrim(ItemID) COLLATE NOCASE, rowid" + limit), id));
                              })};
     out["search description"] = {search(3, "Description", QStringLiteral("MALLET 5")),
                                  median(runs, {}, [&] {

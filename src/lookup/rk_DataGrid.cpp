@@ -934,6 +934,9 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     if (row >= 0 && row < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[row] = record;
     QString sl;  // the row's stock number, from its S/L column
     const auto field = [&](const LookupColumn& col) { return fieldText(record.values.value(col.FieldNo)); };
+    // The window is let breathe once per row that read store quantities: a Stop Search
+    // is looked at only between rows, so a yield per cell bought nothing.
+    bool yieldAfterRow = false;
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
         const LookupColumn& col = G::gLookupColumns[c];
         QString cell = gLookupPage.value(row).value(c);
@@ -960,10 +963,16 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
                 const bool other = c == G::giLookupOtherStoreQtyCol;
                 const QString& store = (other == destIsHere) ? fwrGlobal::gsSourceStore : fwrGlobal::gsDestinationStore;
                 loadItem(record);
-                cell = fwrGlobal::QtyOnHandText(fwrGlobal::QtyOnHandAtStore(sl, static_cast<qint16>(rk_Conv::Val(store))))
-                           .trimmed();
+                const qint16 at = static_cast<qint16>(rk_Conv::Val(store));
+                // S/L is the item table's unique key: when the row's S/L is its own, the row's
+                // record is the item a read by S/L would find, so it is not read again.
+                const auto& item = zolDBRK_Inventory::gInventoryRec;
+                const QVariant qty = rk_Conv::RTrim(sl) == rk_Conv::RTrim(item.SL)
+                                         ? fwrGlobal::QtyOnHandOfItem(item.RecordNum, at)
+                                         : fwrGlobal::QtyOnHandAtStore(sl, at);
+                cell = fwrGlobal::QtyOnHandText(qty).trimmed();
                 setCell(row, c, cell, grid);
-                yield();
+                yieldAfterRow = true;
                 continue;
             }
             QString t = field(col);
@@ -974,6 +983,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
         }
         setCell(row, c, cell, grid);
     }
+    if (yieldAfterRow) yield();
     if (G::giLookupFirstCol == 1 && gLookupSelections.size() > 1) {
         QString qty = QStringLiteral(" ");
         const QString shownSL = gLookupPage.value(row).value(G::giLookupSLCol);

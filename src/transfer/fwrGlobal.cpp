@@ -33,9 +33,14 @@ qint64 CustomerBalance() { return 0; }
 
 QVariant QtyOnHandAtStore(const QString& sl, qint16 store) {
     if (store == zolDBRK_Common::gCommonRec.StoreNumber) return QVariant(zolDBRK_Inventory::gInventoryRec.QtyOnHand);
+    return QtyOnHandOfItem(zolDBRK_Inventory::ReadBySL(sl, false), store);
+}
+
+QVariant QtyOnHandOfItem(qint32 invUID, qint16 store) {
+    if (store == zolDBRK_Common::gCommonRec.StoreNumber) return QVariant(zolDBRK_Inventory::gInventoryRec.QtyOnHand);
     auto& q = zolDBRK_InvtQuantity::gInvtQuantityRec;
     q.Store = store;
-    q.InvUID = zolDBRK_Inventory::ReadBySL(sl, false);
+    q.InvUID = invUID;
     bool found = false;
     try {
         found = ZolDBRK_MSDE::DBOperation(fwrDBRK_Interface::fwrInvtQuantity, opGetEqual, 0);

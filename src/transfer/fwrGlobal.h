@@ -45,6 +45,9 @@ qint64 CustomerBalance();
 // stored SL (loaded into gInventoryRec), then its InvtQuantity row (slot 2): the Quantity
 // as a double; an invalid QVariant (Empty) when the row is missing.
 QVariant QtyOnHandAtStore(const QString& sl, qint16 store);
+// The same for an item whose record number is known (its record already in
+// gInventoryRec): another store's row is read without finding the item again.
+QVariant QtyOnHandOfItem(qint32 invUID, qint16 store);
 // The quantity as a cell shows it: Str's form trimmed (a float in single precision), ""
 // for Empty.
 QString QtyOnHandText(const QVariant& qty);
