@@ -39,6 +39,8 @@ bool gbLookupUnloading = false;
 bool gbLookupSelectMode = false;
 QString gsLookupResult;
 QString gsLookupVendor;
+QString gsLookupDept, gsLookupSLFrom, gsLookupSLTo;
+bool gbLookupSortBySL = false;
 
 int giLookupDescriptionCol = 0, giLookupSubDescCol = 0, giLookupSLCol = 0, giLookupItemIDCol = 0, giLookupUPCCol = 0,
     giLookupDeptCodeCol = 0, giLookupDeptNameCol = 0, giLookupOnOrderCol = 0, giLookupThisStoreQtyCol = 0,
@@ -455,6 +457,10 @@ void reset() {
     gbLookupUnloading = gbLookupSelectMode = false;
     gsLookupResult.clear();
     gsLookupVendor.clear();
+    gsLookupDept.clear();
+    gsLookupSLFrom.clear();
+    gsLookupSLTo.clear();
+    gbLookupSortBySL = false;
     giLookupDescriptionCol = giLookupSubDescCol = giLookupSLCol = giLookupItemIDCol = giLookupUPCCol = 0;
     giLookupDeptCodeCol = giLookupDeptNameCol = giLookupOnOrderCol = giLookupThisStoreQtyCol = 0;
     giLookupOtherStoreQtyCol = giLookupVendorCol = giLookupPriceCol = giLookupUIDCol = 0;

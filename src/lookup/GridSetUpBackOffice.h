@@ -52,6 +52,9 @@ extern bool gbLookupUnloading;
 extern bool gbLookupSelectMode;
 extern QString gsLookupResult;
 extern QString gsLookupVendor;     // the selection criteria's vendor
+// The selection criteria's other filters: department, S/L range (stored form), S/L order.
+extern QString gsLookupDept, gsLookupSLFrom, gsLookupSLTo;
+extern bool gbLookupSortBySL;
 
 // Column positions (grid columns) of the item layout; 0 where the layout has none.
 extern int giLookupDescriptionCol, giLookupSubDescCol, giLookupSLCol, giLookupItemIDCol, giLookupUPCCol,
