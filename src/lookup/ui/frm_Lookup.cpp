@@ -487,6 +487,10 @@ void frm_Lookup::acceptRow() {
 }
 
 void frm_Lookup::reject() {
+    if (titleBarClose_) {
+        QDialog::reject();
+        return;
+    }
     D::gsLookupOrderBy.clear();
     D::gbLookupClosing = true;
     G::gsLookupResult.clear();
@@ -506,7 +510,10 @@ void frm_Lookup::closeEvent(QCloseEvent* event) {
     }
     D::giLookupRow = 0;
     D::gbLookupClosing = false;
+    // Nothing is asked and nothing emptied: the dialog's own close would cancel.
+    titleBarClose_ = true;
     QDialog::closeEvent(event);
+    titleBarClose_ = false;
 }
 
 bool frm_Lookup::keyDown(QKeyEvent* e) {

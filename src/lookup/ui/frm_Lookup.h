@@ -111,6 +111,7 @@ private:
     bool inLayout_ = false;
     bool settingText_ = false;
     bool leaving_ = false;
+    bool titleBarClose_ = false;
     QString msTypeAhead;
     int miEditRow = 0;
     int sortCol_ = -1;
