@@ -10,6 +10,7 @@
 #include "transfer/fwrGlobal.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -96,32 +97,42 @@ bool gfb_QtyRows(const QtyWalk& w, std::vector<Row>& rows, const StopCheck& stop
                       .arg(tableName(F::fwrInventory));
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + keyColumns(w.keyNo).join(QStringLiteral(", ")) + QStringLiteral(", RecordNum");
+    const int total = M::CountRows(F::fwrInventory);
+    // Read whole before the quantity reads: a connection runs one statement at a time.
     QSqlQuery q(M::goConnection());
-    q.setForwardOnly(true);
     q.prepare(sql);
     for (const QVariant& p : params) q.addBindValue(p);
-    if (!q.exec()) return false;
-    const int total = M::CountRows(F::fwrInventory);
+    if (!q.exec()) {
+        qWarning("%s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    std::vector<QVector<QVariant>> items;
+    while (q.next()) {
+        QVector<QVariant> v;
+        for (int i = 0; i < 9; ++i) v << q.value(i);
+        items.push_back(std::move(v));
+    }
+    q.finish();
     const bool filtered = !w.dept.isEmpty() || !w.vendor.isEmpty();
     int examined = 0;
     const QString end = w.end.trimmed().isEmpty() ? QString() : rangeValue(w, w.end);
     const QString start = w.start.trimmed().isEmpty() ? QString() : rangeValue(w, w.start);
-    while (q.next()) {
+    for (const QVector<QVariant>& v : items) {
         if (stop && stop()) return false;
         if (!w.dept.isEmpty() &&
-            q.value(3).toString().trimmed().left(3).compare(w.dept.left(3), Qt::CaseInsensitive) != 0)
+            v.value(3).toString().trimmed().left(3).compare(w.dept.left(3), Qt::CaseInsensitive) != 0)
             break;
         ++examined;
         if (progress && examined % 10 == 0) progress(examined, total);
-        if (q.value(5).toString().trimmed() > QString() ||
-            q.value(6).toString().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
+        if (v.value(5).toString().trimmed() > QString() ||
+            v.value(6).toString().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0)
             continue;
-        const qint32 rn = q.value(8).toInt();
-        const double own = static_cast<float>(q.value(7).toDouble());
+        const qint32 rn = v.value(8).toInt();
+        const double own = static_cast<float>(v.value(7).toDouble());
         const double source = qtyAt(w.sourceStore, rn, own);
         if (source <= 0 && !w.showZero) continue;
         const double destination = qtyAt(w.destinationStore, rn, own);
-        QString key = q.value(w.keyField == 0 ? 0 : 1).toString();
+        QString key = v.value(w.keyField == 0 ? 0 : 1).toString();
         if (w.slKind) key = key.left(8).rightJustified(8, QLatin1Char(' '));
         else key = key.trimmed();
         if (!end.isEmpty()) {
@@ -129,12 +140,12 @@ bool gfb_QtyRows(const QtyWalk& w, std::vector<Row>& rows, const StopCheck& stop
         } else if (!start.isEmpty() && key.compare(start, Qt::CaseInsensitive) != 0) {
             break;
         }
-        QString sl = q.value(0).toString();
+        QString sl = v.value(0).toString();
         if (sl.size() < 8) sl = sl.rightJustified(8, QLatin1Char(' '));
-        QString itemId = q.value(1).toString();
-        while (itemId.startsWith(QLatin1Char(' '))) itemId.remove(0, 1);
-        rows.push_back({rk_Conv::NumText(source), rk_Conv::NumText(destination), zolFormats::gfs_FormatSL(sl), itemId,
-                        q.value(2).toString(), q.value(3).toString()});
+        // Texts are shown without their padding, which one engine keeps and another drops.
+        rows.push_back({rk_Conv::NumText(source), rk_Conv::NumText(destination), zolFormats::gfs_FormatSL(sl),
+                        v.value(1).toString().trimmed(), rk_Conv::RTrim(v.value(2).toString()),
+                        rk_Conv::RTrim(v.value(3).toString())});
         if (examined % 10 == 0) QCoreApplication::processEvents();
     }
     if (examined == 0 && filtered) {

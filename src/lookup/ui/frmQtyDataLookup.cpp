@@ -393,8 +393,7 @@ bool frmQtyDataLookup::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Enter:
         if (busy) return true;
         if (editor_->isVisible()) {
-            commitEditor();
-            grid_->setFocus();
+            if (commitEditor()) grid_->setFocus();
             return true;
         }
         if (grid_->currentColumn() == 0 && grid_->currentRow() >= 0) {
