@@ -155,4 +155,112 @@ bool gfb_QtyRows(const QtyWalk& w, std::vector<Row>& rows, const StopCheck& stop
     return !rows.empty();
 }
 
+namespace {
+// Runs a statement with bound values and keeps every row (each value as text).
+bool select(const QString& sql, const QVariantList& params, std::vector<QVector<QVariant>>& out) {
+    out.clear();
+    QSqlQuery q(M::goConnection());
+    q.prepare(sql);
+    for (const QVariant& p : params) q.addBindValue(p);
+    if (!q.exec()) {
+        qWarning("%s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    while (q.next()) {
+        QVector<QVariant> v;
+        for (int i = 0; i < q.record().count(); ++i) v << q.value(i);
+        out.push_back(std::move(v));
+    }
+    return true;
+}
+QString text(const QVariant& v) { return v.toString().trimmed(); }
+QString money(const QVariant& v, const char* mask) {
+    return rk_Conv::Format(v.toDouble(), QString::fromLatin1(mask));
+}
+}  // namespace
+
+bool gfb_DepartmentRows(std::vector<Row>& rows) {
+    rows.clear();
+    std::vector<QVector<QVariant>> r;
+    if (!select(QStringLiteral("SELECT DeptCode, Department FROM %1 ORDER BY DeptCode").arg(tableName(F::fwrDept)), {}, r))
+        return false;
+    for (const auto& v : r) rows.push_back({text(v[0]), text(v[1])});
+    return true;
+}
+
+bool gfb_VendorRows(bool byBusiness, std::vector<Row>& rows) {
+    rows.clear();
+    std::vector<QVector<QVariant>> r;
+    const QString order = byBusiness ? QStringLiteral("BUSINESS, LASTNAME, VENDCODE") : QStringLiteral("VENDCODE");
+    if (!select(QStringLiteral("SELECT BUSINESS, VENDCODE, LASTNAME, FIRSTNAME FROM %1 ORDER BY %2")
+                    .arg(tableName(F::fwrVendors), order),
+                {}, r))
+        return false;
+    for (const auto& v : r) rows.push_back({text(v[0]), text(v[1]), text(v[2]), text(v[3])});
+    return true;
+}
+
+bool gfb_AlternateVendorRows(qint32 recordNum, std::vector<Row>& rows) {
+    rows.clear();
+    std::vector<QVector<QVariant>> r;
+    if (!select(QStringLiteral("SELECT v.BUSINESS, iv.APCode, iv.ItemID, iv.Cost FROM %1 iv LEFT JOIN %2 v ON "
+                               "v.VENDCODE = iv.APCode WHERE iv.RecordNum = ? ORDER BY iv.APCode")
+                    .arg(tableName(F::fwrInventoryVendors), tableName(F::fwrVendors)),
+                {recordNum}, r))
+        return false;
+    for (const auto& v : r) rows.push_back({text(v[0]), text(v[1]), text(v[2]), money(v[3], "0.00")});
+    return true;
+}
+
+bool gfb_VendorItemRows(const QString& vendor, std::vector<Row>& rows) {
+    rows.clear();
+    std::vector<QVector<QVariant>> r;
+    if (!select(QStringLiteral("SELECT i.Description, i.SL, iv.ItemID, i.SubDescription, i.DeptCode, i.QtyOnHand, "
+                               "iv.Cost, iv.RecordNum FROM %1 iv LEFT JOIN %2 i ON i.RecordNum = iv.RecordNum "
+                               "WHERE iv.APCode = ? ORDER BY iv.ItemID, iv.RecordNum")
+                    .arg(tableName(F::fwrInventoryVendors), tableName(F::fwrInventory)),
+                {vendor.trimmed()}, r))
+        return false;
+    if (r.empty()) {
+        rk_Prompt::show(QStringLiteral("No matching Items found"));
+        return false;
+    }
+    for (const auto& v : r)
+        rows.push_back({text(v[0]), text(v[1]), rk_Conv::RTrim(v[2].toString()), rk_Conv::RTrim(v[3].toString()),
+                        rk_Conv::RTrim(v[4].toString()), money(v[5], "0.00"), money(v[6], "0.00"),
+                        QString::number(v[7].toLongLong())});
+    return true;
+}
+
+bool gfb_ItemRows(const QString& vendor, std::vector<Row>& rows) {
+    rows.clear();
+    const QString t5 = tableName(F::fwrInventory), t6 = tableName(F::fwrUpc);
+    QString sql = QStringLiteral("SELECT %1.Description, %1.QtyOnHand, %1.OnOrder, %1.ItemID, %1.SL, %1.SubDescription, "
+                                 "%2.UPC, %1.VendorCode, %1.Cost, %1.RecordNum FROM %1 LEFT JOIN %2 ON %1.RecordNum = "
+                                 "%2.InvUID WHERE (%1.NonDecrement IS NULL OR %1.NonDecrement <> 'Y') AND (%1.Kit IS "
+                                 "NULL OR %1.Kit <> 'Y') AND (%1.Status IS NULL OR %1.Status = ' ' OR %1.Status = '') "
+                                 "AND (%1.SubDescription IS NULL OR %1.SubDescription <> 'MATRIX ROOT')")
+                      .arg(t5, t6);
+    QVariantList params;
+    const QString v = vendor.trimmed();
+    if (!v.isEmpty() && v.compare(QLatin1String("OPEN"), Qt::CaseInsensitive) != 0 && vendor != QLatin1String("Manual")) {
+        sql += QStringLiteral(" AND %1.VendorCode = ?").arg(t5);
+        params << v;
+    }
+    sql += QStringLiteral(" ORDER BY %1.ItemID, %1.RecordNum").arg(t5);
+    std::vector<QVector<QVariant>> r;
+    if (!select(sql, params, r)) return false;
+    for (const auto& x : r) {
+        QString upc = text(x[6]);
+        upc = upc.startsWith(QLatin1Char('D'), Qt::CaseInsensitive) ? QString() : QStringLiteral(" ") + upc;
+        QString sl = x[4].toString();
+        if (sl.size() < 8) sl = sl.rightJustified(8, QLatin1Char(' '));
+        rows.push_back({QStringLiteral(" ") + text(x[0]), rk_Conv::NumText(static_cast<float>(x[1].toDouble())),
+                        QString::number(x[2].toInt()), text(x[3]), rk_Conv::LTrim(zolFormats::gfs_FormatSL(sl)),
+                        QStringLiteral(" ") + text(x[5]), upc, QStringLiteral(" ") + text(x[7]), money(x[8], "#.00"),
+                        QString::number(x[9].toLongLong())});
+    }
+    return true;
+}
+
 }  // namespace DataLookupFill

@@ -5,6 +5,7 @@
 #include "common/ui/rk_FGrid.h"
 #include "lookup/DataLookupFill.h"
 #include "lookup/GridSetUpBackOffice.h"
+#include "lookup/ui/DataLookupCells.h"
 #include "transfer/fwrGlobal.h"
 
 #include <QApplication>
@@ -31,19 +32,8 @@ frmQtyDataLookup::PickHandler& pickHandler() {
 constexpr int kTwipsPerPixel = 15;
 const QString kOverOnHand = QStringLiteral("Quantity to be transfered is more than quantity on hand.\r\n"
                                            "             Confirm Quantity Ordered");
-QString cellText(const QTableWidget* g, int row, int col) {
-    const QTableWidgetItem* i = g->item(row, col);
-    return i ? i->text() : QString();
-}
-void setCell(QTableWidget* g, int row, int col, const QString& text) {
-    QTableWidgetItem* i = g->item(row, col);
-    if (!i) {
-        i = new QTableWidgetItem;
-        i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-        g->setItem(row, col, i);
-    }
-    i->setText(text);
-}
+QString cellText(const QTableWidget* g, int row, int col) { return DataLookupCells::text(g, row, col); }
+void setCell(QTableWidget* g, int row, int col, const QString& text) { DataLookupCells::setText(g, row, col, text); }
 }  // namespace
 
 void frmQtyDataLookup::gp_SetPickHandler(PickHandler handler) { pickHandler() = std::move(handler); }
@@ -235,10 +225,7 @@ void frmQtyDataLookup::cellClicked(int row, int col) {
     grid_->setCurrentCell(row, 0);
     editor_->setGeometry(grid_->visualItemRect(grid_->item(row, 0)));
     QString text = cellText(grid_, row, 0);
-    if (text.trimmed().isEmpty()) {
-        qint32 q = rk_Conv::CLng(G::gfd_ProposedQuantity(sl));
-        text = QString::number(q > 0 ? q : 1);
-    }
+    if (text.trimmed().isEmpty()) text = DataLookupCells::wholeProposal(sl);
     editor_->setText(text);
     editor_->show();
     editor_->selectAll();
@@ -249,9 +236,9 @@ bool frmQtyDataLookup::commitEditor() {
     if (!editor_->isVisible() || committing_) return true;
     committing_ = true;
     double value = 0;
-    bool ok = G::gfb_ValidQuantity(editor_->text(), &value);
+    QString shown;
+    bool ok = DataLookupCells::commitText(editor_->text(), &shown, &value);
     if (!ok) {
-        rk_Prompt::show(G::kQtyRefusedText);
         editor_->setFocus();
     } else if (value > rk_Conv::ValOrZero(cellText(grid_, editRow_, 1))) {
         if (rk_Prompt::show(kOverOnHand, {}, rk_Prompt::Icon::None, rk_Prompt::Buttons::OKCancel) ==
