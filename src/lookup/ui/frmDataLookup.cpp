@@ -209,6 +209,11 @@ void frmDataLookup::showEvent(QShowEvent* event) {
     if (rk_FGrid::gfl_TotalColWidth(grid_) > 100) rk_FGrid::gp_FitColumnsToWidth(grid_);
 }
 
+void frmDataLookup::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (mbFilled && rk_FGrid::gfl_TotalColWidth(grid_) > 100) rk_FGrid::gp_FitColumnsToWidth(grid_);
+}
+
 bool frmDataLookup::fill() {
     std::vector<DataLookupFill::Row> rows;
     int at = 0;  // the grid column of a row's first value
