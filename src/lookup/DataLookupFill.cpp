@@ -47,6 +47,28 @@ QStringList keyColumns(int keyNo) {
     }
 }
 
+// Runs a statement with bound values and keeps every row (each value as text).
+bool select(const QString& sql, const QVariantList& params, std::vector<QVector<QVariant>>& out) {
+    out.clear();
+    QSqlQuery q(M::goConnection());
+    q.prepare(sql);
+    for (const QVariant& p : params) q.addBindValue(p);
+    if (!q.exec()) {
+        qWarning("%s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    while (q.next()) {
+        QVector<QVariant> v;
+        for (int i = 0; i < q.record().count(); ++i) v << q.value(i);
+        out.push_back(std::move(v));
+    }
+    return true;
+}
+QString text(const QVariant& v) { return v.toString().trimmed(); }
+QString money(const QVariant& v, const char* mask) {
+    return rk_Conv::Format(v.toDouble(), QString::fromLatin1(mask));
+}
+
 QString rangeValue(const QtyWalk& w, const QString& v) {
     if (!w.slKind) return v.trimmed();
     return v.left(8).rightJustified(8, QLatin1Char(' '));
@@ -99,20 +121,8 @@ bool gfb_QtyRows(const QtyWalk& w, std::vector<Row>& rows, const StopCheck& stop
     sql += QStringLiteral(" ORDER BY ") + keyColumns(w.keyNo).join(QStringLiteral(", ")) + QStringLiteral(", RecordNum");
     const int total = M::CountRows(F::fwrInventory);
     // Read whole before the quantity reads: a connection runs one statement at a time.
-    QSqlQuery q(M::goConnection());
-    q.prepare(sql);
-    for (const QVariant& p : params) q.addBindValue(p);
-    if (!q.exec()) {
-        qWarning("%s", qPrintable(q.lastError().text()));
-        return false;
-    }
     std::vector<QVector<QVariant>> items;
-    while (q.next()) {
-        QVector<QVariant> v;
-        for (int i = 0; i < 9; ++i) v << q.value(i);
-        items.push_back(std::move(v));
-    }
-    q.finish();
+    if (!select(sql, params, items)) return false;
     const bool filtered = !w.dept.isEmpty() || !w.vendor.isEmpty();
     int examined = 0;
     const QString end = w.end.trimmed().isEmpty() ? QString() : rangeValue(w, w.end);
@@ -155,29 +165,6 @@ bool gfb_QtyRows(const QtyWalk& w, std::vector<Row>& rows, const StopCheck& stop
     return !rows.empty();
 }
 
-namespace {
-// Runs a statement with bound values and keeps every row (each value as text).
-bool select(const QString& sql, const QVariantList& params, std::vector<QVector<QVariant>>& out) {
-    out.clear();
-    QSqlQuery q(M::goConnection());
-    q.prepare(sql);
-    for (const QVariant& p : params) q.addBindValue(p);
-    if (!q.exec()) {
-        qWarning("%s", qPrintable(q.lastError().text()));
-        return false;
-    }
-    while (q.next()) {
-        QVector<QVariant> v;
-        for (int i = 0; i < q.record().count(); ++i) v << q.value(i);
-        out.push_back(std::move(v));
-    }
-    return true;
-}
-QString text(const QVariant& v) { return v.toString().trimmed(); }
-QString money(const QVariant& v, const char* mask) {
-    return rk_Conv::Format(v.toDouble(), QString::fromLatin1(mask));
-}
-}  // namespace
 
 bool gfb_DepartmentRows(std::vector<Row>& rows) {
     rows.clear();

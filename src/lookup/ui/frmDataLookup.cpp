@@ -25,27 +25,14 @@ using DataLookupCells::text;
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
-struct Col {
-    qint16 field;
-    qint16 kind;
-    QString caption;
-    qint32 width;
-};
+using Col = DataLookupCells::Column;
 }  // namespace
 
 frmDataLookup::frmDataLookup(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Data Lookup"));
     setWindowFlags((windowFlags() | Qt::WindowMinimizeButtonHint) & ~Qt::WindowMaximizeButtonHint);
     resize(11355 / kTwipsPerPixel, 7515 / kTwipsPerPixel);
-    grid_ = new QTableWidget(this);
-    grid_->setObjectName(QStringLiteral("fgrdItems"));
-    grid_->verticalHeader()->hide();
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    editor_ = new QLineEdit(grid_->viewport());
-    editor_->setObjectName(QStringLiteral("txtText"));
-    editor_->hide();
+    grid_ = DataLookupCells::newGrid(this, &editor_);
 
     auto* pad = new QGroupBox(this);
     pad->setObjectName(QStringLiteral("fraPad"));
@@ -171,23 +158,9 @@ void frmDataLookup::setUpColumns() {
         break;
     }
     }
-    rk_FGrid::giDataLookupColCount = static_cast<qint16>(cols.size());
     rk_FGrid::giDataLookupFirstCol = static_cast<qint16>(first);
     rk_FGrid::giDataLookupKeyCol = static_cast<qint16>(key);
-    grid_->setColumnCount(static_cast<int>(cols.size()));
-    grid_->setRowCount(1);
-    for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
-        auto& d = rk_FGrid::gDataLookupColumns[static_cast<size_t>(c)];
-        d.Field = cols[c].field;
-        d.Kind = cols[c].kind;
-        d.Caption = cols[c].caption;
-        d.Width = cols[c].width;
-        grid_->setHorizontalHeaderItem(c, new QTableWidgetItem(d.Caption));
-        rk_FGrid::setColWidth(grid_, c, d.Width);
-        if (d.Kind == 4) miSLCol = c;
-    }
-    rk_FGrid::gp_BoldHeaderRow(grid_);
-    rk_FGrid::gDataLookupPicks.assign(1, rk_FGrid::DataLookupPick{});
+    miSLCol = DataLookupCells::setUpColumns(grid_, cols);
 }
 
 void frmDataLookup::showEvent(QShowEvent* event) {
@@ -274,8 +247,6 @@ void frmDataLookup::openEditor(int row) {
     if (editor_->isVisible() && !commitEditor()) return;
     if (text(grid_, row, miSLCol).trimmed().isEmpty()) return;
     editRow_ = row;
-    grid_->setCurrentCell(row, 0);
-    editor_->setGeometry(grid_->visualItemRect(grid_->item(row, 0)));
     QString t = text(grid_, row, 0);
     if (t.trimmed().isEmpty()) {
         // The item list shows the S/L, the vendor's list the stored form.
@@ -283,24 +254,13 @@ void frmDataLookup::openEditor(int row) {
         if (miTableSearch == 2) sl = zolFormats::gfs_FormatSL(sl.rightJustified(8, QLatin1Char(' ')));
         t = DataLookupCells::wholeProposal(sl);
     }
-    editor_->setText(t);
-    editor_->show();
-    editor_->selectAll();
-    editor_->setFocus();
+    DataLookupCells::placeEditor(grid_, editor_, row, t);
 }
 
 bool frmDataLookup::commitEditor() {
     if (!editor_->isVisible() || committing_) return true;
     committing_ = true;
-    QString shown;
-    const bool ok = DataLookupCells::commitText(editor_->text(), &shown);
-    if (ok) {
-        if (editRow_ >= 0 && editRow_ < grid_->rowCount()) setText(grid_, editRow_, 0, shown);
-        editor_->hide();
-        editor_->clear();
-    } else {
-        editor_->setFocus();
-    }
+    const bool ok = DataLookupCells::commitEditor(grid_, editor_, editRow_);
     committing_ = false;
     return ok;
 }
@@ -313,15 +273,15 @@ void frmDataLookup::searchChanged(const QString& typed) {
     const int n = static_cast<int>(s.size());
     const bool slColumn = rk_FGrid::gDataLookupColumns[static_cast<size_t>(miSortCol)].Caption == QLatin1String("SL");
     if (!s.isEmpty()) {
-        target = -1;
-        for (int i = 0; i < rows && target < 0; ++i) {
+        target = DataLookupCells::searchTarget(rows, [&](int i) {
             const QString cell = text(grid_, i, miSortCol);
             const QString head = cell.trimmed().toUpper().left(n);
-            if (head == s) target = i;
-            else if (slColumn && miSortOrder == 1 && zolFormats::gfs_NormalizeSLEntry(cell) > s) target = i - 1;
-            else if (!slColumn && !cell.trimmed().startsWith(QLatin1Char('=')) && head > s) target = i - 1;
-        }
-        if (target < 0) {
+            if (head == s) return 1;
+            if (slColumn && miSortOrder == 1 && zolFormats::gfs_NormalizeSLEntry(cell) > s) return -1;
+            if (!slColumn && !cell.trimmed().startsWith(QLatin1Char('=')) && head > s) return -1;
+            return 0;
+        });
+        if (target >= rows) {
             // Past the last row: the current row stays, the last row comes to the top.
             grid_->scrollToItem(grid_->item(rows - 1, 0), QAbstractItemView::PositionAtTop);
             return;
