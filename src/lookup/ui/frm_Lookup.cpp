@@ -193,6 +193,11 @@ void frm_Lookup::gp_Install() {
     });
 }
 
+namespace {
+// Any program that has this window opens it for gfs_SelectVendor without further wiring.
+const bool kOpenerInstalled = (frm_Lookup::gp_Install(), true);
+}  // namespace
+
 bool frm_Lookup::ActivateFirstInstance() { return fwrMain::ActivateFirstInstance(); }
 
 void frm_Lookup::Unload() {
