@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 
 rk_SingleInstance::rk_SingleInstance() = default;
@@ -13,6 +16,7 @@ bool rk_SingleInstance::Acquire(const QString& lockPath, QString* failure) {
     lock_ = std::make_unique<QLockFile>(lockPath);
     // Only a live copy holds the lock: one left by a copy that died is taken over.
     lock_->setStaleLockTime(0);
+    path_ = lockPath;
     if (lock_->tryLock(0)) return true;
     const QLockFile::LockError error = lock_->error();
     lock_.reset();
@@ -29,6 +33,61 @@ bool rk_SingleInstance::Acquire(const QString& lockPath, QString* failure) {
 }
 
 void rk_SingleInstance::Release() {
+    server_.reset();
     if (lock_) lock_->unlock();
     lock_.reset();
+}
+
+namespace {
+const QByteArray kRaise = QByteArrayLiteral("RAISE\n");
+const QByteArray kRaised = QByteArrayLiteral("OK\n");
+}  // namespace
+
+QString rk_SingleInstance::SocketName(const QString& lockPath) {
+    const QByteArray id = QCryptographicHash::hash(QFileInfo(lockPath).absoluteFilePath().toUtf8(),
+                                                   QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("zol-") + QString::fromLatin1(id);
+}
+
+bool rk_SingleInstance::Listen(std::function<void()> raise) {
+    if (!lock_ || !lock_->isLocked()) return false;
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString name = SocketName(path_);
+    // We hold the lock, so a socket of that name is left by a copy that died.
+    QLocalServer::removeServer(name);
+    if (!server_->listen(name)) {
+        server_.reset();
+        return false;
+    }
+    QLocalServer* server = server_.get();
+    QObject::connect(server, &QLocalServer::newConnection, server, [server, raise] {
+        while (QLocalSocket* s = server->nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            QObject::connect(s, &QLocalSocket::readyRead, s, [s, raise] {
+                // Only the one request is understood; anything else is dropped unanswered.
+                if (s->bytesAvailable() < kRaise.size()) return;
+                if (s->read(kRaise.size()) != kRaise) {
+                    s->abort();
+                    return;
+                }
+                if (raise) raise();
+                s->write(kRaised);
+                s->flush();
+                s->disconnectFromServer();
+            });
+        }
+    });
+    return true;
+}
+
+bool rk_SingleInstance::AskToRaise(const QString& lockPath, int timeoutMs) {
+    QLocalSocket s;
+    s.connectToServer(SocketName(lockPath));
+    if (!s.waitForConnected(timeoutMs)) return false;
+    s.write(kRaise);
+    if (!s.waitForBytesWritten(timeoutMs)) return false;
+    while (s.bytesAvailable() < kRaised.size())
+        if (!s.waitForReadyRead(timeoutMs)) return false;
+    return s.read(kRaised.size()) == kRaised;
 }

@@ -2,8 +2,10 @@
 // One running copy of a program: a lock file in the program-state folder that only a
 // live copy holds (one left by a copy that died is taken over).
 #include <QString>
+#include <functional>
 #include <memory>
 
+class QLocalServer;
 class QLockFile;
 
 class rk_SingleInstance {
@@ -16,6 +18,16 @@ public:
     bool Acquire(const QString& lockPath, QString* failure = nullptr);
     void Release();
 
+    // The holder listens on a local socket named after the lock, and `raise` runs
+    // whenever a later copy asks it to come to the front. False when it cannot listen.
+    bool Listen(std::function<void()> raise);
+    // A later copy's request to the holder of `lockPath`: True when it answered.
+    static bool AskToRaise(const QString& lockPath, int timeoutMs = 2000);
+    // The socket name of the lock at `lockPath` (one per lock file, per user).
+    static QString SocketName(const QString& lockPath);
+
 private:
     std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<QLocalServer> server_;
+    QString path_;
 };

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <vector>
+
+class rk_LookupGrid;
 
 // One column of the lookup grid.
 struct LookupColumn {
@@ -49,6 +52,9 @@ extern bool gbLookupUnloading;
 extern bool gbLookupSelectMode;
 extern QString gsLookupResult;
 extern QString gsLookupVendor;     // the selection criteria's vendor
+// The selection criteria's other filters: department, S/L range (stored form), S/L order.
+extern QString gsLookupDept, gsLookupSLFrom, gsLookupSLTo;
+extern bool gbLookupSortBySL;
 
 // Column positions (grid columns) of the item layout; 0 where the layout has none.
 extern int giLookupDescriptionCol, giLookupSubDescCol, giLookupSLCol, giLookupItemIDCol, giLookupUPCCol,
@@ -56,6 +62,27 @@ extern int giLookupDescriptionCol, giLookupSubDescCol, giLookupSLCol, giLookupIt
     giLookupOtherStoreQtyCol, giLookupVendorCol, giLookupPriceCol, giLookupUIDCol;
 // Column positions of the vendor lookup.
 extern int giLookupVendorCodeCol, giLookupBusinessCol, giLookupLastNameCol, giLookupZipCol;
+// Column positions of the vendor and names lookups besides those above.
+extern int giLookupARCodeCol, giLookupFirstNameCol, giLookupStreetCol, giLookupCityCol, giLookupStateCol,
+    giLookupMailCodeCol, giLookupPhoneCol;
+// The last sort column of each lookup, kept for the next opening.
+extern int giLookupVendorSort, giLookupNamesSort;
+
+// What the lookup window shows that the set-ups decide: its caption, the name of the
+// sort column under the search pad, the exit button's caption, and whether the item
+// lookup's alternate buttons show (they carry no action).
+extern QString gsLookupCaption, gsLookupPadCaption, gsLookupExitCaption;
+extern bool gbLookupAltButtons;
+
+// The last pick of the quantity data lookup: its S/L as shown and its quantity text.
+extern QString gsPickSL, gsPickQty;
+
+// The window a set-up's accept handler closes.
+class LookupWindow {
+public:
+    virtual ~LookupWindow() = default;
+    virtual void Unload() = 0;
+};
 
 // Item columns the engine and the row test read, by ordinal.
 inline constexpr int kItemSL = 0, kItemItemID = 1, kItemDescription = 2, kItemVendorCode = 7, kItemDeptCode = 15,
@@ -86,6 +113,62 @@ struct RowFilter {
 RowFilter gfo_RowFilter(int table, const QString& qualifier = {}, bool withVendor = true);
 // The same test on a row in memory (values by column ordinal).
 bool gfb_RowQualifies(int table, const QVector<QVariant>& row);
+
+// ---- The item lookup ----
+// Lays out the item lookup in pick mode and chooses the order last used in this run
+// (by description the first time); the item filter follows the vendor criterion: only
+// that vendor's items when one is given, every item otherwise. Always True.
+bool gfb_SetUpInventoryLookup();
+// Chooses the order of grid column `col`; a column that cannot be sorted (the quantity
+// columns) becomes the description column (col is set to 1). A refused order leaves the
+// previous one in force, every setting of it unchanged.
+void gp_SetInventoryOrder(int& col);
+// The item lookup's accept: closes the window; the picks stay in gLookupSelections.
+void gp_InventoryLookupEvent(int action, rk_LookupGrid& grid, LookupWindow& window);
+
+// ---- The vendor lookup ----
+// Opens the vendor lookup (through the installed window) and answers the vendor code
+// accepted, empty when the user cancelled.
+QString gfs_SelectVendor();
+bool gfb_SetUpVendorLookup();
+void gp_SetVendorOrder(int col);
+// Accept (action 0): gsLookupResult = the current row's vendor code; closes the window.
+void gp_VendorLookupEvent(int action, rk_LookupGrid& grid, LookupWindow& window);
+
+// ---- The names (customers) lookup ----
+bool gfb_SetUpNamesLookup();
+void gp_SetNamesOrder(int col);
+// Accept (action 0) and action 1 answer the current row's AR code; accept closes the
+// window. No balance is verified here: this program computes none.
+void gp_NamesLookupEvent(int action, rk_LookupGrid& grid, LookupWindow& window);
+// The business name of the customer whose AR code is in gsLookupResult; empty when none.
+QString gfs_NamesCodeText();
+
+// ---- Quantities picked in the lookups ----
+inline const QString kQtyRefusedText =
+    QStringLiteral("Please insert a quantity number in this field or leave blank.");
+// A quantity as typed: blank, or a plain number of at least 0 with "." for decimals
+// (no sign, no thousands separator). False for anything else; `value` gets the number
+// (0 for blank).
+bool gfb_ValidQuantity(const QString& text, double* value = nullptr);
+// What a quantity cell shows: the number when above 0, else nothing.
+QString gfs_QuantityCell(double value);
+// The quantity proposed for the item whose S/L (display form) is `shownSL`: what brings
+// it up to its maximum (MaxQ - (OnOrder + QtyOnHand)), at least 1; 1 when the item
+// cannot be read. The item record is left as it was.
+double gfd_ProposedQuantity(const QString& shownSL);
+// Commits `text` as the quantity of page row `row` of the item lookup. A refused text
+// shows the box and changes nothing (False). Otherwise the cell and the page show the
+// quantity, and the pick list keeps one live entry per item: a second commit rewrites
+// it, 0 or blank withdraws it (its code emptied), an item not yet picked is added (with
+// the vendor criterion) even at 0.
+bool gfb_CommitQuantity(int row, const QString& text, rk_LookupGrid& grid);
+
+// Shows the lookup window modally for the set-up just made (installed by the window
+// library; none installed: nothing is shown).
+using LookupOpener = std::function<void()>;
+void gp_SetLookupOpener(LookupOpener opener);
+void gp_OpenLookup();
 
 // Forgets the set-up state (tests, a new run).
 void reset();

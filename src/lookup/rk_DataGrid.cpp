@@ -989,7 +989,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
         const QString shownSL = gLookupPage.value(row).value(G::giLookupSLCol);
         for (size_t i = 1; i < gLookupSelections.size(); ++i) {
             if (gLookupSelections[i].ItemCode == shownSL) {
-                qty = rk_Conv::NumText(gLookupSelections[i].Quantity);
+                qty = G::gfs_QuantityCell(gLookupSelections[i].Quantity);
                 break;
             }
         }

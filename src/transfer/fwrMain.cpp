@@ -108,7 +108,15 @@ void PrintHook(QObject*, const QVariant&) {}
 
 bool VerifyHubBalances() { return false; }
 
-bool AcquireSingleInstance() { return gLock.Acquire(programFile(kLockFile)); }
+bool AcquireSingleInstance() {
+    if (!gLock.Acquire(programFile(kLockFile))) return false;
+    gLock.Listen([] {
+        if (gHooks.raiseMainWindow) gHooks.raiseMainWindow();
+    });
+    return true;
+}
+
+bool ActivateFirstInstance() { return rk_SingleInstance::AskToRaise(programFile(kLockFile)); }
 
 void ReleaseSingleInstance() { gLock.Release(); }
 
@@ -163,6 +171,7 @@ int Main() {
     // One copy at a time, decided before any table opens.
     if (!AcquireSingleInstance()) {
         unloadSplash();
+        ActivateFirstInstance();
         gEnding = true;
         gStatus = kExitAlreadyRunning;
         return gStatus;

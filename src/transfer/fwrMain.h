@@ -40,6 +40,8 @@ struct Hooks {
     std::function<void()> showMainWindow;
     // Closes every window.
     std::function<void()> unloadForms;
+    // Brings the main window to the front (a later copy asked for it).
+    std::function<void()> raiseMainWindow;
 };
 void SetHooks(Hooks hooks);
 
@@ -71,6 +73,8 @@ int ExitStatus();
 // The single-copy lock in the program folder. False when another copy holds it.
 bool AcquireSingleInstance();
 void ReleaseSingleInstance();
+// A copy refused by the lock asks the running one to come to the front: True when it did.
+bool ActivateFirstInstance();
 
 // Tests: forgets every state of the module (hooks, flags, lock, command-line values).
 void reset();

@@ -103,6 +103,15 @@ void gp_Install() {
         gMain->show();
     };
     h.unloadForms = [] { rk_Forms::gp_UnloadAllForms(); };
+    h.raiseMainWindow = [] {
+        // The window the user works in is the modal one on top, when one is open.
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) w = gMain;
+        if (!w) return;
+        if (w->isMinimized()) w->showNormal();
+        w->raise();
+        w->activateWindow();
+    };
     fwrMain::SetHooks(std::move(h));
 }
 
