@@ -191,7 +191,11 @@ void gpXferItem_wNewItems_populate() {
 
 void gp_SetSinglePick(const QString& code, double quantity) {
     rk_DataGrid::gLookupSelections.resize(2);
-    rk_DataGrid::gLookupSelections[1] = LookupSelection{code, quantity};
+    LookupSelection& pick = rk_DataGrid::gLookupSelections[1];
+    pick = LookupSelection{};
+    pick.Index = 1;
+    pick.ItemCode = code;
+    pick.Quantity = quantity;
 }
 
 double PickedQuantity(const QString& typed) {

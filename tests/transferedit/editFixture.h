@@ -63,7 +63,13 @@ protected:
     // Picks taken into the transfer as the lookup hands them over.
     static void pick(std::initializer_list<std::pair<const char*, double>> picks) {
         rk_DataGrid::gLookupSelections.assign(1, LookupSelection{});
-        for (const auto& [code, q] : picks) rk_DataGrid::gLookupSelections.push_back({QLatin1String(code), q});
+        for (const auto& [code, q] : picks) {
+            LookupSelection s;
+            s.Index = static_cast<qint16>(rk_DataGrid::gLookupSelections.size());
+            s.ItemCode = QLatin1String(code);
+            s.Quantity = q;
+            rk_DataGrid::gLookupSelections.push_back(s);
+        }
         fwrTransferItems::gpXferItem_wNewItems_populate();
     }
     // The lines 1..UBound with a stock number: "uid qty" each.

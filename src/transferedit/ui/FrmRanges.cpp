@@ -15,17 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-FrmRanges::VendorLookup& vendorSlot() {
-    static FrmRanges::VendorLookup v;
-    return v;
-}
-
-}  // namespace
-
-void FrmRanges::gp_SetVendorLookup(VendorLookup lookup) { vendorSlot() = std::move(lookup); }
-
 FrmRanges::FrmRanges(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmRanges"));
     setWindowTitle(QStringLiteral("Select Criteria"));
@@ -78,7 +67,7 @@ FrmRanges::FrmRanges(QWidget* parent) : QDialog(parent) {
 QPushButton* FrmRanges::button(const QString& name) const { return findChild<QPushButton*>(name); }
 
 void FrmRanges::CmdSelVendor_Click() {
-    GridSetUpBackOffice::gsLookupVendor = vendorSlot() ? vendorSlot()(this) : QString();
+    GridSetUpBackOffice::gsLookupVendor = GridSetUpBackOffice::gfs_SelectVendor();
     if (!fwrRanges::ReadVendor(GridSetUpBackOffice::gsLookupVendor)) return;
     TxtVendor_->setText(fwrRanges::VendorBoxText());
     CmdAccept_Click();

@@ -3,7 +3,6 @@
 // (typed, or chosen with F9 Select Vendor) and the zero-quantity box. Its results are the
 // lookup's filters (fwrRanges); the caller reads Cancel.
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -12,10 +11,6 @@ class QPushButton;
 class FrmRanges : public QDialog {
     Q_OBJECT
 public:
-    // The vendor lookup F9 opens: the picked vendor's code, "" when none was picked.
-    using VendorLookup = std::function<QString(QWidget* parent)>;
-    static void gp_SetVendorLookup(VendorLookup lookup);
-
     explicit FrmRanges(QWidget* parent = nullptr);
 
     bool Cancel = false;

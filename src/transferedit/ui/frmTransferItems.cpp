@@ -27,6 +27,10 @@
 #include "transferedit/ui/fwrSound.h"
 #include "lookup/GridSetUpBackOffice.h"
 #include "lookup/rk_DataGrid.h"
+#include "lookup/ui/frmQtyDataLookup.h"
+#include "lookup/ui/frm_Lookup.h"
+#include "transfer/ui/frmTransfer.h"
+#include "transferedit/ui/fwrTransferSelectedItem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,11 +58,6 @@ constexpr int kStatusCol = 10;
 const QColor kEditBar(0x00, 0x40, 0x00), kReceiveBar(0x80, 0x00, 0x00), kStatusCell(0xFF, 0xFF, 0x00);
 const QColor kEntryBar(0x40, 0x40, 0x40);
 
-frmTransferItems::ItemLookup& lookupSlot() {
-    static frmTransferItems::ItemLookup l;
-    return l;
-}
-
 frmTransferItems*& openEditor() {
     static frmTransferItems* e = nullptr;
     return e;
@@ -81,7 +80,16 @@ void setColour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
 
 }  // namespace
 
-void frmTransferItems::gp_SetItemLookup(ItemLookup lookup) { lookupSlot() = std::move(lookup); }
+void frmTransferItems::gp_Install() {
+    frmTransfer::gp_SetTransferEditor([](const frmTransfer::EditorRequest& r) {
+        frmTransferItems editor(r.mode, r.xferID, QApplication::activeWindow());
+        editor.setup_XferItem();
+        if (r.directTitle) editor.titleLabel(0)->setText(QStringLiteral("Direct Transfer Order"));
+        editor.exec();
+        return editor.Canceled;
+    });
+    frmQtyDataLookup::gp_SetPickHandler([](frmQtyDataLookup& form) { fwrGlobal::TransferSelectedItem(form); });
+}
 
 frmTransferItems* frmTransferItems::gp_OpenEditor() { return openEditor(); }
 
@@ -562,7 +570,10 @@ void frmTransferItems::cmdAdd_Click() {
     if (ranges.Cancel) return;
     if (fwrRanges::NoFilter()) GridSetUpBackOffice::giLookupItemFilter = 1;
     GridSetUpBackOffice::gbLookupSelectMode = true;
-    if (lookupSlot()) lookupSlot()(this);
+    if (GridSetUpBackOffice::gfb_SetUpInventoryLookup()) {
+        frm_Lookup lookup(this);
+        lookup.exec();
+    }
     QCoreApplication::processEvents();
     if (rk_DataGrid::gLookupSelections.size() > 1) gpXferItem_wNewItems_populate();
 }

@@ -5,7 +5,6 @@
 // Esc Cancel; the "Utility" sorts. Mode 1 new, 2 edit (or send), 4 receive. The caller
 // sets Mode and XferID, calls setup_XferItem, shows it modally and reads Canceled.
 #include <QDialog>
-#include <functional>
 #include <vector>
 
 class QAction;
@@ -20,10 +19,9 @@ class QWidget;
 class frmTransferItems : public QDialog {
     Q_OBJECT
 public:
-    // The item lookup F7 opens after the selection criteria; True when the user picked
-    // (the picks are in gLookupSelections).
-    using ItemLookup = std::function<void(QWidget* parent)>;
-    static void gp_SetItemLookup(ItemLookup lookup);
+    // Makes the transfer list open this editor (New, Edit, Transfer Out, Receive) and the
+    // quantity data lookup hand its picks to the open transfer.
+    static void gp_Install();
     // The editor open now (nullptr when none): the quantity data lookup hands its picks
     // to it.
     static frmTransferItems* gp_OpenEditor();
