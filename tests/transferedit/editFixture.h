@@ -26,6 +26,8 @@ protected:
         addStore("  12", "Harbour Street", 0);
         addStore("   1", "Head Office", 1);
         addVendor("ACME", "Acme Supplies");
+        // Typed codes are tried as stock numbers first.
+        zolDBRK_Common::gCommonRec.OrderOfLookup = QStringLiteral("S");
         fwrGlobal::gsSourceStore = QStringLiteral("12");
         fwrGlobal::gsDestinationStore = QStringLiteral("3");
         fwrGlobal::gsXferID = QStringLiteral("00001X0012");
