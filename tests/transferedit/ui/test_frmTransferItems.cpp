@@ -11,6 +11,14 @@
 #include "transferedit/ui/FrmShowQty.h"
 #include "transferedit/ui/frmQty_Adjust.h"
 #include "transferedit/ui/frmTransferItems.h"
+#include "transferedit/ui/fwrSound.h"
+#include "transferedit/ui/fwrTransferSelectedItem.h"
+#include "lookup/ui/frmQtyDataLookup.h"
+
+#include <QAudioDevice>
+#include <QDataStream>
+#include <QFile>
+#include <QMediaDevices>
 
 #include <QAction>
 #include <QApplication>
@@ -402,5 +410,62 @@ TEST_P(EditorWindow, ShowQtyListsEveryStoreByNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditorWindow, testing::Values(QString("SQLITE"), QString("PSQL")));
+
+}  // namespace
+
+namespace {
+
+using namespace fwrTest;
+
+class PickedItem : public EditSite {};
+
+TEST_P(PickedItem, QuantityLookupPickJoinsTheOpenTransfer) {
+    fwrGlobal::gbMayEditTransfers = true;
+    frmTransferItems editor(1, "00001X0012");
+    editor.setup_XferItem();
+    frmQtyDataLookup form;
+    form.fgrdItems()->setColumnCount(4);
+    form.fgrdItems()->setRowCount(2);
+    form.fgrdItems()->setCurrentCell(0, 0);
+    GridSetUpBackOffice::gsPickSL = "    101. ";
+    GridSetUpBackOffice::gsPickQty = "-2.5";
+    fwrGlobal::TransferSelectedItem(form);
+    EXPECT_EQ(form.fgrdItems()->rowCount(), 1) << "the picked row leaves the lookup";
+    ASSERT_EQ(fwrTransferLines::UBound(), 1);
+    EXPECT_EQ(fwrTransferLines::gTransferLines[1].InvUID, 101);
+    EXPECT_EQ(fwrTransferLines::gTransferLines[1].QtyOnXfer, 2.5f) << "the absolute value";
+    EXPECT_EQ(editor.grid()->item(0, 6)->text(), "2.5") << "the editor shows it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PickedItem, testing::Values(QString("SQLITE"), QString("PSQL")));
+
+// The warning sound: nothing to play costs no time.
+TEST(NotFoundSound, MissingFileOrDevicePlaysNothingAtOnce) {
+    zolTest::TempDir dir;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(fwrSound::gp_PlayAndWait(dir.file("log.wav")));
+    // A real wave file: one second of silence, 8 kHz mono 8-bit.
+    QFile f(dir.file("log.wav"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray data(8000, char(0x80));
+    QDataStream s(&f);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + data.size());
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1) << quint16(8);
+    s.writeRawData("data", 4);
+    s << quint32(data.size());
+    s.writeRawData(data.constData(), data.size());
+    f.close();
+    const bool played = fwrSound::gp_PlayAndWait(dir.file("log.wav"), 3000);
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        EXPECT_FALSE(played) << "no sound output";
+        EXPECT_LT(t.elapsed(), 500);
+    } else {
+        EXPECT_LT(t.elapsed(), 3500) << "the wait ends on its time-out";
+    }
+}
 
 }  // namespace
