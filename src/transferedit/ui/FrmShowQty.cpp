@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 FrmShowQty::FrmShowQty(QWidget* lookup) : QDialog(lookup) {
     setObjectName(QStringLiteral("FrmShowQty"));
     setWindowTitle(QStringLiteral("Quantities on Hand "));
@@ -43,6 +45,8 @@ FrmShowQty::FrmShowQty(QWidget* lookup) : QDialog(lookup) {
     }
     rk_FGrid::setColWidth(FGrid_, 0, 2000);
     rk_FGrid::setColWidth(FGrid_, 1, 800);
+    // The quantity's header names the column: never narrower than its caption.
+    FGrid_->setColumnWidth(1, std::max(FGrid_->columnWidth(1), FGrid_->horizontalHeader()->sectionSizeHint(1)));
     const std::vector<fwrShowQty::Row> rows = fwrShowQty::QtyRows(zolDBRK_Inventory::gInventoryRec.RecordNum);
     FGrid_->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {

@@ -696,7 +696,9 @@ bool frmTransferItems::eventFilter(QObject* watched, QEvent* event) {
         const int code = rk_Keyboard::gfi_KeyCodeOf(k);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if ((code >= 112 && code <= 121) || code == 27) {
-            keyPressEvent(k);
+            // A key held down from the window that opened this one (F10 in "Select
+            // Stores") would otherwise accept the new transfer before anything is in it.
+            if (!k->isAutoRepeat()) keyPressEvent(k);
             return true;
         }
         if (enter && watched == txtEnterItem_) {

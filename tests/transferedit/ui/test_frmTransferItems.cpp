@@ -17,6 +17,7 @@
 
 #include <QAudioDevice>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QMediaDevices>
 
@@ -118,6 +119,23 @@ TEST_P(EditorWindow, TypedCodeAndQuantityAddALine) {
     EXPECT_EQ(column(w->grid(), 6), QStringList{"8"});
     EXPECT_EQ(fwrTransferLines::gTransferLines[1].BaseQty, 5);
     EXPECT_TRUE(prompter->texts().isEmpty());
+}
+
+TEST_P(EditorWindow, EnterMovesTheFocusAsAUserTypes) {
+    auto w = open(1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_EQ(QApplication::focusWidget(), w->itemBox());
+    for (const auto& [code, qty] : {std::pair{"101", "5"}, {"102", "3"}}) {
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(code));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), w->qtyBox()) << code;
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(qty));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), w->itemBox()) << code;
+    }
+    EXPECT_EQ(column(w->grid(), 6), (QStringList{"5", "3"}));
+    EXPECT_TRUE(prompter->texts().isEmpty()) << prompter->texts().join("|").toStdString();
 }
 
 TEST_P(EditorWindow, DefaultQuantityOneAddsOnEnterAndKeepsOne) {
@@ -467,5 +485,56 @@ TEST(NotFoundSound, MissingFileOrDevicePlaysNothingAtOnce) {
         EXPECT_LT(t.elapsed(), 3500) << "the wait ends on its time-out";
     }
 }
+
+}  // namespace
+
+namespace {
+
+using namespace fwrTest;
+
+// Pictures of the four windows on a small transfer, for a look by eye: written to the
+// build's tests folder (transferedit_shots/*.png); run under Xvfb they show the real look.
+class WindowPictures : public EditSite {};
+
+TEST_P(WindowPictures, FourWindows) {
+    const QString dir = zolTest::binaryDir() + "/tests/transferedit_shots";
+    QDir().mkpath(dir);
+    fwrGlobal::gbMayEditTransfers = true;
+    fwrGlobal::gsXferID = "00001X0012";
+    frmTransferItems editor(1, "00001X0012");
+    editor.setup_XferItem();
+    editor.show();
+    for (const auto& [code, qty] : {std::pair{"101", "5"}, {"102", "2"}, {"103", "1"}}) {
+        QTest::keyClicks(editor.itemBox(), QLatin1String(code));
+        QTest::keyClick(editor.itemBox(), Qt::Key_Return);
+        editor.qtyBox()->setText(QLatin1String(qty));
+        QTest::keyClick(editor.qtyBox(), Qt::Key_Return);
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(editor.grab().save(dir + "/frmTransferItems.png"));
+    fwrTransferLines::gTransferLineEdit = fwrTransferLines::gTransferLines[1];
+    fwrTransferLines::gTransferLineEdit.QtyOnXfer = 12;
+    frmQty_Adjust adjust(0, &editor);
+    adjust.show();
+    QTest::qWait(100);
+    EXPECT_TRUE(adjust.grab().save(dir + "/frmQty_Adjust.png"));
+    adjust.hide();
+    FrmRanges ranges(&editor);
+    ranges.show();
+    QTest::qWait(100);
+    EXPECT_TRUE(ranges.grab().save(dir + "/FrmRanges.png"));
+    ranges.hide();
+    addStore("0005", "Quayside", 0);
+    addQty(101, 1, 3);
+    addQty(101, 5, 2.25);
+    addQty(101, 12, 8);
+    ASSERT_TRUE(zolDBRK_Inventory::ReadByRecordNum(101));
+    FrmShowQty qty(&editor);
+    qty.show();
+    QTest::qWait(100);
+    EXPECT_TRUE(qty.grab().save(dir + "/FrmShowQty.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WindowPictures, testing::Values(QString("SQLITE")));
 
 }  // namespace
