@@ -35,4 +35,23 @@ using Progress = std::function<void(int examined, int total)>;
 bool gfb_QtyRows(const QtyWalk& walk, std::vector<Row>& rows, const StopCheck& stop = {},
                  const Progress& progress = {});
 
+// ---- The data lookup's lists ----
+// Departments in code order: code, name.
+bool gfb_DepartmentRows(std::vector<Row>& rows);
+// Vendors: business, vendor code, last name, first name; by business and last name, or
+// by vendor code.
+bool gfb_VendorRows(bool byBusiness, std::vector<Row>& rows);
+// The vendors of item `recordNum`: business, vendor code, the vendor's number for the
+// item, cost "0.00".
+bool gfb_AlternateVendorRows(qint32 recordNum, std::vector<Row>& rows);
+// The items `vendor` supplies (none: "No matching Items found" shown, False):
+// description, stored S/L, the vendor's number for the item, sub-description, dept, QOH
+// "0.00", the vendor's cost "0.00", record number.
+bool gfb_VendorItemRows(const QString& vendor, std::vector<Row>& rows);
+// The items that may be transferred (status blank, counted, no kit, no matrix root),
+// only `vendor`'s unless it is blank, "OPEN" (any case) or "Manual"; in Item ID order:
+// description, QOH, on order, Item ID, S/L shown, sub-description, UPC (blank for a code
+// beginning "D"), vendor, cost "#.00", record number.
+bool gfb_ItemRows(const QString& vendor, std::vector<Row>& rows);
+
 }  // namespace DataLookupFill

@@ -369,7 +369,8 @@ QString gfs_QuantityCell(double value) { return value > 0 ? rk_Conv::NumText(val
 double gfd_ProposedQuantity(const QString& shownSL) {
     auto& rec = zolDBRK_Inventory::gInventoryRec;
     const InventoryRecord image = rec;
-    rec.SL = zolFormats::gfs_UnformatSL(shownSL);
+    // A shown S/L that lost its leading blanks is a number's: put them back.
+    rec.SL = zolFormats::gfs_UnformatSL(shownSL.size() < 9 ? shownSL.rightJustified(9, QLatin1Char(' ')) : shownSL);
     double proposal = 1;
     if (ZolDBRK_MSDE::DBOperation(fwrDBRK_Interface::fwrInventory, opGetEqual, 1)) {
         const float p = static_cast<float>(rec.MaxQ) - (static_cast<float>(rec.OnOrder) + rec.QtyOnHand);
@@ -406,7 +407,7 @@ bool gfb_CommitQuantity(int row, const QString& text, rk_LookupGrid& grid) {
         picks[at].Quantity = value;
         if (value == 0) picks[at].ItemCode.clear();
     } else if (!code.trimmed().isEmpty()) {
-        picks.push_back(LookupSelection{0, code, gsLookupVendor, value});
+        picks.push_back(LookupSelection{code, value, 0, gsLookupVendor});
         at = picks.size() - 1;
     }
     if (at) picks[at].Index = static_cast<qint16>(at);

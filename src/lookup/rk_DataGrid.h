@@ -18,14 +18,14 @@
 // The moves of the grid, as every caller passes them.
 enum LookupMove : qint16 { lmRowUp = 0, lmPageUp = 1, lmPageDown = 2, lmRowDown = 3 };
 
-// One pick of the item lookup: its own position in the list, the item's S/L in display
-// form (empty: the pick was withdrawn), the vendor criterion when it was first picked,
-// and the quantity picked.
+// One pick of the item lookup: the item's S/L in display form (empty: the pick was
+// withdrawn), the quantity picked, the entry's own position in the list and the vendor
+// criterion when it was first picked.
 struct LookupSelection {
-    qint16 Index = 0;
     QString ItemCode;
-    QString VendorCode;
     double Quantity = 0;
+    qint16 Index = 0;
+    QString VendorCode;
 };
 
 // A record shown on the page: the lookup table's row (by column ordinal), where the

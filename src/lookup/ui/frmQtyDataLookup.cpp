@@ -5,6 +5,7 @@
 #include "common/ui/rk_FGrid.h"
 #include "lookup/DataLookupFill.h"
 #include "lookup/GridSetUpBackOffice.h"
+#include "lookup/ui/DataLookupCells.h"
 #include "transfer/fwrGlobal.h"
 
 #include <QApplication>
@@ -31,19 +32,8 @@ frmQtyDataLookup::PickHandler& pickHandler() {
 constexpr int kTwipsPerPixel = 15;
 const QString kOverOnHand = QStringLiteral("Quantity to be transfered is more than quantity on hand.\r\n"
                                            "             Confirm Quantity Ordered");
-QString cellText(const QTableWidget* g, int row, int col) {
-    const QTableWidgetItem* i = g->item(row, col);
-    return i ? i->text() : QString();
-}
-void setCell(QTableWidget* g, int row, int col, const QString& text) {
-    QTableWidgetItem* i = g->item(row, col);
-    if (!i) {
-        i = new QTableWidgetItem;
-        i->setFlags(i->flags() & ~Qt::ItemIsEditable);
-        g->setItem(row, col, i);
-    }
-    i->setText(text);
-}
+QString cellText(const QTableWidget* g, int row, int col) { return DataLookupCells::text(g, row, col); }
+void setCell(QTableWidget* g, int row, int col, const QString& text) { DataLookupCells::setText(g, row, col, text); }
 }  // namespace
 
 void frmQtyDataLookup::gp_SetPickHandler(PickHandler handler) { pickHandler() = std::move(handler); }
@@ -54,15 +44,7 @@ frmQtyDataLookup::frmQtyDataLookup(QWidget* parent) : QDialog(parent) {
         const QRect r = s->availableGeometry();
         setGeometry(r.left(), r.top(), r.width(), std::max(200, r.height() - 500 / kTwipsPerPixel));
     }
-    grid_ = new QTableWidget(this);
-    grid_->setObjectName(QStringLiteral("fgrdItems"));
-    grid_->verticalHeader()->hide();
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    editor_ = new QLineEdit(grid_->viewport());
-    editor_->setObjectName(QStringLiteral("txtText"));
-    editor_->hide();
+    grid_ = DataLookupCells::newGrid(this, &editor_);
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Picture1"));
@@ -104,12 +86,7 @@ frmQtyDataLookup::frmQtyDataLookup(QWidget* parent) : QDialog(parent) {
 
     // Load: the columns of this list and the shared data-lookup state.
     rk_FGrid::gp_ResetDataLookupState();
-    struct Col {
-        qint16 field, kind;
-        QString caption;
-        qint32 width;
-    };
-    const Col cols[] = {
+    const std::vector<DataLookupCells::Column> cols = {
         {-2, 0, QStringLiteral("Xfer Qty"), 900},
         {10, 5, QStringLiteral("QOH @ ") + fwrGlobal::gsSourceStore, 1400},
         {10, 5, QStringLiteral("QOH @ ") + fwrGlobal::gsDestinationStore, 1400},
@@ -118,20 +95,8 @@ frmQtyDataLookup::frmQtyDataLookup(QWidget* parent) : QDialog(parent) {
         {2, 0, QStringLiteral("Desc"), 2800},
         {15, 0, QStringLiteral("Dept"), 1250},
     };
-    grid_->setColumnCount(7);
-    grid_->setRowCount(1);
-    for (int c = 0; c < 7; ++c) {
-        auto& d = rk_FGrid::gDataLookupColumns[static_cast<size_t>(c)];
-        d.Field = cols[c].field;
-        d.Kind = cols[c].kind;
-        d.Caption = cols[c].caption;
-        d.Width = cols[c].width;
-        grid_->setHorizontalHeaderItem(c, new QTableWidgetItem(d.Caption));
-        rk_FGrid::setColWidth(grid_, c, d.Width);
-        if (d.Kind == 4) miSLCol = c;
-    }
+    miSLCol = DataLookupCells::setUpColumns(grid_, cols);
     const DataLookupFill::QtyWalk w = DataLookupFill::gfo_QtyWalkFromCriteria(false);
-    rk_FGrid::giDataLookupColCount = 7;
     rk_FGrid::giDataLookupFirstCol = 0;
     rk_FGrid::giDataLookupTable = 5;
     rk_FGrid::giDataLookupKeyCol = 3;
@@ -142,8 +107,6 @@ frmQtyDataLookup::frmQtyDataLookup(QWidget* parent) : QDialog(parent) {
         rk_FGrid::gvDataLookupStart = w.start;
         rk_FGrid::gvDataLookupEnd = w.end;
     }
-    rk_FGrid::gp_BoldHeaderRow(grid_);
-    rk_FGrid::gDataLookupPicks.assign(1, rk_FGrid::DataLookupPick{});
 
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmQtyDataLookup::headerClick);
     connect(grid_, &QTableWidget::cellClicked, this, &frmQtyDataLookup::cellClicked);
@@ -232,39 +195,20 @@ void frmQtyDataLookup::cellClicked(int row, int col) {
     const QString sl = cellText(grid_, row, miSLCol);
     if (sl.trimmed().isEmpty()) return;
     editRow_ = row;
-    grid_->setCurrentCell(row, 0);
-    editor_->setGeometry(grid_->visualItemRect(grid_->item(row, 0)));
     QString text = cellText(grid_, row, 0);
-    if (text.trimmed().isEmpty()) {
-        qint32 q = rk_Conv::CLng(G::gfd_ProposedQuantity(sl));
-        text = QString::number(q > 0 ? q : 1);
-    }
-    editor_->setText(text);
-    editor_->show();
-    editor_->selectAll();
-    editor_->setFocus();
+    if (text.trimmed().isEmpty()) text = DataLookupCells::wholeProposal(sl);
+    DataLookupCells::placeEditor(grid_, editor_, row, text);
 }
 
 bool frmQtyDataLookup::commitEditor() {
     if (!editor_->isVisible() || committing_) return true;
     committing_ = true;
-    double value = 0;
-    bool ok = G::gfb_ValidQuantity(editor_->text(), &value);
-    if (!ok) {
-        rk_Prompt::show(G::kQtyRefusedText);
-        editor_->setFocus();
-    } else if (value > rk_Conv::ValOrZero(cellText(grid_, editRow_, 1))) {
-        if (rk_Prompt::show(kOverOnHand, {}, rk_Prompt::Icon::None, rk_Prompt::Buttons::OKCancel) ==
-            rk_Prompt::Answer::Cancel) {
-            editor_->clear();
-            value = 0;
-        }
-    }
-    if (ok) {
-        if (editRow_ >= 0 && editRow_ < grid_->rowCount()) setCell(grid_, editRow_, 0, G::gfs_QuantityCell(value));
-        editor_->hide();
-        editor_->clear();
-    }
+    // More than the source store holds is asked about; Cancel drops it.
+    const bool ok = DataLookupCells::commitEditor(grid_, editor_, editRow_, [this](double value) {
+        if (value <= rk_Conv::ValOrZero(cellText(grid_, editRow_, 1))) return true;
+        return rk_Prompt::show(kOverOnHand, {}, rk_Prompt::Icon::None, rk_Prompt::Buttons::OKCancel) !=
+               rk_Prompt::Answer::Cancel;
+    });
     committing_ = false;
     return ok;
 }
@@ -276,31 +220,25 @@ void frmQtyDataLookup::searchChanged(const QString& text) {
     const QString s = text.toUpper();
     const int n = static_cast<int>(s.size());
     if (!s.isEmpty()) {
-        target = -1;
         const bool ascending = miSortOrder == 1 || miSortOrder == 5;
-        for (int i = 0; i < rows && target < 0; ++i) {
+        target = DataLookupCells::searchTarget(rows, [&](int i) {
+            QString cell = cellText(grid_, i, miSortCol);
             if (miSortCol == 3) {
-                const QString cell = cellText(grid_, i, 3).left(7);
+                cell = cell.left(7);
                 bool cellNum = false, sNum = false;
                 const double cv = cell.trimmed().toDouble(&cellNum);
                 const double sv = s.trimmed().toDouble(&sNum);
                 if (cellNum && sNum) {
-                    if (cv == sv) target = i;
-                    else if (ascending ? sv < cv : sv > cv) target = i - 1;
-                    continue;
+                    if (cv == sv) return 1;
+                    return (ascending ? sv < cv : sv > cv) ? -1 : 0;
                 }
                 // A search that is not a number compares as text.
-                const QString head = cell.trimmed().toUpper().left(n);
-                if (head == s) target = i;
-                else if (ascending ? head > s : head < s) target = i - 1;
-            } else {
-                const QString cell = cellText(grid_, i, miSortCol);
-                const QString head = cell.trimmed().toUpper().left(n);
-                if (head == s) target = i;
-                else if (ascending ? (head > s && !cell.startsWith(QLatin1Char('\\'))) : head < s) target = i - 1;
             }
-        }
-        if (target < 0) target = rows - 1;
+            const QString head = cell.trimmed().toUpper().left(n);
+            if (head == s) return 1;
+            if (!ascending) return head < s ? -1 : 0;
+            return (head > s && (miSortCol == 3 || !cell.startsWith(QLatin1Char('\\')))) ? -1 : 0;
+        });
     }
     target = std::clamp(target, 0, rows - 1);
     grid_->scrollToItem(grid_->item(target, 0), QAbstractItemView::PositionAtTop);
@@ -393,8 +331,7 @@ bool frmQtyDataLookup::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Enter:
         if (busy) return true;
         if (editor_->isVisible()) {
-            commitEditor();
-            grid_->setFocus();
+            if (commitEditor()) grid_->setFocus();
             return true;
         }
         if (grid_->currentColumn() == 0 && grid_->currentRow() >= 0) {

@@ -36,6 +36,12 @@ void yield() { QCoreApplication::processEvents(); }
 bool isDigitKey(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9; }
 }  // namespace
 
+rk_SpinButton::rk_SpinButton(QWidget* parent) : QSpinBox(parent) {
+    // Only the arrows: the box moves the grid and holds no number.
+    lineEdit()->hide();
+    setRange(-1000000, 1000000);
+}
+
 void rk_SpinButton::stepBy(int steps) {
     if (steps > 0) emit spunUp();
     else if (steps < 0) emit spunDown();
@@ -108,9 +114,7 @@ frm_Lookup::frm_Lookup(QWidget* parent) : QDialog(parent) {
 
     spin_ = new rk_SpinButton(this);
     spin_->setObjectName(QStringLiteral("SpnGrid"));
-    spin_->setRange(-1000000, 1000000);
-    spin_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    spin_->setFixedWidth(735 / kTwipsPerPixel);
+    spin_->setFixedSize(24, 975 / kTwipsPerPixel);
     pageUp_ = new QPushButton(QStringLiteral("Page Up"), this);
     pageDown_ = new QPushButton(QStringLiteral("Page Down"), this);
     auto* pages = new QVBoxLayout;
@@ -487,6 +491,10 @@ void frm_Lookup::acceptRow() {
 }
 
 void frm_Lookup::reject() {
+    if (titleBarClose_) {
+        QDialog::reject();
+        return;
+    }
     D::gsLookupOrderBy.clear();
     D::gbLookupClosing = true;
     G::gsLookupResult.clear();
@@ -506,10 +514,13 @@ void frm_Lookup::closeEvent(QCloseEvent* event) {
     }
     D::giLookupRow = 0;
     D::gbLookupClosing = false;
+    // Nothing is asked and nothing emptied: the dialog's own close would cancel.
+    titleBarClose_ = true;
     QDialog::closeEvent(event);
+    titleBarClose_ = false;
 }
 
-bool frm_Lookup::keyDown(QKeyEvent* e) {
+bool frm_Lookup::keyDown(QObject* watched, QKeyEvent* e) {
     const int key = e->key();
     if (!mbFormReady || !isEnabled()) return false;
     if (isDigitKey(key)) return false;
@@ -548,13 +559,14 @@ bool frm_Lookup::keyDown(QKeyEvent* e) {
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         mbEnterPressed = true;
-        if (editor_->isVisible() && editor_->hasFocus()) {
+        // The key goes where it was typed, whichever window the system calls active.
+        if (editor_->isVisible() && watched == editor_) {
             editorEnter();
             return true;
         }
         if (!wildcard_->isChecked()) {
             if (items()) {
-                if (search_->hasFocus()) gridClicked(grid_.Row < 1 ? 1 : grid_.Row);
+                if (watched == search_) gridClicked(grid_.Row < 1 ? 1 : grid_.Row);
                 return true;
             }
             if (!msTypeAhead.trimmed().isEmpty() && msTypeAhead != search_->text()) {
@@ -602,7 +614,7 @@ bool frm_Lookup::eventFilter(QObject* watched, QEvent* event) {
             reject();
             return true;
         }
-        if (keyDown(k)) return true;
+        if (keyDown(watched, k)) return true;
         if (!mbFormReady || !isEnabled()) return false;
         if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) {
             msTypeAhead.clear();

@@ -20,7 +20,7 @@ class QTableView;
 class rk_SpinButton : public QSpinBox {
     Q_OBJECT
 public:
-    using QSpinBox::QSpinBox;
+    explicit rk_SpinButton(QWidget* parent = nullptr);
     void stepBy(int steps) override;
 signals:
     void spunUp();
@@ -91,7 +91,7 @@ private:
     bool leaveEditor();
     void editorEnter();
     void acceptRow();
-    bool keyDown(QKeyEvent* e);
+    bool keyDown(QObject* watched, QKeyEvent* e);
     bool keyPress(QObject* watched, QKeyEvent* e);
     void focusSearch();
 
@@ -111,6 +111,7 @@ private:
     bool inLayout_ = false;
     bool settingText_ = false;
     bool leaving_ = false;
+    bool titleBarClose_ = false;
     QString msTypeAhead;
     int miEditRow = 0;
     int sortCol_ = -1;

@@ -1,0 +1,303 @@
+// The lookup window offscreen on a real database: a typed S/L, F4-F9 and header clicks,
+// Page keys and the spin button, F3 with F11 and F10 as Stop, F12; picks kept by the
+// title bar and dropped by Esc; refused quantities; a vendor picked by Enter.
+#include "lookupFixture.h"
+
+#include "common/zolFormats.h"
+#include "lookup/ui/frm_Lookup.h"
+#include "tables/zolDBRK_Vendors.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+using namespace lookupTest;
+
+class LookupWindow : public LookupSite {
+protected:
+    void SetUp() override {
+        LookupSite::SetUp();
+        if (IsSkipped()) return;
+        G::reset();
+        D::reset();
+        G::gbLookupSelectMode = true;
+    }
+    // Opens the window as the transfer editor's Add does.
+    std::unique_ptr<frm_Lookup> openItems(const QString& vendor = {}) {
+        G::gsLookupVendor = vendor;
+        EXPECT_TRUE(G::gfb_SetUpInventoryLookup());
+        return show();
+    }
+    std::unique_ptr<frm_Lookup> show() {
+        auto w = std::make_unique<frm_Lookup>();
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_TRUE(w->mbFormReady);
+        return w;
+    }
+    static void key(frm_Lookup& w, Qt::Key k, QWidget* to = nullptr) {
+        QTest::keyClick(to ? to : w.txtEditValue(), k);
+    }
+    // The item number on page row `row`.
+    QString item(int row) const { return idAt(row); }
+    void clickRow(frm_Lookup& w, int row) {
+        const QRect r = w.fgrdItems()->visualRect(w.grid().index(row - 1, 2));
+        QTest::mouseClick(w.fgrdItems()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void clickHeader(frm_Lookup& w, int col) {
+        QHeaderView* h = w.fgrdItems()->horizontalHeader();
+        const int x = h->sectionViewportPosition(col) + h->sectionSize(col) / 2;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+    }
+    // Picks `qty` on page row `row`: the click opens the editor, the text replaces the
+    // proposal, Enter commits.
+    void pick(frm_Lookup& w, int row, const QString& qty) {
+        clickRow(w, row);
+        ASSERT_TRUE(w.TxtText()->isVisible()) << "row " << row;
+        QTest::keyClicks(w.TxtText(), qty);
+        QTest::keyClick(w.TxtText(), Qt::Key_Return);
+    }
+    int livePicks() const {
+        int n = 0;
+        for (size_t i = 1; i < D::gLookupSelections.size(); ++i)
+            if (!D::gLookupSelections[i].ItemCode.isEmpty() && D::gLookupSelections[i].Quantity != 0) ++n;
+        return n;
+    }
+    void addVendor(int id, const QString& code, const QString& business) {
+        zolDBRK_Vendors::ClearRecord();
+        zolDBRK_Vendors::gVendorsRec.VendorID = id;
+        zolDBRK_Vendors::gVendorsRec.VENDCODE = code;
+        zolDBRK_Vendors::gVendorsRec.BUSINESS = business;
+        ASSERT_TRUE(M::DBOperation(F::fwrVendors, opInsert, 0)) << M::gsDBMessage.toStdString();
+    }
+};
+
+TEST_P(LookupWindow, OpensInDescriptionOrderAndTypesAnSL) {
+    auto w = openItems();
+    EXPECT_EQ(w->windowTitle(), "Find Inventory Item");
+    EXPECT_EQ(w->cmdExit()->text(), "Esc Cancel");
+    EXPECT_EQ(w->cmdAction()->text(), "Accept");
+    EXPECT_EQ(w->lblPad()->text(), "--Description");
+    EXPECT_FALSE(w->cmdAltItems()->isVisible());
+    EXPECT_TRUE(w->txtEditValue()->hasFocus());
+    const auto byDesc = ids(expectedItems([](const Item& i) { return i.desc + "|" + i.sl; }));
+    EXPECT_EQ(item(1), byDesc[0]);
+    EXPECT_EQ(w->grid().Row, 1);
+    // F6: the S/L order; a typed S/L becomes its stored key and finds the item.
+    key(*w, Qt::Key_F6);
+    EXPECT_EQ(w->lblPad()->text(), "--SL");
+    EXPECT_EQ(w->sortColumn(), 3);
+    QTest::keyClicks(w->txtEditValue(), "12.0");
+    EXPECT_EQ(w->txtEditValue()->text(), "12.0");
+    EXPECT_EQ(G::gsLookupSearch, zolFormats::gfs_UnformatSL(zolFormats::gfs_NormalizeSLEntry("12.0")))
+        << "the S/L order searches the stored key of the typed S/L";
+    EXPECT_EQ(w->grid().TextMatrix(w->grid().Row, 3).trimmed(), "12.0");
+    // Letters arrive in upper case.
+    key(*w, Qt::Key_F5);
+    QTest::keyClicks(w->txtEditValue(), "s2");
+    EXPECT_EQ(w->txtEditValue()->text(), "S2");
+}
+
+TEST_P(LookupWindow, FunctionKeysAndHeaderClicksChooseTheOrder) {
+    auto w = openItems();
+    struct Case {
+        Qt::Key k;
+        QString pad;
+        int col;
+    };
+    const Case cases[] = {{Qt::Key_F5, "--SubDescription", 2}, {Qt::Key_F7, "--Item ID", 4},
+                          {Qt::Key_F8, "--Dept Code", 6},      {Qt::Key_F4, "--Description", 1}};
+    for (const Case& c : cases) {
+        key(*w, c.k);
+        EXPECT_EQ(w->lblPad()->text(), c.pad);
+        EXPECT_EQ(w->sortColumn(), c.col);
+        EXPECT_TRUE(w->txtEditValue()->text().isEmpty());
+    }
+    // F9 names the hidden department column: display only.
+    key(*w, Qt::Key_F9);
+    EXPECT_EQ(boxes(), QStringList{"Display Only - No Sorting Available|Department Name"});
+    clickHeader(*w, 3);
+    EXPECT_EQ(w->lblPad()->text(), "--SL");
+    EXPECT_EQ(item(1), ids(expectedItems([](const Item& i) { return i.sl; }))[0]);
+    clickHeader(*w, 0);
+    EXPECT_EQ(w->lblPad()->text(), "--Description") << "the quantity column gives the description order";
+    // The order chosen opens the next lookup.
+    clickHeader(*w, 4);
+    w->close();
+    auto again = openItems();
+    EXPECT_EQ(again->lblPad()->text(), "--Item ID");
+}
+
+TEST_P(LookupWindow, VendorFilterRefusesSubDescriptionAndShowsTheAlternateButtons) {
+    auto w = openItems("ACME");
+    EXPECT_TRUE(w->cmdAltItems()->isVisible());
+    EXPECT_TRUE(w->cmdAltVendor()->isVisible());
+    key(*w, Qt::Key_F6);
+    key(*w, Qt::Key_F5);
+    EXPECT_EQ(boxes(), QStringList{"Sort vendors by sub-description is not available|"});
+    EXPECT_EQ(w->lblPad()->text(), "--SL");
+    EXPECT_EQ(w->sortColumn(), 3);
+}
+
+TEST_P(LookupWindow, PageKeysAndTheSpinButtonMoveTheGrid) {
+    auto w = openItems();
+    const int rows = w->grid().Rows() - 1;
+    ASSERT_GE(rows, 3);
+    const QString first = item(1);
+    const auto order = ids(expectedItems([](const Item& i) { return i.desc + "|" + i.sl; }));
+    w->SpnGrid()->stepBy(-1);
+    EXPECT_EQ(w->grid().Row, 2);
+    key(*w, Qt::Key_Down);
+    EXPECT_EQ(w->grid().Row, 3) << "one engine move, the grid's own handling moves nothing";
+    w->SpnGrid()->stepBy(1);
+    EXPECT_EQ(w->grid().Row, 2);
+    key(*w, Qt::Key_PageDown);
+    const QString down = item(1);
+    EXPECT_GT(order.indexOf(down), order.indexOf(first)) << "a page further";
+    key(*w, Qt::Key_PageUp);
+    EXPECT_LT(order.indexOf(item(1)), order.indexOf(down)) << "and back";
+    const QString before = item(1);
+    w->cmdPage(1)->click();
+    const QString next = item(1);
+    EXPECT_GT(order.indexOf(next), order.indexOf(before));
+    w->cmdPage(0)->click();
+    EXPECT_LT(order.indexOf(item(1)), order.indexOf(next));
+}
+
+TEST_P(LookupWindow, WildcardSearchStopAndClear) {
+    auto w = openItems();
+    key(*w, Qt::Key_F3);
+    EXPECT_TRUE(w->ckWildcard()->isChecked());
+    EXPECT_FALSE(w->ckWildcard()->isEnabled());
+    EXPECT_TRUE(w->cmdSearch()->isVisible());
+    EXPECT_TRUE(w->cmdStop()->isVisible());
+    QTest::keyClicks(w->txtEditValue(), "ABC");
+    EXPECT_EQ(item(1), ids(expectedItems([](const Item& i) { return i.desc + "|" + i.sl; }))[0])
+        << "typing searches nothing in wildcard mode";
+    key(*w, Qt::Key_F11);
+    EXPECT_TRUE(w->Lblwait()->isVisible());
+    for (int r = 1; r < w->grid().Rows(); ++r) {
+        const QString id = item(r);
+        if (!id.isEmpty()) EXPECT_TRUE(items[id.toInt() - 1].desc.contains("ABC")) << id.toStdString();
+    }
+    key(*w, Qt::Key_F10);
+    EXPECT_TRUE(w->isVisible()) << "F10 stops the search while Stop Search shows";
+    EXPECT_TRUE(D::gbLookupStop);
+    EXPECT_TRUE(w->ckWildcard()->isEnabled());
+    key(*w, Qt::Key_F12);
+    EXPECT_FALSE(w->ckWildcard()->isChecked());
+    EXPECT_FALSE(w->cmdSearch()->isVisible());
+    EXPECT_FALSE(w->Lblwait()->isVisible());
+    EXPECT_TRUE(w->txtEditValue()->text().isEmpty());
+}
+
+TEST_P(LookupWindow, EscDropsThePicksAndTheTitleBarKeepsThem) {
+    {
+        auto w = openItems();
+        pick(*w, 1, "5");
+        pick(*w, 2, "2.5");
+        pick(*w, 3, "1");
+        EXPECT_EQ(livePicks(), 3);
+        EXPECT_EQ(w->grid().TextMatrix(2, 0), "2.5") << "the point reaches the editor after Enter";
+        key(*w, Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->result(), QDialog::Rejected);
+        EXPECT_EQ(D::gLookupSelections.size(), 1u) << "Esc: none come back";
+    }
+    auto w = openItems();
+    pick(*w, 1, "5");
+    pick(*w, 2, "2.5");
+    pick(*w, 3, "1");
+    w->close();
+    ASSERT_EQ(livePicks(), 3) << "the title bar: all three";
+    EXPECT_EQ(D::gLookupSelections[1].Quantity, 5);
+    EXPECT_EQ(D::gLookupSelections[2].Quantity, 2.5);
+    EXPECT_EQ(D::gLookupSelections[3].Quantity, 1);
+    EXPECT_EQ(D::gLookupSelections[1].ItemCode, D::gLookupPage[1][G::giLookupSLCol]);
+}
+
+TEST_P(LookupWindow, TheEditorProposesAndRefusedQuantitiesKeepItOpen) {
+    auto w = openItems();
+    clickRow(*w, 1);
+    ASSERT_TRUE(w->TxtText()->isVisible());
+    EXPECT_EQ(w->TxtText()->text(), "1") << "MaxQ 0: the proposal is 1";
+    EXPECT_EQ(w->TxtText()->selectedText(), "1");
+    for (const char* bad : {"abc", "-2", "1,000"}) {
+        w->TxtText()->setText(QString::fromLatin1(bad));
+        QTest::keyClick(w->TxtText(), Qt::Key_Return);
+        EXPECT_TRUE(w->TxtText()->isVisible()) << bad;
+        EXPECT_EQ(boxes(), QStringList{G::kQtyRefusedText + "|"}) << bad;
+    }
+    // Accept while the editor holds a refused quantity stays in the window.
+    w->cmdAction()->click();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(boxes().size(), 1);
+    EXPECT_EQ(livePicks(), 0);
+    w->TxtText()->setText("4");
+    w->cmdAction()->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(livePicks(), 1);
+}
+
+TEST_P(LookupWindow, AVendorIsPickedByEnter) {
+    addVendor(1, "V300", "ZETA SUPPLY");
+    addVendor(2, "V100", "ALPHA TRADING");
+    addVendor(3, "V200", "MIDWAY GOODS");
+    QString answer = "unset";
+    G::gp_SetLookupOpener([&] {
+        frm_Lookup w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_EQ(w.windowTitle(), "Find Vendor");
+        EXPECT_EQ(w.lblPad()->text(), "--Vendor");
+        EXPECT_EQ(w.cmdAction()->text(), "F10 Accept");
+        QTest::keyClick(w.txtEditValue(), Qt::Key_Down);
+        EXPECT_EQ(w.grid().Row, 2);
+        QTest::keyClick(w.txtEditValue(), Qt::Key_Return);
+        EXPECT_FALSE(w.isVisible());
+    });
+    answer = G::gfs_SelectVendor();
+    EXPECT_EQ(answer, "V200");
+    // Esc answers nothing.
+    G::gp_SetLookupOpener([&] {
+        frm_Lookup w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(w.txtEditValue(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(G::gfs_SelectVendor(), "");
+    G::gp_SetLookupOpener({});
+}
+
+TEST_P(LookupWindow, Pictures) {
+    const QString dir = qEnvironmentVariable("ZOL_SCREENSHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "ZOL_SCREENSHOTS unset";
+    {
+        auto w = openItems();
+        w->resize(1200, 800);
+        pick(*w, 1, "5");
+        pick(*w, 3, "2.5");
+        QTest::qWait(50);
+        EXPECT_TRUE(w->grab().save(dir + "/frm_Lookup_items.png"));
+        w->close();
+    }
+    addVendor(1, "V300", "ZETA SUPPLY");
+    addVendor(2, "V100", "ALPHA TRADING");
+    G::gfb_SetUpVendorLookup();
+    auto v = show();
+    v->resize(1200, 800);
+    QTest::qWait(50);
+    EXPECT_TRUE(v->grab().save(dir + "/frm_Lookup_vendors.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LookupWindow, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         zolEngineTest::engineName);
+
+}  // namespace
