@@ -7,7 +7,6 @@
 #include "common/rk_Conv.h"
 #include "lookup/rk_DataGrid.h"
 #include "tables/zolDBRK_InvtQuantity.h"
-#include "tables/zolDBRK_Store.h"
 #include "tables/zolDBRK_Vendors.h"
 #include "transfer/fwrTransferLines.h"
 #include "transferedit/fwrTransferItems.h"
@@ -40,13 +39,6 @@ protected:
         fwrTransferItems::gp_SetDisplay({});
         fwrTransferLines::reset();
         XferSite::TearDown();
-    }
-    void addStore(const char* number, const char* name, qint16 hub) {
-        zolDBRK_Store::module().reset();
-        zolDBRK_Store::gStoreRec.StoreNumber = QLatin1String(number);
-        zolDBRK_Store::gStoreRec.Name = QLatin1String(name);
-        zolDBRK_Store::gStoreRec.Hub = hub;
-        ASSERT_TRUE(M::DBOperation(F::fwrStore, opInsert, 0)) << M::gsDBMessage.toStdString();
     }
     void addVendor(const char* code, const char* business) {
         zolDBRK_Vendors::module().reset();

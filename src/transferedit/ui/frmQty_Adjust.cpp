@@ -133,13 +133,17 @@ frmQty_Adjust::frmQty_Adjust(int mode, QWidget* parent) : QDialog(parent), Mode(
     if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 }
 
+void frmQty_Adjust::refuseNumber(QLineEdit* box) {
+    checking_ = true;
+    rk_Prompt::show(fwrTransferItems::kValidNumber, fwrGlobal::kProductName);
+    checking_ = false;
+    box->setFocus();
+}
+
 bool frmQty_Adjust::leaveOut() {
     const A::Check c = A::CheckOut(txtEdit_[0]->text(), onHand_);
     if (c == A::Check::NotNumber) {
-        checking_ = true;
-        rk_Prompt::show(fwrTransferItems::kValidNumber, fwrGlobal::kProductName);
-        checking_ = false;
-        txtEdit_[0]->setFocus();
+        refuseNumber(txtEdit_[0]);
         return false;
     }
     lblMessage_[0]->setVisible(c == A::Check::Warn || c == A::Check::Refuse);
@@ -153,10 +157,7 @@ bool frmQty_Adjust::leaveOut() {
 bool frmQty_Adjust::leaveIn() {
     const A::Check c = A::CheckIn(txtEdit_[2]->text());
     if (c == A::Check::NotNumber) {
-        checking_ = true;
-        rk_Prompt::show(fwrTransferItems::kValidNumber, fwrGlobal::kProductName);
-        checking_ = false;
-        txtEdit_[2]->setFocus();
+        refuseNumber(txtEdit_[2]);
         return false;
     }
     lblMessage_[1]->setVisible(c == A::Check::Warn);

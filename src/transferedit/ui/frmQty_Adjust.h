@@ -35,6 +35,8 @@ private:
     // The checks of leaving a quantity box; False when the focus was sent back to it.
     bool leaveOut();
     bool leaveIn();
+    // "Please enter a valid number.", the focus back to the box.
+    void refuseNumber(QLineEdit* box);
 
     QLabel* lblHeader_[5] = {};
     QWidget* panel_[2] = {};
