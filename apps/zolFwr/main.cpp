@@ -6,6 +6,8 @@
 #include "transfer/fwrMain.h"
 #include "transfer/ui/frmTransfer.h"
 #include "transfer/ui/fwrMainUi.h"
+#include "lookup/ui/frm_Lookup.h"
+#include "transferedit/ui/frmTransferItems.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
     zolUserLogin_Tables::gp_Install(clsUserLogin::Program::Fwr);
     fwrMainUi::gp_SetMainWindowFactory([] { return new frmTransfer; });
     fwrMainUi::gp_Install();
+    frm_Lookup::gp_Install();
+    frmTransferItems::gp_Install();
 
     int status = fwrMain::Main();
     if (status < 0) status = fwrMain::RunEventLoop();

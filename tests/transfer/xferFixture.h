@@ -7,6 +7,7 @@
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_POHistory.h"
+#include "tables/zolDBRK_Store.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -53,6 +54,14 @@ protected:
         i.AvgCost = cost;
         i.Price = cost * 2;
         ASSERT_TRUE(M::DBOperation(F::fwrInventory, opInsert, 0)) << M::gsDBMessage.toStdString();
+    }
+    // A Stores row (hub: 1 marks the hub).
+    void addStore(const char* number, const char* name, qint16 hub) {
+        zolDBRK_Store::module().reset();
+        zolDBRK_Store::gStoreRec.StoreNumber = QLatin1String(number);
+        zolDBRK_Store::gStoreRec.Name = QLatin1String(name);
+        zolDBRK_Store::gStoreRec.Hub = hub;
+        ASSERT_TRUE(M::DBOperation(F::fwrStore, opInsert, 0)) << M::gsDBMessage.toStdString();
     }
     void addLine(const QString& xferID, qint32 invUID, float qty, const QString& status, const QString& from = "12",
                  const QString& to = "3", float received = 0) {

@@ -40,13 +40,6 @@ protected:
         frmTransfer::gp_SetTransferEditor({});
         XferSite::TearDown();
     }
-    void addStore(const char* number, const char* name, qint16 hub) {
-        zolDBRK_Store::module().reset();
-        zolDBRK_Store::gStoreRec.StoreNumber = QLatin1String(number);
-        zolDBRK_Store::gStoreRec.Name = QLatin1String(name);
-        zolDBRK_Store::gStoreRec.Hub = hub;
-        ASSERT_TRUE(M::DBOperation(F::fwrStore, opInsert, 0)) << M::gsDBMessage.toStdString();
-    }
     static QStringList column(const QTableWidget* g, int col) {
         QStringList out;
         for (int r = 0; r < g->rowCount(); ++r) out << (g->item(r, col) ? g->item(r, col)->text() : QString());
