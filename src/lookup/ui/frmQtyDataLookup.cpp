@@ -6,6 +6,8 @@
 #include "lookup/DataLookupFill.h"
 #include "lookup/GridSetUpBackOffice.h"
 #include "lookup/ui/DataLookupCells.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "common/zolFormats.h"
 #include "transfer/fwrGlobal.h"
 
 #include <QApplication>
@@ -37,6 +39,15 @@ void setCell(QTableWidget* g, int row, int col, const QString& text) { DataLooku
 }  // namespace
 
 void frmQtyDataLookup::gp_SetPickHandler(PickHandler handler) { pickHandler() = std::move(handler); }
+
+namespace {
+frmQtyDataLookup::ShowQtyHandler& showQtyHandler() {
+    static frmQtyDataLookup::ShowQtyHandler h;
+    return h;
+}
+}  // namespace
+
+void frmQtyDataLookup::gp_SetShowQtyHandler(ShowQtyHandler handler) { showQtyHandler() = std::move(handler); }
 
 frmQtyDataLookup::frmQtyDataLookup(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Data Lookup"));
@@ -248,7 +259,13 @@ void frmQtyDataLookup::searchChanged(const QString& text) {
 }
 
 void frmQtyDataLookup::showAllStores() {
-    // The all-stores window belongs to the transfer editor; a handler it installs shows it.
+    const int row = grid_->currentRow();
+    if (row < 0 || !showQtyHandler()) return;
+    const QString sl = cellText(grid_, row, miSLCol);
+    if (sl.trimmed().isEmpty()) return;
+    // The window lists the item the record holds, so it is read first; not found: nothing.
+    if (zolDBRK_Inventory::ReadBySL(zolFormats::gfs_UnformatSL(sl), false) <= 0) return;
+    showQtyHandler()(this);
 }
 
 void frmQtyDataLookup::RemovePickedRow() {

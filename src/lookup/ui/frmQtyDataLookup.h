@@ -18,6 +18,10 @@ public:
     // with RemovePickedRow(); a row the handler leaves is removed after it.
     using PickHandler = std::function<void(frmQtyDataLookup&)>;
     static void gp_SetPickHandler(PickHandler handler);  // none set: the pick is dropped
+    // Shows every store's quantity of the item just read into gInventoryRec; the window
+    // that does it belongs to the transfer editor, which installs it.
+    using ShowQtyHandler = std::function<void(QWidget* lookup)>;
+    static void gp_SetShowQtyHandler(ShowQtyHandler handler);  // none set: the button does nothing
 
     explicit frmQtyDataLookup(QWidget* parent = nullptr);
     ~frmQtyDataLookup() override;

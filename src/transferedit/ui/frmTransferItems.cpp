@@ -89,6 +89,10 @@ void frmTransferItems::gp_Install() {
         return editor.Canceled;
     });
     frmQtyDataLookup::gp_SetPickHandler([](frmQtyDataLookup& form) { fwrGlobal::TransferSelectedItem(form); });
+    frmQtyDataLookup::gp_SetShowQtyHandler([](QWidget* lookup) {
+        FrmShowQty show(lookup);
+        show.exec();
+    });
 }
 
 frmTransferItems* frmTransferItems::gp_OpenEditor() { return openEditor(); }
