@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -31,6 +32,20 @@
 namespace {
 
 namespace M = ZolDBRK_MSDE;
+
+// ZOL_BENCH_TRACE=1: every statement the engine runs, with its time, on stderr.
+int traceStatement(unsigned, void*, void* stmt, void* nanos) {
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    std::fprintf(stderr, "%8.1f us  %s\n", *static_cast<sqlite3_int64*>(nanos) / 1000.0, sql ? sql : "");
+    sqlite3_free(sql);
+    return 0;
+}
+void traceEngine() {
+    if (qEnvironmentVariableIntValue("ZOL_BENCH_TRACE") == 0) return;
+    const QVariant h = M::goConnection().driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") == 0)
+        sqlite3_trace_v2(*static_cast<sqlite3* const*>(h.constData()), SQLITE_TRACE_PROFILE, traceStatement, nullptr);
+}
 namespace G = GridSetUpBackOffice;
 namespace D = rk_DataGrid;
 constexpr int kRows = 13;  // data rows of a page
@@ -165,6 +180,7 @@ std::map<std::string, Result> run(int items, const QString& folder) {
     fwrGlobal::gsSourceStore = QStringLiteral("1");
     fwrGlobal::gsDestinationStore = QStringLiteral("2");
     layout();
+    traceEngine();
     rk_LookupGrid grid;
     D::reset();
     D::gp_SetUpGrid(grid);

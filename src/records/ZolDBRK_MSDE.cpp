@@ -1693,11 +1693,27 @@ QVariantList expandedParams(const QVariantList& values) {
     return out;
 }
 
+// True when the walk's row value begins with a key expression (ltrim(ItemID)). SQLite
+// answers a row-value range from an index only when every element is a plain column;
+// from an expression it walks the index from its start. The walk then also bounds the
+// expression alone (`>=` / `<=` the position's first value), which the row value
+// implies, so the same rows come back from an index range. Its value is bound after the
+// row value's.
+bool walkBoundsLead(int t, int n, const Tie& tie, const WalkShape& w) {
+    if (w.m < 1) return false;
+    const int compared = w.m + (w.withTie ? static_cast<int>(tie.columns.size()) : 0);
+    if (compared < 2 || tie.columns.isEmpty()) return false;  // a single value, or the column-by-column form
+    bool ok = false;
+    const QStringList cols = keyColumns(t, n, &ok);
+    return ok && keyColumnExpr(cols[0]) != cols[0];
+}
+
 // The one statement of every walk on t's key (the n columns of giKeyField): Get Next's
 // and Get Previous's row, the rows read ahead, and a lookup's page.
 QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& w) {
     bool ok = false;
     QStringList cols = keyColumns(t, n, &ok);
+    const bool boundLead = walkBoundsLead(t, n, tie, w);
     for (QString& c : cols) c = keyColumnExpr(c);
     const QString dir = next ? QString() : QStringLiteral(" DESC");
     QStringList order;
@@ -1723,6 +1739,7 @@ QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& 
             }
             where << QLatin1Char('(') + text + tail + QLatin1Char(')');
         }
+        if (boundLead) where << cols[0] + (w.op.startsWith(QLatin1Char('>')) ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
     }
     if (!w.filter.isEmpty()) where << QLatin1Char('(') + w.filter + QLatin1Char(')');
     QString tail = where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
@@ -1767,6 +1784,7 @@ bool readNeighbour(int t, int key, bool next) {
     shape.withTie = !strict;
     shape.op = op;
     if (strict && tie->columns.isEmpty()) values = expandedParams(values);
+    if (walkBoundsLead(t, n, *tie, shape)) values << values.value(0);
     auto build = [&]() { return walkStatement(t, n, *tie, next, shape); };
     Failure f;
     // The strict and the continuing statements are kept apart.
@@ -1819,6 +1837,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         shape.op = from.op;
     }
     if (shape.m > 1 && tie->columns.isEmpty()) values = expandedParams(values);
+    if (walkBoundsLead(t, n, *tie, shape)) values << values.value(0);
     values << filterParams;
     const QString sql = walkStatement(t, n, *tie, !backward, shape);
     Failure f;
