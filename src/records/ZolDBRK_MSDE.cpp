@@ -438,7 +438,7 @@ QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
     switch (c.kind) {
     case K::Char: {
         QString s = v.toString();
-        if (s.size() < c.width) s += QString(c.width - s.size(), QLatin1Char(' '));
+        if (s.size() < c.width) s.resize(c.width, QLatin1Char(' '));  // in place: no second text
         return s;
     }
     case K::Text: return v.toString();
