@@ -13,6 +13,7 @@
 #include "transfer/fwrGlobal.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -64,6 +65,15 @@ void box(const QString& text, const QString& title = {}) {
     rk_Prompt::show(text, title, rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
 }
 void yield() { QCoreApplication::processEvents(); }
+// While rows are formatted the window is let breathe every few milliseconds, not after
+// every row: a yield costs more than a row read in one statement, and a page now fills
+// well within one such pause.
+void breathe() {
+    static QElapsedTimer since;
+    if (since.isValid() && since.elapsed() < 10) return;
+    yield();
+    since.start();
+}
 
 QString tableNameOf(int t) {
     const auto& defs = M::gTableDefs();
@@ -1082,9 +1092,10 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     if (row >= 0 && row < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[row] = record;
     QString sl;  // the row's stock number, from its S/L column
     const auto field = [&](const LookupColumn& col) { return fieldText(record.values.value(col.FieldNo)); };
-    // The window is let breathe once per row that read store quantities: a Stop Search
+    // The window is let breathe after a row that read store quantities: a Stop Search
     // is looked at only between rows, so a yield per cell bought nothing.
     bool yieldAfterRow = false;
+    bool itemLoaded = false;  // the row's record is the item record (the quantities read it)
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
         const LookupColumn& col = G::gLookupColumns[c];
         QString cell = gLookupPage.value(row).value(c);
@@ -1106,7 +1117,8 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
         default:
             if (quantityColumn(col)) {
                 // The quantity at one store of the open transfer.
-                loadItem(record);
+                if (!itemLoaded) loadItem(record);
+                itemLoaded = true;
                 const qint16 at = quantityStoreOf(c);
                 // S/L is the item table's unique key: when the row's S/L is its own, the row's
                 // record is the item a read by S/L would find, so it is not read again.
@@ -1114,9 +1126,13 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
                 const QVariant* read = nullptr;
                 if (gPageCellReads && at != zolDBRK_Common::gCommonRec.StoreNumber)
                     if (auto it = gPageCellReads->qty.find({at, item.RecordNum}); it != gPageCellReads->qty.end()) read = &it->second;
-                const QVariant qty = rk_Conv::RTrim(sl) != rk_Conv::RTrim(item.SL) ? fwrGlobal::QtyOnHandAtStore(sl, at)
-                                     : read                                          ? *read
-                                                                                     : fwrGlobal::QtyOnHandOfItem(item.RecordNum, at);
+                QVariant qty;
+                if (rk_Conv::RTrim(sl) != rk_Conv::RTrim(item.SL)) {
+                    qty = fwrGlobal::QtyOnHandAtStore(sl, at);
+                    itemLoaded = false;  // a read by S/L loads the item it finds
+                } else {
+                    qty = read ? *read : fwrGlobal::QtyOnHandOfItem(item.RecordNum, at);
+                }
                 cell = fwrGlobal::QtyOnHandText(qty).trimmed();
                 setCell(row, c, cell, grid);
                 yieldAfterRow = true;
@@ -1130,7 +1146,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
         }
         setCell(row, c, cell, grid);
     }
-    if (yieldAfterRow) yield();
+    if (yieldAfterRow) breathe();
     if (G::giLookupFirstCol == 1 && gLookupSelections.size() > 1) {
         QString qty = QStringLiteral(" ");
         const QString shownSL = gLookupPage.value(row).value(G::giLookupSLCol);
