@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <map>
+
 namespace {
 
 using namespace lookupTest;
@@ -497,6 +499,60 @@ TEST_P(LookupGrid, RowFormatting) {
     EXPECT_TRUE(D::gfb_RowMatchesSearch(m));
     m.values[34] = "D";
     EXPECT_FALSE(D::gfb_RowMatchesSearch(m)) << "deleted";
+}
+
+// A page's UPC and store-quantity cells come from one read each for the whole page; every
+// cell must show what the row's own reads show: the first code not marked "I" or "D" by
+// S/L (also when a marked code comes first, when an item has only a marked one, and when
+// one item has more codes than the page's read takes), the quantity row of the other
+// store or nothing.
+TEST_P(LookupGrid, PageCellsShowWhatEachRowReadsAlone) {
+    for (const Upc& u : std::vector<Upc>{{"I00003", 3}, {"555003", 3}, {"D00006", 6}}) {
+        addUpc(u);
+        upcs.push_back(u);
+    }
+    for (int k = 0; k < 20; ++k) {
+        const Upc u{QString("9%1").arg(k, 5, 10, QChar('0')), 1};
+        addUpc(u);
+        upcs.push_back(u);
+    }
+    const std::map<int, QString> qty{{1, "12.5"}, {3, "0"}, {5, "1"}, {10, ".25"}};
+    addQty(1, 2, 125000);
+    addQty(3, 2, 0);
+    addQty(5, 2, 10000);
+    addQty(10, 2, 2500);
+    addQty(2, 3, 70000);  // another store's row: not the transfer's
+    const auto upcOf = [&](int rn) -> QString {
+        for (const Upc& u : upcs)
+            if (u.rn == rn && !u.code.startsWith('I') && !u.code.startsWith('D')) return u.code;
+        return " ";
+    };
+    for (const auto& [key, field] : std::vector<std::pair<int, QString>>{{1, "SL"}, {3, "Description"}}) {
+        SCOPED_TRACE(field.toStdString());
+        order(key, field, 1);
+        D::reset();
+        ASSERT_TRUE(fill());
+        int rows = 0;
+        for (int guard = 0; guard < 20; ++guard) {
+            for (int r = 1; r <= 4; ++r) {
+                if (idAt(r).isEmpty()) continue;
+                const int rn = idAt(r).toInt();
+                SCOPED_TRACE(rn);
+                ++rows;
+                const auto it = qty.find(rn);
+                EXPECT_EQ(grid.TextMatrix(r, 5), upcOf(rn));
+                EXPECT_EQ(grid.TextMatrix(r, 10), it == qty.end() ? QString() : it->second);
+                EXPECT_EQ(grid.TextMatrix(r, 9), QString::number(rn + 0.5));
+                const LookupRecord rec = *D::gLookupPageRecords[r];
+                D::gp_FormatRow(r, rec, grid);  // the row alone, by its own reads
+                EXPECT_EQ(grid.TextMatrix(r, 5), upcOf(rn));
+                EXPECT_EQ(grid.TextMatrix(r, 10), it == qty.end() ? QString() : it->second);
+            }
+            if (D::gbLookupAtEnd) break;
+            move(lmPageDown);
+        }
+        EXPECT_GE(rows, static_cast<int>(expectedItems([](const Item& i) { return i.sl; }).size()));
+    }
 }
 
 TEST_P(LookupGrid, SetUpLaysTheGridOut) {
