@@ -558,43 +558,67 @@ TEST_P(LookupGrid, PageCellsShowWhatEachRowReadsAlone) {
     }
 }
 
-// The Item ID order compares the Item ID without its leading blanks, an expression with
-// an index of its own. Every read that starts from a position in that order must be a
-// range of that index: SQLite walks the index from its start for a row value that
-// begins with an expression, which at a million items is a tenth of a second per read.
+// The orders on the Item ID compare it without its leading blanks, an expression with
+// indexes of its own (alone, after the vendor, after the department). Every read from a
+// position in those orders must be ranges of those indexes: SQLite walks an index from
+// the start of its range for a row value that holds an expression, which at a million
+// items is a tenth of a second per read.
 TEST_P(LookupGrid, ItemIdReadsFromAPositionAreIndexRanges) {
     if (GetParam() != QLatin1String("SQLITE")) GTEST_SKIP() << "PostgreSQL chooses its plans by its statistics";
     const QVariant handle = M::goConnection().driver()->handle();
     ASSERT_STREQ(handle.typeName(), "sqlite3*");
     sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    std::set<std::string> statements;
     const auto collect = [](unsigned, void* seen, void* stmt, void*) {
         static_cast<std::set<std::string>*>(seen)->insert(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
         return 0;
     };
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, collect, &statements);
-    order(2, "ItemID", 1);
-    ASSERT_TRUE(fill());
-    move(lmPageDown);
-    move(lmRowDown);
-    move(lmPageUp);
-    for (const char* text : {"IT01", "it02", "ZZZ"}) {
-        G::gsLookupSearch = text;
-        D::gfb_CodeSearch(grid);
+    const struct {
+        int key;
+        const char* field;
+        int filter;
+        const char* vendor;
+        std::vector<const char*> texts;
+    } orders[] = {
+        {2, "ItemID", 1, "", {"IT01", "it02", "ZZZ"}},
+        {7, "ItemID", 0, "ACME", {"IT01", "ZZZ"}},
+        {8, "DeptCode", 1, "", {"D1", "ZZZ"}},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.key);
+        D::reset();
+        order(o.key, o.field, o.filter, o.vendor);
+        std::set<std::string> statements;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, collect, &statements);
+        ASSERT_TRUE(fill());
+        move(lmPageDown);
+        move(lmRowDown);
+        move(lmPageUp);
+        for (const char* text : o.texts) {
+            G::gsLookupSearch = text;
+            D::gfb_CodeSearch(grid);
+        }
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        int positioned = 0;
+        for (const std::string& sql : statements) {
+            // From a position: the trimmed Item ID is compared, not only ordered by.
+            if (sql.substr(0, sql.find("ORDER BY")).find("ltrim(ItemID)") == std::string::npos) continue;
+            ++positioned;
+            sqlite3_stmt* plan = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr), SQLITE_OK) << sql;
+            std::string detail;
+            bool scans = false;
+            while (sqlite3_step(plan) == SQLITE_ROW) {
+                const std::string line = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+                scans = scans || line.rfind("SCAN invt", 0) == 0;
+                detail += line + "\n";
+            }
+            sqlite3_finalize(plan);
+            EXPECT_FALSE(scans) << sql << "\n" << detail;
+            // The range reaches the trimmed Item ID itself, not only the columns before it.
+            EXPECT_NE(detail.find("<expr>"), std::string::npos) << sql << "\n" << detail;
+        }
+        EXPECT_GE(positioned, 3) << "page down, page up and the landings read from a position";
     }
-    sqlite3_trace_v2(db, 0, nullptr, nullptr);
-    int positioned = 0;
-    for (const std::string& sql : statements) {
-        if (sql.find("WHERE (ltrim(ItemID)") == std::string::npos) continue;
-        ++positioned;
-        sqlite3_stmt* plan = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr), SQLITE_OK) << sql;
-        std::string detail;
-        while (sqlite3_step(plan) == SQLITE_ROW) detail += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-        sqlite3_finalize(plan);
-        EXPECT_EQ(detail.rfind("SEARCH", 0), 0u) << sql << "\n" << detail;
-    }
-    EXPECT_GE(positioned, 3) << "page down, page up and the landings read from a position";
 }
 
 TEST_P(LookupGrid, SetUpLaysTheGridOut) {
