@@ -1,8 +1,9 @@
 // The item lookup's pages on the embedded database, with 10,000 and 1,000,000 items (each
 // with a UPC row and a quantity row at the other store): first page, page down, page up,
-// move to last, and typed searches by S/L, Item ID and description, each beside the same
-// page read on raw sqlite3 (one prepared indexed keyset query plus the cells' point
-// reads). A page costs the same whatever the table's size, within a few times raw.
+// move to last, and typed searches by S/L, Item ID (also under a vendor) and description,
+// each beside the same page read on raw sqlite3 (one prepared indexed keyset query plus
+// the cells' point reads). A page costs the same whatever the table's size, within a few
+// times raw.
 //   bench_lookup_paging [small items, default 10000] [large items, default 1000000]
 // ZOL_BENCH_RUNS=n times each page n times (default 15); ZOL_BENCH_TRACE=1 prints every
 // statement the engine runs with its time. The machine's load average is printed with
@@ -272,6 +273,16 @@ std::map<std::string, Result> run(int items, const QString& folder) {
     out["search description"] = search(3, "Description", QStringLiteral("MALLET 5"), [&] {
         raw.page(bindText(raw.stmt(cols + " AND Description >= ?" + byDesc + limit), "MALLET 5"));
     });
+    // Under a vendor, by Item ID: the vendor's items in the middle of their Item IDs.
+    G::giLookupItemFilter = 0;
+    G::gsLookupVendor = QStringLiteral("ACME");
+    const std::string vendorId = itemIdOf((items / 3) | 1).toStdString();
+    out["vendor's Item ID"] = search(7, "ItemID", QString::fromStdString(vendorId), [&] {
+        raw.page(bindText(raw.stmt(cols + " AND VendorCode = 'ACME' AND ltrim(ItemID) COLLATE NOCASE >= ?"
+                                          " ORDER BY VendorCode, ltrim(ItemID) COLLATE NOCASE, rowid" + limit), vendorId));
+    });
+    G::giLookupItemFilter = 1;
+    G::gsLookupVendor.clear();
     for (auto& [k, s] : raw.pages) sqlite3_finalize(s);
     sqlite3_finalize(raw.upc);
     sqlite3_finalize(raw.qty);
