@@ -1,9 +1,13 @@
 // The item lookup's pages on the embedded database, with 10,000 and 1,000,000 items (each
 // with a UPC row and a quantity row at the other store): first page, page down, page up,
-// move to last, and typed searches by S/L, Item ID and description, each beside the same
-// page read on raw sqlite3 (one prepared indexed keyset query plus the cells' point
-// reads). A page costs the same whatever the table's size, within a few times raw.
+// move to last, and typed searches by S/L, Item ID (also under a vendor) and description,
+// each beside the same page read on raw sqlite3 (one prepared indexed keyset query plus
+// the cells' point reads). A page costs the same whatever the table's size, within a few
+// times raw.
 //   bench_lookup_paging [small items, default 10000] [large items, default 1000000]
+// ZOL_BENCH_RUNS=n times each page n times (default 15); ZOL_BENCH_TRACE=1 prints every
+// statement the engine runs with its time. The machine's load average is printed with
+// the table (other work on the machine slows both sides alike, as they run in turns).
 #include "benchSite.h"
 
 #include "lookup/GridSetUpBackOffice.h"
@@ -18,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -31,6 +36,20 @@
 namespace {
 
 namespace M = ZolDBRK_MSDE;
+
+// ZOL_BENCH_TRACE=1: every statement the engine runs, with its time, on stderr.
+int traceStatement(unsigned, void*, void* stmt, void* nanos) {
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+    std::fprintf(stderr, "%8.1f us  %s\n", *static_cast<sqlite3_int64*>(nanos) / 1000.0, sql ? sql : "");
+    sqlite3_free(sql);
+    return 0;
+}
+void traceEngine() {
+    if (qEnvironmentVariableIntValue("ZOL_BENCH_TRACE") == 0) return;
+    const QVariant h = M::goConnection().driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") == 0)
+        sqlite3_trace_v2(*static_cast<sqlite3* const*>(h.constData()), SQLITE_TRACE_PROFILE, traceStatement, nullptr);
+}
 namespace G = GridSetUpBackOffice;
 namespace D = rk_DataGrid;
 constexpr int kRows = 13;  // data rows of a page
@@ -89,18 +108,36 @@ void order(int key, const char* field) {
     G::gsLookupSortField = QLatin1String(field);
 }
 
-// The median time of `runs` calls, in microseconds.
-double median(int runs, const std::function<void()>& prepare, const std::function<void()>& op) {
-    std::vector<double> t;
-    QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
-        if (prepare) prepare();
-        timer.start();
-        op();
-        t.push_back(timer.nsecsElapsed() / 1000.0);
-    }
+// ZOL_BENCH_RUNS: how many times each page is timed (15 unless set).
+int runCount() {
+    const int n = qEnvironmentVariableIntValue("ZOL_BENCH_RUNS");
+    return n > 0 ? n : 15;
+}
+
+struct Result {
+    double engine, raw;
+};
+
+double medianOf(std::vector<double> t) {
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
+}
+
+// The median times in microseconds of the engine's page and the raw one, run in turns
+// (the machine's load falls on both alike); `prepare` runs untimed before each turn.
+Result timed(const std::function<void()>& prepare, const std::function<void()>& engine, const std::function<void()>& raw) {
+    std::vector<double> e, r;
+    QElapsedTimer timer;
+    for (int i = 0; i < runCount(); ++i) {
+        if (prepare) prepare();
+        timer.start();
+        engine();
+        e.push_back(timer.nsecsElapsed() / 1000.0);
+        timer.start();
+        raw();
+        r.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    return {medianOf(e), medianOf(r)};
 }
 
 // ---- Raw sqlite3: the same pages, one keyset query each plus the cells' point reads ----
@@ -138,10 +175,6 @@ struct Raw {
     }
 };
 
-struct Result {
-    double engine, raw;
-};
-
 std::map<std::string, Result> run(int items, const QString& folder) {
     std::map<std::string, Result> out;
     QDir(folder).removeRecursively();
@@ -165,10 +198,10 @@ std::map<std::string, Result> run(int items, const QString& folder) {
     fwrGlobal::gsSourceStore = QStringLiteral("1");
     fwrGlobal::gsDestinationStore = QStringLiteral("2");
     layout();
+    traceEngine();
     rk_LookupGrid grid;
     D::reset();
     D::gp_SetUpGrid(grid);
-    const int runs = 15;
 
     Raw raw;
     const QString invt = M::gTableDefs()[5].TableName, upcT = M::gTableDefs()[6].TableName, qtyT = M::gTableDefs()[2].TableName;
@@ -184,8 +217,8 @@ std::map<std::string, Result> run(int items, const QString& folder) {
     const std::string limit = " LIMIT " + std::to_string(kRows);
 
     order(3, "Description");
-    out["first page"] = {median(runs, [] { D::gLookupPage.clear(); }, [&] { D::gfb_FillFirstPage(grid); }),
-                         median(runs, {}, [&] { raw.page(raw.stmt(cols + byDesc + limit)); })};
+    out["first page"] = timed([] { D::gLookupPage.clear(); }, [&] { D::gfb_FillFirstPage(grid); },
+                              [&] { raw.page(raw.stmt(cols + byDesc + limit)); });
     std::string lastDesc, lastSL;
     sqlite3_int64 lastId = 0;
     raw.page(raw.stmt(cols + byDesc + limit), &lastDesc, &lastSL, &lastId);
@@ -198,51 +231,58 @@ std::map<std::string, Result> run(int items, const QString& folder) {
     const std::string after = cols + " AND (Description, SL, rowid) > (?, ?, ?)" + byDesc + limit;
     const std::string before = cols + " AND (Description, SL, rowid) < (?, ?, ?)" + byDescDesc + limit;
     qint16 down = lmPageDown, up = lmPageUp;
-    out["page down"] = {median(runs, [&] { D::gLookupPage.clear(); D::gfb_FillFirstPage(grid); },
-                               [&] { qint16 m = down; D::gp_GridNavigate(grid, m); }),
-                        median(runs, {}, [&] { raw.page(bindPos(raw.stmt(after))); })};
-    out["page up"] = {median(runs, [&] {
-                                 D::gLookupPage.clear();
-                                 D::gfb_FillFirstPage(grid);
-                                 for (int i = 0; i < 3; ++i) { qint16 m = down; D::gp_GridNavigate(grid, m); }
-                             },
-                             [&] { qint16 m = up; D::gp_GridNavigate(grid, m); }),
-                      median(runs, {}, [&] { raw.page(bindPos(raw.stmt(before))); })};
-    const auto search = [&](int key, const char* field, const QString& text) {
+    out["page down"] = timed([&] { D::gLookupPage.clear(); D::gfb_FillFirstPage(grid); },
+                             [&] { qint16 m = down; D::gp_GridNavigate(grid, m); },
+                             [&] { raw.page(bindPos(raw.stmt(after))); });
+    out["page up"] = timed([&] {
+                               D::gLookupPage.clear();
+                               D::gfb_FillFirstPage(grid);
+                               for (int i = 0; i < 3; ++i) { qint16 m = down; D::gp_GridNavigate(grid, m); }
+                           },
+                           [&] { qint16 m = up; D::gp_GridNavigate(grid, m); },
+                           [&] { raw.page(bindPos(raw.stmt(before))); });
+    const auto search = [&](int key, const char* field, const QString& text, const std::function<void()>& rawOp) {
         order(key, field);
         D::gLookupPage.clear();
         D::gfb_FillFirstPage(grid);
         // Each search starts from the first page (a text already on the page reads nothing).
-        return median(runs, [&] {
+        return timed([&] {
             G::gsLookupSearch.clear();
             D::gLookupPage.clear();
             D::gfb_FillFirstPage(grid);
             G::gsLookupSearch = text;
-        }, [&] { D::gfb_CodeSearch(grid); });
+        }, [&] { D::gfb_CodeSearch(grid); }, rawOp);
     };
     const std::string lastKey = cols + " AND Description <= 'ZZZZ'" + byDescDesc + " LIMIT 1";
-    out["move to last"] = {search(3, "Description", QStringLiteral("ZZZZ")),
-                           median(runs, {}, [&] {
-                               raw.page(raw.stmt(lastKey), &lastDesc, &lastSL, &lastId);
-                               raw.page(bindPos(raw.stmt(after)));
-                           })};
+    out["move to last"] = search(3, "Description", QStringLiteral("ZZZZ"), [&] {
+        raw.page(raw.stmt(lastKey), &lastDesc, &lastSL, &lastId);
+        raw.page(bindPos(raw.stmt(after)));
+    });
     const std::string mid = std::to_string(items / 2);
     const std::string slFrom = std::string(8 - mid.size(), ' ') + mid;
     const auto bindText = [](sqlite3_stmt* s, const std::string& v) {
         sqlite3_bind_text(s, 1, v.c_str(), -1, SQLITE_TRANSIENT);
         return s;
     };
-    out["search S/L"] = {search(1, "SL", QString::fromStdString(mid.substr(0, mid.size() - 1) + "." + mid.substr(mid.size() - 1))),
-                         median(runs, {}, [&] { raw.page(bindText(raw.stmt(cols + " AND SL >= ? ORDER BY SL, rowid" + limit), slFrom)); })};
+    out["search S/L"] = search(1, "SL", QString::fromStdString(mid.substr(0, mid.size() - 1) + "." + mid.substr(mid.size() - 1)),
+                               [&] { raw.page(bindText(raw.stmt(cols + " AND SL >= ? ORDER BY SL, rowid" + limit), slFrom)); });
     const std::string id = itemIdOf(items / 3).left(7).toStdString();
-    out["search Item ID"] = {search(2, "ItemID", QString::fromStdString(id)),
-                             median(runs, {}, [&] {
-                                 raw.page(bindText(raw.stmt(cols + " AND ltrim(ItemID) COLLATE NOCASE >= ? ORDER BY ltrim(ItemID) COLLATE NOCASE, rowid" + limit), id));
-                             })};
-    out["search description"] = {search(3, "Description", QStringLiteral("MALLET 5")),
-                                 median(runs, {}, [&] {
-                                     raw.page(bindText(raw.stmt(cols + " AND Description >= ?" + byDesc + limit), "MALLET 5"));
-                                 })};
+    out["search Item ID"] = search(2, "ItemID", QString::fromStdString(id), [&] {
+        raw.page(bindText(raw.stmt(cols + " AND ltrim(ItemID) COLLATE NOCASE >= ? ORDER BY ltrim(ItemID) COLLATE NOCASE, rowid" + limit), id));
+    });
+    out["search description"] = search(3, "Description", QStringLiteral("MALLET 5"), [&] {
+        raw.page(bindText(raw.stmt(cols + " AND Description >= ?" + byDesc + limit), "MALLET 5"));
+    });
+    // Under a vendor, by Item ID: the vendor's items in the middle of their Item IDs.
+    G::giLookupItemFilter = 0;
+    G::gsLookupVendor = QStringLiteral("ACME");
+    const std::string vendorId = itemIdOf((items / 3) | 1).toStdString();
+    out["vendor's Item ID"] = search(7, "ItemID", QString::fromStdString(vendorId), [&] {
+        raw.page(bindText(raw.stmt(cols + " AND VendorCode = 'ACME' AND ltrim(ItemID) COLLATE NOCASE >= ?"
+                                          " ORDER BY VendorCode, ltrim(ItemID) COLLATE NOCASE, rowid" + limit), vendorId));
+    });
+    G::giLookupItemFilter = 1;
+    G::gsLookupVendor.clear();
     for (auto& [k, s] : raw.pages) sqlite3_finalize(s);
     sqlite3_finalize(raw.upc);
     sqlite3_finalize(raw.qty);
@@ -253,7 +293,13 @@ std::map<std::string, Result> run(int items, const QString& folder) {
 
 }  // namespace
 
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
+}
+
 int main(int argc, char** argv) {
+    const QString loadBefore = loadAverage();
     QTemporaryDir tmp;
     keepSettingsIn(tmp.path());
     QCoreApplication app(argc, argv);
@@ -262,7 +308,8 @@ int main(int argc, char** argv) {
     const auto a = run(small, tmp.filePath(QStringLiteral("small")));
     const auto b = run(large, tmp.filePath(QStringLiteral("large")));
     if (a.empty() || b.empty()) return 1;
-    std::printf("page of %d rows; median of 15, microseconds\n", kRows);
+    std::printf("load average %s at the start, %s at the end\n", qPrintable(loadBefore), qPrintable(loadAverage()));
+    std::printf("page of %d rows; median of %d, engine and raw in turns, microseconds\n", kRows, runCount());
     std::printf("%-20s %10s %10s %10s %10s %9s %9s\n", "", "engine 10k", "raw 10k", "engine 1M", "raw 1M", "1M/10k", "1M/raw");
     for (const auto& [name, r] : b) {
         const Result& s = a.at(name);

@@ -8,12 +8,15 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_InvtQuantity.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "transfer/fwrGlobal.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <exception>
+#include <map>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = GridSetUpBackOffice;
@@ -40,6 +43,8 @@ namespace {
 constexpr int kItems = fwrDBRK_Interface::fwrInventory;
 constexpr int kUpc = fwrDBRK_Interface::fwrUpc;
 constexpr int kVendors = fwrDBRK_Interface::fwrVendors;
+constexpr int kQuantities = fwrDBRK_Interface::fwrInvtQuantity;
+constexpr int kQuantityField = 2;  // InvtQuantity's Quantity
 constexpr int kUpcKeyByUpc = 2;
 const QString kTop = QStringLiteral("Top");
 const QString kBottom = QStringLiteral("Bottom");
@@ -60,6 +65,15 @@ void box(const QString& text, const QString& title = {}) {
     rk_Prompt::show(text, title, rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
 }
 void yield() { QCoreApplication::processEvents(); }
+// While rows are formatted the window is let breathe every few milliseconds, not after
+// every row: a yield costs more than a row read in one statement, and a page now fills
+// well within one such pause.
+void breathe() {
+    static QElapsedTimer since;
+    if (since.isValid() && since.elapsed() < 10) return;
+    yield();
+    since.start();
+}
 
 QString tableNameOf(int t) {
     const auto& defs = M::gTableDefs();
@@ -281,9 +295,151 @@ void gp_ShowPage(rk_LookupGrid& grid) {
         for (int c = 0; c < G::giLookupColCount; ++c) grid.setTextMatrix(r, c, gLookupPage[r].value(c));
 }
 
+// ---- The cells of a page, read for all its rows at once ----
+// A row's UPC cell is its item's first code (not marked "I" or "D") by its stock number,
+// and its store quantity the quantity row of its record number at the other store: read
+// row by row, that is two statements per row. A page's rows are formatted with the
+// answers of one statement for each, read before; a row they do not answer for certain
+// reads its own, so what a cell shows is the same.
+struct PageCellReads {
+    std::map<QString, QString> upc;                     // the row's S/L as read -> its code
+    std::map<std::pair<qint16, qint32>, QVariant> qty;  // (store, InvUID) -> quantity; invalid: none
+};
+std::optional<PageCellReads> gPageCellReads;
+
+// The S/L cell text the UPC cell follows (the S/L column before it, as gp_FormatRow has it).
+QString upcRowSL(const LookupRecord& rec) {
+    QString sl;
+    for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
+        const LookupColumn& col = G::gLookupColumns[c];
+        if (col.Kind == lkUPC) return sl;
+        if (col.Kind == lkSL) sl = fieldText(rec.values.value(col.FieldNo)).leftJustified(8, QLatin1Char(' '), true);
+    }
+    return {};
+}
+
+// Printable ASCII only: such texts are equal on every engine exactly when they are equal
+// without regard to case (the columns' collations differ beyond it).
+bool plainText(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e) return false;
+    return true;
+}
+
+void readPageUpcCodes(const std::vector<LookupRecord>& recs, PageCellReads& out) {
+    QStringList wanted;
+    for (const LookupRecord& rec : recs) {
+        const QString sl = rightTrimmed(upcRowSL(rec));
+        if (plainText(sl) && !wanted.contains(sl)) wanted << sl;
+    }
+    if (wanted.size() < 2) return;
+    // Every code of the page's items in key order (S/L, then the table's order), so each
+    // item's first code comes first. A limit the codes fill leaves the items after the
+    // last code read unanswered.
+    const int limit = static_cast<int>(wanted.size()) * 4;
+    std::vector<M::zolPageRow> rows;
+    try {
+        const QString marks = QString(QStringLiteral("?, ")).repeated(static_cast<int>(wanted.size()) - 1) + QLatin1Char('?');
+        if (!M::ReadPage(kUpc, 0, false, {}, QStringLiteral("SL IN (") + marks + QStringLiteral(") AND upper(substr(UPC, 1, 1)) NOT IN ('I', 'D')"),
+                         QVariantList(wanted.begin(), wanted.end()), limit, rows))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    const bool complete = static_cast<int>(rows.size()) < limit;
+    for (const QString& sl : wanted) {
+        const M::zolPageRow* first = nullptr;
+        bool certain = true;
+        for (const M::zolPageRow& row : rows) {
+            const QString code = rightTrimmed(row.values.value(G::kUpcSL).toString());
+            if (!plainText(code)) certain = false;
+            else if (code.compare(sl, Qt::CaseInsensitive) == 0 && !first) first = &row;
+        }
+        if (!certain || (!first && !complete)) continue;
+        out.upc[sl] = first ? first->values.value(G::kUpcUPC).toString().trimmed() : QStringLiteral(" ");
+    }
+}
+
+// The store a quantity column shows: the open transfer's other store in the other-store
+// column, its own (this store, when the transfer's destination is here) in the other.
+qint16 quantityStoreOf(int c) {
+    const qint16 thisStore = zolDBRK_Common::gCommonRec.StoreNumber;
+    const bool destIsHere = static_cast<qint16>(rk_Conv::Val(fwrGlobal::gsDestinationStore)) == thisStore;
+    const bool other = c == G::giLookupOtherStoreQtyCol;
+    const QString& store = (other == destIsHere) ? fwrGlobal::gsSourceStore : fwrGlobal::gsDestinationStore;
+    return static_cast<qint16>(rk_Conv::Val(store));
+}
+bool quantityColumn(const LookupColumn& col) {
+    switch (col.Kind) {
+    case lkAmount: case lkDate: case lkSL: case lkUPC: case lkPrice: case lkDeptName: return false;
+    default: return col.FieldNo == kNoField;
+    }
+}
+
+// The stores whose quantity a row shows that must be read (this store's is the item's own).
+std::vector<qint16> quantityStoresRead() {
+    std::vector<qint16> stores;
+    for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
+        if (!quantityColumn(G::gLookupColumns[c])) continue;
+        const qint16 at = quantityStoreOf(c);
+        if (at != zolDBRK_Common::gCommonRec.StoreNumber && std::find(stores.begin(), stores.end(), at) == stores.end())
+            stores.push_back(at);
+    }
+    return stores;
+}
+
+void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& out) {
+    QVariantList ids;
+    for (const LookupRecord& rec : recs) {
+        const QVariant id = rec.values.value(G::kItemRecordNum);
+        if (!id.isNull() && !ids.contains(id.toInt())) ids << id.toInt();
+    }
+    if (ids.size() < 2) return;
+    const QString marks = QString(QStringLiteral("?, ")).repeated(static_cast<int>(ids.size()) - 1) + QLatin1Char('?');
+    for (const qint16 store : quantityStoresRead()) {
+        std::vector<M::zolPageRow> rows;
+        try {
+            // One row at most per item and store (the table's unique key).
+            if (!M::ReadPage(kQuantities, 0, false, {}, QStringLiteral("Store = ? AND InvUID IN (") + marks + QLatin1Char(')'),
+                             QVariantList{store} + ids, static_cast<int>(ids.size()), rows))
+                continue;
+        } catch (const std::exception&) {
+            continue;
+        }
+        for (const QVariant& id : ids) out.qty[{store, id.toInt()}] = QVariant();
+        // The quantity as the record takes it (a Currency), the record left as it was.
+        auto& rec = zolDBRK_InvtQuantity::gInvtQuantityRec;
+        const InvtQuantityRecord kept = rec;
+        for (const M::zolPageRow& row : rows) {
+            zolDBRK_InvtQuantity::module().loadValue(kQuantityField, row.values.value(kQuantityField));
+            out.qty[{store, row.values.value(0).toInt()}] = rk_Conv::CurToDouble(rec.Quantity);
+        }
+        rec = kept;
+    }
+}
+
+// The page's cell reads while its rows are formatted.
+struct PageCells {
+    explicit PageCells(const std::vector<LookupRecord>& recs) {
+        if (!isItems() || gPageCellReads) return;
+        PageCellReads reads;
+        if (!upcOrder()) readPageUpcCodes(recs, reads);
+        readPageQuantities(recs, reads);
+        gPageCellReads = std::move(reads);
+        owner = true;
+    }
+    ~PageCells() {
+        if (owner) gPageCellReads.reset();
+    }
+    PageCells(const PageCells&) = delete;
+    PageCells& operator=(const PageCells&) = delete;
+    bool owner = false;
+};
+
 // Rows from `first` on take the records; the rows left over to N are emptied. False when
 // the window began closing meanwhile.
 bool fillRows(int first, const std::vector<LookupRecord>& recs, rk_LookupGrid& grid) {
+    const PageCells cells(recs);
     int r = first;
     for (const LookupRecord& rec : recs) {
         if (r > lastRow()) break;
@@ -445,7 +601,8 @@ QString upcCell(const QString& sl, const LookupRecord& rec) {
         return marked(code) ? QStringLiteral(" ") : code;
     }
     // The item's first code not marked "I" or "D", by its stock number.
-    const QString upcTable = tableNameOf(kUpc);
+    if (gPageCellReads)
+        if (auto it = gPageCellReads->upc.find(rightTrimmed(sl)); it != gPageCellReads->upc.end()) return it->second;
     std::vector<M::zolPageRow> rows;
     try {
         M::ReadPage(kUpc, 0, false, {}, QStringLiteral("SL = ? AND upper(substr(UPC, 1, 1)) NOT IN ('I', 'D')"),
@@ -807,8 +964,9 @@ void gp_PageUp(rk_LookupGrid& grid) {
             selectRow(1, grid);
             return;
         }
-        gp_FormatRow(n, *gCursor, grid);
-        for (int i = 0; i < n - 1; ++i) gp_FormatRow(n - 1 - i, before[i], grid);
+        before.insert(before.begin(), *gCursor);
+        const PageCells cells(before);
+        for (int i = 0; i < n; ++i) gp_FormatRow(n - i, before[i], grid);
     }
     gbLookupAtEnd = false;
     selectRow(remembered, grid);
@@ -934,9 +1092,10 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     if (row >= 0 && row < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[row] = record;
     QString sl;  // the row's stock number, from its S/L column
     const auto field = [&](const LookupColumn& col) { return fieldText(record.values.value(col.FieldNo)); };
-    // The window is let breathe once per row that read store quantities: a Stop Search
+    // The window is let breathe after a row that read store quantities: a Stop Search
     // is looked at only between rows, so a yield per cell bought nothing.
     bool yieldAfterRow = false;
+    bool itemLoaded = false;  // the row's record is the item record (the quantities read it)
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
         const LookupColumn& col = G::gLookupColumns[c];
         QString cell = gLookupPage.value(row).value(c);
@@ -956,20 +1115,24 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
         }
         case lkDeptName: cell = QStringLiteral(" "); break;
         default:
-            if (col.FieldNo == kNoField) {
+            if (quantityColumn(col)) {
                 // The quantity at one store of the open transfer.
-                const qint16 thisStore = zolDBRK_Common::gCommonRec.StoreNumber;
-                const bool destIsHere = static_cast<qint16>(rk_Conv::Val(fwrGlobal::gsDestinationStore)) == thisStore;
-                const bool other = c == G::giLookupOtherStoreQtyCol;
-                const QString& store = (other == destIsHere) ? fwrGlobal::gsSourceStore : fwrGlobal::gsDestinationStore;
-                loadItem(record);
-                const qint16 at = static_cast<qint16>(rk_Conv::Val(store));
+                if (!itemLoaded) loadItem(record);
+                itemLoaded = true;
+                const qint16 at = quantityStoreOf(c);
                 // S/L is the item table's unique key: when the row's S/L is its own, the row's
                 // record is the item a read by S/L would find, so it is not read again.
                 const auto& item = zolDBRK_Inventory::gInventoryRec;
-                const QVariant qty = rk_Conv::RTrim(sl) == rk_Conv::RTrim(item.SL)
-                                         ? fwrGlobal::QtyOnHandOfItem(item.RecordNum, at)
-                                         : fwrGlobal::QtyOnHandAtStore(sl, at);
+                const QVariant* read = nullptr;
+                if (gPageCellReads && at != zolDBRK_Common::gCommonRec.StoreNumber)
+                    if (auto it = gPageCellReads->qty.find({at, item.RecordNum}); it != gPageCellReads->qty.end()) read = &it->second;
+                QVariant qty;
+                if (rk_Conv::RTrim(sl) != rk_Conv::RTrim(item.SL)) {
+                    qty = fwrGlobal::QtyOnHandAtStore(sl, at);
+                    itemLoaded = false;  // a read by S/L loads the item it finds
+                } else {
+                    qty = read ? *read : fwrGlobal::QtyOnHandOfItem(item.RecordNum, at);
+                }
                 cell = fwrGlobal::QtyOnHandText(qty).trimmed();
                 setCell(row, c, cell, grid);
                 yieldAfterRow = true;
@@ -983,7 +1146,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
         }
         setCell(row, c, cell, grid);
     }
-    if (yieldAfterRow) yield();
+    if (yieldAfterRow) breathe();
     if (G::giLookupFirstCol == 1 && gLookupSelections.size() > 1) {
         QString qty = QStringLiteral(" ");
         const QString shownSL = gLookupPage.value(row).value(G::giLookupSLCol);

@@ -438,7 +438,7 @@ QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
     switch (c.kind) {
     case K::Char: {
         QString s = v.toString();
-        if (s.size() < c.width) s += QString(c.width - s.size(), QLatin1Char(' '));
+        if (s.size() < c.width) s.resize(c.width, QLatin1Char(' '));  // in place: no second text
         return s;
     }
     case K::Text: return v.toString();
@@ -1693,22 +1693,99 @@ QVariantList expandedParams(const QVariantList& values) {
     return out;
 }
 
+// SQLite answers a row-value range from an index only while its elements are plain
+// columns; a row value that holds a key expression (ltrim(ItemID)) walks the index from
+// the start of its leading columns' range. Such walks are written so that an index
+// answers them, with the same rows:
+// - the expression leads: the expression alone is bounded as well (`>=` / `<=` the
+//   position's first value, which the row value implies);
+// - columns lead (VendorCode, ltrim(ItemID), ...): the rows that share the position's
+//   leading columns, from the position on, and the rows past those columns' values, each
+//   an index range, as one statement.
+
+// True when the walk's row value begins with a key expression.
+bool walkBoundsLead(int t, int n, const Tie& tie, const WalkShape& w) {
+    if (w.m < 1) return false;
+    const int compared = w.m + (w.withTie ? static_cast<int>(tie.columns.size()) : 0);
+    if (compared < 2 || tie.columns.isEmpty()) return false;  // a single value, or the column-by-column form
+    bool ok = false;
+    const QStringList cols = keyColumns(t, n, &ok);
+    return ok && keyColumnExpr(cols[0]) != cols[0];
+}
+
+// SQLite: where a walk whose row value holds a key expression after plain columns splits
+// (the expression's place among the compared values); -1 when it is not split.
+int walkSplitAt(int t, int n, const Tie& tie, const WalkShape& w) {
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite || !tie.byRowId || w.m < 2) return -1;
+    bool ok = false;
+    const QStringList cols = keyColumns(t, n, &ok);
+    if (!ok) return -1;
+    for (int i = 1; i < w.m; ++i)
+        if (keyColumnExpr(cols[i]) != cols[i]) return i;
+    return -1;
+}
+
+// "(a,b) op (?,?)"; with `boundLead` also "a >= ?" (or "<= ?").
+QStringList rowValueTerms(const QStringList& compared, const QString& op, bool boundLead) {
+    QStringList out{QStringLiteral("(") + compared.join(QLatin1Char(',')) + QStringLiteral(") ") + op + QStringLiteral(" (") +
+                    QString(QStringLiteral("?,")).repeated(static_cast<int>(compared.size()) - 1) + QStringLiteral("?)")};
+    if (boundLead) out << compared[0] + (op.startsWith(QLatin1Char('>')) ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
+    return out;
+}
+
+// The values of a walk's statement in the order of its placeholders: the position's
+// compared values (the key's, then the tie-break's), then the caller's condition's.
+QVariantList walkValues(int t, int n, const Tie& tie, const WalkShape& w, const QVariantList& compared,
+                        const QVariantList& filter) {
+    if (const int split = walkSplitAt(t, n, tie, w); split > 0) {
+        QVariantList out = compared;  // the rows from the position on within its leading values
+        if (compared.size() - split >= 2) out << compared[split];
+        out << filter << compared.mid(0, split) << filter;  // the rows past them
+        return out;
+    }
+    QVariantList out = tie.columns.isEmpty() && compared.size() > 1 ? expandedParams(compared) : compared;
+    if (walkBoundsLead(t, n, tie, w)) out << compared.value(0);
+    return out << filter;
+}
+
 // The one statement of every walk on t's key (the n columns of giKeyField): Get Next's
 // and Get Previous's row, the rows read ahead, and a lookup's page.
 QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& w) {
     bool ok = false;
     QStringList cols = keyColumns(t, n, &ok);
+    const bool boundLead = walkBoundsLead(t, n, tie, w);
+    const int split = walkSplitAt(t, n, tie, w);
     for (QString& c : cols) c = keyColumnExpr(c);
     const QString dir = next ? QString() : QStringLiteral(" DESC");
     QStringList order;
     for (const QString& c : cols) order << c + dir;
     QStringList compared = cols.mid(0, w.m);
     if (w.withTie) compared << tie.columns;
+    const QString filter = w.filter.isEmpty() ? QString() : QLatin1Char('(') + w.filter + QLatin1Char(')');
+    const QString orderBy = QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + tieOrder(tie, !next);
+    if (split > 0) {
+        const auto branch = [&](QStringList where) {
+            if (!filter.isEmpty()) where << filter;
+            return QStringLiteral("SELECT * FROM (") +
+                   selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ') + orderBy, w.limit) +
+                   QLatin1Char(')');
+        };
+        QStringList within;
+        for (int i = 0; i < split; ++i) within << compared[i] + QStringLiteral(" = ?");
+        const QStringList rest = compared.mid(split);
+        within << rowValueTerms(rest, w.op, rest.size() >= 2);
+        const QString past = branch(rowValueTerms(compared.mid(0, split), w.op.left(1), false));
+        // The outer order names the row identity by its alias: a subquery has none of its own.
+        const QString outerOrder = QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + QLatin1Char(',') +
+                                   SqlDialect::rowIdentityAlias() + dir;
+        return S().dialect.selectTop(w.limit, QStringLiteral("*"),
+                                     QLatin1Char('(') + branch(within) + QStringLiteral(" UNION ALL ") + past + QLatin1Char(')'),
+                                     outerOrder);
+    }
     QStringList where;
     if (!compared.isEmpty()) {
         if (!tie.columns.isEmpty() || compared.size() == 1) {
-            where << QStringLiteral("(") + compared.join(QLatin1Char(',')) + QStringLiteral(") ") + w.op + QStringLiteral(" (") +
-                         QString(QStringLiteral("?,")).repeated(static_cast<int>(compared.size()) - 1) + QStringLiteral("?)");
+            where << rowValueTerms(compared, w.op, boundLead);
         } else {
             // (F1 > ? OR (F1 = ? AND (F2 >= ?))): the last column takes the walk's own operator.
             const QString strictOp = w.op.left(1);
@@ -1724,9 +1801,9 @@ QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& 
             where << QLatin1Char('(') + text + tail + QLatin1Char(')');
         }
     }
-    if (!w.filter.isEmpty()) where << QLatin1Char('(') + w.filter + QLatin1Char(')');
+    if (!filter.isEmpty()) where << filter;
     QString tail = where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
-    return selectRows(t, tail + QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + tieOrder(tie, !next), w.limit);
+    return selectRows(t, tail + orderBy, w.limit);
 }
 
 // The true successor (">") or predecessor ("<") of the key values in key order, with
@@ -1766,7 +1843,7 @@ bool readNeighbour(int t, int key, bool next) {
     shape.m = n;
     shape.withTie = !strict;
     shape.op = op;
-    if (strict && tie->columns.isEmpty()) values = expandedParams(values);
+    values = walkValues(t, n, *tie, shape, values, {});
     auto build = [&]() { return walkStatement(t, n, *tie, next, shape); };
     Failure f;
     // The strict and the continuing statements are kept apart.
@@ -1818,8 +1895,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         shape.m = static_cast<int>(from.values.size());
         shape.op = from.op;
     }
-    if (shape.m > 1 && tie->columns.isEmpty()) values = expandedParams(values);
-    values << filterParams;
+    values = walkValues(t, n, *tie, shape, values, filterParams);
     const QString sql = walkStatement(t, n, *tie, !backward, shape);
     Failure f;
     Prepared* p = run(sql, values, f, true, tableName(t));

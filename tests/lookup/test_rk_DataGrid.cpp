@@ -3,7 +3,12 @@
 // searches, and the row formatting.
 #include "lookupFixture.h"
 
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -497,6 +502,123 @@ TEST_P(LookupGrid, RowFormatting) {
     EXPECT_TRUE(D::gfb_RowMatchesSearch(m));
     m.values[34] = "D";
     EXPECT_FALSE(D::gfb_RowMatchesSearch(m)) << "deleted";
+}
+
+// A page's UPC and store-quantity cells come from one read each for the whole page; every
+// cell must show what the row's own reads show: the first code not marked "I" or "D" by
+// S/L (also when a marked code comes first, when an item has only a marked one, and when
+// one item has more codes than the page's read takes), the quantity row of the other
+// store or nothing.
+TEST_P(LookupGrid, PageCellsShowWhatEachRowReadsAlone) {
+    for (const Upc& u : std::vector<Upc>{{"I00003", 3}, {"555003", 3}, {"D00006", 6}}) {
+        addUpc(u);
+        upcs.push_back(u);
+    }
+    for (int k = 0; k < 20; ++k) {
+        const Upc u{QString("9%1").arg(k, 5, 10, QChar('0')), 1};
+        addUpc(u);
+        upcs.push_back(u);
+    }
+    const std::map<int, QString> qty{{1, "12.5"}, {3, "0"}, {5, "1"}, {10, ".25"}};
+    addQty(1, 2, 125000);
+    addQty(3, 2, 0);
+    addQty(5, 2, 10000);
+    addQty(10, 2, 2500);
+    addQty(2, 3, 70000);  // another store's row: not the transfer's
+    const auto upcOf = [&](int rn) -> QString {
+        for (const Upc& u : upcs)
+            if (u.rn == rn && !u.code.startsWith('I') && !u.code.startsWith('D')) return u.code;
+        return " ";
+    };
+    for (const auto& [key, field] : std::vector<std::pair<int, QString>>{{1, "SL"}, {3, "Description"}}) {
+        SCOPED_TRACE(field.toStdString());
+        order(key, field, 1);
+        D::reset();
+        ASSERT_TRUE(fill());
+        int rows = 0;
+        for (int guard = 0; guard < 20; ++guard) {
+            for (int r = 1; r <= 4; ++r) {
+                if (idAt(r).isEmpty()) continue;
+                const int rn = idAt(r).toInt();
+                SCOPED_TRACE(rn);
+                ++rows;
+                const auto it = qty.find(rn);
+                EXPECT_EQ(grid.TextMatrix(r, 5), upcOf(rn));
+                EXPECT_EQ(grid.TextMatrix(r, 10), it == qty.end() ? QString() : it->second);
+                EXPECT_EQ(grid.TextMatrix(r, 9), QString::number(rn + 0.5));
+                const LookupRecord rec = *D::gLookupPageRecords[r];
+                D::gp_FormatRow(r, rec, grid);  // the row alone, by its own reads
+                EXPECT_EQ(grid.TextMatrix(r, 5), upcOf(rn));
+                EXPECT_EQ(grid.TextMatrix(r, 10), it == qty.end() ? QString() : it->second);
+            }
+            if (D::gbLookupAtEnd) break;
+            move(lmPageDown);
+        }
+        EXPECT_GE(rows, static_cast<int>(expectedItems([](const Item& i) { return i.sl; }).size()));
+    }
+}
+
+// The orders on the Item ID compare it without its leading blanks, an expression with
+// indexes of its own (alone, after the vendor, after the department). Every read from a
+// position in those orders must be ranges of those indexes: SQLite walks an index from
+// the start of its range for a row value that holds an expression, which at a million
+// items is a tenth of a second per read.
+TEST_P(LookupGrid, ItemIdReadsFromAPositionAreIndexRanges) {
+    if (GetParam() != QLatin1String("SQLITE")) GTEST_SKIP() << "PostgreSQL chooses its plans by its statistics";
+    const QVariant handle = M::goConnection().driver()->handle();
+    ASSERT_STREQ(handle.typeName(), "sqlite3*");
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    const auto collect = [](unsigned, void* seen, void* stmt, void*) {
+        static_cast<std::set<std::string>*>(seen)->insert(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        return 0;
+    };
+    const struct {
+        int key;
+        const char* field;
+        int filter;
+        const char* vendor;
+        std::vector<const char*> texts;
+    } orders[] = {
+        {2, "ItemID", 1, "", {"IT01", "it02", "ZZZ"}},
+        {7, "ItemID", 0, "ACME", {"IT01", "ZZZ"}},
+        {8, "DeptCode", 1, "", {"D1", "ZZZ"}},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.key);
+        D::reset();
+        order(o.key, o.field, o.filter, o.vendor);
+        std::set<std::string> statements;
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, collect, &statements);
+        ASSERT_TRUE(fill());
+        move(lmPageDown);
+        move(lmRowDown);
+        move(lmPageUp);
+        for (const char* text : o.texts) {
+            G::gsLookupSearch = text;
+            D::gfb_CodeSearch(grid);
+        }
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        int positioned = 0;
+        for (const std::string& sql : statements) {
+            // From a position: the trimmed Item ID is compared, not only ordered by.
+            if (sql.substr(0, sql.find("ORDER BY")).find("ltrim(ItemID)") == std::string::npos) continue;
+            ++positioned;
+            sqlite3_stmt* plan = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr), SQLITE_OK) << sql;
+            std::string detail;
+            bool scans = false;
+            while (sqlite3_step(plan) == SQLITE_ROW) {
+                const std::string line = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+                scans = scans || line.rfind("SCAN invt", 0) == 0;
+                detail += line + "\n";
+            }
+            sqlite3_finalize(plan);
+            EXPECT_FALSE(scans) << sql << "\n" << detail;
+            // The range reaches the trimmed Item ID itself, not only the columns before it.
+            EXPECT_NE(detail.find("<expr>"), std::string::npos) << sql << "\n" << detail;
+        }
+        EXPECT_GE(positioned, 3) << "page down, page up and the landings read from a position";
+    }
 }
 
 TEST_P(LookupGrid, SetUpLaysTheGridOut) {
