@@ -122,6 +122,8 @@ SelectionPages::SelectionPages(int table, zolDBRK_Frame::TableModule& module, QS
     if (key_.isEmpty()) pass_ = 1;  // a row identity is never NULL
 }
 
+SelectionPages::~SelectionPages() = default;
+
 QString KeyColumn(const QString& key) { return key.isEmpty() ? M::dialect().rowIdentity() : key; }
 
 qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&, const QVariant&)>& take) {
@@ -130,6 +132,12 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     const QString key = KeyColumn(key_);
     const bool identity = key_.isEmpty();
     const QString where = condition_.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE ") + condition_ + QStringLiteral(" AND ");
+    const QString head = QStringLiteral("SELECT TOP %1 ").arg(pageRows_) +
+                         (identity ? QStringLiteral("*, ") + key + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()
+                                   : QStringLiteral("*")) +
+                         QStringLiteral(" FROM ") + table;
+    // Every page after the first: the rows after the last key of the page before.
+    const QString laterPage = head + where + key + QStringLiteral(" > ? ORDER BY ") + key;
     QString sql;
     QVariantList params;
     if (key.isEmpty() || !order_.isEmpty()) {
@@ -139,24 +147,20 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
         pass_ = 3;
     } else if (pass_ == 0) {
         sql = QStringLiteral("SELECT * FROM ") + table + where + key + QStringLiteral(" IS NULL");
+    } else if (pass_ == 1) {
+        sql = head +
+              (identity ? (condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_)
+                        : where + key + QStringLiteral(" IS NOT NULL")) +
+              QStringLiteral(" ORDER BY ") + key;
     } else {
-        const QString columns =
-            identity ? QStringLiteral("*, ") + key + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias() : QStringLiteral("*");
-        sql = QStringLiteral("SELECT TOP %1 ").arg(pageRows_) + columns + QStringLiteral(" FROM ") + table;
-        if (pass_ == 1) {
-            sql += identity ? (condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_)
-                            : where + key + QStringLiteral(" IS NOT NULL");
-        } else {
-            sql += where + key + QStringLiteral(" > ?");
-            params << last_;
-        }
-        sql += QStringLiteral(" ORDER BY ") + key;
+        sql = laterPage;
+        params << last_;
     }
     const std::vector<zolColumnInfo>& columns = M::Columns(table);
     const int keyField = identity ? -1 : m_.fieldIndex(key_);
     qint64 rows = 0;
     QVariant rowKey;
-    const bool ok = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+    auto readRow = [&](const zolSqlStatement& row) {
         m_.LoadFromStatement(row, t_, columns);
         if (pass_ == 0 || key.isEmpty() || !order_.isEmpty()) rowKey = QVariant();
         else if (identity) rowKey = row.value(row.columnCount() - 1);
@@ -164,8 +168,15 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
         take(m_, rowKey);
         ++rows;
         return true;
-    });
-    if (!ok) return -1;
+    };
+    // A page read ahead is the one this statement would read; when none can come, the page
+    // is read here, and so is every later one.
+    qint64 aheadRows = -1;
+    if (ahead_) {
+        aheadRows = ahead_->Next(last_, readRow);
+        if (aheadRows < 0) ahead_.reset();
+    }
+    if (aheadRows < 0 && !M::ReadRows(sql, params, readRow)) return -1;
     if (pass_ == 0) {
         pass_ = 1;
         // A page of NULL keys that came empty is no end: the keyed pages follow.
@@ -174,8 +185,13 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     if (pass_ >= 1 && pass_ <= 2) {
         if (rows < pageRows_) pass_ = 3;
         else {
+            const bool first = pass_ == 1;
             pass_ = 2;
             last_ = rowKey.metaType().id() == QMetaType::QString ? QVariant(withoutTrailingBlanks(rowKey.toString())) : rowKey;
+            // A selection of more than one page: the later pages are read ahead (where the
+            // engine can) while the caller writes this one.
+            if (first)
+                ahead_ = M::ReadPagesAhead(laterPage, last_, identity ? SqlDialect::rowIdentityAlias() : key_, pageRows_);
         }
     }
     return rows;

@@ -16,6 +16,9 @@
 namespace zolDBRK_Frame {
 class TableModule;
 }
+namespace ZolDBRK_MSDE {
+class PagesAhead;
+}
 
 namespace pellSendFiles {
 
@@ -74,6 +77,7 @@ public:
     // `key`: a unique column of the table; blank: the engine's row identity (an engine
     // without one reads the selection in one page).
     SelectionPages(int table, zolDBRK_Frame::TableModule& module, QString condition, QString key, int pageRows);
+    ~SelectionPages();
     // Reads the next page: each row is loaded into the module's record and handed to
     // `take` with the row's key (invalid for a NULL key) while the statement runs, so
     // `take` runs no statement of its own. The rows read; 0 at the end; -1 after an error
@@ -92,6 +96,7 @@ private:
     int pageRows_;
     int pass_ = 0;  // 0: NULL keys, 1: first page, 2: later pages, 3: done
     QVariant last_;
+    std::unique_ptr<ZolDBRK_MSDE::PagesAhead> ahead_;  // the later pages, where they are read ahead
 };
 
 // The rows a run sent: those written to every store of the run (a row marked while the
