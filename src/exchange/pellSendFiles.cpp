@@ -35,7 +35,29 @@ constexpr int kMarksPerArray = 20000;
 
 // ---- Exchange files ------------------------------------------------------------------------
 
+ExchangeFile::ExchangeFile(QString path, bool append) : path_(std::move(path)), append_(append) {
+    if (append_) return;  // what it starts with was never written here
+    deflater_ = std::make_unique<pellDeflate::Deflater>([this]() -> QIODevice* {
+        const QFileInfo at(path_);
+        stream_ = std::make_unique<QTemporaryFile>(at.absolutePath() + QStringLiteral("/.zoldefl-XXXXXX"));
+        stream_->setAutoRemove(true);
+        return stream_->open() ? stream_.get() : nullptr;
+    });
+}
+
+ExchangeFile::~ExchangeFile() { discard(); }
+
+void ExchangeFile::dropStream() {
+    deflater_.reset();  // its workers stop before the file goes
+    stream_.reset();
+}
+
 QFile* ExchangeFile::device() {
+    dropStream();
+    return open();
+}
+
+QFile* ExchangeFile::open() {
     if (file_ || failed_) return file_.get();
     temp_ = rk_Files::gfs_TempNameBeside(path_);
     QFile::remove(temp_);
@@ -54,11 +76,14 @@ QFile* ExchangeFile::device() {
 }
 
 bool ExchangeFile::write(const char* data, qint64 size) {
-    QFile* out = device();
+    QFile* out = open();
     if (!out || out->write(data, size) != size) {
         failed_ = true;
+        dropStream();
         return false;
     }
+    // A stream that fails is only dropped: the zip deflates the file itself.
+    if (deflater_ && !deflater_->add(data, size)) dropStream();
     return true;
 }
 
@@ -83,12 +108,20 @@ bool ExchangeFile::finish() {
     if (!moved) {
         QFile::remove(temp_);
         failed_ = true;
+        dropStream();
         return false;
     }
+    // A file smaller than a chunk is deflated by the zip itself.
+    if (deflater_ && size >= pellDeflate::kChunkSize) {
+        const pellDeflate::Result d = deflater_->finish();
+        if (d.ok() && stream_ && stream_->flush()) pellCompression::OfferDeflated(rk_Files::gfs_RealPath(path_), std::move(stream_), d);
+    }
+    dropStream();
     return true;
 }
 
 void ExchangeFile::discard() {
+    dropStream();
     if (!file_) return;
     file_->close();
     file_.reset();

@@ -3,10 +3,12 @@
 // uploads): the exchange files of a store written beside their final names, the kind's
 // selection read a page at a time, the zips of a store under one stamp, and the send
 // marks reset on exactly the rows that went out.
+#include "exchange/pellDeflate.h"
 #include "exchange/pellExchangeKinds.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -25,15 +27,17 @@ namespace pellSendFiles {
 // One exchange file of a store, written beside its final name and moved into place when
 // the store is done, so a crash leaves the old file or the new one. An appending file
 // (a text file that collects what failed zips left) starts as a copy of the file it
-// replaces; a fresh one starts empty.
+// replaces; a fresh one starts empty. A fresh file written only through write() is
+// deflated on the workers as it is written, and the stream offered to its zip
+// (pellCompression::OfferDeflated), so a large file is not read and deflated again then.
 class ExchangeFile {
 public:
-    ExchangeFile(QString path, bool append) : path_(std::move(path)), append_(append) {}
-    ~ExchangeFile() { discard(); }
+    ExchangeFile(QString path, bool append);
+    ~ExchangeFile();
     ExchangeFile(const ExchangeFile&) = delete;
     ExchangeFile& operator=(const ExchangeFile&) = delete;
     // The open device, opened at the first call; nullptr when it cannot be opened
-    // (failed() then tells).
+    // (failed() then tells). What goes through it is not deflated ahead.
     QFile* device();
     // Appends bytes; False (and the file failed) when they were not all written.
     bool write(const char* data, qint64 size);
@@ -48,10 +52,16 @@ public:
     void discard();
 
 private:
+    QFile* open();
+    void dropStream();
+
     QString path_, temp_;
     bool append_;
     bool failed_ = false;
     std::unique_ptr<QFile> file_;
+    // The deflated stream made while the file is written, and the file it goes to.
+    std::unique_ptr<pellDeflate::Deflater> deflater_;
+    std::unique_ptr<QTemporaryFile> stream_;
 };
 
 // <code><MMDDhhmm><store> from <export folder><code><store>: the stamp of `when` after the
