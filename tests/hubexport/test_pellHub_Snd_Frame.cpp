@@ -54,6 +54,13 @@ protected:
         e.ReadParameters();
         return e.SendToStores();
     }
+    // The marked kind paged along its text key DeptCode, run for store 12.
+    bool runAlongDeptCode() {
+        F::Kind k = pollKind();
+        k.pageKey = QStringLiteral("DeptCode");
+        F::HubExport e(k);
+        return run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath);
+    }
 };
 
 TEST_P(Frame, MarkedRowsAreSentThenMarkedSent) {
@@ -88,10 +95,7 @@ TEST_P(Frame, TextKeysWithQuotesCommasAndBracesAreResetExactlyAcrossManyLists) {
                              {QStringLiteral("a\"b%1").arg(i)}),
                   1);
     ASSERT_TRUE(M::EndTrans());
-    F::Kind k = pollKind();
-    k.pageKey = QStringLiteral("DeptCode");
-    F::HubExport e(k);
-    EXPECT_TRUE(run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+    EXPECT_TRUE(runAlongDeptCode());
     EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0012")), codes.size() + 1);
     EXPECT_EQ(marked(), 0);
     QString unmarked = QStringLiteral("Departments WHERE Poll = 'N'");
@@ -147,10 +151,7 @@ TEST_P(Frame, PagesAlongATextKeyComeWholeAndInOrder) {
                              {QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0'))}),
                   1);
     ASSERT_TRUE(M::EndTrans());
-    F::Kind k = pollKind();
-    k.pageKey = QStringLiteral("DeptCode");
-    F::HubExport e(k);
-    EXPECT_TRUE(run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+    EXPECT_TRUE(runAlongDeptCode());
     const auto entries = zipEntries(outPath + QStringLiteral("/HBDX") + stamp() + QStringLiteral("0012.ZIP"));
     ASSERT_EQ(entries.size(), 1u);
     const QByteArray bytes = entries.begin()->second;
