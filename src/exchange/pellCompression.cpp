@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -322,6 +324,45 @@ zip_int64_t deflatedEntrySource(void* ud, void* data, zip_uint64_t len, zip_sour
     }
 }
 
+// Streams deflated while their files were written, by the file's canonical path, with the
+// file's identity, size and time when offered.
+struct OfferedStream {
+    std::unique_ptr<QTemporaryFile> stream;
+    pellDeflate::Result deflated;
+    struct stat sb;
+};
+
+std::map<QString, OfferedStream>& offeredStreams() {
+    static std::map<QString, OfferedStream> offered;
+    return offered;
+}
+
+// The stream offered for `path`, when the file is still the one it was made of.
+std::unique_ptr<QTemporaryFile> takeOffered(const QString& path, const struct stat& sb, pellDeflate::Result& d) {
+    auto& offered = offeredStreams();
+    const auto it = offered.find(QFileInfo(path).canonicalFilePath());
+    if (it == offered.end()) return nullptr;
+    OfferedStream o = std::move(it->second);
+    offered.erase(it);
+    const bool same = o.sb.st_dev == sb.st_dev && o.sb.st_ino == sb.st_ino && o.sb.st_size == sb.st_size &&
+                      o.sb.st_mtim.tv_sec == sb.st_mtim.tv_sec && o.sb.st_mtim.tv_nsec == sb.st_mtim.tv_nsec &&
+                      o.deflated.size == qint64(sb.st_size) &&
+                      QFileInfo(o.stream->fileName()).size() == o.deflated.compressedSize;
+    if (!same) return nullptr;
+    // The bytes too: a file rewritten within the clock's tick keeps its time. Reading them
+    // costs a small part of deflating them.
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return nullptr;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    QByteArray block(int(pellDeflate::kChunkSize), Qt::Uninitialized);
+    for (qint64 n; (n = in.read(block.data(), block.size())) > 0;)
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()), uInt(n));
+    if (in.error() != QFileDevice::NoError || in.size() != o.deflated.size || quint32(crc) != o.deflated.crc)
+        return nullptr;
+    d = o.deflated;
+    return std::move(o.stream);
+}
+
 // Deflates `path` on the worker threads into a new temporary file in `folder` (kept in
 // `temporaries` until the archive is written) and returns a source serving the deflated
 // bytes, or nullptr with *code and *why set. `progress(doneBytes)` runs on this thread.
@@ -336,27 +377,32 @@ zip_source_t* deflatedSource(zip_t* za, const QString& path, const QString& fold
         *why = QStringLiteral("Cannot open the file: ") + QString::fromLocal8Bit(std::strerror(errno));
         return nullptr;
     }
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *code = kReadFailed;
-        *why = QStringLiteral("Cannot open the file: ") + in.errorString();
-        return nullptr;
-    }
-    auto tmp = std::make_unique<QTemporaryFile>(joinPath(folder, QStringLiteral(".zoldefl-XXXXXX")));
-    tmp->setAutoRemove(true);
-    if (!tmp->open()) {
-        *code = kWriteFailed;
-        *why = QStringLiteral("Cannot create a file in ") + folder + QStringLiteral(": ") + tmp->errorString();
-        return nullptr;
-    }
-    const pellDeflate::Result d = pellDeflate::DeflateStream(in, in.size(), *tmp, progress);
-    const bool flushed = d.ok() && tmp->flush();
-    const QString tmpError = tmp->errorString();
-    tmp->close();
-    if (!d.ok() || !flushed || QFileInfo(tmp->fileName()).size() != d.compressedSize) {
-        *code = kWriteFailed;
-        *why = d.ok() ? QStringLiteral("Cannot write the compressed data: ") + tmpError : d.error;
-        return nullptr;
+    // A stream made while the file was written is the one deflating it now would make.
+    pellDeflate::Result d;
+    std::unique_ptr<QTemporaryFile> tmp = takeOffered(path, sb, d);
+    if (!tmp) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            *code = kReadFailed;
+            *why = QStringLiteral("Cannot open the file: ") + in.errorString();
+            return nullptr;
+        }
+        tmp = std::make_unique<QTemporaryFile>(joinPath(folder, QStringLiteral(".zoldefl-XXXXXX")));
+        tmp->setAutoRemove(true);
+        if (!tmp->open()) {
+            *code = kWriteFailed;
+            *why = QStringLiteral("Cannot create a file in ") + folder + QStringLiteral(": ") + tmp->errorString();
+            return nullptr;
+        }
+        d = pellDeflate::DeflateStream(in, in.size(), *tmp, progress);
+        const bool flushed = d.ok() && tmp->flush();
+        const QString tmpError = tmp->errorString();
+        tmp->close();
+        if (!d.ok() || !flushed || QFileInfo(tmp->fileName()).size() != d.compressedSize) {
+            *code = kWriteFailed;
+            *why = d.ok() ? QStringLiteral("Cannot write the compressed data: ") + tmpError : d.error;
+            return nullptr;
+        }
     }
 
     auto* e = new DeflatedEntry;
@@ -722,7 +768,22 @@ void setEvents(pellZipEvents* e) { gEvents = e; }
 
 void setClockForTests(const QDateTime& when) { gFixedNow = when; }
 
+void OfferDeflated(const QString& path, std::unique_ptr<QTemporaryFile> stream, const pellDeflate::Result& deflated) {
+    struct stat sb;
+    if (!stream || !deflated.ok() || deflated.size < kParallelThreshold ||
+        ::stat(QFile::encodeName(path).constData(), &sb) != 0 || qint64(sb.st_size) != deflated.size)
+        return;
+    const QString key = QFileInfo(path).canonicalFilePath();
+    if (key.isEmpty()) return;
+    stream->close();
+    auto& offered = offeredStreams();
+    // A stream whose file went (zipped and removed) without its zip taking it goes too.
+    std::erase_if(offered, [](const auto& o) { return !QFileInfo::exists(o.first); });
+    offered[key] = OfferedStream{std::move(stream), deflated, sb};
+}
+
 void reset() {
+    offeredStreams().clear();
     gEvents = nullptr;
     gFixedNow = QDateTime();
     gZip = ZipComponent{};

@@ -14,9 +14,14 @@
 // folder first, and only bare-named (or, when folders are kept, contained) entries that
 // the caller expects are moved on; nothing received replaces the site's own settings
 // files or task lists.
+#include "exchange/pellDeflate.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <memory>
 
 // What the zip component reports while it works. The default writes the activity lines
 // of the main window's list (not logged) and yields to the event loop; a window may
@@ -96,6 +101,13 @@ bool RenameUnimportedZip(const QString& base, const QString& folder);
 // (blank: the data folder). True when the zip was written.
 bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
                     const QString& onOrAfterDate, bool preservePaths, const QString& pathsBase = QString());
+
+// Offers the deflated stream of `path` made while the file was written (pellDeflate::
+// Deflater, its result `deflated`), kept in the temporary file `stream`: the file's zip
+// takes it instead of deflating the file again, when the file is still exactly as it was
+// offered (the same file, size and modification time) and large enough to be deflated on
+// the workers. Otherwise, or when no zip takes it, the stream is dropped (and deleted).
+void OfferDeflated(const QString& path, std::unique_ptr<QTemporaryFile> stream, const pellDeflate::Result& deflated);
 
 // Tests: a fixed clock (an invalid value restores the real one), and a fresh start of
 // the module state (events, component settings, counters, clock).

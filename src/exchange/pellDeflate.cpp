@@ -33,6 +33,7 @@ struct Chunk {
     qint64 index = 0;
     std::vector<unsigned char> in;  // the dictionary, then the chunk's own data
     size_t dictionaryLength = 0;
+    qint64 length = 0;  // of the chunk's own data
     bool last = false;
     // Filled by the worker.
     std::vector<unsigned char> out;
@@ -184,73 +185,154 @@ void reset() {
     gFailingChunk = -1;
 }
 
-Result DeflateStream(QIODevice& source, qint64 size, QIODevice& target,
-                     const std::function<void(qint64)>& progress) {
-    Result r;
-    auto report = [&](qint64 done) {
-        if (progress) progress(done);
-    };
-    // The chunks in flight, in stream order. Declared before the pool so that the
-    // workers are stopped before any chunk they might hold goes away.
+// The chunks in flight, in stream order, and the workers compressing them.
+struct Deflater::State {
+    std::function<QIODevice*()> target;
+    std::function<void(qint64)> progress;
+    QIODevice* out = nullptr;
+    // Declared before the pool so that the workers are stopped before any chunk they might
+    // hold goes away.
     std::deque<std::unique_ptr<Chunk>> inFlight;
-    Pool pool(WorkerCount());
-    if (pool.size() == 0) {
-        r.error = QStringLiteral("Cannot start the compression threads: ") + QString::fromStdString(pool.startError());
-        return r;
-    }
-    // A chunk per worker and two more keep every worker busy while the caller writes.
-    const size_t window = size_t(pool.size()) + 2;
-    const qint64 chunkCount = std::max<qint64>(1, (size + kChunkSize - 1) / kChunkSize);
-    std::vector<unsigned char> tail;  // the last input bytes of the chunk read before
+    std::unique_ptr<Pool> pool;
+    size_t window = 0;
+    std::vector<unsigned char> pending;  // input not yet cut into a chunk
+    std::vector<unsigned char> tail;     // the last input bytes of the chunk cut before
     qint64 nextIndex = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
+    Result r;
+    bool finished = false;
 
-    try {
-        while (nextIndex < chunkCount || !inFlight.empty()) {
-            while (nextIndex < chunkCount && inFlight.size() < window) {
-                auto c = std::make_unique<Chunk>();
-                c->index = nextIndex;
-                c->last = nextIndex == chunkCount - 1;
-                const qint64 length = std::min(kChunkSize, size - nextIndex * kChunkSize);
-                c->dictionaryLength = tail.size();
-                c->in.resize(tail.size() + size_t(length));
-                std::copy(tail.begin(), tail.end(), c->in.begin());
-                if (!readFully(source, c->in.data() + tail.size(), length)) {
-                    r.error = QStringLiteral("Cannot read the file: ") +
-                              (source.errorString().isEmpty() || source.atEnd() ? QStringLiteral("it ended early")
-                                                                                : source.errorString());
-                    return r;
-                }
-                const size_t keep = size_t(std::min<qint64>(kDictionarySize, qint64(c->in.size())));
-                tail.assign(c->in.end() - qint64(keep), c->in.end());
-                pool.submit(c.get());
-                inFlight.push_back(std::move(c));
-                ++nextIndex;
+    void report() {
+        if (progress) progress(r.size);
+    }
+    void fail(const QString& why) {
+        if (r.error.isEmpty()) r.error = why;
+    }
+    // Cuts `length` bytes of the pending input into the next chunk and hands it to a worker.
+    void cut(size_t length, bool last) {
+        if (!pool) {
+            pool = std::make_unique<Pool>(WorkerCount());
+            if (pool->size() == 0) {
+                fail(QStringLiteral("Cannot start the compression threads: ") + QString::fromStdString(pool->startError()));
+                return;
             }
+            // A chunk per worker and two more keep every worker busy while the caller writes.
+            window = size_t(pool->size()) + 2;
+        }
+        auto c = std::make_unique<Chunk>();
+        c->index = nextIndex++;
+        c->last = last;
+        c->length = qint64(length);
+        c->dictionaryLength = tail.size();
+        c->in.reserve(tail.size() + length);
+        c->in.insert(c->in.end(), tail.begin(), tail.end());
+        c->in.insert(c->in.end(), pending.begin(), pending.begin() + qsizetype(length));
+        pending.erase(pending.begin(), pending.begin() + qsizetype(length));
+        const size_t keep = size_t(std::min<qint64>(kDictionarySize, qint64(c->in.size())));
+        tail.assign(c->in.end() - qint64(keep), c->in.end());
+        pool->submit(c.get());
+        inFlight.push_back(std::move(c));
+    }
+    // Writes the chunks done at the head of the stream; with `all`, waits for every one, else
+    // only while the window is full.
+    void drain(bool all) {
+        while (r.ok() && !inFlight.empty()) {
             Chunk* head = inFlight.front().get();
-            while (!pool.waitFor(head, kWaitSlice)) report(r.size);
+            // The pending input counts in the window: a chunk's worth waits there.
+            const bool mustWait = all || inFlight.size() + 1 >= window;
+            if (mustWait) {
+                while (!pool->waitFor(head, kWaitSlice)) report();
+            } else if (!pool->waitFor(head, std::chrono::milliseconds(0))) {
+                return;
+            }
             if (!head->error.empty()) {
-                r.error = QString::fromStdString(head->error);
-                return r;
+                fail(QString::fromStdString(head->error));
+                return;
+            }
+            if (!out && !(out = target())) {
+                fail(QStringLiteral("Cannot write the compressed data: no file to write it to"));
+                return;
             }
             const qint64 outLength = qint64(head->out.size());
-            if (target.write(reinterpret_cast<const char*>(head->out.data()), outLength) != outLength) {
-                r.error = QStringLiteral("Cannot write the compressed data: ") + target.errorString();
-                return r;
+            if (out->write(reinterpret_cast<const char*>(head->out.data()), outLength) != outLength) {
+                fail(QStringLiteral("Cannot write the compressed data: ") + out->errorString());
+                return;
             }
-            const qint64 length = head->index == chunkCount - 1 ? size - head->index * kChunkSize : kChunkSize;
-            crc = crc32_combine(crc, head->crc, z_off_t(length));
-            r.size += length;
+            crc = crc32_combine(crc, head->crc, z_off_t(head->length));
+            r.size += head->length;
             r.compressedSize += outLength;
             inFlight.pop_front();
-            report(r.size);
+            report();
+        }
+    }
+};
+
+Deflater::Deflater(std::function<QIODevice*()> target, std::function<void(qint64)> progress)
+    : s_(std::make_unique<State>()) {
+    s_->target = std::move(target);
+    s_->progress = std::move(progress);
+}
+
+Deflater::~Deflater() = default;
+
+bool Deflater::add(const char* data, qint64 size) {
+    State& s = *s_;
+    if (!s.r.ok() || s.finished) return false;
+    try {
+        s.pending.insert(s.pending.end(), reinterpret_cast<const unsigned char*>(data),
+                         reinterpret_cast<const unsigned char*>(data) + size);
+        // A full chunk goes once a byte follows it: only the stream's last chunk ends it.
+        while (s.r.ok() && qint64(s.pending.size()) > kChunkSize) {
+            s.cut(size_t(kChunkSize), false);
+            s.drain(false);
         }
     } catch (const std::bad_alloc&) {
-        r.error = QStringLiteral("Compression failed: out of memory");
-        return r;
+        s.fail(QStringLiteral("Compression failed: out of memory"));
     }
-    r.crc = quint32(crc);
-    return r;
+    return s.r.ok();
+}
+
+Result Deflater::finish() {
+    State& s = *s_;
+    if (s.finished) return s.r;
+    s.finished = true;
+    try {
+        if (s.r.ok()) s.cut(s.pending.size(), true);
+        if (s.r.ok()) s.drain(true);
+    } catch (const std::bad_alloc&) {
+        s.fail(QStringLiteral("Compression failed: out of memory"));
+    }
+    // The workers stop before the chunks go.
+    s.pool.reset();
+    s.inFlight.clear();
+    if (s.r.ok()) s.r.crc = quint32(s.crc);
+    return s.r;
+}
+
+Result DeflateStream(QIODevice& source, qint64 size, QIODevice& target,
+                     const std::function<void(qint64)>& progress) {
+    Deflater d([&target] { return &target; }, progress);
+    std::vector<unsigned char> buffer;
+    for (qint64 left = size; left > 0;) {
+        const qint64 length = std::min(kChunkSize, left);
+        try {
+            buffer.resize(size_t(length));
+        } catch (const std::bad_alloc&) {
+            Result r;
+            r.error = QStringLiteral("Compression failed: out of memory");
+            return r;
+        }
+        if (!readFully(source, buffer.data(), length)) {
+            Result r;
+            r.error = QStringLiteral("Cannot read the file: ") +
+                      (source.errorString().isEmpty() || source.atEnd() ? QStringLiteral("it ended early")
+                                                                        : source.errorString());
+            return r;
+        }
+        if (!d.add(reinterpret_cast<const char*>(buffer.data()), length)) break;
+        left -= length;
+    }
+    return d.finish();
 }
 
 }  // namespace pellDeflate

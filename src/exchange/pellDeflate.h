@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -36,6 +37,28 @@ struct Result {
 // workers are stopped, `target` holds a partial stream and the result says why.
 Result DeflateStream(QIODevice& source, qint64 size, QIODevice& target,
                      const std::function<void(qint64 doneBytes)>& progress = {});
+
+// The same stream made while the input is still being written: bytes are added as they
+// come and each chunk goes to the workers as soon as the input after it begins (only the
+// last chunk ends the stream), so the compressed stream is the one DeflateStream makes of
+// the whole input. `target()` gives the device the stream is written to, asked for when the
+// first chunk is done (a small input never asks until finish()). `progress` as for
+// DeflateStream. Only a bounded window of chunks is held whatever the input.
+class Deflater {
+public:
+    explicit Deflater(std::function<QIODevice*()> target, std::function<void(qint64 doneBytes)> progress = {});
+    ~Deflater();
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    // Adds input; False once the stream failed (finish() then says why).
+    bool add(const char* data, qint64 size);
+    // Compresses the rest and writes every chunk; the result of the whole stream.
+    Result finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // Number of workers: one per core as Qt counts them, at least 1, at most 8 (or the
 // count set for tests).

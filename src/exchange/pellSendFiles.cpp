@@ -35,7 +35,29 @@ constexpr int kMarksPerArray = 20000;
 
 // ---- Exchange files ------------------------------------------------------------------------
 
+ExchangeFile::ExchangeFile(QString path, bool append) : path_(std::move(path)), append_(append) {
+    if (append_) return;  // what it starts with was never written here
+    deflater_ = std::make_unique<pellDeflate::Deflater>([this]() -> QIODevice* {
+        const QFileInfo at(path_);
+        stream_ = std::make_unique<QTemporaryFile>(at.absolutePath() + QStringLiteral("/.zoldefl-XXXXXX"));
+        stream_->setAutoRemove(true);
+        return stream_->open() ? stream_.get() : nullptr;
+    });
+}
+
+ExchangeFile::~ExchangeFile() { discard(); }
+
+void ExchangeFile::dropStream() {
+    deflater_.reset();  // its workers stop before the file goes
+    stream_.reset();
+}
+
 QFile* ExchangeFile::device() {
+    dropStream();
+    return open();
+}
+
+QFile* ExchangeFile::open() {
     if (file_ || failed_) return file_.get();
     temp_ = rk_Files::gfs_TempNameBeside(path_);
     QFile::remove(temp_);
@@ -54,11 +76,14 @@ QFile* ExchangeFile::device() {
 }
 
 bool ExchangeFile::write(const char* data, qint64 size) {
-    QFile* out = device();
+    QFile* out = open();
     if (!out || out->write(data, size) != size) {
         failed_ = true;
+        dropStream();
         return false;
     }
+    // A stream that fails is only dropped: the zip deflates the file itself.
+    if (deflater_ && !deflater_->add(data, size)) dropStream();
     return true;
 }
 
@@ -83,12 +108,20 @@ bool ExchangeFile::finish() {
     if (!moved) {
         QFile::remove(temp_);
         failed_ = true;
+        dropStream();
         return false;
     }
+    // A file smaller than a chunk is deflated by the zip itself.
+    if (deflater_ && size >= pellDeflate::kChunkSize) {
+        const pellDeflate::Result d = deflater_->finish();
+        if (d.ok() && stream_ && stream_->flush()) pellCompression::OfferDeflated(rk_Files::gfs_RealPath(path_), std::move(stream_), d);
+    }
+    dropStream();
     return true;
 }
 
 void ExchangeFile::discard() {
+    dropStream();
     if (!file_) return;
     file_->close();
     file_.reset();
@@ -122,6 +155,8 @@ SelectionPages::SelectionPages(int table, zolDBRK_Frame::TableModule& module, QS
     if (key_.isEmpty()) pass_ = 1;  // a row identity is never NULL
 }
 
+SelectionPages::~SelectionPages() = default;
+
 QString KeyColumn(const QString& key) { return key.isEmpty() ? M::dialect().rowIdentity() : key; }
 
 qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&, const QVariant&)>& take) {
@@ -130,6 +165,12 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     const QString key = KeyColumn(key_);
     const bool identity = key_.isEmpty();
     const QString where = condition_.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE ") + condition_ + QStringLiteral(" AND ");
+    const QString head = QStringLiteral("SELECT TOP %1 ").arg(pageRows_) +
+                         (identity ? QStringLiteral("*, ") + key + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()
+                                   : QStringLiteral("*")) +
+                         QStringLiteral(" FROM ") + table;
+    // Every page after the first: the rows after the last key of the page before.
+    const QString laterPage = head + where + key + QStringLiteral(" > ? ORDER BY ") + key;
     QString sql;
     QVariantList params;
     if (key.isEmpty() || !order_.isEmpty()) {
@@ -139,24 +180,20 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
         pass_ = 3;
     } else if (pass_ == 0) {
         sql = QStringLiteral("SELECT * FROM ") + table + where + key + QStringLiteral(" IS NULL");
+    } else if (pass_ == 1) {
+        sql = head +
+              (identity ? (condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_)
+                        : where + key + QStringLiteral(" IS NOT NULL")) +
+              QStringLiteral(" ORDER BY ") + key;
     } else {
-        const QString columns =
-            identity ? QStringLiteral("*, ") + key + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias() : QStringLiteral("*");
-        sql = QStringLiteral("SELECT TOP %1 ").arg(pageRows_) + columns + QStringLiteral(" FROM ") + table;
-        if (pass_ == 1) {
-            sql += identity ? (condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_)
-                            : where + key + QStringLiteral(" IS NOT NULL");
-        } else {
-            sql += where + key + QStringLiteral(" > ?");
-            params << last_;
-        }
-        sql += QStringLiteral(" ORDER BY ") + key;
+        sql = laterPage;
+        params << last_;
     }
     const std::vector<zolColumnInfo>& columns = M::Columns(table);
     const int keyField = identity ? -1 : m_.fieldIndex(key_);
     qint64 rows = 0;
     QVariant rowKey;
-    const bool ok = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+    auto readRow = [&](const zolSqlStatement& row) {
         m_.LoadFromStatement(row, t_, columns);
         if (pass_ == 0 || key.isEmpty() || !order_.isEmpty()) rowKey = QVariant();
         else if (identity) rowKey = row.value(row.columnCount() - 1);
@@ -164,8 +201,15 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
         take(m_, rowKey);
         ++rows;
         return true;
-    });
-    if (!ok) return -1;
+    };
+    // A page read ahead is the one this statement would read; when none can come, the page
+    // is read here, and so is every later one.
+    qint64 aheadRows = -1;
+    if (ahead_) {
+        aheadRows = ahead_->Next(last_, readRow);
+        if (aheadRows < 0) ahead_.reset();
+    }
+    if (aheadRows < 0 && !M::ReadRows(sql, params, readRow)) return -1;
     if (pass_ == 0) {
         pass_ = 1;
         // A page of NULL keys that came empty is no end: the keyed pages follow.
@@ -174,8 +218,13 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     if (pass_ >= 1 && pass_ <= 2) {
         if (rows < pageRows_) pass_ = 3;
         else {
+            const bool first = pass_ == 1;
             pass_ = 2;
             last_ = rowKey.metaType().id() == QMetaType::QString ? QVariant(withoutTrailingBlanks(rowKey.toString())) : rowKey;
+            // A selection of more than one page: the later pages are read ahead (where the
+            // engine can) while the caller writes this one.
+            if (first)
+                ahead_ = M::ReadPagesAhead(laterPage, last_, identity ? SqlDialect::rowIdentityAlias() : key_, pageRows_);
         }
     }
     return rows;

@@ -3,10 +3,12 @@
 // uploads): the exchange files of a store written beside their final names, the kind's
 // selection read a page at a time, the zips of a store under one stamp, and the send
 // marks reset on exactly the rows that went out.
+#include "exchange/pellDeflate.h"
 #include "exchange/pellExchangeKinds.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -16,21 +18,26 @@
 namespace zolDBRK_Frame {
 class TableModule;
 }
+namespace ZolDBRK_MSDE {
+class PagesAhead;
+}
 
 namespace pellSendFiles {
 
 // One exchange file of a store, written beside its final name and moved into place when
 // the store is done, so a crash leaves the old file or the new one. An appending file
 // (a text file that collects what failed zips left) starts as a copy of the file it
-// replaces; a fresh one starts empty.
+// replaces; a fresh one starts empty. A fresh file written only through write() is
+// deflated on the workers as it is written, and the stream offered to its zip
+// (pellCompression::OfferDeflated), so a large file is not read and deflated again then.
 class ExchangeFile {
 public:
-    ExchangeFile(QString path, bool append) : path_(std::move(path)), append_(append) {}
-    ~ExchangeFile() { discard(); }
+    ExchangeFile(QString path, bool append);
+    ~ExchangeFile();
     ExchangeFile(const ExchangeFile&) = delete;
     ExchangeFile& operator=(const ExchangeFile&) = delete;
     // The open device, opened at the first call; nullptr when it cannot be opened
-    // (failed() then tells).
+    // (failed() then tells). What goes through it is not deflated ahead.
     QFile* device();
     // Appends bytes; False (and the file failed) when they were not all written.
     bool write(const char* data, qint64 size);
@@ -45,10 +52,16 @@ public:
     void discard();
 
 private:
+    QFile* open();
+    void dropStream();
+
     QString path_, temp_;
     bool append_;
     bool failed_ = false;
     std::unique_ptr<QFile> file_;
+    // The deflated stream made while the file is written, and the file it goes to.
+    std::unique_ptr<pellDeflate::Deflater> deflater_;
+    std::unique_ptr<QTemporaryFile> stream_;
 };
 
 // <code><MMDDhhmm><store> from <export folder><code><store>: the stamp of `when` after the
@@ -74,6 +87,7 @@ public:
     // `key`: a unique column of the table; blank: the engine's row identity (an engine
     // without one reads the selection in one page).
     SelectionPages(int table, zolDBRK_Frame::TableModule& module, QString condition, QString key, int pageRows);
+    ~SelectionPages();
     // Reads the next page: each row is loaded into the module's record and handed to
     // `take` with the row's key (invalid for a NULL key) while the statement runs, so
     // `take` runs no statement of its own. The rows read; 0 at the end; -1 after an error
@@ -92,6 +106,7 @@ private:
     int pageRows_;
     int pass_ = 0;  // 0: NULL keys, 1: first page, 2: later pages, 3: done
     QVariant last_;
+    std::unique_ptr<ZolDBRK_MSDE::PagesAhead> ahead_;  // the later pages, where they are read ahead
 };
 
 // The rows a run sent: those written to every store of the run (a row marked while the

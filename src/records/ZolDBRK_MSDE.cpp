@@ -9,6 +9,7 @@
 #include "common/zolError.h"
 #include "station/clsDataPath.h"
 #include "zolBatch.h"
+#include "zolPgStatement.h"
 #include "zolSqlStatement.h"
 
 #include <QCoreApplication>
@@ -2271,6 +2272,31 @@ QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgTy
     QString marks = QStringLiteral("?,").repeated(n);
     marks.chop(1);
     return expr + QStringLiteral(" IN (") + marks + QLatin1Char(')');
+}
+
+namespace {
+// A page key as the engine binds it: a whole number or a text (never another type).
+std::optional<QByteArray> boundKeyText(const QVariant& key) {
+    if (!key.isValid() || key.isNull()) return std::nullopt;
+    const QVariant v = toDb(key, nullptr);
+    if (!IsWholeNumber(v) && v.metaType().id() != QMetaType::QString) return std::nullopt;
+    return v.toString().toUtf8();
+}
+}  // namespace
+
+PagesAhead::~PagesAhead() = default;
+
+qint64 PagesAhead::Next(const QVariant& after, const std::function<bool(const zolSqlStatement&)>& each) {
+    const auto text = boundKeyText(after);
+    return text ? nextAfter(*text, each) : -1;
+}
+
+std::unique_ptr<PagesAhead> ReadPagesAhead(const QString& sql, const QVariant& after, const QString& keyColumn,
+                                           int pageRows) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth > 0 || !db().isOpen()) return nullptr;
+    const auto text = boundKeyText(after);
+    if (!text || !SqlDialect::isIdentifier(keyColumn)) return nullptr;
+    return zolPgStatement::readAhead(db(), S().dialect.renderStatement(sql).value(0), *text, keyColumn, pageRows);
 }
 
 void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows) {

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
+#include <memory>
 #include <vector>
+
+class zolSqlStatement;
 
 namespace ZolDBRK_MSDE {
 
@@ -36,5 +40,33 @@ QString WalkOrderTail(int t);
 // (the caller's savepoint takes the rows back).
 enum class RowsWrite { Insert, Update };
 void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows);
+
+// The later pages of a selection walked along a unique key, read ahead of the caller on a
+// connection of their own, so that the server makes and sends the next pages while the
+// caller writes this one (and runs its own statements on the engine's connection between
+// pages). Each page is the statement run with the last key of the page before, exactly as
+// the caller would run it.
+class PagesAhead {
+public:
+    virtual ~PagesAhead();
+    // The page that follows the key `after` (the last key of the caller's page before): its
+    // rows handed to `each`, which may stop them by saying False; the rows of the page. -1
+    // when that page cannot come from here (the read ahead failed, ended, or went on from
+    // another key): the caller then reads it, and every later page, itself.
+    qint64 Next(const QVariant& after, const std::function<bool(const zolSqlStatement&)>& each);
+
+protected:
+    // `after` as the text the engine binds for it.
+    virtual qint64 nextAfter(const QByteArray& after, const std::function<bool(const zolSqlStatement&)>& each) = 0;
+};
+
+// Reads ahead the pages of `sql` (one statement with one "?", the key, whose rows come
+// ordered by the key column `keyColumn`, at most `pageRows` of them), the first one with
+// `after` bound; a page that comes full asks for the next one after its last key. Nullptr
+// when the engine cannot (no PostgreSQL connection of its own, a transaction open on the
+// engine's connection, whose rows another connection would not see, or a key that is not a
+// whole number or a text): the caller reads its pages itself.
+std::unique_ptr<PagesAhead> ReadPagesAhead(const QString& sql, const QVariant& after, const QString& keyColumn,
+                                           int pageRows);
 
 }  // namespace ZolDBRK_MSDE

@@ -11,8 +11,12 @@
 
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zolPgStatement {
@@ -123,7 +127,143 @@ bool bindsNatively(const QVariant& v) {
 
 std::atomic<quint64> gNames{0};
 
-class PgStatement final : public zolSqlStatement {
+// The rows of one result, read as the driver reads them. A result held alone (a page read
+// ahead) has nothing to prepare or run.
+class PgRows : public zolSqlStatement {
+public:
+    PgRows() = default;
+    explicit PgRows(PGresult* r) { hold(r); }
+    ~PgRows() override { clear(); }
+
+    bool prepare(const QString&) override { return false; }
+    void bindValue(int, const QVariant&) override {}
+    bool exec() override { return false; }
+
+    bool next() override {
+        if (!res_ || at_ + 1 >= rows_) {
+            at_ = rows_;
+            return false;
+        }
+        ++at_;
+        return true;
+    }
+
+    QVariant value(int i) const override {
+        if (!onRow() || i < 0 || i >= PQnfields(res_)) return QVariant();
+        const Oid t = PQftype(res_, i);
+        const QMetaType type = qtTypeOf(t);
+        if (PQgetisnull(res_, at_, i)) return QVariant(type, nullptr);
+        const char* val = PQgetvalue(res_, at_, i);
+        switch (type.id()) {
+        case QMetaType::Bool: return QVariant(val[0] == 't');
+        case QMetaType::QString: return QString::fromUtf8(val, PQgetlength(res_, at_, i));
+        case QMetaType::LongLong:
+            if (val[0] == '-') return QByteArray::fromRawData(val, qstrlen(val)).toLongLong();
+            return QByteArray::fromRawData(val, qstrlen(val)).toULongLong();
+        case QMetaType::Int: return std::atoi(val);
+        case QMetaType::Double: {
+            bool ok = false;
+            double d = QByteArray::fromRawData(val, qstrlen(val)).toDouble(&ok);
+            if (!ok) {
+                if (qstricmp(val, "NaN") == 0) d = qQNaN();
+                else if (qstricmp(val, "Infinity") == 0) d = qInf();
+                else if (qstricmp(val, "-Infinity") == 0) d = -qInf();
+                else return QVariant();
+            }
+            return d;
+        }
+        case QMetaType::QByteArray: {
+            size_t len = 0;
+            unsigned char* data = PQunescapeBytea(reinterpret_cast<const unsigned char*>(val), &len);
+            QByteArray b(reinterpret_cast<const char*>(data), qsizetype(len));
+            PQfreemem(data);
+            return b;
+        }
+        default: {
+            // Dates and times: the driver's own reading, through a one-row query would cost
+            // a round trip; the ISO text the server sends is what the driver parses too.
+            const QString s = QString::fromLatin1(val);
+            if (type.id() == QMetaType::QDate) return QDate::fromString(s, Qt::ISODate);
+            if (type.id() == QMetaType::QTime) return QTime::fromString(s, Qt::ISODate);
+            return QDateTime::fromString(s, Qt::ISODate);
+        }
+        }
+    }
+
+    Storage storage(int i) const override {
+        if (!onRow()) return Storage::Unknown;
+        if (PQgetisnull(res_, at_, i)) return Storage::Null;
+        switch (qtTypeOf(PQftype(res_, i)).id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong: return Storage::Integer;
+        case QMetaType::Double: return Storage::Real;
+        case QMetaType::QString: return Storage::Text;
+        default: return Storage::Unknown;
+        }
+    }
+    bool isNull(int i) const override { return !onRow() || PQgetisnull(res_, at_, i); }
+    qint64 int64Value(int i) const override {
+        if (storage(i) != Storage::Integer) return value(i).toLongLong();
+        return QByteArray::fromRawData(PQgetvalue(res_, at_, i), PQgetlength(res_, at_, i)).toLongLong();
+    }
+    double doubleValue(int i) const override {
+        if (storage(i) != Storage::Real) return value(i).toDouble();
+        // The server's text of the number, read as the driver reads it (shortest round trip,
+        // no locale), without a QVariant per value; what it cannot read goes the long way.
+        const char* val = PQgetvalue(res_, at_, i);
+        const char* end = val + PQgetlength(res_, at_, i);
+        double d = 0;
+        const auto [stop, ec] = std::from_chars(val, end, d);
+        if (ec == std::errc() && stop == end) return d;
+        return value(i).toDouble();
+    }
+    QString textValue(int i) const override {
+        if (storage(i) != Storage::Text) return value(i).toString();
+        return QString::fromUtf8(PQgetvalue(res_, at_, i), PQgetlength(res_, at_, i));
+    }
+    const char* utf8Text(int i, int& bytes) const override {
+        bytes = 0;
+        if (!onRow() || PQgetisnull(res_, at_, i) || qtTypeOf(PQftype(res_, i)).id() != QMetaType::QString)
+            return nullptr;
+        bytes = PQgetlength(res_, at_, i);
+        return PQgetvalue(res_, at_, i);
+    }
+    int columnCount() const override { return res_ ? PQnfields(res_) : 0; }
+    QString columnName(int i) const override { return res_ ? QString::fromUtf8(PQfname(res_, i)) : QString(); }
+    QMetaType columnType(int i) const override { return res_ ? qtTypeOf(PQftype(res_, i)) : QMetaType(); }
+    int numRowsAffected() const override {
+        if (!res_ || selecting_) return -1;
+        return std::atoi(PQcmdTuples(res_));
+    }
+    bool isSelect() const override { return selecting_; }
+    void finish() override { clear(); }
+    QSqlError lastError() const override { return error_; }
+
+protected:
+    bool onRow() const { return res_ && at_ >= 0 && at_ < rows_; }
+    // Takes `r` (a result of rows or of a command) as the rows read next.
+    void hold(PGresult* r) {
+        clear();
+        res_ = r;
+        selecting_ = r && PQresultStatus(r) == PGRES_TUPLES_OK;
+        rows_ = selecting_ ? PQntuples(r) : 0;
+        at_ = -1;
+    }
+    void clear() {
+        if (res_) PQclear(res_);
+        res_ = nullptr;
+        rows_ = 0;
+        at_ = -1;
+        selecting_ = false;
+    }
+
+    PGresult* res_ = nullptr;
+    int rows_ = 0, at_ = -1;
+    bool selecting_ = false;
+    QSqlError error_;
+};
+
+class PgStatement final : public PgRows {
 public:
     PgStatement(const QSqlDatabase& db, PGconn* c) : db_(db), c_(c) {}
     ~PgStatement() override {
@@ -197,137 +337,40 @@ public:
             values[i] = texts[i].constData();
             lengths[i] = int(texts[i].size());
         }
-        res_ = PQexecPrepared(c_, name_.constData(), params_, values.data(), lengths.data(), formats.data(), 0);
-        const ExecStatusType st = res_ ? PQresultStatus(res_) : PGRES_FATAL_ERROR;
+        PGresult* r = PQexecPrepared(c_, name_.constData(), params_, values.data(), lengths.data(), formats.data(), 0);
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-            setError(QStringLiteral("Unable to create query"), res_);
-            clear();
+            setError(QStringLiteral("Unable to create query"), r);
+            if (r) PQclear(r);
             return false;
         }
-        rows_ = st == PGRES_TUPLES_OK ? PQntuples(res_) : 0;
-        selecting_ = st == PGRES_TUPLES_OK;
-        at_ = -1;
+        hold(r);
         return true;
     }
 
-    bool next() override {
-        if (usingGeneral_) return general_->next();
-        if (!res_ || at_ + 1 >= rows_) {
-            at_ = rows_;
-            return false;
-        }
-        ++at_;
-        return true;
-    }
-    bool onRow() const { return res_ && at_ >= 0 && at_ < rows_; }
-
-    QVariant value(int i) const override {
-        if (usingGeneral_) return general_->value(i);
-        if (!onRow() || i < 0 || i >= PQnfields(res_)) return QVariant();
-        const Oid t = PQftype(res_, i);
-        const QMetaType type = qtTypeOf(t);
-        if (PQgetisnull(res_, at_, i)) return QVariant(type, nullptr);
-        const char* val = PQgetvalue(res_, at_, i);
-        switch (type.id()) {
-        case QMetaType::Bool: return QVariant(val[0] == 't');
-        case QMetaType::QString: return QString::fromUtf8(val, PQgetlength(res_, at_, i));
-        case QMetaType::LongLong:
-            if (val[0] == '-') return QByteArray::fromRawData(val, qstrlen(val)).toLongLong();
-            return QByteArray::fromRawData(val, qstrlen(val)).toULongLong();
-        case QMetaType::Int: return std::atoi(val);
-        case QMetaType::Double: {
-            bool ok = false;
-            double d = QByteArray::fromRawData(val, qstrlen(val)).toDouble(&ok);
-            if (!ok) {
-                if (qstricmp(val, "NaN") == 0) d = qQNaN();
-                else if (qstricmp(val, "Infinity") == 0) d = qInf();
-                else if (qstricmp(val, "-Infinity") == 0) d = -qInf();
-                else return QVariant();
-            }
-            return d;
-        }
-        case QMetaType::QByteArray: {
-            size_t len = 0;
-            unsigned char* data = PQunescapeBytea(reinterpret_cast<const unsigned char*>(val), &len);
-            QByteArray b(reinterpret_cast<const char*>(data), qsizetype(len));
-            PQfreemem(data);
-            return b;
-        }
-        default: {
-            // Dates and times: the driver's own reading, through a one-row query would cost
-            // a round trip; the ISO text the server sends is what the driver parses too.
-            const QString s = QString::fromLatin1(val);
-            if (type.id() == QMetaType::QDate) return QDate::fromString(s, Qt::ISODate);
-            if (type.id() == QMetaType::QTime) return QTime::fromString(s, Qt::ISODate);
-            return QDateTime::fromString(s, Qt::ISODate);
-        }
-        }
-    }
-
-    Storage storage(int i) const override {
-        if (usingGeneral_) return general_->storage(i);
-        if (!onRow()) return Storage::Unknown;
-        if (PQgetisnull(res_, at_, i)) return Storage::Null;
-        switch (qtTypeOf(PQftype(res_, i)).id()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong: return Storage::Integer;
-        case QMetaType::Double: return Storage::Real;
-        case QMetaType::QString: return Storage::Text;
-        default: return Storage::Unknown;
-        }
-    }
-    bool isNull(int i) const override {
-        if (usingGeneral_) return general_->isNull(i);
-        return !onRow() || PQgetisnull(res_, at_, i);
-    }
-    qint64 int64Value(int i) const override {
-        if (usingGeneral_ || storage(i) != Storage::Integer) return value(i).toLongLong();
-        return QByteArray::fromRawData(PQgetvalue(res_, at_, i), PQgetlength(res_, at_, i)).toLongLong();
-    }
+    bool next() override { return usingGeneral_ ? general_->next() : PgRows::next(); }
+    QVariant value(int i) const override { return usingGeneral_ ? general_->value(i) : PgRows::value(i); }
+    Storage storage(int i) const override { return usingGeneral_ ? general_->storage(i) : PgRows::storage(i); }
+    bool isNull(int i) const override { return usingGeneral_ ? general_->isNull(i) : PgRows::isNull(i); }
+    qint64 int64Value(int i) const override { return usingGeneral_ ? general_->int64Value(i) : PgRows::int64Value(i); }
     double doubleValue(int i) const override {
-        if (usingGeneral_ || storage(i) != Storage::Real) return value(i).toDouble();
-        // The server's text of the number, read as the driver reads it (shortest round trip,
-        // no locale), without a QVariant per value; what it cannot read goes the long way.
-        const char* val = PQgetvalue(res_, at_, i);
-        const char* end = val + PQgetlength(res_, at_, i);
-        double d = 0;
-        const auto [stop, ec] = std::from_chars(val, end, d);
-        if (ec == std::errc() && stop == end) return d;
-        return value(i).toDouble();
+        return usingGeneral_ ? general_->doubleValue(i) : PgRows::doubleValue(i);
     }
-    QString textValue(int i) const override {
-        if (usingGeneral_ || storage(i) != Storage::Text) return value(i).toString();
-        return QString::fromUtf8(PQgetvalue(res_, at_, i), PQgetlength(res_, at_, i));
-    }
+    QString textValue(int i) const override { return usingGeneral_ ? general_->textValue(i) : PgRows::textValue(i); }
     const char* utf8Text(int i, int& bytes) const override {
-        bytes = 0;
-        if (usingGeneral_ || !onRow() || PQgetisnull(res_, at_, i) || qtTypeOf(PQftype(res_, i)).id() != QMetaType::QString)
+        if (usingGeneral_) {
+            bytes = 0;
             return nullptr;
-        bytes = PQgetlength(res_, at_, i);
-        return PQgetvalue(res_, at_, i);
+        }
+        return PgRows::utf8Text(i, bytes);
     }
-    int columnCount() const override {
-        if (usingGeneral_) return general_->columnCount();
-        return res_ ? PQnfields(res_) : 0;
-    }
-    QString columnName(int i) const override {
-        if (usingGeneral_) return general_->columnName(i);
-        return res_ ? QString::fromUtf8(PQfname(res_, i)) : QString();
-    }
-    QMetaType columnType(int i) const override {
-        if (usingGeneral_) return general_->columnType(i);
-        return res_ ? qtTypeOf(PQftype(res_, i)) : QMetaType();
-    }
+    int columnCount() const override { return usingGeneral_ ? general_->columnCount() : PgRows::columnCount(); }
+    QString columnName(int i) const override { return usingGeneral_ ? general_->columnName(i) : PgRows::columnName(i); }
+    QMetaType columnType(int i) const override { return usingGeneral_ ? general_->columnType(i) : PgRows::columnType(i); }
     int numRowsAffected() const override {
-        if (usingGeneral_) return general_->numRowsAffected();
-        if (!res_) return -1;
-        if (selecting_) return -1;
-        return std::atoi(PQcmdTuples(res_));
+        return usingGeneral_ ? general_->numRowsAffected() : PgRows::numRowsAffected();
     }
-    bool isSelect() const override {
-        if (usingGeneral_) return general_->isSelect();
-        return selecting_;
-    }
+    bool isSelect() const override { return usingGeneral_ ? general_->isSelect() : PgRows::isSelect(); }
     void finish() override {
         if (general_) general_->finish();
         clear();
@@ -344,13 +387,6 @@ private:
         }
         for (size_t i = 0; i < bound_.size(); ++i) general_->bindValue(int(i), bound_[i]);
         return true;
-    }
-    void clear() {
-        if (res_) PQclear(res_);
-        res_ = nullptr;
-        rows_ = 0;
-        at_ = -1;
-        selecting_ = false;
     }
     void deallocate() {
         if (name_.isEmpty()) return;
@@ -371,12 +407,159 @@ private:
     QString sql_;
     QByteArray name_;
     int params_ = 0;
-    bool native_ = false, usingGeneral_ = false, selecting_ = false;
+    bool native_ = false, usingGeneral_ = false;
     std::vector<QVariant> bound_;
     std::unique_ptr<zolSqlStatement> general_;
-    PGresult* res_ = nullptr;
-    int rows_ = 0, at_ = -1;
-    QSqlError error_;
+};
+
+// Pages waiting for the caller at most: the read ahead holds a few pages whatever the
+// selection.
+constexpr size_t kPagesAhead = 2;
+
+// The session settings a second connection takes from the engine's, so that it reads every
+// value as the engine's connection would.
+constexpr const char* kSessionRead =
+    "SELECT current_setting('search_path'), current_setting('DateStyle'), current_setting('TimeZone'), "
+    "current_setting('IntervalStyle'), current_setting('extra_float_digits'), current_setting('bytea_output')";
+constexpr const char* kSessionSet =
+    "SELECT set_config('search_path', $1, false), set_config('DateStyle', $2, false), "
+    "set_config('TimeZone', $3, false), set_config('IntervalStyle', $4, false), "
+    "set_config('extra_float_digits', $5, false), set_config('bytea_output', $6, false)";
+constexpr int kSessionValues = 6;
+
+// The pages of a keyed selection, read by a thread of their own on a connection of their
+// own; the caller takes them in order.
+class Ahead final : public ZolDBRK_MSDE::PagesAhead {
+public:
+    Ahead(std::vector<QByteArray> keywords, std::vector<QByteArray> values, std::vector<QByteArray> session,
+          QByteArray sql, QByteArray after, QByteArray keyColumn, int pageRows)
+        : keywords_(std::move(keywords)), values_(std::move(values)), session_(std::move(session)),
+          sql_(std::move(sql)), keyColumn_(std::move(keyColumn)), pageRows_(pageRows) {
+        thread_ = std::thread([this, after = std::move(after)] { read(after); });
+    }
+    ~Ahead() override {
+        stopReading();
+        if (thread_.joinable()) thread_.join();
+        for (Page& p : ready_) PQclear(p.rows);
+    }
+
+protected:
+    qint64 nextAfter(const QByteArray& after, const std::function<bool(const zolSqlStatement&)>& each) override {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return !ready_.empty() || done_; });
+        if (ready_.empty()) return -1;
+        Page page = ready_.front();
+        ready_.pop_front();
+        lock.unlock();
+        cv_.notify_all();
+        if (page.after != after) {
+            // The caller went on from another key: it reads on by itself from here.
+            PQclear(page.rows);
+            stopReading();
+            return -1;
+        }
+        PgRows rows(page.rows);
+        qint64 n = 0;
+        while (rows.next()) {
+            ++n;
+            if (!each(rows)) break;
+        }
+        return n;
+    }
+
+private:
+    struct Page {
+        QByteArray after;  // the key the page was asked with
+        PGresult* rows;
+    };
+
+    void stopReading() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+            done_ = true;
+            for (Page& p : ready_) PQclear(p.rows);
+            ready_.clear();
+        }
+        cv_.notify_all();
+    }
+
+    // The reading thread: it ends at the last page, at a failure (the caller then reads the
+    // page itself, and meets the failure as it would have), or when told to stop.
+    void read(QByteArray after) {
+        std::vector<const char*> keywords, values;
+        for (size_t i = 0; i < keywords_.size(); ++i) {
+            keywords.push_back(keywords_[i].constData());
+            values.push_back(values_[i].constData());
+        }
+        keywords.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* c = PQconnectdbParams(keywords.data(), values.data(), 0);
+        bool ok = c && PQstatus(c) == CONNECTION_OK;
+        if (ok) {
+            const char* set[kSessionValues];
+            for (int i = 0; i < kSessionValues; ++i) set[i] = session_[size_t(i)].constData();
+            PGresult* r = PQexecParams(c, kSessionSet, kSessionValues, nullptr, set, nullptr, nullptr, 0);
+            ok = r && PQresultStatus(r) == PGRES_TUPLES_OK;
+            PQclear(r);
+        }
+        if (ok) {
+            PGresult* r = PQprepare(c, "", sql_.constData(), 0, nullptr);
+            ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        while (ok) {
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                cv_.wait(lock, [&] { return stop_ || ready_.size() < kPagesAhead; });
+                if (stop_) break;
+            }
+            const char* value[1] = {after.constData()};
+            const int length[1] = {int(after.size())};
+            const int format[1] = {0};
+            PGresult* r = PQexecPrepared(c, "", 1, value, length, format, 0);
+            if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
+                PQclear(r);
+                break;
+            }
+            const int n = PQntuples(r);
+            bool more = n >= pageRows_;
+            QByteArray next;
+            if (more) {
+                const int k = PQfnumber(r, keyColumn_.constData());
+                more = k >= 0 && !PQgetisnull(r, n - 1, k);
+                // A text key is bound as the database compares it: without its trailing blanks.
+                if (more) next = QByteArray(PQgetvalue(r, n - 1, k), PQgetlength(r, n - 1, k));
+                while (next.endsWith(' ')) next.chop(1);
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                if (stop_) {
+                    PQclear(r);
+                    break;
+                }
+                ready_.push_back({after, r});
+            }
+            cv_.notify_all();
+            if (!more) break;
+            after = std::move(next);
+        }
+        if (c) PQfinish(c);
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+    }
+
+    const std::vector<QByteArray> keywords_, values_, session_;
+    const QByteArray sql_, keyColumn_;
+    const int pageRows_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<Page> ready_;
+    bool done_ = false, stop_ = false;
+    std::thread thread_;
 };
 
 }  // namespace
@@ -386,6 +569,39 @@ bool isNative(const QSqlDatabase& db) { return handleOf(db) && sameLibrary(db); 
 std::unique_ptr<zolSqlStatement> create(const QSqlDatabase& db) {
     if (!isNative(db)) return nullptr;
     return std::make_unique<PgStatement>(db, handleOf(db));
+}
+
+std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& sql, const QByteArray& after,
+                                                    const QString& keyColumn, int pageRows) {
+    if (!isNative(db) || pageRows <= 0) return nullptr;
+    PGconn* c = handleOf(db);
+    // Rows written and not committed, or a read still open, are the engine connection's
+    // alone: another connection would not see the same rows.
+    if (PQtransactionStatus(c) != PQTRANS_IDLE) return nullptr;
+    PGresult* r = PQexec(c, kSessionRead);
+    const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == kSessionValues;
+    std::vector<QByteArray> session;
+    for (int i = 0; ok && i < kSessionValues; ++i) session.emplace_back(PQgetvalue(r, 0, i));
+    PQclear(r);
+    if (!ok) return nullptr;
+    // The connection opened with what the engine's was opened with, its texts in UTF-8 as
+    // the driver sets them.
+    std::vector<QByteArray> keywords, values;
+    if (PQconninfoOption* options = PQconninfo(c)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o) {
+            if (!o->val || qstrcmp(o->keyword, "client_encoding") == 0) continue;
+            keywords.emplace_back(o->keyword);
+            values.emplace_back(o->val);
+        }
+        PQconninfoFree(options);
+    }
+    keywords.emplace_back("client_encoding");
+    values.emplace_back("UTF8");
+    int count = 0;
+    QByteArray text = numbered(sql, count);
+    if (count != 1) return nullptr;
+    return std::make_unique<Ahead>(std::move(keywords), std::move(values), std::move(session), std::move(text), after,
+                                   keyColumn.toUtf8(), pageRows);
 }
 
 }  // namespace zolPgStatement

@@ -3,6 +3,7 @@
 // from the Qt driver), so a page of a selection comes back in one round trip and is read
 // straight from libpq's result, with no QSqlRecord or QVariant per value. Values are bound
 // and read back exactly as Qt's PostgreSQL driver binds and reads them.
+#include "records/zolBatch.h"
 #include "records/zolSqlStatement.h"
 
 #include <memory>
@@ -14,5 +15,11 @@ namespace zolPgStatement {
 // general path).
 std::unique_ptr<zolSqlStatement> create(const QSqlDatabase& db);
 bool isNative(const QSqlDatabase& db);
+
+// The pages of `sql` (final text, "?" for the key) read ahead on a connection of their own
+// opened as `db`'s was and set as its session is, the first page after the key `after`
+// (its bound text). Nullptr when `db` is not native, or has a transaction or a read open.
+std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& sql, const QByteArray& after,
+                                                    const QString& keyColumn, int pageRows);
 
 }  // namespace zolPgStatement

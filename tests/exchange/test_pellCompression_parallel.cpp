@@ -4,6 +4,7 @@
 #include "exchange/pellCompression.h"
 #include "exchange/pellDeflate.h"
 #include "exchange/pellDisplay.h"
+#include "exchange/pellSendFiles.h"
 #include "station/clsDataPath.h"
 #include "zolTest.h"
 #include "deflateTestData.h"
@@ -255,6 +256,51 @@ TEST_F(ParallelZip, EntryHoldsTheParallelStreamAsItIs) {
     EXPECT_EQ(h.method, 8);
     EXPECT_EQ(h.compressedSize, quint32(stream.data().size()));
     EXPECT_TRUE(h.data == stream.data());
+}
+
+// An exchange file deflated while it was written: its zip holds the stream and headers a
+// zip of the finished file gets; a file changed after it was finished is zipped as it
+// stands, never from the stream made of what it held before.
+TEST_F(ParallelZip, AFileDeflatedWhileWrittenZipsAsTheFinishedFileWould) {
+    const QByteArray payload = packedRecords(3 * kChunk + 1234);
+    const QByteArray changed = QByteArray(payload).replace(0, 9, "CHANGED!!");
+    struct Case {
+        const char* what;
+        const QByteArray* after;  // written over the finished file (nullptr: left as it is)
+    };
+    for (const Case& c : {Case{"as finished", nullptr}, Case{"rewritten after", &changed}}) {
+        SCOPED_TRACE(c.what);
+        const QString exp = exportDir + QStringLiteral("/HBIV0012.EXP");
+        {
+            pellSendFiles::ExchangeFile f(exp, false);
+            for (qsizetype at = 0; at < payload.size(); at += 465000)
+                ASSERT_TRUE(f.write(payload.constData() + at, std::min<qsizetype>(465000, payload.size() - at)));
+            ASSERT_TRUE(f.finish());
+        }
+        if (c.after) ASSERT_TRUE(zolTest::writeAll(exp, *c.after));
+        const QByteArray expected = c.after ? *c.after : payload;
+        QBuffer in;
+        in.setData(expected);
+        in.open(QIODevice::ReadOnly);
+        QBuffer stream;
+        stream.open(QIODevice::WriteOnly);
+        const pellDeflate::Result d = pellDeflate::DeflateStream(in, expected.size(), stream);
+        ASSERT_TRUE(d.ok());
+
+        // A deflate at zip time would fail here: the finished file's zip is its stream.
+        if (!c.after) pellDeflate::setFailingChunkForTests(0);
+        QString source = exp;
+        QString base = exportDir + QStringLiteral("/HBIV121714300012");
+        ASSERT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
+        pellDeflate::setFailingChunkForTests(-1);
+        const EntryHeaders h = readHeaders(base + QStringLiteral(".ZIP"));
+        EXPECT_EQ(h.method, 8);
+        EXPECT_EQ(h.crc, d.crc);
+        EXPECT_EQ(h.size, quint32(expected.size()));
+        EXPECT_TRUE(h.data == stream.data());
+        EXPECT_EQ(exportEntries(), QStringList{QStringLiteral("HBIV121714300012.ZIP")}) << "no stream is left behind";
+        QFile::remove(base + QStringLiteral(".ZIP"));
+    }
 }
 
 TEST_F(ParallelZip, SizeStaysWithinAFewPerCentOfInfoZip) {

@@ -103,6 +103,41 @@ TEST_F(Deflate, ChunksFormOneStreamThatGivesBackTheInput) {
 // Each chunk is primed with the input before it, so text repeated across a chunk
 // boundary costs what it costs in one stream; without the priming every chunk would
 // pay for the repeated block again.
+// Input added while it is written, in pieces of any size, gives the stream and result the
+// whole input gives at once: the chunks are cut at the same places and only the last ends
+// the stream.
+TEST_F(Deflate, InputAddedPieceByPieceGivesTheSameStream) {
+    const qint64 sizes[] = {0, 1, kChunk - 1, kChunk, kChunk + 1, 2 * kChunk, 3 * kChunk + 17};
+    const qint64 pieces[] = {1000, 93 * 5000, 3 * kChunk};
+    for (const int workers : {1, 4}) {
+        pellDeflate::setWorkerCountForTests(workers);
+        for (const qint64 size : sizes) {
+            const QByteArray input = packedRecords(size);
+            const Deflated whole = deflateAll(input);
+            ASSERT_TRUE(whole.result.ok());
+            for (const qint64 piece : pieces) {
+                SCOPED_TRACE(QStringLiteral("%1 bytes in pieces of %2, %3 workers").arg(size).arg(piece).arg(workers).toStdString());
+                QBuffer out;
+                out.open(QIODevice::WriteOnly);
+                int asked = 0;
+                pellDeflate::Deflater d([&]() -> QIODevice* {
+                    ++asked;
+                    return &out;
+                });
+                for (qint64 at = 0; at < size; at += piece)
+                    ASSERT_TRUE(d.add(input.constData() + at, std::min(piece, size - at)));
+                const pellDeflate::Result r = d.finish();
+                ASSERT_TRUE(r.ok()) << r.error.toStdString();
+                EXPECT_EQ(asked, 1) << "the target is asked for once";
+                EXPECT_EQ(r.size, whole.result.size);
+                EXPECT_EQ(r.compressedSize, whole.result.compressedSize);
+                EXPECT_EQ(r.crc, whole.result.crc);
+                EXPECT_TRUE(out.data() == whole.stream);
+            }
+        }
+    }
+}
+
 TEST_F(Deflate, RatioIsThatOfOneStream) {
     const QByteArray block = randomBytes(20000, 7);
     const QByteArray input = block.repeated(int(6 * kChunk / block.size()));

@@ -54,6 +54,13 @@ protected:
         e.ReadParameters();
         return e.SendToStores();
     }
+    // The marked kind paged along its text key DeptCode, run for store 12.
+    bool runAlongDeptCode() {
+        F::Kind k = pollKind();
+        k.pageKey = QStringLiteral("DeptCode");
+        F::HubExport e(k);
+        return run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath);
+    }
 };
 
 TEST_P(Frame, MarkedRowsAreSentThenMarkedSent) {
@@ -88,10 +95,7 @@ TEST_P(Frame, TextKeysWithQuotesCommasAndBracesAreResetExactlyAcrossManyLists) {
                              {QStringLiteral("a\"b%1").arg(i)}),
                   1);
     ASSERT_TRUE(M::EndTrans());
-    F::Kind k = pollKind();
-    k.pageKey = QStringLiteral("DeptCode");
-    F::HubExport e(k);
-    EXPECT_TRUE(run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+    EXPECT_TRUE(runAlongDeptCode());
     EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0012")), codes.size() + 1);
     EXPECT_EQ(marked(), 0);
     QString unmarked = QStringLiteral("Departments WHERE Poll = 'N'");
@@ -136,6 +140,46 @@ TEST_P(Frame, ASelectionOfManyPagesIsSentWholeInItsOrderAndMarkedOnEveryPage) {
     EXPECT_EQ(bytes.mid(93, 7), QByteArray("P012001"));
     EXPECT_EQ(bytes.mid(qsizetype(kRows) * 93, 7), QByteArray("P000001"));
     EXPECT_EQ(marked(), 0);
+}
+
+TEST_P(Frame, PagesAlongATextKeyComeWholeAndInOrder) {
+    departments({});
+    constexpr int kRows = 11000;  // three pages, the codes shorter than their column
+    ASSERT_TRUE(M::BeginTrans());
+    for (int i = kRows; i >= 1; --i)
+        ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO Departments (DeptCode, Department, Poll) VALUES (?, 'Page', 'Y')"),
+                             {QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0'))}),
+                  1);
+    ASSERT_TRUE(M::EndTrans());
+    EXPECT_TRUE(runAlongDeptCode());
+    const auto entries = zipEntries(outPath + QStringLiteral("/HBDX") + stamp() + QStringLiteral("0012.ZIP"));
+    ASSERT_EQ(entries.size(), 1u);
+    const QByteArray bytes = entries.begin()->second;
+    ASSERT_EQ(bytes.size(), (kRows + 1) * 93);
+    // Every code once, in order (the default department's code falls where it sorts).
+    int next = 1;
+    for (qsizetype at = 0; at < bytes.size(); at += 93) {
+        if (bytes.at(at) != 'T') continue;
+        ASSERT_EQ(bytes.mid(at, 6), QStringLiteral("T%1").arg(next, 5, 10, QLatin1Char('0')).toLatin1()) << "record " << at / 93;
+        ++next;
+    }
+    EXPECT_EQ(next, kRows + 1);
+    EXPECT_EQ(marked(), 0);
+}
+
+TEST_P(Frame, ASelectionInsideAnOpenTransactionSendsItsUncommittedRows) {
+    departments({});
+    constexpr int kRows = 12001;
+    // Rows the run's own transaction wrote and has not committed: only its connection sees them.
+    ASSERT_TRUE(M::BeginTrans());
+    for (int i = 1; i <= kRows; ++i)
+        ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO Departments (DeptCode, Department, Poll) VALUES (?, 'Open', 'Y')"),
+                             {QStringLiteral("U%1").arg(i, 6, 10, QLatin1Char('0'))}),
+                  1);
+    F::HubExport e(pollKind());
+    EXPECT_TRUE(run(e, QStringLiteral("TOSTORE=12 SENDALL=Y EXPORTPATH=") + outPath));
+    EXPECT_TRUE(M::AbortTrans());
+    EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0012")), kRows + 1);
 }
 
 TEST_P(Frame, StoresMayComeFromTheStoresTableLessTheHubsOwn) {
