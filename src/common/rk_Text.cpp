@@ -70,6 +70,14 @@ QString gfs_DigitsOnly(const QString& text) {
 
 QString gfs_StripControlChars(const QString& text) {
     checkLength(text, "gfs_StripControlChars");
+    // Most texts hold none: they are given back as they are (an empty one as a null one).
+    qsizetype first = 0;
+    while (first < text.size()) {
+        const int code = rk_Ansi::codeOf(text.at(first));
+        if (code >= 0 && code < 32) break;
+        ++first;
+    }
+    if (first == text.size()) return text.isEmpty() ? QString() : text;
     QString out;
     for (QChar c : text) {
         // A character outside the code page reads as '?' there, which is kept.

@@ -395,6 +395,17 @@ QVariant roundToScale(double d, int scale) {
 
 // A value as the engine stores it for a column of this kind: CHAR text without its
 // trailing blanks on SQLite, decimals rounded to their scale, dates as fixed text.
+// A text without its trailing blanks, copied only when it has any (most CHAR values of a
+// record are blank-padded; a blank one becomes an empty text, never a Null).
+QString withoutTrailingBlanks(QString s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    if (n == s.size()) return s;
+    if (n == 0) return QStringLiteral("");
+    s.truncate(n);
+    return s;
+}
+
 QVariant toDb(const QVariant& v, const zolColumnInfo* c) {
     if (v.isNull() || !v.isValid()) return v;
     const int type = v.metaType().id();
@@ -405,21 +416,17 @@ QVariant toDb(const QVariant& v, const zolColumnInfo* c) {
     }
     if (type == QMetaType::Bool) return v.toBool() ? 1 : 0;
     if (!c) {
-        if (type == QMetaType::QString && S().dialect.engine() == SqlDialect::Engine::SQLite) {
-            QString s = v.toString();
-            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-            return s;
-        }
+        if (type == QMetaType::QString && S().dialect.engine() == SqlDialect::Engine::SQLite)
+            return withoutTrailingBlanks(v.toString());
         return v;
     }
     using K = zolColumnInfo::Kind;
     switch (c->kind) {
     case K::Char:
     case K::Text: {
-        QString s = v.toString();
         if (c->kind == K::Char && S().dialect.engine() == SqlDialect::Engine::SQLite)
-            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-        return s;
+            return withoutTrailingBlanks(v.toString());
+        return v.toString();
     }
     case K::Decimal: {
         if (type == QMetaType::QString && v.toString().trimmed().isEmpty()) return v;
@@ -469,8 +476,9 @@ QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
 
 // Runs a (cached) prepared statement. The statement text is final: rendered and with
 // placeholders. On failure `f` says why and the result is nullptr.
+// `converted`: the values are already as toDb gives them for their columns.
 Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool cache = true,
-              const QString& table = QString()) {
+              const QString& table = QString(), bool converted = false) {
     auto& uncached = S().uncached;
     // The catalog is read before the statement runs: a PostgreSQL connection reads one
     // result at a time.
@@ -505,7 +513,7 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
         }
         p = uncached.get();
     }
-    for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, toDb(params[i], nullptr));
+    for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, converted ? params[i] : toDb(params[i], nullptr));
     if (!p->query->exec()) {
         f = failureOf(p->query->lastError());
         p->query->finish();
@@ -2074,13 +2082,17 @@ bool InsertRecord(int t) {
         plan.columns = cols;
         plan.generation = S().generation;
     }
-    for (int i = 0; i < cols.size(); ++i) values[i] = toDb(values[i], plan.kinds[i]);
+    // Converted here as run() would bind them, so that it need not convert them again.
+    for (int i = 0; i < cols.size(); ++i) {
+        values[i] = toDb(values[i], plan.kinds[i]);
+        if (plan.kinds[i]) values[i] = toDb(values[i], nullptr);
+    }
     const QString sql = plan.sql;
     // Inside a PostgreSQL transaction a refused row must not spoil the rest of the work.
     const bool guard = S().txDepth > 0 && S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
     Failure f;
     if (guard) runDirect(QStringLiteral("SAVEPOINT zol_insert"), f);
-    Prepared* p = run(sql, values, f);
+    Prepared* p = run(sql, values, f, true, QString(), true);
     if (p) {
         p->query->finish();
         if (guard) runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), f);
@@ -2473,6 +2485,26 @@ void LogSqlError(const QString& number, const QString& description, const QStrin
 
 // ---- Transactions ----------------------------------------------------------------------
 
+namespace {
+// A savepoint statement of the import's nesting. On SQLite it is prepared once and kept
+// with the other statements: an import takes a savepoint per record, and parsing the two
+// statements again for each one cost as much as a row's own writes. A server's driver
+// prepares only data statements, so there it runs as it stands.
+bool runSavepoint(const QString& sql, Failure& f) {
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite) return runDirect(sql, f);
+    Prepared* p = run(sql, {}, f);
+    if (!p) return false;
+    p->query->finish();
+    return true;
+}
+
+QString savepointName(int depth) {
+    static QStringList names;
+    while (names.size() <= depth) names << QStringLiteral("zol_tx%1").arg(names.size());
+    return names.at(depth);
+}
+}  // namespace
+
 bool BeginTrans() {
     if (!ensureConnection()) return false;
     endImplicitRead();
@@ -2480,7 +2512,7 @@ bool BeginTrans() {
     Failure f;
     if (S().txDepth == 0) {
         if (!db().transaction()) return false;
-    } else if (!runDirect(QStringLiteral("SAVEPOINT zol_tx%1").arg(S().txDepth), f)) {
+    } else if (!runSavepoint(QStringLiteral("SAVEPOINT ") + savepointName(S().txDepth), f)) {
         return false;
     }
     ++S().txDepth;
@@ -2494,7 +2526,7 @@ bool EndTrans() {
     --S().txDepth;
     // Releasing a savepoint keeps every statement valid: an import takes one per record,
     // and preparing each statement again for every record would cost more than the writes.
-    if (S().txDepth > 0) return runDirect(QStringLiteral("RELEASE SAVEPOINT zol_tx%1").arg(S().txDepth), f);
+    if (S().txDepth > 0) return runSavepoint(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(S().txDepth), f);
     dropPrepared();
     return db().commit();
 }

@@ -355,11 +355,18 @@ void TableModule::SetKey(int t, int k) const {
 }
 
 void TableModule::InsertRow(QStringList& cols, QVariantList& values) const {
-    cols.clear();
+    const int built = fieldCount() * 2 + (reservesWords() ? 1 : 0);
+    if (insertColumnsFor_ != built) {
+        insertColumns_.clear();
+        for (int i = 0; i < fieldCount(); ++i)
+            if (!field(i).identity) insertColumns_ << columnName(i);
+        insertColumnsFor_ = built;
+    }
+    cols = insertColumns_;
     values.clear();
+    values.reserve(cols.size());
     for (int i = 0; i < fieldCount(); ++i) {
         if (field(i).identity) continue;
-        cols << columnName(i);
         QVariant v = insertValue ? insertValue(i) : QVariant();
         values << (v.isValid() ? v : boundValue(i));
     }

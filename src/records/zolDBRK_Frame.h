@@ -231,6 +231,10 @@ public:
 
 private:
     mutable std::vector<std::vector<int>> keyFields_;  // per key: its fields' indices
+    // The insert's column names, built once per engine kind: an import inserts row after
+    // row, and the engine knows a list it has seen by its shared data.
+    mutable QStringList insertColumns_;
+    mutable int insertColumnsFor_ = -1;  // fieldCount() * 2 + reservesWords(); -1: not built
 };
 
 template <class Rec>
