@@ -1,4 +1,5 @@
 #include "transferedit/ui/frmTransferItems.h"
+#include "transferedit/ui/FrmShowQty.h"
 
 #include "common/rk_Conv.h"
 #include "common/rk_DateTime.h"

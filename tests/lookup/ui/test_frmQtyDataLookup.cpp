@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override {
         frmQtyDataLookup::gp_SetPickHandler({});
+        frmQtyDataLookup::gp_SetShowQtyHandler({});
         LookupSite::TearDown();
     }
     static QString cell(const frmQtyDataLookup& w, int row, int col) {
@@ -122,6 +124,29 @@ TEST_P(QtyDataLookup, RefusedAndConfirmedQuantities) {
     // No handler: the picks are dropped, the rows still go.
     QTest::keyClick(w.fgrdItems(), Qt::Key_F10);
     EXPECT_FALSE(w.isVisible());
+}
+
+// The all-stores button reads the current row's item before its window shows it.
+TEST_P(QtyDataLookup, ShowButtonReadsTheCurrentRowsItem) {
+    G::gsLookupVendor = "ACME";
+    G::gbLookupSortBySL = true;
+    frmQtyDataLookup w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_GT(w.fgrdItems()->rowCount(), 2);
+    w.fgrdItems()->setCurrentCell(2, 3);
+    QTest::mouseClick(w.cmdShow(), Qt::LeftButton);  // no handler: nothing, no failure
+    QStringList shown;
+    frmQtyDataLookup::gp_SetShowQtyHandler([&](QWidget* lookup) {
+        EXPECT_EQ(lookup, &w);
+        shown << zolDBRK_Inventory::gInventoryRec.ItemID.trimmed();
+    });
+    zolDBRK_Inventory::ReadByRecordNum(items.back().rn);  // some other item loaded
+    for (int row : {2, 0}) {
+        w.fgrdItems()->setCurrentCell(row, 3);
+        QTest::mouseClick(w.cmdShow(), Qt::LeftButton);
+    }
+    EXPECT_EQ(shown, (QStringList{cell(w, 2, 4).trimmed(), cell(w, 0, 4).trimmed()}));
 }
 
 TEST_P(QtyDataLookup, AVendorWithoutItemsFindsNothing) {
