@@ -5,6 +5,7 @@
 #include "lookupFixture.h"
 
 #include "common/zolTermDefinitions.h"
+#include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_Vendors.h"
 
 namespace {
@@ -320,6 +321,37 @@ TEST_P(LookupSetUp, NamesLayoutOrdersAndAccept) {
     EXPECT_EQ(w.unloads, 1);
     EXPECT_TRUE(boxes().isEmpty());
     zolTermDefinitions::gp_SetTerms({});
+}
+
+// No window of this program opens the names lookup, so its table gets a slot here.
+TEST_P(LookupSetUp, NamesCodeTextIsTheBusinessOfTheAnsweredCode) {
+    constexpr int t = kNamesLookupTable;
+    M::giTableCount = t + 1;
+    ASSERT_TRUE(M::OpenDatabase());
+    F::registry().Register(t, zolDBRK_Names::module());
+    zolDBRK_Names::module().InitTable(t, {goDataPath().DataPath(), {}, {}, {}});
+    ASSERT_TRUE(M::OpenTable(t));
+    auto& n = zolDBRK_Names::gNamesRec;
+    for (const auto& [id, code, business] : {std::tuple{1, "C0042", "O'Brien Hardware"}, {2, "C0007", "Café Nord"}}) {
+        zolDBRK_Names::ClearRecord();
+        n.NameID = id;
+        zolDBRK_Names::module().setFieldValue(QStringLiteral("ARCode"), QString::fromUtf8(code));
+        zolDBRK_Names::module().setFieldValue(QStringLiteral("BUSINESS"), QString::fromUtf8(business));
+        ASSERT_TRUE(M::DBOperation(t, opInsert, 0));
+    }
+    G::giLookupTable = t;
+    G::giLookupSortKey = 1;
+    G::gsLookupResult = "C0042";
+    EXPECT_EQ(G::gfs_NamesCodeText().trimmed(), "O'Brien Hardware");
+    EXPECT_EQ(G::giLookupSortKey, 5);
+    G::gsLookupResult = "C0007";
+    EXPECT_EQ(G::gfs_NamesCodeText().trimmed(), QString::fromUtf8("Café Nord"));
+    G::giLookupSortKey = 1;
+    G::gsLookupResult = "C9999";
+    EXPECT_EQ(G::gfs_NamesCodeText(), "");
+    EXPECT_EQ(G::giLookupSortKey, 1) << "an unknown code leaves the order";
+    M::CloseTable(t);
+    F::registry().Unregister(t);
 }
 
 TEST_P(LookupSetUp, InventoryAcceptClosesTheWindowAndKeepsThePicks) {
