@@ -230,14 +230,13 @@ void frm_Lookup::resizeEvent(QResizeEvent* event) {
     const int rows = std::max(1, static_cast<int>(std::lround(
                                      (view_->viewport()->height() * kTwipsPerPixel - kRowTwips) / double(kRowTwips))) + 1);
     if (rows != G::giLookupGridRows) layoutPass();
+    // A wider or narrower window keeps its page; only the columns follow the new width.
+    else if (view_->viewport()->width() != fittedWidth_) fitColumns();
 }
 
-void frm_Lookup::layoutPass() {
-    if (wait_->isVisible()) return;
-    inLayout_ = true;
-    rk_Text::gp_ApplyFormLook(this);
-    // Column widths fill the grid's width.
-    const int widthTwips = std::max(1, view_->viewport()->width()) * kTwipsPerPixel;
+void frm_Lookup::fitColumns() {
+    fittedWidth_ = view_->viewport()->width();
+    const int widthTwips = std::max(1, fittedWidth_) * kTwipsPerPixel;
     long sum = 0;
     for (int c = 0; c < grid_.Cols(); ++c) sum += grid_.ColWidth(c);
     for (int c = 0; c < grid_.Cols(); ++c) {
@@ -251,6 +250,14 @@ void frm_Lookup::layoutPass() {
         edge += view_->isColumnHidden(c) ? 0 : view_->columnWidth(c) * kTwipsPerPixel;
         G::gLookupColEdges[c] = static_cast<qint32>(edge);
     }
+}
+
+void frm_Lookup::layoutPass() {
+    if (wait_->isVisible()) return;
+    inLayout_ = true;
+    rk_Text::gp_ApplyFormLook(this);
+    // Column widths fill the grid's width.
+    fitColumns();
     const int heightTwips = view_->viewport()->height() * kTwipsPerPixel;
     G::giLookupGridRows = std::max(1, static_cast<int>(std::lround((heightTwips - kRowTwips) / double(kRowTwips))) + 1);
     grid_.setRows(G::giLookupGridRows + 1);

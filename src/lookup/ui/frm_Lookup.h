@@ -74,6 +74,7 @@ protected:
 private:
     bool items() const;
     void layoutPass();
+    void fitColumns();
     void activate();
     void selectSortColumn(int col);
     void showHeaders();
@@ -109,6 +110,7 @@ private:
     bool mbEnterPressed = false;
     bool mbSkipNudge = false;
     bool inLayout_ = false;
+    int fittedWidth_ = -1;
     bool settingText_ = false;
     bool leaving_ = false;
     bool titleBarClose_ = false;

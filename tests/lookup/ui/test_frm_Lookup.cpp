@@ -276,6 +276,27 @@ TEST_P(LookupWindow, AVendorIsPickedByEnter) {
     G::gp_SetLookupOpener({});
 }
 
+// The columns share the grid's width in the set-up's proportions, also after the window is
+// only made wider (same page size), so no caption stays cut while room is left over.
+TEST_P(LookupWindow, ColumnsFollowAWiderWindow) {
+    auto w = openItems();
+    QTableView* v = w->fgrdItems();
+    auto used = [v] {
+        int sum = 0;
+        for (int c = 0; c < v->model()->columnCount(); ++c) sum += v->isColumnHidden(c) ? 0 : v->columnWidth(c);
+        return sum;
+    };
+    const int rows = G::giLookupGridRows;
+    const int firstWidth = v->columnWidth(1);
+    w->resize(w->width() + 400, w->height());
+    QTest::qWait(20);
+    EXPECT_EQ(G::giLookupGridRows, rows);
+    EXPECT_GT(v->columnWidth(1), firstWidth);
+    EXPECT_GE(used(), v->viewport()->width() - 30) << "viewport " << v->viewport()->width();
+    EXPECT_LE(used(), v->viewport()->width());
+    EXPECT_EQ(G::gLookupColEdges.back() / 15, used());
+}
+
 TEST_P(LookupWindow, Pictures) {
     const QString dir = qEnvironmentVariable("ZOL_SCREENSHOTS");
     if (dir.isEmpty()) GTEST_SKIP() << "ZOL_SCREENSHOTS unset";
