@@ -196,18 +196,25 @@ TEST(frmAutoPollTest, CountDownShowsTheSecondsAndCancelEndsIt) {
     pellAutoPoll::SetSliceForTests(5);
     pellAutoPoll wait;
     wait.WaitMode = pellAutoPoll::CountDown;
-    wait.Duration = 30;
+    wait.Duration = 60;
     QStringList counts;
-    QTimer::singleShot(60, [&] {
+    // The window shows "..." until the store's row is read; on a loaded machine that can take
+    // longer than any fixed delay, so the check waits for the first number (60 seconds of
+    // 8 slices of 5 ms leave over two seconds for it).
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* w = qobject_cast<frmAutoPoll*>(QApplication::activeModalWidget());
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<frmAutoPoll*>(top); f && f->isVisible()) w = f;
-        ASSERT_NE(w, nullptr);
+        if (!w || w->countText() == "...") return;
+        poll.stop();
         counts << w->countText() << w->messageText();
         if (const QByteArray shot = qgetenv("ZOL_SCREENSHOT"); !shot.isEmpty())
             w->grab().save(QString::fromLocal8Bit(shot).replace(".png", "-wait.png"));
         w->cancelButton()->click();  // mode "B": no login needed
     });
+    poll.start();
     EXPECT_FALSE(frmAutoPoll::gp_ShowWait(wait));
     EXPECT_TRUE(wait.Canceled);
     ASSERT_EQ(counts.size(), 2);
