@@ -90,6 +90,7 @@ protected:
             r.Price = rk_Conv::CCur(4.75);
             ASSERT_TRUE(M::DBOperation(F::fwrInventory, opInsert, 0)) << M::gsDBMessage.toStdString();
         }
+        xferTable[s.number] = table(F::fwrInvtXfer);
         s.close();
     }
 
@@ -105,15 +106,16 @@ protected:
         s.close();
         return out;
     }
-    QStringList lines(zolFwrStore& s) {
-        s.open();
-        const QString sql = "SELECT XferID, FromStore, ToStore, InvUID, QtyOnXfer, QtyReceived, Status FROM " +
-                            table(F::fwrInvtXfer) + " ORDER BY XferID, LineCount";
-        s.close();
+    // The lines are read by a connection of the test's own, which writes nothing: zolFwr may
+    // be running on the database.
+    QStringList lines(const zolFwrStore& s) {
+        const QString sql = "SELECT XferID, FromStore, ToStore, InvUID, QtyOnXfer, QtyReceived, Status FROM " + xferTable.at(s.number) +
+                            " ORDER BY XferID, LineCount";
         QStringList rows;
         {
             QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "road-read");
             d.setDatabaseName(s.data + "/zol.db");
+            d.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
             EXPECT_TRUE(d.open()) << d.lastError().text().toStdString();
             QSqlQuery q(d);
             EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
@@ -187,6 +189,7 @@ protected:
     zolTest::TempDir tmp;
     zolFwrStore s12, s3;
     QString fwr, shots;
+    std::map<int, QString> xferTable;  // each store's transfer table, by store number
 };
 
 TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {

@@ -37,9 +37,17 @@ public:
     void start(const QString& shots) {
         shots_ = shots;
         QDir().mkpath(shots_);
-        display_ = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 400);
-        xvfb_.start("Xvfb", {display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // The server takes a free display number itself and writes it out, so tests run
+        // side by side never meet on one display.
+        xvfb_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must never fill a pipe
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         ASSERT_TRUE(xvfb_.waitForStarted(5000));
+        QElapsedTimer started;
+        started.start();
+        while (!xvfb_.canReadLine() && started.elapsed() < 10000) xvfb_.waitForReadyRead(500);
+        const QByteArray number = xvfb_.readLine().trimmed();
+        ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
+        display_ = ":" + QString::fromLatin1(number);
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("DISPLAY", display_);
         env_.insert("QT_QPA_PLATFORM", "xcb");
