@@ -130,6 +130,20 @@ protected:
         return rows;
     }
 
+    // The two lines of the transfer, one per item in order, as `rows` should hold them
+    // (`received`: the quantities are received too).
+    void expectLines(const QStringList& rows, const QString& xferID, bool received, const char* status) {
+        ASSERT_EQ(rows.size(), static_cast<int>(std::size(kItems))) << rows.join('\n').toStdString();
+        for (size_t k = 0; k < std::size(kItems); ++k)
+            EXPECT_EQ(rows[static_cast<int>(k)].toStdString(), QString("%1|12|3|%2|%3|%4|%5")
+                                                                   .arg(xferID)
+                                                                   .arg(kItems[k].uid)
+                                                                   .arg(kItems[k].moved)
+                                                                   .arg(received ? kItems[k].moved : 0)
+                                                                   .arg(status)
+                                                                   .toStdString());
+    }
+
     // zolPell at a store, unattended, on a task list in its data folder.
     int pell(const zolFwrStore& s, const QStringList& tasks, QString& output) {
         zolTest::writeAll(s.data + "/ROAD.TSK", ("A list\r\n" + tasks.join("\r\n") + "\r\n").toLatin1());
@@ -143,6 +157,8 @@ protected:
 
     // zolFwr at a store on the display, up to its main window after the manager's login.
     QString startAt(zolXvfb& x, const zolFwrStore& s, const QString& shotPrefix) {
+        x.start(shots);
+        if (HasFailure()) return {};
         x.env().insert("XDG_CONFIG_HOME", s.config);
         x.startProgram(fwr, {});
         const QString login = x.waitForWindow("Login: Ferrow");
@@ -180,9 +196,13 @@ protected:
         }
         return true;
     }
-    // Esc on the main window: the program ends with 0.
-    void exitFrom(zolXvfb& x, const QString& main) {
-        x.key(main, {"Escape"});
+    // After the accept: the editor has gone, the list is back; Esc there ends the program with 0.
+    void exitAfter(zolXvfb& x, const QString& editorTitle, const QString& shotName) {
+        EXPECT_TRUE(x.waitForNoWindow(editorTitle)) << "the editor stayed open after the accept";
+        const QString list = x.waitForWindow("Transfer");
+        ASSERT_FALSE(list.isEmpty()) << "no list after the editor: " << x.output().toStdString();
+        x.shot(shotName);
+        x.key(list, {"Escape"});
         EXPECT_EQ(x.finish(), 0) << x.output().toStdString();
     }
 
@@ -198,8 +218,6 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
     QString xferID;
     {
         zolXvfb x;
-        x.start(shots);
-        ASSERT_FALSE(HasFailure());
         const QString main = startAt(x, s12, "12");
         ASSERT_FALSE(main.isEmpty());
         x.key(main, {"alt+n"});
@@ -240,21 +258,15 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
         EXPECT_TRUE(x.waitForWindow("Print Preview", 2000) == preview) << "the preview closed with the save";
         x.key(preview, {"Escape"});
         EXPECT_TRUE(x.waitForNoWindow("Print Preview")) << "Esc left the preview open";
-        EXPECT_TRUE(x.waitForNoWindow("Polling Transfer")) << "the editor stayed open after the accept";
-        const QString list = x.waitForWindow("Transfer");
-        ASSERT_FALSE(list.isEmpty());
-        x.shot("12-9-list-after");
-        exitFrom(x, list);
+        exitAfter(x, "Polling Transfer", "12-9-list-after");
     }
 
     // Two "D" lines from 12 to 3, the stock gone from store 12.
     const QStringList sent = lines(s12);
-    ASSERT_EQ(sent.size(), 2) << sent.join('\n').toStdString();
+    ASSERT_FALSE(sent.isEmpty());
     xferID = sent[0].section('|', 0, 0);
     EXPECT_FALSE(xferID.isEmpty());
-    for (size_t k = 0; k < std::size(kItems); ++k)
-        EXPECT_EQ(sent[static_cast<int>(k)].toStdString(),
-                  QString("%1|12|3|%2|%3|0|D").arg(xferID).arg(kItems[k].uid).arg(kItems[k].moved).toStdString());
+    expectLines(sent, xferID, false, "D");
     {
         const auto at = stock(s12);
         for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at12 - i.moved) << i.itemID;
@@ -284,11 +296,7 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
     for (const QString& row : lines(s12)) EXPECT_TRUE(row.endsWith("|C")) << row.toStdString();
     ASSERT_EQ(pell(s3, {"SXFDRCV"}, out), 0) << out.toStdString() << zolTest::readAll(s3.data + "/PELLLOG.ZOL").toStdString();
     {
-        const QStringList arrived = lines(s3);
-        ASSERT_EQ(arrived.size(), 2) << arrived.join('\n').toStdString();
-        for (size_t k = 0; k < std::size(kItems); ++k)
-            EXPECT_EQ(arrived[static_cast<int>(k)].toStdString(),
-                      QString("%1|12|3|%2|%3|0|R").arg(xferID).arg(kItems[k].uid).arg(kItems[k].moved).toStdString());
+        expectLines(lines(s3), xferID, false, "R");
         const auto at = stock(s3);
         for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at3) << "nothing moves before the receipt";
     }
@@ -296,8 +304,6 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
     // ---- Store 3: Receive, F10 ----
     {
         zolXvfb x;
-        x.start(shots);
-        ASSERT_FALSE(HasFailure());
         const QString main = startAt(x, s3, "3");
         ASSERT_FALSE(main.isEmpty());
         // The incoming transfer is the list's only row, selected.
@@ -307,20 +313,9 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
         x.shot("3-3-receiving");
         x.key(editor, {"F10"});
         ASSERT_TRUE(answer(x, "Ferrow", {"n"}, "3-4-print-question"));
-        EXPECT_TRUE(x.waitForNoWindow("RECEIVING Transfer Order")) << "the editor stayed open after the accept";
-        const QString list = x.waitForWindow("Transfer");
-        ASSERT_FALSE(list.isEmpty());
-        x.shot("3-5-list-after");
-        exitFrom(x, list);
+        exitAfter(x, "RECEIVING Transfer Order", "3-5-list-after");
     }
-    const QStringList received = lines(s3);
-    ASSERT_EQ(received.size(), 2) << received.join('\n').toStdString();
-    for (size_t k = 0; k < std::size(kItems); ++k)
-        EXPECT_EQ(received[static_cast<int>(k)].toStdString(), QString("%1|12|3|%2|%3|%3|C")
-                                                                   .arg(xferID)
-                                                                   .arg(kItems[k].uid)
-                                                                   .arg(kItems[k].moved)
-                                                                   .toStdString());
+    expectLines(lines(s3), xferID, true, "C");
     const auto at = stock(s3);
     for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at3 + i.moved) << i.itemID;
     // Store 12 is as the issue left it.
