@@ -188,7 +188,7 @@ protected:
             ADD_FAILURE() << "no window \"" << name.toStdString() << "\": " << x.output().toStdString();
             return false;
         }
-        if (!shotName.isEmpty()) x.shot(shotName);
+        if (!shotName.isEmpty()) x.shot(shotName, id);
         x.key(id, keys);
         if (!x.waitForNoWindow(name)) {
             ADD_FAILURE() << "\"" << name.toStdString() << "\" stayed open after " << keys.join(' ').toStdString();
@@ -226,7 +226,7 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
         const QString stores = x.waitForWindow("Select Stores");
         ASSERT_FALSE(stores.isEmpty()) << "no store selection";
         x.key(stores, {"Down"});
-        x.shot("12-3-select-stores");
+        x.shot("12-3-select-stores", stores);
         x.key(stores, {"F10"});
         ASSERT_TRUE(x.waitForNoWindow("Select Stores")) << "F10 left the store selection open";
         const QString editor = x.waitForWindow("Polling Transfer");

@@ -160,11 +160,12 @@ public:
         tool("xdotool", {"type", "--clearmodifiers", "--delay", "40", text});
     }
 
-    // The whole screen as <shots>/<name>.png.
-    void shot(const QString& name) {
+    // The whole screen as <shots>/<name>.png, or only `window` when given (a dialog shows
+    // black in a shot of the root window when its visual differs from the root's).
+    void shot(const QString& name, const QString& window = {}) {
         QThread::msleep(600);  // let the window paint
         const QString xwd = shots_ + "/" + name + ".xwd";
-        tool("xwd", {"-root", "-silent", "-out", xwd});
+        tool("xwd", QStringList{"-silent", "-out", xwd} + (window.isEmpty() ? QStringList{"-root"} : QStringList{"-id", window}));
         QProcess conv;
         conv.setStandardOutputFile(shots_ + "/" + name + ".png");
         conv.start("sh", {"-c", "xwdtopnm \"$1\" 2>/dev/null | pnmtopng 2>/dev/null", "sh", xwd});
