@@ -97,7 +97,7 @@ TEST_F(zolFwrXvfb, LoginThenTheMainWindowThenExitZero) {
     const QString stores = waitForWindow("Select Stores");
     EXPECT_FALSE(stores.isEmpty()) << "no store selection";
     if (!stores.isEmpty()) {
-        shot("5-select-stores");
+        x.shot("5-select-stores", stores);
         key(stores, {"Escape"});
         EXPECT_TRUE(x.waitForNoWindow("Select Stores")) << "Esc left the store selection open";
     }
