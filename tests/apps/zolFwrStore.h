@@ -1,0 +1,99 @@
+#pragma once
+// A store as the real zolFwr runs at it: its own data folder with a SQLite database, its
+// settings folder ("ZOL Settings", given to a program as XDG_CONFIG_HOME), program and
+// safe folders. The test's own record engine is opened on a store to seed it and to read
+// back what the programs wrote.
+#include "common/rk_Registry.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "station/clsDataPath.h"
+#include "station/rk_Encryption_Ops.h"
+#include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_SalesCodes.h"
+#include "transfer/fwrDBRK_Interface.h"
+#include "zolTest.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+struct zolFwrStore {
+    QString name, data, config, program, safe;
+    int number = 0;
+
+    // Makes the folders of store `number` under `tmp` and writes its settings.
+    void make(const zolTest::TempDir& tmp, const QString& folderName, int storeNumber) {
+        name = folderName;
+        number = storeNumber;
+        for (const QString& part : {name, name + "-config", name + "-program"}) QDir(tmp.path()).mkpath(part);
+        data = tmp.file(name);
+        config = tmp.file(name + "-config");
+        program = tmp.file(name + "-program");
+        safe = tmp.file(name + "-safe");
+        useSettings();
+        auto set = [](const char* section, const char* key, const QString& v) {
+            rk_Registry::SaveSetting(rk_Registry::kZolSettings, QLatin1String(section), QLatin1String(key), v);
+        };
+        set("DATABASE", "Engine", "SQLITE");
+        set("DATABASE", "DBName", "zol.db");
+        set("DATABASE", "DATAPATH", data);
+        set("DATABASE", "STATION", "1");
+        set("PATHS", "ProgramFolder", program);
+        set("PATHS", "SafeFolder", safe);
+    }
+
+    // Points this process's settings at the store's ("ZOL Settings" and friends).
+    void useSettings() const {
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    }
+
+    // Opens the test's record engine on the store's database. The first time creates the
+    // database with zolFwr's tables and the COMMON row of the store (`multiStore` "N": a store;
+    // a typed code is looked up as an item ID first, then as a stock number and a UPC).
+    void open(const QString& multiStore = QStringLiteral("N")) {
+        namespace M = ZolDBRK_MSDE;
+        namespace F = fwrDBRK_Interface;
+        useSettings();
+        const bool first = !QFileInfo::exists(data + "/zol.db");
+        if (first) ASSERT_TRUE(zolTest::writeAll(data + "/zol.db", QByteArray()));
+        M::reset();
+        goDataPath().setDataPath(data);
+        F::gp_RegisterAll();
+        if (!first) {
+            ASSERT_TRUE(F::OpenAllTables()) << M::gsDBMessage.toStdString();
+            return;
+        }
+        ASSERT_FALSE(F::OpenAllTables());  // no COMMON row yet
+        zolDBRK_Common::module().reset();
+        zolDBRK_Common::gCommonRec.StoreNumber = number;
+        zolDBRK_Common::gCommonRec.MultiStore = multiStore;
+        zolDBRK_Common::gCommonRec.OrderOfLookup = QStringLiteral("I");
+        ASSERT_TRUE(M::DBOperation(F::fwrCommon, opInsert, 0));
+        M::reset();
+        ASSERT_TRUE(F::OpenAllTables()) << M::gsDBMessage.toStdString();
+    }
+    void close() const {
+        ZolDBRK_MSDE::reset();
+        resetGoDataPath();
+    }
+
+    // A user of the open store; `mayRun`: rights 105 (run), 82 (add or change), 83 (receive).
+    void addUser(qint32 id, const QString& code, bool mayRun, const QString& password) const {
+        namespace SC = zolDBRK_SalesCodes;
+        SC::ClearRecord();
+        auto& r = SC::gSalesCodesRec;
+        r.UserID = id;
+        r.SalesCode = code;
+        r.StoreNumber = number;
+        r.FullName = code;
+        r.ShortCut = code;
+        QString perms(250, 'N');
+        if (mayRun) perms[104] = perms[81] = perms[82] = 'Y';
+        r.Permissions = perms;
+        if (!password.isEmpty()) r.Password = rk_Encryption_Ops::gfv_EncryptToHex(password, SC::PasswordKeyHash());
+        ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(fwrDBRK_Interface::fwrSalesCodes, opInsert, 0))
+            << ZolDBRK_MSDE::gsDBMessage.toStdString();
+    }
+};

@@ -1,0 +1,180 @@
+#pragma once
+// A virtual X display (Xvfb) for driving a real windowed program from outside with
+// xdotool, and screenshots of it (xwd, netpbm). There is no window manager: a window is
+// given the keyboard with XSetInputFocus (xdotool windowfocus), and keys go through the
+// XTEST extension to the window that has the focus, as a keyboard's would. Each step waits
+// for the window it keys by name first, so no key goes to a window still being mapped.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+class zolXvfb {
+public:
+    // The first of the X tools (and `extra`) that is not installed; "" when all are.
+    static QString missingTool(const QStringList& extra = {}) {
+        for (const QString& t : QStringList{"Xvfb", "xdotool", "xwd", "xwdtopnm", "pnmtopng"} + extra)
+            if (QStandardPaths::findExecutable(t).isEmpty()) return t;
+        return {};
+    }
+
+    ~zolXvfb() {
+        stopProgram();
+        if (xvfb_.state() != QProcess::NotRunning) {
+            xvfb_.terminate();
+            if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
+        }
+    }
+
+    // Starts the display; `shots` is the folder the screenshots go to.
+    void start(const QString& shots) {
+        shots_ = shots;
+        QDir().mkpath(shots_);
+        // The server takes a free display number itself and writes it out, so tests run
+        // side by side never meet on one display.
+        xvfb_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must never fill a pipe
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(xvfb_.waitForStarted(5000));
+        QElapsedTimer started;
+        started.start();
+        while (!xvfb_.canReadLine() && started.elapsed() < 10000) xvfb_.waitForReadyRead(500);
+        const QByteArray number = xvfb_.readLine().trimmed();
+        ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
+        display_ = ":" + QString::fromLatin1(number);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("DISPLAY", display_);
+        env_.insert("QT_QPA_PLATFORM", "xcb");
+        // Wait until the display answers.
+        QElapsedTimer t;
+        t.start();
+        int status = -1;
+        while (t.elapsed() < 10000) {
+            tool("xdotool", {"getdisplaygeometry"}, &status);
+            if (status == 0) break;
+            QThread::msleep(100);
+        }
+        ASSERT_EQ(status, 0) << "Xvfb did not start on " << display_.toStdString();
+    }
+
+    // The environment a program on the display runs with (the caller may add to it).
+    QProcessEnvironment& env() { return env_; }
+
+    // Starts the program under test on the display.
+    void startProgram(const QString& program, const QStringList& args) {
+        app_.setProcessEnvironment(env_);
+        app_.setProcessChannelMode(QProcess::MergedChannels);
+        app_.start(program, args);
+        ASSERT_TRUE(app_.waitForStarted(5000));
+    }
+    bool running() const { return app_.state() != QProcess::NotRunning; }
+    // What the program wrote so far.
+    QString output() {
+        output_ += QString::fromLocal8Bit(app_.readAll());
+        return output_;
+    }
+    // Waits for the program to end; its exit status, -1 when it crashed or had to be killed.
+    int finish(int ms = 20000) {
+        if (!app_.waitForFinished(ms)) {
+            ADD_FAILURE() << "the program did not end";
+            stopProgram();
+            return -1;
+        }
+        output();
+        return app_.exitStatus() == QProcess::NormalExit ? app_.exitCode() : -1;
+    }
+    void stopProgram() {
+        if (app_.state() == QProcess::NotRunning) return;
+        app_.kill();
+        app_.waitForFinished(5000);
+    }
+
+    // Runs a helper program to its end (bounded); its standard output.
+    QString tool(const QString& program, const QStringList& args, int* status = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(program, args);
+        if (!p.waitForFinished(15000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+    // The ids of the visible windows whose name is `name` exactly (a name without the
+    // characters of a regular expression).
+    QStringList windows(const QString& name) {
+        const QString ids = tool("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
+        return ids.isEmpty() ? QStringList() : ids.split('\n');
+    }
+    // The id of the first visible window named `name`; "" when none shows within the time
+    // (or the program ended).
+    QString waitForWindow(const QString& name, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        do {
+            const QStringList ids = windows(name);
+            if (!ids.isEmpty()) return ids.first();
+            QThread::msleep(100);
+        } while (t.elapsed() < ms && running());
+        return {};
+    }
+    // True once no visible window is named `name` (within the time).
+    bool waitForNoWindow(const QString& name, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (!windows(name).isEmpty()) {
+            if (t.elapsed() > ms) return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+
+    // Gives `window` the keyboard and waits until the X server says it has it.
+    bool focus(const QString& window) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            tool("xdotool", {"windowfocus", "--sync", window});
+            if (tool("xdotool", {"getwindowfocus"}) == window) return true;
+            QThread::msleep(50);
+        }
+        ADD_FAILURE() << "window " << window.toStdString() << " did not take the focus";
+        return false;
+    }
+    // Keys (xdotool key names) to `window`, through the focus.
+    void key(const QString& window, const QStringList& keys) {
+        if (!focus(window)) return;
+        tool("xdotool", QStringList{"key", "--clearmodifiers", "--delay", "60"} + keys);
+    }
+    // Typed text to `window`, through the focus.
+    void type(const QString& window, const QString& text) {
+        if (!focus(window)) return;
+        tool("xdotool", {"type", "--clearmodifiers", "--delay", "40", text});
+    }
+
+    // The whole screen as <shots>/<name>.png, or only `window` when given (a dialog shows
+    // black in a shot of the root window when its visual differs from the root's).
+    void shot(const QString& name, const QString& window = {}) {
+        QThread::msleep(600);  // let the window paint
+        const QString xwd = shots_ + "/" + name + ".xwd";
+        tool("xwd", QStringList{"-silent", "-out", xwd} + (window.isEmpty() ? QStringList{"-root"} : QStringList{"-id", window}));
+        QProcess conv;
+        conv.setStandardOutputFile(shots_ + "/" + name + ".png");
+        conv.start("sh", {"-c", "xwdtopnm \"$1\" 2>/dev/null | pnmtopng 2>/dev/null", "sh", xwd});
+        conv.waitForFinished(15000);
+        QFile::remove(xwd);
+    }
+
+private:
+    QString display_, shots_, output_;
+    QProcess xvfb_, app_;
+    QProcessEnvironment env_;
+};
