@@ -6,7 +6,8 @@
 // times raw.
 //   bench_lookup_paging [small items, default 10000] [large items, default 1000000]
 // ZOL_BENCH_RUNS=n times each page n times (default 15); ZOL_BENCH_TRACE=1 prints every
-// statement the engine runs with its time. The machine's load average is printed with
+// statement the engine runs with its time; ZOL_BENCH_PLANS=1 prints the query plan of
+// every distinct statement the engine ran, at each size. The machine's load average is printed with
 // the table (other work on the machine slows both sides alike, as they run in turns).
 #include "benchSite.h"
 
@@ -28,8 +29,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,17 +41,34 @@ namespace {
 namespace M = ZolDBRK_MSDE;
 
 // ZOL_BENCH_TRACE=1: every statement the engine runs, with its time, on stderr.
+// ZOL_BENCH_PLANS=1: the statements' texts (with their values) are kept for their plans.
+std::set<std::string> gRanStatements;
 int traceStatement(unsigned, void*, void* stmt, void* nanos) {
     char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-    std::fprintf(stderr, "%8.1f us  %s\n", *static_cast<sqlite3_int64*>(nanos) / 1000.0, sql ? sql : "");
+    if (qEnvironmentVariableIntValue("ZOL_BENCH_TRACE") != 0)
+        std::fprintf(stderr, "%8.1f us  %s\n", *static_cast<sqlite3_int64*>(nanos) / 1000.0, sql ? sql : "");
+    if (sql && qEnvironmentVariableIntValue("ZOL_BENCH_PLANS") != 0 && std::strncmp(sql, "SELECT", 6) == 0)
+        gRanStatements.insert(sql);
     sqlite3_free(sql);
     return 0;
 }
 void traceEngine() {
-    if (qEnvironmentVariableIntValue("ZOL_BENCH_TRACE") == 0) return;
+    gRanStatements.clear();
+    if (qEnvironmentVariableIntValue("ZOL_BENCH_TRACE") == 0 && qEnvironmentVariableIntValue("ZOL_BENCH_PLANS") == 0) return;
     const QVariant h = M::goConnection().driver()->handle();
     if (qstrcmp(h.typeName(), "sqlite3*") == 0)
         sqlite3_trace_v2(*static_cast<sqlite3* const*>(h.constData()), SQLITE_TRACE_PROFILE, traceStatement, nullptr);
+}
+// Each statement the engine ran, with SQLite's plan for it, on stderr.
+void printPlans(sqlite3* db) {
+    for (const std::string& sql : gRanStatements) {
+        std::fprintf(stderr, "%s\n", sql.c_str());
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &s, nullptr) != SQLITE_OK) continue;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            std::fprintf(stderr, "    %s\n", reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+        sqlite3_finalize(s);
+    }
 }
 namespace G = GridSetUpBackOffice;
 namespace D = rk_DataGrid;
@@ -283,6 +303,7 @@ std::map<std::string, Result> run(int items, const QString& folder) {
     });
     G::giLookupItemFilter = 1;
     G::gsLookupVendor.clear();
+    printPlans(raw.db);
     for (auto& [k, s] : raw.pages) sqlite3_finalize(s);
     sqlite3_finalize(raw.upc);
     sqlite3_finalize(raw.qty);

@@ -126,6 +126,7 @@ struct Walk {
     int key = 0;
     QString filter;
     QVariantList params;
+    QVariantList pinned;  // the key's first values the filter holds every row at
     bool upc = false;  // rows of the UPC table, each naming the item shown
     bool ok = true;    // false: the walk cannot be read (names no table, search not possible)
 };
@@ -174,6 +175,10 @@ Walk walkOf() {
     const G::RowFilter f = G::gfo_RowFilter(w.table);
     w.filter = f.sql;
     w.params = f.params;
+    // Under a vendor filter the orders led by the vendor walk within the vendor's items:
+    // the walk compares the key after it, on the index of (vendor, key).
+    if (isItems() && G::gfb_VendorFiltered() && (w.key == 5 || w.key == 6 || w.key == 7))
+        w.pinned << G::gsLookupVendor.trimmed();
     if (searching()) {
         QString sql;
         QVariantList params;
@@ -209,7 +214,7 @@ bool readWalk(const Walk& w, bool backward, const M::zolPageFrom& from, int limi
     std::vector<M::zolPageRow> rows;
     bool ok = false;
     try {
-        ok = M::ReadPage(w.table, w.key, backward, from, w.filter, w.params, limit, rows);
+        ok = M::ReadPage(w.table, w.key, backward, from, w.filter, w.params, limit, rows, w.pinned);
     } catch (const std::exception&) {
         ok = false;
     }
@@ -531,29 +536,62 @@ Placement place(const QString& s) {
 QString sortText(const LookupRecord& r, int ordinal) { return fieldText(r.values.value(ordinal)); }
 QChar firstUpper(const QString& s) { return s.isEmpty() ? QChar() : s.at(0).toUpper(); }
 
-// The first-letter step: a record landed on before the text's first letter gives way to
-// the next one, unless that one is past the letter.
-LookupRecord firstLetterStep(const Walk& w, const LookupRecord& found, int ordinal, const QString& s) {
-    const QChar c = firstUpper(sortText(found, ordinal));
-    if (c == firstUpper(s)) return found;
-    const QChar t = firstUpper(s.trimmed());
-    if (c < t) {
-        auto next = readOne(w, false, after(found));
-        if (next && !(firstUpper(sortText(*next, ordinal)) > t)) return *next;
-    }
-    return found;
+// Records read in walk order, the first where a page begins; `ends`: the walk has no
+// record after the last of them.
+struct Run {
+    std::vector<LookupRecord> recs;
+    bool ends = false;
+};
+Run readRun(const Walk& w, const M::zolPageFrom& from, int limit) {
+    Run r;
+    readWalk(w, false, from, limit, r.recs);
+    r.ends = static_cast<int>(r.recs.size()) < limit;  // such walks drop no row they read
+    return r;
 }
 
-std::optional<LookupRecord> land(const Walk& w, const Placement& p) {
+// The first-letter step: a record landed on before the text's first letter gives way to
+// the next one, unless that one is past the letter. The run holds the landing and the
+// records after it (a page's worth unless the walk ends), so the step and the page read
+// no record twice; the run returned begins with the record stepped to.
+Run firstLetterStep(const Walk& w, Run run, int ordinal, const QString& s, int n) {
+    const LookupRecord& found = run.recs.front();
+    const QChar c = firstUpper(sortText(found, ordinal));
+    if (c == firstUpper(s)) return run;
+    const QChar t = firstUpper(s.trimmed());
+    if (c < t) {
+        std::optional<LookupRecord> next;
+        if (run.recs.size() >= 2) next = run.recs[1];
+        else if (!run.ends) next = readOne(w, false, after(found));
+        if (next && !(firstUpper(sortText(*next, ordinal)) > t)) {
+            if (run.recs.size() < 2) run.recs.push_back(*next);
+            run.recs.erase(run.recs.begin());
+            const int missing = n - static_cast<int>(run.recs.size());
+            if (missing > 0 && !run.ends) {
+                const Run more = readRun(w, after(run.recs.back()), missing);
+                run.recs.insert(run.recs.end(), more.recs.begin(), more.recs.end());
+                run.ends = more.ends;
+            }
+        }
+    }
+    return run;
+}
+
+// The page of n records a typed text lands on; empty when the walk has none.
+std::vector<LookupRecord> land(const Walk& w, const Placement& p, int n) {
     const M::zolPageFrom atOrAfter{p.prefix, QStringLiteral(">="), false};
     const M::zolPageFrom atOrBefore{p.prefix, QStringLiteral("<="), false};
-    auto ge = readOne(w, false, atOrAfter);
-    if (ge && (!p.equalFirst || sortText(*ge, p.ordinal).trimmed().compare(p.value.trimmed(), Qt::CaseInsensitive) == 0))
-        return firstLetterStep(w, *ge, p.ordinal, p.value);
+    Run ge = readRun(w, atOrAfter, n);
+    if (!ge.recs.empty() &&
+        (!p.equalFirst || sortText(ge.recs.front(), p.ordinal).trimmed().compare(p.value.trimmed(), Qt::CaseInsensitive) == 0))
+        return firstLetterStep(w, std::move(ge), p.ordinal, p.value, n).recs;
     // Past the last key (or no equal one): the nearest record before the text.
-    if (auto le = readOne(w, true, atOrBefore)) return firstLetterStep(w, *le, p.ordinal, p.value);
-    if (ge) return ge;
-    return readOne(w, false, {});
+    if (auto le = readOne(w, true, atOrBefore)) {
+        Run run = readRun(w, after(*le), n - 1);
+        run.recs.insert(run.recs.begin(), std::move(*le));
+        return firstLetterStep(w, std::move(run), p.ordinal, p.value, n).recs;
+    }
+    if (!ge.recs.empty()) return std::move(ge.recs);
+    return readRun(w, {}, n).recs;
 }
 
 // Selects the first row whose sort-key cell begins with the text; row 1 when none does.
@@ -667,6 +705,7 @@ bool gfb_FillFirstPage(rk_LookupGrid& grid) {
         const G::RowFilter f = G::gfo_RowFilter(kItems, {}, false);
         any.filter = f.sql;
         any.params = f.params;
+        any.pinned.clear();
         if (readOne(any, false, {})) {
             box(QStringLiteral("No matching data found"));
             return false;
@@ -1026,22 +1065,23 @@ QVariant gfb_CodeSearch(rk_LookupGrid& grid, const FocusBack& focusGrid) {
             selectText = typed;
         }
     } else {
-        if (!tableHasRows(G::giLookupTable, G::giLookupSortKey)) {
-            for (int r = 1; r <= n; ++r) gp_ClearRow(r, grid);
-            gbLookupAtEnd = true;
-            return {};
-        }
+        // An empty table is asked about only when the page's reads found nothing.
+        const auto emptyTable = [&]() { return !tableHasRows(G::giLookupTable, G::giLookupSortKey); };
         if (s.isEmpty()) {
             readWalk(w, false, {}, n, recs);
         } else {
             const Placement p = place(s);
-            const std::optional<LookupRecord> start = land(w, p);
-            if (!start) {
-                box(QStringLiteral("Error No Data found in File"));
-                return false;
-            }
-            recs = pageFrom(w, *start, n - 1);
+            recs = land(w, p, n);
             selectText = p.value;
+        }
+        if (recs.empty() && emptyTable()) {
+            for (int r = 1; r <= n; ++r) gp_ClearRow(r, grid);
+            gbLookupAtEnd = true;
+            return {};
+        }
+        if (recs.empty() && !s.isEmpty()) {
+            box(QStringLiteral("Error No Data found in File"));
+            return false;
         }
     }
     fillRows(1, recs, grid);

@@ -667,14 +667,33 @@ int fill(int t, Prepared& p, const QString& table, bool all) {
     auto& rows = RSA::rows(fresh);
     rows.clear();
     const auto& cols = *p.columns;
+    using Storage = zolSqlStatement::Storage;
     while (p.query->next()) {
         zolRowSet::Row r;
         r.values.resize(static_cast<qsizetype>(cols.size()));
         for (int i = 0; i < static_cast<int>(p.map.size()); ++i) {
             const int m = p.map[i];
-            if (m == -1) r.rowId = p.query->value(i);
-            else if (m == -2) r.walkId = p.query->value(i);
-            else r.values[m] = fromDb(p.query->value(i), cols[m]);
+            if (m == -1) {
+                r.rowId = p.query->value(i);
+            } else if (m == -2) {
+                r.walkId = p.query->value(i);
+            } else if (int bytes = 0; cols[m].kind == zolColumnInfo::Kind::Char && cols[m].width > 0 &&
+                                          p.query->storage(i) == Storage::Text) {
+                // An ASCII CHAR text straight from the statement's bytes into its padded
+                // width: one text built, not a copy grown to the width (fromDb's result).
+                const char* u = p.query->utf8Text(i, bytes);
+                if (!u || std::any_of(u, u + bytes, [](char c) { return (c & 0x80) != 0; })) {
+                    r.values[m] = fromDb(p.query->value(i), cols[m]);
+                    continue;
+                }
+                QString text;
+                text.reserve(std::max(cols[m].width, bytes));
+                text.append(QLatin1StringView(u, bytes));
+                if (text.size() < cols[m].width) text.resize(cols[m].width, QLatin1Char(' '));
+                r.values[m] = std::move(text);
+            } else {
+                r.values[m] = fromDb(p.query->value(i), cols[m]);
+            }
         }
         rows.push_back(std::move(r));
         if (!all) break;
@@ -1683,12 +1702,16 @@ bool settleAhead(int t, Prepared* p, int kind, int n, const Tie& tie) {
 // row value with `op` against the bound position (m = 0: no comparison, from the
 // walk's start); `withTie`: the position is a row's own (all key columns, then the
 // tie-break). `filter`: a further condition with its own placeholders; `limit` rows.
+// `pinned`: the first key columns that every row the filter lets through holds at the
+// position's own values; they are bound as equalities and the row value compares the
+// columns after them (less than m), so the index serves the walk within those values.
 struct WalkShape {
     int m = 0;
     bool withTie = false;
     QString op = QStringLiteral(">");
     QString filter;
     int limit = 1;
+    int pinned = 0;
 };
 
 // Engines without row-value comparisons (SQL Server) compare column by column: every
@@ -1714,23 +1737,23 @@ QVariantList expandedParams(const QVariantList& values) {
 
 // True when the walk's row value begins with a key expression.
 bool walkBoundsLead(int t, int n, const Tie& tie, const WalkShape& w) {
-    if (w.m < 1) return false;
-    const int compared = w.m + (w.withTie ? static_cast<int>(tie.columns.size()) : 0);
+    if (w.m <= w.pinned) return false;
+    const int compared = w.m - w.pinned + (w.withTie ? static_cast<int>(tie.columns.size()) : 0);
     if (compared < 2 || tie.columns.isEmpty()) return false;  // a single value, or the column-by-column form
     bool ok = false;
     const QStringList cols = keyColumns(t, n, &ok);
-    return ok && keyColumnExpr(cols[0]) != cols[0];
+    return ok && keyColumnExpr(cols[w.pinned]) != cols[w.pinned];
 }
 
 // SQLite: where a walk whose row value holds a key expression after plain columns splits
 // (the expression's place among the compared values); -1 when it is not split.
 int walkSplitAt(int t, int n, const Tie& tie, const WalkShape& w) {
-    if (S().dialect.engine() != SqlDialect::Engine::SQLite || !tie.byRowId || w.m < 2) return -1;
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite || !tie.byRowId || w.m - w.pinned < 2) return -1;
     bool ok = false;
     const QStringList cols = keyColumns(t, n, &ok);
     if (!ok) return -1;
-    for (int i = 1; i < w.m; ++i)
-        if (keyColumnExpr(cols[i]) != cols[i]) return i;
+    for (int i = w.pinned + 1; i < w.m; ++i)
+        if (keyColumnExpr(cols[i]) != cols[i]) return i - w.pinned;
     return -1;
 }
 
@@ -1742,17 +1765,20 @@ QStringList rowValueTerms(const QStringList& compared, const QString& op, bool b
     return out;
 }
 
-// The values of a walk's statement in the order of its placeholders: the position's
-// compared values (the key's, then the tie-break's), then the caller's condition's.
-QVariantList walkValues(int t, int n, const Tie& tie, const WalkShape& w, const QVariantList& compared,
+// The values of a walk's statement in the order of its placeholders: the pinned values,
+// the position's compared values (the key's, then the tie-break's), then the caller's
+// condition's.
+QVariantList walkValues(int t, int n, const Tie& tie, const WalkShape& w, const QVariantList& position,
                         const QVariantList& filter) {
+    const QVariantList pins = position.mid(0, w.pinned), compared = position.mid(w.pinned);
     if (const int split = walkSplitAt(t, n, tie, w); split > 0) {
-        QVariantList out = compared;  // the rows from the position on within its leading values
+        QVariantList out = pins + compared;  // the rows from the position on within its leading values
         if (compared.size() - split >= 2) out << compared[split];
-        out << filter << compared.mid(0, split) << filter;  // the rows past them
+        out << filter << pins << compared.mid(0, split) << filter;  // the rows past them
         return out;
     }
-    QVariantList out = tie.columns.isEmpty() && compared.size() > 1 ? expandedParams(compared) : compared;
+    QVariantList out = pins;
+    out << (tie.columns.isEmpty() && compared.size() > 1 ? expandedParams(compared) : compared);
     if (walkBoundsLead(t, n, tie, w)) out << compared.value(0);
     return out << filter;
 }
@@ -1768,7 +1794,9 @@ QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& 
     const QString dir = next ? QString() : QStringLiteral(" DESC");
     QStringList order;
     for (const QString& c : cols) order << c + dir;
-    QStringList compared = cols.mid(0, w.m);
+    QStringList pins;
+    for (int i = 0; i < w.pinned; ++i) pins << cols[i] + QStringLiteral(" = ?");
+    QStringList compared = cols.mid(w.pinned, w.m - w.pinned);
     if (w.withTie) compared << tie.columns;
     const QString filter = w.filter.isEmpty() ? QString() : QLatin1Char('(') + w.filter + QLatin1Char(')');
     const QString orderBy = QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + tieOrder(tie, !next);
@@ -1779,11 +1807,11 @@ QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& 
                    selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ') + orderBy, w.limit) +
                    QLatin1Char(')');
         };
-        QStringList within;
+        QStringList within = pins;
         for (int i = 0; i < split; ++i) within << compared[i] + QStringLiteral(" = ?");
         const QStringList rest = compared.mid(split);
         within << rowValueTerms(rest, w.op, rest.size() >= 2);
-        const QString past = branch(rowValueTerms(compared.mid(0, split), w.op.left(1), false));
+        const QString past = branch(pins + rowValueTerms(compared.mid(0, split), w.op.left(1), false));
         // The outer order names the row identity by its alias: a subquery has none of its own.
         const QString outerOrder = QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + QLatin1Char(',') +
                                    SqlDialect::rowIdentityAlias() + dir;
@@ -1791,7 +1819,7 @@ QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& 
                                      QLatin1Char('(') + branch(within) + QStringLiteral(" UNION ALL ") + past + QLatin1Char(')'),
                                      outerOrder);
     }
-    QStringList where;
+    QStringList where = pins;
     if (!compared.isEmpty()) {
         if (!tie.columns.isEmpty() || compared.size() == 1) {
             where << rowValueTerms(compared, w.op, boundLead);
@@ -1878,7 +1906,7 @@ bool ReadNext(int t, int key) { return readNeighbour(t, key, true); }
 bool ReadPrevious(int t, int key) { return readNeighbour(t, key, false); }
 
 bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QString& filter,
-              const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows) {
+              const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows, const QVariantList& pinned) {
     rows.clear();
     if (limit < 1 || !callSetKey(t, key) || !checkTable(t)) return false;
     const int n = S().defs[t].KeySegments;
@@ -1903,6 +1931,15 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         for (qsizetype i = 0; i < from.values.size(); ++i) values << keyParamOf(t, ordinals[i + 1], from.values[i]);
         shape.m = static_cast<int>(from.values.size());
         shape.op = from.op;
+    }
+    // The key's first values the filter holds every row at: when the position starts
+    // with exactly those, they are bound as equalities and the rest compared. Any other
+    // position takes the walk's usual form (the same rows).
+    if (!pinned.isEmpty() && pinned.size() < shape.m) {
+        bool same = true;
+        for (qsizetype i = 0; same && i < pinned.size(); ++i)
+            same = values[i] == keyParamOf(t, ordinals[i + 1], pinned[i]);
+        if (same) shape.pinned = static_cast<int>(pinned.size());
     }
     values = walkValues(t, n, *tie, shape, values, filterParams);
     const QString sql = walkStatement(t, n, *tie, !backward, shape);

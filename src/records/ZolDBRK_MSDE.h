@@ -239,8 +239,12 @@ struct zolPageFrom {
 // (column names from descriptors, never input), its values bound from `filterParams`.
 // Prepared once per text and reused; the table's current row is the last row read.
 // False after an SQL error (logged and boxed) or a key t does not have; `rows` empty.
+// `pinned`: the key's first values that `filter` holds every row at (a vendor under a
+// vendor filter on a key led by the vendor); a walk from a position that starts with
+// them compares only the key's columns after them, which the key's index serves.
 bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QString& filter,
-              const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows);
+              const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows,
+              const QVariantList& pinned = {});
 // Runs a SELECT (SQL Server's form, rendered for the engine; prepared once and reused)
 // and hands `each` every row in turn, the statement positioned on it, until `each` says
 // False. No other statement may run on the connection inside `each`. False after an

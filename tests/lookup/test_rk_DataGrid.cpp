@@ -569,7 +569,7 @@ TEST_P(LookupGrid, ItemIdReadsFromAPositionAreIndexRanges) {
     ASSERT_STREQ(handle.typeName(), "sqlite3*");
     sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
     const auto collect = [](unsigned, void* seen, void* stmt, void*) {
-        static_cast<std::set<std::string>*>(seen)->insert(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        static_cast<std::multiset<std::string>*>(seen)->insert(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
         return 0;
     };
     const struct {
@@ -587,7 +587,7 @@ TEST_P(LookupGrid, ItemIdReadsFromAPositionAreIndexRanges) {
         SCOPED_TRACE(o.key);
         D::reset();
         order(o.key, o.field, o.filter, o.vendor);
-        std::set<std::string> statements;
+        std::multiset<std::string> statements;  // every run of a statement
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, collect, &statements);
         ASSERT_TRUE(fill());
         move(lmPageDown);
@@ -598,22 +598,26 @@ TEST_P(LookupGrid, ItemIdReadsFromAPositionAreIndexRanges) {
             D::gfb_CodeSearch(grid);
         }
         sqlite3_trace_v2(db, 0, nullptr, nullptr);
-        int positioned = 0;
-        for (const std::string& sql : statements) {
+        int positioned = 0;  // reads from a position (a landing's page shares page down's statement)
+        for (const std::string& sql : std::set<std::string>(statements.begin(), statements.end())) {
             // From a position: the trimmed Item ID is compared, not only ordered by.
             if (sql.substr(0, sql.find("ORDER BY")).find("ltrim(ItemID)") == std::string::npos) continue;
-            ++positioned;
+            positioned += static_cast<int>(statements.count(sql));
             sqlite3_stmt* plan = nullptr;
             ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr), SQLITE_OK) << sql;
             std::string detail;
-            bool scans = false;
+            bool scans = false, vendorOnly = false;
             while (sqlite3_step(plan) == SQLITE_ROW) {
                 const std::string line = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
                 scans = scans || line.rfind("SCAN invt", 0) == 0;
+                // Under the vendor filter every row holds the vendor: no part of the read may
+                // range over the vendor's items alone (half the table at a million items).
+                vendorOnly = vendorOnly || (*o.vendor && line.rfind("SEARCH invt", 0) == 0 && line.find("<expr>") == std::string::npos);
                 detail += line + "\n";
             }
             sqlite3_finalize(plan);
             EXPECT_FALSE(scans) << sql << "\n" << detail;
+            EXPECT_FALSE(vendorOnly) << sql << "\n" << detail;
             // The range reaches the trimmed Item ID itself, not only the columns before it.
             EXPECT_NE(detail.find("<expr>"), std::string::npos) << sql << "\n" << detail;
         }
