@@ -202,11 +202,15 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
         ++rows;
         return true;
     };
+    // A table known to hold more than a page: every page is read ahead, the first one too,
+    // so the second connection is made while the first page is read.
+    if (pass_ == 1 && !ahead_)
+        ahead_ = M::ReadAllPagesAhead(t_, sql, laterPage, identity ? SqlDialect::rowIdentityAlias() : key_, pageRows_);
     // A page read ahead is the one this statement would read; when none can come, the page
     // is read here, and so is every later one.
     qint64 aheadRows = -1;
     if (ahead_) {
-        aheadRows = ahead_->Next(last_, readRow);
+        aheadRows = pass_ == 1 ? ahead_->First(readRow) : ahead_->Next(last_, readRow);
         if (aheadRows < 0) ahead_.reset();
     }
     if (aheadRows < 0 && !M::ReadRows(sql, params, readRow)) return -1;
@@ -223,7 +227,7 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
             last_ = rowKey.metaType().id() == QMetaType::QString ? QVariant(withoutTrailingBlanks(rowKey.toString())) : rowKey;
             // A selection of more than one page: the later pages are read ahead (where the
             // engine can) while the caller writes this one.
-            if (first)
+            if (first && !ahead_)
                 ahead_ = M::ReadPagesAhead(laterPage, last_, identity ? SqlDialect::rowIdentityAlias() : key_, pageRows_);
         }
     }

@@ -348,7 +348,9 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, kPageRows);
     if (!kind_.orderBy.isEmpty()) pages.OrderBy(kind_.orderBy);
     const bool packed = PacksRows();
-    rk_Packed::Writer page(packed ? m.PackedSize() * kPageRows : 0);
+    // The record's size is the layout's: reckoned once, not per row.
+    const qsizetype pageBytes = packed ? static_cast<qsizetype>(m.PackedSize()) * kPageRows : 0;
+    rk_Packed::Writer page(pageBytes);
     qint64 written = 0;
     bool ok = true;
     for (;;) {
@@ -357,7 +359,7 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
             if (packed) {
                 record.Pack(page);
                 // An ordered selection comes in one read: it goes out a page at a time.
-                if (page.size() >= static_cast<qsizetype>(m.PackedSize()) * kPageRows) {
+                if (page.size() >= pageBytes) {
                     if (ok) ok = files[0].write(page.data(), page.size());
                     page.clear();
                 }

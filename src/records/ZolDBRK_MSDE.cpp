@@ -2345,7 +2345,26 @@ std::unique_ptr<PagesAhead> ReadPagesAhead(const QString& sql, const QVariant& a
     if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth > 0 || !db().isOpen()) return nullptr;
     const auto text = boundKeyText(after);
     if (!text || !SqlDialect::isIdentifier(keyColumn)) return nullptr;
-    return zolPgStatement::readAhead(db(), S().dialect.renderStatement(sql).value(0), *text, keyColumn, pageRows);
+    return zolPgStatement::readAhead(db(), QString(), S().dialect.renderStatement(sql).value(0), *text, keyColumn,
+                                     pageRows);
+}
+
+std::unique_ptr<PagesAhead> ReadAllPagesAhead(int t, const QString& first, const QString& sql, const QString& keyColumn,
+                                              int pageRows) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth > 0 || !db().isOpen() || !validSlot(t) ||
+        !SqlDialect::isIdentifier(keyColumn) || !zolPgStatement::isNative(db()))
+        return nullptr;
+    // The planner's row estimate of the table (no scan); unknown (never analysed) counts as small.
+    double estimate = -1;
+    const bool read = ReadRows(QStringLiteral("SELECT c.reltuples FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE c.relname = lower(?) AND n.nspname = current_schema()"),
+                               {tableName(t)}, [&](const zolSqlStatement& row) {
+                                   estimate = row.doubleValue(0);
+                                   return false;
+                               });
+    if (!read || estimate <= pageRows) return nullptr;
+    return zolPgStatement::readAhead(db(), S().dialect.renderStatement(first).value(0),
+                                     S().dialect.renderStatement(sql).value(0), QByteArray(), keyColumn, pageRows);
 }
 
 void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows) {

@@ -54,10 +54,13 @@ public:
     // when that page cannot come from here (the read ahead failed, ended, or went on from
     // another key): the caller then reads it, and every later page, itself.
     qint64 Next(const QVariant& after, const std::function<bool(const zolSqlStatement&)>& each);
+    // The first page, when the read ahead was given its statement; as Next.
+    qint64 First(const std::function<bool(const zolSqlStatement&)>& each) { return nextFirst(each); }
 
 protected:
     // `after` as the text the engine binds for it.
     virtual qint64 nextAfter(const QByteArray& after, const std::function<bool(const zolSqlStatement&)>& each) = 0;
+    virtual qint64 nextFirst(const std::function<bool(const zolSqlStatement&)>& each) { (void)each; return -1; }
 };
 
 // Reads ahead the pages of `sql` (one statement with one "?", the key, whose rows come
@@ -68,5 +71,12 @@ protected:
 // whole number or a text): the caller reads its pages itself.
 std::unique_ptr<PagesAhead> ReadPagesAhead(const QString& sql, const QVariant& after, const QString& keyColumn,
                                            int pageRows);
+// The same from the start: the first page is `first`'s (one statement without parameters,
+// ordered and limited as `sql`'s pages), read ahead too, and `sql`'s pages follow its last
+// key; the caller takes it with First. Only where the table `t` is known to hold more than
+// one page of rows (the engine's estimate), so that a small selection opens no second
+// connection; else nullptr, as for ReadPagesAhead.
+std::unique_ptr<PagesAhead> ReadAllPagesAhead(int t, const QString& first, const QString& sql, const QString& keyColumn,
+                                              int pageRows);
 
 }  // namespace ZolDBRK_MSDE

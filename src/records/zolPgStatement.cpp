@@ -150,8 +150,7 @@ public:
 
     QVariant value(int i) const override {
         if (!onRow() || i < 0 || i >= PQnfields(res_)) return QVariant();
-        const Oid t = PQftype(res_, i);
-        const QMetaType type = qtTypeOf(t);
+        const QMetaType type = QMetaType(types_[size_t(i)]);
         if (PQgetisnull(res_, at_, i)) return QVariant(type, nullptr);
         const char* val = PQgetvalue(res_, at_, i);
         switch (type.id()) {
@@ -191,9 +190,9 @@ public:
     }
 
     Storage storage(int i) const override {
-        if (!onRow()) return Storage::Unknown;
+        if (!onRow() || i < 0 || size_t(i) >= types_.size()) return Storage::Unknown;
         if (PQgetisnull(res_, at_, i)) return Storage::Null;
-        switch (qtTypeOf(PQftype(res_, i)).id()) {
+        switch (types_[size_t(i)]) {
         case QMetaType::Int:
         case QMetaType::LongLong: return Storage::Integer;
         case QMetaType::Double: return Storage::Real;
@@ -204,7 +203,13 @@ public:
     bool isNull(int i) const override { return !onRow() || PQgetisnull(res_, at_, i); }
     qint64 int64Value(int i) const override {
         if (storage(i) != Storage::Integer) return value(i).toLongLong();
-        return QByteArray::fromRawData(PQgetvalue(res_, at_, i), PQgetlength(res_, at_, i)).toLongLong();
+        // The server's decimal digits; anything else is read the driver's way.
+        const char* val = PQgetvalue(res_, at_, i);
+        const int len = PQgetlength(res_, at_, i);
+        qint64 n = 0;
+        const auto [stop, ec] = std::from_chars(val, val + len, n);
+        if (ec == std::errc() && stop == val + len) return n;
+        return QByteArray::fromRawData(val, len).toLongLong();
     }
     double doubleValue(int i) const override {
         if (storage(i) != Storage::Real) return value(i).toDouble();
@@ -223,7 +228,8 @@ public:
     }
     const char* utf8Text(int i, int& bytes) const override {
         bytes = 0;
-        if (!onRow() || PQgetisnull(res_, at_, i) || qtTypeOf(PQftype(res_, i)).id() != QMetaType::QString)
+        if (!onRow() || i < 0 || size_t(i) >= types_.size() || types_[size_t(i)] != QMetaType::QString ||
+            PQgetisnull(res_, at_, i))
             return nullptr;
         bytes = PQgetlength(res_, at_, i);
         return PQgetvalue(res_, at_, i);
@@ -248,6 +254,10 @@ protected:
         selecting_ = r && PQresultStatus(r) == PGRES_TUPLES_OK;
         rows_ = selecting_ ? PQntuples(r) : 0;
         at_ = -1;
+        // A column's type is the same on every row: looked up once per result, not per value.
+        const int n = selecting_ ? PQnfields(r) : 0;
+        types_.resize(size_t(n));
+        for (int i = 0; i < n; ++i) types_[size_t(i)] = qtTypeOf(PQftype(r, i)).id();
     }
     void clear() {
         if (res_) PQclear(res_);
@@ -255,11 +265,13 @@ protected:
         rows_ = 0;
         at_ = -1;
         selecting_ = false;
+        types_.clear();
     }
 
     PGresult* res_ = nullptr;
     int rows_ = 0, at_ = -1;
     bool selecting_ = false;
+    std::vector<int> types_;  // the Qt type id of each column of res_
     QSqlError error_;
 };
 
@@ -426,15 +438,18 @@ constexpr const char* kSessionSet =
     "set_config('TimeZone', $3, false), set_config('IntervalStyle', $4, false), "
     "set_config('extra_float_digits', $5, false), set_config('bytea_output', $6, false)";
 constexpr int kSessionValues = 6;
+constexpr const char* kAheadStatement = "zol_pages_ahead";
 
 // The pages of a keyed selection, read by a thread of their own on a connection of their
 // own; the caller takes them in order.
 class Ahead final : public ZolDBRK_MSDE::PagesAhead {
 public:
+    // With `first` (a statement without parameters) the first page is that statement's,
+    // read here too, and `after` is not used.
     Ahead(std::vector<QByteArray> keywords, std::vector<QByteArray> values, std::vector<QByteArray> session,
-          QByteArray sql, QByteArray after, QByteArray keyColumn, int pageRows)
+          QByteArray first, QByteArray sql, QByteArray after, QByteArray keyColumn, int pageRows)
         : keywords_(std::move(keywords)), values_(std::move(values)), session_(std::move(session)),
-          sql_(std::move(sql)), keyColumn_(std::move(keyColumn)), pageRows_(pageRows) {
+          first_(std::move(first)), sql_(std::move(sql)), keyColumn_(std::move(keyColumn)), pageRows_(pageRows) {
         thread_ = std::thread([this, after = std::move(after)] { read(after); });
     }
     ~Ahead() override {
@@ -445,6 +460,20 @@ public:
 
 protected:
     qint64 nextAfter(const QByteArray& after, const std::function<bool(const zolSqlStatement&)>& each) override {
+        return take(false, after, each);
+    }
+    qint64 nextFirst(const std::function<bool(const zolSqlStatement&)>& each) override {
+        return take(true, QByteArray(), each);
+    }
+
+private:
+    struct Page {
+        bool first;        // the first page's statement
+        QByteArray after;  // else the key the page was asked with
+        PGresult* rows;
+    };
+
+    qint64 take(bool first, const QByteArray& after, const std::function<bool(const zolSqlStatement&)>& each) {
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [&] { return !ready_.empty() || done_; });
         if (ready_.empty()) return -1;
@@ -452,7 +481,7 @@ protected:
         ready_.pop_front();
         lock.unlock();
         cv_.notify_all();
-        if (page.after != after) {
+        if (page.first != first || (!first && page.after != after)) {
             // The caller went on from another key: it reads on by itself from here.
             PQclear(page.rows);
             stopReading();
@@ -466,12 +495,6 @@ protected:
         }
         return n;
     }
-
-private:
-    struct Page {
-        QByteArray after;  // the key the page was asked with
-        PGresult* rows;
-    };
 
     void stopReading() {
         {
@@ -504,10 +527,12 @@ private:
             PQclear(r);
         }
         if (ok) {
-            PGresult* r = PQprepare(c, "", sql_.constData(), 0, nullptr);
+            // Named: the first page's statement, run unprepared, would replace an unnamed one.
+            PGresult* r = PQprepare(c, kAheadStatement, sql_.constData(), 0, nullptr);
             ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
             PQclear(r);
         }
+        bool first = !first_.isEmpty();
         while (ok) {
             {
                 std::unique_lock<std::mutex> lock(m_);
@@ -517,7 +542,8 @@ private:
             const char* value[1] = {after.constData()};
             const int length[1] = {int(after.size())};
             const int format[1] = {0};
-            PGresult* r = PQexecPrepared(c, "", 1, value, length, format, 0);
+            PGresult* r = first ? PQexecParams(c, first_.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                                : PQexecPrepared(c, kAheadStatement, 1, value, length, format, 0);
             if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) {
                 PQclear(r);
                 break;
@@ -538,11 +564,12 @@ private:
                     PQclear(r);
                     break;
                 }
-                ready_.push_back({after, r});
+                ready_.push_back({first, after, r});
             }
             cv_.notify_all();
             if (!more) break;
             after = std::move(next);
+            first = false;
         }
         if (c) PQfinish(c);
         {
@@ -553,7 +580,7 @@ private:
     }
 
     const std::vector<QByteArray> keywords_, values_, session_;
-    const QByteArray sql_, keyColumn_;
+    const QByteArray first_, sql_, keyColumn_;
     const int pageRows_;
     std::mutex m_;
     std::condition_variable cv_;
@@ -571,8 +598,8 @@ std::unique_ptr<zolSqlStatement> create(const QSqlDatabase& db) {
     return std::make_unique<PgStatement>(db, handleOf(db));
 }
 
-std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& sql, const QByteArray& after,
-                                                    const QString& keyColumn, int pageRows) {
+std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& first, const QString& sql,
+                                                    const QByteArray& after, const QString& keyColumn, int pageRows) {
     if (!isNative(db) || pageRows <= 0) return nullptr;
     PGconn* c = handleOf(db);
     // Rows written and not committed, or a read still open, are the engine connection's
@@ -600,8 +627,13 @@ std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, cons
     int count = 0;
     QByteArray text = numbered(sql, count);
     if (count != 1) return nullptr;
-    return std::make_unique<Ahead>(std::move(keywords), std::move(values), std::move(session), std::move(text), after,
-                                   keyColumn.toUtf8(), pageRows);
+    QByteArray firstText;
+    if (!first.isEmpty()) {
+        firstText = numbered(first, count);
+        if (count != 0) return nullptr;
+    }
+    return std::make_unique<Ahead>(std::move(keywords), std::move(values), std::move(session), std::move(firstText),
+                                   std::move(text), after, keyColumn.toUtf8(), pageRows);
 }
 
 }  // namespace zolPgStatement

@@ -18,8 +18,10 @@ bool isNative(const QSqlDatabase& db);
 
 // The pages of `sql` (final text, "?" for the key) read ahead on a connection of their own
 // opened as `db`'s was and set as its session is, the first page after the key `after`
-// (its bound text). Nullptr when `db` is not native, or has a transaction or a read open.
-std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& sql, const QByteArray& after,
-                                                    const QString& keyColumn, int pageRows);
+// (its bound text); with `first` (final text, no parameter) the first page is that
+// statement's, and the pages of `sql` follow it. Nullptr when `db` is not native, or has a
+// transaction or a read open.
+std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& first, const QString& sql,
+                                                    const QByteArray& after, const QString& keyColumn, int pageRows);
 
 }  // namespace zolPgStatement

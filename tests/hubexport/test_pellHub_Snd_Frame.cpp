@@ -167,6 +167,43 @@ TEST_P(Frame, PagesAlongATextKeyComeWholeAndInOrder) {
     EXPECT_EQ(marked(), 0);
 }
 
+TEST_P(Frame, ATableWhoseStatisticsShowManyPagesIsSentWholeInItsOrderAlongEitherKey) {
+    // Statistics that show more than a page: where the engine reads pages ahead, the first
+    // page is read ahead as well.
+    for (const char* key : {"", "DeptCode"}) {
+        SCOPED_TRACE(key);
+        departments({});
+        constexpr int kRows = 10500;
+        ASSERT_TRUE(M::BeginTrans());
+        for (int i = kRows; i >= 1; --i)
+            ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO Departments (DeptCode, Department, Poll) VALUES (?, 'Page', ?)"),
+                                 {QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0')), i % 7 ? QStringLiteral("Y") : QStringLiteral("N")}),
+                      1);
+        ASSERT_TRUE(M::EndTrans());
+        QSqlQuery analyse(M::goConnection());
+        ASSERT_TRUE(analyse.exec(QStringLiteral("ANALYZE Departments")));
+        F::Kind k = pollKind();
+        k.pageKey = QLatin1String(key);
+        F::HubExport e(k);
+        EXPECT_TRUE(run(e, QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+        const auto entries = zipEntries(outPath + QStringLiteral("/HBDX") + stamp() + QStringLiteral("0012.ZIP"));
+        ASSERT_EQ(entries.size(), 1u);
+        const QByteArray bytes = entries.begin()->second;
+        const int sent = kRows - kRows / 7;
+        ASSERT_EQ(bytes.size(), (sent + 1) * 93) << "the default department and every marked row";
+        // The marked codes, each once, descending by the row identity, ascending by the code.
+        QList<int> codes;
+        for (qsizetype at = 0; at < bytes.size(); at += 93)
+            if (bytes.at(at) == 'S') codes << bytes.mid(at + 1, 5).toInt();
+        ASSERT_EQ(codes.size(), sent);
+        for (qsizetype i = 1; i < codes.size(); ++i)
+            ASSERT_TRUE(*key ? codes[i] > codes[i - 1] : codes[i] < codes[i - 1]) << "record " << i;
+        EXPECT_EQ(marked(), 0);
+        M::Execute(QStringLiteral("DROP TABLE Departments"));
+        for (const QString& f : QDir(outPath).entryList(QDir::Files)) QFile::remove(outPath + QLatin1Char('/') + f);
+    }
+}
+
 TEST_P(Frame, ASelectionInsideAnOpenTransactionSendsItsUncommittedRows) {
     departments({});
     constexpr int kRows = 12001;
