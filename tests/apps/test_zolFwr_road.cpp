@@ -53,7 +53,8 @@ protected:
         if (const QString t = zolXvfb::missingTool({"pdftotext"}); !t.isEmpty())
             GTEST_SKIP() << t.toStdString() << " is not installed (scripts/setup installs it); skipped";
         fwr = zolTest::binaryDir() + "/bin/zolFwr";
-        ASSERT_TRUE(QFileInfo(fwr).isExecutable()) << "zolFwr is not built: " << fwr.toStdString();
+        // The sanitizer build makes the logic tests only, not the windowed program.
+        if (!QFileInfo(fwr).isExecutable()) GTEST_SKIP() << "zolFwr is not built: " << fwr.toStdString();
         ASSERT_TRUE(QFileInfo(zolTest::zolPellProgram()).isExecutable()) << "zolPell is not built";
         shots = zolTest::binaryDir() + "/tests/zolFwr_road";
         s12.make(tmp, "store12", 12);
