@@ -41,14 +41,18 @@ void placeEditor(QTableWidget* g, QLineEdit* editor, int row, const QString& tex
     editor->setFocus();
 }
 
-bool commitEditor(QTableWidget* g, QLineEdit* editor, int row, const std::function<bool(double)>& keep) {
+bool commitEditor(QTableWidget* g, QLineEdit* editor, int row, bool& busy, const std::function<bool(double)>& keep) {
+    if (!editor->isVisible() || busy) return true;
+    busy = true;
     double v = 0;
     if (!GridSetUpBackOffice::gfb_ValidQuantity(editor->text(), &v)) {
         rk_Prompt::show(GridSetUpBackOffice::kQtyRefusedText);
         editor->setFocus();
+        busy = false;
         return false;
     }
     if (keep && v > 0 && !keep(v)) v = 0;
+    busy = false;
     if (row >= 0 && row < g->rowCount()) setText(g, row, 0, GridSetUpBackOffice::gfs_QuantityCell(v));
     editor->hide();
     editor->clear();

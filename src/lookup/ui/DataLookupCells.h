@@ -22,8 +22,11 @@ QString wholeProposal(const QString& shownSL);
 void placeEditor(QTableWidget* g, QLineEdit* editor, int row, const QString& text);
 // Commits the editor into column 0 of `row` and hides it; a refused text shows the box
 // and keeps the editor open (False). `keep`, when given, may still drop an accepted
-// value (it answers False): the cell is then emptied.
-bool commitEditor(QTableWidget* g, QLineEdit* editor, int row, const std::function<bool(double)>& keep = {});
+// value (it answers False): the cell is then emptied. A hidden editor, or a commit already
+// under way (`busy`: the box it shows moves the focus, which asks for a commit again),
+// commits nothing and answers True.
+bool commitEditor(QTableWidget* g, QLineEdit* editor, int row, bool& busy,
+                  const std::function<bool(double)>& keep = {});
 
 // The list grid of a data lookup (whole rows selected, nothing edited in place) and its
 // hidden quantity editor.

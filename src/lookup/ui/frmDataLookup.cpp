@@ -257,13 +257,7 @@ void frmDataLookup::openEditor(int row) {
     DataLookupCells::placeEditor(grid_, editor_, row, t);
 }
 
-bool frmDataLookup::commitEditor() {
-    if (!editor_->isVisible() || committing_) return true;
-    committing_ = true;
-    const bool ok = DataLookupCells::commitEditor(grid_, editor_, editRow_);
-    committing_ = false;
-    return ok;
-}
+bool frmDataLookup::commitEditor() { return DataLookupCells::commitEditor(grid_, editor_, editRow_, committing_); }
 
 void frmDataLookup::searchChanged(const QString& typed) {
     const int rows = grid_->rowCount();

@@ -212,16 +212,12 @@ void frmQtyDataLookup::cellClicked(int row, int col) {
 }
 
 bool frmQtyDataLookup::commitEditor() {
-    if (!editor_->isVisible() || committing_) return true;
-    committing_ = true;
     // More than the source store holds is asked about; Cancel drops it.
-    const bool ok = DataLookupCells::commitEditor(grid_, editor_, editRow_, [this](double value) {
+    return DataLookupCells::commitEditor(grid_, editor_, editRow_, committing_, [this](double value) {
         if (value <= rk_Conv::ValOrZero(cellText(grid_, editRow_, 1))) return true;
         return rk_Prompt::show(kOverOnHand, {}, rk_Prompt::Icon::None, rk_Prompt::Buttons::OKCancel) !=
                rk_Prompt::Answer::Cancel;
     });
-    committing_ = false;
-    return ok;
 }
 
 void frmQtyDataLookup::searchChanged(const QString& text) {
