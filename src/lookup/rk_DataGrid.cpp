@@ -127,6 +127,7 @@ struct Walk {
     QString filter;
     QVariantList params;
     QVariantList pinned;  // the key's first values the filter holds every row at
+    QList<int> columns;   // the columns a page row holds (the key's are read with them)
     bool upc = false;  // rows of the UPC table, each naming the item shown
     bool ok = true;    // false: the walk cannot be read (names no table, search not possible)
 };
@@ -150,6 +151,40 @@ bool searchCondition(int t, QString& sql, QVariantList& params) {
     return true;
 }
 
+// The ordinal of the item's own quantity (this store's), as the item record holds it.
+int itemQtyOnHandField() {
+    static const int ordinal = zolDBRK_Inventory::module().fieldIndex(QStringLiteral("QtyOnHand"));
+    return ordinal;
+}
+
+// The columns a page row of table t holds: what its cells show, what the searches and
+// the row test compare, what a typed search lands on, and for items the S/L, record
+// number and own quantity that the UPC and quantity cells go by. Nothing else of a row
+// is used while it is shown; a step that needs a whole record reads it by its own read.
+QList<int> pageColumns(int t) {
+    QList<int> cols;
+    const auto add = [&](int ordinal) {
+        if (ordinal >= 0 && ordinal != kNoField && !cols.contains(ordinal)) cols << ordinal;
+    };
+    for (int c = 0; c < G::giLookupColCount && c < static_cast<int>(G::gLookupColumns.size()); ++c)
+        add(G::gLookupColumns[c].FieldNo);
+    add(G::giLookupScanField);
+    add(G::giLookupSortFieldNo);
+    add(columnOrdinal(t, G::gsLookupSortField));
+    if (t == kItems) {
+        for (const int f : {G::kItemSL, G::kItemItemID, G::kItemDescription, 3, G::kItemVendorCode, G::kItemDeptCode,
+                            G::kItemStatus, G::kItemRecordNum, itemQtyOnHandField()})
+            add(f);
+    } else if (t == kNamesLookupTable) {
+        add(G::kNamesDeleteFlag);
+    } else {
+        add(G::giLookupSortKey);  // a typed search compares column n of key n
+    }
+    const int width = static_cast<int>(M::Columns(tableNameOf(t)).size());
+    cols.removeIf([&](int c) { return c >= width; });
+    return cols;
+}
+
 Walk walkOf() {
     Walk w;
     if (upcOrder()) {
@@ -168,10 +203,12 @@ Walk walkOf() {
                                   "%1.RecordNum = %2.InvUID AND %3)")
                        .arg(itemTable, upcTable, item.sql);
         w.params = item.params;
+        w.columns = {G::kUpcSL, G::kUpcUPC, G::kUpcInvUID};
         return w;
     }
     w.table = G::giLookupTable;
     w.key = G::giLookupSortKey;
+    if (SqlDialect::isIdentifier(tableNameOf(w.table))) w.columns = pageColumns(w.table);
     const G::RowFilter f = G::gfo_RowFilter(w.table);
     w.filter = f.sql;
     w.params = f.params;
@@ -214,7 +251,7 @@ bool readWalk(const Walk& w, bool backward, const M::zolPageFrom& from, int limi
     std::vector<M::zolPageRow> rows;
     bool ok = false;
     try {
-        ok = M::ReadPage(w.table, w.key, backward, from, w.filter, w.params, limit, rows, w.pinned);
+        ok = M::ReadPage(w.table, w.key, backward, from, w.filter, w.params, limit, rows, w.pinned, w.columns);
     } catch (const std::exception&) {
         ok = false;
     }
@@ -346,21 +383,24 @@ void readPageUpcCodes(const std::vector<LookupRecord>& recs, PageCellReads& out)
     try {
         const QString marks = QString(QStringLiteral("?, ")).repeated(static_cast<int>(wanted.size()) - 1) + QLatin1Char('?');
         if (!M::ReadPage(kUpc, 0, false, {}, QStringLiteral("SL IN (") + marks + QStringLiteral(") AND upper(substr(UPC, 1, 1)) NOT IN ('I', 'D')"),
-                         QVariantList(wanted.begin(), wanted.end()), limit, rows))
+                         QVariantList(wanted.begin(), wanted.end()), limit, rows, {}, {G::kUpcSL, G::kUpcUPC}))
             return;
     } catch (const std::exception&) {
         return;
     }
+    // Each S/L's first code; a code read whose S/L is not plain text may belong to any of
+    // them, and then none is answered for certain.
     const bool complete = static_cast<int>(rows.size()) < limit;
+    std::map<QString, const M::zolPageRow*> firstOf;
+    for (const M::zolPageRow& row : rows) {
+        const QString code = rightTrimmed(row.values.value(G::kUpcSL).toString());
+        if (!plainText(code)) return;
+        firstOf.try_emplace(code.toUpper(), &row);
+    }
     for (const QString& sl : wanted) {
-        const M::zolPageRow* first = nullptr;
-        bool certain = true;
-        for (const M::zolPageRow& row : rows) {
-            const QString code = rightTrimmed(row.values.value(G::kUpcSL).toString());
-            if (!plainText(code)) certain = false;
-            else if (code.compare(sl, Qt::CaseInsensitive) == 0 && !first) first = &row;
-        }
-        if (!certain || (!first && !complete)) continue;
+        const auto it = firstOf.find(sl.toUpper());
+        const M::zolPageRow* first = it == firstOf.end() ? nullptr : it->second;
+        if (!first && !complete) continue;
         out.upc[sl] = first ? first->values.value(G::kUpcUPC).toString().trimmed() : QStringLiteral(" ");
     }
 }
@@ -406,7 +446,7 @@ void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& ou
         try {
             // One row at most per item and store (the table's unique key).
             if (!M::ReadPage(kQuantities, 0, false, {}, QStringLiteral("Store = ? AND InvUID IN (") + marks + QLatin1Char(')'),
-                             QVariantList{store} + ids, static_cast<int>(ids.size()), rows))
+                             QVariantList{store} + ids, static_cast<int>(ids.size()), rows, {}, {0, kQuantityField}))
                 continue;
         } catch (const std::exception&) {
             continue;
@@ -612,11 +652,30 @@ void selectMatchingRow(const QString& text, rk_LookupGrid& grid) {
     selectRow(row, grid);
 }
 
-// Loads a page record into the item record, as the store quantities read it.
-void loadItem(const LookupRecord& rec) {
-    auto& m = zolDBRK_Inventory::module();
-    const int n = std::min(m.fieldCount(), static_cast<int>(rec.values.size()));
-    for (int i = 0; i < n; ++i) m.loadValue(i, rec.values[i]);
+// A field of a page record as the item record takes it (its type, width and rounding),
+// the item record left as it was.
+template <typename Field>
+Field asItemField(const LookupRecord& rec, int ordinal, Field InventoryRecord::*member) {
+    auto& item = zolDBRK_Inventory::gInventoryRec;
+    const Field kept = item.*member;
+    zolDBRK_Inventory::module().loadValue(ordinal, rec.values.value(ordinal));
+    Field out = item.*member;
+    item.*member = kept;
+    return out;
+}
+
+// The S/L and record number of a page record, as the item record holds them.
+struct ItemIdentity {
+    QString sl;
+    qint32 recordNum = 0;
+};
+ItemIdentity itemIdentity(const LookupRecord& rec) {
+    return {asItemField(rec, G::kItemSL, &InventoryRecord::SL), asItemField(rec, G::kItemRecordNum, &InventoryRecord::RecordNum)};
+}
+
+// The item's own quantity (this store's), as the quantity cell shows it.
+QVariant ownQuantity(const LookupRecord& rec) {
+    return QVariant(asItemField(rec, itemQtyOnHandField(), &InventoryRecord::QtyOnHand));
 }
 
 QString amountText(const QString& field, bool* zero = nullptr) {
@@ -644,7 +703,7 @@ QString upcCell(const QString& sl, const LookupRecord& rec) {
     std::vector<M::zolPageRow> rows;
     try {
         M::ReadPage(kUpc, 0, false, {}, QStringLiteral("SL = ? AND upper(substr(UPC, 1, 1)) NOT IN ('I', 'D')"),
-                    {rightTrimmed(sl)}, 1, rows);
+                    {rightTrimmed(sl)}, 1, rows, {}, {G::kUpcUPC});
     } catch (const std::exception&) {
         rows.clear();
     }
@@ -1135,7 +1194,6 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     // The window is let breathe after a row that read store quantities: a Stop Search
     // is looked at only between rows, so a yield per cell bought nothing.
     bool yieldAfterRow = false;
-    bool itemLoaded = false;  // the row's record is the item record (the quantities read it)
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
         const LookupColumn& col = G::gLookupColumns[c];
         QString cell = gLookupPage.value(row).value(c);
@@ -1156,22 +1214,20 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
         case lkDeptName: cell = QStringLiteral(" "); break;
         default:
             if (quantityColumn(col)) {
-                // The quantity at one store of the open transfer.
-                if (!itemLoaded) loadItem(record);
-                itemLoaded = true;
+                // The quantity at one store of the open transfer: this store's is the row's own.
                 const qint16 at = quantityStoreOf(c);
-                // S/L is the item table's unique key: when the row's S/L is its own, the row's
-                // record is the item a read by S/L would find, so it is not read again.
-                const auto& item = zolDBRK_Inventory::gInventoryRec;
-                const QVariant* read = nullptr;
-                if (gPageCellReads && at != zolDBRK_Common::gCommonRec.StoreNumber)
-                    if (auto it = gPageCellReads->qty.find({at, item.RecordNum}); it != gPageCellReads->qty.end()) read = &it->second;
                 QVariant qty;
-                if (rk_Conv::RTrim(sl) != rk_Conv::RTrim(item.SL)) {
+                if (at == zolDBRK_Common::gCommonRec.StoreNumber) {
+                    qty = ownQuantity(record);
+                } else if (const ItemIdentity item = itemIdentity(record); rk_Conv::RTrim(sl) != rk_Conv::RTrim(item.sl)) {
                     qty = fwrGlobal::QtyOnHandAtStore(sl, at);
-                    itemLoaded = false;  // a read by S/L loads the item it finds
                 } else {
-                    qty = read ? *read : fwrGlobal::QtyOnHandOfItem(item.RecordNum, at);
+                    // S/L is the item table's unique key: when the row's S/L is its own, the
+                    // row is the item a read by S/L would find, so it is not read again.
+                    const QVariant* read = nullptr;
+                    if (gPageCellReads)
+                        if (auto it = gPageCellReads->qty.find({at, item.recordNum}); it != gPageCellReads->qty.end()) read = &it->second;
+                    qty = read ? *read : fwrGlobal::QtyOnHandOfItem(item.recordNum, at);
                 }
                 cell = fwrGlobal::QtyOnHandText(qty).trimmed();
                 setCell(row, c, cell, grid);

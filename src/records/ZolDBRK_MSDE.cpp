@@ -144,6 +144,7 @@ struct State {
     // loop, and after a fifth of a second at the latest, so other programs can write.
     bool readTxn = false;
     QElapsedTimer readSince;
+    std::unique_ptr<QSqlQuery> readBegin, readCommit;  // its statements, prepared once
     // What a walk may take from rows already read: valid only while the same read
     // transaction holds the file still and this connection has written nothing since.
     quint64 txnSerial = 1;
@@ -236,14 +237,31 @@ QSqlDatabase db() { return QSqlDatabase::database(kConnection, false); }
 void dropPrepared() {
     S().prepared.clear();
     S().uncached.reset();
+    S().readBegin.reset();
+    S().readCommit.reset();
     ++S().generation;
+}
+
+// Runs the read transaction's BEGIN or COMMIT, prepared on the first use: a lookup page
+// begins one after every turn of the event loop.
+bool runReadTxnStatement(std::unique_ptr<QSqlQuery>& q, const QString& sql) {
+    if (!q) {
+        const QSqlDatabase d = db();
+        if (!d.isOpen()) return false;
+        q = std::make_unique<QSqlQuery>(d);
+        if (!q->prepare(sql)) {
+            q.reset();
+            return false;
+        }
+    }
+    return q->exec();
 }
 
 void endImplicitRead() {
     if (!S().readTxn) return;
     S().readTxn = false;
     ++S().txnSerial;
-    if (db().isOpen()) QSqlQuery(db()).exec(QStringLiteral("COMMIT"));
+    runReadTxnStatement(S().readCommit, QStringLiteral("COMMIT"));
 }
 
 void beginRead() {
@@ -252,7 +270,7 @@ void beginRead() {
         if (S().readSince.elapsed() < 200) return;
         endImplicitRead();
     }
-    if (!db().isOpen() || !QSqlQuery(db()).exec(QStringLiteral("BEGIN"))) return;
+    if (!runReadTxnStatement(S().readBegin, QStringLiteral("BEGIN"))) return;
     S().readTxn = true;
     ++S().txnSerial;
     S().readSince.start();
@@ -879,10 +897,11 @@ bool settle(int t, Prepared* p, const QString& table) {
     return fill(t, *p, table, false) > 0 ? true : (noCurrentRow(t), false);
 }
 
-QString selectRows(int t, const QString& tail, int top = 1) {
+// `select`: the columns named (empty: every column); the row identity follows them.
+QString selectRows(int t, const QString& tail, int top = 1, const QString& select = {}) {
     const QString rid = S().dialect.rowIdentity();
-    const QString cols = rid.isEmpty() ? QStringLiteral("*")
-                                       : QStringLiteral("*, %1 AS %2").arg(rid, SqlDialect::rowIdentityAlias());
+    const QString named = select.isEmpty() ? QStringLiteral("*") : select;
+    const QString cols = rid.isEmpty() ? named : QStringLiteral("%1, %2 AS %3").arg(named, rid, SqlDialect::rowIdentityAlias());
     return S().dialect.selectTop(top, cols, tableName(t), tail);
 }
 
@@ -1712,6 +1731,7 @@ struct WalkShape {
     QString filter;
     int limit = 1;
     int pinned = 0;
+    QString select;  // the columns read (empty: every column)
 };
 
 // Engines without row-value comparisons (SQL Server) compare column by column: every
@@ -1804,7 +1824,8 @@ QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& 
         const auto branch = [&](QStringList where) {
             if (!filter.isEmpty()) where << filter;
             return QStringLiteral("SELECT * FROM (") +
-                   selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ') + orderBy, w.limit) +
+                   selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ') + orderBy, w.limit,
+                              w.select) +
                    QLatin1Char(')');
         };
         QStringList within = pins;
@@ -1840,7 +1861,7 @@ QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& 
     }
     if (!filter.isEmpty()) where << filter;
     QString tail = where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
-    return selectRows(t, tail + orderBy, w.limit);
+    return selectRows(t, tail + orderBy, w.limit, w.select);
 }
 
 // The true successor (">") or predecessor ("<") of the key values in key order, with
@@ -1906,7 +1927,8 @@ bool ReadNext(int t, int key) { return readNeighbour(t, key, true); }
 bool ReadPrevious(int t, int key) { return readNeighbour(t, key, false); }
 
 bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QString& filter,
-              const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows, const QVariantList& pinned) {
+              const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows, const QVariantList& pinned,
+              const QList<int>& columns) {
     rows.clear();
     if (limit < 1 || !callSetKey(t, key) || !checkTable(t)) return false;
     const int n = S().defs[t].KeySegments;
@@ -1916,6 +1938,21 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     WalkShape shape;
     shape.filter = filter;
     shape.limit = limit;
+    // The columns read, in ordinal order (the key's among them), and the width of a row.
+    QList<int> read;
+    const Columns_t tableCols = columnsOf(tableName(t));
+    const int width = static_cast<int>(tableCols->size());
+    if (!columns.isEmpty()) {
+        read = columns;
+        for (int i = 1; i <= n; ++i) read << ordinals[i];
+        std::sort(read.begin(), read.end());
+        read.erase(std::unique(read.begin(), read.end()), read.end());
+        if (read.front() < 0 || read.back() >= width) return false;
+        QStringList names;
+        for (const int c : read) names << (*tableCols)[c].name;
+        if (tie->byWalkId) names << SqlDialect::walkIdColumn();
+        shape.select = names.join(QStringLiteral(", "));
+    }
     QVariantList values;
     if (from.isPosition) {
         // A row's own position: its key values, then its tie-break, passed strictly.
@@ -1952,16 +1989,22 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     }
     const int got = fill(t, *p, tableName(t), true);
     zolRowSet& r = S().rs[t];
-    const auto& read = RSA::rows(r);
     rows.reserve(static_cast<size_t>(got));
-    for (const zolRowSet::Row& row : read) {
+    for (zolRowSet::Row& row : RSA::rows(r)) {
         zolPageRow out;
-        out.values = row.values;
-        for (int i = 1; i <= n; ++i) out.position << row.values.value(ordinals[i]);
+        if (read.isEmpty()) {
+            out.values = row.values;
+        } else {
+            // The statement's columns are the columns read, in their order.
+            out.values.resize(width);
+            for (qsizetype i = 0; i < read.size() && i < row.values.size(); ++i) out.values[read[i]] = std::move(row.values[i]);
+        }
+        for (int i = 1; i <= n; ++i) out.position << out.values.value(ordinals[i]);
         out.position << tieValues(*tie, row);
         rows.push_back(std::move(out));
     }
-    RSA::pos(r) = got - 1;
+    if (read.isEmpty()) RSA::pos(r) = got - 1;
+    else noCurrentRow(t);  // its rows hold some columns only
     return true;
 }
 

@@ -242,9 +242,13 @@ struct zolPageFrom {
 // `pinned`: the key's first values that `filter` holds every row at (a vendor under a
 // vendor filter on a key led by the vendor); a walk from a position that starts with
 // them compares only the key's columns after them, which the key's index serves.
+// `columns`: the ordinals of the columns the caller needs (empty: every column); the
+// key's columns are read with them. The rows then hold the values of those columns only
+// (the others invalid) and the table is left without a current row: a whole row is read
+// again by its own read when it is needed.
 bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QString& filter,
               const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows,
-              const QVariantList& pinned = {});
+              const QVariantList& pinned = {}, const QList<int>& columns = {});
 // Runs a SELECT (SQL Server's form, rendered for the engine; prepared once and reused)
 // and hands `each` every row in turn, the statement positioned on it, until `each` says
 // False. No other statement may run on the connection inside `each`. False after an

@@ -625,6 +625,62 @@ TEST_P(LookupGrid, ItemIdReadsFromAPositionAreIndexRanges) {
     }
 }
 
+// A page row holds what the lookup uses of it, not the whole item: a column a set-up
+// shows is read with every page, a row-by-row search on a column not shown still tests
+// the rows by it, and a pick reads what it needs of the item when it is made.
+TEST_P(LookupGrid, PageRowsHoldWhatTheSetUpAndLaterStepsUse) {
+    const QString invt = M::gTableDefs()[F::fwrInventory].TableName;
+    ASSERT_TRUE(QSqlQuery(M::goConnection())
+                    .exec("UPDATE " + invt + " SET LocFront = 'L' || CAST(RecordNum AS VARCHAR(8)), MaxQ = 40"));
+    const int loc = zolDBRK_Inventory::module().fieldIndex("LocFront");
+    ASSERT_GT(loc, G::kItemDeptCode);
+
+    // Row by row on the front location, which no column shows.
+    order(0, "Description", 1);
+    G::giLookupScanField = loc;
+    ASSERT_TRUE(fill());
+    G::gsLookupSearch = "L1";
+    D::gfb_CodeSearch(grid);
+    EXPECT_EQ(page(), (QStringList{"1", "10", "11", "12"}));
+    for (int r = 1; r <= 4; ++r) EXPECT_TRUE(D::gfb_RowMatchesSearch(*D::gLookupPageRecords[r])) << r;
+    G::gsLookupSearch.clear();
+    G::giLookupScanField = -1;
+    D::reset();
+
+    // The On Order column set up to show the front location instead.
+    layout();
+    G::gLookupColumns[8].FieldNo = static_cast<qint16>(loc);
+    int rows = 0;
+    const auto shown = [&](const char* step) {
+        for (int r = 1; r <= 4; ++r) {
+            if (idAt(r).isEmpty()) continue;
+            ++rows;
+            EXPECT_EQ(grid.TextMatrix(r, 8), "L" + idAt(r)) << step << " row " << r;
+        }
+    };
+    ASSERT_TRUE(fill());
+    shown("first page");
+    move(lmPageDown);
+    shown("page down");
+    move(lmPageUp);
+    shown("page up");
+    for (int i = 0; i < 4; ++i) move(lmRowDown);
+    shown("row down past the page");
+    G::gsLookupSearch = "LEMON";
+    D::gfb_CodeSearch(grid);
+    shown("typed search");
+    EXPECT_GE(rows, 20);
+
+    // A pick: its quantity proposal reads the item's maximum, which no row holds.
+    const int rn = idAt(1).toInt();
+    ASSERT_GT(rn, 0);
+    const QString code = grid.TextMatrix(1, G::giLookupSLCol);
+    ASSERT_TRUE(G::gfb_CommitQuantity(1, "2", grid));
+    ASSERT_EQ(D::gLookupSelections.size(), 2u);
+    EXPECT_EQ(D::gLookupSelections[1].ItemCode, code);
+    EXPECT_FLOAT_EQ(static_cast<float>(G::gfd_ProposedQuantity(code)), 40.0f - (static_cast<float>(rn % 4) + (rn + 0.5f)));
+}
+
 TEST_P(LookupGrid, SetUpLaysTheGridOut) {
     D::gLookupSelections.push_back({"x", 1});
     D::gp_SetUpGrid(grid);
