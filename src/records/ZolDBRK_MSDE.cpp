@@ -1999,6 +1999,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
             out.values.resize(width);
             for (qsizetype i = 0; i < read.size() && i < row.values.size(); ++i) out.values[read[i]] = std::move(row.values[i]);
         }
+        out.position.reserve(n + tie->columns.size());
         for (int i = 1; i <= n; ++i) out.position << out.values.value(ordinals[i]);
         out.position << tieValues(*tie, row);
         rows.push_back(std::move(out));
