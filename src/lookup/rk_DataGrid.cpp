@@ -175,9 +175,8 @@ QList<int> pageColumns(int t) {
         for (const int f : {G::kItemSL, G::kItemItemID, G::kItemDescription, 3, G::kItemVendorCode, G::kItemDeptCode,
                             G::kItemStatus, G::kItemRecordNum, itemQtyOnHandField()})
             add(f);
-    } else if (t == kNamesLookupTable) {
-        add(G::kNamesDeleteFlag);
     } else {
+        if (t == kNamesLookupTable) add(G::kNamesDeleteFlag);
         add(G::giLookupSortKey);  // a typed search compares column n of key n
     }
     const int width = static_cast<int>(M::Columns(tableNameOf(t)).size());
