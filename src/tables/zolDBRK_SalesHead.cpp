@@ -200,6 +200,11 @@ public:
         ClearRecord();
     }
 
+protected:
+    bool memberValue(int i, zolInsertValue& v) const override {
+        return std::visit([&](auto* p) { return memberInsertValue(*p, slots_[i].def, v); }, slots_[i].at);
+    }
+
 private:
     // A table from before tax lines 6 and 7 (64 columns or fewer) gets their eight columns,
     // Null allowed, so that its rows stay as they are. A column already there is refused
