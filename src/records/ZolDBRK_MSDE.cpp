@@ -1571,8 +1571,10 @@ void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVaria
     storeKey(t, count, segments, true);
 }
 
-QString EscapeQuotes(const QVariant& value, bool doubling) {
-    QString s = value.toString();
+QString EscapeQuotes(const QVariant& value, bool doubling) { return EscapeQuotes(value.toString(), doubling); }
+
+QString EscapeQuotes(const QString& value, bool doubling) {
+    QString s = value;
     if (!s.contains(QLatin1Char('\'')) && !s.contains(QChar(0))) return s;
     const int nul = s.indexOf(QChar(0));
     if (nul >= 0) {

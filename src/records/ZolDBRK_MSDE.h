@@ -215,6 +215,7 @@ void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVaria
 // NULs: blanks of the same length); a pair of quotes stands for one quote; a lone quote
 // stays (doubling) or becomes a blank. Never used to build a statement.
 QString EscapeQuotes(const QVariant& value, bool doubling);
+QString EscapeQuotes(const QString& value, bool doubling);
 QVariant GetFieldValue(int t, int ordinal);
 QVariant GetFieldValue(int t, const QString& name);
 QString GetFieldName(int t, int ordinal);

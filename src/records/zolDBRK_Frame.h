@@ -238,11 +238,12 @@ protected:
     // number (Integer, Long, Currency's ten-thousandths, Boolean) or a real (Single, Double,
     // Date). False where the module cannot give it so: then boundValue serves.
     virtual bool memberValue(int, zolInsertValue&) const { return false; }
+    // A text of field i under the field's quote rule, as boundValue gives it.
+    QString ruledTextOf(int i, const QString& s) const;
 
 private:
     // The value an insert binds for field i: insertValue's, else boundValue's, typed.
     void insertValueOf(int i, zolInsertValue& v) const;
-    QString ruledTextOf(int i, const QString& s) const;
     mutable std::vector<std::vector<int>> keyFields_;  // per key: its fields' indices
     // The insert's column names, built once per engine kind: an import inserts row after
     // row, and the engine knows a list it has seen by its shared data.
@@ -436,8 +437,11 @@ public:
     bool plain() const { return typeid(*this) == typeid(Table<Rec>) && !writtenValue; }
 
 protected:
-    bool memberValue(int i, zolInsertValue& v) const override {
-        if (!plain()) return false;
+    bool memberValue(int i, zolInsertValue& v) const override { return plain() && recordMember(i, v); }
+    // Field i's member for memberValue, for a module whose get is this frame's (a module that
+    // changes only how values are set may give its members so).
+    bool recordMember(int i, zolInsertValue& v) const {
+        if (writtenValue) return false;
         return std::visit([&](auto m) { return memberInsertValue(rec_.*m, defs_[i], v); }, fields_[i].member);
     }
 

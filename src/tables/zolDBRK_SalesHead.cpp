@@ -226,7 +226,8 @@ private:
     // without its control characters. Invalid for a number: the field itself.
     QVariant insertedText(int i) const {
         if (slots_[i].def.kind != Kind::Text) return {};
-        QString v = boundValue(i).toString();
+        const QString* const* member = std::get_if<QString*>(&slots_[i].at);
+        QString v = member ? ruledTextOf(i, **member) : boundValue(i).toString();
         if (i == kScode || i == kARCode || i == tendRefField(1)) {
             v = rk_Conv::Trim(v);
         } else {
