@@ -398,26 +398,40 @@ Columns_t columnsOf(const QString& table) {
 // An amount rounded to a DECIMAL/MONEY column's scale as SQL Server rounds a Currency:
 // its ten-thousandths, half away from zero, in integers (binary fractions would take
 // 1.005 down). Beyond a Currency's range, or for a finer scale, the amount as it is.
-QVariant roundToScale(double d, int scale) {
-    if (scale > 4 || !(std::fabs(d) < 9.0e14)) return scale == 0 ? QVariant(static_cast<qlonglong>(std::llround(d))) : QVariant(d);
+// Whole at scale 0, else real.
+struct Scaled {
+    bool whole = false;
+    qint64 units = 0;
+    double amount = 0;
+};
+Scaled scaledAmount(double d, int scale) {
+    if (scale > 4 || !(std::fabs(d) < 9.0e14)) return scale == 0 ? Scaled{true, std::llround(d), 0} : Scaled{false, 0, d};
     const qint64 cy = rk_Conv::CCur(d);
     qint64 unit = 1;
     for (int i = scale; i < 4; ++i) unit *= 10;
     const qint64 whole = (cy < 0 ? -cy : cy) / unit, rest = (cy < 0 ? -cy : cy) % unit;
     const qint64 units = (whole + (rest * 2 >= unit ? 1 : 0)) * (cy < 0 ? -1 : 1);
-    if (scale == 0) return static_cast<qlonglong>(units);
+    if (scale == 0) return {true, units, 0};
     qint64 ten = 1;
     for (int i = 0; i < scale; ++i) ten *= 10;
-    return static_cast<double>(units) / static_cast<double>(ten);
+    return {false, 0, static_cast<double>(units) / static_cast<double>(ten)};
+}
+QVariant roundToScale(double d, int scale) {
+    const Scaled s = scaledAmount(d, scale);
+    return s.whole ? QVariant(static_cast<qlonglong>(s.units)) : QVariant(s.amount);
 }
 
 // A value as the engine stores it for a column of this kind: CHAR text without its
 // trailing blanks on SQLite, decimals rounded to their scale, dates as fixed text.
 // A text without its trailing blanks, copied only when it has any (most CHAR values of a
 // record are blank-padded; a blank one becomes an empty text, never a Null).
-QString withoutTrailingBlanks(QString s) {
+qsizetype lengthWithoutTrailingBlanks(QStringView s) {
     qsizetype n = s.size();
     while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    return n;
+}
+QString withoutTrailingBlanks(QString s) {
+    const qsizetype n = lengthWithoutTrailingBlanks(s);
     if (n == s.size()) return s;
     if (n == 0) return QStringLiteral("");
     s.truncate(n);
@@ -492,11 +506,66 @@ QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
     }
 }
 
+// Binds v into slot i of q as a value list binds it for column c (nullptr: a column the
+// catalog does not name): toDb for the column, then toDb without one (on SQLite a text
+// loses its trailing blanks), then bindValue. Texts, whole numbers and reals go to the
+// typed binds with the same result; anything else through those very steps.
+void bindForColumn(zolSqlStatement& q, int i, const zolInsertValue& v, const zolColumnInfo* c) {
+    using K = zolColumnInfo::Kind;
+    using V = zolInsertValue::Kind;
+    const K k = c ? c->kind : K::Other;
+    const bool sqlite = S().dialect.engine() == SqlDialect::Engine::SQLite;
+    const auto scaled = [&](double d) {
+        const Scaled s = scaledAmount(d, c->scale < 0 ? 0 : c->scale);
+        s.whole ? q.bindInt64(i, s.units) : q.bindDouble(i, s.amount);
+    };
+    switch (v.kind) {
+    case V::Text:
+        if (k == K::Decimal || k == K::Bit) break;
+        if (!sqlite) return q.bindValue(i, v.text);
+        if (v.text.isNull()) return q.bindNull(i);
+        return q.bindText(i, QStringView(v.text).left(lengthWithoutTrailingBlanks(v.text)));
+    case V::Whole:
+        if (k == K::Decimal) return scaled(static_cast<double>(v.whole));
+        if (k == K::Char || k == K::Text || k == K::Bit) break;
+        return q.bindInt64(i, v.whole);
+    case V::Real:
+        if (k == K::Decimal) return scaled(v.real);
+        if (k == K::Char || k == K::Text || k == K::Bit) break;
+        return q.bindDouble(i, v.real);
+    case V::Variant: break;
+    }
+    QVariant x = v.kind == V::Text ? QVariant(v.text)
+                 : v.kind == V::Whole ? QVariant(static_cast<qlonglong>(v.whole))
+                 : v.kind == V::Real  ? QVariant(v.real)
+                                      : v.variant;
+    x = toDb(x, c);
+    q.bindValue(i, c ? toDb(x, nullptr) : x);
+}
+
+// As above for a value of a list: a non-null text, qint64 or double typed, the rest as it is.
+void bindForColumn(zolSqlStatement& q, int i, const QVariant& v, const zolColumnInfo* c, zolInsertValue& scratch) {
+    using V = zolInsertValue::Kind;
+    scratch.kind = V::Variant;
+    if (!v.isNull()) {
+        switch (v.metaType().id()) {
+        case QMetaType::QString: scratch.kind = V::Text; scratch.text = *static_cast<const QString*>(v.constData()); break;
+        case QMetaType::LongLong: scratch.kind = V::Whole; scratch.whole = v.toLongLong(); break;
+        case QMetaType::Double: scratch.kind = V::Real; scratch.real = v.toDouble(); break;
+        default: break;
+        }
+    }
+    if (scratch.kind == V::Variant) scratch.variant = v;
+    bindForColumn(q, i, scratch, c);
+}
+
 // Runs a (cached) prepared statement. The statement text is final: rendered and with
 // placeholders. On failure `f` says why and the result is nullptr.
 // `converted`: the values are already as toDb gives them for their columns.
+// `bind`, when given, binds the values instead of `params`.
 Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool cache = true,
-              const QString& table = QString(), bool converted = false) {
+              const QString& table = QString(), bool converted = false,
+              const std::function<void(zolSqlStatement&)>& bind = {}) {
     auto& uncached = S().uncached;
     // The catalog is read before the statement runs: a PostgreSQL connection reads one
     // result at a time.
@@ -531,7 +600,9 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
         }
         p = uncached.get();
     }
-    for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, converted ? params[i] : toDb(params[i], nullptr));
+    if (bind) bind(*p->query);
+    else
+        for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, converted ? params[i] : toDb(params[i], nullptr));
     if (!p->query->exec()) {
         f = failureOf(p->query->lastError());
         p->query->finish();
@@ -1519,8 +1590,10 @@ void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVaria
     storeKey(t, count, segments, true);
 }
 
-QString EscapeQuotes(const QVariant& value, bool doubling) {
-    QString s = value.toString();
+QString EscapeQuotes(const QVariant& value, bool doubling) { return EscapeQuotes(value.toString(), doubling); }
+
+QString EscapeQuotes(const QString& value, bool doubling) {
+    QString s = value;
     if (!s.contains(QLatin1Char('\'')) && !s.contains(QChar(0))) return s;
     const int nul = s.indexOf(QChar(0));
     if (nul >= 0) {
@@ -2123,10 +2196,18 @@ bool ReadRows(const QString& sql, const QVariantList& params, const std::functio
 
 // ---- Writes and statements -------------------------------------------------------------
 
+namespace {
+bool gInsertByField = true;
+}
+
+void SetInsertByField(bool on) { gInsertByField = on; }
+
 bool InsertRecord(int t) {
     QStringList cols;
     QVariantList values;
-    if (!checkTable(t) || !S().registry || !S().registry->InsertRow(t, cols, values)) {
+    const bool known = checkTable(t) && S().registry;
+    const bool byField = known && gInsertByField && S().registry->InsertColumns(t, cols);
+    if (!byField && (!known || !S().registry->InsertRow(t, cols, values))) {
         gsDBMessage.clear();
         LogSqlError(QStringLiteral("-1"), QStringLiteral("No table module serves table ") + QString::number(t), QString(),
                     QStringLiteral("INSERT INTO ") + S().defs[t].TableName + QStringLiteral(" VALUES()"));
@@ -2163,17 +2244,27 @@ bool InsertRecord(int t) {
         plan.columns = cols;
         plan.generation = S().generation;
     }
-    // Converted here as run() would bind them, so that it need not convert them again.
-    for (int i = 0; i < cols.size(); ++i) {
-        values[i] = toDb(values[i], plan.kinds[i]);
-        if (plan.kinds[i]) values[i] = toDb(values[i], nullptr);
+    // Each value bound straight from the record; a value list converted here as run() would
+    // bind it, so that it need not convert it again.
+    std::function<void(zolSqlStatement&)> binder;
+    if (byField) {
+        binder = [&plan, t](zolSqlStatement& q) {
+            S().registry->InsertFields(t, [&](int col, const zolInsertValue& v) {
+                if (col >= 0 && size_t(col) < plan.kinds.size()) bindForColumn(q, col, v, plan.kinds[size_t(col)]);
+            });
+        };
+    } else {
+        for (int i = 0; i < cols.size(); ++i) {
+            values[i] = toDb(values[i], plan.kinds[i]);
+            if (plan.kinds[i]) values[i] = toDb(values[i], nullptr);
+        }
     }
     const QString sql = plan.sql;
     // Inside a PostgreSQL transaction a refused row must not spoil the rest of the work.
     const bool guard = S().txDepth > 0 && S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
     Failure f;
     if (guard) runDirect(QStringLiteral("SAVEPOINT zol_insert"), f);
-    Prepared* p = run(sql, values, f, true, QString(), true);
+    Prepared* p = run(sql, values, f, true, QString(), true, binder);
     if (p) {
         p->query->finish();
         if (guard) runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), f);
@@ -2479,11 +2570,15 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
               QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
     }
-    QVariantList values;
-    for (const QVariantList& row : rows) {
-        values.resize(n);
-        for (qsizetype i = 0; i < n; ++i) values[i] = toDb(row.value(i), kinds[size_t(i)]);
-        Prepared* p = run(sql, values, f);
+    zolInsertValue scratch;
+    const QVariant none;
+    const QVariantList* row = nullptr;
+    const std::function<void(zolSqlStatement&)> bind = [&](zolSqlStatement& q) {
+        for (qsizetype i = 0; i < n; ++i) bindForColumn(q, int(i), i < row->size() ? row->at(i) : none, kinds[size_t(i)], scratch);
+    };
+    for (const QVariantList& r : rows) {
+        row = &r;
+        Prepared* p = run(sql, {}, f, true, QString(), true, bind);
         if (!p) raise(f);
         p->query->finish();
     }

@@ -101,6 +101,17 @@ private:
 
 // The callbacks by which the engine reaches the table module of a number (the table
 // registry). A number that no module serves does nothing; InsertValues gives "".
+// One value of an insert as the record holds it: a text, a whole number or a real (no
+// QVariant built for the common kinds), else the QVariant a module's boundValue gives.
+struct zolInsertValue {
+    enum class Kind { Variant, Text, Whole, Real };
+    Kind kind = Kind::Variant;
+    QString text;
+    qint64 whole = 0;
+    double real = 0;
+    QVariant variant;
+};
+
 class zolTableCallbacks {
 public:
     virtual ~zolTableCallbacks() = default;
@@ -113,6 +124,10 @@ public:
     virtual QString InsertValues(int t) = 0;
     // The columns and bound values of an INSERT of the module record. False: no module.
     virtual bool InsertRow(int t, QStringList& columns, QVariantList& values) = 0;
+    // The same insert value by value without building the list: the columns first (False:
+    // no module), then each column's value handed to `each` in the columns' order.
+    virtual bool InsertColumns(int, QStringList&) { return false; }
+    virtual void InsertFields(int, const std::function<void(int column, const zolInsertValue& v)>&) {}
 };
 
 namespace ZolDBRK_MSDE {
@@ -200,6 +215,7 @@ void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVaria
 // NULs: blanks of the same length); a pair of quotes stands for one quote; a lone quote
 // stays (doubling) or becomes a blank. Never used to build a statement.
 QString EscapeQuotes(const QVariant& value, bool doubling);
+QString EscapeQuotes(const QString& value, bool doubling);
 QVariant GetFieldValue(int t, int ordinal);
 QVariant GetFieldValue(int t, const QString& name);
 QString GetFieldName(int t, int ordinal);
@@ -257,6 +273,9 @@ bool ReadRows(const QString& sql, const QVariantList& params, const std::functio
 
 // ---- Writes and statements -------------------------------------------------------------
 bool InsertRecord(int t);
+// False: InsertRecord takes the insert's values as a list (the path every module had
+// before inserts bound their values one by one); the two store the same rows.
+void SetInsertByField(bool on);
 // Saves / deletes the current row of t. False when there is no current row; throws
 // zolRuntimeError on an SQL error or when the row is gone.
 bool UpdateCurrentRow(int t);

@@ -305,12 +305,17 @@ QStringList TableModule::layoutFaults() const {
     return faults;
 }
 
+QString TableModule::ruledTextOf(int i, const QString& s) const {
+    const Quote q = field(i).quote;
+    return ruledText(s, q == Quote::KeepWhenShort ? quoteOf(i) : q);
+}
+
 QVariant TableModule::boundValue(int i) const {
     const FieldDef& f = field(i);
     const QVariant v = get(i);
     switch (f.kind) {
     case Kind::Text:
-    case Kind::VarText: return ruledText(v.toString(), f.quote == Quote::KeepWhenShort ? quoteOf(i) : f.quote);
+    case Kind::VarText: return ruledTextOf(i, v.toString());
     case Kind::Integer:
     case Kind::Long: return v.toLongLong();
     case Kind::Boolean: return v.toBool() ? -1 : 0;
@@ -354,7 +359,7 @@ void TableModule::SetKey(int t, int k) const {
     }
 }
 
-void TableModule::InsertRow(QStringList& cols, QVariantList& values) const {
+const QStringList& TableModule::InsertColumns() const {
     const int built = fieldCount() * 2 + (reservesWords() ? 1 : 0);
     if (insertColumnsFor_ != built) {
         insertColumns_.clear();
@@ -362,7 +367,64 @@ void TableModule::InsertRow(QStringList& cols, QVariantList& values) const {
             if (!field(i).identity) insertColumns_ << columnName(i);
         insertColumnsFor_ = built;
     }
-    cols = insertColumns_;
+    return insertColumns_;
+}
+
+void TableModule::insertValueOf(int i, zolInsertValue& v) const {
+    using V = zolInsertValue::Kind;
+    if (insertValue) {
+        const QVariant x = insertValue(i);
+        if (x.isValid()) {
+            if (x.metaType().id() == QMetaType::QString) {
+                v.kind = V::Text;
+                v.text = *static_cast<const QString*>(x.constData());
+            } else {
+                v.kind = V::Variant;
+                v.variant = x;
+            }
+            return;
+        }
+    }
+    const FieldDef& f = field(i);
+    if (memberValue(i, v)) {
+        switch (f.kind) {
+        case Kind::Text:
+        case Kind::VarText:
+            if (v.kind != V::Text) break;
+            v.text = ruledTextOf(i, v.text);
+            return;
+        case Kind::Integer:
+        case Kind::Long:
+            if (v.kind == V::Whole) return;
+            break;
+        case Kind::Single:
+        case Kind::Double:
+            if (v.kind == V::Real) return;
+            break;
+        case Kind::Currency:
+            if (v.kind != V::Whole) break;
+            v.kind = V::Real;
+            v.real = rk_Conv::CurToDouble(v.whole);
+            return;
+        default: break;
+        }
+    }
+    v.kind = V::Variant;
+    v.variant = boundValue(i);
+}
+
+void TableModule::InsertFields(const std::function<void(int column, const zolInsertValue& v)>& each) const {
+    zolInsertValue v;
+    int column = 0;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (field(i).identity) continue;
+        insertValueOf(i, v);
+        each(column++, v);
+    }
+}
+
+void TableModule::InsertRow(QStringList& cols, QVariantList& values) const {
+    cols = InsertColumns();
     values.clear();
     values.reserve(cols.size());
     for (int i = 0; i < fieldCount(); ++i) {

@@ -193,6 +193,10 @@ public:
     QString InsertValues() const;
     // Columns and bound values of an INSERT of the record (identity columns left out).
     void InsertRow(QStringList& columns, QVariantList& values) const;
+    // The same insert value by value: its columns, then each column's value (what
+    // InsertRow lists) handed to `each` in that order, typed where the field allows.
+    const QStringList& InsertColumns() const;
+    void InsertFields(const std::function<void(int column, const zolInsertValue& v)>& each) const;
     void ClearRecord();
     // The record back to a new one, then cleared (texts at their widths): tests, a new run.
     virtual void reset() { ClearRecord(); }
@@ -229,7 +233,17 @@ public:
     // of another width. Empty when the module may be registered.
     QStringList layoutFaults() const;
 
+protected:
+    // Field i's member as it stands (no written-value rule, no quote rule): a text, a whole
+    // number (Integer, Long, Currency's ten-thousandths, Boolean) or a real (Single, Double,
+    // Date). False where the module cannot give it so: then boundValue serves.
+    virtual bool memberValue(int, zolInsertValue&) const { return false; }
+    // A text of field i under the field's quote rule, as boundValue gives it.
+    QString ruledTextOf(int i, const QString& s) const;
+
 private:
+    // The value an insert binds for field i: insertValue's, else boundValue's, typed.
+    void insertValueOf(int i, zolInsertValue& v) const;
     mutable std::vector<std::vector<int>> keyFields_;  // per key: its fields' indices
     // The insert's column names, built once per engine kind: an import inserts row after
     // row, and the engine knows a list it has seen by its shared data.
@@ -359,6 +373,23 @@ inline bool takePacked(rk_Packed::Reader& r, double& v, const FieldDef& d) { ret
 inline bool takePacked(rk_Packed::Reader& r, qint64& v, const FieldDef&) { return r.currency(v); }
 inline bool takePacked(rk_Packed::Reader& r, bool& v, const FieldDef&) { return r.boolean(v); }
 
+// A member of its natural kind as an insert's value (memberValue); False otherwise.
+template <class T>
+bool memberInsertValue(const T& x, const FieldDef& d, zolInsertValue& v) {
+    if (!naturalKind<T>(d.kind)) return false;
+    if constexpr (std::is_same_v<T, QString>) {
+        v.kind = zolInsertValue::Kind::Text;
+        v.text = x;
+    } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+        v.kind = zolInsertValue::Kind::Real;
+        v.real = static_cast<double>(x);
+    } else {
+        v.kind = zolInsertValue::Kind::Whole;
+        v.whole = static_cast<qint64>(x);
+    }
+    return true;
+}
+
 // A table module over a record type: the record is the module's one shared instance.
 template <class Rec>
 class Table : public TableModule {
@@ -404,6 +435,17 @@ public:
     // A module that derives from the frame may give fields its own get, set or field rules,
     // and a written-value rule changes what get gives: then every value goes through those.
     bool plain() const { return typeid(*this) == typeid(Table<Rec>) && !writtenValue; }
+
+protected:
+    bool memberValue(int i, zolInsertValue& v) const override { return plain() && recordMember(i, v); }
+    // Field i's member for memberValue, for a module whose get is this frame's (a module that
+    // changes only how values are set may give its members so).
+    bool recordMember(int i, zolInsertValue& v) const {
+        if (writtenValue) return false;
+        return std::visit([&](auto m) { return memberInsertValue(rec_.*m, defs_[i], v); }, fields_[i].member);
+    }
+
+public:
     // The common cases straight from the column, without a QVariant; any other through set.
     void setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) override {
         if (!plain() || !info) return TableModule::setFromColumn(i, row, col, info);

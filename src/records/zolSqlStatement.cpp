@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <sqlite3.h>
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -112,13 +113,55 @@ public:
             return false;
         }
         bound_.clear();
+        slots_.clear();
         return true;
     }
 
     void bindValue(int i, const QVariant& v) override {
-        if (i < 0) return;
-        if (size_t(i) >= bound_.size()) bound_.resize(size_t(i) + 1);
-        bound_[size_t(i)] = v;
+        if (Slot* s = slot(i)) {
+            s->kind = Slot::Variant;
+            bound_[size_t(i)] = v;
+        }
+    }
+    void bindNull(int i) override {
+        if (Slot* s = slot(i)) s->kind = Slot::Null;
+    }
+    void bindInt64(int i, qint64 v) override {
+        if (Slot* s = slot(i)) {
+            s->kind = Slot::Int;
+            s->whole = v;
+        }
+    }
+    void bindDouble(int i, double v) override {
+        if (Slot* s = slot(i)) {
+            s->kind = Slot::Real;
+            s->real = v;
+        }
+    }
+    // An all-ASCII text is bound as its UTF-8 bytes (they are the same bytes), any other as
+    // UTF-16 as bindValue binds it, so that SQLite converts it alike.
+    void bindText(int i, QStringView v) override {
+        Slot* s = slot(i);
+        if (!s) return;
+        if (v.isNull()) {
+            s->kind = Slot::Null;
+            return;
+        }
+        const qsizetype n = v.size();
+        s->ascii.resize(size_t(n));
+        const char16_t* from = v.utf16();
+        char* to = s->ascii.data();
+        char16_t high = 0;
+        for (qsizetype k = 0; k < n; ++k) {
+            high |= from[k];
+            to[k] = char(from[k]);
+        }
+        if (high < 0x80) {
+            s->kind = Slot::Ascii;
+            return;
+        }
+        s->kind = Slot::Text16;
+        texts_[size_t(i)].setUnicode(reinterpret_cast<const QChar*>(from), n);
     }
 
     bool exec() override {
@@ -138,7 +181,7 @@ public:
         }
         texts_.resize(bound_.size());
         for (int i = 0; i < want; ++i) {
-            if (const int rc = bind(i); rc != SQLITE_OK) {
+            if (const int rc = bindSlot(i); rc != SQLITE_OK) {
                 setError(QStringLiteral("Unable to bind parameters"), rc);
                 sqlite3_reset(stmt_);
                 return false;
@@ -237,6 +280,37 @@ public:
     QSqlError lastError() const override { return error_; }
 
 private:
+    // How slot i holds its value: a QVariant in bound_, or a typed one.
+    struct Slot {
+        enum Kind : unsigned char { Variant, Null, Int, Real, Ascii, Text16 } kind = Variant;
+        qint64 whole = 0;
+        double real = 0;
+        std::string ascii;  // Ascii: the text's bytes (Text16: in texts_)
+    };
+    Slot* slot(int i) {
+        if (i < 0) return nullptr;
+        if (size_t(i) >= bound_.size()) bound_.resize(size_t(i) + 1);
+        if (slots_.size() < bound_.size()) slots_.resize(bound_.size());
+        if (texts_.size() < bound_.size()) texts_.resize(bound_.size());
+        return &slots_[size_t(i)];
+    }
+    int bindSlot(int i) {
+        if (size_t(i) >= slots_.size()) return bind(i);
+        const Slot& s = slots_[size_t(i)];
+        const int at = i + 1;
+        switch (s.kind) {
+        case Slot::Null: return sqlite3_bind_null(stmt_, at);
+        case Slot::Int: return sqlite3_bind_int64(stmt_, at, s.whole);
+        case Slot::Real: return sqlite3_bind_double(stmt_, at, s.real);
+        case Slot::Ascii: return sqlite3_bind_text(stmt_, at, s.ascii.data(), int(s.ascii.size()), SQLITE_STATIC);
+        case Slot::Text16: {
+            const QString& t = texts_[size_t(i)];
+            return sqlite3_bind_text16(stmt_, at, t.utf16(), int(t.size() * sizeof(char16_t)), SQLITE_STATIC);
+        }
+        default: return bind(i);
+        }
+    }
+
     // The value bound as Qt's SQLite driver binds it, so a row stores the same whichever
     // path wrote it: a null text, date or blob is NULL; Int and Bool as 32-bit, UInt and
     // LongLong as 64-bit integers, Double as a real, a blob as a blob, and everything else
@@ -289,6 +363,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<QVariant> bound_;
     std::vector<QString> texts_;
+    std::vector<Slot> slots_;
     std::vector<int> firstType_;
     QSqlError error_;
     bool selecting_ = false, pending_ = false, done_ = true, row_ = false;

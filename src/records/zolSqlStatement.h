@@ -28,6 +28,12 @@ public:
     virtual bool prepare(const QString& sql) = 0;
     // Positional values (0-based); they stay bound for the next exec() until replaced.
     virtual void bindValue(int i, const QVariant& v) = 0;
+    // Typed values for slot i, as bindValue of a null text, a qint64, a double or a text
+    // binds them (a bulk writer need not build a QVariant for each). The text is copied.
+    virtual void bindNull(int i) { bindValue(i, QVariant(QMetaType::fromType<QString>())); }
+    virtual void bindInt64(int i, qint64 v) { bindValue(i, QVariant(v)); }
+    virtual void bindDouble(int i, double v) { bindValue(i, QVariant(v)); }
+    virtual void bindText(int i, QStringView s) { bindValue(i, s.isNull() ? QString() : s.toString()); }
     // Runs the statement; a SELECT is then positioned before its first row. False on an
     // error, the statement then reset.
     virtual bool exec() = 0;

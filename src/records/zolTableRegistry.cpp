@@ -35,6 +35,17 @@ QString zolTableRegistry::InsertValues(int t) {
     return m ? m->InsertValues() : QString();
 }
 
+bool zolTableRegistry::InsertColumns(int t, QStringList& columns) {
+    auto* m = Module(t);
+    if (!m) return false;
+    columns = m->InsertColumns();
+    return true;
+}
+
+void zolTableRegistry::InsertFields(int t, const std::function<void(int column, const zolInsertValue& v)>& each) {
+    if (auto* m = Module(t)) m->InsertFields(each);
+}
+
 bool zolTableRegistry::InsertRow(int t, QStringList& columns, QVariantList& values) {
     auto* m = Module(t);
     if (!m) return false;

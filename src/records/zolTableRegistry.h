@@ -28,6 +28,8 @@ public:
     void SetKey(int t, int key) override;
     QString InsertValues(int t) override;
     bool InsertRow(int t, QStringList& columns, QVariantList& values) override;
+    bool InsertColumns(int t, QStringList& columns) override;
+    void InsertFields(int t, const std::function<void(int column, const zolInsertValue& v)>& each) override;
 
 private:
     std::vector<zolDBRK_Frame::TableModule*> modules_;

@@ -200,6 +200,11 @@ public:
         ClearRecord();
     }
 
+protected:
+    bool memberValue(int i, zolInsertValue& v) const override {
+        return std::visit([&](auto* p) { return memberInsertValue(*p, slots_[i].def, v); }, slots_[i].at);
+    }
+
 private:
     // A table from before tax lines 6 and 7 (64 columns or fewer) gets their eight columns,
     // Null allowed, so that its rows stay as they are. A column already there is refused
@@ -221,7 +226,8 @@ private:
     // without its control characters. Invalid for a number: the field itself.
     QVariant insertedText(int i) const {
         if (slots_[i].def.kind != Kind::Text) return {};
-        QString v = boundValue(i).toString();
+        const QString* const* member = std::get_if<QString*>(&slots_[i].at);
+        QString v = member ? ruledTextOf(i, **member) : boundValue(i).toString();
         if (i == kScode || i == kARCode || i == tendRefField(1)) {
             v = rk_Conv::Trim(v);
         } else {

@@ -60,6 +60,10 @@ public:
             return zolDBRK_Frame::Table<Rec>::set(i, 0);
         zolDBRK_Frame::Table<Rec>::set(i, v);
     }
+
+protected:
+    // Only the setting differs: an insert takes the members as the frame gives them.
+    bool memberValue(int i, zolInsertValue& v) const override { return this->recordMember(i, v); }
 };
 
 // Adds each (column, type) to table t's table and puts a blank in it in every row, all in

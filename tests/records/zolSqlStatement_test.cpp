@@ -11,6 +11,8 @@
 
 #include <QSqlQuery>
 #include <QUuid>
+#include <cmath>
+#include <limits>
 
 using namespace recordsTest;
 namespace M = ZolDBRK_MSDE;
@@ -220,6 +222,75 @@ TEST_P(FrameDirect, FieldsPackAndUnpackAsTheGeneralPathDoes) {
         EXPECT_EQ(viaDirect, f.Pack()) << "cut at " << cut;
         EXPECT_EQ(a.isShort(), b.isShort());
     }
+}
+
+TEST_P(FrameDirect, AnInsertBoundFieldByFieldStoresWhatTheValueListStores) {
+    auto& f = testTableModule::frame();
+    struct Case {
+        QString code, name, memo;
+        qint16 grp;
+        QString sub;
+        qint32 seq;
+        float weight;
+        qint64 price;  // ten-thousandths
+        double stamp;  // OLE day
+        QString item;
+    };
+    const double noDate = std::nan("");
+    const QString quoteOnly = QStringLiteral("'");
+    const std::vector<Case> cases = {
+        // Windows-1252 letters, a lone and a doubled quote, trailing blanks, the upper limits.
+        {QStringLiteral("Zo\u00eb \u20ac\u201a\u0192"), QStringLiteral("O'Brien  "), QStringLiteral("it's kept "), 32767,
+         QStringLiteral("ab "), std::numeric_limits<qint32>::max(), std::numeric_limits<float>::max(),
+         std::numeric_limits<qint64>::max(), 46373.604, QStringLiteral("  lead")},
+        // Blanks, an empty and a null text, the lower limits, money to round, day zero.
+        {QStringLiteral("          "), QStringLiteral("   "), QStringLiteral(""), -32768, QString(),
+         std::numeric_limits<qint32>::min(), 0.0f, -12345678951, 0.0, QString()},
+        // Control characters, quotes alone, half a cent, a day before day zero.
+        {QStringLiteral("a\tb\x01"), QStringLiteral("x''y'"), quoteOnly, 0, QStringLiteral("\x7f"), 0, 1.5f, 5, -1.5,
+         QStringLiteral("I")},
+        // The smallest amount and a tiny weight, no date, texts at their widths.
+        {quoteOnly, QStringLiteral("\u00c4").repeated(20), QStringLiteral("\u00e9").repeated(20), 1, QStringLiteral("\u20ac\u20ac\u20ac\u20ac"), 1,
+         1e-7f, std::numeric_limits<qint64>::min(), noDate, QStringLiteral("\u00ff")},
+        // A text longer than its column (PostgreSQL refuses it, either way).
+        {QStringLiteral("c"), QStringLiteral("a name that is far too long for twenty"), QStringLiteral("m"), 2,
+         QStringLiteral("s"), 3, 2.75f, 123455000, 2958465.5, QStringLiteral("x")},
+    };
+    struct Restore {
+        ~Restore() { M::SetInsertByField(true); }
+    } restore;
+    // The typed path is the one taken: texts, whole numbers and reals arrive without a QVariant.
+    QStringList columns;
+    ASSERT_TRUE(P::registry().InsertColumns(T, columns));
+    std::vector<zolInsertValue::Kind> kinds;
+    P::registry().InsertFields(T, [&](int, const zolInsertValue& v) { kinds.push_back(v.kind); });
+    ASSERT_EQ(kinds.size(), size_t(columns.size()));
+    using V = zolInsertValue::Kind;
+    EXPECT_EQ(kinds, (std::vector<V>{V::Text, V::Text, V::Text, V::Whole, V::Text, V::Whole, V::Whole, V::Real, V::Real,
+                                     V::Variant, V::Text}));
+    int id = 0, stored = 0;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        bool ok[2] = {};
+        for (bool byField : {true, false}) {
+            f.ClearRecord();
+            gTestRec = {c.code, c.name, c.memo, c.grp, c.sub, c.seq, ++id, c.weight, c.price, c.stamp, c.item};
+            M::SetInsertByField(byField);
+            ok[byField] = M::InsertRecord(T);
+        }
+        EXPECT_EQ(ok[1], ok[0]) << "case " << n;
+        if (!ok[1] || !ok[0]) continue;
+        ++stored;
+        const auto byField = storedRows(QStringLiteral("TestRows"), QStringLiteral("Id = %1").arg(id - 1), QStringLiteral("Id"),
+                                        QStringLiteral("Id"));
+        const auto byList = storedRows(QStringLiteral("TestRows"), QStringLiteral("Id = %1").arg(id), QStringLiteral("Id"),
+                                       QStringLiteral("Id"));
+        ASSERT_EQ(byField.size(), 1u) << "case " << n;
+        ASSERT_EQ(byList.size(), 1u) << "case " << n;
+        for (qsizetype i = 0; i < byList[0].size(); ++i)
+            EXPECT_EQ(byField[0][i].toStdString(), byList[0][i].toStdString()) << "case " << n;
+    }
+    EXPECT_EQ(stored, isPg() ? 4 : 5) << sqlErrLog().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FrameDirect, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);

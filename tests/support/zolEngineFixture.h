@@ -10,9 +10,12 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace zolEngineTest {
 
@@ -74,6 +77,30 @@ protected:
     }
     bool isPg() const { return GetParam() == QLatin1String("PSQL"); }
     QByteArray sqlErrLog() const { return zolTest::readAll(dataPath + QStringLiteral("/SQLERR.log")); }
+    // The rows of `table` that `where` picks, in `order`: per row, every column but `skip` as
+    // the engine stores it, "name=type:quoted value" (a Null quoted as NULL).
+    std::vector<QStringList> storedRows(const QString& table, const QString& where, const QString& order,
+                                        const QString& skip = {}) const {
+        QStringList cells;
+        for (const zolColumnInfo& c : ZolDBRK_MSDE::Columns(table)) {
+            if (c.name.compare(skip, Qt::CaseInsensitive) == 0) continue;
+            cells << (isPg() ? QStringLiteral("'%1=' || pg_typeof(%1)::text || ':' || quote_nullable(%1)")
+                             : QStringLiteral("'%1=' || typeof(%1) || ':' || "
+                                              "CASE typeof(%1) WHEN 'real' THEN printf('%!.17g', %1) ELSE quote(%1) END"))
+                         .arg(c.name);
+        }
+        QSqlQuery q(ZolDBRK_MSDE::goConnection());
+        std::vector<QStringList> rows;
+        const QString sql = QStringLiteral("SELECT ") + cells.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
+                            QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order;
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < cells.size(); ++i) row << q.value(i).toString();
+            rows.push_back(row);
+        }
+        return rows;
+    }
 
     std::unique_ptr<zolTest::TempDir> dir;
     QString dataPath, progPath, dbName;

@@ -13,6 +13,8 @@
 
 #include <QFile>
 #include <functional>
+#include <limits>
+#include <tuple>
 
 using namespace tablesTest;
 using packedLayout::K;
@@ -490,6 +492,93 @@ TEST_P(Sales, TheInsertStoresTrimmedTextsWithoutControlCharactersAndTheQuoteRule
     SI::module(11).setFieldValue(QStringLiteral("Description"), QStringLiteral("KID'S"));
     ASSERT_TRUE(insert(11));
     EXPECT_EQ(column(QStringLiteral("SELECT rtrim(Description) FROM SALESITEM12")), QStringList{QStringLiteral("KID S")});
+}
+
+TEST_P(Sales, AnInsertBoundFieldByFieldStoresWhatTheValueListStores) {
+    struct Restore {
+        ~Restore() { M::SetInsertByField(true); }
+    } restore;
+    const QString win1252 = QStringLiteral("Caf\u00e9\u201a\u20ac\u0160");
+    // Each sale as the import fills it: texts with blanks around them, quotes, control
+    // characters and Windows-1252 letters; amounts to round to cents; the numbers' limits.
+    const std::vector<std::function<void()>> heads = {
+        [&] {
+            header(12, 1, QStringLiteral("IN'V"));
+            SH::module(10).setFieldValue(QStringLiteral("Scode"), QStringLiteral(" JO'E\t"));
+            SH::module(10).setFieldValue(QStringLiteral("ARCode"), QStringLiteral("  ") + win1252 + QStringLiteral("  "));
+            gSalesHeadRec.TenderLines[0].TendRef = QStringLiteral(" O'BRIEN").leftJustified(25);
+            gSalesHeadRec.TenderLines[1].TendRef = QStringLiteral("   CHK'7\x02").leftJustified(25);
+            SH::module(10).setFieldValue(QStringLiteral("Description"), QStringLiteral("LAY\x01AWAY"));
+            SH::module(10).setFieldValue(QStringLiteral("Reference"), QStringLiteral("R''1"));
+            gSalesHeadRec.TotalSale = 12345;   // 1.2345
+            gSalesHeadRec.Discount = 12350;    // 1.2350: half a cent up
+            gSalesHeadRec.SubTotal = -12350;   // and down
+            gSalesHeadRec.TaxLines[0] = {0.0825f, 999999999999, 5, QStringLiteral("T")};
+            gSalesHeadRec.TaxLines[6] = {-1e-7f, -49, 50, QStringLiteral("'")};
+            gSalesHeadRec.TenderLines[0].TendType = 1;
+            gSalesHeadRec.TenderLines[0].TendAmount = 9000000000000000;
+        },
+        [&] {
+            header(12, std::numeric_limits<qint32>::max(), QStringLiteral("  "));
+            SH::module(10).setFieldValue(QStringLiteral("ARCode"), QString());
+            gSalesHeadRec.time = 32767;
+            gSalesHeadRec.Station = -32768;
+            gSalesHeadRec.TotalSale = -9000000000000000;
+            gSalesHeadRec.TaxLines[2].TaxRate = std::numeric_limits<float>::max();
+            gSalesHeadRec.TenderLines[4].TendAuth = win1252 + QStringLiteral("\x7f'");
+            gSalesHeadRec.Spare = std::numeric_limits<qint64>::min();
+            gSalesHeadRec.HubUID = std::numeric_limits<qint32>::max();
+        },
+    };
+    const std::vector<std::function<void()>> lines = {
+        [&] {
+            line(12, 1, 1, 1, QStringLiteral(" SL'1 "));
+            SI::module(11).setFieldValue(QStringLiteral("Description"), QStringLiteral("KID'S\t") + win1252);
+            gSalesItemRec.Cost = 12345;
+            gSalesItemRec.ItemPrice = -12350;
+            gSalesItemRec.LineTotal = std::numeric_limits<qint64>::max();
+        },
+        [&] {
+            line(12, std::numeric_limits<qint32>::max(), 32767, 2, QString());
+            gSalesItemRec.DiscountType = -32768;
+            gSalesItemRec.Linetax = std::numeric_limits<qint64>::min();
+        },
+    };
+    // Field by field into store 12's tables and hub tables HEADA and LINEA; as a value list
+    // into store 13's and HEADB, LINEB.
+    std::vector<bool> done[2];
+    for (bool byField : {true, false}) {
+        const QString store = byField ? QStringLiteral("12") : QStringLiteral("13");
+        SH::InitTable(10, dataPath, store);
+        SI::InitTable(11, dataPath, store);
+        SH::InitTable(8, dataPath, QStringLiteral("0"), byField ? QStringLiteral("HEADA") : QStringLiteral("HEADB"));
+        SI::InitTable(9, dataPath, QStringLiteral("0"), byField ? QStringLiteral("LINEA") : QStringLiteral("LINEB"));
+        M::SetInsertByField(byField);
+        for (const auto& fill : heads) {
+            fill();
+            done[byField].push_back(insert(10));
+            done[byField].push_back(insert(8));
+        }
+        for (const auto& fill : lines) {
+            fill();
+            done[byField].push_back(insert(11));
+            done[byField].push_back(insert(9));
+        }
+    }
+    EXPECT_EQ(done[1], done[0]);
+    EXPECT_EQ(done[1], std::vector<bool>(8, true)) << sqlErrLog().toStdString();
+    for (const auto& [a, b, key] : {std::tuple{"SALESHEAD12", "SALESHEAD13", "SALEID"}, {"HEADA", "HEADB", "SALEID"},
+                                    {"SALESITEM12", "SALESITEM13", "SaleID"}, {"LINEA", "LINEB", "SaleID"}}) {
+        const auto byField = storedRows(QLatin1String(a), QStringLiteral("1 = 1"), QLatin1String(key));
+        const auto byList = storedRows(QLatin1String(b), QStringLiteral("1 = 1"), QLatin1String(key));
+        ASSERT_EQ(byField.size(), 2u) << a;
+        ASSERT_EQ(byList.size(), 2u) << b;
+        for (size_t r = 0; r < 2; ++r) {
+            ASSERT_EQ(byField[r].size(), byList[r].size());
+            for (qsizetype i = 0; i < byList[r].size(); ++i)
+                EXPECT_EQ(byField[r][i].toStdString(), byList[r][i].toStdString()) << a << " row " << r;
+        }
+    }
 }
 
 TEST_P(Sales, ALineLoadsFromAClearedRecordAndNarrowsNothingByWrapping) {
