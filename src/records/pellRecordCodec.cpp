@@ -280,8 +280,11 @@ bool PackedFileReader::next(TableModule& module) {
     if (short_ || error_) return false;
     // The end test comes before the read: an empty file gives no record.
     if (pos_ >= buf_.size() && !fill()) return false;
-    const qsizetype size = module.PackedSize();
-    while (buf_.size() - pos_ < size && fill()) {
+    if (sizedFor_ != &module) {
+        recordSize_ = module.PackedSize();
+        sizedFor_ = &module;
+    }
+    while (buf_.size() - pos_ < recordSize_ && fill()) {
     }
     for (;;) {
         rk_Packed::Reader r(buf_.constData() + pos_, buf_.size() - pos_);

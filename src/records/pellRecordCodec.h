@@ -186,6 +186,10 @@ private:
     bool short_ = false;
     qint64 shortBytes_ = 0;
     int count_ = 0;
+    // The bytes a record takes at least, reckoned once per module: only how much is read
+    // ahead before a record is taken, never where one ends.
+    const zolDBRK_Frame::TableModule* sizedFor_ = nullptr;
+    qsizetype recordSize_ = 0;
 };
 
 }  // namespace pellRecordCodec

@@ -93,13 +93,15 @@ void takeStoreKept(InventoryRecord& to, const InventoryRecord& from) {
 
 // A new item at this store: nothing counted, sold or located yet.
 void resetStoreKept(InventoryRecord& r) {
+    // Built once: every new item of an import takes the same blanks.
+    static const QString blank8(8, QLatin1Char(' ')), blank30(30, QLatin1Char(' '));
     r.QtyOnHand = 0;
     r.OnOrder = 0;
     r.RegionID = 0;
-    r.LastSold = QString(8, QLatin1Char(' '));
-    r.StoreRef = QString(30, QLatin1Char(' '));
-    r.LocFront = QString(8, QLatin1Char(' '));
-    r.LocBack = QString(8, QLatin1Char(' '));
+    r.LastSold = blank8;
+    r.StoreRef = blank30;
+    r.LocFront = blank8;
+    r.LocBack = blank8;
     r.NotUsed = QStringLiteral(" ");
     r.HasSold = QStringLiteral("N");
 }
@@ -151,14 +153,15 @@ public:
         zolDBRK_Frame::TableModule& m = imp.Module();
         readStoreRows(m, imp.kind().pageSize);
         touchedNums_.clear();
-        touchedKeys_.clear();
+        touchedSLs_.clear();
+        touchedItemIDs_.clear();
         lines_.clear();
         for (Item& it : items_) {
             InventoryRecord file = it.file;
             const QString sl = looseKey(it.sl), id = looseKey(it.itemId);
             const auto own = byNum_.find(file.RecordNum);
-            const bool touched = touchedNums_.contains(file.RecordNum) || touchedKeys_.contains(QLatin1Char('S') + sl) ||
-                                 touchedKeys_.contains(QLatin1Char('I') + id);
+            const bool touched =
+                touchedNums_.contains(file.RecordNum) || touchedSLs_.contains(sl) || touchedItemIDs_.contains(id);
             const bool sameItem = own != byNum_.end() && rtrim(own->second.SL) == rtrim(file.SL);
             const bool clash = bySL_.contains(sl) || byItemID_.contains(id);
             // Keys of every row this item's save may change, and its own.
@@ -233,8 +236,8 @@ private:
     }
     void touch(qint32 num, const QString& sl, const QString& id) {
         touchedNums_.insert(num);
-        touchedKeys_.insert(QLatin1Char('S') + sl);
-        touchedKeys_.insert(QLatin1Char('I') + id);
+        touchedSLs_.insert(sl);
+        touchedItemIDs_.insert(id);
     }
     void touch(const InventoryRecord& r) { touch(r.RecordNum, looseKey(r.SL), looseKey(r.ItemID)); }
 
@@ -292,7 +295,7 @@ private:
     std::unordered_map<qint32, InventoryRecord> byNum_;
     QMultiHash<QString, const InventoryRecord*> bySL_, byItemID_;
     QSet<qint32> touchedNums_;
-    QSet<QString> touchedKeys_;
+    QSet<QString> touchedSLs_, touchedItemIDs_;
     QStringList lines_;
     std::unordered_map<qint32, quint64> nulls_;  // per record number: the row's NULL columns
     QStringList insertColumns_;

@@ -150,6 +150,34 @@ TEST(PackedFileReader, VariableLengthTextsLongerThanAChunk) {
     EXPECT_TRUE(r2.isShort()) << "a text cut short by the end of the file";
 }
 
+// However long the record before it, and whatever the record in memory held before the
+// reading began, each record with a variable-length text comes whole and in its order.
+TEST(PackedFileReader, VariableLengthRecordsOfEveryOrderComeWhole) {
+    const QString big(65535, QLatin1Char('y'));  // the longest a variable text takes, over a read chunk with its record
+    const QStringList orders[] = {{"", "big", ""}, {"big", "", "big"}, {"", "", "big"}, {"big", "big", ""}};
+    for (const QStringList& order : orders) {
+        QByteArray bytes;
+        QStringList want;
+        for (int i = 0; i < order.size(); ++i) {
+            const QString note = order[i] == QLatin1String("big") ? big : QString();
+            bytes += packedAllKinds(QString::number(i), note);
+            want << QString::number(i) + QLatin1Char(':') + QString::number(note.size());
+        }
+        for (const bool emptyBefore : {true, false}) {
+            gAll = AllKinds{};
+            if (!emptyBefore) gAll.Note = big;
+            QBuffer buf(&bytes);
+            buf.open(QIODevice::ReadOnly);
+            C::PackedFileReader r(buf);
+            QStringList seen;
+            while (r.next(allKinds())) seen << gAll.Code.trimmed() + QLatin1Char(':') + QString::number(gAll.Note.size());
+            EXPECT_EQ(seen, want) << order.join(QLatin1Char(',')).toStdString() << " empty before: " << emptyBefore;
+            EXPECT_FALSE(r.isShort());
+            EXPECT_EQ(r.count(), order.size());
+        }
+    }
+}
+
 TEST(PackedFileReader, WhatTheWriterWritesIsReadBack) {
     QByteArray data;
     QBuffer out(&data);
