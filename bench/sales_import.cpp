@@ -159,7 +159,9 @@ QString floorScript(const QString& gen, int stores) {
         return s.join(QStringLiteral(", "));
     };
     const QStringList hNoUid = except(hc, QStringLiteral("HubUID")), lNoUid = except(lc, QStringLiteral("HubUID"));
-    QString sql = QStringLiteral(".mode csv\n");
+    // The shell works with the page cache and temporary store the engine opens its
+    // databases with, so that the floor does not pay for a smaller cache than ours.
+    QString sql = QStringLiteral("PRAGMA cache_size = -32768;\nPRAGMA temp_store = MEMORY;\n.mode csv\n");
     for (int s = 2; s < stores + 2; ++s) {
         const QString d = QStringLiteral("%1").arg(s, 4, 10, QLatin1Char('0'));
         const QString sh = QStringLiteral("SALESHEAD") + d, si = QStringLiteral("SALESITEM") + d;

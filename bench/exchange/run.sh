@@ -108,7 +108,11 @@ for N in "${SIZES[@]}"; do
     FLOORDB=$D/floor.db
     sqlite3 "$FLOORDB" < "$D/schema.sql"
     SETS=$(sqlite3 "$STOREDB" "SELECT group_concat(name || '=excluded.' || name, ', ') FROM pragma_table_info('invt12') WHERE name <> 'RecordNum'")
+    # The shell takes the page cache and temporary store the engine opens its databases
+    # with, so that the floor does not pay for a smaller cache than ours.
     cat > "$D/upsert.sql" <<EOF
+PRAGMA cache_size = -32768;
+PRAGMA temp_store = MEMORY;
 CREATE TABLE staging AS SELECT * FROM invt12 WHERE 0;
 .import --csv $D/hub.csv staging
 INSERT INTO invt12 SELECT * FROM staging WHERE true ON CONFLICT(RecordNum) DO UPDATE SET $SETS;
