@@ -85,8 +85,8 @@ public:
 };
 
 // Item columns the engine and the row test read, by ordinal.
-inline constexpr int kItemSL = 0, kItemItemID = 1, kItemDescription = 2, kItemVendorCode = 7, kItemDeptCode = 15,
-                     kItemStatus = 34, kItemRecordNum = 40;
+inline constexpr int kItemSL = 0, kItemItemID = 1, kItemDescription = 2, kItemSubDescription = 3, kItemVendorCode = 7,
+                     kItemDeptCode = 15, kItemStatus = 34, kItemRecordNum = 40;
 // UPC columns, by ordinal.
 inline constexpr int kUpcSL = 0, kUpcUPC = 1, kUpcInvUID = 4;
 // Customers: DELETEFLAG.

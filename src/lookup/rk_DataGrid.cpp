@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <optional>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = GridSetUpBackOffice;
@@ -172,7 +173,7 @@ QList<int> pageColumns(int t) {
     add(G::giLookupSortFieldNo);
     add(columnOrdinal(t, G::gsLookupSortField));
     if (t == kItems) {
-        for (const int f : {G::kItemSL, G::kItemItemID, G::kItemDescription, 3, G::kItemVendorCode, G::kItemDeptCode,
+        for (const int f : {G::kItemSL, G::kItemItemID, G::kItemDescription, G::kItemSubDescription, G::kItemVendorCode, G::kItemDeptCode,
                             G::kItemStatus, G::kItemRecordNum, itemQtyOnHandField()})
             add(f);
     } else {
@@ -1193,6 +1194,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     // The window is let breathe after a row that read store quantities: a Stop Search
     // is looked at only between rows, so a yield per cell bought nothing.
     bool yieldAfterRow = false;
+    std::optional<ItemIdentity> identity;  // the row's S/L and record number, taken once a row
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
         const LookupColumn& col = G::gLookupColumns[c];
         QString cell = gLookupPage.value(row).value(c);
@@ -1218,7 +1220,8 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
                 QVariant qty;
                 if (at == zolDBRK_Common::gCommonRec.StoreNumber) {
                     qty = ownQuantity(record);
-                } else if (const ItemIdentity item = itemIdentity(record); rk_Conv::RTrim(sl) != rk_Conv::RTrim(item.sl)) {
+                } else if (const ItemIdentity& item = identity ? *identity : identity.emplace(itemIdentity(record));
+                           rk_Conv::RTrim(sl) != rk_Conv::RTrim(item.sl)) {
                     qty = fwrGlobal::QtyOnHandAtStore(sl, at);
                 } else {
                     // S/L is the item table's unique key: when the row's S/L is its own, the
