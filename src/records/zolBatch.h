@@ -10,6 +10,7 @@
 #include <vector>
 
 class zolSqlStatement;
+struct zolInsertValue;
 
 namespace ZolDBRK_MSDE {
 
@@ -40,6 +41,14 @@ QString WalkOrderTail(int t);
 // (the caller's savepoint takes the rows back).
 enum class RowsWrite { Insert, Update };
 void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows);
+
+// Inserts `count` rows of table t on SQLite as WriteRows inserts them, one prepared
+// statement run per row, but without a value list per row: `values(r, each)` gives row r's
+// values to `each` in the columns' order when the row is bound, as
+// zolDBRK_Frame::TableModule::InsertFields gives a record's. Throws as WriteRows does, and
+// throws on any other engine (whose batches go by WriteRows).
+using InsertValues = std::function<void(size_t row, const std::function<void(int column, const zolInsertValue& v)>& each)>;
+void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values);
 
 // The later pages of a selection walked along a unique key, read ahead of the caller on a
 // connection of their own, so that the server makes and sends the next pages while the

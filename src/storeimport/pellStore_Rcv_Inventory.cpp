@@ -151,6 +151,7 @@ public:
     void Clear() override { items_.clear(); }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
+        module_ = &m;
         readStoreRows(m, imp.kind().pageSize);
         touchedNums_.clear();
         touchedSLs_.clear();
@@ -175,7 +176,7 @@ public:
                 file.Poll = QStringLiteral("N");
                 lines_ << file.SL + QLatin1Char(' ') + file.Description;
                 if (sameItem) addUpdate(m, file, own->second, nulls_.at(file.RecordNum));
-                else addInsert(m, file);
+                else inserts_.push_back(std::move(file));
                 continue;
             }
             writeBatch();
@@ -275,15 +276,35 @@ private:
         b.columns = columns;
         b.rows.push_back(std::move(values));
     }
-    void addInsert(const zolDBRK_Frame::TableModule& m, const InventoryRecord& item) {
-        gInventoryRec = item;
-        QVariantList values;
-        m.InsertRow(insertColumns_, values);
-        inserts_.push_back(std::move(values));
+    // The merged new items inserted: on SQLite each bound straight from its record; on a
+    // server as one batch of value lists.
+    void writeInserts() {
+        if (inserts_.empty()) return;
+        const zolDBRK_Frame::TableModule& m = *module_;
+        const InventoryRecord kept = gInventoryRec;
+        if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
+            M::WriteInserts(kInvt, m.InsertColumns(), inserts_.size(),
+                            [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                gInventoryRec = inserts_[r];
+                                m.InsertFields(each);
+                            });
+        } else {
+            QStringList columns;
+            std::vector<QVariantList> rows;
+            rows.reserve(inserts_.size());
+            for (const InventoryRecord& item : inserts_) {
+                gInventoryRec = item;
+                QVariantList values;
+                m.InsertRow(columns, values);
+                rows.push_back(std::move(values));
+            }
+            M::WriteRows(kInvt, M::RowsWrite::Insert, columns, rows);
+        }
+        gInventoryRec = kept;
+        inserts_.clear();
     }
     void writeBatch() {
-        M::WriteRows(kInvt, M::RowsWrite::Insert, insertColumns_, inserts_);
-        inserts_.clear();
+        writeInserts();
         for (const auto& [set, b] : updates_) M::WriteRows(kInvt, M::RowsWrite::Update, b.columns, b.rows);
         updates_.clear();
     }
@@ -298,8 +319,8 @@ private:
     QSet<QString> touchedSLs_, touchedItemIDs_;
     QStringList lines_;
     std::unordered_map<qint32, quint64> nulls_;  // per record number: the row's NULL columns
-    QStringList insertColumns_;
-    std::vector<QVariantList> inserts_;
+    const zolDBRK_Frame::TableModule* module_ = nullptr;
+    std::vector<InventoryRecord> inserts_;  // the merged new items, in their order
     // The updates by the columns they write.
     struct Batch {
         QStringList columns;
