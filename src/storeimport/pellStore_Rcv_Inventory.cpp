@@ -152,6 +152,9 @@ public:
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
         module_ = &m;
+        // A batch that the database refused is in the page taken back; none of it goes on.
+        inserts_.clear();
+        updates_.clear();
         readStoreRows(m, imp.kind().pageSize);
         touchedNums_.clear();
         touchedSLs_.clear();
@@ -285,7 +288,8 @@ private:
         if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
             M::WriteInserts(kInvt, m.InsertColumns(), inserts_.size(),
                             [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                                gInventoryRec = inserts_[r];
+                                // Taken, not copied: the batch is dropped once written.
+                                std::swap(gInventoryRec, inserts_[r]);
                                 m.InsertFields(each);
                             });
         } else {

@@ -658,6 +658,31 @@ TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
     }
 }
 
+// A page whose batched insert the database refused leaves nothing of that batch behind:
+// the pages after it are written as pages again (each passes the page-written point) and
+// every record but the refused one is stored.
+TEST_P(Inventory, ThePagesAfterARefusedBatchAreWrittenAsPages) {
+    ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+    std::vector<Item> hub;
+    for (int n = 1; n <= 2500; ++n) {
+        Item h = hubItem();
+        h.recordNum = n, h.sl = "P" + QByteArray::number(n), h.itemId = "ID" + QByteArray::number(n);
+        h.desc = "Hub " + QByteArray::number(n);
+        hub.push_back(h);
+    }
+    refuseItem(QStringLiteral("P234"));
+    package(hub);
+    int pages = 0;
+    pellStore_Rcv_Frame::setPageWrittenHook([&] { ++pages; });
+    EXPECT_FALSE(importItems());
+    pellStore_Rcv_Frame::setPageWrittenHook({});
+    EXPECT_EQ(pages, 2) << "the second and third pages, the first redone record by record";
+    const auto got = items();
+    EXPECT_EQ(got.size(), 2499u);
+    EXPECT_FALSE(got.count(234));
+    for (int n : {1, 233, 235, 1000, 1001, 2500}) EXPECT_TRUE(got.count(n)) << n;
+}
+
 // Items whose keys meet (rows to re-key or delete, an item twice in a page, a clash the
 // database refuses) end exactly as they end saved one by one, across pages of any size.
 TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
