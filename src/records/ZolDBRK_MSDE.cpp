@@ -2530,7 +2530,7 @@ QString insertStatement(const QString& table, const QStringList& columns) {
 }
 }  // namespace
 
-void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values) {
+void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values, size_t* written) {
     if (count == 0) return;
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     if (S().dialect.engine() != SqlDialect::Engine::SQLite)
@@ -2553,10 +2553,12 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
         Prepared* p = run(sql, {}, f, true, QString(), true, bind);
         if (!p) raise(f);
         p->query->finish();
+        if (written) ++*written;
     }
 }
 
-void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows) {
+void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows,
+               size_t* written) {
     if (rows.empty()) return;
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     const QString table = tableName(t);
@@ -2600,6 +2602,7 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         Prepared* p = run(sql, {json}, f);
         if (!p) raise(f);
         p->query->finish();
+        if (written) *written += rows.size();
         return;
     }
     QString sql;
@@ -2622,6 +2625,7 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         Prepared* p = run(sql, {}, f, true, QString(), true, bind);
         if (!p) raise(f);
         p->query->finish();
+        if (written) ++*written;
     }
 }
 
