@@ -33,21 +33,24 @@ void ReadInTransaction(const std::function<void()>& read) {
     }
 }
 
+bool TrySave(const std::function<bool()>& save, QString& error) {
+    error.clear();
+    try {
+        return save();
+    } catch (const zolRuntimeError& e) {
+        error = e.description();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
 bool SaveRow(const std::function<bool()>& save, QString& error) {
     error.clear();
-    bool ok = false;
-    if (M::BeginTrans()) {
-        try {
-            ok = save();
-        } catch (const zolRuntimeError& e) {
-            error = e.description();
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
-        if (ok) ok = M::EndTrans();
-        else M::AbortTrans();
-    }
-    return ok;
+    if (!M::BeginTrans()) return false;
+    if (TrySave(save, error)) return M::EndTrans();
+    M::AbortTrans();
+    return false;
 }
 
 QString KeepAsError(const QString& base, const QString& path) {

@@ -35,6 +35,9 @@ void ReadInTransaction(const std::function<void()>& read);
 // was released; otherwise the row is rolled back alone and `error` holds the text of an
 // error `save` raised (blank when it returned False).
 bool SaveRow(const std::function<bool()>& save, QString& error);
+// Runs `save` without a savepoint: its result, False with `error` holding the text of an
+// error it raised.
+bool TrySave(const std::function<bool()>& save, QString& error);
 
 // Moves `path` to the first free name of <base>.ERROR, <base>.2.ERROR, ...; returns that
 // name without its folder. Raises error 75 when the file cannot be moved.

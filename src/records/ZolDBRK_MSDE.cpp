@@ -2502,14 +2502,14 @@ std::unique_ptr<PagesAhead> ReadAllPagesAhead(int t, const QString& first, const
                                      S().dialect.renderStatement(sql).value(0), QByteArray(), keyColumn, pageRows);
 }
 
-void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows) {
-    if (rows.empty()) return;
-    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
-    const QString table = tableName(t);
-    const bool update = kind == RowsWrite::Update;
+namespace {
+// The catalog's entry of each of the columns a batch writes to `table` (kept alive by
+// `meta`); throws for a table or column the batch cannot name.
+std::vector<const zolColumnInfo*> batchColumns(const QString& table, const QStringList& columns, bool update,
+                                               Columns_t& meta) {
     if (!SqlDialect::isIdentifier(table) || columns.isEmpty() || (update && columns.size() < 2))
         throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + table);
-    const Columns_t meta = columnsOf(table);
+    meta = columnsOf(table);
     std::vector<const zolColumnInfo*> kinds;
     for (const QString& c : columns) {
         const zolColumnInfo* k = nullptr;
@@ -2519,6 +2519,52 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         if (!SqlDialect::isIdentifier(c) || !k) throw zolRuntimeError(-1, QStringLiteral("No column ") + c + QStringLiteral(" in ") + table);
         kinds.push_back(k);
     }
+    return kinds;
+}
+
+QString insertStatement(const QString& table, const QStringList& columns) {
+    QString marks = QStringLiteral("?,").repeated(columns.size());
+    marks.chop(1);
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+}
+}  // namespace
+
+void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values, size_t* written) {
+    if (count == 0) return;
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite)
+        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + tableName(t));
+    const QString table = tableName(t);
+    Columns_t meta;
+    const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, false, meta);
+    const QString sql = insertStatement(table, columns);
+    size_t row = 0;
+    zolSqlStatement* statement = nullptr;
+    const std::function<void(int, const zolInsertValue&)> each = [&](int col, const zolInsertValue& v) {
+        if (col >= 0 && size_t(col) < kinds.size()) bindForColumn(*statement, col, v, kinds[size_t(col)]);
+    };
+    const std::function<void(zolSqlStatement&)> bind = [&](zolSqlStatement& q) {
+        statement = &q;
+        values(row, each);
+    };
+    Failure f;
+    for (; row < count; ++row) {
+        Prepared* p = run(sql, {}, f, true, QString(), true, bind);
+        if (!p) raise(f);
+        p->query->finish();
+        if (written) ++*written;
+    }
+}
+
+void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows,
+               size_t* written) {
+    if (rows.empty()) return;
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    const QString table = tableName(t);
+    const bool update = kind == RowsWrite::Update;
+    Columns_t meta;
+    const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, update, meta);
     const qsizetype n = columns.size();
     const qsizetype sets = update ? n - 1 : n;
     const QString key = columns.last();
@@ -2556,6 +2602,7 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         Prepared* p = run(sql, {json}, f);
         if (!p) raise(f);
         p->query->finish();
+        if (written) *written += rows.size();
         return;
     }
     QString sql;
@@ -2565,10 +2612,7 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assign.join(QLatin1Char(',')) +
               QStringLiteral(" WHERE ") + key + QStringLiteral("=?");
     } else {
-        QString marks = QStringLiteral("?,").repeated(n);
-        marks.chop(1);
-        sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
-              QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+        sql = insertStatement(table, columns);
     }
     zolInsertValue scratch;
     const QVariant none;
@@ -2581,6 +2625,7 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         Prepared* p = run(sql, {}, f, true, QString(), true, bind);
         if (!p) raise(f);
         p->query->finish();
+        if (written) ++*written;
     }
 }
 

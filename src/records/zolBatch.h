@@ -10,6 +10,7 @@
 #include <vector>
 
 class zolSqlStatement;
+struct zolInsertValue;
 
 namespace ZolDBRK_MSDE {
 
@@ -37,9 +38,21 @@ QString WalkOrderTail(int t);
 // columns and one value list per row (in the columns' order). Update: the last column is
 // the key, unique in the table: the row whose key equals a list's last value takes the
 // list's other values. Throws zolRuntimeError on an SQL error or a value that cannot go
-// (the caller's savepoint takes the rows back).
+// (the caller's savepoint takes the rows back). `written`, when given, counts the rows
+// stored, also when it throws: where each row has its statement, the rows before the
+// refused one (the database takes a refused statement back alone); on PostgreSQL none or all.
 enum class RowsWrite { Insert, Update };
-void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows);
+void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows,
+               size_t* written = nullptr);
+
+// Inserts `count` rows of table t on SQLite as WriteRows inserts them, one prepared
+// statement run per row, but without a value list per row: `values(r, each)` gives row r's
+// values to `each` in the columns' order when the row is bound, as
+// zolDBRK_Frame::TableModule::InsertFields gives a record's. Throws as WriteRows does, and
+// throws on any other engine (whose batches go by WriteRows); `written` as WriteRows's.
+using InsertValues = std::function<void(size_t row, const std::function<void(int column, const zolInsertValue& v)>& each)>;
+void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values,
+                  size_t* written = nullptr);
 
 // The later pages of a selection walked along a unique key, read ahead of the caller on a
 // connection of their own, so that the server makes and sends the next pages while the

@@ -426,13 +426,13 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
 
 void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
     QString error;
-    const bool saved = P::SaveRow(
-        [&] {
-            if (!page.Save(*this)) return false;
-            if (pageWrittenHook()) pageWrittenHook()();
-            return true;
-        },
-        error);
+    const auto write = [&] {
+        if (!page.Save(*this)) return false;
+        if (pageWrittenHook()) pageWrittenHook()();
+        return true;
+    };
+    const bool alone = page.WritesAlone();
+    const bool saved = alone ? P::TrySave(write, error) : P::SaveRow(write, error);
     if (saved) {
         tally.stored += page.Size();
         page.Clear();
@@ -442,6 +442,10 @@ void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
     // A section kind's page holds records of its one section.
     const std::function<bool(StoreImport&)>& save = kind_.sections.empty() ? kind_.save : kind_.sections.front().save;
     for (int i = 0; i < page.Size(); ++i) {
+        if (alone && page.KeepWritten(i)) {
+            ++tally.stored;
+            continue;
+        }
         page.Restore(i, m);
         StoreRow([&] { return save ? save(*this) : Upsert(kind_.key); }, tally);
     }

@@ -74,6 +74,12 @@ class StoreImport;
 // back and saved again record by record, each record restored into the module and saved
 // by the kind's save under its own savepoint, so a refused record is rolled back alone,
 // counted and shown, and the rest of its page is stored.
+// A page may instead be written without a savepoint where the database takes a refused
+// statement back alone (SQLite) and each record it writes is one statement (or is saved
+// under a savepoint of its own): a refusal then leaves the records written before it, and
+// only the others are saved record by record. SQLite copies every page of the database
+// that a savepoint's writes change into its journal, once per savepoint; for a page of
+// items that is a leaf of nearly every index, so this is most of an import's cost.
 class PageSave {
 public:
     virtual ~PageSave() = default;
@@ -86,6 +92,14 @@ public:
     // record-by-record pass does); may raise zolRuntimeError.
     virtual bool Save(StoreImport& imp) = 0;
     virtual void Clear() = 0;
+    // True when Save writes without a savepoint of the page (see above).
+    virtual bool WritesAlone() const { return false; }
+    // After such a Save that failed: True when record i is stored, its activity line shown
+    // now (in its turn among the records saved again).
+    virtual bool KeepWritten(int i) {
+        (void)i;
+        return false;
+    }
 };
 
 // What one store import kind is.

@@ -16,6 +16,7 @@
 #include "tables/zolDBRK_Inventory_Vendors.h"
 
 #include <QMultiHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <map>
@@ -151,12 +152,18 @@ public:
     void Clear() override { items_.clear(); }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
+        module_ = &m;
+        // A batch that the database refused is in the page taken back; none of it goes on.
+        inserts_.clear();
+        insertOwners_.clear();
+        updates_.clear();
         readStoreRows(m, imp.kind().pageSize);
         touchedNums_.clear();
         touchedSLs_.clear();
         touchedItemIDs_.clear();
-        lines_.clear();
-        for (Item& it : items_) {
+        for (Item& it : items_) it.written = false;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            Item& it = items_[i];
             InventoryRecord file = it.file;
             const QString sl = looseKey(it.sl), id = looseKey(it.itemId);
             const auto own = byNum_.find(file.RecordNum);
@@ -173,25 +180,50 @@ public:
                 if (sameItem) mergeSameItem(file, own->second);
                 else resetStoreKept(file);
                 file.Poll = QStringLiteral("N");
-                lines_ << file.SL + QLatin1Char(' ') + file.Description;
-                if (sameItem) addUpdate(m, file, own->second, nulls_.at(file.RecordNum));
-                else addInsert(m, file);
+                it.line = file.SL + QLatin1Char(' ') + file.Description;
+                if (sameItem) {
+                    addUpdate(m, file, own->second, nulls_.at(file.RecordNum), i);
+                } else {
+                    inserts_.push_back(std::move(file));
+                    insertOwners_.push_back(i);
+                }
                 continue;
             }
             writeBatch();
-            MergeInventoryRecord(file);
-            lines_ << gInventoryRec.SL + QLatin1Char(' ') + gInventoryRec.Description;
-            if (!SaveInventoryItem()) return false;
+            const auto save = [&] {
+                MergeInventoryRecord(file);
+                it.line = gInventoryRec.SL + QLatin1Char(' ') + gInventoryRec.Description;
+                return SaveInventoryItem();
+            };
+            if (!WritesAlone()) {
+                if (!save()) return false;
+                continue;
+            }
+            // Its several statements go back together when one is refused.
+            QString error;
+            if (!pellImportPackage::SaveRow(save, error)) return false;
+            it.written = true;
         }
         writeBatch();
-        for (const QString& l : lines_) pellLog::ShowActivity(l, false);
+        for (const Item& it : items_) pellLog::ShowActivity(it.line, false);
         return true;
+    }
+    // SQLite takes a refused insert or update back alone; the items batched in a page touch
+    // no key that another item of the page touches before them, so the items a refusal
+    // leaves written end as they would have ended saved one by one.
+    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
+    bool KeepWritten(int i) override {
+        const Item& it = items_[size_t(i)];
+        if (it.written) pellLog::ShowActivity(it.line, false);
+        return it.written;
     }
 
 private:
     struct Item {
         InventoryRecord file;
         QString sl, itemId;  // the keys as a keyed read binds them
+        QString line{};      // its activity line, once merged
+        bool written = false;
     };
 
     // The store rows of the page's record numbers, stock numbers and item codes.
@@ -245,7 +277,7 @@ private:
     // the update of a single row writes (those whose value differs from the row's, those
     // the row holds as NULL, blank texts and dates, which it always writes), or none.
     void addUpdate(zolDBRK_Frame::TableModule& m, const InventoryRecord& merged, const InventoryRecord& store,
-                   quint64 nulls) {
+                   quint64 nulls, size_t owner) {
         gInventoryRec = store;
         QVariantList before;
         before.reserve(m.fieldCount());
@@ -274,17 +306,54 @@ private:
         Batch& b = updates_[set];
         b.columns = columns;
         b.rows.push_back(std::move(values));
+        b.owners.push_back(owner);
     }
-    void addInsert(const zolDBRK_Frame::TableModule& m, const InventoryRecord& item) {
-        gInventoryRec = item;
-        QVariantList values;
-        m.InsertRow(insertColumns_, values);
-        inserts_.push_back(std::move(values));
+    // The first `count` of the items behind a batch's rows are stored.
+    void markWritten(const std::vector<size_t>& owners, size_t count) {
+        for (size_t k = 0; k < count; ++k) items_[owners[k]].written = true;
+    }
+    // The merged new items inserted: on SQLite each bound straight from its record; on a
+    // server as one batch of value lists.
+    void writeInserts() {
+        if (inserts_.empty()) return;
+        const zolDBRK_Frame::TableModule& m = *module_;
+        const InventoryRecord kept = gInventoryRec;
+        size_t done = 0;
+        const auto written = qScopeGuard([&] {
+            markWritten(insertOwners_, done);
+            gInventoryRec = kept;
+        });
+        if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
+            M::WriteInserts(
+                kInvt, m.InsertColumns(), inserts_.size(),
+                [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                    // Taken, not copied: the batch is dropped once written.
+                    std::swap(gInventoryRec, inserts_[r]);
+                    m.InsertFields(each);
+                },
+                &done);
+        } else {
+            QStringList columns;
+            std::vector<QVariantList> rows;
+            rows.reserve(inserts_.size());
+            for (const InventoryRecord& item : inserts_) {
+                gInventoryRec = item;
+                QVariantList values;
+                m.InsertRow(columns, values);
+                rows.push_back(std::move(values));
+            }
+            M::WriteRows(kInvt, M::RowsWrite::Insert, columns, rows, &done);
+        }
+        inserts_.clear();
+        insertOwners_.clear();
     }
     void writeBatch() {
-        M::WriteRows(kInvt, M::RowsWrite::Insert, insertColumns_, inserts_);
-        inserts_.clear();
-        for (const auto& [set, b] : updates_) M::WriteRows(kInvt, M::RowsWrite::Update, b.columns, b.rows);
+        writeInserts();
+        for (const auto& [set, b] : updates_) {
+            size_t done = 0;
+            const auto written = qScopeGuard([&] { markWritten(b.owners, done); });
+            M::WriteRows(kInvt, M::RowsWrite::Update, b.columns, b.rows, &done);
+        }
         updates_.clear();
     }
 
@@ -296,14 +365,15 @@ private:
     QMultiHash<QString, const InventoryRecord*> bySL_, byItemID_;
     QSet<qint32> touchedNums_;
     QSet<QString> touchedSLs_, touchedItemIDs_;
-    QStringList lines_;
     std::unordered_map<qint32, quint64> nulls_;  // per record number: the row's NULL columns
-    QStringList insertColumns_;
-    std::vector<QVariantList> inserts_;
+    const zolDBRK_Frame::TableModule* module_ = nullptr;
+    std::vector<InventoryRecord> inserts_;  // the merged new items, in their order
+    std::vector<size_t> insertOwners_;      // their items in the page
     // The updates by the columns they write.
     struct Batch {
         QStringList columns;
         std::vector<QVariantList> rows;
+        std::vector<size_t> owners;  // the items in the page
     };
     std::map<QString, Batch> updates_;
 };

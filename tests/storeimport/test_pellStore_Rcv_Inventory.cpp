@@ -658,6 +658,31 @@ TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
     }
 }
 
+// A page whose batched insert the database refused leaves nothing of that batch behind:
+// the pages after it are written as pages again (each passes the page-written point) and
+// every record but the refused one is stored.
+TEST_P(Inventory, ThePagesAfterARefusedBatchAreWrittenAsPages) {
+    ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+    std::vector<Item> hub;
+    for (int n = 1; n <= 2500; ++n) {
+        Item h = hubItem();
+        h.recordNum = n, h.sl = "P" + QByteArray::number(n), h.itemId = "ID" + QByteArray::number(n);
+        h.desc = "Hub " + QByteArray::number(n);
+        hub.push_back(h);
+    }
+    refuseItem(QStringLiteral("P234"));
+    package(hub);
+    int pages = 0;
+    pellStore_Rcv_Frame::setPageWrittenHook([&] { ++pages; });
+    EXPECT_FALSE(importItems());
+    pellStore_Rcv_Frame::setPageWrittenHook({});
+    EXPECT_EQ(pages, 2) << "the second and third pages, the first redone record by record";
+    const auto got = items();
+    EXPECT_EQ(got.size(), 2499u);
+    EXPECT_FALSE(got.count(234));
+    for (int n : {1, 233, 235, 1000, 1001, 2500}) EXPECT_TRUE(got.count(n)) << n;
+}
+
 // Items whose keys meet (rows to re-key or delete, an item twice in a page, a clash the
 // database refuses) end exactly as they end saved one by one, across pages of any size.
 TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
@@ -705,6 +730,55 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
         SCOPED_TRACE(pageSize);
         run(true, pageSize);
         EXPECT_EQ(items(), oneByOne);
+    }
+}
+
+// An item the database refuses inside a page's batches (a new item, with later items of
+// the page under its record number and its item code, and updates batched after it) ends
+// the package exactly as saving one by one ends it: the same rows, and the same lines shown
+// in the same order.
+TEST_P(Inventory, ARefusalInsideABatchEndsAsRecordByRecordDoes) {
+    std::vector<Item> store;
+    for (int n = 1; n <= 20; ++n) {
+        Item s = storeItem();
+        s.recordNum = n, s.sl = "S" + QByteArray::number(n), s.itemId = "I" + QByteArray::number(n);
+        s.desc = "Store " + QByteArray::number(n);
+        store.push_back(s);
+    }
+    std::vector<Item> hub;
+    auto add = [&](qint32 num, const QByteArray& sl, const QByteArray& id) {
+        Item h = hubItem();
+        h.recordNum = num, h.sl = sl, h.itemId = id;
+        h.desc = "Hub " + QByteArray::number(num) + ' ' + sl;
+        hub.push_back(h);
+    };
+    for (int n = 1; n <= 10; ++n) add(n, "S" + QByteArray::number(n), "I" + QByteArray::number(n));
+    for (int n = 200; n <= 215; ++n) add(n, "N" + QByteArray::number(n), "NI" + QByteArray::number(n));
+    for (int n = 11; n <= 20; ++n) add(n, "S" + QByteArray::number(n), "I" + QByteArray::number(n));
+    add(240, "N240", "NI210");   // the refused item's code: free, as the refused item never came
+    add(210, "N210B", "NI241");  // the refused item's record number, under another stock number
+    add(3, "S3", "I3-AGAIN");    // an item updated before, again
+    refuseItem(QStringLiteral("N210"));
+
+    auto run = [&](bool pages, int pageSize) {
+        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        seed(store);
+        package(hub);
+        display.allActivity.clear();
+        importWithOneRefused(pellStore_Rcv_Inventory::kind(), pages, pageSize);
+        QFile::remove(in(QStringLiteral("HBIV0012.ERROR")));
+    };
+    run(false, 1);
+    const auto oneByOne = items();
+    const QStringList shown = display.allActivity;
+    ASSERT_EQ(oneByOne.size(), 20u + 16u - 1u + 2u);
+    ASSERT_TRUE(oneByOne.count(240) && oneByOne.count(210));
+    EXPECT_EQ(oneByOne.at(210).sl, QStringLiteral("N210B"));
+    for (int pageSize : {1000, 13, 7, 1}) {
+        SCOPED_TRACE(pageSize);
+        run(true, pageSize);
+        EXPECT_EQ(items(), oneByOne);
+        EXPECT_EQ(display.allActivity, shown);
     }
 }
 
