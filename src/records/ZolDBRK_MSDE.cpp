@@ -109,6 +109,36 @@ struct Tie {
 };
 using Tie_t = std::shared_ptr<const Tie>;
 
+// The shape of a walk's statement on a key: the first `m` key columns compared as one
+// row value with `op` against the bound position (m = 0: no comparison, from the
+// walk's start); `withTie`: the position is a row's own (all key columns, then the
+// tie-break). `filter`: a further condition with its own placeholders; `limit` rows.
+// `pinned`: the first key columns that every row the filter lets through holds at the
+// position's own values; they are bound as equalities and the row value compares the
+// columns after them (less than m), so the index serves the walk within those values.
+struct WalkShape {
+    int m = 0;
+    bool withTie = false;
+    QString op = QStringLiteral(">");
+    QString filter;
+    int limit = 1;
+    int pinned = 0;
+    QString select;  // the columns read (empty: every column)
+    // The same statement text on the same key (the select list follows from the columns asked for).
+    bool sameText(const WalkShape& o) const {
+        return m == o.m && withTie == o.withTie && pinned == o.pinned && limit == o.limit && op == o.op && filter == o.filter;
+    }
+};
+
+// A statement text its caller keeps with the prepared statement that runs it, valid
+// while the prepared statements are not dropped (`generation`: when it was prepared, 0:
+// the text is to be built again).
+struct KeptStatement {
+    QString sql;
+    Prepared* prepared = nullptr;
+    quint64 generation = 0;
+};
+
 struct State {
     SqlDialect dialect;
     std::vector<TableDef> defs;
@@ -128,12 +158,23 @@ struct State {
         int kind = 0;
         int count = 0;
         std::array<qint16, 10> ordinals{};
-        quint64 generation = 0;
         QString table;
-        QString sql;
-        Prepared* prepared = nullptr;
+        KeptStatement statement;
     };
     std::vector<std::vector<SlotStatement>> slotStatements;
+    // The page reads' statements by their shape, found without building their text: the
+    // table, the key's columns, the direction, the walk's shape and the columns asked for.
+    struct PageStatement {
+        QString table;
+        int count = 0;
+        std::array<qint16, 10> ordinals{};
+        bool backward = false;
+        WalkShape shape;
+        QList<int> columns;  // as the caller asked for them
+        QList<int> read;     // the columns the statement reads, in its order (empty: every column)
+        KeptStatement statement;
+    };
+    std::vector<PageStatement> pageStatements;
     std::vector<QString> validNames;  // per slot: the table name last found to be an identifier
     int keyDefinedFor = -1;
     int keyTable = -1;
@@ -1002,38 +1043,12 @@ bool canReadAhead() {
     return S().dialect.engine() == SqlDialect::Engine::SQLite && (S().readTxn || S().txDepth > 0);
 }
 
-Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& build, const QVariantList& params,
-                  Failure& f, QString* sqlOut = nullptr) {
-    auto& all = S().slotStatements;
-    if (all.size() < S().defs.size()) all.resize(S().defs.size());
-    auto& list = all[t];
-    const QString table = tableName(t);
-    State::SlotStatement* hit = nullptr;
-    for (auto& e : list) {
-        if (e.kind != kind || e.count != count || e.table != table) continue;
-        bool same = true;
-        for (int i = 1; i <= count && same; ++i) same = e.ordinals[i] == giKeyField[i];
-        if (same) {
-            hit = &e;
-            break;
-        }
-    }
-    if (!hit) {
-        State::SlotStatement e;
-        e.kind = kind;
-        e.count = count;
-        for (int i = 1; i <= count && i < 10; ++i) e.ordinals[i] = giKeyField[i];
-        e.table = table;
-        if (list.size() > 40) list.clear();
-        list.push_back(e);
-        hit = &list.back();
-    }
-    // After a schema change the column names may differ: the text is built again.
-    if (hit->generation != S().generation) hit->sql = build();
-    if (sqlOut) *sqlOut = hit->sql;
-    if (hit->generation == S().generation && hit->prepared) {
+// Runs a read through a statement its caller keeps: prepared on its first run, and again
+// when the prepared statements were dropped since (a schema change, a full cache).
+Prepared* runKept(KeptStatement& k, const QVariantList& params, Failure& f, const QString& table) {
+    if (k.generation == S().generation && k.prepared) {
         beginRead();
-        Prepared* p = hit->prepared;
+        Prepared* p = k.prepared;
         for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, toDb(params[i], nullptr));
         if (!p->query->exec()) {
             f = failureOf(p->query->lastError());
@@ -1042,10 +1057,51 @@ Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& bu
         }
         return p;
     }
-    Prepared* p = run(hit->sql, params, f, true, table);
-    hit->prepared = p;
-    hit->generation = p ? S().generation : 0;
+    Prepared* p = run(k.sql, params, f, true, table);
+    k.prepared = p;
+    k.generation = p ? S().generation : 0;
     return p;
+}
+
+// The key's first `count` column ordinals (giKeyField) are `ordinals`' own.
+bool sameKeyOrdinals(const std::array<qint16, 10>& ordinals, int count) {
+    for (int i = 1; i <= count && i < 10; ++i)
+        if (ordinals[i] != giKeyField[i]) return false;
+    return true;
+}
+std::array<qint16, 10> keyOrdinals(int count) {
+    std::array<qint16, 10> out{};
+    for (int i = 1; i <= count && i < 10; ++i) out[i] = giKeyField[i];
+    return out;
+}
+
+Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& build, const QVariantList& params,
+                  Failure& f, QString* sqlOut = nullptr) {
+    auto& all = S().slotStatements;
+    if (all.size() < S().defs.size()) all.resize(S().defs.size());
+    auto& list = all[t];
+    const QString table = tableName(t);
+    State::SlotStatement* hit = nullptr;
+    for (auto& e : list) {
+        if (e.kind == kind && e.count == count && e.table == table && sameKeyOrdinals(e.ordinals, count)) {
+            hit = &e;
+            break;
+        }
+    }
+    if (!hit) {
+        State::SlotStatement e;
+        e.kind = kind;
+        e.count = count;
+        e.ordinals = keyOrdinals(count);
+        e.table = table;
+        if (list.size() > 40) list.clear();
+        list.push_back(e);
+        hit = &list.back();
+    }
+    // After a schema change the column names may differ: the text is built again.
+    if (hit->statement.generation != S().generation) hit->statement.sql = build();
+    if (sqlOut) *sqlOut = hit->statement.sql;
+    return runKept(hit->statement, params, f, table);
 }
 
 }  // namespace
@@ -1790,22 +1846,6 @@ bool settleAhead(int t, Prepared* p, int kind, int n, const Tie& tie) {
     return true;
 }
 
-// The shape of a walk's statement on a key: the first `m` key columns compared as one
-// row value with `op` against the bound position (m = 0: no comparison, from the
-// walk's start); `withTie`: the position is a row's own (all key columns, then the
-// tie-break). `filter`: a further condition with its own placeholders; `limit` rows.
-// `pinned`: the first key columns that every row the filter lets through holds at the
-// position's own values; they are bound as equalities and the row value compares the
-// columns after them (less than m), so the index serves the walk within those values.
-struct WalkShape {
-    int m = 0;
-    bool withTie = false;
-    QString op = QStringLiteral(">");
-    QString filter;
-    int limit = 1;
-    int pinned = 0;
-    QString select;  // the columns read (empty: every column)
-};
 
 // Engines without row-value comparisons (SQL Server) compare column by column: every
 // value of the position but the last is bound twice.
@@ -2006,30 +2046,17 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     if (limit < 1 || !callSetKey(t, key) || !checkTable(t)) return false;
     const int n = S().defs[t].KeySegments;
     if (!keyValid(t, n)) return false;
-    const Tie_t tie = tieOf(tableName(t));
-    std::array<qint16, 10> ordinals = giKeyField;
+    const QString table = tableName(t);
+    const Tie_t tie = tieOf(table);
+    const std::array<qint16, 10> ordinals = giKeyField;
     WalkShape shape;
     shape.filter = filter;
     shape.limit = limit;
-    // The columns read, in ordinal order (the key's among them), and the width of a row.
-    QList<int> read;
-    const Columns_t tableCols = columnsOf(tableName(t));
-    const int width = static_cast<int>(tableCols->size());
-    if (!columns.isEmpty()) {
-        read = columns;
-        for (int i = 1; i <= n; ++i) read << ordinals[i];
-        std::sort(read.begin(), read.end());
-        read.erase(std::unique(read.begin(), read.end()), read.end());
-        if (read.front() < 0 || read.back() >= width) return false;
-        QStringList names;
-        for (const int c : read) names << (*tableCols)[c].name;
-        if (tie->byWalkId) names << SqlDialect::walkIdColumn();
-        shape.select = names.join(QStringLiteral(", "));
-    }
     QVariantList values;
     if (from.isPosition) {
         // A row's own position: its key values, then its tie-break, passed strictly.
         if (from.values.size() != n + tie->columns.size()) return false;
+        values.reserve(from.values.size());
         for (int i = 0; i < n; ++i) values << keyParamOf(t, ordinals[i + 1], from.values[i]);
         for (qsizetype i = n; i < from.values.size(); ++i) values << from.values[i];
         shape.m = n;
@@ -2051,16 +2078,56 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
             same = values[i] == keyParamOf(t, ordinals[i + 1], pinned[i]);
         if (same) shape.pinned = static_cast<int>(pinned.size());
     }
+    // The statement of this shape: its text is built (and prepared) once, then reused.
+    const Columns_t tableCols = columnsOf(table);
+    const int width = static_cast<int>(tableCols->size());
+    auto& kept = S().pageStatements;
+    State::PageStatement* ps = nullptr;
+    for (auto& e : kept) {
+        if (e.backward == backward && e.count == n && e.table == table && e.shape.sameText(shape) && e.columns == columns &&
+            sameKeyOrdinals(e.ordinals, n)) {
+            ps = &e;
+            break;
+        }
+    }
+    if (!ps || ps->statement.generation != S().generation) {
+        // The columns read, in ordinal order (the key's among them).
+        QList<int> read;
+        if (!columns.isEmpty()) {
+            read = columns;
+            for (int i = 1; i <= n; ++i) read << ordinals[i];
+            std::sort(read.begin(), read.end());
+            read.erase(std::unique(read.begin(), read.end()), read.end());
+            if (read.front() < 0 || read.back() >= width) return false;
+            QStringList names;
+            for (const int c : read) names << (*tableCols)[c].name;
+            if (tie->byWalkId) names << SqlDialect::walkIdColumn();
+            shape.select = names.join(QStringLiteral(", "));
+        }
+        if (!ps) {
+            if (kept.size() > 64) kept.clear();
+            ps = &kept.emplace_back();
+            ps->table = table;
+            ps->count = n;
+            ps->ordinals = keyOrdinals(n);
+            ps->backward = backward;
+            ps->columns = columns;
+        }
+        ps->shape = shape;
+        ps->read = std::move(read);
+        ps->statement.sql = walkStatement(t, n, *tie, !backward, shape);
+        ps->statement.prepared = nullptr;
+    }
+    const QList<int>& read = ps->read;
     values = walkValues(t, n, *tie, shape, values, filterParams);
-    const QString sql = walkStatement(t, n, *tie, !backward, shape);
     Failure f;
-    Prepared* p = run(sql, values, f, true, tableName(t));
+    Prepared* p = runKept(ps->statement, values, f, table);
     if (!p) {
-        LogSqlError(f.number, f.description, f.source, sql);
+        LogSqlError(f.number, f.description, f.source, ps->statement.sql);
         noCurrentRow(t);
         return false;
     }
-    const int got = fill(t, *p, tableName(t), true);
+    const int got = fill(t, *p, table, true);
     zolRowSet& r = S().rs[t];
     rows.reserve(static_cast<size_t>(got));
     for (zolRowSet::Row& row : RSA::rows(r)) {
