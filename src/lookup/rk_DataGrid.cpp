@@ -581,10 +581,11 @@ QChar firstUpper(const QString& s) { return s.isEmpty() ? QChar() : s.at(0).toUp
 struct Run {
     std::vector<LookupRecord> recs;
     bool ends = false;
+    bool read = false;  // the statement ran (an SQL error reads nothing, and proves nothing)
 };
 Run readRun(const Walk& w, const M::zolPageFrom& from, int limit) {
     Run r;
-    readWalk(w, false, from, limit, r.recs);
+    r.read = readWalk(w, false, from, limit, r.recs);
     r.ends = static_cast<int>(r.recs.size()) < limit;  // such walks drop no row they read
     return r;
 }
@@ -626,7 +627,14 @@ std::vector<LookupRecord> land(const Walk& w, const Placement& p, int n) {
         return firstLetterStep(w, std::move(ge), p.ordinal, p.value, n).recs;
     // Past the last key (or no equal one): the nearest record before the text.
     if (auto le = readOne(w, true, atOrBefore)) {
-        Run run = readRun(w, after(*le), n - 1);
+        Run run;
+        if (ge.read && ge.recs.empty()) {
+            // Nothing is at or after the text: a record after the nearest one before it
+            // would be, so none follows it (move to last reads two statements, not three).
+            run.ends = true;
+        } else {
+            run = readRun(w, after(*le), n - 1);
+        }
         run.recs.insert(run.recs.begin(), std::move(*le));
         return firstLetterStep(w, std::move(run), p.ordinal, p.value, n).recs;
     }
