@@ -787,8 +787,25 @@ void learnLayout(Prepared& p, const QString& table) {
     p.layoutKnown = true;
 }
 
-// Fills the row set of t from an executed statement: one row, or all rows.
-int fill(int t, Prepared& p, const QString& table, bool all) {
+// A column of the statement's current row as the engine reads it for its column.
+QVariant cellValue(zolSqlStatement& q, int i, const zolColumnInfo& c) {
+    if (int bytes = 0; c.kind == zolColumnInfo::Kind::Char && c.width > 0 && q.storage(i) == zolSqlStatement::Storage::Text) {
+        // An ASCII CHAR text straight from the statement's bytes into its padded width:
+        // one text built, not a copy grown to the width (fromDb's result).
+        const char* u = q.utf8Text(i, bytes);
+        if (u && std::none_of(u, u + bytes, [](char ch) { return (ch & 0x80) != 0; })) {
+            QString text;
+            text.reserve(std::max(c.width, bytes));
+            text.append(QLatin1StringView(u, bytes));
+            if (text.size() < c.width) text.resize(c.width, QLatin1Char(' '));
+            return text;
+        }
+    }
+    return fromDb(q.value(i), c);
+}
+
+// Opens the row set of t on an executed statement's columns, its rows emptied.
+std::vector<zolRowSet::Row>& openRowSet(int t, Prepared& p, const QString& table) {
     learnLayout(p, table);
     zolRowSet& fresh = S().rs[t];
     RSA::open(fresh) = true;
@@ -796,40 +813,27 @@ int fill(int t, Prepared& p, const QString& table, bool all) {
     RSA::columns(fresh) = p.columns;
     auto& rows = RSA::rows(fresh);
     rows.clear();
+    return rows;
+}
+
+// Fills the row set of t from an executed statement: one row, or all rows.
+int fill(int t, Prepared& p, const QString& table, bool all) {
+    auto& rows = openRowSet(t, p, table);
     const auto& cols = *p.columns;
-    using Storage = zolSqlStatement::Storage;
     while (p.query->next()) {
         zolRowSet::Row r;
         r.values.resize(static_cast<qsizetype>(cols.size()));
         for (int i = 0; i < static_cast<int>(p.map.size()); ++i) {
             const int m = p.map[i];
-            if (m == -1) {
-                r.rowId = p.query->value(i);
-            } else if (m == -2) {
-                r.walkId = p.query->value(i);
-            } else if (int bytes = 0; cols[m].kind == zolColumnInfo::Kind::Char && cols[m].width > 0 &&
-                                          p.query->storage(i) == Storage::Text) {
-                // An ASCII CHAR text straight from the statement's bytes into its padded
-                // width: one text built, not a copy grown to the width (fromDb's result).
-                const char* u = p.query->utf8Text(i, bytes);
-                if (!u || std::any_of(u, u + bytes, [](char c) { return (c & 0x80) != 0; })) {
-                    r.values[m] = fromDb(p.query->value(i), cols[m]);
-                    continue;
-                }
-                QString text;
-                text.reserve(std::max(cols[m].width, bytes));
-                text.append(QLatin1StringView(u, bytes));
-                if (text.size() < cols[m].width) text.resize(cols[m].width, QLatin1Char(' '));
-                r.values[m] = std::move(text);
-            } else {
-                r.values[m] = fromDb(p.query->value(i), cols[m]);
-            }
+            if (m == -1) r.rowId = p.query->value(i);
+            else if (m == -2) r.walkId = p.query->value(i);
+            else r.values[m] = cellValue(*p.query, i, cols[m]);
         }
         rows.push_back(std::move(r));
         if (!all) break;
     }
     p.query->finish();
-    RSA::pos(fresh) = rows.empty() ? -1 : 0;
+    RSA::pos(S().rs[t]) = rows.empty() ? -1 : 0;
     return static_cast<int>(rows.size());
 }
 
@@ -987,16 +991,17 @@ Tie_t tieOf(const QString& table) {
 }
 
 // The tie-break values of a row as the table holds them; empty when they cannot be had.
-QVariantList tieValues(const Tie& tie, const zolRowSet::Row& row) {
+QVariantList tieValues(const Tie& tie, const QVariant& rowId, const QVariant& walkId) {
     if (tie.byRowId) {
-        if (!row.rowId.isValid()) return {};
-        if (S().dialect.engine() == SqlDialect::Engine::SQLite && row.rowId.metaType().id() == QMetaType::QString)
-            return {row.rowId.toString().toLongLong()};
-        return {row.rowId};
+        if (!rowId.isValid()) return {};
+        if (S().dialect.engine() == SqlDialect::Engine::SQLite && rowId.metaType().id() == QMetaType::QString)
+            return {rowId.toString().toLongLong()};
+        return {rowId};
     }
-    if (tie.byWalkId && row.walkId.isValid() && !row.walkId.isNull()) return {row.walkId};
+    if (tie.byWalkId && walkId.isValid() && !walkId.isNull()) return {walkId};
     return {};
 }
+QVariantList tieValues(const Tie& tie, const zolRowSet::Row& row) { return tieValues(tie, row.rowId, row.walkId); }
 
 // ",col[ DESC]" of the tie-break, to follow a key's ORDER BY.
 QString tieOrder(const Tie& tie, bool desc) {
@@ -2127,25 +2132,44 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         noCurrentRow(t);
         return false;
     }
-    const int got = fill(t, *p, table, true);
-    zolRowSet& r = S().rs[t];
-    rows.reserve(static_cast<size_t>(got));
-    for (zolRowSet::Row& row : RSA::rows(r)) {
-        zolPageRow out;
-        if (read.isEmpty()) {
-            out.values = row.values;
-        } else {
-            // The statement's columns are the columns read, in their order.
-            out.values.resize(width);
-            for (qsizetype i = 0; i < read.size() && i < row.values.size(); ++i) out.values[read[i]] = std::move(row.values[i]);
-        }
+    const auto position = [&](zolPageRow& out, const QVariant& rowId, const QVariant& walkId) {
         out.position.reserve(n + tie->columns.size());
         for (int i = 1; i <= n; ++i) out.position << out.values.value(ordinals[i]);
-        out.position << tieValues(*tie, row);
-        rows.push_back(std::move(out));
+        out.position << tieValues(*tie, rowId, walkId);
+    };
+    if (read.isEmpty()) {
+        // Whole rows: the table's current row is the last row read.
+        const int got = fill(t, *p, table, true);
+        zolRowSet& r = S().rs[t];
+        rows.reserve(static_cast<size_t>(got));
+        for (const zolRowSet::Row& row : RSA::rows(r)) {
+            zolPageRow& out = rows.emplace_back();
+            out.values = row.values;
+            position(out, row.rowId, row.walkId);
+        }
+        RSA::pos(r) = got - 1;
+        return true;
     }
-    if (read.isEmpty()) RSA::pos(r) = got - 1;
-    else noCurrentRow(t);  // its rows hold some columns only
+    // Some columns: each row goes straight into its page row (the statement's columns are
+    // the columns read, in their order); the table is left without a current row, as its
+    // rows would hold some columns only.
+    openRowSet(t, *p, table);
+    RSA::pos(S().rs[t]) = -1;
+    const auto& cols = *p->columns;
+    rows.reserve(static_cast<size_t>(std::min(limit, 64)));
+    while (p->query->next()) {
+        zolPageRow& out = rows.emplace_back();
+        out.values.resize(width);
+        QVariant rowId, walkId;
+        for (int i = 0; i < static_cast<int>(p->map.size()); ++i) {
+            const int m = p->map[i];
+            if (m == -1) rowId = p->query->value(i);
+            else if (m == -2) walkId = p->query->value(i);
+            else if (m < read.size()) out.values[read[m]] = cellValue(*p->query, i, cols[m]);
+        }
+        position(out, rowId, walkId);
+    }
+    p->query->finish();
     return true;
 }
 
