@@ -434,10 +434,15 @@ std::vector<qint16> quantityStoresRead() {
 }
 
 void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& out) {
+    std::vector<qint32> seen;
     QVariantList ids;
     for (const LookupRecord& rec : recs) {
         const QVariant id = rec.values.value(G::kItemRecordNum);
-        if (!id.isNull() && !ids.contains(id.toInt())) ids << id.toInt();
+        if (id.isNull()) continue;
+        const qint32 n = id.toInt();
+        if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+        seen.push_back(n);
+        ids << n;
     }
     if (ids.size() < 2) return;
     const QString marks = QString(QStringLiteral("?, ")).repeated(static_cast<int>(ids.size()) - 1) + QLatin1Char('?');
@@ -451,7 +456,7 @@ void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& ou
         } catch (const std::exception&) {
             continue;
         }
-        for (const QVariant& id : ids) out.qty[{store, id.toInt()}] = QVariant();
+        for (const qint32 id : seen) out.qty[{store, id}] = QVariant();
         // The quantity as the record takes it (a Currency), the record left as it was.
         auto& rec = zolDBRK_InvtQuantity::gInvtQuantityRec;
         const InvtQuantityRecord kept = rec;

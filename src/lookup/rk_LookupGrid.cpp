@@ -44,8 +44,10 @@ void rk_LookupGrid::setTextMatrix(int row, int col, const QString& text) {
     if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, col, col);
     } else {
+        // One roles list for every cell: a page sets a few hundred cells.
+        static const QList<int> displayRole{Qt::DisplayRole};
         const QModelIndex i = index(row - 1, col);
-        emit dataChanged(i, i, {Qt::DisplayRole});
+        emit dataChanged(i, i, displayRole);
     }
 }
 
