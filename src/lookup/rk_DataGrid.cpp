@@ -408,11 +408,20 @@ void readPageUpcCodes(const std::vector<LookupRecord>& recs, PageCellReads& out)
 // The store a quantity column shows: the open transfer's other store in the other-store
 // column, its own (this store, when the transfer's destination is here) in the other.
 qint16 quantityStoreOf(int c) {
-    const qint16 thisStore = zolDBRK_Common::gCommonRec.StoreNumber;
-    const bool destIsHere = static_cast<qint16>(rk_Conv::Val(fwrGlobal::gsDestinationStore)) == thisStore;
+    // The stores' numbers as last read from their texts (two cells a row ask).
+    static struct {
+        QString source, destination;
+        qint16 sourceNo = 0, destinationNo = 0;
+    } known;
+    if (known.source != fwrGlobal::gsSourceStore || known.destination != fwrGlobal::gsDestinationStore || known.source.isNull()) {
+        known.source = fwrGlobal::gsSourceStore;
+        known.destination = fwrGlobal::gsDestinationStore;
+        known.sourceNo = static_cast<qint16>(rk_Conv::Val(known.source));
+        known.destinationNo = static_cast<qint16>(rk_Conv::Val(known.destination));
+    }
+    const bool destIsHere = known.destinationNo == zolDBRK_Common::gCommonRec.StoreNumber;
     const bool other = c == G::giLookupOtherStoreQtyCol;
-    const QString& store = (other == destIsHere) ? fwrGlobal::gsSourceStore : fwrGlobal::gsDestinationStore;
-    return static_cast<qint16>(rk_Conv::Val(store));
+    return (other == destIsHere) ? known.sourceNo : known.destinationNo;
 }
 bool quantityColumn(const LookupColumn& col) {
     switch (col.Kind) {

@@ -793,12 +793,15 @@ QVariant cellValue(zolSqlStatement& q, int i, const zolColumnInfo& c) {
         // An ASCII CHAR text straight from the statement's bytes into its padded width:
         // one text built, not a copy grown to the width (fromDb's result).
         const char* u = q.utf8Text(i, bytes);
-        if (u && std::none_of(u, u + bytes, [](char ch) { return (ch & 0x80) != 0; })) {
-            QString text;
-            text.reserve(std::max(c.width, bytes));
-            text.append(QLatin1StringView(u, bytes));
-            if (text.size() < c.width) text.resize(c.width, QLatin1Char(' '));
-            return text;
+        if (u) {
+            QString text(std::max(c.width, bytes), Qt::Uninitialized);
+            char16_t* d = reinterpret_cast<char16_t*>(text.data());
+            int k = 0;
+            for (; k < bytes && (u[k] & 0x80) == 0; ++k) d[k] = static_cast<char16_t>(u[k]);
+            if (k == bytes) {
+                std::fill(d + bytes, d + text.size(), u' ');
+                return text;
+            }
         }
     }
     return fromDb(q.value(i), c);
