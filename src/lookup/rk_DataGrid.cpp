@@ -315,6 +315,11 @@ int lastFilledRow() {
         if (recordAt(r)) return r;
     return 0;
 }
+// The page row's cells when the page holds the row with every column; else nullptr.
+QVector<QString>* pageRow(int row) {
+    if (row < 0 || row >= gLookupPage.size() || gLookupPage[row].size() < G::giLookupColCount) return nullptr;
+    return &gLookupPage[row];
+}
 void setCell(int row, int col, const QString& text, rk_LookupGrid& grid) {
     if (row >= 0 && row < gLookupPage.size() && col >= 0 && col < gLookupPage[row].size()) gLookupPage[row][col] = text;
     grid.setTextMatrix(row, col, text);
@@ -1217,9 +1222,16 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     // is looked at only between rows, so a yield per cell bought nothing.
     bool yieldAfterRow = false;
     std::optional<ItemIdentity> identity;  // the row's S/L and record number, taken once a row
+    // The cells go into the page row as they are made, and to the grid together after the
+    // row (one change for the row, not one per cell).
+    QVector<QString>* cells = pageRow(row);
+    const auto put = [&](int c, const QString& text) {
+        if (cells) (*cells)[c] = text;
+        else setCell(row, c, text, grid);
+    };
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
         const LookupColumn& col = G::gLookupColumns[c];
-        QString cell = gLookupPage.value(row).value(c);
+        QString cell = cells ? (*cells)[c] : QString();
         switch (col.Kind) {
         case lkAmount: cell = amountText(field(col)); break;
         case lkDate: cell = rk_DateTime::gfs_DateYMDToText(field(col), zolDBRK_Common::gCommonRec.USEurope); break;
@@ -1254,7 +1266,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
                     qty = read ? *read : fwrGlobal::QtyOnHandOfItem(item.recordNum, at);
                 }
                 cell = fwrGlobal::QtyOnHandText(qty).trimmed();
-                setCell(row, c, cell, grid);
+                put(c, cell);
                 yieldAfterRow = true;
                 continue;
             }
@@ -1264,8 +1276,9 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
             cell = t.trimmed();
             break;
         }
-        setCell(row, c, cell, grid);
+        put(c, cell);
     }
+    if (cells) grid.setRowTexts(row, G::giLookupFirstCol, *cells);
     if (yieldAfterRow) breathe();
     if (G::giLookupFirstCol == 1 && gLookupSelections.size() > 1) {
         QString qty = QStringLiteral(" ");
@@ -1282,6 +1295,11 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
 
 void gp_ClearRow(int row, rk_LookupGrid& grid) {
     if (row >= 0 && row < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[row].reset();
+    if (QVector<QString>* cells = pageRow(row)) {
+        for (int c = 0; c < G::giLookupColCount; ++c) (*cells)[c].clear();
+        grid.setRowTexts(row, 0, *cells);
+        return;
+    }
     for (int c = 0; c < G::giLookupColCount; ++c) setCell(row, c, QString(), grid);
 }
 

@@ -41,13 +41,29 @@ QString rk_LookupGrid::TextMatrix(int row, int col) const { return valid(row, co
 void rk_LookupGrid::setTextMatrix(int row, int col, const QString& text) {
     if (!valid(row, col) || text_[at(row, col)] == text) return;
     text_[at(row, col)] = text;
+    changed(row, col, col);
+}
+
+void rk_LookupGrid::setRowTexts(int row, int first, const QVector<QString>& texts) {
+    if (row < 0 || row >= rows_) return;
+    int from = -1, to = -1;
+    for (int c = qMax(0, first); c < cols_ && c < texts.size(); ++c) {
+        QString& cell = text_[at(row, c)];
+        if (cell == texts[c]) continue;
+        cell = texts[c];
+        if (from < 0) from = c;
+        to = c;
+    }
+    if (from >= 0) changed(row, from, to);
+}
+
+void rk_LookupGrid::changed(int row, int from, int to) {
     if (row == 0) {
-        emit headerDataChanged(Qt::Horizontal, col, col);
+        emit headerDataChanged(Qt::Horizontal, from, to);
     } else {
-        // One roles list for every cell: a page sets a few hundred cells.
+        // One roles list for every change: a page changes a few hundred cells.
         static const QList<int> displayRole{Qt::DisplayRole};
-        const QModelIndex i = index(row - 1, col);
-        emit dataChanged(i, i, displayRole);
+        emit dataChanged(index(row - 1, from), index(row - 1, to), displayRole);
     }
 }
 
