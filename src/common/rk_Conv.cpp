@@ -186,6 +186,12 @@ double roundHalfEven(double v) {
 // The shortest text with up to `precision` significant digits, as printf's %G.
 std::string generalText(double v, int precision) {
     if (v == 0.0) return "0";
+    // A whole number of fewer digits than the precision prints as its digits alone.
+    if (precision >= 7 && std::fabs(v) < 1e6 && v == std::trunc(v)) {
+        std::array<char, 24> digits{};
+        const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<long long>(v));
+        return std::string(digits.data(), r.ptr);
+    }
     std::array<char, 64> buf{};
     const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, precision);
     std::string s(buf.data(), r.ptr);
