@@ -114,6 +114,10 @@ QString fieldText(const QVariant& v) {
     }
 }
 
+QStringView rightTrimmedView(QStringView s) {
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+}
 QString rightTrimmed(QString s) {
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
     return s;
@@ -458,7 +462,7 @@ void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& ou
         seen.push_back(n);
         ids << n;
     }
-    if (ids.size() < 2) return;
+    if (ids.isEmpty()) return;
     const QString marks = QString(QStringLiteral("?, ")).repeated(static_cast<int>(ids.size()) - 1) + QLatin1Char('?');
     for (const qint16 store : quantityStoresRead()) {
         std::vector<M::zolPageRow> rows;
@@ -1255,7 +1259,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
                 if (at == zolDBRK_Common::gCommonRec.StoreNumber) {
                     qty = ownQuantity(record);
                 } else if (const ItemIdentity& item = identity ? *identity : identity.emplace(itemIdentity(record));
-                           rk_Conv::RTrim(sl) != rk_Conv::RTrim(item.sl)) {
+                           rightTrimmedView(sl) != rightTrimmedView(item.sl)) {
                     qty = fwrGlobal::QtyOnHandAtStore(sl, at);
                 } else {
                     // S/L is the item table's unique key: when the row's S/L is its own, the
