@@ -514,7 +514,7 @@ bool fillRows(int first, const std::vector<LookupRecord>& recs, rk_LookupGrid& g
         gp_FormatRow(r++, rec, grid);
         if (gbLookupClosing) return false;
     }
-    for (; r <= lastRow(); ++r) gp_ClearRow(r, grid);
+    gp_ClearRows(r, lastRow(), grid);
     return true;
 }
 
@@ -1165,7 +1165,7 @@ QVariant gfb_CodeSearch(rk_LookupGrid& grid, const FocusBack& focusGrid) {
             selectText = p.value;
         }
         if (recs.empty() && emptyTable()) {
-            for (int r = 1; r <= n; ++r) gp_ClearRow(r, grid);
+            gp_ClearRows(1, n, grid);
             gbLookupAtEnd = true;
             return {};
         }
@@ -1305,6 +1305,24 @@ void gp_ClearRow(int row, rk_LookupGrid& grid) {
         return;
     }
     for (int c = 0; c < G::giLookupColCount; ++c) setCell(row, c, QString(), grid);
+}
+
+void gp_ClearRows(int from, int to, rk_LookupGrid& grid) {
+    // The rows below a landing: when every one is a whole page row and the grid has no
+    // column past the page's, the grid empties them as one block (one change signal);
+    // otherwise row by row.
+    bool block = from >= 1 && grid.Cols() <= G::giLookupColCount;
+    for (int r = from; block && r <= to; ++r) block = pageRow(r) != nullptr;
+    if (!block) {
+        for (int r = from; r <= to; ++r) gp_ClearRow(r, grid);
+        return;
+    }
+    for (int r = from; r <= to; ++r) {
+        if (r < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[r].reset();
+        QVector<QString>& cells = *pageRow(r);
+        for (int c = 0; c < G::giLookupColCount; ++c) cells[c].clear();
+    }
+    grid.clearRows(from, to);
 }
 
 bool gfb_RowMatchesSearch(const LookupRecord& record) {

@@ -1,5 +1,13 @@
 #include "lookup/rk_LookupGrid.h"
 
+namespace {
+// One roles list for every change: a page changes a few hundred cells.
+const QList<int>& displayRoles() {
+    static const QList<int> roles{Qt::DisplayRole};
+    return roles;
+}
+}  // namespace
+
 rk_LookupGrid::rk_LookupGrid(QObject* parent) : QAbstractTableModel(parent) {}
 
 void rk_LookupGrid::resize(int rows, int cols) {
@@ -57,13 +65,31 @@ void rk_LookupGrid::setRowTexts(int row, int first, const QVector<QString>& text
     if (from >= 0) changed(row, from, to);
 }
 
+void rk_LookupGrid::clearRows(int from, int to) {
+    from = qMax(1, from);
+    to = qMin(rows_ - 1, to);
+    int top = -1, bottom = -1, left = cols_, right = -1;
+    for (int r = from; r <= to; ++r) {
+        for (int c = 0; c < cols_; ++c) {
+            QString& cell = text_[at(r, c)];
+            // An empty text is already what the cell shows (as setRowTexts leaves it).
+            if (cell.isEmpty()) continue;
+            cell = QString();
+            if (top < 0) top = r;
+            bottom = r;
+            left = qMin(left, c);
+            right = qMax(right, c);
+        }
+    }
+    if (top < 0) return;
+    emit dataChanged(index(top - 1, left), index(bottom - 1, right), displayRoles());
+}
+
 void rk_LookupGrid::changed(int row, int from, int to) {
     if (row == 0) {
         emit headerDataChanged(Qt::Horizontal, from, to);
     } else {
-        // One roles list for every change: a page changes a few hundred cells.
-        static const QList<int> displayRole{Qt::DisplayRole};
-        emit dataChanged(index(row - 1, from), index(row - 1, to), displayRole);
+        emit dataChanged(index(row - 1, from), index(row - 1, to), displayRoles());
     }
 }
 

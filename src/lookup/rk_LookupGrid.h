@@ -28,6 +28,9 @@ public:
     // The cells of `row` from column `first` on take `texts` (by column): one change signal
     // for the span of cells that changed.
     void setRowTexts(int row, int first, const QVector<QString>& texts);
+    // Empties every cell of data rows `from` .. `to`: one change signal for the block of
+    // cells that changed.
+    void clearRows(int from, int to);
     int Row = 0, Col = 0, ColSel = 0;
     int HighLight = 0;  // 0 never, 1 always
     bool WordWrap = false;

@@ -1057,7 +1057,9 @@ Prepared* runKept(KeptStatement& k, const QVariantList& params, Failure& f, cons
     if (k.generation == S().generation && k.prepared) {
         beginRead();
         Prepared* p = k.prepared;
-        for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, toDb(params[i], nullptr));
+        // Bound as a value list binds them: texts (a search's typed text among them) typed.
+        zolInsertValue scratch;
+        for (int i = 0; i < params.size(); ++i) bindForColumn(*p->query, i, params[i], nullptr, scratch);
         if (!p->query->exec()) {
             f = failureOf(p->query->lastError());
             p->query->finish();
