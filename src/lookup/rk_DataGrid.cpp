@@ -105,6 +105,8 @@ int columnWidth(int t, int ordinal) {
 
 // A field as the grid shows text.
 QString fieldText(const QVariant& v) {
+    // Most cells hold texts: the text itself, without the variant's conversion.
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
     if (!v.isValid() || v.isNull()) return {};
     switch (v.typeId()) {
     case QMetaType::Double: return rk_Conv::NumText(v.toDouble());
@@ -1229,8 +1231,8 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     // The cells go into the page row as they are made, and to the grid together after the
     // row (one change for the row, not one per cell).
     QVector<QString>* cells = pageRow(row);
-    const auto put = [&](int c, const QString& text) {
-        if (cells) (*cells)[c] = text;
+    const auto put = [&](int c, QString&& text) {
+        if (cells) (*cells)[c] = std::move(text);
         else setCell(row, c, text, grid);
     };
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
@@ -1270,7 +1272,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
                     qty = read ? *read : fwrGlobal::QtyOnHandOfItem(item.recordNum, at);
                 }
                 cell = fwrGlobal::QtyOnHandText(qty).trimmed();
-                put(c, cell);
+                put(c, std::move(cell));
                 yieldAfterRow = true;
                 continue;
             }
@@ -1280,7 +1282,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
             cell = t.trimmed();
             break;
         }
-        put(c, cell);
+        put(c, std::move(cell));
     }
     if (cells) grid.setRowTexts(row, G::giLookupFirstCol, *cells);
     if (yieldAfterRow) breathe();

@@ -2164,13 +2164,14 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     rows.reserve(static_cast<size_t>(std::min(limit, 64)));
     while (p->query->next()) {
         zolPageRow& out = rows.emplace_back();
-        out.values.resize(width);
+        out.values = QVector<QVariant>(width);
+        QVariant* values = out.values.data();
         QVariant rowId, walkId;
         for (int i = 0; i < static_cast<int>(p->map.size()); ++i) {
             const int m = p->map[i];
             if (m == -1) rowId = p->query->value(i);
             else if (m == -2) walkId = p->query->value(i);
-            else if (m < read.size()) out.values[read[m]] = cellValue(*p->query, i, cols[m]);
+            else if (m < read.size()) values[read[m]] = cellValue(*p->query, i, cols[m]);
         }
         position(out, rowId, walkId);
     }
