@@ -2162,9 +2162,11 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     RSA::pos(S().rs[t]) = -1;
     const auto& cols = *p->columns;
     rows.reserve(static_cast<size_t>(std::min(limit, 64)));
+    // A row's values end with the last column read (`read` is in ordinal order).
+    const qsizetype rowWidth = read.back() + 1;
     while (p->query->next()) {
         zolPageRow& out = rows.emplace_back();
-        out.values = QVector<QVariant>(width);
+        out.values = QVector<QVariant>(rowWidth);
         QVariant* values = out.values.data();
         QVariant rowId, walkId;
         for (int i = 0; i < static_cast<int>(p->map.size()); ++i) {
