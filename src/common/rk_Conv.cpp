@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rk_Conv {
@@ -186,6 +187,12 @@ double roundHalfEven(double v) {
 // The shortest text with up to `precision` significant digits, as printf's %G.
 std::string generalText(double v, int precision) {
     if (v == 0.0) return "0";
+    // A whole number of fewer digits than the precision prints as its digits alone.
+    if (precision >= 7 && std::fabs(v) < 1e6 && v == std::trunc(v)) {
+        std::array<char, 24> digits{};
+        const auto r = std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<long long>(v));
+        return std::string(digits.data(), r.ptr);
+    }
     std::array<char, 64> buf{};
     const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::general, precision);
     std::string s(buf.data(), r.ptr);
@@ -194,12 +201,23 @@ std::string generalText(double v, int precision) {
     return s;
 }
 
-QString strForm(const std::string& general, bool negative) {
-    std::string s = general;
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
-    QString out = QString::fromLatin1(s.data(), qsizetype(s.size()));
-    if (!negative) out.prepend(QLatin1Char(' '));
+// Str's text: the blank for a value that is not negative (when `blank`), then the digits
+// without a zero before the point. One text made, no blanks besides that one.
+QString strForm(const std::string& general, bool negative, bool blank = true) {
+    std::string_view s = general;
+    std::string_view sign;
+    if (s.rfind("0.", 0) == 0) {
+        s.remove_prefix(1);
+    } else if (s.rfind("-0.", 0) == 0) {
+        sign = "-";
+        s.remove_prefix(2);
+    }
+    const bool lead = blank && !negative;
+    QString out(qsizetype(lead) + qsizetype(sign.size() + s.size()), Qt::Uninitialized);
+    QChar* to = out.data();
+    if (lead) *to++ = QLatin1Char(' ');
+    for (const char ch : sign) *to++ = QLatin1Char(ch);
+    for (const char ch : s) *to++ = QLatin1Char(ch);
     return out;
 }
 
@@ -718,6 +736,8 @@ float CSng(double v) {
 
 QString Str(double v) { return strForm(generalText(v, 15), v < 0); }
 QString StrSingle(float v) { return strForm(generalText(double(v), 7), v < 0); }
+QString StrTrimmed(double v) { return strForm(generalText(v, 15), v < 0, false); }
+QString StrSingleTrimmed(float v) { return strForm(generalText(double(v), 7), v < 0, false); }
 
 QString NumText(double v) {
     const std::string s = generalText(v, 15);

@@ -64,6 +64,9 @@ float CSng(double v);
 // (1E+07 for singles): "1E+15", "1E-05". Str(10) is " 10".
 QString Str(double v);
 QString StrSingle(float v);
+// Str's text without its blanks (Trim(Str(v))), made in one step.
+QString StrTrimmed(double v);
+QString StrSingleTrimmed(float v);
 // The number as CStr writes it with "." as decimal point: no leading blank, "0.5" keeps
 // its zero. The plain number of value lists and logs.
 QString NumText(double v);

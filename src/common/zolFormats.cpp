@@ -3,12 +3,24 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Text.h"
 
+#include <algorithm>
+
 namespace zolFormats {
 QString gfs_UnformatSL(const QString& shown) { return shown.left(7) + shown.right(1); }
 
 QString gfs_FormatSL(const QString& stored) {
-    if (rk_Conv::Trim(stored).startsWith(QLatin1Char('~'))) return stored;
-    return stored.left(7) + QLatin1Char('.') + stored.right(1);
+    // A code whose first character after its leading blanks is "~" stays as it is.
+    qsizetype lead = 0;
+    while (lead < stored.size() && stored[lead] == QLatin1Char(' ')) ++lead;
+    if (lead < stored.size() && stored[lead] == QLatin1Char('~')) return stored;
+    // The first seven characters, a point and the last one, built as one text (a page shows
+    // a column of them).
+    const QStringView v(stored);
+    const QStringView head = v.first(std::min<qsizetype>(7, v.size())), tail = v.last(std::min<qsizetype>(1, v.size()));
+    QString out;
+    out.reserve(head.size() + 1 + tail.size());
+    out.append(head).append(QLatin1Char('.')).append(tail);
+    return out;
 }
 
 namespace {

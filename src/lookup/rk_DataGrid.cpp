@@ -105,6 +105,8 @@ int columnWidth(int t, int ordinal) {
 
 // A field as the grid shows text.
 QString fieldText(const QVariant& v) {
+    // Most cells hold texts: the text itself, without the variant's conversion.
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
     if (!v.isValid() || v.isNull()) return {};
     switch (v.typeId()) {
     case QMetaType::Double: return rk_Conv::NumText(v.toDouble());
@@ -114,6 +116,10 @@ QString fieldText(const QVariant& v) {
     }
 }
 
+QStringView rightTrimmedView(QStringView s) {
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+}
 QString rightTrimmed(QString s) {
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
     return s;
@@ -315,6 +321,11 @@ int lastFilledRow() {
         if (recordAt(r)) return r;
     return 0;
 }
+// The page row's cells when the page holds the row with every column; else nullptr.
+QVector<QString>* pageRow(int row) {
+    if (row < 0 || row >= gLookupPage.size() || gLookupPage[row].size() < G::giLookupColCount) return nullptr;
+    return &gLookupPage[row];
+}
 void setCell(int row, int col, const QString& text, rk_LookupGrid& grid) {
     if (row >= 0 && row < gLookupPage.size() && col >= 0 && col < gLookupPage[row].size()) gLookupPage[row][col] = text;
     grid.setTextMatrix(row, col, text);
@@ -408,11 +419,20 @@ void readPageUpcCodes(const std::vector<LookupRecord>& recs, PageCellReads& out)
 // The store a quantity column shows: the open transfer's other store in the other-store
 // column, its own (this store, when the transfer's destination is here) in the other.
 qint16 quantityStoreOf(int c) {
-    const qint16 thisStore = zolDBRK_Common::gCommonRec.StoreNumber;
-    const bool destIsHere = static_cast<qint16>(rk_Conv::Val(fwrGlobal::gsDestinationStore)) == thisStore;
+    // The stores' numbers as last read from their texts (two cells a row ask).
+    static struct {
+        QString source, destination;
+        qint16 sourceNo = 0, destinationNo = 0;
+    } known;
+    if (known.source != fwrGlobal::gsSourceStore || known.destination != fwrGlobal::gsDestinationStore || known.source.isNull()) {
+        known.source = fwrGlobal::gsSourceStore;
+        known.destination = fwrGlobal::gsDestinationStore;
+        known.sourceNo = static_cast<qint16>(rk_Conv::Val(known.source));
+        known.destinationNo = static_cast<qint16>(rk_Conv::Val(known.destination));
+    }
+    const bool destIsHere = known.destinationNo == zolDBRK_Common::gCommonRec.StoreNumber;
     const bool other = c == G::giLookupOtherStoreQtyCol;
-    const QString& store = (other == destIsHere) ? fwrGlobal::gsSourceStore : fwrGlobal::gsDestinationStore;
-    return static_cast<qint16>(rk_Conv::Val(store));
+    return (other == destIsHere) ? known.sourceNo : known.destinationNo;
 }
 bool quantityColumn(const LookupColumn& col) {
     switch (col.Kind) {
@@ -434,12 +454,17 @@ std::vector<qint16> quantityStoresRead() {
 }
 
 void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& out) {
+    std::vector<qint32> seen;
     QVariantList ids;
     for (const LookupRecord& rec : recs) {
         const QVariant id = rec.values.value(G::kItemRecordNum);
-        if (!id.isNull() && !ids.contains(id.toInt())) ids << id.toInt();
+        if (id.isNull()) continue;
+        const qint32 n = id.toInt();
+        if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+        seen.push_back(n);
+        ids << n;
     }
-    if (ids.size() < 2) return;
+    if (ids.isEmpty()) return;
     const QString marks = QString(QStringLiteral("?, ")).repeated(static_cast<int>(ids.size()) - 1) + QLatin1Char('?');
     for (const qint16 store : quantityStoresRead()) {
         std::vector<M::zolPageRow> rows;
@@ -451,7 +476,7 @@ void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& ou
         } catch (const std::exception&) {
             continue;
         }
-        for (const QVariant& id : ids) out.qty[{store, id.toInt()}] = QVariant();
+        for (const qint32 id : seen) out.qty[{store, id}] = QVariant();
         // The quantity as the record takes it (a Currency), the record left as it was.
         auto& rec = zolDBRK_InvtQuantity::gInvtQuantityRec;
         const InvtQuantityRecord kept = rec;
@@ -491,7 +516,7 @@ bool fillRows(int first, const std::vector<LookupRecord>& recs, rk_LookupGrid& g
         gp_FormatRow(r++, rec, grid);
         if (gbLookupClosing) return false;
     }
-    for (; r <= lastRow(); ++r) gp_ClearRow(r, grid);
+    gp_ClearRows(r, lastRow(), grid);
     return true;
 }
 
@@ -581,10 +606,11 @@ QChar firstUpper(const QString& s) { return s.isEmpty() ? QChar() : s.at(0).toUp
 struct Run {
     std::vector<LookupRecord> recs;
     bool ends = false;
+    bool read = false;  // the statement ran (an SQL error reads nothing, and proves nothing)
 };
 Run readRun(const Walk& w, const M::zolPageFrom& from, int limit) {
     Run r;
-    readWalk(w, false, from, limit, r.recs);
+    r.read = readWalk(w, false, from, limit, r.recs);
     r.ends = static_cast<int>(r.recs.size()) < limit;  // such walks drop no row they read
     return r;
 }
@@ -626,7 +652,14 @@ std::vector<LookupRecord> land(const Walk& w, const Placement& p, int n) {
         return firstLetterStep(w, std::move(ge), p.ordinal, p.value, n).recs;
     // Past the last key (or no equal one): the nearest record before the text.
     if (auto le = readOne(w, true, atOrBefore)) {
-        Run run = readRun(w, after(*le), n - 1);
+        Run run;
+        if (ge.read && ge.recs.empty()) {
+            // Nothing is at or after the text: a record after the nearest one before it
+            // would be, so none follows it (move to last reads two statements, not three).
+            run.ends = true;
+        } else {
+            run = readRun(w, after(*le), n - 1);
+        }
         run.recs.insert(run.recs.begin(), std::move(*le));
         return firstLetterStep(w, std::move(run), p.ordinal, p.value, n).recs;
     }
@@ -1134,7 +1167,7 @@ QVariant gfb_CodeSearch(rk_LookupGrid& grid, const FocusBack& focusGrid) {
             selectText = p.value;
         }
         if (recs.empty() && emptyTable()) {
-            for (int r = 1; r <= n; ++r) gp_ClearRow(r, grid);
+            gp_ClearRows(1, n, grid);
             gbLookupAtEnd = true;
             return {};
         }
@@ -1195,9 +1228,16 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     // is looked at only between rows, so a yield per cell bought nothing.
     bool yieldAfterRow = false;
     std::optional<ItemIdentity> identity;  // the row's S/L and record number, taken once a row
+    // The cells go into the page row as they are made, and to the grid together after the
+    // row (one change for the row, not one per cell).
+    QVector<QString>* cells = pageRow(row);
+    const auto put = [&](int c, QString&& text) {
+        if (cells) (*cells)[c] = std::move(text);
+        else setCell(row, c, text, grid);
+    };
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
         const LookupColumn& col = G::gLookupColumns[c];
-        QString cell = gLookupPage.value(row).value(c);
+        QString cell = cells ? (*cells)[c] : QString();
         switch (col.Kind) {
         case lkAmount: cell = amountText(field(col)); break;
         case lkDate: cell = rk_DateTime::gfs_DateYMDToText(field(col), zolDBRK_Common::gCommonRec.USEurope); break;
@@ -1221,7 +1261,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
                 if (at == zolDBRK_Common::gCommonRec.StoreNumber) {
                     qty = ownQuantity(record);
                 } else if (const ItemIdentity& item = identity ? *identity : identity.emplace(itemIdentity(record));
-                           rk_Conv::RTrim(sl) != rk_Conv::RTrim(item.sl)) {
+                           rightTrimmedView(sl) != rightTrimmedView(item.sl)) {
                     qty = fwrGlobal::QtyOnHandAtStore(sl, at);
                 } else {
                     // S/L is the item table's unique key: when the row's S/L is its own, the
@@ -1232,7 +1272,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
                     qty = read ? *read : fwrGlobal::QtyOnHandOfItem(item.recordNum, at);
                 }
                 cell = fwrGlobal::QtyOnHandText(qty).trimmed();
-                setCell(row, c, cell, grid);
+                put(c, std::move(cell));
                 yieldAfterRow = true;
                 continue;
             }
@@ -1242,8 +1282,9 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
             cell = t.trimmed();
             break;
         }
-        setCell(row, c, cell, grid);
+        put(c, std::move(cell));
     }
+    if (cells) grid.setRowTexts(row, G::giLookupFirstCol, *cells);
     if (yieldAfterRow) breathe();
     if (G::giLookupFirstCol == 1 && gLookupSelections.size() > 1) {
         QString qty = QStringLiteral(" ");
@@ -1260,7 +1301,30 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
 
 void gp_ClearRow(int row, rk_LookupGrid& grid) {
     if (row >= 0 && row < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[row].reset();
+    if (QVector<QString>* cells = pageRow(row)) {
+        for (int c = 0; c < G::giLookupColCount; ++c) (*cells)[c].clear();
+        grid.setRowTexts(row, 0, *cells);
+        return;
+    }
     for (int c = 0; c < G::giLookupColCount; ++c) setCell(row, c, QString(), grid);
+}
+
+void gp_ClearRows(int from, int to, rk_LookupGrid& grid) {
+    // The rows below a landing: when every one is a whole page row and the grid has no
+    // column past the page's, the grid empties them as one block (one change signal);
+    // otherwise row by row.
+    bool block = from >= 1 && grid.Cols() <= G::giLookupColCount;
+    for (int r = from; block && r <= to; ++r) block = pageRow(r) != nullptr;
+    if (!block) {
+        for (int r = from; r <= to; ++r) gp_ClearRow(r, grid);
+        return;
+    }
+    for (int r = from; r <= to; ++r) {
+        if (r < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[r].reset();
+        QVector<QString>& cells = *pageRow(r);
+        for (int c = 0; c < G::giLookupColCount; ++c) cells[c].clear();
+    }
+    grid.clearRows(from, to);
 }
 
 bool gfb_RowMatchesSearch(const LookupRecord& record) {

@@ -95,6 +95,8 @@ void gfb_WildcardSearch(rk_LookupGrid& grid);
 void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid);
 // Empties page row `row` and its grid cells.
 void gp_ClearRow(int row, rk_LookupGrid& grid);
+// Empties page rows `from` .. `to` and their grid cells, as gp_ClearRow does row by row.
+void gp_ClearRows(int from, int to, rk_LookupGrid& grid);
 // The row-by-row and wildcard match test of a record against gsLookupSearch.
 bool gfb_RowMatchesSearch(const LookupRecord& record);
 

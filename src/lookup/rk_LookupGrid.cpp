@@ -1,5 +1,13 @@
 #include "lookup/rk_LookupGrid.h"
 
+namespace {
+// One roles list for every change: a page changes a few hundred cells.
+const QList<int>& displayRoles() {
+    static const QList<int> roles{Qt::DisplayRole};
+    return roles;
+}
+}  // namespace
+
 rk_LookupGrid::rk_LookupGrid(QObject* parent) : QAbstractTableModel(parent) {}
 
 void rk_LookupGrid::resize(int rows, int cols) {
@@ -41,11 +49,47 @@ QString rk_LookupGrid::TextMatrix(int row, int col) const { return valid(row, co
 void rk_LookupGrid::setTextMatrix(int row, int col, const QString& text) {
     if (!valid(row, col) || text_[at(row, col)] == text) return;
     text_[at(row, col)] = text;
+    changed(row, col, col);
+}
+
+void rk_LookupGrid::setRowTexts(int row, int first, const QVector<QString>& texts) {
+    if (row < 0 || row >= rows_) return;
+    int from = -1, to = -1;
+    for (int c = qMax(0, first); c < cols_ && c < texts.size(); ++c) {
+        QString& cell = text_[at(row, c)];
+        if (cell == texts[c]) continue;
+        cell = texts[c];
+        if (from < 0) from = c;
+        to = c;
+    }
+    if (from >= 0) changed(row, from, to);
+}
+
+void rk_LookupGrid::clearRows(int from, int to) {
+    from = qMax(1, from);
+    to = qMin(rows_ - 1, to);
+    int top = -1, bottom = -1, left = cols_, right = -1;
+    for (int r = from; r <= to; ++r) {
+        for (int c = 0; c < cols_; ++c) {
+            QString& cell = text_[at(r, c)];
+            // An empty text is already what the cell shows (as setRowTexts leaves it).
+            if (cell.isEmpty()) continue;
+            cell = QString();
+            if (top < 0) top = r;
+            bottom = r;
+            left = qMin(left, c);
+            right = qMax(right, c);
+        }
+    }
+    if (top < 0) return;
+    emit dataChanged(index(top - 1, left), index(bottom - 1, right), displayRoles());
+}
+
+void rk_LookupGrid::changed(int row, int from, int to) {
     if (row == 0) {
-        emit headerDataChanged(Qt::Horizontal, col, col);
+        emit headerDataChanged(Qt::Horizontal, from, to);
     } else {
-        const QModelIndex i = index(row - 1, col);
-        emit dataChanged(i, i, {Qt::DisplayRole});
+        emit dataChanged(index(row - 1, from), index(row - 1, to), displayRoles());
     }
 }
 

@@ -25,6 +25,12 @@ public:
     void Clear();
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
+    // The cells of `row` from column `first` on take `texts` (by column): one change signal
+    // for the span of cells that changed.
+    void setRowTexts(int row, int first, const QVector<QString>& texts);
+    // Empties every cell of data rows `from` .. `to`: one change signal for the block of
+    // cells that changed.
+    void clearRows(int from, int to);
     int Row = 0, Col = 0, ColSel = 0;
     int HighLight = 0;  // 0 never, 1 always
     bool WordWrap = false;
@@ -50,6 +56,8 @@ private:
     int at(int row, int col) const { return row * cols_ + col; }
     bool valid(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
     void resize(int rows, int cols);
+    // The cells from..to of `row` changed: the header's or the data's signal.
+    void changed(int row, int from, int to);
     int rows_ = 0, cols_ = 0;
     QVector<QString> text_;
     QVector<qint32> back_;

@@ -109,6 +109,36 @@ struct Tie {
 };
 using Tie_t = std::shared_ptr<const Tie>;
 
+// The shape of a walk's statement on a key: the first `m` key columns compared as one
+// row value with `op` against the bound position (m = 0: no comparison, from the
+// walk's start); `withTie`: the position is a row's own (all key columns, then the
+// tie-break). `filter`: a further condition with its own placeholders; `limit` rows.
+// `pinned`: the first key columns that every row the filter lets through holds at the
+// position's own values; they are bound as equalities and the row value compares the
+// columns after them (less than m), so the index serves the walk within those values.
+struct WalkShape {
+    int m = 0;
+    bool withTie = false;
+    QString op = QStringLiteral(">");
+    QString filter;
+    int limit = 1;
+    int pinned = 0;
+    QString select;  // the columns read (empty: every column)
+    // The same statement text on the same key (the select list follows from the columns asked for).
+    bool sameText(const WalkShape& o) const {
+        return m == o.m && withTie == o.withTie && pinned == o.pinned && limit == o.limit && op == o.op && filter == o.filter;
+    }
+};
+
+// A statement text its caller keeps with the prepared statement that runs it, valid
+// while the prepared statements are not dropped (`generation`: when it was prepared, 0:
+// the text is to be built again).
+struct KeptStatement {
+    QString sql;
+    Prepared* prepared = nullptr;
+    quint64 generation = 0;
+};
+
 struct State {
     SqlDialect dialect;
     std::vector<TableDef> defs;
@@ -128,12 +158,23 @@ struct State {
         int kind = 0;
         int count = 0;
         std::array<qint16, 10> ordinals{};
-        quint64 generation = 0;
         QString table;
-        QString sql;
-        Prepared* prepared = nullptr;
+        KeptStatement statement;
     };
     std::vector<std::vector<SlotStatement>> slotStatements;
+    // The page reads' statements by their shape, found without building their text: the
+    // table, the key's columns, the direction, the walk's shape and the columns asked for.
+    struct PageStatement {
+        QString table;
+        int count = 0;
+        std::array<qint16, 10> ordinals{};
+        bool backward = false;
+        WalkShape shape;
+        QList<int> columns;  // as the caller asked for them
+        QList<int> read;     // the columns the statement reads, in its order (empty: every column)
+        KeptStatement statement;
+    };
+    std::vector<PageStatement> pageStatements;
     std::vector<QString> validNames;  // per slot: the table name last found to be an identifier
     int keyDefinedFor = -1;
     int keyTable = -1;
@@ -746,8 +787,28 @@ void learnLayout(Prepared& p, const QString& table) {
     p.layoutKnown = true;
 }
 
-// Fills the row set of t from an executed statement: one row, or all rows.
-int fill(int t, Prepared& p, const QString& table, bool all) {
+// A column of the statement's current row as the engine reads it for its column.
+QVariant cellValue(zolSqlStatement& q, int i, const zolColumnInfo& c) {
+    if (int bytes = 0; c.kind == zolColumnInfo::Kind::Char && c.width > 0 && q.storage(i) == zolSqlStatement::Storage::Text) {
+        // An ASCII CHAR text straight from the statement's bytes into its padded width:
+        // one text built, not a copy grown to the width (fromDb's result).
+        const char* u = q.utf8Text(i, bytes);
+        if (u) {
+            QString text(std::max(c.width, bytes), Qt::Uninitialized);
+            char16_t* d = reinterpret_cast<char16_t*>(text.data());
+            int k = 0;
+            for (; k < bytes && (u[k] & 0x80) == 0; ++k) d[k] = static_cast<char16_t>(u[k]);
+            if (k == bytes) {
+                std::fill(d + bytes, d + text.size(), u' ');
+                return text;
+            }
+        }
+    }
+    return fromDb(q.value(i), c);
+}
+
+// Opens the row set of t on an executed statement's columns, its rows emptied.
+std::vector<zolRowSet::Row>& openRowSet(int t, Prepared& p, const QString& table) {
     learnLayout(p, table);
     zolRowSet& fresh = S().rs[t];
     RSA::open(fresh) = true;
@@ -755,40 +816,27 @@ int fill(int t, Prepared& p, const QString& table, bool all) {
     RSA::columns(fresh) = p.columns;
     auto& rows = RSA::rows(fresh);
     rows.clear();
+    return rows;
+}
+
+// Fills the row set of t from an executed statement: one row, or all rows.
+int fill(int t, Prepared& p, const QString& table, bool all) {
+    auto& rows = openRowSet(t, p, table);
     const auto& cols = *p.columns;
-    using Storage = zolSqlStatement::Storage;
     while (p.query->next()) {
         zolRowSet::Row r;
         r.values.resize(static_cast<qsizetype>(cols.size()));
         for (int i = 0; i < static_cast<int>(p.map.size()); ++i) {
             const int m = p.map[i];
-            if (m == -1) {
-                r.rowId = p.query->value(i);
-            } else if (m == -2) {
-                r.walkId = p.query->value(i);
-            } else if (int bytes = 0; cols[m].kind == zolColumnInfo::Kind::Char && cols[m].width > 0 &&
-                                          p.query->storage(i) == Storage::Text) {
-                // An ASCII CHAR text straight from the statement's bytes into its padded
-                // width: one text built, not a copy grown to the width (fromDb's result).
-                const char* u = p.query->utf8Text(i, bytes);
-                if (!u || std::any_of(u, u + bytes, [](char c) { return (c & 0x80) != 0; })) {
-                    r.values[m] = fromDb(p.query->value(i), cols[m]);
-                    continue;
-                }
-                QString text;
-                text.reserve(std::max(cols[m].width, bytes));
-                text.append(QLatin1StringView(u, bytes));
-                if (text.size() < cols[m].width) text.resize(cols[m].width, QLatin1Char(' '));
-                r.values[m] = std::move(text);
-            } else {
-                r.values[m] = fromDb(p.query->value(i), cols[m]);
-            }
+            if (m == -1) r.rowId = p.query->value(i);
+            else if (m == -2) r.walkId = p.query->value(i);
+            else r.values[m] = cellValue(*p.query, i, cols[m]);
         }
         rows.push_back(std::move(r));
         if (!all) break;
     }
     p.query->finish();
-    RSA::pos(fresh) = rows.empty() ? -1 : 0;
+    RSA::pos(S().rs[t]) = rows.empty() ? -1 : 0;
     return static_cast<int>(rows.size());
 }
 
@@ -946,16 +994,17 @@ Tie_t tieOf(const QString& table) {
 }
 
 // The tie-break values of a row as the table holds them; empty when they cannot be had.
-QVariantList tieValues(const Tie& tie, const zolRowSet::Row& row) {
+QVariantList tieValues(const Tie& tie, const QVariant& rowId, const QVariant& walkId) {
     if (tie.byRowId) {
-        if (!row.rowId.isValid()) return {};
-        if (S().dialect.engine() == SqlDialect::Engine::SQLite && row.rowId.metaType().id() == QMetaType::QString)
-            return {row.rowId.toString().toLongLong()};
-        return {row.rowId};
+        if (!rowId.isValid()) return {};
+        if (S().dialect.engine() == SqlDialect::Engine::SQLite && rowId.metaType().id() == QMetaType::QString)
+            return {rowId.toString().toLongLong()};
+        return {rowId};
     }
-    if (tie.byWalkId && row.walkId.isValid() && !row.walkId.isNull()) return {row.walkId};
+    if (tie.byWalkId && walkId.isValid() && !walkId.isNull()) return {walkId};
     return {};
 }
+QVariantList tieValues(const Tie& tie, const zolRowSet::Row& row) { return tieValues(tie, row.rowId, row.walkId); }
 
 // ",col[ DESC]" of the tie-break, to follow a key's ORDER BY.
 QString tieOrder(const Tie& tie, bool desc) {
@@ -1002,6 +1051,40 @@ bool canReadAhead() {
     return S().dialect.engine() == SqlDialect::Engine::SQLite && (S().readTxn || S().txDepth > 0);
 }
 
+// Runs a read through a statement its caller keeps: prepared on its first run, and again
+// when the prepared statements were dropped since (a schema change, a full cache).
+Prepared* runKept(KeptStatement& k, const QVariantList& params, Failure& f, const QString& table) {
+    if (k.generation == S().generation && k.prepared) {
+        beginRead();
+        Prepared* p = k.prepared;
+        // Bound as a value list binds them: texts (a search's typed text among them) typed.
+        zolInsertValue scratch;
+        for (int i = 0; i < params.size(); ++i) bindForColumn(*p->query, i, params[i], nullptr, scratch);
+        if (!p->query->exec()) {
+            f = failureOf(p->query->lastError());
+            p->query->finish();
+            return nullptr;
+        }
+        return p;
+    }
+    Prepared* p = run(k.sql, params, f, true, table);
+    k.prepared = p;
+    k.generation = p ? S().generation : 0;
+    return p;
+}
+
+// The key's first `count` column ordinals (giKeyField) are `ordinals`' own.
+bool sameKeyOrdinals(const std::array<qint16, 10>& ordinals, int count) {
+    for (int i = 1; i <= count && i < 10; ++i)
+        if (ordinals[i] != giKeyField[i]) return false;
+    return true;
+}
+std::array<qint16, 10> keyOrdinals(int count) {
+    std::array<qint16, 10> out{};
+    for (int i = 1; i <= count && i < 10; ++i) out[i] = giKeyField[i];
+    return out;
+}
+
 Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& build, const QVariantList& params,
                   Failure& f, QString* sqlOut = nullptr) {
     auto& all = S().slotStatements;
@@ -1010,10 +1093,7 @@ Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& bu
     const QString table = tableName(t);
     State::SlotStatement* hit = nullptr;
     for (auto& e : list) {
-        if (e.kind != kind || e.count != count || e.table != table) continue;
-        bool same = true;
-        for (int i = 1; i <= count && same; ++i) same = e.ordinals[i] == giKeyField[i];
-        if (same) {
+        if (e.kind == kind && e.count == count && e.table == table && sameKeyOrdinals(e.ordinals, count)) {
             hit = &e;
             break;
         }
@@ -1022,30 +1102,16 @@ Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& bu
         State::SlotStatement e;
         e.kind = kind;
         e.count = count;
-        for (int i = 1; i <= count && i < 10; ++i) e.ordinals[i] = giKeyField[i];
+        e.ordinals = keyOrdinals(count);
         e.table = table;
         if (list.size() > 40) list.clear();
         list.push_back(e);
         hit = &list.back();
     }
     // After a schema change the column names may differ: the text is built again.
-    if (hit->generation != S().generation) hit->sql = build();
-    if (sqlOut) *sqlOut = hit->sql;
-    if (hit->generation == S().generation && hit->prepared) {
-        beginRead();
-        Prepared* p = hit->prepared;
-        for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, toDb(params[i], nullptr));
-        if (!p->query->exec()) {
-            f = failureOf(p->query->lastError());
-            p->query->finish();
-            return nullptr;
-        }
-        return p;
-    }
-    Prepared* p = run(hit->sql, params, f, true, table);
-    hit->prepared = p;
-    hit->generation = p ? S().generation : 0;
-    return p;
+    if (hit->statement.generation != S().generation) hit->statement.sql = build();
+    if (sqlOut) *sqlOut = hit->statement.sql;
+    return runKept(hit->statement, params, f, table);
 }
 
 }  // namespace
@@ -1790,22 +1856,6 @@ bool settleAhead(int t, Prepared* p, int kind, int n, const Tie& tie) {
     return true;
 }
 
-// The shape of a walk's statement on a key: the first `m` key columns compared as one
-// row value with `op` against the bound position (m = 0: no comparison, from the
-// walk's start); `withTie`: the position is a row's own (all key columns, then the
-// tie-break). `filter`: a further condition with its own placeholders; `limit` rows.
-// `pinned`: the first key columns that every row the filter lets through holds at the
-// position's own values; they are bound as equalities and the row value compares the
-// columns after them (less than m), so the index serves the walk within those values.
-struct WalkShape {
-    int m = 0;
-    bool withTie = false;
-    QString op = QStringLiteral(">");
-    QString filter;
-    int limit = 1;
-    int pinned = 0;
-    QString select;  // the columns read (empty: every column)
-};
 
 // Engines without row-value comparisons (SQL Server) compare column by column: every
 // value of the position but the last is bound twice.
@@ -2006,30 +2056,17 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     if (limit < 1 || !callSetKey(t, key) || !checkTable(t)) return false;
     const int n = S().defs[t].KeySegments;
     if (!keyValid(t, n)) return false;
-    const Tie_t tie = tieOf(tableName(t));
-    std::array<qint16, 10> ordinals = giKeyField;
+    const QString table = tableName(t);
+    const Tie_t tie = tieOf(table);
+    const std::array<qint16, 10> ordinals = giKeyField;
     WalkShape shape;
     shape.filter = filter;
     shape.limit = limit;
-    // The columns read, in ordinal order (the key's among them), and the width of a row.
-    QList<int> read;
-    const Columns_t tableCols = columnsOf(tableName(t));
-    const int width = static_cast<int>(tableCols->size());
-    if (!columns.isEmpty()) {
-        read = columns;
-        for (int i = 1; i <= n; ++i) read << ordinals[i];
-        std::sort(read.begin(), read.end());
-        read.erase(std::unique(read.begin(), read.end()), read.end());
-        if (read.front() < 0 || read.back() >= width) return false;
-        QStringList names;
-        for (const int c : read) names << (*tableCols)[c].name;
-        if (tie->byWalkId) names << SqlDialect::walkIdColumn();
-        shape.select = names.join(QStringLiteral(", "));
-    }
     QVariantList values;
     if (from.isPosition) {
         // A row's own position: its key values, then its tie-break, passed strictly.
         if (from.values.size() != n + tie->columns.size()) return false;
+        values.reserve(from.values.size());
         for (int i = 0; i < n; ++i) values << keyParamOf(t, ordinals[i + 1], from.values[i]);
         for (qsizetype i = n; i < from.values.size(); ++i) values << from.values[i];
         shape.m = n;
@@ -2051,34 +2088,96 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
             same = values[i] == keyParamOf(t, ordinals[i + 1], pinned[i]);
         if (same) shape.pinned = static_cast<int>(pinned.size());
     }
+    // The statement of this shape: its text is built (and prepared) once, then reused.
+    const Columns_t tableCols = columnsOf(table);
+    const int width = static_cast<int>(tableCols->size());
+    auto& kept = S().pageStatements;
+    State::PageStatement* ps = nullptr;
+    for (auto& e : kept) {
+        if (e.backward == backward && e.count == n && e.table == table && e.shape.sameText(shape) && e.columns == columns &&
+            sameKeyOrdinals(e.ordinals, n)) {
+            ps = &e;
+            break;
+        }
+    }
+    if (!ps || ps->statement.generation != S().generation) {
+        // The columns read, in ordinal order (the key's among them).
+        QList<int> read;
+        if (!columns.isEmpty()) {
+            read = columns;
+            for (int i = 1; i <= n; ++i) read << ordinals[i];
+            std::sort(read.begin(), read.end());
+            read.erase(std::unique(read.begin(), read.end()), read.end());
+            if (read.front() < 0 || read.back() >= width) return false;
+            QStringList names;
+            for (const int c : read) names << (*tableCols)[c].name;
+            if (tie->byWalkId) names << SqlDialect::walkIdColumn();
+            shape.select = names.join(QStringLiteral(", "));
+        }
+        if (!ps) {
+            if (kept.size() > 64) kept.clear();
+            ps = &kept.emplace_back();
+            ps->table = table;
+            ps->count = n;
+            ps->ordinals = keyOrdinals(n);
+            ps->backward = backward;
+            ps->columns = columns;
+        }
+        ps->shape = shape;
+        ps->read = std::move(read);
+        ps->statement.sql = walkStatement(t, n, *tie, !backward, shape);
+        ps->statement.prepared = nullptr;
+    }
+    const QList<int>& read = ps->read;
     values = walkValues(t, n, *tie, shape, values, filterParams);
-    const QString sql = walkStatement(t, n, *tie, !backward, shape);
     Failure f;
-    Prepared* p = run(sql, values, f, true, tableName(t));
+    Prepared* p = runKept(ps->statement, values, f, table);
     if (!p) {
-        LogSqlError(f.number, f.description, f.source, sql);
+        LogSqlError(f.number, f.description, f.source, ps->statement.sql);
         noCurrentRow(t);
         return false;
     }
-    const int got = fill(t, *p, tableName(t), true);
-    zolRowSet& r = S().rs[t];
-    rows.reserve(static_cast<size_t>(got));
-    for (zolRowSet::Row& row : RSA::rows(r)) {
-        zolPageRow out;
-        if (read.isEmpty()) {
-            out.values = row.values;
-        } else {
-            // The statement's columns are the columns read, in their order.
-            out.values.resize(width);
-            for (qsizetype i = 0; i < read.size() && i < row.values.size(); ++i) out.values[read[i]] = std::move(row.values[i]);
-        }
+    const auto position = [&](zolPageRow& out, const QVariant& rowId, const QVariant& walkId) {
         out.position.reserve(n + tie->columns.size());
         for (int i = 1; i <= n; ++i) out.position << out.values.value(ordinals[i]);
-        out.position << tieValues(*tie, row);
-        rows.push_back(std::move(out));
+        out.position << tieValues(*tie, rowId, walkId);
+    };
+    if (read.isEmpty()) {
+        // Whole rows: the table's current row is the last row read.
+        const int got = fill(t, *p, table, true);
+        zolRowSet& r = S().rs[t];
+        rows.reserve(static_cast<size_t>(got));
+        for (const zolRowSet::Row& row : RSA::rows(r)) {
+            zolPageRow& out = rows.emplace_back();
+            out.values = row.values;
+            position(out, row.rowId, row.walkId);
+        }
+        RSA::pos(r) = got - 1;
+        return true;
     }
-    if (read.isEmpty()) RSA::pos(r) = got - 1;
-    else noCurrentRow(t);  // its rows hold some columns only
+    // Some columns: each row goes straight into its page row (the statement's columns are
+    // the columns read, in their order); the table is left without a current row, as its
+    // rows would hold some columns only.
+    openRowSet(t, *p, table);
+    RSA::pos(S().rs[t]) = -1;
+    const auto& cols = *p->columns;
+    rows.reserve(static_cast<size_t>(std::min(limit, 64)));
+    // A row's values end with the last column read (`read` is in ordinal order).
+    const qsizetype rowWidth = read.back() + 1;
+    while (p->query->next()) {
+        zolPageRow& out = rows.emplace_back();
+        out.values = QVector<QVariant>(rowWidth);
+        QVariant* values = out.values.data();
+        QVariant rowId, walkId;
+        for (int i = 0; i < static_cast<int>(p->map.size()); ++i) {
+            const int m = p->map[i];
+            if (m == -1) rowId = p->query->value(i);
+            else if (m == -2) walkId = p->query->value(i);
+            else if (m < read.size()) values[read[m]] = cellValue(*p->query, i, cols[m]);
+        }
+        position(out, rowId, walkId);
+    }
+    p->query->finish();
     return true;
 }
 

@@ -260,8 +260,9 @@ struct zolPageFrom {
 // them compares only the key's columns after them, which the key's index serves.
 // `columns`: the ordinals of the columns the caller needs (empty: every column); the
 // key's columns are read with them. The rows then hold the values of those columns only
-// (the others invalid) and the table is left without a current row: a whole row is read
-// again by its own read when it is needed.
+// (the others invalid; a row's values end with the last column read, so read them with
+// value()) and the table is left without a current row: a whole row is read again by its
+// own read when it is needed.
 bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QString& filter,
               const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows,
               const QVariantList& pinned = {}, const QList<int>& columns = {});

@@ -53,8 +53,8 @@ QVariant QtyOnHandOfItem(qint32 invUID, qint16 store) {
 
 QString QtyOnHandText(const QVariant& qty) {
     if (!qty.isValid()) return {};
-    if (qty.typeId() == QMetaType::Float) return rk_Conv::Trim(rk_Conv::StrSingle(qty.toFloat()));
-    return rk_Conv::Trim(rk_Conv::Str(qty.toDouble()));
+    if (qty.typeId() == QMetaType::Float) return rk_Conv::StrSingleTrimmed(qty.toFloat());
+    return rk_Conv::StrTrimmed(qty.toDouble());
 }
 
 void reset() {

@@ -108,8 +108,10 @@ TEST(rk_Conv, StrWritesTheSignBlankAndNoZeroBeforeThePoint) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Str(c.v), QString::fromLatin1(c.str)) << c.v;
+        EXPECT_EQ(StrTrimmed(c.v), QString::fromLatin1(c.str).trimmed()) << c.v;
         EXPECT_EQ(NumText(c.v), QString::fromLatin1(c.plain)) << c.v;
     }
+    for (float v : {0.1f, -0.25f, 10.0f, 12345678.0f, -3.5e-6f}) EXPECT_EQ(StrSingleTrimmed(v), Trim(StrSingle(v))) << v;
     EXPECT_EQ(PrintNumber(7), QStringLiteral(" 7 "));
     EXPECT_EQ(StrSingle(0.1f), QStringLiteral(" .1"));
     EXPECT_EQ(StrSingle(10.0f), QStringLiteral(" 10"));

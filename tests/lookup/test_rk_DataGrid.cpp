@@ -581,7 +581,9 @@ TEST_P(LookupGrid, ItemIdReadsFromAPositionAreIndexRanges) {
     } orders[] = {
         {2, "ItemID", 1, "", {"IT01", "it02", "ZZZ"}},
         {7, "ItemID", 0, "ACME", {"IT01", "ZZZ"}},
-        {8, "DeptCode", 1, "", {"D1", "ZZZ"}},
+        // "_" sorts after the letters without regard to case, so it lands on the first record
+        // and the first-letter step moves on, reading one more record from a position.
+        {8, "DeptCode", 1, "", {"D1", "_", "ZZZ"}},
     };
     for (const auto& o : orders) {
         SCOPED_TRACE(o.key);
