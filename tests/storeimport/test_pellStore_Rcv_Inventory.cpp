@@ -126,6 +126,12 @@ Item hubItem() {
     return h;
 }
 
+// `base` under record number `num`, stock number `sl`, item code `id` and text `desc`.
+Item keyed(Item base, qint32 num, const QByteArray& sl, const QByteArray& id, const QByteArray& desc) {
+    base.recordNum = num, base.sl = sl, base.itemId = id, base.desc = desc;
+    return base;
+}
+
 }  // namespace
 
 class Inventory : public StoreImportTest {
@@ -198,6 +204,16 @@ protected:
         EXPECT_FALSE(imp.ImportFile()) << "the refused record keeps the package";
         EXPECT_EQ(imp.FailedRecords(), 1);
         for (const QString& e : entries(inPath)) QFile::remove(in(e));
+    }
+    // The store's items made `store` afresh, then `hub`'s package imported by the item kind
+    // as importWithOneRefused imports it, with nothing shown before.
+    void importAfresh(const std::vector<Item>& store, const std::vector<Item>& hub, bool pages, int pageSize) {
+        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        seed(store);
+        package(hub);
+        display.processLines.clear();
+        display.allActivity.clear();
+        importWithOneRefused(pellStore_Rcv_Inventory::kind(), pages, pageSize);
     }
     // After a package with one refused record: the payload kept as `error`, the result
     // line with its count, the failure shown once and the record `shown` once.
@@ -618,17 +634,13 @@ TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
         display.processLines.clear();
         std::vector<Item> store, hub;
         for (int n = 1; n <= 300; ++n) {
-            Item s = storeItem();
-            s.recordNum = n, s.sl = "P" + QByteArray::number(n), s.itemId = "ID" + QByteArray::number(n);
-            s.desc = "Store " + QByteArray::number(n);
-            store.push_back(s);
+            const QByteArray k = QByteArray::number(n);
+            store.push_back(keyed(storeItem(), n, "P" + k, "ID" + k, "Store " + k));
         }
         seed(store);
         for (int n = 1; n <= 2500; ++n) {
-            Item h = hubItem();
-            h.recordNum = n, h.sl = "P" + QByteArray::number(n), h.itemId = "ID" + QByteArray::number(n);
-            h.desc = "Hub " + QByteArray::number(n);
-            hub.push_back(h);
+            const QByteArray k = QByteArray::number(n);
+            hub.push_back(keyed(hubItem(), n, "P" + k, "ID" + k, "Hub " + k));
         }
         const auto before = items();
         refuseItem(QStringLiteral("P%1").arg(c.refused));
@@ -665,10 +677,8 @@ TEST_P(Inventory, ThePagesAfterARefusedBatchAreWrittenAsPages) {
     ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
     std::vector<Item> hub;
     for (int n = 1; n <= 2500; ++n) {
-        Item h = hubItem();
-        h.recordNum = n, h.sl = "P" + QByteArray::number(n), h.itemId = "ID" + QByteArray::number(n);
-        h.desc = "Hub " + QByteArray::number(n);
-        hub.push_back(h);
+        const QByteArray k = QByteArray::number(n);
+        hub.push_back(keyed(hubItem(), n, "P" + k, "ID" + k, "Hub " + k));
     }
     refuseItem(QStringLiteral("P234"));
     package(hub);
@@ -716,19 +726,12 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
     add(13, "S14", "I13");        // after the new ones: S14's row goes, 13 takes the hub's item
     add(14, "S14", "I14");        // its record number's row was just deleted
 
-    auto run = [&](bool pages, int pageSize) {
-        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
-        seed(store);
-        package(hub);
-        display.processLines.clear();
-        importWithOneRefused(pellStore_Rcv_Inventory::kind(), pages, pageSize);
-    };
-    run(false, 1);
+    importAfresh(store, hub, false, 1);
     const auto oneByOne = items();
     ASSERT_GE(oneByOne.size(), 60u);
     for (int pageSize : {1000, 7, 1}) {
         SCOPED_TRACE(pageSize);
-        run(true, pageSize);
+        importAfresh(store, hub, true, pageSize);
         EXPECT_EQ(items(), oneByOne);
     }
 }
@@ -740,17 +743,12 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
 TEST_P(Inventory, ARefusalInsideABatchEndsAsRecordByRecordDoes) {
     std::vector<Item> store;
     for (int n = 1; n <= 20; ++n) {
-        Item s = storeItem();
-        s.recordNum = n, s.sl = "S" + QByteArray::number(n), s.itemId = "I" + QByteArray::number(n);
-        s.desc = "Store " + QByteArray::number(n);
-        store.push_back(s);
+        const QByteArray k = QByteArray::number(n);
+        store.push_back(keyed(storeItem(), n, "S" + k, "I" + k, "Store " + k));
     }
     std::vector<Item> hub;
     auto add = [&](qint32 num, const QByteArray& sl, const QByteArray& id) {
-        Item h = hubItem();
-        h.recordNum = num, h.sl = sl, h.itemId = id;
-        h.desc = "Hub " + QByteArray::number(num) + ' ' + sl;
-        hub.push_back(h);
+        hub.push_back(keyed(hubItem(), num, sl, id, "Hub " + QByteArray::number(num) + ' ' + sl));
     };
     for (int n = 1; n <= 10; ++n) add(n, "S" + QByteArray::number(n), "I" + QByteArray::number(n));
     for (int n = 200; n <= 215; ++n) add(n, "N" + QByteArray::number(n), "NI" + QByteArray::number(n));
@@ -760,15 +758,7 @@ TEST_P(Inventory, ARefusalInsideABatchEndsAsRecordByRecordDoes) {
     add(3, "S3", "I3-AGAIN");    // an item updated before, again
     refuseItem(QStringLiteral("N210"));
 
-    auto run = [&](bool pages, int pageSize) {
-        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
-        seed(store);
-        package(hub);
-        display.allActivity.clear();
-        importWithOneRefused(pellStore_Rcv_Inventory::kind(), pages, pageSize);
-        QFile::remove(in(QStringLiteral("HBIV0012.ERROR")));
-    };
-    run(false, 1);
+    importAfresh(store, hub, false, 1);
     const auto oneByOne = items();
     const QStringList shown = display.allActivity;
     ASSERT_EQ(oneByOne.size(), 20u + 16u - 1u + 2u);
@@ -776,7 +766,7 @@ TEST_P(Inventory, ARefusalInsideABatchEndsAsRecordByRecordDoes) {
     EXPECT_EQ(oneByOne.at(210).sl, QStringLiteral("N210B"));
     for (int pageSize : {1000, 13, 7, 1}) {
         SCOPED_TRACE(pageSize);
-        run(true, pageSize);
+        importAfresh(store, hub, true, pageSize);
         EXPECT_EQ(items(), oneByOne);
         EXPECT_EQ(display.allActivity, shown);
     }
