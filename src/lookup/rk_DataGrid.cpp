@@ -1299,10 +1299,20 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     }
 }
 
-void gp_ClearRow(int row, rk_LookupGrid& grid) {
+namespace {
+// The row's record dropped and, when the page holds the whole row, its cells emptied: those
+// cells, else nullptr (the grid is not told).
+QVector<QString>* emptyPageRow(int row) {
     if (row >= 0 && row < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[row].reset();
-    if (QVector<QString>* cells = pageRow(row)) {
+    QVector<QString>* cells = pageRow(row);
+    if (cells)
         for (int c = 0; c < G::giLookupColCount; ++c) (*cells)[c].clear();
+    return cells;
+}
+}  // namespace
+
+void gp_ClearRow(int row, rk_LookupGrid& grid) {
+    if (QVector<QString>* cells = emptyPageRow(row)) {
         grid.setRowTexts(row, 0, *cells);
         return;
     }
@@ -1319,11 +1329,7 @@ void gp_ClearRows(int from, int to, rk_LookupGrid& grid) {
         for (int r = from; r <= to; ++r) gp_ClearRow(r, grid);
         return;
     }
-    for (int r = from; r <= to; ++r) {
-        if (r < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[r].reset();
-        QVector<QString>& cells = *pageRow(r);
-        for (int c = 0; c < G::giLookupColCount; ++c) cells[c].clear();
-    }
+    for (int r = from; r <= to; ++r) emptyPageRow(r);
     grid.clearRows(from, to);
 }
 
