@@ -5,7 +5,8 @@
 // the cells' point reads). A page costs the same whatever the table's size, within a few
 // times raw.
 //   bench_lookup_paging [small items, default 10000] [large items, default 1000000]
-// ZOL_BENCH_RUNS=n times each page n times (default 15); ZOL_BENCH_TRACE=1 prints every
+// ZOL_BENCH_RUNS=n times each page n times (default 15); ZOL_BENCH_ONLY="move to last"
+// times that row alone (for a profiler); ZOL_BENCH_TRACE=1 prints every
 // statement the engine runs with its time; ZOL_BENCH_PLANS=1 prints the query plan of
 // every distinct statement the engine ran, at each size. The machine's load average is printed with
 // the table (other work on the machine slows both sides alike, as they run in turns).
@@ -26,6 +27,11 @@
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -133,6 +139,11 @@ int runCount() {
     const int n = qEnvironmentVariableIntValue("ZOL_BENCH_RUNS");
     return n > 0 ? n : 15;
 }
+// ZOL_BENCH_ONLY: the one row timed (for a profiler); every row unless set.
+bool timedRow(const char* name) {
+    const QByteArray only = qgetenv("ZOL_BENCH_ONLY");
+    return only.isEmpty() || only == name;
+}
 
 struct Result {
     double engine, raw;
@@ -143,21 +154,28 @@ double medianOf(std::vector<double> t) {
     return t[t.size() / 2];
 }
 
+using Results = std::map<std::string, Result>;
+
 // The median times in microseconds of the engine's page and the raw one, run in turns
-// (the machine's load falls on both alike); `prepare` runs untimed before each turn.
-Result timed(const std::function<void()>& prepare, const std::function<void()>& engine, const std::function<void()>& raw) {
+// (the machine's load falls on both alike), kept in `out` under `name`; `prepare` runs
+// untimed before each turn.
+void timed(Results& out, const char* name, const std::function<void()>& prepare, const std::function<void()>& engine,
+           const std::function<void()>& raw) {
+    if (!timedRow(name)) return;
     std::vector<double> e, r;
     QElapsedTimer timer;
     for (int i = 0; i < runCount(); ++i) {
         if (prepare) prepare();
         timer.start();
+        CALLGRIND_TOGGLE_COLLECT;
         engine();
+        CALLGRIND_TOGGLE_COLLECT;
         e.push_back(timer.nsecsElapsed() / 1000.0);
         timer.start();
         raw();
         r.push_back(timer.nsecsElapsed() / 1000.0);
     }
-    return {medianOf(e), medianOf(r)};
+    out[name] = {medianOf(e), medianOf(r)};
 }
 
 // ---- Raw sqlite3: the same pages, one keyset query each plus the cells' point reads ----
@@ -195,8 +213,8 @@ struct Raw {
     }
 };
 
-std::map<std::string, Result> run(int items, const QString& folder) {
-    std::map<std::string, Result> out;
+Results run(int items, const QString& folder) {
+    Results out;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     M::reset();
@@ -237,7 +255,7 @@ std::map<std::string, Result> run(int items, const QString& folder) {
     const std::string limit = " LIMIT " + std::to_string(kRows);
 
     order(3, "Description");
-    out["first page"] = timed([] { D::gLookupPage.clear(); }, [&] { D::gfb_FillFirstPage(grid); },
+    timed(out, "first page", [] { D::gLookupPage.clear(); }, [&] { D::gfb_FillFirstPage(grid); },
                               [&] { raw.page(raw.stmt(cols + byDesc + limit)); });
     std::string lastDesc, lastSL;
     sqlite3_int64 lastId = 0;
@@ -251,22 +269,22 @@ std::map<std::string, Result> run(int items, const QString& folder) {
     const std::string after = cols + " AND (Description, SL, rowid) > (?, ?, ?)" + byDesc + limit;
     const std::string before = cols + " AND (Description, SL, rowid) < (?, ?, ?)" + byDescDesc + limit;
     qint16 down = lmPageDown, up = lmPageUp;
-    out["page down"] = timed([&] { D::gLookupPage.clear(); D::gfb_FillFirstPage(grid); },
+    timed(out, "page down", [&] { D::gLookupPage.clear(); D::gfb_FillFirstPage(grid); },
                              [&] { qint16 m = down; D::gp_GridNavigate(grid, m); },
                              [&] { raw.page(bindPos(raw.stmt(after))); });
-    out["page up"] = timed([&] {
+    timed(out, "page up", [&] {
                                D::gLookupPage.clear();
                                D::gfb_FillFirstPage(grid);
                                for (int i = 0; i < 3; ++i) { qint16 m = down; D::gp_GridNavigate(grid, m); }
                            },
                            [&] { qint16 m = up; D::gp_GridNavigate(grid, m); },
                            [&] { raw.page(bindPos(raw.stmt(before))); });
-    const auto search = [&](int key, const char* field, const QString& text, const std::function<void()>& rawOp) {
+    const auto search = [&](const char* name, int key, const char* field, const QString& text, const std::function<void()>& rawOp) {
         order(key, field);
         D::gLookupPage.clear();
         D::gfb_FillFirstPage(grid);
         // Each search starts from the first page (a text already on the page reads nothing).
-        return timed([&] {
+        timed(out, name, [&] {
             G::gsLookupSearch.clear();
             D::gLookupPage.clear();
             D::gfb_FillFirstPage(grid);
@@ -274,7 +292,7 @@ std::map<std::string, Result> run(int items, const QString& folder) {
         }, [&] { D::gfb_CodeSearch(grid); }, rawOp);
     };
     const std::string lastKey = cols + " AND Description <= 'ZZZZ'" + byDescDesc + " LIMIT 1";
-    out["move to last"] = search(3, "Description", QStringLiteral("ZZZZ"), [&] {
+    search("move to last", 3, "Description", QStringLiteral("ZZZZ"), [&] {
         raw.page(raw.stmt(lastKey), &lastDesc, &lastSL, &lastId);
         raw.page(bindPos(raw.stmt(after)));
     });
@@ -284,20 +302,20 @@ std::map<std::string, Result> run(int items, const QString& folder) {
         sqlite3_bind_text(s, 1, v.c_str(), -1, SQLITE_TRANSIENT);
         return s;
     };
-    out["search S/L"] = search(1, "SL", QString::fromStdString(mid.substr(0, mid.size() - 1) + "." + mid.substr(mid.size() - 1)),
+    search("search S/L", 1, "SL", QString::fromStdString(mid.substr(0, mid.size() - 1) + "." + mid.substr(mid.size() - 1)),
                                [&] { raw.page(bindText(raw.stmt(cols + " AND SL >= ? ORDER BY SL, rowid" + limit), slFrom)); });
     const std::string id = itemIdOf(items / 3).left(7).toStdString();
-    out["search Item ID"] = search(2, "ItemID", QString::fromStdString(id), [&] {
+    search("search Item ID", 2, "ItemID", QString::fromStdString(id), [&] {
         raw.page(bindText(raw.stmt(cols + " AND ltrim(ItemID) COLLATE NOCASE >= ? ORDER BY ltrim(ItemID) COLLATE NOCASE, rowid" + limit), id));
     });
-    out["search description"] = search(3, "Description", QStringLiteral("MALLET 5"), [&] {
+    search("search description", 3, "Description", QStringLiteral("MALLET 5"), [&] {
         raw.page(bindText(raw.stmt(cols + " AND Description >= ?" + byDesc + limit), "MALLET 5"));
     });
     // Under a vendor, by Item ID: the vendor's items in the middle of their Item IDs.
     G::giLookupItemFilter = 0;
     G::gsLookupVendor = QStringLiteral("ACME");
     const std::string vendorId = itemIdOf((items / 3) | 1).toStdString();
-    out["vendor's Item ID"] = search(7, "ItemID", QString::fromStdString(vendorId), [&] {
+    search("vendor's Item ID", 7, "ItemID", QString::fromStdString(vendorId), [&] {
         raw.page(bindText(raw.stmt(cols + " AND VendorCode = 'ACME' AND ltrim(ItemID) COLLATE NOCASE >= ?"
                                           " ORDER BY VendorCode, ltrim(ItemID) COLLATE NOCASE, rowid" + limit), vendorId));
     });
@@ -328,11 +346,15 @@ int main(int argc, char** argv) {
     const int large = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const auto a = run(small, tmp.filePath(QStringLiteral("small")));
     const auto b = run(large, tmp.filePath(QStringLiteral("large")));
-    if (a.empty() || b.empty()) return 1;
+    if (a.empty() || b.empty()) {
+        std::fprintf(stderr, "nothing timed (a database step failed, or ZOL_BENCH_ONLY names no row)\n");
+        return 1;
+    }
     std::printf("load average %s at the start, %s at the end\n", qPrintable(loadBefore), qPrintable(loadAverage()));
     std::printf("page of %d rows; median of %d, engine and raw in turns, microseconds\n", kRows, runCount());
     std::printf("%-20s %10s %10s %10s %10s %9s %9s\n", "", "engine 10k", "raw 10k", "engine 1M", "raw 1M", "1M/10k", "1M/raw");
     for (const auto& [name, r] : b) {
+        if (!a.count(name)) continue;
         const Result& s = a.at(name);
         std::printf("%-20s %10.0f %10.0f %10.0f %10.0f %9.2f %9.2f\n", name.c_str(), s.engine, s.raw, r.engine, r.raw,
                     r.engine / s.engine, r.engine / r.raw);

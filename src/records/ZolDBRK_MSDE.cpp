@@ -12,6 +12,7 @@
 #include "zolPgStatement.h"
 #include "zolSqlStatement.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 #include <QtNumeric>
 #include <QRegularExpression>
@@ -28,6 +30,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSysInfo>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -185,6 +188,10 @@ struct State {
     // loop, and after a fifth of a second at the latest, so other programs can write.
     bool readTxn = false;
     QElapsedTimer readSince;
+    // What ends it: the event loop about to wait (the program is idle), and a timer of a
+    // fifth of a second for a program that stays busy or sleeps outside the event loop.
+    QPointer<QAbstractEventDispatcher> readIdleFrom;
+    QPointer<QTimer> readEndTimer;
     std::unique_ptr<QSqlQuery> readBegin, readCommit;  // its statements, prepared once
     // What a walk may take from rows already read: valid only while the same read
     // transaction holds the file still and this connection has written nothing since.
@@ -305,6 +312,34 @@ void endImplicitRead() {
     runReadTxnStatement(S().readCommit, QStringLiteral("COMMIT"));
 }
 
+// The read transaction is not ended at every turn of the event loop: a lookup yields
+// after each page, and a COMMIT and a BEGIN there cost more than the page's own reads. It
+// ends when the event loop is about to wait, so it is never held while the program waits
+// for the user or the network, and after a fifth of a second at the latest.
+void endReadWhenIdle() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (QThread::currentThread() != app->thread()) {
+        QTimer::singleShot(0, app, [] { endImplicitRead(); });
+        return;
+    }
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(app->thread());
+    if (loop && S().readIdleFrom != loop) {
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, app, [] { endImplicitRead(); });
+        S().readIdleFrom = loop;
+    }
+    if (!S().readEndTimer) {
+        auto* timer = new QTimer(app);
+        timer->setSingleShot(true);
+        timer->setInterval(200);
+        QObject::connect(timer, &QTimer::timeout, app, [] { endImplicitRead(); });
+        S().readEndTimer = timer;
+    }
+    // Started by the transaction it ends or by an earlier one: either way it ends the
+    // open transaction within a fifth of a second of its start.
+    if (!S().readEndTimer->isActive()) S().readEndTimer->start();
+}
+
 void beginRead() {
     if (S().dialect.engine() != SqlDialect::Engine::SQLite || S().txDepth > 0) return;
     if (S().readTxn) {
@@ -315,7 +350,7 @@ void beginRead() {
     S().readTxn = true;
     ++S().txnSerial;
     S().readSince.start();
-    if (QCoreApplication::instance()) QTimer::singleShot(0, QCoreApplication::instance(), [] { endImplicitRead(); });
+    endReadWhenIdle();
 }
 
 bool isRead(const QString& sql) {

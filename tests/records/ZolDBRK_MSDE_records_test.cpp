@@ -7,7 +7,12 @@
 #include "common/zolError.h"
 #include "records/pellDBRK_Interface.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <set>
 
@@ -479,6 +484,52 @@ TEST_P(Records, OpenAllTablesOpensEveryModuleThatExists) {
     // A second start upgrades instead of creating.
     ASSERT_TRUE(P::OpenAllTables());
     EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
+}
+
+// On SQLite the engine's reads share one read transaction, whose lock holds back another
+// program's write: it lasts through the yields of a busy stretch, but ends when the program
+// waits, and within a fifth of a second while it stays busy or sleeps outside the loop.
+TEST_P(Records, TheReadTransactionEndsWhenTheProgramWaitsOrAfterAFifthOfASecond) {
+    if (GetParam() != QLatin1String("SQLITE")) GTEST_SKIP() << "a PostgreSQL reader holds no writer back";
+    insertAll({{QStringLiteral("A"), QStringLiteral("Alpha"), {}, 1, 1, 1}});
+    // The other program, on its own connection, gives up at once on a lock.
+    const QString otherName = QStringLiteral("anotherProgram");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+        other.setDatabaseName(dataPath + QStringLiteral("/zol.db"));
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        ASSERT_TRUE(other.open());
+        const auto otherWrites = [&] {
+            QSqlQuery q(other);
+            return q.exec(QStringLiteral("UPDATE TestRows SET Memo = 'other'"));
+        };
+        ASSERT_TRUE(otherWrites()) << "nothing holds the file before the engine reads";
+
+        QElapsedTimer sinceRead;
+        sinceRead.start();
+        ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0));
+        QCoreApplication::processEvents();
+        const bool written = otherWrites();
+        if (sinceRead.elapsed() < 150) EXPECT_FALSE(written) << "a yield keeps the read transaction";
+
+        ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0));
+        QEventLoop wait;
+        QTimer::singleShot(20, &wait, &QEventLoop::quit);
+        wait.exec();
+        EXPECT_TRUE(otherWrites()) << "the program waited";
+
+        // Busy: yields that never wait, and sleeps outside the event loop.
+        ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0));
+        sinceRead.start();
+        while (sinceRead.elapsed() < 300) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        EXPECT_TRUE(otherWrites()) << "a fifth of a second passed";
+        ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0)) << "the engine reads on after the other program's writes";
+        EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("A"));
+    }
+    QSqlDatabase::removeDatabase(otherName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Records, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
