@@ -667,21 +667,23 @@ std::vector<LookupRecord> land(const Walk& w, const Placement& p, int n) {
     return readRun(w, {}, n).recs;
 }
 
+// The first page row whose sort-key cell begins with `upper` (an upper-case text); 0 when none does.
+int firstRowBeginningWith(const QString& upper) {
+    const int k = gfi_SortKeyColumn();
+    for (int r = 1; r <= lastRow() && r < gLookupPage.size(); ++r) {
+        if (k < 0 || k >= gLookupPage[r].size()) continue;
+        QString cell = gLookupPage[r][k].toUpper();
+        while (cell.startsWith(QLatin1Char(' '))) cell.remove(0, 1);
+        if (cell.startsWith(upper)) return r;
+    }
+    return 0;
+}
+
 // Selects the first row whose sort-key cell begins with the text; row 1 when none does.
 void selectMatchingRow(const QString& text, rk_LookupGrid& grid) {
-    const int k = gfi_SortKeyColumn();
     const QString t = text.trimmed().toUpper();
-    int row = 1;
-    if (!t.isEmpty()) {
-        for (int r = 1; r <= lastRow(); ++r) {
-            QString cell = gLookupPage[r].value(k).toUpper();
-            while (cell.startsWith(QLatin1Char(' '))) cell.remove(0, 1);
-            if (cell.startsWith(t)) {
-                row = r;
-                break;
-            }
-        }
-    }
+    int row = t.isEmpty() ? 0 : firstRowBeginningWith(t);
+    if (row == 0) row = 1;
     selectRow(row, grid);
 }
 
@@ -1110,14 +1112,9 @@ QVariant gfb_CodeSearch(rk_LookupGrid& grid, const FocusBack& focusGrid) {
     const QString typed = s.trimmed().toUpper();
     if (!typed.isEmpty() && !gbLookupWildcard) {
         // On the page already shown: only the selection moves.
-        const int k = gfi_SortKeyColumn();
-        for (int r = 1; r <= lastRow(); ++r) {
-            QString cell = gLookupPage.value(r).value(k).toUpper();
-            while (cell.startsWith(QLatin1Char(' '))) cell.remove(0, 1);
-            if (cell.startsWith(typed)) {
-                selectRow(r, grid);
-                return true;
-            }
+        if (int r = firstRowBeginningWith(typed); r > 0) {
+            selectRow(r, grid);
+            return true;
         }
     }
     gbLookupAtTop = false;
