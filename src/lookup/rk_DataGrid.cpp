@@ -667,15 +667,32 @@ std::vector<LookupRecord> land(const Walk& w, const Placement& p, int n) {
     return readRun(w, {}, n).recs;
 }
 
+// True when the cell, its leading blanks aside, begins with `upper` (an upper-case text)
+// once upper-cased. Where what is compared is ASCII it goes letter by letter, with no copy
+// of the cell (a typed search asks it of every shown row); otherwise the cell is
+// upper-cased whole, as a letter may become two ("ß" is "SS").
+bool cellBeginsWith(const QString& cell, const QString& upper) {
+    qsizetype at = 0;
+    while (at < cell.size() && cell[at] == QLatin1Char(' ')) ++at;
+    const qsizetype n = upper.size();
+    bool ascii = true;
+    for (qsizetype i = 0; ascii && i < n && at + i < cell.size(); ++i) ascii = cell[at + i].unicode() < 0x80;
+    if (!ascii) {
+        QString whole = cell.toUpper();
+        while (whole.startsWith(QLatin1Char(' '))) whole.remove(0, 1);
+        return whole.startsWith(upper);
+    }
+    if (cell.size() - at < n) return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (cell[at + i].toUpper() != upper[i]) return false;
+    return true;
+}
+
 // The first page row whose sort-key cell begins with `upper` (an upper-case text); 0 when none does.
 int firstRowBeginningWith(const QString& upper) {
     const int k = gfi_SortKeyColumn();
-    for (int r = 1; r <= lastRow() && r < gLookupPage.size(); ++r) {
-        if (k < 0 || k >= gLookupPage[r].size()) continue;
-        QString cell = gLookupPage[r][k].toUpper();
-        while (cell.startsWith(QLatin1Char(' '))) cell.remove(0, 1);
-        if (cell.startsWith(upper)) return r;
-    }
+    for (int r = 1; r <= lastRow() && r < gLookupPage.size(); ++r)
+        if (k >= 0 && k < gLookupPage[r].size() && cellBeginsWith(gLookupPage[r][k], upper)) return r;
     return 0;
 }
 

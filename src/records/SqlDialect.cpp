@@ -48,9 +48,24 @@ QStringList SqlDialect::connectionSetup() const {
                            "deterministic = false)").arg(pgCollation())};
 }
 
+// A name, owner-qualified or not, of ASCII letters, digits, "_", "#" and "$", each part
+// beginning with a letter or "_" (the name's own also with "#"). Checked by hand: every
+// page and keyed read asks, and a regular expression cost more than the read's own binding.
 bool SqlDialect::isIdentifier(const QString& name) {
-    static const RX rx(QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_#$]*\\.)?[A-Za-z_#][A-Za-z0-9_#$]*$"));
-    return name.size() <= 128 && rx.match(name).hasMatch();
+    if (name.isEmpty() || name.size() > 128) return false;
+    const auto part = [](QStringView p, bool own) {
+        if (p.isEmpty()) return false;
+        for (qsizetype i = 0; i < p.size(); ++i) {
+            const char16_t c = p[i].unicode();
+            const bool lead = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || (own && c == u'#');
+            const bool more = lead || (c >= u'0' && c <= u'9') || c == u'#' || c == u'$';
+            if (!(i == 0 ? lead : more)) return false;
+        }
+        return true;
+    };
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot < 0) return part(name, true);
+    return part(QStringView(name).left(dot), false) && part(QStringView(name).mid(dot + 1), true);
 }
 
 bool SqlDialect::isStoreSuffix(const QString& s) {

@@ -248,6 +248,25 @@ TEST_P(LookupGrid, TypedCodeOnThePageIsSelectedWithoutARead) {
     EXPECT_TRUE(grid.TextMatrix(grid.Row, 1).startsWith(desc.left(3)));
 }
 
+// The shown cells are compared as their upper case, their leading blanks aside, also where a
+// letter's upper case is two letters.
+TEST_P(LookupGrid, TypedTextsMatchShownCellsAsTheirUpperCase) {
+    ASSERT_TRUE(fill());
+    QSqlQuery(M::goConnection()).exec("DELETE FROM " + M::gTableDefs()[F::fwrInventory].TableName);  // a read finds nothing
+    const QStringList cells = {"  stra\u00dfe 2", "\u00e9cole", "\u00c6r\u00f8", "plain"};
+    for (int r = 1; r <= 4; ++r) D::gLookupPage[r][G::giLookupDescriptionCol] = cells[r - 1];
+    const struct {
+        QString typed;
+        int row;
+    } cases[] = {{"STRASSE", 1}, {"strasse 2", 1}, {" \u00c9CO", 2}, {"\u00e6", 3}, {"PL", 4}, {"plain ", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        G::gsLookupSearch = c.typed;
+        EXPECT_EQ(D::gfb_CodeSearch(grid), QVariant(true)) << "selected on the page, nothing read";
+        EXPECT_EQ(grid.Row, c.row);
+    }
+}
+
 TEST_P(LookupGrid, TypedSearchLandings) {
     const auto byDesc = [](const Item& i) { return i.desc + "|" + i.sl; };
     const struct {

@@ -74,11 +74,17 @@ TEST(SqlDialect, UpgradeStatements) {
 }
 
 TEST(SqlDialect, OnlyPlainIdentifiersAndStoreSuffixes) {
-    EXPECT_TRUE(SqlDialect::isIdentifier(QStringLiteral("invt12")));
-    EXPECT_TRUE(SqlDialect::isIdentifier(QStringLiteral("zol.POHeader")));
-    EXPECT_FALSE(SqlDialect::isIdentifier(QStringLiteral("x; DROP TABLE y")));
-    EXPECT_FALSE(SqlDialect::isIdentifier(QStringLiteral("a'b")));
-    EXPECT_FALSE(SqlDialect::isIdentifier(QString()));
+    const struct {
+        const char* name;
+        bool identifier;
+    } names[] = {{"invt12", true}, {"zol.POHeader", true}, {"_x", true}, {"#temp", true}, {"dbo.#temp", true},
+                 {"a$b#1", true}, {"x; DROP TABLE y", false}, {"a'b", false}, {"", false}, {"1abc", false},
+                 {"$a", false}, {"#own.t", false}, {"a.b.c", false}, {".t", false}, {"t.", false}, {"a b", false},
+                 {"t\n", false}, {"caf\u00e9", false}, {"a-b", false}};
+    for (const auto& n : names)
+        EXPECT_EQ(SqlDialect::isIdentifier(QString::fromUtf8(n.name)), n.identifier) << n.name;
+    EXPECT_TRUE(SqlDialect::isIdentifier(QString(128, QLatin1Char('a'))));
+    EXPECT_FALSE(SqlDialect::isIdentifier(QString(129, QLatin1Char('a'))));
     EXPECT_TRUE(SqlDialect::isStoreSuffix(QStringLiteral("0012")));
     EXPECT_FALSE(SqlDialect::isStoreSuffix(QStringLiteral("12345")));
     EXPECT_FALSE(SqlDialect::isStoreSuffix(QStringLiteral("1 OR 1")));
