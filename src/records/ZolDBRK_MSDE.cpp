@@ -153,6 +153,11 @@ struct State {
     QString serverDbName;  // the database's name as the server spells it
     QHash<QString, Columns_t> columns;
     QHash<QString, Tie_t> ties;
+    // The same, by the name as a read asks for it (no owner stripped, no case folded),
+    // while the prepared statements stand (`byNameGeneration`).
+    quint64 byNameGeneration = 0;
+    QHash<QString, Columns_t> columnsByName;
+    QHash<QString, Tie_t> tiesByName;
     std::unordered_map<QString, std::unique_ptr<Prepared>> prepared;
     std::unique_ptr<Prepared> uncached;  // the last statement run without caching
     quint64 generation = 1;  // raised whenever the prepared statements are dropped
@@ -417,17 +422,24 @@ QString stripOwnerName(const QString& name) {
     return dot < 0 ? name : name.mid(dot + 1);
 }
 
+// The tables' columns and tie-breaks by the name as asked: every read asks, several
+// tables in turn, and the name's folding cost more than its lookup.
+State& byNameLookups() {
+    State& s = S();
+    if (s.byNameGeneration != s.generation) {
+        s.columnsByName.clear();
+        s.tiesByName.clear();
+        s.byNameGeneration = s.generation;
+    }
+    return s;
+}
+
 Columns_t columnsOf(const QString& table) {
-    // The last table asked for is answered without a lookup (reads ask many times).
-    static QString lastTable;
-    static Columns_t lastColumns;
-    static quint64 lastGeneration = 0;
-    if (lastGeneration == S().generation && lastColumns && table == lastTable) return lastColumns;
+    State& s = byNameLookups();
+    if (auto it = s.columnsByName.constFind(table); it != s.columnsByName.cend()) return *it;
     const QString key = stripOwnerName(table).toLower();
     if (auto it = S().columns.find(key); it != S().columns.end()) {
-        lastTable = table;
-        lastColumns = *it;
-        lastGeneration = S().generation;
+        s.columnsByName.insert(table, *it);
         return *it;
     }
     auto cols = std::make_shared<std::vector<zolColumnInfo>>();
@@ -1001,8 +1013,13 @@ bool pgEnsureWalkId(const QString& table) {
 }
 
 Tie_t tieOf(const QString& table) {
+    State& s = byNameLookups();
+    if (auto it = s.tiesByName.constFind(table); it != s.tiesByName.cend()) return *it;
     const QString key = stripOwnerName(table).toLower();
-    if (auto it = S().ties.find(key); it != S().ties.end()) return *it;
+    if (auto it = s.ties.find(key); it != s.ties.end()) {
+        s.tiesByName.insert(table, *it);
+        return *it;
+    }
     auto tie = std::make_shared<Tie>();
     bool keep = true;
     switch (S().dialect.engine()) {
