@@ -65,7 +65,12 @@ bool searching() { return gbLookupWildcard || G::giLookupScanField >= 0; }
 void box(const QString& text, const QString& title = {}) {
     rk_Prompt::show(text, title, rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
 }
-void yield() { QCoreApplication::processEvents(); }
+// The lookup's reads go on right after its yields: their shared read transaction is kept
+// over the yield's own turn of the event loop.
+void yield() {
+    M::KeepReadOverNextYield();
+    QCoreApplication::processEvents();
+}
 // While rows are formatted the window is let breathe every few milliseconds, not after
 // every row: a yield costs more than a row read in one statement, and a page now fills
 // well within one such pause.

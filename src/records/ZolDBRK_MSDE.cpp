@@ -193,10 +193,11 @@ struct State {
     // loop, and after a fifth of a second at the latest, so other programs can write.
     bool readTxn = false;
     QElapsedTimer readSince;
-    // What ends it: the event loop about to wait (the program is idle), and a timer of a
-    // fifth of a second for a program that stays busy or sleeps outside the event loop.
+    // What ends it: the event loop's next turn (unless a yield keeps it over that turn),
+    // the loop about to wait, and a timer of a fifth of a second for a kept transaction.
     QPointer<QAbstractEventDispatcher> readIdleFrom;
     QPointer<QTimer> readEndTimer;
+    bool keepReadOverTurn = false;  // the next turn that does not wait keeps it
     std::unique_ptr<QSqlQuery> readBegin, readCommit;  // its statements, prepared once
     // What a walk may take from rows already read: valid only while the same read
     // transaction holds the file still and this connection has written nothing since.
@@ -311,17 +312,19 @@ bool runReadTxnStatement(std::unique_ptr<QSqlQuery>& q, const QString& sql) {
 }
 
 void endImplicitRead() {
+    S().keepReadOverTurn = false;
     if (!S().readTxn) return;
     S().readTxn = false;
     ++S().txnSerial;
     runReadTxnStatement(S().readCommit, QStringLiteral("COMMIT"));
 }
 
-// The read transaction is not ended at every turn of the event loop: a lookup yields
-// after each page, and a COMMIT and a BEGIN there cost more than the page's own reads. It
-// ends when the event loop is about to wait, so it is never held while the program waits
-// for the user or the network, and after a fifth of a second at the latest.
-void endReadWhenIdle() {
+// The read transaction ends at the next turn of the event loop, as the program may then
+// wait outside it (a transfer that yields once and blocks), and when the loop is about to
+// wait for the user or the network. A lookup's yield between its reads may keep it over
+// that one turn (KeepReadOverNextYield): a COMMIT and a BEGIN there cost more than a short
+// page's own reads. A kept transaction ends after a fifth of a second at the latest.
+void armReadEnd() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     if (QThread::currentThread() != app->thread()) {
@@ -331,6 +334,10 @@ void endReadWhenIdle() {
     QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance(app->thread());
     if (loop && S().readIdleFrom != loop) {
         QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, app, [] { endImplicitRead(); });
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, app, [] {
+            if (S().keepReadOverTurn) S().keepReadOverTurn = false;
+            else endImplicitRead();
+        });
         S().readIdleFrom = loop;
     }
     if (!S().readEndTimer) {
@@ -355,7 +362,7 @@ void beginRead() {
     S().readTxn = true;
     ++S().txnSerial;
     S().readSince.start();
-    endReadWhenIdle();
+    armReadEnd();
 }
 
 bool isRead(const QString& sql) {
@@ -1176,6 +1183,8 @@ zolRowSet& goTableRS(int t) {
     if (t < 0 || t >= static_cast<int>(S().rs.size())) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     return S().rs[t];
 }
+
+void KeepReadOverNextYield() { S().keepReadOverTurn = S().readTxn; }
 
 QSqlDatabase goConnection() {
     endImplicitRead();  // callers get the connection in its plain state

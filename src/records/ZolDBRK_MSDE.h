@@ -150,6 +150,10 @@ zolRowSet& goTableRS(int t);
 // SQLite the engine's reads share a short read transaction; handing out the connection
 // ends it first.
 QSqlDatabase goConnection();
+// SQLite: the reads' shared transaction is kept over the next turn of the event loop that
+// does not wait (a yield between reads that go on at once). It still ends when the loop
+// is about to wait, at the turn after, and after a fifth of a second.
+void KeepReadOverNextYield();
 const SqlDialect& dialect();
 // The registry the engine calls back into; nullptr: none (the callbacks do nothing).
 void setRegistry(zolTableCallbacks* registry);

@@ -487,9 +487,10 @@ TEST_P(Records, OpenAllTablesOpensEveryModuleThatExists) {
 }
 
 // On SQLite the engine's reads share one read transaction, whose lock holds back another
-// program's write: it lasts through the yields of a busy stretch, but ends when the program
-// waits, and within a fifth of a second while it stays busy or sleeps outside the loop.
-TEST_P(Records, TheReadTransactionEndsWhenTheProgramWaitsOrAfterAFifthOfASecond) {
+// program's write. It ends at the next turn of the event loop, unless a yield between reads
+// keeps it over its own turn; then at the turn after, when the loop waits, and within a
+// fifth of a second while the program stays busy or sleeps outside the loop.
+TEST_P(Records, TheReadTransactionEndsAtTheNextTurnOrWhenKeptWithinAFifthOfASecond) {
     if (GetParam() != QLatin1String("SQLITE")) GTEST_SKIP() << "a PostgreSQL reader holds no writer back";
     insertAll({{QStringLiteral("A"), QStringLiteral("Alpha"), {}, 1, 1, 1}});
     // The other program, on its own connection, gives up at once on a lock.
@@ -504,30 +505,42 @@ TEST_P(Records, TheReadTransactionEndsWhenTheProgramWaitsOrAfterAFifthOfASecond)
             return q.exec(QStringLiteral("UPDATE TestRows SET Memo = 'other'"));
         };
         ASSERT_TRUE(otherWrites()) << "nothing holds the file before the engine reads";
-
         QElapsedTimer sinceRead;
-        sinceRead.start();
-        ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0));
+        const auto read = [&] {
+            sinceRead.start();
+            ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0));
+            ASSERT_EQ(gTestRec.Code.trimmed(), QStringLiteral("A"));
+        };
+
+        read();
+        EXPECT_FALSE(otherWrites()) << "held between reads";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(otherWrites()) << "a turn of the event loop";
+
+        read();
+        M::KeepReadOverNextYield();
         QCoreApplication::processEvents();
         const bool written = otherWrites();
-        if (sinceRead.elapsed() < 150) EXPECT_FALSE(written) << "a yield keeps the read transaction";
+        if (sinceRead.elapsed() < 150) EXPECT_FALSE(written) << "kept over the yield's turn";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(otherWrites()) << "the turn after";
 
-        ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0));
+        read();
+        M::KeepReadOverNextYield();
         QEventLoop wait;
         QTimer::singleShot(20, &wait, &QEventLoop::quit);
         wait.exec();
         EXPECT_TRUE(otherWrites()) << "the program waited";
 
-        // Busy: yields that never wait, and sleeps outside the event loop.
-        ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0));
-        sinceRead.start();
+        // Busy: kept over every yield, and sleeps outside the event loop.
+        read();
         while (sinceRead.elapsed() < 300) {
+            M::KeepReadOverNextYield();
             QCoreApplication::processEvents();
             QThread::msleep(5);
         }
         EXPECT_TRUE(otherWrites()) << "a fifth of a second passed";
-        ASSERT_TRUE(M::DBOperation(T, opGetFirst, 0)) << "the engine reads on after the other program's writes";
-        EXPECT_EQ(gTestRec.Code.trimmed(), QStringLiteral("A"));
+        read();
     }
     QSqlDatabase::removeDatabase(otherName);
 }
