@@ -679,17 +679,18 @@ std::vector<LookupRecord> land(const Walk& w, const Placement& p, int n) {
 bool cellBeginsWith(const QString& cell, const QString& upper) {
     qsizetype at = 0;
     while (at < cell.size() && cell[at] == QLatin1Char(' ')) ++at;
-    const qsizetype n = upper.size();
-    bool ascii = true;
-    for (qsizetype i = 0; ascii && i < n && at + i < cell.size(); ++i) ascii = cell[at + i].unicode() < 0x80;
-    if (!ascii) {
-        QString whole = cell.toUpper();
-        while (whole.startsWith(QLatin1Char(' '))) whole.remove(0, 1);
-        return whole.startsWith(upper);
+    // An ASCII letter's upper case is one letter: up to the first other letter the two
+    // texts compare letter by letter.
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        if (at + i >= cell.size()) return false;
+        const QChar c = cell[at + i];
+        if (c.unicode() >= 0x80) {
+            QString whole = cell.toUpper();
+            while (whole.startsWith(QLatin1Char(' '))) whole.remove(0, 1);
+            return whole.startsWith(upper);
+        }
+        if (c.toUpper() != upper[i]) return false;
     }
-    if (cell.size() - at < n) return false;
-    for (qsizetype i = 0; i < n; ++i)
-        if (cell[at + i].toUpper() != upper[i]) return false;
     return true;
 }
 
