@@ -274,7 +274,7 @@ bool readWalk(const Walk& w, bool backward, const M::zolPageFrom& from, int limi
             auto item = itemByRecordNum(row.values.value(G::kUpcInvUID));
             if (!item) continue;  // gone since the page statement read its code
             r.upc = std::move(row.values);
-            r.values = std::move(*item);
+            r.values = zolRowValues(std::move(*item));
         } else {
             r.values = std::move(row.values);
         }

@@ -7,6 +7,7 @@
 // is the headless model the window views; boxes go through rk_Prompt.
 #include "lookup/GridSetUpBackOffice.h"
 #include "lookup/rk_LookupGrid.h"
+#include "records/zolRowValues.h"
 
 #include <QString>
 #include <QVariant>
@@ -31,9 +32,9 @@ struct LookupSelection {
 // A record shown on the page: the lookup table's row (by column ordinal), where the
 // walk continues from it, and in UPC order the UPC row that put the item there.
 struct LookupRecord {
-    QVector<QVariant> values;
+    zolRowValues values;
     QVariantList position;
-    QVector<QVariant> upc;
+    zolRowValues upc;
 };
 
 namespace rk_DataGrid {

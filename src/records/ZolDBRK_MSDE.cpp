@@ -180,6 +180,7 @@ struct State {
         WalkShape shape;
         QList<int> columns;  // as the caller asked for them
         QList<int> read;     // the columns the statement reads, in its order (empty: every column)
+        QList<qint16> places;  // by ordinal: its place in `read` (-1: not read); its rows share it
         KeptStatement statement;
     };
     std::vector<PageStatement> pageStatements;
@@ -2164,12 +2165,15 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     if (!ps || ps->statement.generation != S().generation) {
         // The columns read, in ordinal order (the key's among them).
         QList<int> read;
+        QList<qint16> places;
         if (!columns.isEmpty()) {
             read = columns;
             for (int i = 1; i <= n; ++i) read << ordinals[i];
             std::sort(read.begin(), read.end());
             read.erase(std::unique(read.begin(), read.end()), read.end());
             if (read.front() < 0 || read.back() >= width) return false;
+            places = QList<qint16>(read.back() + 1, -1);
+            for (qsizetype i = 0; i < read.size(); ++i) places[read[i]] = static_cast<qint16>(i);
             QStringList names;
             for (const int c : read) names << (*tableCols)[c].name;
             if (tie->byWalkId) names << SqlDialect::walkIdColumn();
@@ -2186,6 +2190,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         }
         ps->shape = shape;
         ps->read = std::move(read);
+        ps->places = std::move(places);
         ps->statement.sql = walkStatement(t, n, *tie, !backward, shape);
         ps->statement.prepared = nullptr;
     }
@@ -2210,7 +2215,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         rows.reserve(static_cast<size_t>(got));
         for (const zolRowSet::Row& row : RSA::rows(r)) {
             zolPageRow& out = rows.emplace_back();
-            out.values = row.values;
+            out.values = zolRowValues(row.values);
             position(out, row.rowId, row.walkId);
         }
         RSA::pos(r) = got - 1;
@@ -2223,19 +2228,18 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     RSA::pos(S().rs[t]) = -1;
     const auto& cols = *p->columns;
     rows.reserve(static_cast<size_t>(std::min(limit, 64)));
-    // A row's values end with the last column read (`read` is in ordinal order).
-    const qsizetype rowWidth = read.back() + 1;
     while (p->query->next()) {
-        zolPageRow& out = rows.emplace_back();
-        out.values = QVector<QVariant>(rowWidth);
-        QVariant* values = out.values.data();
+        QVector<QVariant> got(read.size());
+        QVariant* values = got.data();
         QVariant rowId, walkId;
         for (int i = 0; i < static_cast<int>(p->map.size()); ++i) {
             const int m = p->map[i];
             if (m == -1) rowId = p->query->value(i);
             else if (m == -2) walkId = p->query->value(i);
-            else if (m < read.size()) values[read[m]] = cellValue(*p->query, i, cols[m]);
+            else if (m < read.size()) values[m] = cellValue(*p->query, i, cols[m]);
         }
+        zolPageRow& out = rows.emplace_back();
+        out.values = zolRowValues(std::move(got), ps->places);
         position(out, rowId, walkId);
     }
     p->query->finish();

@@ -5,6 +5,7 @@
 // parameters; identifiers come only from table descriptors. The engine reaches the
 // table modules through the registry installed with setRegistry().
 #include "SqlDialect.h"
+#include "zolRowValues.h"
 #include "zolSqlStatement.h"
 
 #include <QSqlDatabase>
@@ -239,10 +240,10 @@ bool ReadBySQL(int t, const QString& sql, const QVariantList& params = {});
 // Opens the caller's statement as table t's row set, on its first row. False when no
 // row came back (the table is then reopened) or on an error (logged and boxed).
 bool OpenBySQL(const QString& sql, int t, bool noPosition = false, const QVariantList& params = {});
-// One row of a page: its values in column order (as LoadRecord sees them) and its
+// One row of a page: its values by column ordinal (as LoadRecord sees them) and its
 // position, the key values followed by the tie-break, from which a page continues.
 struct zolPageRow {
-    QVector<QVariant> values;
+    zolRowValues values;
     QVariantList position;
 };
 // Where a page starts: nothing (the walk's first row); the first values of the key,
@@ -264,9 +265,8 @@ struct zolPageFrom {
 // them compares only the key's columns after them, which the key's index serves.
 // `columns`: the ordinals of the columns the caller needs (empty: every column); the
 // key's columns are read with them. The rows then hold the values of those columns only
-// (the others invalid; a row's values end with the last column read, so read them with
-// value()) and the table is left without a current row: a whole row is read again by its
-// own read when it is needed.
+// (the others read as invalid) and the table is left without a current row: a whole row
+// is read again by its own read when it is needed.
 bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QString& filter,
               const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows,
               const QVariantList& pinned = {}, const QList<int>& columns = {});

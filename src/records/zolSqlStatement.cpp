@@ -165,7 +165,8 @@ public:
     }
 
     bool exec() override {
-        error_ = QSqlError();
+        // A QSqlError is a block of its own: the last one is let go only when it was an error.
+        if (error_.type() != QSqlError::NoError) error_ = QSqlError();
         row_ = false;
         done_ = true;
         if (!stmt_) {

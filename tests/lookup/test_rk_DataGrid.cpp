@@ -484,7 +484,7 @@ TEST_P(LookupGrid, RowFormatting) {
         G::gLookupColumns[c.col].FieldNo = c.fieldNo;
         G::gLookupColumns[c.col].Caption = c.caption;
         LookupRecord r = rec;
-        r.values[c.fieldNo] = c.value;
+        r.values.set(c.fieldNo, c.value);
         D::gLookupPage[2][c.col] = "KEEP";
         grid.setTextMatrix(2, c.col, "KEEP");
         D::gp_FormatRow(2, r, grid);
@@ -509,17 +509,17 @@ TEST_P(LookupGrid, RowFormatting) {
     G::gsLookupSearch = "ab";
     G::giLookupScanField = 1;
     LookupRecord m = rec;
-    m.values[1] = "AB12";
+    m.values.set(1, "AB12");
     EXPECT_TRUE(D::gfb_RowMatchesSearch(m));
-    m.values[1] = "XAB";
+    m.values.set(1, "XAB");
     EXPECT_FALSE(D::gfb_RowMatchesSearch(m));
     D::gbLookupWildcard = true;
     G::giLookupScanField = -1;
     G::gsLookupSortField = "Description";
-    m.values[2] = "xABCx";
+    m.values.set(2, "xABCx");
     G::gsLookupSearch = "abc";
     EXPECT_TRUE(D::gfb_RowMatchesSearch(m));
-    m.values[34] = "D";
+    m.values.set(34, "D");
     EXPECT_FALSE(D::gfb_RowMatchesSearch(m)) << "deleted";
 }
 
