@@ -186,6 +186,7 @@ struct State {
     std::vector<PageStatement> pageStatements;
     std::vector<QString> validNames;  // per slot: the table name last found to be an identifier
     int keyDefinedFor = -1;
+    std::vector<int> pageKeyFields;  // the last page read's key (kept for its block)
     int keyTable = -1;
     bool keyPrepared = false;
     int txDepth = 0;
@@ -935,6 +936,21 @@ bool callSetKey(int t, int key) {
     S().keyDefinedFor = -1;
     if (S().registry) S().registry->SetKey(t, key);
     return S().keyDefinedFor == t;
+}
+
+// The key of a page read: its columns as SetKey defines them, and no values (a page starts
+// from the values its caller passes, never from the record's). A module that defines its
+// keys by SetKey alone is asked by SetKey.
+bool pageKey(int t, int key) {
+    std::vector<int>& fields = S().pageKeyFields;
+    if (!S().registry || !S().registry->KeyFields(t, key, fields)) return callSetKey(t, key);
+    S().defs.at(t).KeySegments = static_cast<qint16>(fields.size());
+    giKeyField.fill(0);
+    for (QVariant& v : gvKeyValue)
+        if (v.isValid()) v = QVariant();
+    for (size_t i = 0; i < 9 && i < fields.size(); ++i) giKeyField[i + 1] = static_cast<qint16>(fields[i]);
+    S().keyDefinedFor = S().keyTable = t;
+    return true;
 }
 
 QStringList keyColumns(int t, int n, bool* ok) {
@@ -2115,7 +2131,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
               const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows, const QVariantList& pinned,
               const QList<int>& columns) {
     rows.clear();
-    if (limit < 1 || !callSetKey(t, key) || !checkTable(t)) return false;
+    if (limit < 1 || !pageKey(t, key) || !checkTable(t)) return false;
     const int n = S().defs[t].KeySegments;
     if (!keyValid(t, n)) return false;
     const QString table = tableName(t);

@@ -120,6 +120,9 @@ public:
     virtual void StoreRecord(int t) = 0;
     // Must call ZolDBRK_MSDE::DefineKey for a key the module knows; defines nothing otherwise.
     virtual void SetKey(int t, int key) = 0;
+    // The column ordinals of key `key` as SetKey defines it, without the record's values.
+    // False when the module does not know the key, or defines keys by SetKey alone.
+    virtual bool KeyFields(int, int, std::vector<int>&) { return false; }
     // The value list of an INSERT of the module record as literal text (for the log of
     // deleted rows); building it never changes the record.
     virtual QString InsertValues(int t) = 0;

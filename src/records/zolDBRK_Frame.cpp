@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace M = ZolDBRK_MSDE;
@@ -337,7 +338,7 @@ void TableModule::StoreRecord(int t) const {
     }
 }
 
-void TableModule::SetKey(int t, int k) const {
+const std::vector<int>* TableModule::KeyFields(int k) const {
     for (size_t n = 0; n < keys.size(); ++n) {
         const KeyDef& key = keys[n];
         if (key.number != k && key.number != KeyDef::kEveryNumber) continue;
@@ -348,15 +349,19 @@ void TableModule::SetKey(int t, int k) const {
             fields.clear();
             for (const QString& c : key.columns) fields.push_back(fieldIndex(c));
         }
-        std::vector<std::pair<int, QVariant>> segs;
-        segs.reserve(fields.size());
-        for (int i : fields) {
-            if (i < 0) return;  // a key naming no field defines nothing
-            segs.emplace_back(i, boundValue(i));
-        }
-        M::DefineKeyPrepared(t, static_cast<int>(segs.size()), segs);
-        return;
+        // A key naming no field defines nothing.
+        return std::none_of(fields.begin(), fields.end(), [](int i) { return i < 0; }) ? &fields : nullptr;
     }
+    return nullptr;
+}
+
+void TableModule::SetKey(int t, int k) const {
+    const std::vector<int>* fields = KeyFields(k);
+    if (!fields) return;
+    std::vector<std::pair<int, QVariant>> segs;
+    segs.reserve(fields->size());
+    for (int i : *fields) segs.emplace_back(i, boundValue(i));
+    M::DefineKeyPrepared(t, static_cast<int>(segs.size()), segs);
 }
 
 const QStringList& TableModule::InsertColumns() const {

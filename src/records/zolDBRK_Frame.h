@@ -189,6 +189,8 @@ public:
     virtual void StoreRecord(int t) const;
     // Defines key k; a key number the module does not know defines nothing.
     virtual void SetKey(int t, int k) const;
+    // The fields of key k, as SetKey defines it; nullptr when it defines nothing.
+    const std::vector<int>* KeyFields(int k) const;
     // The value list of an INSERT as literal SQL text (for the deleted-rows log).
     QString InsertValues() const;
     // Columns and bound values of an INSERT of the record (identity columns left out).

@@ -30,6 +30,13 @@ void zolTableRegistry::SetKey(int t, int key) {
     if (auto* m = Module(t); m && m->hasSetKey) m->SetKey(t, key);
 }
 
+bool zolTableRegistry::KeyFields(int t, int key, std::vector<int>& fields) {
+    const auto* m = Module(t);
+    const std::vector<int>* known = m && m->hasSetKey ? m->KeyFields(key) : nullptr;
+    if (known) fields = *known;
+    return known != nullptr;
+}
+
 QString zolTableRegistry::InsertValues(int t) {
     auto* m = Module(t);
     return m ? m->InsertValues() : QString();

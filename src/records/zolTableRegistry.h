@@ -26,6 +26,7 @@ public:
     void LoadRecord(int t) override;
     void StoreRecord(int t) override;
     void SetKey(int t, int key) override;
+    bool KeyFields(int t, int key, std::vector<int>& fields) override;
     QString InsertValues(int t) override;
     bool InsertRow(int t, QStringList& columns, QVariantList& values) override;
     bool InsertColumns(int t, QStringList& columns) override;

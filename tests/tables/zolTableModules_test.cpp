@@ -167,19 +167,34 @@ TEST_P(EveryTableModule, KeysGiveTheOrdinalsOfTheFieldsTheyName) {
     for (int t : tables) {
         TableModule& m = module(t);
         SCOPED_TRACE(tableName(t).toStdString());
-        if (!m.hasSetKey) continue;
+        // A page read asks for the key's fields alone: the same fields SetKey defines.
+        const auto fieldsAlone = [&](int n) {
+            std::vector<int> f;
+            return R::registry().KeyFields(t, n, f) ? f : std::vector<int>{-1};
+        };
+        if (!m.hasSetKey) {
+            EXPECT_EQ(fieldsAlone(0), std::vector<int>{-1});
+            continue;
+        }
         for (const zolDBRK_Frame::KeyDef& k : m.keys) {
             std::vector<int> want;
             for (const QString& c : k.columns) want.push_back(m.fieldIndex(c));
             if (k.number == zolDBRK_Frame::KeyDef::kEveryNumber) {
                 // The one key answers every key number.
-                for (int n : {0, 9, 999}) EXPECT_EQ(keyOrdinals(m, t, n), want) << "key " << n;
+                for (int n : {0, 9, 999}) {
+                    EXPECT_EQ(keyOrdinals(m, t, n), want) << "key " << n;
+                    EXPECT_EQ(fieldsAlone(n), want) << "key " << n;
+                }
                 continue;
             }
             EXPECT_EQ(keyOrdinals(m, t, k.number), want) << "key " << k.number;
+            EXPECT_EQ(fieldsAlone(k.number), want) << "key " << k.number;
         }
         const bool everyNumber = m.keys.size() == 1 && m.keys.front().number == zolDBRK_Frame::KeyDef::kEveryNumber;
-        if (!everyNumber) EXPECT_EQ(keyOrdinals(m, t, 999), std::vector<int>{-1}) << "an unknown key defines nothing";
+        if (!everyNumber) {
+            EXPECT_EQ(keyOrdinals(m, t, 999), std::vector<int>{-1}) << "an unknown key defines nothing";
+            EXPECT_EQ(fieldsAlone(999), std::vector<int>{-1});
+        }
     }
 }
 
