@@ -352,12 +352,13 @@ int main(int argc, char** argv) {
     }
     std::printf("load average %s at the start, %s at the end\n", qPrintable(loadBefore), qPrintable(loadAverage()));
     std::printf("page of %d rows; median of %d, engine and raw in turns, microseconds\n", kRows, runCount());
-    std::printf("%-20s %10s %10s %10s %10s %9s %9s\n", "", "engine 10k", "raw 10k", "engine 1M", "raw 1M", "1M/10k", "1M/raw");
+    std::printf("%-20s %10s %10s %10s %10s %9s %9s %9s\n", "", "engine 10k", "raw 10k", "engine 1M", "raw 1M", "1M/10k", "10k/raw",
+                "1M/raw");
     for (const auto& [name, r] : b) {
         if (!a.count(name)) continue;
         const Result& s = a.at(name);
-        std::printf("%-20s %10.0f %10.0f %10.0f %10.0f %9.2f %9.2f\n", name.c_str(), s.engine, s.raw, r.engine, r.raw,
-                    r.engine / s.engine, r.engine / r.raw);
+        std::printf("%-20s %10.1f %10.1f %10.1f %10.1f %9.2f %9.2f %9.2f\n", name.c_str(), s.engine, s.raw, r.engine, r.raw,
+                    r.engine / s.engine, s.engine / s.raw, r.engine / r.raw);
     }
     return 0;
 }
