@@ -938,16 +938,22 @@ bool callSetKey(int t, int key) {
     return S().keyDefinedFor == t;
 }
 
+// Defines t's key of `count` segments with no column and no value yet; the caller fills
+// them in, then the key is t's.
+void clearKey(int t, int count) {
+    S().defs.at(t).KeySegments = static_cast<qint16>(count);
+    giKeyField.fill(0);
+    for (QVariant& v : gvKeyValue)
+        if (v.isValid()) v = QVariant();
+}
+
 // The key of a page read: its columns as SetKey defines them, and no values (a page starts
 // from the values its caller passes, never from the record's). A module that defines its
 // keys by SetKey alone is asked by SetKey.
 bool pageKey(int t, int key) {
     std::vector<int>& fields = S().pageKeyFields;
     if (!S().registry || !S().registry->KeyFields(t, key, fields)) return callSetKey(t, key);
-    S().defs.at(t).KeySegments = static_cast<qint16>(fields.size());
-    giKeyField.fill(0);
-    for (QVariant& v : gvKeyValue)
-        if (v.isValid()) v = QVariant();
+    clearKey(t, static_cast<int>(fields.size()));
     for (size_t i = 0; i < 9 && i < fields.size(); ++i) giKeyField[i + 1] = static_cast<qint16>(fields[i]);
     S().keyDefinedFor = S().keyTable = t;
     return true;
@@ -1712,17 +1718,14 @@ bool DBOperation(int t, int op, int key, bool raw, int post, QString* sql, const
 
 namespace {
 void storeKey(int t, int count, const std::vector<std::pair<int, QVariant>>& segments, bool prepared) {
-    S().defs.at(t).KeySegments = static_cast<qint16>(count);
-    giKeyField.fill(0);
-    gvKeyValue.fill(QVariant());
+    clearKey(t, count);
     for (int i = 0; i < 9 && i < static_cast<int>(segments.size()); ++i) {
         giKeyField[i + 1] = static_cast<qint16>(segments[i].first);
         const QVariant& v = segments[i].second;
         if (!prepared && v.metaType().id() == QMetaType::QString) gvKeyValue[i + 1] = EscapeQuotes(v, i < 3);
         else gvKeyValue[i + 1] = v;
     }
-    S().keyDefinedFor = t;
-    S().keyTable = t;
+    S().keyDefinedFor = S().keyTable = t;
 }
 }  // namespace
 
