@@ -269,7 +269,6 @@ bool readWalk(const Walk& w, bool backward, const M::zolPageFrom& from, int limi
     if (!ok) return false;
     for (auto& row : rows) {
         LookupRecord r;
-        r.position = std::move(row.position);
         if (w.upc) {
             auto item = itemByRecordNum(row.values.value(G::kUpcInvUID));
             if (!item) continue;  // gone since the page statement read its code
@@ -283,7 +282,7 @@ bool readWalk(const Walk& w, bool backward, const M::zolPageFrom& from, int limi
     return true;
 }
 
-M::zolPageFrom after(const LookupRecord& r) { return {r.position, {}, true}; }
+M::zolPageFrom after(const LookupRecord& r) { return {r.position(), {}, true}; }
 
 std::optional<LookupRecord> readOne(const Walk& w, bool backward, const M::zolPageFrom& from) {
     std::vector<LookupRecord> got;
@@ -371,7 +370,7 @@ QString upcRowSL(const LookupRecord& rec) {
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
         const LookupColumn& col = G::gLookupColumns[c];
         if (col.Kind == lkUPC) return sl;
-        if (col.Kind == lkSL) sl = fieldText(rec.values.value(col.FieldNo)).leftJustified(8, QLatin1Char(' '), true);
+        if (col.Kind == lkSL) sl = fieldText(rec.values.stored(col.FieldNo)).leftJustified(8, QLatin1Char(' '), true);
     }
     return {};
 }
@@ -409,7 +408,7 @@ void readPageUpcCodes(const std::vector<LookupRecord>& recs, PageCellReads& out)
     const bool complete = static_cast<int>(rows.size()) < limit;
     std::map<QString, const M::zolPageRow*> firstOf;
     for (const M::zolPageRow& row : rows) {
-        const QString code = rightTrimmed(row.values.value(G::kUpcSL).toString());
+        const QString code = rightTrimmed(row.values.stored(G::kUpcSL).toString());
         if (!plainText(code)) return;
         firstOf.try_emplace(code.toUpper(), &row);
     }
@@ -417,7 +416,7 @@ void readPageUpcCodes(const std::vector<LookupRecord>& recs, PageCellReads& out)
         const auto it = firstOf.find(sl.toUpper());
         const M::zolPageRow* first = it == firstOf.end() ? nullptr : it->second;
         if (!first && !complete) continue;
-        out.upc[sl] = first ? first->values.value(G::kUpcUPC).toString().trimmed() : QStringLiteral(" ");
+        out.upc[sl] = first ? first->values.stored(G::kUpcUPC).toString().trimmed() : QStringLiteral(" ");
     }
 }
 
@@ -766,7 +765,7 @@ QString upcCell(const QString& sl, const LookupRecord& rec) {
         rows.clear();
     }
     if (rows.empty()) return QStringLiteral(" ");
-    return rows.front().values.value(G::kUpcUPC).toString().trimmed();
+    return rows.front().values.stored(G::kUpcUPC).toString().trimmed();
 }
 
 }  // namespace
@@ -1170,7 +1169,7 @@ QVariant gfb_CodeSearch(rk_LookupGrid& grid, const FocusBack& focusGrid) {
             // The first code that begins with the text, else the nearest before it, else
             // the first: a range read on the code's index.
             std::optional<LookupRecord> start = readOne(w, false, {{typed}, QStringLiteral(">="), false});
-            if (start && !start->upc.value(G::kUpcUPC).toString().trimmed().toUpper().startsWith(typed)) start.reset();
+            if (start && !start->upc.stored(G::kUpcUPC).toString().trimmed().toUpper().startsWith(typed)) start.reset();
             if (!start) start = readOne(w, true, {{typed}, QStringLiteral("<="), false});
             if (!start) start = readOne(w, false, {});
             if (start) recs = pageFrom(w, *start, n - 1);
@@ -1262,7 +1261,8 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
         case lkAmount: cell = amountText(field(col)); break;
         case lkDate: cell = rk_DateTime::gfs_DateYMDToText(field(col), zolDBRK_Common::gCommonRec.USEurope); break;
         case lkSL:
-            sl = field(col).leftJustified(8, QLatin1Char(' '), true);
+            // The first eight letters of the padded S/L, from the text as held.
+            sl = fieldText(record.values.stored(col.FieldNo)).leftJustified(8, QLatin1Char(' '), true);
             cell = zolFormats::gfs_FormatSL(sl);
             break;
         case lkUPC: cell = upcCell(sl, record); break;
@@ -1296,9 +1296,13 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
                 yieldAfterRow = true;
                 continue;
             }
-            QString t = field(col);
-            if (!(isItems() && c == G::giLookupFirstCol + 3) && t.contains(QLatin1Char('.')) && rk_Conv::IsNumeric(t))
-                t = rk_Conv::NumText(rk_Text::gfv_RoundDecimals(rk_Conv::Val(t), 4));
+            // The text as the row holds it, whose trimmed form is the same text (a padded
+            // copy would be trimmed into a second one); a number is read as a record has it.
+            QString t = fieldText(record.values.stored(col.FieldNo));
+            if (!(isItems() && c == G::giLookupFirstCol + 3) && t.contains(QLatin1Char('.'))) {
+                const QString padded = field(col);
+                if (rk_Conv::IsNumeric(padded)) t = rk_Conv::NumText(rk_Text::gfv_RoundDecimals(rk_Conv::Val(padded), 4));
+            }
             cell = t.trimmed();
             break;
         }

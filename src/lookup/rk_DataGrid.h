@@ -29,12 +29,13 @@ struct LookupSelection {
     QString VendorCode;
 };
 
-// A record shown on the page: the lookup table's row (by column ordinal), where the
-// walk continues from it, and in UPC order the UPC row that put the item there.
+// A record shown on the page: the lookup table's row (by column ordinal) and in UPC order
+// the UPC row that put the item there; the row the walk read (the UPC row in UPC order)
+// holds where the walk continues from it.
 struct LookupRecord {
     zolRowValues values;
-    QVariantList position;
     zolRowValues upc;
+    QVariantList position() const { return upc.isEmpty() ? values.position() : upc.position(); }
 };
 
 namespace rk_DataGrid {

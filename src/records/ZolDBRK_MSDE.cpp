@@ -180,7 +180,7 @@ struct State {
         WalkShape shape;
         QList<int> columns;  // as the caller asked for them
         QList<int> read;     // the columns the statement reads, in its order (empty: every column)
-        QList<qint16> places;  // by ordinal: its place in `read` (-1: not read); its rows share it
+        std::shared_ptr<const zolRowLayout> layout;  // how its rows hold their columns; they share it
         KeptStatement statement;
     };
     std::vector<PageStatement> pageStatements;
@@ -843,14 +843,28 @@ void learnLayout(Prepared& p, const QString& table) {
     p.layoutKnown = true;
 }
 
+// The one-letter text of an ASCII character, made once.
+const QString& asciiLetter(char c) {
+    static const std::array<QString, 128> letters = [] {
+        std::array<QString, 128> a;
+        for (int k = 0; k < 128; ++k) a[k] = QString(QChar(k));
+        return a;
+    }();
+    return letters[static_cast<unsigned char>(c) & 0x7f];
+}
+
 // A column of the statement's current row as the engine reads it for its column.
-QVariant cellValue(zolSqlStatement& q, int i, const zolColumnInfo& c) {
+// `pad`: a fixed-width text is padded to its width (as a record holds it); without it an
+// ASCII text stays as stored (a page row pads it when a record reads it).
+QVariant cellValue(zolSqlStatement& q, int i, const zolColumnInfo& c, bool pad = true) {
     if (int bytes = 0; c.kind == zolColumnInfo::Kind::Char && c.width > 0 && q.storage(i) == zolSqlStatement::Storage::Text) {
         // An ASCII CHAR text straight from the statement's bytes into its padded width:
         // one text built, not a copy grown to the width (fromDb's result).
         const char* u = q.utf8Text(i, bytes);
+        // A one-letter code (a flag, a status) is one shared text, not a block per row.
+        if (u && bytes == 1 && (u[0] & 0x80) == 0 && (!pad || c.width == 1)) return asciiLetter(u[0]);
         if (u) {
-            QString text(std::max(c.width, bytes), Qt::Uninitialized);
+            QString text(pad ? std::max(c.width, bytes) : bytes, Qt::Uninitialized);
             char16_t* d = reinterpret_cast<char16_t*>(text.data());
             int k = 0;
             for (; k < bytes && (u[k] & 0x80) == 0; ++k) d[k] = static_cast<char16_t>(u[k]);
@@ -1075,16 +1089,22 @@ Tie_t tieOf(const QString& table) {
     return tie;
 }
 
-// The tie-break values of a row as the table holds them; empty when they cannot be had.
-QVariantList tieValues(const Tie& tie, const QVariant& rowId, const QVariant& walkId) {
+// The tie-break value of a row as the table holds it (a tie-break is one column);
+// invalid when it cannot be had.
+QVariant tieValue(const Tie& tie, const QVariant& rowId, const QVariant& walkId) {
     if (tie.byRowId) {
         if (!rowId.isValid()) return {};
         if (S().dialect.engine() == SqlDialect::Engine::SQLite && rowId.metaType().id() == QMetaType::QString)
-            return {rowId.toString().toLongLong()};
-        return {rowId};
+            return rowId.toString().toLongLong();
+        return rowId;
     }
-    if (tie.byWalkId && walkId.isValid() && !walkId.isNull()) return {walkId};
+    if (tie.byWalkId && walkId.isValid() && !walkId.isNull()) return walkId;
     return {};
+}
+// The same as a list: empty when it cannot be had.
+QVariantList tieValues(const Tie& tie, const QVariant& rowId, const QVariant& walkId) {
+    QVariant v = tieValue(tie, rowId, walkId);
+    return v.isValid() ? QVariantList{std::move(v)} : QVariantList{};
 }
 QVariantList tieValues(const Tie& tie, const zolRowSet::Row& row) { return tieValues(tie, row.rowId, row.walkId); }
 
@@ -2001,10 +2021,17 @@ QVariantList walkValues(int t, int n, const Tie& tie, const WalkShape& w, const 
         out << filter << pins << compared.mid(0, split) << filter;  // the rows past them
         return out;
     }
-    QVariantList out = pins;
-    out << (tie.columns.isEmpty() && compared.size() > 1 ? expandedParams(compared) : compared);
-    if (walkBoundsLead(t, n, tie, w)) out << compared.value(0);
-    return out << filter;
+    if (tie.columns.isEmpty() && compared.size() > 1) return pins + expandedParams(compared) + filter;
+    // The position as it stands (its pinned values, then the compared ones), the lead
+    // value again when the statement bounds it, then the filter's: one list.
+    const bool lead = walkBoundsLead(t, n, tie, w);
+    if (!lead && filter.isEmpty()) return position;
+    QVariantList out;
+    out.reserve(position.size() + (lead ? 1 : 0) + filter.size());
+    out.append(position.cbegin(), position.cend());
+    if (lead) out << compared.value(0);
+    out.append(filter.cbegin(), filter.cend());
+    return out;
 }
 
 // The one statement of every walk on t's key (the n columns of giKeyField): Get Next's
@@ -2136,8 +2163,13 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     rows.clear();
     if (limit < 1 || !pageKey(t, key) || !checkTable(t)) return false;
     const int n = S().defs[t].KeySegments;
-    if (!keyValid(t, n)) return false;
     const QString table = tableName(t);
+    const Columns_t tableCols = columnsOf(table);
+    const int width = static_cast<int>(tableCols->size());
+    // The key names columns of the table (as keyValid asks, on the columns at hand).
+    if (n < 1 || n > 9) return false;
+    for (int i = 1; i <= n; ++i)
+        if (giKeyField[i] < 0 || giKeyField[i] >= width) return false;
     const Tie_t tie = tieOf(table);
     const std::array<qint16, 10> ordinals = giKeyField;
     WalkShape shape;
@@ -2170,8 +2202,6 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         if (same) shape.pinned = static_cast<int>(pinned.size());
     }
     // The statement of this shape: its text is built (and prepared) once, then reused.
-    const Columns_t tableCols = columnsOf(table);
-    const int width = static_cast<int>(tableCols->size());
     auto& kept = S().pageStatements;
     State::PageStatement* ps = nullptr;
     for (auto& e : kept) {
@@ -2184,20 +2214,34 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     if (!ps || ps->statement.generation != S().generation) {
         // The columns read, in ordinal order (the key's among them).
         QList<int> read;
-        QList<qint16> places;
+        auto layout = std::make_shared<zolRowLayout>();
         if (!columns.isEmpty()) {
             read = columns;
             for (int i = 1; i <= n; ++i) read << ordinals[i];
             std::sort(read.begin(), read.end());
             read.erase(std::unique(read.begin(), read.end()), read.end());
             if (read.front() < 0 || read.back() >= width) return false;
-            places = QList<qint16>(read.back() + 1, -1);
-            for (qsizetype i = 0; i < read.size(); ++i) places[read[i]] = static_cast<qint16>(i);
+            layout->places = QList<qint16>(read.back() + 1, -1);
+            layout->widths = QList<qint16>(read.size(), 0);
+            for (qsizetype i = 0; i < read.size(); ++i) {
+                const zolColumnInfo& c = (*tableCols)[read[i]];
+                layout->places[read[i]] = static_cast<qint16>(i);
+                // A fixed-width text is held as read and padded when a record reads it.
+                if (c.kind == zolColumnInfo::Kind::Char && c.width > 0) layout->widths[i] = static_cast<qint16>(c.width);
+            }
             QStringList names;
             for (const int c : read) names << (*tableCols)[c].name;
             if (tie->byWalkId) names << SqlDialect::walkIdColumn();
             shape.select = names.join(QStringLiteral(", "));
+        } else {
+            // Whole rows hold every column at its ordinal, padded as read.
+            layout->places = QList<qint16>(width);
+            for (int c = 0; c < width; ++c) layout->places[c] = static_cast<qint16>(c);
         }
+        // A row's position: its key's values, then its identity after the columns.
+        const int columnsHeld = read.isEmpty() ? width : static_cast<int>(read.size());
+        for (int i = 1; i <= n; ++i) layout->keyOrdinals << ordinals[i];
+        for (qsizetype j = 0; j < tie->columns.size(); ++j) layout->identityPlaces << static_cast<qint16>(columnsHeld + j);
         if (!ps) {
             if (kept.size() > 64) kept.clear();
             ps = &kept.emplace_back();
@@ -2209,7 +2253,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         }
         ps->shape = shape;
         ps->read = std::move(read);
-        ps->places = std::move(places);
+        ps->layout = std::move(layout);
         ps->statement.sql = walkStatement(t, n, *tie, !backward, shape);
         ps->statement.prepared = nullptr;
     }
@@ -2222,10 +2266,10 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         noCurrentRow(t);
         return false;
     }
-    const auto position = [&](zolPageRow& out, const QVariant& rowId, const QVariant& walkId) {
-        out.position.reserve(n + tie->columns.size());
-        for (int i = 1; i <= n; ++i) out.position << out.values.value(ordinals[i]);
-        out.position << tieValues(*tie, rowId, walkId);
+    // The row identity goes after the columns, where the statement's layout places it.
+    const qsizetype tieCount = tie->columns.size();
+    const auto putIdentity = [&](QVariant* identity, const QVariant& rowId, const QVariant& walkId) {
+        if (tieCount > 0) identity[0] = tieValue(*tie, rowId, walkId);
     };
     if (read.isEmpty()) {
         // Whole rows: the table's current row is the last row read.
@@ -2233,9 +2277,10 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         zolRowSet& r = S().rs[t];
         rows.reserve(static_cast<size_t>(got));
         for (const zolRowSet::Row& row : RSA::rows(r)) {
-            zolPageRow& out = rows.emplace_back();
-            out.values = zolRowValues(row.values);
-            position(out, row.rowId, row.walkId);
+            QVector<QVariant> values(width + tieCount);
+            std::copy_n(row.values.cbegin(), std::min<qsizetype>(width, row.values.size()), values.begin());
+            putIdentity(values.data() + width, row.rowId, row.walkId);
+            rows.emplace_back().values = zolRowValues(std::move(values), ps->layout);
         }
         RSA::pos(r) = got - 1;
         return true;
@@ -2248,18 +2293,17 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     const auto& cols = *p->columns;
     rows.reserve(static_cast<size_t>(std::min(limit, 64)));
     while (p->query->next()) {
-        QVector<QVariant> got(read.size());
+        QVector<QVariant> got(read.size() + tieCount);
         QVariant* values = got.data();
         QVariant rowId, walkId;
         for (int i = 0; i < static_cast<int>(p->map.size()); ++i) {
             const int m = p->map[i];
             if (m == -1) rowId = p->query->value(i);
             else if (m == -2) walkId = p->query->value(i);
-            else if (m < read.size()) values[m] = cellValue(*p->query, i, cols[m]);
+            else if (m < read.size()) values[m] = cellValue(*p->query, i, cols[m], false);
         }
-        zolPageRow& out = rows.emplace_back();
-        out.values = zolRowValues(std::move(got), ps->places);
-        position(out, rowId, walkId);
+        putIdentity(values + read.size(), rowId, walkId);
+        rows.emplace_back().values = zolRowValues(std::move(got), ps->layout);
     }
     p->query->finish();
     return true;

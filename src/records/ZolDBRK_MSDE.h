@@ -243,11 +243,11 @@ bool ReadBySQL(int t, const QString& sql, const QVariantList& params = {});
 // Opens the caller's statement as table t's row set, on its first row. False when no
 // row came back (the table is then reopened) or on an error (logged and boxed).
 bool OpenBySQL(const QString& sql, int t, bool noPosition = false, const QVariantList& params = {});
-// One row of a page: its values by column ordinal (as LoadRecord sees them) and its
-// position, the key values followed by the tie-break, from which a page continues.
+// One row of a page: its values by column ordinal (as LoadRecord sees them), with its
+// position (`values.position()`), the key values followed by the tie-break, from which a
+// page continues.
 struct zolPageRow {
     zolRowValues values;
-    QVariantList position;
 };
 // Where a page starts: nothing (the walk's first row); the first values of the key,
 // compared with `op` (">", ">=", "<", "<="); or a row's position (`isPosition`), passed

@@ -61,4 +61,62 @@ TEST_P(WalkUpdates, EveryRowOnceInBothDirectionsWhileEachVisitUpdatesTheRow) {
     EXPECT_EQ(M::goTableRS(T).FieldCount(), columns);
 }
 
+TEST_P(WalkUpdates, PagesOfSomeColumnsContinueFromTheirRowsAndPadTextsAsARecordDoes) {
+    // Ties on the Name key (and names that differ only in their trailing blanks) are
+    // broken by the row identity each row carries in its position.
+    const QStringList names = {QStringLiteral("Same"), QStringLiteral("Alpha"), QStringLiteral("Same"), QStringLiteral("Same  "),
+                               QStringLiteral("Zulu"), QStringLiteral("Same"), QStringLiteral("Mid"), QStringLiteral("Same")};
+    for (int i = 0; i < names.size(); ++i) {
+        testTableModule::frame().ClearRecord();
+        testTableModule::frame().setFieldValue(QStringLiteral("Code"), QStringLiteral("C%1").arg(i));
+        testTableModule::frame().setFieldValue(QStringLiteral("Name"), names[i]);
+        gTestRec.Seq = i;
+        gTestRec.Id = 100 + i;
+        ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    }
+    const int name = testTableModule::frame().fieldIndex(QStringLiteral("Name"));
+    const int seq = testTableModule::frame().fieldIndex(QStringLiteral("Seq"));
+    const int memo = testTableModule::frame().fieldIndex(QStringLiteral("Memo"));
+    for (const bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "backward" : "forward");
+        std::vector<int> seen;
+        QStringList shownNames;
+        M::zolPageFrom from;
+        for (int page = 0; page < 10; ++page) {
+            std::vector<M::zolPageRow> rows;
+            ASSERT_TRUE(M::ReadPage(T, 5, backward, from, {}, {}, 3, rows, {}, {seq}));
+            if (rows.empty()) break;
+            for (const M::zolPageRow& row : rows) {
+                seen.push_back(row.values.value(seq).toInt());
+                // Read as a record reads it: padded to the column's width; as held, the
+                // same letters (their trimmed forms agree).
+                const QString padded = row.values.value(name).toString();
+                EXPECT_EQ(padded.size(), 20) << padded.toStdString();
+                EXPECT_EQ(row.values.stored(name).toString().trimmed(), padded.trimmed());
+                EXPECT_FALSE(row.values.value(memo).isValid()) << "a column not read";
+                shownNames << padded.trimmed();
+            }
+            zolRowValues last = rows.back().values;
+            const QVariantList position = last.position();
+            EXPECT_EQ(position.size(), 2) << "the key's value, then the row identity";
+            // A column set on the row that is not the key's leaves where the walk goes on
+            // from it; the key's own value is the position's.
+            last.set(memo, QStringLiteral("Held now"));
+            EXPECT_EQ(last.value(memo).toString().trimmed(), QStringLiteral("Held now"));
+            EXPECT_EQ(last.position(), position);
+            last.set(name, QStringLiteral("Changed"));
+            EXPECT_EQ(last.position().value(0).toString().trimmed(), QStringLiteral("Changed"));
+            EXPECT_EQ(last.position().value(1), position.value(1));
+            from = {position, {}, true};
+        }
+        std::vector<int> sorted = seen;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7})) << "every row once";
+        QStringList inOrder = shownNames;
+        std::sort(inOrder.begin(), inOrder.end());
+        if (backward) std::reverse(inOrder.begin(), inOrder.end());
+        EXPECT_EQ(shownNames, inOrder) << "in the key's order";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WalkUpdates, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
