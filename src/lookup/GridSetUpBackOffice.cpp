@@ -416,18 +416,25 @@ bool gfb_CommitQuantity(int row, const QString& text, rk_LookupGrid& grid) {
 
 RowFilter gfo_RowFilter(int table, const QString& qualifier, bool withVendor) {
     RowFilter f;
+    // Every page asks for its filter: the unqualified texts are made once.
     const QString q = qualifier.isEmpty() ? QString() : qualifier + QLatin1Char('.');
+    const auto text = [&](const QString& unqualified, const char* form) {
+        return q.isEmpty() ? unqualified : QString::fromLatin1(form).arg(q);
+    };
     if (table == fwrDBRK_Interface::fwrInventory) {
-        f.sql = QStringLiteral("(%1Status IS NULL OR %1Status <> ?)").arg(q);
+        static const QString status = QStringLiteral("(Status IS NULL OR Status <> ?)");
+        static const QString vendor = QStringLiteral(" AND VendorCode = ?");
+        f.sql = text(status, "(%1Status IS NULL OR %1Status <> ?)");
         f.params << kDeleted;
         if (withVendor && gfb_VendorFiltered()) {
             // Texts are compared without their trailing blanks; a blank vendor is stored
             // empty (SQLite) or as blanks (CHAR elsewhere), which equal the empty text.
-            f.sql += QStringLiteral(" AND %1VendorCode = ?").arg(q);
+            f.sql += text(vendor, " AND %1VendorCode = ?");
             f.params << gsLookupVendor.trimmed();
         }
     } else if (table == kNamesLookupTable) {
-        f.sql = QStringLiteral("(%1DELETEFLAG IS NULL OR %1DELETEFLAG <> ?)").arg(q);
+        static const QString flag = QStringLiteral("(DELETEFLAG IS NULL OR DELETEFLAG <> ?)");
+        f.sql = text(flag, "(%1DELETEFLAG IS NULL OR %1DELETEFLAG <> ?)");
         f.params << kDeleted;
     }
     return f;
