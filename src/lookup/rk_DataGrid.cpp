@@ -384,6 +384,7 @@ bool plainText(const QString& s) {
 }
 
 void readPageUpcCodes(const std::vector<LookupRecord>& recs, PageCellReads& out) {
+    if (recs.size() < 2) return;  // a lone row reads its own code
     QStringList wanted;
     for (const LookupRecord& rec : recs) {
         const QString sl = rightTrimmed(upcRowSL(rec));
@@ -460,6 +461,8 @@ std::vector<qint16> quantityStoresRead() {
 void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& out) {
     std::vector<qint32> seen;
     QVariantList ids;
+    seen.reserve(recs.size());
+    ids.reserve(static_cast<qsizetype>(recs.size()));
     for (const LookupRecord& rec : recs) {
         const QVariant id = rec.values.value(G::kItemRecordNum);
         if (id.isNull()) continue;
@@ -469,13 +472,23 @@ void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& ou
         ids << n;
     }
     if (ids.isEmpty()) return;
-    const QString marks = QString(QStringLiteral("?, ")).repeated(static_cast<int>(ids.size()) - 1) + QLatin1Char('?');
+    // The statement's condition for this many items, made once per count.
+    static std::vector<QString> conditions;
+    if (conditions.size() <= static_cast<size_t>(ids.size())) conditions.resize(static_cast<size_t>(ids.size()) + 1);
+    QString& condition = conditions[static_cast<size_t>(ids.size())];
+    if (condition.isEmpty())
+        condition = QStringLiteral("Store = ? AND InvUID IN (") +
+                    QString(QStringLiteral("?, ")).repeated(static_cast<int>(ids.size()) - 1) + QStringLiteral("?)");
     for (const qint16 store : quantityStoresRead()) {
         std::vector<M::zolPageRow> rows;
+        QVariantList params;
+        params.reserve(ids.size() + 1);
+        params << store;
+        params.append(ids.cbegin(), ids.cend());
         try {
             // One row at most per item and store (the table's unique key).
-            if (!M::ReadPage(kQuantities, 0, false, {}, QStringLiteral("Store = ? AND InvUID IN (") + marks + QLatin1Char(')'),
-                             QVariantList{store} + ids, static_cast<int>(ids.size()), rows, {}, {0, kQuantityField}))
+            if (!M::ReadPage(kQuantities, 0, false, {}, condition, params, static_cast<int>(ids.size()), rows, {},
+                             {0, kQuantityField}))
                 continue;
         } catch (const std::exception&) {
             continue;
@@ -696,8 +709,9 @@ bool cellBeginsWith(const QString& cell, const QString& upper) {
 // The first page row whose sort-key cell begins with `upper` (an upper-case text); 0 when none does.
 int firstRowBeginningWith(const QString& upper) {
     const int k = gfi_SortKeyColumn();
-    for (int r = 1; r <= lastRow() && r < gLookupPage.size(); ++r)
-        if (k >= 0 && k < gLookupPage[r].size() && cellBeginsWith(gLookupPage[r][k], upper)) return r;
+    const auto& page = std::as_const(gLookupPage);  // read only: no row is copied out of sharing
+    for (int r = 1; r <= lastRow() && r < page.size(); ++r)
+        if (k >= 0 && k < page[r].size() && cellBeginsWith(page[r][k], upper)) return r;
     return 0;
 }
 

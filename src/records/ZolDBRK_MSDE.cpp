@@ -1006,8 +1006,8 @@ QString keyColumnExpr(const QString& column) { return isItemId(column) ? S().dia
 
 // A key value bound for comparison: texts without trailing blanks (CHAR semantics), an
 // item code without its leading blanks too.
-QVariant keyParamOf(int t, int ordinal, const QVariant& value) {
-    const zolColumnInfo* c = columnAt(t, ordinal);
+// A key value as its statement binds it, for column `c` (nullptr: not known).
+QVariant keyParamFor(const zolColumnInfo* c, const QVariant& value) {
     QVariant v = toDb(value, c);
     if (v.metaType().id() == QMetaType::QString) {
         QString s = v.toString();
@@ -1017,6 +1017,7 @@ QVariant keyParamOf(int t, int ordinal, const QVariant& value) {
     }
     return v;
 }
+QVariant keyParamOf(int t, int ordinal, const QVariant& value) { return keyParamFor(columnAt(t, ordinal), value); }
 QVariant keyParam(int t, int seg) { return keyParamOf(t, giKeyField[seg], gvKeyValue[seg]); }
 
 bool sameKeyValue(const QVariant& a, const QVariant& b, bool itemId = false) {
@@ -2180,7 +2181,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         // A row's own position: its key values, then its tie-break, passed strictly.
         if (from.values.size() != n + tie->columns.size()) return false;
         values.reserve(from.values.size());
-        for (int i = 0; i < n; ++i) values << keyParamOf(t, ordinals[i + 1], from.values[i]);
+        for (int i = 0; i < n; ++i) values << keyParamFor(&(*tableCols)[ordinals[i + 1]], from.values[i]);
         for (qsizetype i = n; i < from.values.size(); ++i) values << from.values[i];
         shape.m = n;
         shape.withTie = !tie->columns.isEmpty();
@@ -2188,7 +2189,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     } else if (!from.values.isEmpty()) {
         static const QStringList ops = {QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<"), QStringLiteral("<=")};
         if (from.values.size() > n || !ops.contains(from.op)) return false;
-        for (qsizetype i = 0; i < from.values.size(); ++i) values << keyParamOf(t, ordinals[i + 1], from.values[i]);
+        for (qsizetype i = 0; i < from.values.size(); ++i) values << keyParamFor(&(*tableCols)[ordinals[i + 1]], from.values[i]);
         shape.m = static_cast<int>(from.values.size());
         shape.op = from.op;
     }
@@ -2198,7 +2199,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     if (!pinned.isEmpty() && pinned.size() < shape.m) {
         bool same = true;
         for (qsizetype i = 0; same && i < pinned.size(); ++i)
-            same = values[i] == keyParamOf(t, ordinals[i + 1], pinned[i]);
+            same = values[i] == keyParamFor(&(*tableCols)[ordinals[i + 1]], pinned[i]);
         if (same) shape.pinned = static_cast<int>(pinned.size());
     }
     // The statement of this shape: its text is built (and prepared) once, then reused.
