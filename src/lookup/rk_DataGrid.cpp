@@ -174,6 +174,28 @@ int itemQtyOnHandField() {
 // number and own quantity that the UPC and quantity cells go by. Nothing else of a row
 // is used while it is shown; a step that needs a whole record reads it by its own read.
 QList<int> pageColumns(int t) {
+    // Every move asks; the answer changes only with the set-up, the order and the table.
+    // The last answer serves while everything it was made from is the same.
+    struct Made {
+        int t = -1, colCount = 0, scan = 0, sortNo = 0, sortKey = 0, width = 0;
+        std::vector<qint16> fields;
+        QString table, sortField;
+        QList<int> cols;
+    };
+    static Made last;
+    const QString table = tableNameOf(t);
+    const int width = static_cast<int>(M::Columns(table).size());
+    const int count = std::min(G::giLookupColCount, static_cast<int>(G::gLookupColumns.size()));
+    const auto sameFields = [&] {
+        if (static_cast<int>(last.fields.size()) != std::max(count, 0)) return false;
+        for (int c = 0; c < count; ++c)
+            if (last.fields[c] != G::gLookupColumns[c].FieldNo) return false;
+        return true;
+    };
+    if (last.t == t && last.colCount == G::giLookupColCount && last.scan == G::giLookupScanField &&
+        last.sortNo == G::giLookupSortFieldNo && last.sortKey == G::giLookupSortKey && last.width == width &&
+        last.table == table && last.sortField == G::gsLookupSortField && sameFields())
+        return last.cols;
     QList<int> cols;
     const auto add = [&](int ordinal) {
         if (ordinal >= 0 && ordinal != kNoField && !cols.contains(ordinal)) cols << ordinal;
@@ -191,8 +213,9 @@ QList<int> pageColumns(int t) {
         if (t == kNamesLookupTable) add(G::kNamesDeleteFlag);
         add(G::giLookupSortKey);  // a typed search compares column n of key n
     }
-    const int width = static_cast<int>(M::Columns(tableNameOf(t)).size());
     cols.removeIf([&](int c) { return c >= width; });
+    last = {t, G::giLookupColCount, G::giLookupScanField, G::giLookupSortFieldNo, G::giLookupSortKey, width, {}, table, G::gsLookupSortField, cols};
+    for (int c = 0; c < count; ++c) last.fields.push_back(G::gLookupColumns[c].FieldNo);
     return cols;
 }
 
@@ -1270,7 +1293,7 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
     };
     for (int c = G::giLookupFirstCol; c < G::giLookupColCount; ++c) {
         const LookupColumn& col = G::gLookupColumns[c];
-        QString cell = cells ? (*cells)[c] : QString();
+        QString cell;
         switch (col.Kind) {
         case lkAmount: cell = amountText(field(col)); break;
         case lkDate: cell = rk_DateTime::gfs_DateYMDToText(field(col), zolDBRK_Common::gCommonRec.USEurope); break;
@@ -1283,7 +1306,9 @@ void gp_FormatRow(int row, const LookupRecord& record, rk_LookupGrid& grid) {
         case lkPrice: {
             bool zero = false;
             const QString t = amountText(field(col), &zero);
+            // A zero "Sell at" price leaves the cell as it was.
             if (!(col.Caption == QLatin1String("Sell at") && zero)) cell = t;
+            else if (cells) cell = std::as_const(*cells)[c];
             break;
         }
         case lkDeptName: cell = QStringLiteral(" "); break;

@@ -2292,8 +2292,8 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     openRowSet(t, *p, table);
     RSA::pos(S().rs[t]) = -1;
     const auto& cols = *p->columns;
-    rows.reserve(static_cast<size_t>(std::min(limit, 64)));
     while (p->query->next()) {
+        if (rows.empty()) rows.reserve(static_cast<size_t>(std::min(limit, 64)));  // not for a read that finds nothing
         QVector<QVariant> got(read.size() + tieCount);
         QVariant* values = got.data();
         QVariant rowId, walkId;
