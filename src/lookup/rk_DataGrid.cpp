@@ -1368,8 +1368,10 @@ namespace {
 QVector<QString>* emptyPageRow(int row) {
     if (row >= 0 && row < static_cast<int>(gLookupPageRecords.size())) gLookupPageRecords[row].reset();
     QVector<QString>* cells = pageRow(row);
-    if (cells)
-        for (int c = 0; c < G::giLookupColCount; ++c) (*cells)[c].clear();
+    if (cells) {
+        QString* text = cells->data();  // one check for a shared row, not one per cell
+        for (int c = 0; c < G::giLookupColCount; ++c) text[c].clear();
+    }
     return cells;
 }
 }  // namespace

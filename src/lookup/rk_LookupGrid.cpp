@@ -55,8 +55,9 @@ void rk_LookupGrid::setTextMatrix(int row, int col, const QString& text) {
 void rk_LookupGrid::setRowTexts(int row, int first, const QVector<QString>& texts) {
     if (row < 0 || row >= rows_) return;
     int from = -1, to = -1;
+    QString* text = text_.data();
     for (int c = qMax(0, first); c < cols_ && c < texts.size(); ++c) {
-        QString& cell = text_[at(row, c)];
+        QString& cell = text[at(row, c)];
         if (cell == texts[c]) continue;
         cell = texts[c];
         if (from < 0) from = c;
@@ -69,9 +70,10 @@ void rk_LookupGrid::clearRows(int from, int to) {
     from = qMax(1, from);
     to = qMin(rows_ - 1, to);
     int top = -1, bottom = -1, left = cols_, right = -1;
+    QString* text = text_.data();  // one check for sharing, not one per cell
     for (int r = from; r <= to; ++r) {
         for (int c = 0; c < cols_; ++c) {
-            QString& cell = text_[at(r, c)];
+            QString& cell = text[at(r, c)];
             // An empty text is already what the cell shows (as setRowTexts leaves it).
             if (cell.isEmpty()) continue;
             cell = QString();
