@@ -219,7 +219,8 @@ struct State {
     std::vector<Ahead> ahead;
 };
 
-State& S() {
+// Asked for hundreds of times a page: inlined where it is asked.
+[[gnu::always_inline]] inline State& S() {
     static State s;
     return s;
 }
@@ -1132,13 +1133,16 @@ void raise(const Failure& f) {
     throw zolRuntimeError(f.number.toInt(), f.description, f.source);
 }
 
-bool checkTable(int t) {
+// `name`, when given, takes the table's name (a caller that needs it does not make it twice).
+bool checkTable(int t, QString* name = nullptr) {
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     if (S().validNames.size() < S().defs.size()) S().validNames.resize(S().defs.size());
-    const QString name = tableName(t);
-    if (!name.isEmpty() && S().validNames[t] == name) return true;
-    if (!SqlDialect::isIdentifier(name)) return false;
-    S().validNames[t] = name;
+    QString own;
+    QString& n = name ? *name : own;
+    n = tableName(t);
+    if (!n.isEmpty() && S().validNames[t] == n) return true;
+    if (!SqlDialect::isIdentifier(n)) return false;
+    S().validNames[t] = n;
     return true;
 }
 
@@ -2162,9 +2166,9 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
               const QVariantList& filterParams, int limit, std::vector<zolPageRow>& rows, const QVariantList& pinned,
               const QList<int>& columns) {
     rows.clear();
-    if (limit < 1 || !pageKey(t, key) || !checkTable(t)) return false;
+    QString table;
+    if (limit < 1 || !pageKey(t, key) || !checkTable(t, &table)) return false;
     const int n = S().defs[t].KeySegments;
-    const QString table = tableName(t);
     const Columns_t tableCols = columnsOf(table);
     const int width = static_cast<int>(tableCols->size());
     // The key names columns of the table (as keyValid asks, on the columns at hand).
