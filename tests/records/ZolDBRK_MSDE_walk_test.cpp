@@ -11,7 +11,19 @@ using testTableModule::gTestRec;
 
 namespace {
 constexpr int T = pellDBRK_Interface::tblNames;
+
+// Row i: Code "Ci", the i-th name, Seq i, Id 100 + i.
+void insertNamed(const QStringList& names) {
+    for (int i = 0; i < names.size(); ++i) {
+        testTableModule::frame().ClearRecord();
+        testTableModule::frame().setFieldValue(QStringLiteral("Code"), QStringLiteral("C%1").arg(i));
+        testTableModule::frame().setFieldValue(QStringLiteral("Name"), names[i]);
+        gTestRec.Seq = i;
+        gTestRec.Id = 100 + i;
+        ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    }
 }
+}  // namespace
 
 class WalkUpdates : public TestModuleTest {};
 
@@ -21,14 +33,7 @@ TEST_P(WalkUpdates, EveryRowOnceInBothDirectionsWhileEachVisitUpdatesTheRow) {
     const QStringList names = {QStringLiteral("Alpha"), QStringLiteral("Same"), QStringLiteral("Same"), QStringLiteral("SAME"),
                                QStringLiteral("Same"), QStringLiteral("same  "), QStringLiteral("Same"), QStringLiteral("Same"),
                                QStringLiteral("Zulu")};
-    for (int i = 0; i < names.size(); ++i) {
-        testTableModule::frame().ClearRecord();
-        testTableModule::frame().setFieldValue(QStringLiteral("Code"), QStringLiteral("C%1").arg(i));
-        testTableModule::frame().setFieldValue(QStringLiteral("Name"), names[i]);
-        gTestRec.Seq = i;
-        gTestRec.Id = 100 + i;
-        ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
-    }
+    ASSERT_NO_FATAL_FAILURE(insertNamed(names));
     ASSERT_GE(M::ExecuteSQL(QStringLiteral("UPDATE TestRows SET Id = NULL WHERE Seq = 2")), 0);
     const int columns = M::FieldCount(T);
     struct Case {
@@ -66,14 +71,7 @@ TEST_P(WalkUpdates, PagesOfSomeColumnsContinueFromTheirRowsAndPadTextsAsARecordD
     // broken by the row identity each row carries in its position.
     const QStringList names = {QStringLiteral("Same"), QStringLiteral("Alpha"), QStringLiteral("Same"), QStringLiteral("Same  "),
                                QStringLiteral("Zulu"), QStringLiteral("Same"), QStringLiteral("Mid"), QStringLiteral("Same")};
-    for (int i = 0; i < names.size(); ++i) {
-        testTableModule::frame().ClearRecord();
-        testTableModule::frame().setFieldValue(QStringLiteral("Code"), QStringLiteral("C%1").arg(i));
-        testTableModule::frame().setFieldValue(QStringLiteral("Name"), names[i]);
-        gTestRec.Seq = i;
-        gTestRec.Id = 100 + i;
-        ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
-    }
+    ASSERT_NO_FATAL_FAILURE(insertNamed(names));
     const int name = testTableModule::frame().fieldIndex(QStringLiteral("Name"));
     const int seq = testTableModule::frame().fieldIndex(QStringLiteral("Seq"));
     const int memo = testTableModule::frame().fieldIndex(QStringLiteral("Memo"));
