@@ -986,14 +986,15 @@ QStringList keyColumns(int t, int n, bool* ok) {
     return out;
 }
 
-// True when the n segments of the current key name columns of t.
-bool keyValid(int t, int n) {
+// True when the n segments of the current key name columns of a table `width` wide.
+bool keyFits(int n, int width) {
     if (n < 1 || n > 9) return false;
-    const Columns_t cols = columnsOf(tableName(t));
     for (int i = 1; i <= n; ++i)
-        if (giKeyField[i] < 0 || giKeyField[i] >= static_cast<int>(cols->size())) return false;
+        if (giKeyField[i] < 0 || giKeyField[i] >= width) return false;
     return true;
 }
+// True when the n segments of the current key name columns of t.
+bool keyValid(int t, int n) { return keyFits(n, static_cast<int>(columnsOf(tableName(t))->size())); }
 
 const zolColumnInfo* columnAt(int t, int ordinal) {
     const Columns_t cols = columnsOf(tableName(t));
@@ -1005,9 +1006,8 @@ const zolColumnInfo* columnAt(int t, int ordinal) {
 bool isItemId(const QString& column) { return column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0; }
 QString keyColumnExpr(const QString& column) { return isItemId(column) ? S().dialect.ltrimColumn(column) : column; }
 
-// A key value bound for comparison: texts without trailing blanks (CHAR semantics), an
-// item code without its leading blanks too.
-// A key value as its statement binds it, for column `c` (nullptr: not known).
+// A key value bound for comparison, for column `c` (nullptr: not known): texts without
+// trailing blanks (CHAR semantics), an item code without its leading blanks too.
 QVariant keyParamFor(const zolColumnInfo* c, const QVariant& value) {
     QVariant v = toDb(value, c);
     if (v.metaType().id() == QMetaType::QString) {
@@ -2171,10 +2171,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     const int n = S().defs[t].KeySegments;
     const Columns_t tableCols = columnsOf(table);
     const int width = static_cast<int>(tableCols->size());
-    // The key names columns of the table (as keyValid asks, on the columns at hand).
-    if (n < 1 || n > 9) return false;
-    for (int i = 1; i <= n; ++i)
-        if (giKeyField[i] < 0 || giKeyField[i] >= width) return false;
+    if (!keyFits(n, width)) return false;
     const Tie_t tie = tieOf(table);
     const std::array<qint16, 10> ordinals = giKeyField;
     WalkShape shape;
