@@ -184,6 +184,15 @@ struct State {
         KeptStatement statement;
     };
     std::vector<PageStatement> pageStatements;
+    // Per slot: the columns and tie-break of the table its last page read was on, for the
+    // prepared statements' generation (a page read asks for them at every call).
+    struct PageTable {
+        QString table;
+        quint64 generation = 0;
+        Columns_t columns;
+        Tie_t tie;
+    };
+    std::vector<PageTable> pageTables;
     std::vector<QString> validNames;  // per slot: the table name last found to be an identifier
     int keyDefinedFor = -1;
     std::vector<int> pageKeyFields;  // the last page read's key (kept for its block)
@@ -648,6 +657,8 @@ void bindForColumn(zolSqlStatement& q, int i, const QVariant& v, const zolColumn
     if (!v.isNull()) {
         switch (v.metaType().id()) {
         case QMetaType::QString: scratch.kind = V::Text; scratch.text = *static_cast<const QString*>(v.constData()); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
         case QMetaType::LongLong: scratch.kind = V::Whole; scratch.whole = v.toLongLong(); break;
         case QMetaType::Double: scratch.kind = V::Real; scratch.real = v.toDouble(); break;
         default: break;
@@ -2019,6 +2030,13 @@ QStringList rowValueTerms(const QStringList& compared, const QString& op, bool b
 // condition's.
 QVariantList walkValues(int t, int n, const Tie& tie, const WalkShape& w, const QVariantList& position,
                         const QVariantList& filter) {
+    // A position of fewer than two compared values is neither split, expanded nor bounded
+    // again: it binds as it stands, then the filter's values.
+    if (position.size() - w.pinned < 2) {
+        if (filter.isEmpty()) return position;
+        if (position.isEmpty()) return filter;
+        return position + filter;
+    }
     const QVariantList pins = position.mid(0, w.pinned), compared = position.mid(w.pinned);
     if (const int split = walkSplitAt(t, n, tie, w); split > 0) {
         QVariantList out = pins + compared;  // the rows from the position on within its leading values
@@ -2169,10 +2187,14 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     QString table;
     if (limit < 1 || !pageKey(t, key) || !checkTable(t, &table)) return false;
     const int n = S().defs[t].KeySegments;
-    const Columns_t tableCols = columnsOf(table);
+    auto& known = S().pageTables;
+    if (known.size() <= static_cast<size_t>(t)) known.resize(static_cast<size_t>(t) + 1);
+    State::PageTable& pt = known[static_cast<size_t>(t)];
+    if (pt.generation != S().generation || pt.table != table) pt = {table, S().generation, columnsOf(table), tieOf(table)};
+    const Columns_t& tableCols = pt.columns;
     const int width = static_cast<int>(tableCols->size());
     if (!keyFits(n, width)) return false;
-    const Tie_t tie = tieOf(table);
+    const Tie_t& tie = pt.tie;
     const std::array<qint16, 10> ordinals = giKeyField;
     WalkShape shape;
     shape.filter = filter;
