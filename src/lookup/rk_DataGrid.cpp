@@ -371,8 +371,13 @@ void gp_ShiftPageDown() {
     }
 }
 void gp_ShowPage(rk_LookupGrid& grid) {
-    for (int r = 1; r <= lastRow(); ++r)
-        for (int c = 0; c < G::giLookupColCount; ++c) grid.setTextMatrix(r, c, gLookupPage[r].value(c));
+    for (int r = 1; r <= lastRow(); ++r) {
+        if (const QVector<QString>* cells = pageRow(r)) {
+            grid.setRowTexts(r, 0, *cells);
+            continue;
+        }
+        for (int c = 0; c < G::giLookupColCount; ++c) grid.setTextMatrix(r, c, gLookupPage.value(r).value(c));
+    }
 }
 
 // ---- The cells of a page, read for all its rows at once ----
@@ -506,7 +511,7 @@ void readPageQuantities(const std::vector<LookupRecord>& recs, PageCellReads& ou
         std::vector<M::zolPageRow> rows;
         QVariantList params;
         params.reserve(ids.size() + 1);
-        params << store;
+        params << static_cast<qint64>(store);  // bound as a number, not as its text
         params.append(ids.cbegin(), ids.cend());
         try {
             // One row at most per item and store (the table's unique key).
@@ -816,6 +821,8 @@ void gp_SetUpGrid(rk_LookupGrid& grid) {
     G::gLookupColumns.resize(static_cast<size_t>(G::giLookupColCount + G::giLookupFirstCol));
     sizePage();
     grid.Clear();
+    // The grid shows the page's rows where they are kept: a shown text has one holder less.
+    grid.showPage(&gLookupPage);
     grid.setRows(G::giLookupPageRows + 1);
     grid.setCols(G::giLookupColCount);
     grid.Row = 0;

@@ -1,5 +1,7 @@
 #include "lookup/rk_LookupGrid.h"
 
+#include <utility>
+
 namespace {
 // One roles list for every change: a page changes a few hundred cells.
 const QList<int>& displayRoles() {
@@ -44,22 +46,38 @@ void rk_LookupGrid::Clear() {
     endResetModel();
 }
 
-QString rk_LookupGrid::TextMatrix(int row, int col) const { return valid(row, col) ? text_[at(row, col)] : QString(); }
+const QString* rk_LookupGrid::rowTexts(int row) const {
+    if (const QVector<QString>* shown = shownPageRow(row)) return shown->constData();
+    return text_.constData() + at(row, 0);
+}
+QString* rk_LookupGrid::rowTexts(int row) {
+    if (shownPageRow(row)) return (*page_)[row].data();
+    return text_.data() + at(row, 0);
+}
+
+QString rk_LookupGrid::TextMatrix(int row, int col) const { return valid(row, col) ? rowTexts(row)[col] : QString(); }
 
 void rk_LookupGrid::setTextMatrix(int row, int col, const QString& text) {
-    if (!valid(row, col) || text_[at(row, col)] == text) return;
-    text_[at(row, col)] = text;
+    if (!valid(row, col) || std::as_const(*this).rowTexts(row)[col] == text) return;
+    rowTexts(row)[col] = text;
     changed(row, col, col);
 }
 
 void rk_LookupGrid::setRowTexts(int row, int first, const QVector<QString>& texts) {
     if (row < 0 || row >= rows_) return;
+    first = qMax(0, first);
+    if (&texts == shownPageRow(row)) {
+        // The page row the row shows: its texts are where the grid reads them already.
+        if (first < cols_) changed(row, first, cols_ - 1);
+        return;
+    }
     int from = -1, to = -1;
-    QString* text = text_.data();
-    for (int c = qMax(0, first); c < cols_ && c < texts.size(); ++c) {
-        QString& cell = text[at(row, c)];
-        if (cell == texts[c]) continue;
-        cell = texts[c];
+    const QString* shown = std::as_const(*this).rowTexts(row);
+    QString* text = nullptr;  // one check for sharing, and only when a cell changes
+    for (int c = first; c < cols_ && c < texts.size(); ++c) {
+        if ((text ? text : shown)[c] == texts[c]) continue;
+        if (!text) text = rowTexts(row);
+        text[c] = texts[c];
         if (from < 0) from = c;
         to = c;
     }
@@ -70,20 +88,29 @@ void rk_LookupGrid::clearRows(int from, int to) {
     from = qMax(1, from);
     to = qMin(rows_ - 1, to);
     int top = -1, bottom = -1, left = cols_, right = -1;
-    QString* text = text_.data();  // one check for sharing, not one per cell
+    bool shown = false;  // a row shows the page, whose owner may have emptied it already
     for (int r = from; r <= to; ++r) {
+        shown = shown || shownPageRow(r);
+        const QString* held = std::as_const(*this).rowTexts(r);
+        QString* text = nullptr;
         for (int c = 0; c < cols_; ++c) {
-            QString& cell = text[at(r, c)];
             // An empty text is already what the cell shows (as setRowTexts leaves it).
-            if (cell.isEmpty()) continue;
-            cell = QString();
+            if ((text ? text : held)[c].isEmpty()) continue;
+            if (!text) text = rowTexts(r);
+            text[c] = QString();
             if (top < 0) top = r;
             bottom = r;
             left = qMin(left, c);
             right = qMax(right, c);
         }
     }
-    if (top < 0) return;
+    if (shown && from <= to) {
+        top = from;
+        bottom = to;
+        left = 0;
+        right = cols_ - 1;
+    }
+    if (top < 0 || right < 0) return;
     emit dataChanged(index(top - 1, left), index(bottom - 1, right), displayRoles());
 }
 
@@ -131,7 +158,7 @@ QVariant rk_LookupGrid::data(const QModelIndex& index, int role) const {
     const int r = index.row() + 1, c = index.column();
     if (!index.isValid() || !valid(r, c)) return {};
     switch (role) {
-    case Qt::DisplayRole: return text_[at(r, c)];
+    case Qt::DisplayRole: return rowTexts(r)[c];
     case Qt::TextAlignmentRole: return static_cast<int>(alignmentOf(colAlign_[c]));
     case BackColorRole: return back_[at(r, c)];
     default: return {};

@@ -31,6 +31,12 @@ public:
     // Empties every cell of data rows `from` .. `to`: one change signal for the block of
     // cells that changed.
     void clearRows(int from, int to);
+    // Data rows may show a page of texts kept outside the grid (the lookup's page buffer):
+    // a data row the page holds in full (a row of at least Cols texts) is that page row,
+    // read and written there, so a shown text has no second holder in the grid. The owner
+    // may change its rows itself and then passes the page row to setRowTexts (or calls
+    // clearRows), which tells the view. nullptr: every cell is the grid's own.
+    void showPage(QVector<QVector<QString>>* page) { page_ = page; }
     int Row = 0, Col = 0, ColSel = 0;
     int HighLight = 0;  // 0 never, 1 always
     bool WordWrap = false;
@@ -54,12 +60,20 @@ public:
 
 private:
     int at(int row, int col) const { return row * cols_ + col; }
+    // The page row data row `row` shows, else nullptr (the row is the grid's own).
+    const QVector<QString>* shownPageRow(int row) const {
+        return page_ && row >= 1 && row < page_->size() && (*page_)[row].size() >= cols_ ? &(*page_)[row] : nullptr;
+    }
+    // The texts of `row` from column 0, where they are kept (a shared page row is made its own).
+    const QString* rowTexts(int row) const;
+    QString* rowTexts(int row);
     bool valid(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
     void resize(int rows, int cols);
     // The cells from..to of `row` changed: the header's or the data's signal.
     void changed(int row, int from, int to);
     int rows_ = 0, cols_ = 0;
     QVector<QString> text_;
+    QVector<QVector<QString>>* page_ = nullptr;
     QVector<qint32> back_;
     QVector<qint16> cellAlign_;
     QVector<qint32> colWidth_;
