@@ -62,7 +62,9 @@ private:
     int at(int row, int col) const { return row * cols_ + col; }
     // The page row data row `row` shows, else nullptr (the row is the grid's own).
     const QVector<QString>* shownPageRow(int row) const {
-        return page_ && row >= 1 && row < page_->size() && (*page_)[row].size() >= cols_ ? &(*page_)[row] : nullptr;
+        if (!page_ || row < 1 || row >= page_->size()) return nullptr;
+        const QVector<QString>& texts = page_->at(row);  // read only: the page is not made its own
+        return texts.size() >= cols_ ? &texts : nullptr;
     }
     // The texts of `row` from column 0, where they are kept (a shared page row is made its own).
     const QString* rowTexts(int row) const;
