@@ -66,7 +66,8 @@ private:
         const QVector<QString>& texts = page_->at(row);  // read only: the page is not made its own
         return texts.size() >= cols_ ? &texts : nullptr;
     }
-    // The texts of `row` from column 0, where they are kept (a shared page row is made its own).
+    // The texts of `row` from column 0, where they are kept; to write, a page row shared
+    // with another row is made its own first.
     const QString* rowTexts(int row) const;
     QString* rowTexts(int row);
     bool valid(int row, int col) const { return row >= 0 && row < rows_ && col >= 0 && col < cols_; }
