@@ -299,6 +299,11 @@ bool HubExport::ExportStore(const QString& store) {
                 if (!result) failed_ = true;
             } else if (written < 0 || (written > 0 && !stopped)) {
                 failed_ = true;  // an error, or files that could not be finished
+            } else if (written == 0 && !stopped && kind_.zipsLeftPayload) {
+                for (size_t i = 0; i < kind_.files.size(); ++i)
+                    if (rk_Files::gfb_FileExistsFso(BaseName(kind_.files[i].code, store) + QStringLiteral(".EXP")) &&
+                        !ZipStoreFiles(store, {i})[i])
+                        failed_ = true;
             }
         }
     }

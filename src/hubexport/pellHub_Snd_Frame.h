@@ -116,6 +116,10 @@ struct Kind {
     // True: the task returns its stores' result (SendToStores) rather than whether
     // anything failed.
     bool returnsStoreResult = false;
+    // A store for which nothing was selected still has its payload zipped when one lies in
+    // the export folder (left by a zip that failed): it goes unchanged. The store's result
+    // stays False.
+    bool zipsLeftPayload = false;
 
     const QString& code() const { return files.front().code; }
 };
