@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -75,6 +76,12 @@ bool IsSafeStoreText(const QString& store) {
     for (QChar c : store)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32) return false;
     return true;
+}
+
+QString StoreShown(const QString& store) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+    const QString text = store.trimmed();
+    return digits.match(text).hasMatch() ? QString::number(text.toInt()) : text;
 }
 
 QStringList StoreListStores(bool* opened) {
