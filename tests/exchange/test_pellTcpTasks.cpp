@@ -7,6 +7,7 @@
 #include "exchange/pellExchangeTasks.h"
 #include "exchange/pellHub_TCP.h"
 #include "exchange/pellPell_Ops.h"
+#include "exchange/pellPollRun.h"
 #include "exchange/pellPolling_Status_ops.h"
 #include "exchange/pellRemote_wWinsock.h"
 #include "records/ZolDBRK_MSDE.h"
@@ -262,10 +263,21 @@ TEST_F(TcpTask, AnUnattendedManualConnectionToAStoreThatDoesNotAnswerEndsAfterOn
     pellGlobal::gbUnattended = true;
     row("   1", -1, 0, "127.0.0.1");
     row("  12", 0, freePort(), "127.0.0.1");
-    EXPECT_FALSE(run("PELLHTCP", "MANUAL=12" + folders()));
+    // The list goes on after the failed connection (its second line runs), and the run fails.
+    const QByteArray line = "PELLHTCP MANUAL=12" + folders().toLatin1() + "\r\n";
+    ASSERT_TRUE(zolTest::writeAll(dir.file("NIGHT.TSK"), "Night\r\n" + line + line));
+    pellGlobal::gsTaskListPath = dir.path();
+    pellGlobal::gsTaskListFile = "NIGHT.TSK";
+    pellPollRun::reset();
+    pellPollRun::SetTaskPauseForTests(0);
+    ASSERT_TRUE(pellPollRun::ShowTaskList());
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Failed);
+    EXPECT_EQ(pellPollRun::ExitStatus(), 1);
+    pellPollRun::reset();
     const QString log = logText();
-    EXPECT_EQ(log.count("PELLHTCP Begin TCP Manual Connection Mode"), 1) << log.toStdString();
-    EXPECT_EQ(log.count("PELLHTCP PELLHTCP Unable to Connect"), 1) << log.toStdString();
+    EXPECT_EQ(log.count("PELLHTCP Begin TCP Manual Connection Mode"), 2) << log.toStdString();
+    EXPECT_EQ(log.count("PELLHTCP PELLHTCP Unable to Connect"), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains("PELLPOLL One or More Tasks Failed")) << log.toStdString();
 }
 
 TEST_F(TcpTask, AnUnattendedAnswerWhosePortIsTakenSaysWhyAndEndsWithItsPollingWindow) {
@@ -291,8 +303,7 @@ TEST_F(TcpTask, AnUnattendedAnswerWhosePortIsTakenSaysWhyAndEndsWithItsPollingWi
     const QString log = logText();
     EXPECT_GE(failures, 2);
     EXPECT_TRUE(log.contains("PELLSTCP Waiting For A Call Until 6:00 AM")) << log.toStdString();
-    EXPECT_TRUE(log.contains("PELLSTCP \tUnable To Listen On Port " + QString::number(port) + " - port in use") ||
-                log.contains("PELLSTCP Unable To Listen On Port " + QString::number(port) + " - port in use"))
+    EXPECT_TRUE(log.contains("PELLSTCP Unable To Listen On Port " + QString::number(port) + " - port in use"))
         << log.toStdString();
     EXPECT_TRUE(log.contains("PELLSTCP No Call Came Before The Polling Window Ended")) << log.toStdString();
     EXPECT_TRUE(log.endsWith("PELLSTCP End Manual Answer Mode\r\n")) << log.toStdString();
