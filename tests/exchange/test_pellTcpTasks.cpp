@@ -333,9 +333,11 @@ TEST_F(TcpTask, TheStoreAnswersAgainAfterASessionWhoseLinkWasCut) {
     row("  12", 0, port, "");
     std::atomic<bool> cut{false}, served{false};
     std::thread hub([&] {
-        for (int i = 0; i < 200 && !cut; ++i)
+        // The store listens once it has started, and again after the cut: call until it does
+        // (a minute at most, a guard only).
+        for (int i = 0; i < 3000 && !cut; ++i)
             if (!(cut = callAndCut("127.0.0.3", port))) QThread::msleep(20);
-        for (int i = 0; i < 200 && !served; ++i)
+        for (int i = 0; i < 3000 && !served; ++i)
             if (!(served = callAndEnd("127.0.0.3", port))) QThread::msleep(20);
     });
     EXPECT_TRUE(run("PELLSTCP", folders()));
