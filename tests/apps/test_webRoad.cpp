@@ -72,6 +72,17 @@ protected:
         EXPECT_TRUE(exchangeFiles(store.data).isEmpty()) << exchangeFiles(store.data).join(' ').toStdString();
     }
 
+    // An FTP server with its IN folder and both sites over it, with their logon files.
+    void setUpFtpSites() {
+        ftp = std::make_unique<zolFtpServer>();
+        ASSERT_TRUE(ftp->start());
+        QDir(ftp->root()).mkdir("IN");
+        setUpSites("I");
+        ASSERT_FALSE(HasFailure());
+        logonFile(hub, ftp->port());
+        logonFile(store, ftp->port());
+    }
+
     std::unique_ptr<zolFtpServer> ftp;
     std::unique_ptr<zolSshServer> ssh;
     QString lastLog;
@@ -79,13 +90,8 @@ protected:
 
 TEST_F(WebRoad, OverTheFtpSite) {
     if (!zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
-    ftp = std::make_unique<zolFtpServer>();
-    ASSERT_TRUE(ftp->start());
-    QDir(ftp->root()).mkdir("IN");
-    setUpSites("I");
+    setUpFtpSites();
     ASSERT_FALSE(HasFailure());
-    logonFile(hub, ftp->port());
-    logonFile(store, ftp->port());
     list(store, "SEND.TSK", {"PELLSWEB"});
     list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHWEB MANUAL=12"});
     list(store, "RECV.TSK", {"PELLSWEB", "SALLRCV"});
@@ -153,17 +159,12 @@ TEST_F(WebRoad, OverTheSftpSiteWithTheHubsCallList) {
 
 TEST_F(WebRoad, TheHubsCallListOverTheFtpSiteUsesTheHubsOwnTransport) {
     if (!zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
-    ftp = std::make_unique<zolFtpServer>();
-    ASSERT_TRUE(ftp->start());
-    QDir(ftp->root()).mkdir("IN");
-    setUpSites("I");
+    setUpFtpSites();
     ASSERT_FALSE(HasFailure());
     // The last row of the hub's Stores table is a TCP store: reading it (for the call list)
     // must not change the transport of the walk, which is the hub's own row's.
     exec(hub, "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod, PollAfter, "
               "PollBefore) VALUES ('  99', 'Store 99', 'Su Mo Tu We Th Fr Sa', 3, 0, 0, 0, 'T', '0000', '2359')");
-    logonFile(hub, ftp->port());
-    logonFile(store, ftp->port());
     list(store, "SEND.TSK", {"PELLSWEB"});
     list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHWEB"});
     list(store, "RECV.TSK", {"PELLSWEB", "SALLRCV"});

@@ -36,10 +36,9 @@ quint16 freePort() {
     return s.serverPort();
 }
 
-// A caller from `from` to `port` that ends the session at once ("{END SESSION"); False
-// when it could not connect or was turned away before the answerer's "CONNECT".
-bool callAndEnd(const QString& from, quint16 port) {
-    QTcpSocket s;
+// Calls `port` from `from` and waits for the answerer's "CONNECT"; False when it could not
+// connect or was turned away first.
+bool callAndHearConnect(QTcpSocket& s, const QString& from, quint16 port) {
     if (!s.bind(QHostAddress(from))) return false;
     s.connectToHost(QHostAddress::LocalHost, port);
     if (!s.waitForConnected(3000)) return false;
@@ -48,6 +47,13 @@ bool callAndEnd(const QString& from, quint16 port) {
         if (!s.waitForReadyRead(5000)) return false;
         got += s.readAll();
     }
+    return true;
+}
+
+// A caller that ends the session at once ("{END SESSION").
+bool callAndEnd(const QString& from, quint16 port) {
+    QTcpSocket s;
+    if (!callAndHearConnect(s, from, port)) return false;
     s.write("{END SESSION\r\n");
     s.waitForBytesWritten(3000);
     s.waitForDisconnected(5000);
@@ -312,14 +318,7 @@ TEST_F(TcpTask, AnUnattendedAnswerWhosePortIsTakenSaysWhyAndEndsWithItsPollingWi
 // A hub that calls, starts a file and drops the link before its end.
 bool callAndCut(const QString& from, quint16 port) {
     QTcpSocket s;
-    if (!s.bind(QHostAddress(from))) return false;
-    s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(3000)) return false;
-    QByteArray got;
-    while (!got.contains("CONNECT\r\n")) {
-        if (!s.waitForReadyRead(5000)) return false;
-        got += s.readAll();
-    }
+    if (!callAndHearConnect(s, from, port)) return false;
     s.write("{START RECEIVE\r\n{FILE=HBBIG0012.ZIP\r\n{BYTESEND=1000\r\nonly a start");
     s.waitForBytesWritten(3000);
     s.abort();
