@@ -540,9 +540,11 @@ TEST_F(zolPellTcp, TwoStoresAtOneAddressEachReceiveOnlyTheirOwnZips) {
     zolTest::writeAll(hub.out + "/HBSND0011.ZIP", "for 11");
     zolTest::writeAll(hub.out + "/HBSND0012.ZIP", "for 12");
     {
+        // The relay takes the store's call at once and hands it on once the hub listens.
+        Relay relay(hubPort);
         auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
-        auto st = store.start("PELLSTCP CALLHUB=Y HUBPHONE=127.0.0.1 PORTNUM=" + QString::number(hubPort) + folders(store));
-        runAll({hb.get(), st.get()}, nullptr);
+        auto st = store.start("PELLSTCP CALLHUB=Y HUBPHONE=127.0.0.1 PORTNUM=" + QString::number(relay.port()) + folders(store));
+        runAll({hb.get(), st.get()}, &relay);
         EXPECT_EQ(exitOf(*hb), 0) << hub.log().toStdString();
         EXPECT_EQ(exitOf(*st), 0) << store.log().toStdString();
         EXPECT_EQ(store.files(store.in), QStringList{"HBSND0012.ZIP"});
