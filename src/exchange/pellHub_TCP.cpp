@@ -64,7 +64,7 @@ struct Outcome {
 };
 
 // One call of a store: connect (up to `tries` attempts), the session, close.
-Outcome connectHubSession(TcpPollSession& s, const QString& address, quint16 port, int tries, qint64 store) {
+Outcome ConnectHubSession(TcpPollSession& s, const QString& address, quint16 port, int tries, qint64 store) {
     Outcome o;
     s.site().patterns = patternsFor(store);
     o.connected = s.ConnectTcp(address, port, tries);
@@ -72,7 +72,7 @@ Outcome connectHubSession(TcpPollSession& s, const QString& address, quint16 por
         W::SendTcpCommand(s, TcpPollProtocol::kConnect);
         show(TcpPollProtocol::kConnect, true, true);
         S::StartTiming();
-        const TcpPollProtocol::HubCallResult r = TcpPollProtocol::HubCall(s, store);
+        const TcpPollProtocol::HubSessionResult r = TcpPollProtocol::RunHubSession(s, store);
         S::StopTiming();
         o.storeChecked = r.storeChecked;
         o.ok = r.ok;
@@ -82,7 +82,7 @@ Outcome connectHubSession(TcpPollSession& s, const QString& address, quint16 por
     return o;
 }
 
-bool runManualConnection(TcpPollSession& s, const HubParameters& p) {
+bool RunManualConnection(TcpPollSession& s, const HubParameters& p) {
     const qint64 store = storeValue(p.manual);
     const QString storeText = QString::number(store);
     QString last;
@@ -99,12 +99,16 @@ bool runManualConnection(TcpPollSession& s, const HubParameters& p) {
         for (;;) {
             show(QStringLiteral("Begin TCP Manual Connection Mode"), false, true);
             show(QStringLiteral("Connecting Store #") + storeText + QStringLiteral(" at ") + address, false, true);
-            if (connectHubSession(s, address, port, tries, store).ok) {
+            if (ConnectHubSession(s, address, port, tries, store).ok) {
                 ok = true;
                 break;
             }
-            if (G::goPoll_Parameter.Mode == QStringLiteral("UA") || G::gbCancel || s.isCancelled()) break;
+            // Nobody stops an unattended run ("U" as well as "UA"): one failed cycle ends
+            // the connection and the list goes on. A user gets the pause between tries.
+            if (G::gbUnattended || G::goPoll_Parameter.Mode == QStringLiteral("UA") || G::gbCancel || s.isCancelled())
+                break;
             pellDisplay::yieldOnce();
+            if (!s.WaitBeforeRetry(W::RetrySeconds())) break;
         }
     }
     if (ok) S::SetManualStatus(p.manual, today(), hhmmNow());
@@ -118,13 +122,13 @@ struct CallResult {
     bool ok = false;
 };
 
-CallResult callStore(TcpPollSession& s, const QString& address, quint16 port, int tries, qint64 store) {
+CallResult CallStore(TcpPollSession& s, const QString& address, quint16 port, int tries, qint64 store) {
     for (int i = 1; i <= tries; ++i) {
         pellDisplay::yieldOnce();
         show(QStringLiteral("Connection ") + QString::number(i) + QStringLiteral(" of ") + QString::number(tries) +
                  QStringLiteral(" to Store #") + QString::number(store) + QStringLiteral(" at ") + address,
              false, true);
-        const Outcome o = connectHubSession(s, address, port, tries, store);
+        const Outcome o = ConnectHubSession(s, address, port, tries, store);
         if (o.ok) {
             S::MarkSuccess(today(), hhmmNow());
             return {true, true};
@@ -140,7 +144,7 @@ CallResult callStore(TcpPollSession& s, const QString& address, quint16 port, in
     return {};
 }
 
-bool runAutoCall(TcpPollSession& s) {
+bool RunAutoCall(TcpPollSession& s) {
     bool ok = true;
     if (pellCallList::SelectStoresToPoll(QStringLiteral("T"))) {
         pellMessage::ClearActivity();
@@ -164,7 +168,7 @@ bool runAutoCall(TcpPollSession& s) {
                     const quint16 port = quint16(row.Port);
                     if (pellPell_Ops::IsInPollingWindow(start, end) && tries > 0) {
                         v.called = true;
-                        const CallResult r = callStore(s, address, port, tries, store);
+                        const CallResult r = CallStore(s, address, port, tries, store);
                         v.done = r.done;
                         if (r.done && !r.ok) ok = false;
                     }
@@ -176,30 +180,33 @@ bool runAutoCall(TcpPollSession& s) {
         if (!G::gbCancel && !s.isCancelled()) show(QStringLiteral("No More Stores To Call"), false, false);
         if (G::gbCancel || s.isCancelled()) ok = false;
     }
-    QThread::msleep(static_cast<unsigned long>(gEndPauseMs));
+    if (W::WirePauses()) QThread::msleep(static_cast<unsigned long>(gEndPauseMs));
     pellLog::WriteLog(G::gsTaskCode, QStringLiteral("End Auto Call Mode"));
     return ok;
 }
 
-// The TCP store whose IPAddress names the caller; 0 when none does.
-qint64 callerStore(const QHostAddress& from) {
+// The TCP stores (not this site) whose IPAddress names the caller.
+QList<qint64> storesAt(const QHostAddress& from) {
     const StoreRecord keep = zolDBRK_Store::gStoreRec;
     const qint64 own = zolDBRK_Common::gCommonRec.StoreNumber;
-    qint64 found = 0;
+    QList<qint64> found;
     for (bool more = readStoresRow(opGetFirst); more; more = readStoresRow(opGetNext)) {
         const auto& row = zolDBRK_Store::gStoreRec;
         const qint64 n = storeValue(row.StoreNumber);
         if (n == own || row.PollMethod != QStringLiteral("T")) continue;
-        if (TcpPollLink::AddressNames(row.IPAddress, from)) {
-            found = n;
-            break;
-        }
+        if (TcpPollLink::AddressNames(row.IPAddress, from)) found << n;
     }
     zolDBRK_Store::gStoreRec = keep;
     return found;
 }
 
-bool runListen(TcpPollSession& s) {
+QString shownAddress(const QHostAddress& from) {
+    bool v4 = false;
+    const quint32 ip4 = from.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : from.toString();
+}
+
+bool RunListen(TcpPollSession& s) {
     // The port is the hub's own row's, whatever row an earlier task left in the record.
     if (!pellAutoPoll::ReadOwnStoreRow()) {
         show(QStringLiteral("Can't find Store Polling Info for ") + QString::number(zolDBRK_Common::gCommonRec.StoreNumber),
@@ -210,20 +217,60 @@ bool runListen(TcpPollSession& s) {
     pellMessage::ClearActivity();
     show(QStringLiteral("Begin Auto Call In TCP Mode"), false, true);
     const bool anyCaller = W::AcceptAnyCaller();
-    qint64 caller = 0;
-    auto accept = [&](const QHostAddress& from) {
-        caller = callerStore(from);
-        return caller != 0 || anyCaller;
+    QList<qint64> candidates;
+    QHostAddress from;
+    qint64 shownStore = 0;
+    bool refused = false;
+    auto accept = [&](const QHostAddress& caller) {
+        candidates = storesAt(caller);
+        from = caller;
+        return !candidates.isEmpty() || anyCaller;
     };
-    // An unknown caller (let in by AcceptAnyCaller) is sent nothing.
-    const bool ok = W::ServeOneCall(s, port, accept, true, QString(), [&] {
-        if (caller != 0) {
-            show(QStringLiteral("Store #") + QString::number(caller) + QStringLiteral(" Called"), true, true);
-            s.site().patterns = patternsFor(caller);
-        } else {
-            s.site().patterns.clear();
+    auto called = [&](qint64 store) {
+        show(QStringLiteral("Store #") + QString::number(store) + QStringLiteral(" Called"), true, true);
+        shownStore = store;
+    };
+    // The caller gets a batch only once it is known to be one store: the number it gave
+    // ("STORE=") must be a store whose address it calls from; without a number (an older
+    // store program) its address must name one store alone. Anything else gets nothing.
+    s.setMayBatch([&] {
+        const std::optional<qint64> claimed = s.peerStore();
+        qint64 store = 0;
+        if (claimed) {
+            if (!candidates.contains(*claimed)) {
+                show(QStringLiteral("Caller Refused: Store #") + QString::number(*claimed) +
+                         QStringLiteral(" Does Not Call From ") + shownAddress(from),
+                     true, true);
+                refused = true;
+                return false;
+            }
+            store = *claimed;
+        } else if (candidates.size() == 1) {
+            store = candidates.first();
+        } else if (candidates.size() > 1) {
+            QStringList numbers;
+            for (qint64 n : candidates) numbers << QStringLiteral("#") + QString::number(n);
+            show(QStringLiteral("Caller Not Identified: ") + shownAddress(from) + QStringLiteral(" Is The Address Of Stores ") +
+                     numbers.join(QStringLiteral(", ")),
+                 true, true);
+            refused = true;
+            return false;
         }
+        // An unknown caller (let in by AcceptAnyCaller) is sent nothing.
+        if (store != 0 && store != shownStore) called(store);
+        s.site().patterns = store != 0 ? patternsFor(store) : QString();
+        return true;
     });
+    const bool ok = W::ServeOneCall(
+        s, port, accept, true, QString(),
+        [&] {
+            shownStore = 0;
+            refused = false;
+            s.site().patterns.clear();
+            if (candidates.size() == 1) called(candidates.first());
+        },
+        [&] { return refused; });
+    s.setMayBatch({});
     pellLog::WriteLog(G::gsTaskCode, QStringLiteral("End Auto Call In TCP Mode"));
     return ok;
 }
@@ -253,9 +300,9 @@ bool RunTask() {
     site.taskCode = G::gsTaskCode;
     W::TaskSession ts(site);
     ts.session->setOwnHbxdNumber(pellMessage::FormatStoreNumber(zolDBRK_Common::gCommonRec.StoreNumber));
-    if (p.callIn == QStringLiteral("Y")) return runListen(*ts.session);
-    if (!p.manual.trimmed().isEmpty()) return runManualConnection(*ts.session, p);
-    return runAutoCall(*ts.session);
+    if (p.callIn == QStringLiteral("Y")) return RunListen(*ts.session);
+    if (!p.manual.trimmed().isEmpty()) return RunManualConnection(*ts.session, p);
+    return RunAutoCall(*ts.session);
 }
 
 }  // namespace pellHub_TCP

@@ -3,8 +3,10 @@
 // connection) or every TCP store of the call list in turn (the automatic call); each
 // session checks the store's number, sends it its zips (HB*<store>.ZIP*) and fetches its
 // uploads. Listen mode (CALLIN=Y) waits on the Port of the hub's own row for one store to
-// call; the caller is known by its address (a TCP store's IPAddress) and gets only its
-// own zips.
+// call; the caller gets only its own zips, and only once it is known: the number it
+// gives ("STORE=") must be a TCP store whose IPAddress names the calling address, or,
+// from a caller that gives none, its address must name one TCP store alone. A caller
+// that is refused gets nothing and fails the task.
 #include <QString>
 
 namespace pellHub_TCP {

@@ -177,9 +177,9 @@ bool RunManualWebMode() {
                 for (;;) {
                     Web::ShowWebStatus(QStringLiteral("Begin Manual Web Mode"), false, true);
                     Web::ShowWebStatus(QStringLiteral("Polling Store #") + Web::gsWebStore, false, true);
-                    const bool polled = PollStore();
+                    const bool polled = PollStore(method);
                     if (!polled) result = false;
-                    if (Web::IsWebConnected()) break;
+                    if (Web::IsWebConnected(method)) break;
                     if (G::goPoll_Parameter.Mode == QLatin1String("UA") || Web::gbWebCancel) break;
                     // Unattended runs answer No, so no run without a user waits here.
                     if (!rk_Prompt::askYesNo(QStringLiteral("Do You Want To Try Again?"), QStringLiteral("Poll Failed"), false))
@@ -205,16 +205,21 @@ bool RunAutoExchange() {
         return ok;
     };
     if (!storesTableReady()) return end(false);
-    QString start = QStringLiteral("0"), stop = QStringLiteral("0");
+    QString start = QStringLiteral("0"), stop = QStringLiteral("0"), own;
     if (pellAutoPoll::ReadOwnStoreRow()) {
         start = zolDBRK_Store::gStoreRec.PollAfter;
         stop = zolDBRK_Store::gStoreRec.PollBefore;
+        own = letter();
     }
-    const QString own = letter();
+    // The hub's own row's letter names the transport of every call of the walk, read
+    // once: building the call list and each store's polling read other rows.
+    if (own != QLatin1String("I") && own != QLatin1String("F")) {
+        pellLog::WriteLog(G::gsTaskCode, QStringLiteral(" - The Hub's Own Stores Row Names No Web Transport"));
+        return end(false);
+    }
     if (!pellCallList::SelectStoresToPoll(own)) return end(true);
     Web::ClearWebStatus();
     Web::ShowWebStatus(QStringLiteral("Begin Web Auto Exchange Mode"), false, true);
-    // The hub's own row is held now: its letter names the transport of every call.
     const bool sftp = own == QLatin1String("F");
     if (own != QLatin1String("F") &&
         !Web::ReadLogonInfo(p.dataPath, zolDBRK_Common::gCommonRec.StoreNumber, p.webFile)) {
@@ -236,7 +241,7 @@ bool RunAutoExchange() {
             if (connected) {
                 Web::gsWebStore = shownNumber(entry->Store());
                 Web::giWebMaxTrys = qint16(valueOf(entry->MaxTrys()));
-                if (PollStoreWithRetries()) {
+                if (PollStoreWithRetries(own)) {
                     list.remove(key);
                     anyDone = true;
                 }
@@ -259,13 +264,13 @@ bool RunAutoExchange() {
     return end(list.isEmpty());
 }
 
-bool PollStoreWithRetries() {
+bool PollStoreWithRetries(const QString& method) {
     bool ok = false;
     for (int attempt = 1; attempt <= Web::giWebMaxTrys; ++attempt) {
         Web::ShowWebStatus(QString::number(attempt) + QStringLiteral(" of ") + QString::number(Web::giWebMaxTrys) +
                                QStringLiteral(" for Store #") + Web::gsWebStore,
                            false, true);
-        ok = PollStore();
+        ok = PollStore(method);
         if (Web::gbWebCancel) return false;
         if (ok) break;
     }
@@ -273,10 +278,9 @@ bool PollStoreWithRetries() {
     return ok;
 }
 
-bool PollStore() {
+bool PollStore(const QString& method) {
     const Parameters& p = gParameters;
     pellPolling_Status_ops::StartTiming();
-    const QString method = letter();
     bool connected = false;
     if (method == QLatin1String("I")) connected = Web::ConnectFtp();
     else if (method == QLatin1String("F")) connected = pellSFTP::Connect();
@@ -285,7 +289,8 @@ bool PollStore() {
         const bool none = valueOf(Web::gsWebStore) == 0;
         const QString st = none ? QString() : fourDigits(Web::gsWebStore);
         bool up = true;
-        if (yes(p.upload)) up = Web::UploadFiles(p.exportPath, QStringLiteral("HB*") + st + QStringLiteral(".ZIP"), false);
+        if (yes(p.upload))
+            up = Web::UploadFiles(p.exportPath, QStringLiteral("HB*") + st + QStringLiteral(".ZIP"), false, method);
         bool down = true;
         if (yes(p.dnload) && !Web::gbWebCancel) {
             if (method == QLatin1String("I")) {
@@ -294,7 +299,10 @@ bool PollStore() {
                 down = Web::DownloadFiles(p.importPath, QStringLiteral("HBXD*") + hub + QStringLiteral(".ZIP*")) && stores;
             } else {
                 QString names;
-                pellSFTP::DownloadMatchingFiles(QStringLiteral("ST*") + st + QStringLiteral(".ZIP.ZOL"), p.importPath, names);
+                bool failed = false;
+                pellSFTP::DownloadMatchingFiles(QStringLiteral("ST*") + st + QStringLiteral(".ZIP.ZOL"), p.importPath, names,
+                                                &failed);
+                down = !failed;
             }
         }
         result = up && down;

@@ -65,11 +65,14 @@ bool RunManualWebMode();
 // Polls the call list of this site's transport letter until it is empty, the polling
 // window is over or the session is cancelled. False when stores are left in it.
 bool RunAutoExchange();
-// Up to giWebMaxTrys tries of PollStore ("n of m for Store #s" each).
-bool PollStoreWithRetries();
-// One store (gsWebStore): connect, upload HB*<st>.ZIP, download its ST zips (and, over
-// FTP, the transfer files for the hub). True when both halves went.
-bool PollStore();
+// Up to giWebMaxTrys tries of PollStore ("n of m for Store #s" each) over `method`.
+bool PollStoreWithRetries(const QString& method);
+// One store (gsWebStore) over the transport letter `method` ("I" FTP, "F" SFTP; the
+// walked row's in the manual walk, the hub's own row's in the automatic exchange):
+// connect, upload HB*<st>.ZIP, download its ST zips (and, over FTP, the transfer files
+// for the hub). True when both halves went; a download that failed fails it over either
+// transport.
+bool PollStore(const QString& method);
 
 // Tests: the wait after a failed connection in the automatic mode (5 minutes) and the
 // pause before the window closes (1000 ms).

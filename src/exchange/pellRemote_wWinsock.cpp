@@ -15,6 +15,7 @@
 #include "tables/zolDBRK_Store.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 namespace pellRemote_wWinsock {
 
@@ -38,18 +39,6 @@ public:
 };
 ActivityStatusList gStatusList;
 
-struct Window {
-    QString start, end;
-};
-// This site's own polling window, read once for a session.
-Window ownWindow() {
-    const StoreRecord keep = zolDBRK_Store::gStoreRec;
-    Window w;
-    if (pellAutoPoll::ReadOwnStoreRow()) w = {zolDBRK_Store::gStoreRec.PollAfter, zolDBRK_Store::gStoreRec.PollBefore};
-    zolDBRK_Store::gStoreRec = keep;
-    return w;
-}
-
 bool readStoresRow(int op) {
     try {
         return ZolDBRK_MSDE::DBOperation(G::kStoresTable, op, 0);
@@ -65,16 +54,52 @@ QString plainStore(qint64 n) { return QString::number(n); }
 TaskSession::TaskSession(const TcpPollSession::Site& site) {
     G::gsConnectionType = QStringLiteral("TCP");
     S::SetStatusList(QStringLiteral("TCP"), &gStatusList);
-    const Window w = ownWindow();
+    const AnswerDeadline deadline = OwnAnswerDeadline();
     TcpPollSession::Hooks h;
     h.link.cancelled = [] { return G::gbCancel; };
     h.link.yield = [] { pellDisplay::yieldOnce(); };
+    h.link.pause = [](int ms) { WirePause(ms); };
     h.link.progress = [](qint64 done, qint64 total) {
         if (pellDisplay* d = pellDisplay::current()) d->setProgress(total > 0 ? int(done * 100 / total) : 100);
     };
-    h.link.stopWaitingForCaller = [w] { return G::gbUnattended && pellPell_Ops::IsPollingWindowOver(w.start, w.end); };
+    h.link.stopWaitingForCaller = [deadline] { return deadline.over(); };
     h.status = show;
     session = std::make_unique<TcpPollSession>(site, std::move(h));
+}
+
+bool AnswerDeadline::over() const {
+    if (!G::gbUnattended) return false;
+    if (!window) return started.elapsed() >= kNoWindowWaitMs;
+    return pellPell_Ops::IsPollingWindowOver(start, end);
+}
+
+QString AnswerDeadline::text() const {
+    if (window) return pellPell_Ops::FormatHHMM(end);
+    return pellPell_Ops::Now().addMSecs(kNoWindowWaitMs - started.elapsed()).toString(QStringLiteral("M/d/yyyy h:mm AP"));
+}
+
+AnswerDeadline OwnAnswerDeadline() {
+    AnswerDeadline d;
+    const StoreRecord keep = zolDBRK_Store::gStoreRec;
+    if (pellAutoPoll::ReadOwnStoreRow()) {
+        d.start = zolDBRK_Store::gStoreRec.PollAfter;
+        d.end = zolDBRK_Store::gStoreRec.PollBefore;
+    }
+    zolDBRK_Store::gStoreRec = keep;
+    d.window = pellPell_Ops::MinutesOfHHMM(d.start).has_value() && pellPell_Ops::MinutesOfHHMM(d.end).has_value();
+    d.started.start();
+    return d;
+}
+
+bool WirePauses() {
+    return rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("PELL"), QStringLiteral("TcpPauses"))
+               .trimmed()
+               .compare(QStringLiteral("N"), Qt::CaseInsensitive) != 0;
+}
+
+void WirePause(int ms) {
+    if (!WirePauses()) return;
+    QThread::msleep(static_cast<unsigned long>(ms <= 0 ? 5 : ms));
 }
 
 TaskSession::~TaskSession() {
@@ -136,18 +161,30 @@ QString VersionMajorMinor() {
 }
 
 bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(const QHostAddress&)>& accept, bool hub,
-                  const QString& waitingText, const std::function<void()>& beforeSession) {
-    bool served = false, ok = false;
-    while (!served && !G::gbCancel && !s.isCancelled()) {
+                  const QString& waitingText, const std::function<void()>& beforeSession,
+                  const std::function<bool()>& endAfterFailure) {
+    bool ok = false, told = false;
+    // Unattended, nobody presses Stop: the answering ends with the polling window.
+    const auto windowOver = [&s] {
+        if (!s.link().stopWaitingForCaller()) return false;
+        show(QStringLiteral("No Call Came Before The Polling Window Ended"), false, true);
+        return true;
+    };
+    while (!G::gbCancel && !s.isCancelled()) {
+        if (G::gbUnattended && !told) {
+            pellLog::WriteLog(G::gsTaskCode, QStringLiteral("Waiting For A Call Until ") + OwnAnswerDeadline().text());
+            told = true;
+        }
         if (!waitingText.isEmpty()) show(waitingText, false, false);
         if (!s.ListenTcp(port)) {
             LogTcpCancel();
-            if (!s.WaitBeforeRetry(gRetrySeconds)) break;
+            if (windowOver() || !s.WaitBeforeRetry(RetrySeconds())) break;
             continue;
         }
         pellDisplay::yieldOnce();
         if (!s.WaitForCaller(accept, LogRefusedCall)) {
             s.CloseTcp();
+            windowOver();
             break;
         }
         if (beforeSession) beforeSession();
@@ -155,14 +192,19 @@ bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(cons
         S::StartTiming();
         ok = TcpPollProtocol::Answer(s, hub);
         S::StopTiming();
-        served = true;
         s.CloseTcp();
+        // A session that failed (a link cut mid-file) is answered again, so the caller's
+        // retry finds this site listening.
+        if (ok || (endAfterFailure && endAfterFailure())) break;
+        show(QStringLiteral("Session Failed - Waiting For The Next Call"), false, true);
+        if (windowOver()) break;
+        pellDisplay::yieldOnce();
     }
-    return served && ok;
+    return ok;
 }
 
 void SetRetrySecondsForTests(int seconds) { gRetrySeconds = seconds; }
-int RetrySeconds() { return gRetrySeconds; }
+int RetrySeconds() { return WirePauses() ? gRetrySeconds : 0; }
 
 // ---- PELLSTCP ----
 
@@ -195,7 +237,7 @@ QString hubRowAddress() {
     return address;
 }
 
-bool runManualAnswer(TcpPollSession& s, const QString& store, const StoreParameters& p) {
+bool RunManualAnswer(TcpPollSession& s, const QString& store, const StoreParameters& p) {
     show(QStringLiteral("Begin TCP Manual Answer Mode"), false, true);
     quint16 port = quint16(p.portNum.trimmed().toUInt());
     QString last;
@@ -218,7 +260,7 @@ bool runManualAnswer(TcpPollSession& s, const QString& store, const StoreParamet
     return ok;
 }
 
-bool callHub(TcpPollSession& s, const StoreParameters& p) {
+bool CallHub(TcpPollSession& s, const StoreParameters& p) {
     const int n = std::max<int>(zolDBRK_Store::gStoreRec.MaxTrys, 1);
     bool connected = false;
     for (int i = 0; i < n && !connected; ++i) {
@@ -230,7 +272,7 @@ bool callHub(TcpPollSession& s, const StoreParameters& p) {
         SendTcpCommand(s, TcpPollProtocol::kConnect);
         show(TcpPollProtocol::kConnect, true, true);
         S::StartTiming();
-        ok = TcpPollProtocol::StoreCall(s);
+        ok = TcpPollProtocol::RunCallSession(s);
         S::StopTiming();
     }
     s.pause(5);
@@ -238,14 +280,14 @@ bool callHub(TcpPollSession& s, const StoreParameters& p) {
     return ok;
 }
 
-bool runStoreCall(TcpPollSession& s, const StoreParameters& p) {
+bool RunStoreCall(TcpPollSession& s, const StoreParameters& p) {
     show(QStringLiteral("Begin Store Call TCP Mode"), false, true);
-    bool ok = callHub(s, p);
+    bool ok = CallHub(s, p);
     // Nobody answers a question in an unattended run.
     while (!ok && !G::gbUnattended && !G::gbCancel &&
            rk_Prompt::show(QStringLiteral("Do You Want To Call Again?"), QCoreApplication::applicationName(),
                            rk_Prompt::Icon::Question, rk_Prompt::Buttons::YesNo) == rk_Prompt::Answer::Yes)
-        ok = callHub(s, p);
+        ok = CallHub(s, p);
     show(QStringLiteral("End Store Call TCP Mode"), false, true);
     return ok;
 }
@@ -268,7 +310,7 @@ bool RunTask() {
     site.taskCode = G::gsTaskCode;
     TaskSession ts(site);
     ts.session->setOwnHbxdNumber(four);
-    const bool ok = listen ? runManualAnswer(*ts.session, store, p) : runStoreCall(*ts.session, p);
+    const bool ok = listen ? RunManualAnswer(*ts.session, store, p) : RunStoreCall(*ts.session, p);
     return ok;
 }
 

@@ -9,6 +9,7 @@
 // the display and log, the caller checks, the masked parameter line.
 #include "transport/TcpPollSession.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QString>
 #include <functional>
@@ -31,6 +32,28 @@ struct TaskSession {
     std::unique_ptr<TcpPollSession> session;
 };
 
+// How long an unattended answer waits: until this site's polling window is over (its own
+// Stores row's PollAfter and PollBefore), or, when the row gives no window, for 23 hours,
+// so it ends before the same start comes round the next day. An interactive run waits
+// until Stop.
+struct AnswerDeadline {
+    QString start, end;
+    bool window = false;
+    QElapsedTimer started;
+    bool over() const;
+    // The end as the log tells it: "6:00 AM", or a date and time without a window.
+    QString text() const;
+};
+inline constexpr qint64 kNoWindowWaitMs = 23LL * 60 * 60 * 1000;
+AnswerDeadline OwnAnswerDeadline();
+
+// The fixed pauses of the wire and between tries ("ZOL Settings" / PELL / TcpPauses "N"
+// skips them: our own programs cut the stream into lines themselves, so only an older
+// peer needs them; tests run without them).
+bool WirePauses();
+// A blocking pause of `ms` (5 ms for 0) unless the pauses are skipped.
+void WirePause(int ms);
+
 // The parameter line with the values of secret keys (TVPW=, any key holding "PW=" or
 // "PASSWORD") written as "****".
 QString MaskSecrets(const QString& parameters);
@@ -49,15 +72,19 @@ void SendTcpCommand(TcpPollSession& s, const QString& text);
 // The program's major and minor version joined by ".".
 QString VersionMajorMinor();
 
-// Listens on `port` until one caller that `accept` takes has been served: "CONNECT" and the
-// answering loop (`hub`: the hub's actions), after `beforeSession`. A port that cannot be
-// taken is reported (LogTcpCancel) and tried again after WaitBeforeRetry; a refused caller
-// is logged and the wait goes on. `waitingText` (when not blank) is shown before each
-// listen. The session's result; False when no caller was served (Stop, the window over).
+// Listens on `port` until one session with a caller that `accept` takes has succeeded:
+// "CONNECT" and the answering loop (`hub`: the hub's actions), after `beforeSession`. A
+// session that failed is answered again (the caller retries after a cut link) unless
+// `endAfterFailure` says otherwise. A port that cannot be taken is reported (why, and
+// LogTcpCancel) and tried again after WaitBeforeRetry; a refused caller is logged and the
+// wait goes on. Unattended, the whole wait ends at the AnswerDeadline (said once in the
+// log). `waitingText` (when not blank) is shown before each listen. The last session's
+// result; False when none succeeded (Stop, the deadline).
 bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(const QHostAddress&)>& accept, bool hub,
-                  const QString& waitingText, const std::function<void()>& beforeSession);
+                  const QString& waitingText, const std::function<void()>& beforeSession,
+                  const std::function<bool()>& endAfterFailure = {});
 
-// Tests: the pause after a failed listen (10 s).
+// Tests: the pause after a failed listen (10 s; 0 when the wire pauses are skipped).
 void SetRetrySecondsForTests(int seconds);
 int RetrySeconds();
 

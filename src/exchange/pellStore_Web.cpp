@@ -78,10 +78,10 @@ bool PollWeb() {
     if (connected) {
         bool up = true;
         if (p.upload == QLatin1String("Y"))
-            up = Web::UploadFiles(p.exportPath, QStringLiteral("ST*") + st + QStringLiteral(".ZIP; HBXD*.ZIP"), false);
+            up = Web::UploadFiles(p.exportPath, QStringLiteral("ST*") + st + QStringLiteral(".ZIP; HBXD*.ZIP"), false, method);
         bool down = true;
         if (p.dnload == QLatin1String("Y")) {
-            if (!Web::IsWebConnected()) down = false;
+            if (!Web::IsWebConnected(method)) down = false;
             // An SFTP store's receive-all runner fetches the hub's files itself.
             else if (method != QLatin1String("F"))
                 down = Web::DownloadFiles(p.importPath, QStringLiteral("HB*") + st + QStringLiteral(".ZIP*"));

@@ -82,7 +82,10 @@ bool TcpPollLink::connectTo(const QString& host, quint16 port, int timeoutMs) {
 bool TcpPollLink::listen(quint16 port) {
     close();
     server_ = std::make_unique<QTcpServer>();
+    listenError_.clear();
     if (!server_->listen(QHostAddress::Any, port)) {
+        listenError_ = server_->serverError() == QAbstractSocket::AddressInUseError ? QStringLiteral("port in use")
+                                                                                    : server_->errorString();
         server_.reset();
         return false;
     }

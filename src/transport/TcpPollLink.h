@@ -38,11 +38,15 @@ public:
     // cannot be taken.
     bool listen(quint16 port);
     quint16 listeningPort() const;
+    // Why the last listen failed: "port in use", or the system's text.
+    QString listenError() const { return listenError_; }
     // Waits for a caller that `accept` takes; a caller it refuses is told through
     // `refused`, disconnected, and the wait goes on. True when a caller is connected; the
     // listener is then closed.
     bool waitForCaller(const std::function<bool(const QHostAddress&)>& accept,
                        const std::function<void(const QHostAddress&)>& refused);
+    // The hook that ends the wait for a caller says so (the polling window is over).
+    bool stopWaitingForCaller() const { return hooks_.stopWaitingForCaller && hooks_.stopWaitingForCaller(); }
     bool isConnected() const;
     bool isListening() const;
     QHostAddress peerAddress() const;
@@ -72,4 +76,5 @@ private:
     std::unique_ptr<QTcpServer> server_;
     std::unique_ptr<QTcpSocket> socket_;
     TcpPollProtocol::Reader reader_;
+    QString listenError_;
 };

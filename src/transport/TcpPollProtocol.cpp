@@ -139,6 +139,10 @@ bool SendFile(Side& side, const QString& path) {
 }
 
 bool SendBatch(Side& side) {
+    if (!side.mayBatch()) {
+        side.status(QStringLiteral("File Transfer - Failed"), false, true);
+        return false;
+    }
     const QStringList paths = side.sendList();
     if (paths.isEmpty()) {
         side.status(QStringLiteral("File Transfer - No Files Found To Send"), true, true);
@@ -274,14 +278,17 @@ bool Answer(Side& side, bool hub) {
         }
         case Command::EndSession:
             return ok;
+        case Command::None:
+            side.heard(*line);
+            break;
         default:
             break;
         }
     }
 }
 
-HubCallResult HubCall(Side& side, qint64 store) {
-    HubCallResult r;
+HubSessionResult RunHubSession(Side& side, qint64 store) {
+    HubSessionResult r;
     side.sendLine(CommandText(Command::SendStore));
     side.status(QStringLiteral("Requesting Store Number"), false, false);
     std::optional<qint64> answered;
@@ -317,6 +324,9 @@ HubCallResult HubCall(Side& side, qint64 store) {
     return r;
 }
 
-bool StoreCall(Side& side) { return exchangeBatches(side); }
+bool RunCallSession(Side& side) {
+    side.sendLine(kStoreReply + side.storeNumber());
+    return exchangeBatches(side);
+}
 
 }  // namespace TcpPollProtocol

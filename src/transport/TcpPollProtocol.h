@@ -120,6 +120,12 @@ public:
 
     // ---- the site ----
     virtual QString storeNumber() = 0;  // plain number, "12"
+    // A line of the peer's that the answering loop does not act on (a calling store's
+    // "STORE=" among them).
+    virtual void heard(const QString& line) { (void)line; }
+    // Whether this site may send its batch now: false when the peer is not known to be
+    // the store the batch is for (the refusal has then been shown); nothing is sent.
+    virtual bool mayBatch() { return true; }
     virtual QString version() = 0;      // "2009.1"
     virtual QString importFolder() = 0; // where received files go
     // The batch: full paths of the files to send, in order.
@@ -139,6 +145,7 @@ public:
 bool SendFile(Side& side, const QString& path);
 // Sends the batch (Side::sendList): every file in turn; "File Transfer - " and
 // "Successful", "Failed" or "No Files Found To Send". True when every file was confirmed.
+// A batch the side refuses (Side::mayBatch) sends nothing and fails.
 bool SendBatch(Side& side);
 // The receiving loop until "{END TASK": files announced by "{FILE=" and "{BYTESEND=" go
 // into the import folder. A refused name ("Refused File: ", logged) or size ("Refused File
@@ -155,16 +162,17 @@ bool SendBatchAnnounced(Side& side);
 // ended with "{END SESSION" and every batch succeeded.
 bool Answer(Side& side, bool hub);
 
-struct HubCallResult {
+struct HubSessionResult {
     bool ok = false;            // both batches succeeded
     bool storeChecked = false;  // the store answered with the number called
 };
-// The hub's side when it calls store `store`: "{SEND STORE", the "STORE=" check, its batch,
-// the store's batch, "{END SESSION". A failed check ends the session there ("Call
-// Canceled: Store Not Responding") and nothing moves.
-HubCallResult HubCall(Side& side, qint64 store);
-// The store's side when it calls the hub: its batch, the hub's batch, "{END SESSION".
-// True when both batches succeeded.
-bool StoreCall(Side& side);
+// The hub's side of the session in which it calls store `store`: "{SEND STORE", the
+// "STORE=" check, its batch, the store's batch, "{END SESSION". A failed check ends the
+// session there ("Call Canceled: Store Not Responding") and nothing moves.
+HubSessionResult RunHubSession(Side& side, qint64 store);
+// The store's side of the session in which it calls the hub: "STORE=" and its own number
+// (so the hub knows whose files to send; an older hub passes over the line), its batch,
+// the hub's batch, "{END SESSION". True when both batches succeeded.
+bool RunCallSession(Side& side);
 
 }  // namespace TcpPollProtocol

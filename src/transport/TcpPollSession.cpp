@@ -43,8 +43,17 @@ bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries)
 
 bool TcpPollSession::ListenTcp(quint16 port) {
     status(QStringLiteral("Listening to Port ") + QString::number(port), true, false);
+    peerStore_.reset();
     if (isCancelled()) return false;
-    return link_.listen(port);
+    if (link_.listen(port)) return true;
+    status(QStringLiteral("Unable To Listen On Port ") + QString::number(port) + QStringLiteral(" - ") + link_.listenError(),
+           true, true);
+    return false;
+}
+
+void TcpPollSession::heard(const QString& line) {
+    if (!line.contains(TcpPollProtocol::kStoreReply, Qt::CaseInsensitive)) return;
+    if (const auto n = TcpPollProtocol::StoreNumberOfReply(line)) peerStore_ = *n;
 }
 
 bool TcpPollSession::WaitForCaller(const std::function<bool(const QHostAddress&)>& accept,
@@ -88,8 +97,8 @@ QStringList TcpPollSession::sendList() {
         if (line.isEmpty()) continue;
         // A site never sends back the hub's HBXD zips that carry its own number.
         const QString name = rk_Files::gfs_FileNameOnly(line);
-        if (!ownHbxd_.isEmpty() && name.contains(QStringLiteral("HBXD"), Qt::CaseInsensitive) &&
-            name.contains(ownHbxd_))
+        if (!ownHbxd_.isEmpty() && name.startsWith(QStringLiteral("HBXD"), Qt::CaseInsensitive) &&
+            X::ZipStoreDigits(name) == ownHbxd_)
             continue;
         out << line;
     }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TcpPollSession : public TcpPollProtocol::Side {
 public:
@@ -23,6 +24,8 @@ public:
     struct Hooks {
         TcpPollLink::Hooks link;  // its cancel is combined with the session's own
         std::function<void(const QString& text, bool indent, bool logged)> status;
+        // Asked before each batch is sent (Side::mayBatch); unset: always.
+        std::function<bool()> mayBatch;
     };
 
     TcpPollSession(Site site, Hooks hooks);
@@ -36,7 +39,8 @@ public:
     // Up to `tries` (at least 1) connection attempts of 10 s each, none after a cancel;
     // then the task code and " Connected" or " Unable to Connect" (indented, logged).
     bool ConnectTcp(const QString& address, quint16 port, int tries);
-    // "Listening to Port " and the port; False when the port cannot be taken.
+    // "Listening to Port " and the port; False when the port cannot be taken, after
+    // "Unable To Listen On Port <port> - " and why ("port in use"), indented and logged.
     bool ListenTcp(quint16 port);
     // "Waiting for Connection...", then the wait for a caller `accept` takes ("CONNECT", or
     // "Unable To Connect - No Answer", indented and logged).
@@ -47,9 +51,15 @@ public:
     // "Connecting Again In <n> Seconds..." and the wait; False when it was cancelled.
     bool WaitBeforeRetry(int seconds);
 
-    // The HBXD files a batch leaves out: those holding this number as four digits in
-    // their name ("0012"); blank: none left out.
+    // The HBXD files a batch leaves out: those whose store digits (ZipStoreDigits) are
+    // this number's four ("0012"); a time stamp holding them does not count. Blank: none.
     void setOwnHbxdNumber(const QString& fourDigits) { ownHbxd_ = fourDigits; }
+
+    // The number the peer gave in a "STORE=" line of its own in the answering loop (a
+    // calling store names itself so); nullopt when it gave none. Cleared by each listen.
+    std::optional<qint64> peerStore() const { return peerStore_; }
+    // Replaces the mayBatch hook (unset: every batch may go).
+    void setMayBatch(std::function<bool()> hook) { hooks_.mayBatch = std::move(hook); }
 
     // ---- TcpPollProtocol::Side ----
     bool sendLine(const QString& text) override { return link_.sendLine(text); }
@@ -64,6 +74,8 @@ public:
     void delivered(const QString& path) override;
     void batchDone(bool ok) override;
     void status(const QString& text, bool indent, bool logged) override;
+    void heard(const QString& line) override;
+    bool mayBatch() override { return !hooks_.mayBatch || hooks_.mayBatch(); }
 
 private:
     static TcpPollLink::Hooks linkHooks(TcpPollLink::Hooks outer, const bool* cancelled);
@@ -72,5 +84,6 @@ private:
     Hooks hooks_;
     bool cancelled_ = false;
     QString ownHbxd_;
+    std::optional<qint64> peerStore_;
     TcpPollLink link_;
 };

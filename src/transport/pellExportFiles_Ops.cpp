@@ -97,4 +97,10 @@ QStringList ReadList(const QString& listName) {
     return lines;
 }
 
+QString ZipStoreDigits(const QString& name) {
+    const qsizetype at = name.lastIndexOf(QStringLiteral(".ZIP"), -1, Qt::CaseInsensitive);
+    if (at < 4) return {};
+    return name.mid(at - 4, 4);
+}
+
 }  // namespace pellExportFiles_Ops

@@ -37,6 +37,12 @@ void DeleteKillListFiles();
 // PELLRECV.LST written from `names` (no names: no file). False when it cannot be written.
 bool WriteRemoteFileList(const QStringList& names);
 
+// The store digits of a zip's name: the four characters before its last ".ZIP" (any
+// case), as in HBXD121409300013.ZIP or HBXD0013.ZIP12140930OLD ("0013"); empty when the
+// name holds no ".ZIP" or fewer than four characters before it. A time stamp before them
+// never counts.
+QString ZipStoreDigits(const QString& name);
+
 // The lines of a list file of the program folder; empty when it is missing.
 QStringList ReadList(const QString& listName);
 

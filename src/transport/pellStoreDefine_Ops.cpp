@@ -202,7 +202,7 @@ void LoadSftpSettings(StoreForm& form) {
     form.disablePassive = s.method == QLatin1String("A");
 }
 
-bool SaveSftpSettings(const StoreForm& form) {
+bool mpSaveSftpSettings(const StoreForm& form) {
     pellSFTP::LoadSettings();
     pellSFTP::Settings& s = pellSFTP::Current();
     s.method = form.disablePassive ? QStringLiteral("A") : QStringLiteral("P");
@@ -287,7 +287,7 @@ bool mpSaveStore(const QString& dataFolder, const StoreForm& form) {
     mpFormToRecord(form, rec);
     bool ok = true;
     if (rec.PollMethod == QLatin1String("I")) ok = mpWriteFtpLogon(dataFolder, form);
-    else if (rec.PollMethod == QLatin1String("F")) ok = SaveSftpSettings(form);
+    else if (rec.PollMethod == QLatin1String("F")) ok = mpSaveSftpSettings(form);
     if (ok) {
         const StoreRecord copy = rec;
         const bool found = readRow(opGetEqual);

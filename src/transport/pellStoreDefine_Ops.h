@@ -76,7 +76,7 @@ void mpFormToRecord(const StoreForm& form, StoreRecord& rec);
 // The site's six SFTP settings ("ZOL Settings", section "PELL"; the password sealed):
 // read into the log-on boxes, and written from them.
 void LoadSftpSettings(StoreForm& form);
-bool SaveSftpSettings(const StoreForm& form);
+bool mpSaveSftpSettings(const StoreForm& form);
 
 // PELLWEB.SET of the data folder. mpLoadFtpLogons returns the file's lines (after one
 // empty entry) and fills the log-on boxes from the last line of `storeKey`'s number

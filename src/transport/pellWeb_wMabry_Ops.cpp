@@ -222,7 +222,9 @@ void DisconnectFtp() {
 
 QString LastFtpError() { return gLastError; }
 
-bool UploadFiles(const QString& folder, const QString& patterns, bool /*rename*/) {
+bool UploadFiles(const QString& folder, const QString& patterns, bool /*rename*/, const QString& given) {
+    // The walk's transport, read once: the files of one batch all go the same way.
+    const QString letter = given.trimmed().isEmpty() ? transportLetter() : given.trimmed().toUpper();
     ShowWebStatus(QStringLiteral("Looking for Files To Send in ") + folder + QStringLiteral("..."), false, true);
     Lists::BuildSendList(folder, patterns);
     Lists::ClearKillList();
@@ -235,7 +237,12 @@ bool UploadFiles(const QString& folder, const QString& patterns, bool /*rename*/
     bool result = true;
     bool cancelled = false;
     for (const QString& path : Lists::ReadList(Lists::kSendList)) {
-        const QString letter = transportLetter();
+        if (letter != QLatin1String("I") && letter != QLatin1String("F")) {
+            // No web transport: nothing goes, and that is no success.
+            ShowWebStatus(QStringLiteral("Unable To Send File: ") + path, false, true);
+            result = false;
+            break;
+        }
         if (letter == QLatin1String("I")) {
             if (!UploadFile(path)) {
                 ShowWebStatus(QStringLiteral("Unable To Send File: ") + path, false, false);
@@ -355,8 +362,9 @@ bool DownloadFile(const QString& targetFolder, const QString& name) {
     return true;
 }
 
-bool IsWebConnected() {
-    if (transportLetter() == QLatin1String("F")) return true;
+bool IsWebConnected(const QString& given) {
+    const QString letter = given.trimmed().isEmpty() ? transportLetter() : given.trimmed().toUpper();
+    if (letter == QLatin1String("F")) return true;
     return gbWebConnected && !gbWebCancel;
 }
 

@@ -77,11 +77,12 @@ void DisconnectFtp();
 // The text of the last failed FTP call of the session (never a password).
 QString LastFtpError();
 
-// Sends every file of `folder` matching the ";"-separated patterns by the current
-// transport letter (the Stores row held): "I" over FTP, stopping at the first failure;
-// "F" encrypted and over SFTP (pellSFTP), a failed file leaving the others to go. True
-// when every file went. The rename flag has no effect.
-bool UploadFiles(const QString& folder, const QString& patterns, bool rename);
+// Sends every file of `folder` matching the ";"-separated patterns by the transport
+// letter `letter` (blank: the Stores row held): "I" over FTP, stopping at the first
+// failure; "F" encrypted and over SFTP (pellSFTP), a failed file leaving the others to
+// go; any other letter sends nothing and fails. True when every file went. The rename
+// flag has no effect.
+bool UploadFiles(const QString& folder, const QString& patterns, bool rename, const QString& letter = {});
 // Sends one file over FTP (see the header note); on success the local file is deleted
 // and noted in the kill list.
 bool UploadFile(const QString& path);
@@ -95,9 +96,9 @@ bool ListRemoteFiles(const QString& pattern);
 // Fetches one remote file (a bare name) into `targetFolder` and then deletes it on the
 // server. A name that is not bare stays on the server: "Refused File: ", False.
 bool DownloadFile(const QString& targetFolder, const QString& name);
-// True when the current transport letter is "F", else when the last connection is
-// usable and the web cancel flag is clear.
-bool IsWebConnected();
+// True when the transport letter `letter` (blank: the Stores row held's) is "F", else
+// when the last connection is usable and the web cancel flag is clear.
+bool IsWebConnected(const QString& letter = {});
 // Waits until the start time ("hh:mm", "h:mm AM/PM" or HHMM) showing "Web Poll at h:mm
 // AM/PM..."; a blank or passed time does not wait. False when cancelled.
 bool WaitForStartTime(const QString& startTime);

@@ -72,6 +72,17 @@ protected:
         EXPECT_TRUE(exchangeFiles(store.data).isEmpty()) << exchangeFiles(store.data).join(' ').toStdString();
     }
 
+    // An FTP server with its IN folder and both sites over it, with their logon files.
+    void setUpFtpSites() {
+        ftp = std::make_unique<zolFtpServer>();
+        ASSERT_TRUE(ftp->start());
+        QDir(ftp->root()).mkdir("IN");
+        setUpSites("I");
+        ASSERT_FALSE(HasFailure());
+        logonFile(hub, ftp->port());
+        logonFile(store, ftp->port());
+    }
+
     std::unique_ptr<zolFtpServer> ftp;
     std::unique_ptr<zolSshServer> ssh;
     QString lastLog;
@@ -79,13 +90,8 @@ protected:
 
 TEST_F(WebRoad, OverTheFtpSite) {
     if (!zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
-    ftp = std::make_unique<zolFtpServer>();
-    ASSERT_TRUE(ftp->start());
-    QDir(ftp->root()).mkdir("IN");
-    setUpSites("I");
+    setUpFtpSites();
     ASSERT_FALSE(HasFailure());
-    logonFile(hub, ftp->port());
-    logonFile(store, ftp->port());
     list(store, "SEND.TSK", {"PELLSWEB"});
     list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHWEB MANUAL=12"});
     list(store, "RECV.TSK", {"PELLSWEB", "SALLRCV"});
@@ -96,6 +102,14 @@ TEST_F(WebRoad, OverTheFtpSite) {
     expectTheRoadWent(QDir(ftp->file("IN")).entryList(QDir::Files));
     const QString hubLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
     EXPECT_TRUE(hubLog.contains("PELLHWEB Web Poll Completed")) << hubLog.toStdString();
+
+    // A download that fails (the hub's import folder is missing) fails the hub's task;
+    // the store's zips stay on the server for the next poll.
+    list(hub, "MISSING.TSK", {"PELLHWEB MANUAL=12 IMPORTPATH=" + hub.data + "/missing"});
+    for (const QString& n : kStoreZips) ASSERT_TRUE(zolTest::writeAll(store.data + "/" + n, stZip(n)));
+    ASSERT_EQ(runLogged(store, "SEND.TSK"), 0) << lastLog.toStdString();
+    EXPECT_EQ(run(hub, "MISSING.TSK"), 1) << output.toStdString();
+    EXPECT_EQ(QDir(ftp->file("IN")).entryList(QDir::Files, QDir::Name), kStoreZips);
 
     // The server is down: the store's session fails, and so does the run.
     ftp->stop();
@@ -126,11 +140,42 @@ TEST_F(WebRoad, OverTheSftpSiteWithTheHubsCallList) {
     ASSERT_EQ(runLogged(store, "RECV.TSK"), 0) << lastLog.toStdString();
     expectTheRoadWent(ssh->files());
 
+    // A download that fails (the hub's import folder is missing) fails the hub's task
+    // over SFTP as over FTP; the store's zips stay on the server for the next poll.
+    list(hub, "MISSING.TSK", {"PELLHWEB MANUAL=12 IMPORTPATH=" + hub.data + "/missing"});
+    for (const QString& n : kStoreZips) ASSERT_TRUE(zolTest::writeAll(store.data + "/" + n, stZip(n)));
+    ASSERT_EQ(runLogged(store, "SEND.TSK"), 0) << lastLog.toStdString();
+    EXPECT_EQ(run(hub, "MISSING.TSK"), 1) << output.toStdString();
+    const QString failedLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+    EXPECT_TRUE(failedLog.contains("PELLHWEB No Web Poll Completed")) << failedLog.toStdString();
+    EXPECT_EQ(ssh->files(), (QStringList{"STDP121714300012.ZIP.ZOL", "STSA121714300012.ZIP.ZOL"}));
+
     // The server is down: the store's fetch fails, and so does the run.
     ssh->stop();
     EXPECT_EQ(run(store, "RECV.TSK"), 1) << output.toStdString();
     const QString storeLog = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
     EXPECT_TRUE(storeLog.contains("SALLRCV  Unable To Fetch Files - Connect error")) << storeLog.toStdString();
+}
+
+TEST_F(WebRoad, TheHubsCallListOverTheFtpSiteUsesTheHubsOwnTransport) {
+    if (!zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
+    setUpFtpSites();
+    ASSERT_FALSE(HasFailure());
+    // The last row of the hub's Stores table is a TCP store: reading it (for the call list)
+    // must not change the transport of the walk, which is the hub's own row's.
+    exec(hub, "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod, PollAfter, "
+              "PollBefore) VALUES ('  99', 'Store 99', 'Su Mo Tu We Th Fr Sa', 3, 0, 0, 0, 'T', '0000', '2359')");
+    list(store, "SEND.TSK", {"PELLSWEB"});
+    list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHWEB"});
+    list(store, "RECV.TSK", {"PELLSWEB", "SALLRCV"});
+    ASSERT_EQ(runLogged(store, "SEND.TSK"), 0) << lastLog.toStdString();
+    ASSERT_EQ(runLogged(hub, "HUB.TSK"), 0) << lastLog.toStdString();
+    const QString hubLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+    EXPECT_TRUE(hubLog.contains("PELLHWEB Begin Web Auto Exchange Mode")) << hubLog.toStdString();
+    EXPECT_TRUE(hubLog.contains("PELLHWEB Hub Web Poll Completed")) << hubLog.toStdString();
+    ASSERT_EQ(runLogged(store, "RECV.TSK"), 0) << lastLog.toStdString();
+    expectTheRoadWent(QDir(ftp->file("IN")).entryList(QDir::Files));
+    if (HasFailure()) ADD_FAILURE() << hubLog.toStdString() << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
 }
 
 }  // namespace

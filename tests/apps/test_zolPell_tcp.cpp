@@ -39,7 +39,9 @@ quint16 freePort() {
 // and program folder, all under the test's temporary folder.
 struct Site {
     QString name, data, config, prog, out, in;
-    QMap<QString, QString> pell;  // extra "ZOL Settings" / PELL values
+    // "ZOL Settings" / PELL values: the wire's fixed pauses are skipped, so a session
+    // takes as long as its bytes do.
+    QMap<QString, QString> pell{{"TcpPauses", "N"}};
 
     void make(const QString& root, const QString& siteName) {
         name = siteName;
@@ -55,10 +57,8 @@ struct Site {
     void writeSettings() const {
         QByteArray ini = "[DATABASE]\nEngine=SQLITE\nDBName=zol.db\nDATAPATH=" + data.toUtf8() + "\nSTATION=1\n\n[PATHS]\nProgramFolder=" +
                          prog.toUtf8() + "\nSafeFolder=" + data.toUtf8() + "-safe\n";
-        if (!pell.isEmpty()) {
-            ini += "\n[PELL]\n";
-            for (auto it = pell.begin(); it != pell.end(); ++it) ini += it.key().toUtf8() + "=" + it.value().toUtf8() + "\n";
-        }
+        ini += "\n[PELL]\n";
+        for (auto it = pell.begin(); it != pell.end(); ++it) ini += it.key().toUtf8() + "=" + it.value().toUtf8() + "\n";
         zolTest::writeAll(config + "/ZOL Settings.conf", ini);
     }
     std::unique_ptr<QProcess> start(const QString& tasks) const {
@@ -106,61 +106,76 @@ struct Site {
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 };
 
-// Forwards one connection between a caller and `target`, keeping what went each way.
-// Bytes it could not yet hand on wait in it; `sliceBytes` (0: no limit) slows it down.
+// Forwards the connections of callers to `target`, one after another, keeping what went
+// each way on each. It never paces the stream by the clock: a test holds the stream going
+// up (caller to answerer) once a given number of bytes has passed, and kills or cuts at
+// that point, so what a side has seen is the same on any machine.
 class Relay {
 public:
-    explicit Relay(quint16 target, qint64 sliceBytes = 0) : target_(target), slice_(sliceBytes) {
-        server_.listen(QHostAddress::LocalHost, 0);
-    }
+    explicit Relay(quint16 target) : target_(target) { server_.listen(QHostAddress::LocalHost, 0); }
     quint16 port() const { return server_.serverPort(); }
+
+    // Bytes going up stop after `bytes` of the current connection (-1: never).
+    void holdUpAt(qint64 bytes) { holdAt_ = bytes; }
+    bool holding() const { return a_ && holdAt_ >= 0 && up.size() >= holdAt_; }
+    void release() { holdAt_ = -1; }
+    int connections() const { return connections_; }
 
     void pump() {
         if (!a_ && server_.hasPendingConnections()) {
             a_.reset(server_.nextPendingConnection());
             a_->setParent(nullptr);
+            b_.reset();
+            up.clear();
+            down.clear();
+            pendingUp_.clear();
+            pendingDown_.clear();
+            ++connections_;
             since_.start();
         }
-        if (a_ && !b_ && !done_) {
+        if (!a_) return;
+        if (!b_) {
             // The answerer may not be listening yet: try again until it is.
             auto s = std::make_unique<QTcpSocket>();
             s->connectToHost(QHostAddress::LocalHost, target_);
             if (s->waitForConnected(200)) b_ = std::move(s);
-            else if (since_.elapsed() > 60000) close();
+            else if (since_.elapsed() > 120000) close();
+            if (!b_) return;
         }
-        if (done_) return;
-        // Slowed, the relay reads no faster than it forwards.
-        if (a_ && a_->isOpen()) pendingUp_ += slice_ > 0 && b_ ? a_->read(slice_) : a_->readAll();
-        if (b_ && b_->isOpen()) pendingDown_ += slice_ > 0 ? b_->read(slice_) : b_->readAll();
-        if (b_) forward(pendingUp_, *b_, up);
-        if (b_ && a_) forward(pendingDown_, *a_, down);
-        const bool aGone = a_ && a_->state() != QAbstractSocket::ConnectedState && a_->bytesAvailable() == 0;
-        const bool bGone = b_ && b_->state() != QAbstractSocket::ConnectedState && b_->bytesAvailable() == 0;
-        if ((aGone && pendingUp_.isEmpty()) || (bGone && pendingDown_.isEmpty())) close();
+        pendingUp_ += a_->readAll();
+        pendingDown_ += b_->readAll();
+        forward(pendingUp_, *b_, up, holdAt_);
+        forward(pendingDown_, *a_, down, -1);
+        const bool aGone = a_->state() != QAbstractSocket::ConnectedState && a_->bytesAvailable() == 0;
+        const bool bGone = b_->state() != QAbstractSocket::ConnectedState && b_->bytesAvailable() == 0;
+        if ((aGone && pendingUp_.isEmpty()) || (bGone && pendingDown_.isEmpty()) || (aGone && bGone)) close();
     }
     // The link breaks: what was not handed on is lost and both sides are reset.
     void cut() {
-        pendingUp_.clear();
-        pendingDown_.clear();
         for (auto* s : {a_.get(), b_.get()})
             if (s) s->abort();
-        done_ = true;
+        a_.reset();
+        b_.reset();
     }
+    // Both ends are closed once what was handed on has gone; the next caller is taken.
     void close() {
         for (auto* s : {a_.get(), b_.get()})
             if (s) {
                 s->flush();
                 s->disconnectFromHost();
             }
-        done_ = true;
+        if (a_) closing_.push_back(std::move(a_));
+        if (b_) closing_.push_back(std::move(b_));
     }
 
-    QByteArray up, down;  // caller to answerer, answerer to caller
+    QByteArray up, down;  // the current (or last) connection: caller to answerer, answerer to caller
 
 private:
-    void forward(QByteArray& pending, QTcpSocket& to, QByteArray& record) {
+    static void forward(QByteArray& pending, QTcpSocket& to, QByteArray& record, qint64 limit) {
         if (pending.isEmpty() || to.state() != QAbstractSocket::ConnectedState) return;
-        const qint64 n = slice_ > 0 ? std::min<qint64>(slice_, pending.size()) : pending.size();
+        qint64 n = pending.size();
+        if (limit >= 0) n = std::min<qint64>(n, std::max<qint64>(limit - record.size(), 0));
+        if (n == 0) return;
         to.write(pending.constData(), n);
         to.flush();
         record += pending.left(n);
@@ -169,11 +184,12 @@ private:
 
     QTcpServer server_;
     quint16 target_;
-    qint64 slice_;
+    qint64 holdAt_ = -1;
+    int connections_ = 0;
     std::unique_ptr<QTcpSocket> a_, b_;
+    std::vector<std::unique_ptr<QTcpSocket>> closing_;
     QByteArray pendingUp_, pendingDown_;
     QElapsedTimer since_;
-    bool done_ = false;
 };
 
 // The bytes of one direction as lines, each file's payload written as its size.
@@ -255,7 +271,9 @@ protected:
         return QString::fromLatin1(zolTest::readAll(zolTest::sourceDir() + "/tests/apps/golden/" + name));
     }
     // The zips of the exchange: the sizes that matter at the edges of a piece, a large one,
-    // a set-aside one; at the store also HBXD zips of another store and of its own.
+    // a set-aside one; at the store also HBXD zips of another store and of its own. The
+    // time stamps of two HBXD zips hold the sender's own number ("0001" at the hub, "0012"
+    // at the store): only a name's store digits count, so both travel.
     void putZips() {
         const QList<qint64> sizes = {0, 1, P::kPieceBytes, P::kPieceBytes + 1, 3000000};
         const char* letters = "ABCDE";
@@ -266,6 +284,8 @@ protected:
         hubZips.insert("HBINV0012.ZIP12140930OLD", randomBytes(777, 7));
         storeZips.insert("STSA0012.ZIP12140930OLD", randomBytes(778, 8));
         storeZips.insert("HBXD20261214.0013.ZIP", randomBytes(4321, 13));
+        hubZips.insert("HBXD121409300012.ZIP", randomBytes(999, 9));
+        storeZips.insert("HBXD121400120013.ZIP", randomBytes(998, 10));
         for (auto it = hubZips.begin(); it != hubZips.end(); ++it) zolTest::writeAll(hub.out + "/" + it.key(), it.value());
         for (auto it = storeZips.begin(); it != storeZips.end(); ++it) zolTest::writeAll(store.out + "/" + it.key(), it.value());
         zolTest::writeAll(store.out + "/HBXD20261214.0012.ZIP", "own");
@@ -332,7 +352,8 @@ TEST_F(zolPellTcp, Store12CallsTheListeningHubAndTheZipsCrossBothWays) {
 }
 
 TEST_F(zolPellTcp, KillingTheReceiverMidFileLeavesTheSendersZipAndFailsTheSender) {
-    Relay relay(storePort, 4096);
+    Relay relay(storePort);
+    relay.holdUpAt(500000);
     rows(relay.port());
     const QByteArray big = randomBytes(3000000, 1);
     zolTest::writeAll(hub.out + "/HBBIG0012.ZIP", big);
@@ -340,7 +361,7 @@ TEST_F(zolPellTcp, KillingTheReceiverMidFileLeavesTheSendersZipAndFailsTheSender
     auto hb = hub.start("PELLHTCP MANUAL=12" + folders(hub));
     bool killed = false;
     runAll({st.get(), hb.get()}, &relay, [&] {
-        if (!killed && relay.up.size() > 500000) {
+        if (!killed && relay.holding()) {
             st->kill();
             killed = true;
         }
@@ -352,24 +373,67 @@ TEST_F(zolPellTcp, KillingTheReceiverMidFileLeavesTheSendersZipAndFailsTheSender
     EXPECT_TRUE(hub.log().contains("Unable To Send File: ")) << hub.log().toStdString();
 }
 
-TEST_F(zolPellTcp, KillingTheSenderMidFileLeavesNoPartialFile) {
-    Relay relay(storePort, 4096);
+TEST_F(zolPellTcp, KillingTheSenderMidFileLeavesNoPartialFileAndTheStoreAnswersTheNextCall) {
+    Relay relay(storePort);
+    relay.holdUpAt(500000);
     rows(relay.port());
-    zolTest::writeAll(hub.out + "/HBBIG0012.ZIP", randomBytes(3000000, 2));
+    const QByteArray big = randomBytes(3000000, 2);
+    zolTest::writeAll(hub.out + "/HBBIG0012.ZIP", big);
     auto st = store.start("PELLSTCP" + folders(store));
     auto hb = hub.start("PELLHTCP MANUAL=12" + folders(hub));
-    bool killed = false;
+    std::unique_ptr<QProcess> again;
+    bool killed = false, checked = false;
     runAll({st.get(), hb.get()}, &relay, [&] {
-        if (!killed && relay.up.size() > 500000) {
+        if (!killed && relay.holding()) {
             hb->kill();
             hb->waitForFinished(5000);
             relay.cut();
+            relay.release();
             killed = true;
+        }
+        // The store has dropped the half file and listens again: the hub calls once more.
+        if (killed && !checked && store.log().contains("Session Failed - Waiting For The Next Call")) {
+            checked = true;
+            EXPECT_EQ(QDir(store.in).entryList(QDir::Files | QDir::Hidden), QStringList{});
+            again = hub.start("PELLHTCP MANUAL=12" + folders(hub));
         }
     });
     ASSERT_TRUE(killed);
-    EXPECT_NE(exitOf(*st), 0) << store.log().toStdString();
-    EXPECT_EQ(QDir(store.in).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    ASSERT_TRUE(checked) << store.log().toStdString();
+    runAll({st.get(), again.get()}, &relay);
+    EXPECT_EQ(exitOf(*again), 0) << hub.log().toStdString();
+    EXPECT_EQ(exitOf(*st), 0) << store.log().toStdString();
+    EXPECT_EQ(relay.connections(), 2);
+    EXPECT_EQ(store.files(store.in), QStringList{"HBBIG0012.ZIP"});
+    EXPECT_TRUE(zolTest::readAll(store.in + "/HBBIG0012.ZIP") == big);
+}
+
+TEST_F(zolPellTcp, ALinkCutMidFileIsCalledAgainAndTheRetryIsAnswered) {
+    Relay relay(storePort);
+    relay.holdUpAt(500000);
+    rows(relay.port());
+    // The automatic call: store 12 has two tries and no polling window (always inside).
+    putZips();
+    auto st = store.start("PELLSTCP" + folders(store));
+    auto hb = hub.start("PELLHTCP" + folders(hub));
+    bool cut = false;
+    runAll({st.get(), hb.get()}, &relay, [&] {
+        if (!cut && relay.holding()) {
+            relay.cut();
+            relay.release();
+            cut = true;
+        }
+    });
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(relay.connections(), 2);
+    EXPECT_TRUE(store.log().contains("Session Failed - Waiting For The Next Call")) << store.log().toStdString();
+    EXPECT_TRUE(hub.log().contains("Connection 2 of 2 to Store #12")) << hub.log().toStdString();
+    EXPECT_EQ(exitOf(*hb), 0) << hub.log().toStdString();
+    EXPECT_EQ(exitOf(*st), 0) << store.log().toStdString();
+    expectArrived(hubZips, store);
+    storeZips.remove("HBXD20261214.0012.ZIP");
+    expectArrived(storeZips, hub);
+    EXPECT_EQ(hub.files(hub.out), QStringList{});
 }
 
 // The program under test listens only once it has started, which on a loaded machine
@@ -385,9 +449,11 @@ bool connectWithin(QTcpSocket& s, quint16 port, const QString& from = {}) {
     return false;
 }
 
-// A scripted store calling the hub from `from`: it sends no files, takes what the hub
-// sends (returning the names) and ends the session. "<refused>" when it was turned away.
-QStringList scriptedCall(const QString& from, quint16 port) {
+// A scripted store calling the hub from `from`: it names itself "STORE=" `claim` when one
+// is given (as our own store programs do; older ones do not), sends no files, takes what
+// the hub sends (returning the names) and ends the session. "<refused>" when it was
+// turned away.
+QStringList scriptedCall(const QString& from, quint16 port, const QByteArray& claim = {}) {
     QTcpSocket s;
     if (!connectWithin(s, port, from)) return {"<no connection>"};
     P::Reader r;
@@ -406,7 +472,7 @@ QStringList scriptedCall(const QString& from, quint16 port) {
     const auto first = line();
     if (!first) return {"<refused>"};
     QStringList names;
-    send("CONNECT\r\n{START RECEIVE\r\n");
+    send("CONNECT\r\n" + (claim.isEmpty() ? QByteArray() : "STORE=" + claim + "\r\n") + "{START RECEIVE\r\n");
     QThread::msleep(300);
     send("{END TASK\r\n");
     QThread::msleep(300);
@@ -464,6 +530,49 @@ TEST_F(zolPellTcp, ACallFromAnUnknownAddressIsRefusedUnlessAnyCallerIsAccepted) 
     EXPECT_FALSE(hub.log().contains("Call Refused")) << hub.log().toStdString();
     EXPECT_TRUE(hub.log().contains("No Files Found To Send")) << hub.log().toStdString();
     EXPECT_EQ(hub.files(hub.out), QStringList{"HBSND0012.ZIP"});
+}
+
+TEST_F(zolPellTcp, TwoStoresAtOneAddressEachReceiveOnlyTheirOwnZips) {
+    rows(storePort);
+    // Stores 11 and 12 call from behind one address.
+    ASSERT_TRUE(hub.sql("INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod, "
+                        "IPAddress) VALUES ('  11', 'Store eleven', 'Su Mo Tu We Th Fr Sa', 1, 0, 0, 0, 'T', '127.0.0.1')"));
+    zolTest::writeAll(hub.out + "/HBSND0011.ZIP", "for 11");
+    zolTest::writeAll(hub.out + "/HBSND0012.ZIP", "for 12");
+    {
+        // The relay takes the store's call at once and hands it on once the hub listens.
+        Relay relay(hubPort);
+        auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
+        auto st = store.start("PELLSTCP CALLHUB=Y HUBPHONE=127.0.0.1 PORTNUM=" + QString::number(relay.port()) + folders(store));
+        runAll({hb.get(), st.get()}, &relay);
+        EXPECT_EQ(exitOf(*hb), 0) << hub.log().toStdString();
+        EXPECT_EQ(exitOf(*st), 0) << store.log().toStdString();
+        EXPECT_EQ(store.files(store.in), QStringList{"HBSND0012.ZIP"});
+        EXPECT_EQ(hub.files(hub.out), QStringList{"HBSND0011.ZIP"});
+        EXPECT_TRUE(hub.log().contains("Store #12 Called")) << hub.log().toStdString();
+    }
+    zolTest::writeAll(hub.out + "/HBSND0012.ZIP", "for 12");
+    // A caller that gives no number, or one that is not at its address, gets nothing and
+    // the hub's task fails, saying why.
+    const struct {
+        QByteArray claim;
+        QString why;
+    } refused[] = {
+        {{}, "Caller Not Identified: 127.0.0.1 Is The Address Of Stores #11, #12"},
+        {"13", "Caller Refused: Store #13 Does Not Call From 127.0.0.1"},
+    };
+    for (const auto& c : refused) {
+        QFile::remove(hub.data + "/PELLLOG.ZOL");
+        auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
+        QStringList got;
+        std::thread caller([&] { got = scriptedCall("127.0.0.1", hubPort, c.claim); });
+        runAll({hb.get()}, nullptr);
+        caller.join();
+        EXPECT_NE(exitOf(*hb), 0) << hub.log().toStdString();
+        EXPECT_EQ(got, QStringList{}) << c.why.toStdString();
+        EXPECT_TRUE(hub.log().contains(c.why)) << hub.log().toStdString();
+        EXPECT_EQ(hub.files(hub.out), (QStringList{"HBSND0011.ZIP", "HBSND0012.ZIP"}));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "exchange/pellExchangeTasks.h"
 #include "exchange/pellHub_TCP.h"
 #include "exchange/pellPell_Ops.h"
+#include "exchange/pellPollRun.h"
 #include "exchange/pellPolling_Status_ops.h"
 #include "exchange/pellRemote_wWinsock.h"
 #include "records/ZolDBRK_MSDE.h"
@@ -35,10 +36,9 @@ quint16 freePort() {
     return s.serverPort();
 }
 
-// A caller from `from` to `port` that ends the session at once ("{END SESSION"); False
-// when it could not connect or was turned away before the answerer's "CONNECT".
-bool callAndEnd(const QString& from, quint16 port) {
-    QTcpSocket s;
+// Calls `port` from `from` and waits for the answerer's "CONNECT"; False when it could not
+// connect or was turned away first.
+bool callAndHearConnect(QTcpSocket& s, const QString& from, quint16 port) {
     if (!s.bind(QHostAddress(from))) return false;
     s.connectToHost(QHostAddress::LocalHost, port);
     if (!s.waitForConnected(3000)) return false;
@@ -47,6 +47,13 @@ bool callAndEnd(const QString& from, quint16 port) {
         if (!s.waitForReadyRead(5000)) return false;
         got += s.readAll();
     }
+    return true;
+}
+
+// A caller that ends the session at once ("{END SESSION").
+bool callAndEnd(const QString& from, quint16 port) {
+    QTcpSocket s;
+    if (!callAndHearConnect(s, from, port)) return false;
     s.write("{END SESSION\r\n");
     s.waitForBytesWritten(3000);
     s.waitForDisconnected(5000);
@@ -253,6 +260,92 @@ TEST_F(TcpTask, AnUnattendedAnswerStopsWaitingWhenItsPollingWindowIsOver) {
     pellPell_Ops::SetClock({});
     EXPECT_TRUE(logText().contains("PELLSTCP Unable To Connect - No Answer")) << logText().toStdString();
     EXPECT_TRUE(logText().endsWith("PELLSTCP End Manual Answer Mode\r\n"));
+}
+
+TEST_F(TcpTask, AnUnattendedManualConnectionToAStoreThatDoesNotAnswerEndsAfterOneCycle) {
+    // A hub whose MultiStore is "Y" keeps run mode "U" (only "H" makes it "UA").
+    site(1, "Y");
+    pellGlobal::goPoll_Parameter.Mode = "U";
+    pellGlobal::gbUnattended = true;
+    row("   1", -1, 0, "127.0.0.1");
+    row("  12", 0, freePort(), "127.0.0.1");
+    // The list goes on after the failed connection (its second line runs), and the run fails.
+    const QByteArray line = "PELLHTCP MANUAL=12" + folders().toLatin1() + "\r\n";
+    ASSERT_TRUE(zolTest::writeAll(dir.file("NIGHT.TSK"), "Night\r\n" + line + line));
+    pellGlobal::gsTaskListPath = dir.path();
+    pellGlobal::gsTaskListFile = "NIGHT.TSK";
+    pellPollRun::reset();
+    pellPollRun::SetTaskPauseForTests(0);
+    ASSERT_TRUE(pellPollRun::ShowTaskList());
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Failed);
+    EXPECT_EQ(pellPollRun::ExitStatus(), 1);
+    pellPollRun::reset();
+    const QString log = logText();
+    EXPECT_EQ(log.count("PELLHTCP Begin TCP Manual Connection Mode"), 2) << log.toStdString();
+    EXPECT_EQ(log.count("PELLHTCP PELLHTCP Unable to Connect"), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains("PELLPOLL One or More Tasks Failed")) << log.toStdString();
+}
+
+TEST_F(TcpTask, AnUnattendedAnswerWhosePortIsTakenSaysWhyAndEndsWithItsPollingWindow) {
+    site(12, "N");
+    pellGlobal::gbUnattended = true;
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::Any, 0));
+    const quint16 port = squatter.serverPort();
+    row("   1", -1, 0, "127.0.0.1");
+    ASSERT_EQ(ZolDBRK_MSDE::Execute("INSERT INTO Stores (StoreNumber, Name, PollMethod, IPAddress, MaxTrys, Attempts, Hub, "
+                                    "Port, Comment, PollAfter, PollBefore) VALUES ('  12', 'x', 'T', '', 1, 0, 0, ?, '', "
+                                    "'0100', '0600')",
+                                    {qint16(port)}),
+              1);
+    // Inside the window until the store has failed to listen twice; then it is over.
+    int failures = 0;
+    pellPell_Ops::SetClock([&] {
+        failures = int(display.activity.filter("port in use").size());
+        return QDateTime(QDate(2026, 3, 7), failures >= 2 ? QTime(6, 0) : QTime(5, 59));
+    });
+    EXPECT_FALSE(run("PELLSTCP", folders()));
+    pellPell_Ops::SetClock({});
+    const QString log = logText();
+    EXPECT_GE(failures, 2);
+    EXPECT_TRUE(log.contains("PELLSTCP Waiting For A Call Until 6:00 AM")) << log.toStdString();
+    EXPECT_TRUE(log.contains("PELLSTCP Unable To Listen On Port " + QString::number(port) + " - port in use"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("PELLSTCP No Call Came Before The Polling Window Ended")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("PELLSTCP End Manual Answer Mode\r\n")) << log.toStdString();
+}
+
+// A hub that calls, starts a file and drops the link before its end.
+bool callAndCut(const QString& from, quint16 port) {
+    QTcpSocket s;
+    if (!callAndHearConnect(s, from, port)) return false;
+    s.write("{START RECEIVE\r\n{FILE=HBBIG0012.ZIP\r\n{BYTESEND=1000\r\nonly a start");
+    s.waitForBytesWritten(3000);
+    s.abort();
+    return true;
+}
+
+TEST_F(TcpTask, TheStoreAnswersAgainAfterASessionWhoseLinkWasCut) {
+    site(12, "N");
+    const quint16 port = freePort();
+    row("   1", -1, 0, "127.0.0.3");
+    row("  12", 0, port, "");
+    std::atomic<bool> cut{false}, served{false};
+    std::thread hub([&] {
+        // The store listens once it has started, and again after the cut: call until it does
+        // (a minute at most, a guard only).
+        for (int i = 0; i < 3000 && !cut; ++i)
+            if (!(cut = callAndCut("127.0.0.3", port))) QThread::msleep(20);
+        for (int i = 0; i < 3000 && !served; ++i)
+            if (!(served = callAndEnd("127.0.0.3", port))) QThread::msleep(20);
+    });
+    EXPECT_TRUE(run("PELLSTCP", folders()));
+    hub.join();
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(served);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("PELLSTCP Session Failed - Waiting For The Next Call")) << log.toStdString();
+    EXPECT_EQ(QDir(dir.file("in")).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 // ---- the automatic call's walk ----

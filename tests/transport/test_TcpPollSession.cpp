@@ -164,6 +164,8 @@ TEST_F(TcpPollSessionTest, ABatchGoesOutFramedAndLeavesOnlyWhenThePeerConfirmedE
     put("ST0012.ZIP12140930OLD", QByteArray(P::kPieceBytes + 1, 'q'));
     put("HBXD0012.ZIP", "own");
     put("HBXD0013.ZIP", "7");
+    // Store 13's, stamped at 00:12 on 12/14: the stamp's digits are not its store's.
+    put("HBXD121400120013.ZIP", "8");
     auto s = makeSession();
     const quint16 port = listen(*s);
     QByteArray heard;
@@ -182,15 +184,16 @@ TEST_F(TcpPollSessionTest, ABatchGoesOutFramedAndLeavesOnlyWhenThePeerConfirmedE
         }
     });
     ASSERT_TRUE(accept(*s));
-    EXPECT_TRUE(P::StoreCall(*s));
+    EXPECT_TRUE(P::RunCallSession(*s));
     s->CloseTcp();
     peer.join();
     EXPECT_EQ(heard.toStdString(),
-              "{START RECEIVE|"
+              "STORE=12|{START RECEIVE|"
               "{FILE=ST0012.ZIP12140930OLD|{BYTESEND=102401|<102401>|END TRANSFER|"
               "{FILE=ST20261214093000012.ZIP|{BYTESEND=3|<3:xyz>|END TRANSFER|"
               "{FILE=ST20261215000000012.ZIP|{BYTESEND=0|<0:>|END TRANSFER|"
               "{FILE=HBXD0013.ZIP|{BYTESEND=1|<1:7>|END TRANSFER|"
+              "{FILE=HBXD121400120013.ZIP|{BYTESEND=1|<1:8>|END TRANSFER|"
               "{END TASK|{START SEND|{END SESSION|");
     EXPECT_EQ(files("out"), QStringList{"HBXD0012.ZIP"});
     // The wire's rhythm: 2000 ms after each name and each size.
@@ -202,12 +205,12 @@ TEST_F(TcpPollSessionTest, AFileThePeerNeverConfirmsStaysAndTheBatchFails) {
     auto s = makeSession();
     const quint16 port = listen(*s);
     ScriptedPeer peer(port, [&](Wire& w) {
-        EXPECT_EQ(w.linesUntil("{BYTESEND="), "{START RECEIVE|{FILE=ST0012.ZIP|{BYTESEND=3|");
+        EXPECT_EQ(w.linesUntil("{BYTESEND="), "STORE=12|{START RECEIVE|{FILE=ST0012.ZIP|{BYTESEND=3|");
         EXPECT_EQ(w.bytes(3), "abc");
         // Gone without "END TRANSFER".
     });
     ASSERT_TRUE(accept(*s));
-    EXPECT_FALSE(P::StoreCall(*s));
+    EXPECT_FALSE(P::RunCallSession(*s));
     peer.join();
     EXPECT_EQ(files("out"), QStringList{"ST0012.ZIP"});
     EXPECT_TRUE(logged_.contains("Unable To Send File: " + tmp.file("out") + "/ST0012.ZIP")) << logged_.join("|").toStdString();
@@ -272,7 +275,7 @@ TEST_F(TcpPollSessionTest, TheHubEndsTheCallWhenAnotherStoreAnswers) {
         heard = w.linesUntil("<closed>");
     });
     ASSERT_TRUE(accept(*s));
-    const P::HubCallResult r = P::HubCall(*s, 12);
+    const P::HubSessionResult r = P::RunHubSession(*s, 12);
     s->CloseTcp();
     peer.join();
     EXPECT_FALSE(r.storeChecked);
@@ -296,7 +299,7 @@ TEST_F(TcpPollSessionTest, APeerThatTalksButNeverGivesItsNumberIsGivenUpAfterTen
     ASSERT_TRUE(accept(*s));
     QElapsedTimer t;
     t.start();
-    const P::HubCallResult r = P::HubCall(*s, 12);
+    const P::HubSessionResult r = P::RunHubSession(*s, 12);
     const qint64 took = t.elapsed();
     stop = true;
     s->CloseTcp();

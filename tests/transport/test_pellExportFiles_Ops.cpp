@@ -103,3 +103,21 @@ TEST_F(ListFiles, RemoteListAndNoTemporaryLeftovers) {
 }
 
 }  // namespace
+
+TEST(ZipStoreDigits, AreTheFourBeforeTheLastZipWhateverTheStampHolds) {
+    const struct {
+        const char* name;
+        const char* digits;
+    } cases[] = {
+        {"HBXD121409300013.ZIP", "0013"},
+        {"HBXD121400120013.ZIP", "0013"},      // stamped at 00:12
+        {"HBXD0012.ZIP", "0012"},
+        {"hbxd121409300012.zip", "0012"},
+        {"HBXD0013.ZIP12140930OLD", "0013"},   // set aside under its name, a stamp and OLD
+        {"HBXD121409300013.ZIP.ZOL", "0013"},
+        {"ABC.ZIP", ""},
+        {"HBXD0013", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pellExportFiles_Ops::ZipStoreDigits(QString::fromLatin1(c.name)), QString::fromLatin1(c.digits)) << c.name;
+}
