@@ -165,6 +165,10 @@ Outcome RunTaskList() {
     if (canceled || (!running && gbCancel)) {
         outcome = Outcome::Canceled;
         closing = QStringLiteral("User Canceled");
+    } else if (!loaded) {
+        // Nothing of the list ran: the closing line says so rather than that it completed.
+        outcome = Outcome::Failed;
+        closing = QStringLiteral("Task List Not Loaded - No Tasks Run");
     } else if (anyFailed) {
         outcome = Outcome::Failed;
         closing = QStringLiteral("One or More Tasks Failed");

@@ -149,11 +149,13 @@ bool HubExport::RunTask() {
     }
     if (kind_.showResult) pellMessage::ShowTaskResult(what_, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
-    AfterRun();
-    if (kind_.returnsStoreResult) return ok && error.isNull() && !G::gbCancel;
-    // A quiet night (nothing selected, no store listed) is no failure; a store left
-    // without its file is, so that an unattended run says so in its exit status.
-    return error.isNull() && !failed_ && !G::gbCancel;
+    // What runs after the export (the additional info of SENDAI=Y) counts as part of it.
+    const bool afterRun = AfterRun();
+    // A store left without its file fails the task whichever store it was, so that an
+    // unattended run says so in its exit status.
+    if (kind_.returnsStoreResult) return ok && afterRun && error.isNull() && !failed_ && !G::gbCancel;
+    // A quiet night (nothing selected, no store listed) is no failure.
+    return afterRun && error.isNull() && !failed_ && !G::gbCancel;
 }
 
 void HubExport::OpenTables() {

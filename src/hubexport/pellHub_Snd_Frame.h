@@ -113,8 +113,8 @@ struct Kind {
     // The work list lies in the export folder instead of the program folder.
     bool workListInExportFolder = false;
     QString workListExtension = QStringLiteral(".SND");
-    // True: the task returns its stores' result (SendToStores) rather than whether
-    // anything failed.
+    // True: the task returns its stores' result (SendToStores), and fails too when any
+    // store failed on the way.
     bool returnsStoreResult = false;
 
     const QString& code() const { return files.front().code; }
@@ -187,8 +187,9 @@ protected:
     // Steps a kind may add to. Points the kind's tables at the data folder (the module's
     // InitTable); may change `what_`. Errors are raised.
     virtual void OpenTables();
-    // After the result line, whatever the run gave.
-    virtual void AfterRun() {}
+    // After the result line, whatever the run gave. False fails the task (a nested export
+    // that failed).
+    virtual bool AfterRun() { return true; }
     // The selection's condition: the kind's, and its mark unless SENDALL=Y.
     virtual QString SelectionCondition() const;
     // True when the selected rows go packed into the first file (kinds with writeRow

@@ -96,7 +96,10 @@ void InventoryExport::OpenTables() {
     }
 }
 
-void InventoryExport::AfterRun() { zolDBRK_Notes::module().InitTable(kNotes, {goDataPath().DataPath()}); }
+bool InventoryExport::AfterRun() {
+    zolDBRK_Notes::module().InitTable(kNotes, {goDataPath().DataPath()});
+    return true;
+}
 
 void InventoryExport::deleteOldExports(const QString& store) {
     if (!o_.onlyNotes()) DeleteOldExports(kind_.code(), store);

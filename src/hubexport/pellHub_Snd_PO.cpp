@@ -63,7 +63,10 @@ void POExport::OpenTables() {
     pointTablesAt(p_.dataFolder, QString());
 }
 
-void POExport::AfterRun() { pointTablesAt(p_.dataFolder, QString()); }
+bool POExport::AfterRun() {
+    pointTablesAt(p_.dataFolder, QString());
+    return true;
+}
 
 bool POExport::ExportStore(const QString& store) {
     const QString number = tableNumber(store);

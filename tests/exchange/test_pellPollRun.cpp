@@ -152,8 +152,11 @@ TEST_F(PollRun, AStopDuringThePauseIsServedAndEndsTheList) {
 TEST_F(PollRun, AListThatCannotBeLoadedIsLoggedAndCountsAsFailed) {
     pellGlobal::gsTaskListFile = "MISSING.TSK";
     EXPECT_FALSE(pellPollRun::ShowTaskList());
-    pellPollRun::RunTaskList();
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Failed);
     EXPECT_TRUE(pollLines().contains("Unable To Load Task List [MISSING.TSK]"));
+    // The closing line tells what happened, never "Tasks Completed".
+    EXPECT_TRUE(pollLines().contains("Task List Not Loaded - No Tasks Run")) << pollLines().join('|').toStdString();
+    EXPECT_FALSE(pollLines().contains("Tasks Completed"));
     EXPECT_EQ(pellPollRun::ExitStatus(), 1);
 }
 
