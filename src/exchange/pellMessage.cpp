@@ -62,6 +62,18 @@ QString FormatStoreNumber(const QString& value) {
 
 QString FormatStoreNumber(qint64 value) { return rk_Conv::Format(static_cast<double>(value), u"000#"); }
 
+QString StoreNumberOf(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 4) return {};
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
+    return FormatStoreNumber(t);
+}
+
+void ShowInvalidStore(const QString& text) {
+    pellLog::ShowActivity(QStringLiteral("Invalid Store [") + text + QLatin1Char(']'), true);
+}
+
 QString DigitsValue(const QString& text) {
     QString digits = rk_Text::gfs_DigitsOnly(text);
     while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);

@@ -13,6 +13,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "exchange/pellSiteFiles.h"
 #include "exchange/pellStores.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -71,11 +72,7 @@ void SetTaskTypeSource(std::function<int()> source) { taskTypeSource() = std::mo
 QDateTime Now() { return fixedClock().isValid() ? fixedClock() : QDateTime::currentDateTime(); }
 void SetClockForTests(const QDateTime& now) { fixedClock() = now; }
 
-bool IsSafeStoreText(const QString& store) {
-    for (QChar c : store)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32) return false;
-    return true;
-}
+bool IsSafeStoreText(const QString& store) { return !pellMessage::StoreNumberOf(store).isEmpty(); }
 
 QStringList StoreListStores(bool* opened) {
     if (opened) *opened = false;
@@ -266,7 +263,7 @@ bool HubExport::BuildSendList() {
 
 bool HubExport::AcceptStore(const QString& store) {
     if (IsSafeStoreText(store)) return true;
-    pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+    pellMessage::ShowInvalidStore(store);
     failed_ = true;
     return false;
 }
@@ -491,11 +488,7 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
 
 bool HubExport::ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,
                                    const QString& orderBy) {
-    if (!IsSafeStoreText(store)) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        failed_ = true;
-        return false;
-    }
+    if (!AcceptStore(store)) return false;
     if (G::gbCancel || !module_) return false;
     module_->InitTable(kind_.table, zolDBRK_Frame::InitArgs{p_.dataFolder, {}, {}, {}});
     if (!M::OpenTable(kind_.table)) {
@@ -683,6 +676,15 @@ long HubExport::ZipBundle(const std::vector<BundleFile>& files, const QString& l
     QByteArray list;
     QString folder;
     for (const BundleFile& f : files) {
+        // A bundle never carries the site's own files (its database, settings, logs, lists,
+        // exchange files, another kind's files), whatever folder or list named them.
+        const pellSiteFiles::Owner owner = pellSiteFiles::OwnerOf(QFileInfo(f.path).fileName());
+        if (!pellSiteFiles::MayTravel(QFileInfo(f.path).fileName(), BundleOwner())) {
+            pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: a file of ") +
+                                      pellSiteFiles::OwnerText(owner) + QStringLiteral(" never leaves the site"),
+                                  true);
+            continue;
+        }
         const QByteArray name = rk_Ansi::encode(f.path);
         if (rk_Ansi::decode(name) != f.path || f.path.contains(QLatin1Char('*')) || f.path.contains(QLatin1Char('?'))) {
             pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: its name cannot be listed"), true);
@@ -736,8 +738,36 @@ QString FolderBundleExport::ListPath() const {
     return rk_Files::gfs_AddBackslash(folder) + bundle_.listName;
 }
 
+namespace {
+
+// True when `folder` is `site` or holds it (a folder of the site's own files).
+bool holdsFolder(const QString& folder, const QString& site) {
+    if (site.trimmed().isEmpty()) return false;
+    const QString f = QFileInfo(rk_Files::gfs_RealPath(folder)).canonicalFilePath();
+    const QString s = QFileInfo(rk_Files::gfs_RealPath(site)).canonicalFilePath();
+    if (f.isEmpty() || s.isEmpty()) return false;
+    return s == f || s.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+}
+
+}  // namespace
+
 bool FolderBundleExport::SendToStores() {
     if (G::gbCancel) return false;
+    if (bundle_.ownFolder) {
+        // Every file of the folder goes: it must be a folder of its own, never the data
+        // folder (the default when DATAPATH= is blank) or the program folder, nor one
+        // that holds them.
+        for (const QString& site : {goDataPath().DataPath(), rk_Files::gfs_ProgramFolder()})
+            if (holdsFolder(p_.dataFolder, site)) {
+                pellLog::ShowActivity(QStringLiteral("Invalid ") + bundle_.word + QStringLiteral(" Folder [") + p_.dataFolder +
+                                          QStringLiteral("]: it holds this site's own files; name the ") + bundle_.word +
+                                          QStringLiteral(" folder in DATAPATH="),
+                                      true);
+                pellMessage::ShowTaskResult(bundle_.word, QStringLiteral("Exported"), false);
+                failed_ = true;
+                return false;
+            }
+    }
     const QString zipBase = p_.exportFolder + kind_.code();
     const std::vector<BundleFile> files = FilesInFolder(p_.dataFolder, bundle_.spec, bundle_.descend);
     if (files.empty() && !bundle_.nothingText.isEmpty()) {
@@ -760,17 +790,26 @@ bool FolderBundleExport::SendToStores() {
         }
     }
     const QString list = ListPath();
+    const QString verb = QStringLiteral("Exported [") + list + QLatin1Char(']');
     long count = 0;
     for (const QString& store : stores) {
         if (G::gbCancel) return false;
         if (!AcceptStore(store)) continue;
-        count = ZipBundle(files, list, zipBase + store, bundle_.descend);
-        if (count < 0) return false;  // reported by the bundle step
+        const long made = ZipBundle(files, list, zipBase + store, bundle_.descend);
+        if (made < 0) {
+            // Reported by the bundle step; the store is named, and the next store is still
+            // zipped.
+            pellMessage::ShowTaskResult(QStringLiteral("Store #") + pellMessage::DigitsValue(store) + QLatin1Char(' ') +
+                                            bundle_.word,
+                                        verb, false);
+            failed_ = true;
+            continue;
+        }
+        count = made;
     }
-    const QString verb = QStringLiteral("Exported [") + list + QLatin1Char(']');
     if (count > 0) {
         pellMessage::ShowTaskResult(QString::number(count) + QLatin1Char(' ') + bundle_.word, verb, true);
-        return true;
+        return !failed_;
     }
     pellMessage::ShowTaskResult(bundle_.word, verb, false);
     return false;

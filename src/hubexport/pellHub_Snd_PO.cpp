@@ -12,7 +12,6 @@
 #include "tables/zolDBRK_POLine.h"
 
 #include <QBuffer>
-#include <QRegularExpression>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -31,8 +30,8 @@ const QString kOpenHeads = QStringLiteral("(STATUS = '' OR STATUS = 'P') AND SEN
 
 // The number of a store's tables ("0012" -> "12"); blank when the text is not 1-4 digits.
 QString tableNumber(const QString& store) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
-    return digits.match(store).hasMatch() ? QString::number(store.toInt()) : QString();
+    const QString digits = pellMessage::StoreNumberOf(store);
+    return digits.isEmpty() ? QString() : QString::number(digits.toInt());
 }
 
 void pointTablesAt(const QString& dataFolder, const QString& number) {
@@ -71,7 +70,7 @@ bool POExport::AfterRun() {
 bool POExport::ExportStore(const QString& store) {
     const QString number = tableNumber(store);
     if (number.isEmpty()) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+        pellMessage::ShowInvalidStore(store);
         failed_ = true;
         return false;
     }
