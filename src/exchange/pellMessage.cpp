@@ -70,8 +70,10 @@ QString StoreNumberOf(const QString& text) {
     return FormatStoreNumber(t);
 }
 
-void ShowInvalidStore(const QString& text) {
-    pellLog::ShowActivity(QStringLiteral("Invalid Store [") + text + QLatin1Char(']'), true);
+void ShowInvalidStore(const QString& text, const QString& category) {
+    const QString line = QStringLiteral("Invalid Store [") + text + QLatin1Char(']');
+    pellLog::ShowActivity(line, category.isEmpty());
+    if (!category.isEmpty()) pellLog::WriteLog(category, line);
 }
 
 QString DigitsValue(const QString& text) {

@@ -37,8 +37,9 @@ QString FormatStoreNumber(qint64 value);
 // Anything else (a wildcard "*" or "?", a path, letters, five digits, blank) gives "":
 // such a text never becomes a file name, a file pattern or a table name.
 QString StoreNumberOf(const QString& text);
-// The log and activity line of a refused store text: "Invalid Store [" + text + "]".
-void ShowInvalidStore(const QString& text);
+// The log and activity line of a refused store text: "Invalid Store [" + text + "]",
+// logged under `category` (blank: the running task code).
+void ShowInvalidStore(const QString& text, const QString& category = QString());
 
 // The number formed by the digits of the text, without leading zeros ("ST0012" -> "12");
 // "0" when the text holds no digit.

@@ -120,7 +120,7 @@ Outcome RunTaskList() {
     // that is no store number runs nothing, rather than every store or a file pattern.
     const QString manual = goPoll_Parameter.Manual;
     if (!manual.trimmed().isEmpty() && pellMessage::StoreNumberOf(manual).isEmpty()) {
-        pellMessage::ShowInvalidStore(manual);
+        pellMessage::ShowInvalidStore(manual, kPoll);
         running = false;
     }
     if (running && goPoll_Parameter.Site == QLatin1String("HUB")) {

@@ -133,7 +133,9 @@ bool HubExport::RunTask() {
             pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + (kind_.header.isEmpty() ? what_ : kind_.header),
                                         kind_.site);
         pellLog::ShowLookingFor(kind_.what);
-        ok = SendToStores();
+        // The task line's store is checked where it enters, before anything is selected,
+        // written or deleted, whether or not there is anything to send.
+        ok = (p_.store.isEmpty() || AcceptStore(p_.store)) && SendToStores();
     } catch (const zolRuntimeError& e) {
         error = e.description();
     } catch (const std::exception& e) {

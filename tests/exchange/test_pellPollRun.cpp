@@ -149,6 +149,28 @@ TEST_F(PollRun, AStopDuringThePauseIsServedAndEndsTheList) {
     EXPECT_LT(t.elapsed(), 30000);  // the pause did not block the Stop for its minute
 }
 
+// The manual store of the command line is a store text from outside: one that is no
+// store number runs no task (never every store, never a file pattern) and fails the run.
+TEST_F(PollRun, AManualStoreThatIsNoStoreNumberRunsNothing) {
+    task("HDEPTSND", true);
+    list("NIGHT.TSK", {"Night list", "HDEPTSND TOSTORE=12"});
+    for (const char* manual : {"*", "1*", "AB", "12345"}) {
+        SCOPED_TRACE(manual);
+        calls.clear();
+        pellGlobal::goPoll_Parameter.Manual = QLatin1String(manual);
+        pellGlobal::gsTaskListFile = "NIGHT.TSK";
+        ASSERT_TRUE(pellPollRun::ShowTaskList());
+        EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Failed);
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_TRUE(pollLines().contains(QStringLiteral("Invalid Store [") + manual + "]")) << log().toStdString();
+    }
+    calls.clear();
+    pellGlobal::goPoll_Parameter.Manual = "0012";
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Completed);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].endsWith(" MANUAL=0012")) << calls[0].toStdString();
+}
+
 TEST_F(PollRun, AListThatCannotBeLoadedIsLoggedAndCountsAsFailed) {
     pellGlobal::gsTaskListFile = "MISSING.TSK";
     EXPECT_FALSE(pellPollRun::ShowTaskList());
