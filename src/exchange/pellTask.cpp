@@ -185,7 +185,12 @@ bool DispatchTask(const QString& code) {
         return false;
     }
     const TaskEntry entry = it.value();  // a copy: the entry may register others meanwhile
-    return entry();
+    const qint64 linesBefore = pellLog::LinesWritten();
+    const bool result = entry();
+    // Every failed task leaves a line naming it, also one whose entry said nothing.
+    if (!result && pellLog::LinesWritten() == linesBefore)
+        pellLog::WriteLog(taskCode, QStringLiteral("Task [") + taskCode + QStringLiteral("] Failed Without Saying Why"));
+    return result;
 }
 
 QString TaskParametersText(const QString& line) {

@@ -49,7 +49,8 @@ void gp_ClearRegistrations();
 // says so in its exit status). A code not in the table, an empty code, or a code whose
 // entry is not registered: activity and log line "Unable To Find Task Module [" + code +
 // "]", False. A recognised code without a routine: activity and log line "Task [" + code
-// + "] Has No Routine", False.
+// + "] Has No Routine", False. An entry that fails without writing a log line gets the
+// line "Task [" + code + "] Failed Without Saying Why".
 // On every path, also when the entry throws, gbCancel then takes gbTaskAbort (or stays
 // raised when the user's Stop was requested) and gbTaskAbort is lowered.
 bool DispatchTask(const QString& code);

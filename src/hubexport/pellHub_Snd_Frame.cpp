@@ -687,6 +687,14 @@ long HubExport::ZipBundle(const std::vector<BundleFile>& files, const QString& l
                                   true);
             continue;
         }
+        // A store refuses a bundle holding a name Windows would change (a trailing dot or
+        // blank, a device name): such a file stays behind rather than costing every file.
+        bool portable = true;
+        for (const QString& part : f.entry.split(QLatin1Char('/'))) portable = portable && pellSiteFiles::IsPortableName(part);
+        if (!portable) {
+            pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: not a name every site can keep"), true);
+            continue;
+        }
         const QByteArray name = rk_Ansi::encode(f.path);
         if (rk_Ansi::decode(name) != f.path || f.path.contains(QLatin1Char('*')) || f.path.contains(QLatin1Char('?'))) {
             pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: its name cannot be listed"), true);

@@ -205,6 +205,23 @@ TEST_F(zolPellOutcomes, ATaskWithoutRoutineFailsTheRunWithALineNamingIt) {
     EXPECT_EQ(closingLine(store), "One or More Tasks Failed");
 }
 
+// The program loads every definition it ships (each names a task it can run); one naming
+// a code without a routine is refused at start-up with a line.
+TEST_F(zolPellOutcomes, TheProgramLoadsEveryShippedDefinitionAndRefusesOneWithoutRoutine) {
+    const QString share = zolTest::sourceDir() + "/share";
+    for (const QString& f : QDir(share).entryList({"*.TSD"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(share + "/" + f, tmp.file("prog/" + f))) << f.toStdString();
+    EXPECT_EQ(run(store, {"SDEPTRCV TOSTORE=12"}), 0) << output.toStdString() << logOf(store).toStdString();
+    EXPECT_FALSE(logOf(store).contains("Task Definition [")) << logOf(store).toStdString();
+
+    QString extra = "[GROUP]Hub Receive\r\n[MODULE]HCONSRCV\r\n[TITLE]Consolidate Sales\r\n";
+    for (int k = 1; k <= 12; ++k) extra += QStringLiteral("OP%1-\r\n").arg(k, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("prog/ZEXTRA.TSD"), extra.toLatin1()));
+    EXPECT_EQ(run(store, {"SDEPTRCV TOSTORE=12"}), 0) << output.toStdString() << logOf(store).toStdString();
+    EXPECT_TRUE(logLines(store, "PELLPOLL").contains("Task Definition [HCONSRCV] Refused: No Routine Runs It (ZEXTRA.TSD)"))
+        << logOf(store).toStdString();
+}
+
 // A list that cannot be loaded runs nothing; the closing line says so.
 TEST_F(zolPellOutcomes, AListThatCannotBeLoadedClosesSayingSo) {
     EXPECT_EQ(run(store, {"SDEPTRCV TOSTORE=12"}, "MISSING.TSK"), 1) << output.toStdString() << logOf(store).toStdString();

@@ -3,6 +3,7 @@
 #include "pellRunFixture.h"
 
 #include "exchange/pellAutoPoll.h"
+#include "exchange/pellLog.h"
 #include "exchange/pellMain.h"
 #include "exchange/pellPollRun.h"
 #include "exchange/pellPolling_Status_ops.h"
@@ -169,6 +170,18 @@ TEST_F(PollRun, AManualStoreThatIsNoStoreNumberRunsNothing) {
     EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Completed);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(calls[0].endsWith(" MANUAL=0012")) << calls[0].toStdString();
+}
+
+// A failed task that wrote no line of its own is still named in the log.
+TEST_F(PollRun, AFailedTaskThatSaidNothingIsNamed) {
+    task("HDEPTSND", false);
+    task("HKITSND", false, [] { pellLog::WriteLog("HKITSND", "No Kits Exported"); });
+    list("NIGHT.TSK", {"Night list", "HDEPTSND TOSTORE=12", "HKITSND TOSTORE=12"});
+    pellGlobal::gsTaskListFile = "NIGHT.TSK";
+    ASSERT_TRUE(pellPollRun::ShowTaskList());
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Failed);
+    EXPECT_TRUE(log().contains("HDEPTSND Task [HDEPTSND] Failed Without Saying Why\r\n")) << log().toStdString();
+    EXPECT_FALSE(log().contains("Task [HKITSND] Failed")) << "it said why itself";
 }
 
 TEST_F(PollRun, AListThatCannotBeLoadedIsLoggedAndCountsAsFailed) {

@@ -110,11 +110,14 @@ TEST_P(Bundles, PicturesNeverCarryTheSiteOwnFiles) {
     for (const char* own : {"zol.db-journal", "zol.db-wal", "ZOL.INI", "NIGHT.TSK", "PELLLOG.ZOL", "HKSET1.SDF",
                             "INTUSE.ZOL", "a/SQLERR.log", "HBDP0012.EXP"})
         zolTest::writeAll(pics + QLatin1Char('/') + QLatin1String(own), "the site's own");
+    // Names a store on Windows could not keep as given stay behind too.
+    for (const char* odd : {"shelf.jpg.", "CON.jpg", "a/AUX"}) zolTest::writeAll(pics + QLatin1Char('/') + QLatin1String(odd), "odd");
     clearLog();
     EXPECT_TRUE(dispatch(QStringLiteral("HPICTURESND"),
                          QStringLiteral("DATAPATH=") + pics + QStringLiteral(" EXPORTPATH=") + outPath));
     EXPECT_EQ(listed(QStringLiteral("HBPT0012.ZIP")), QStringList{QStringLiteral("a/shelf.jpg")});
     EXPECT_EQ(display.allActivity.filter(QStringLiteral("never leaves the site")).size(), 9) << log().toStdString();
+    EXPECT_EQ(display.allActivity.filter(QStringLiteral("not a name every site can keep")).size(), 3) << log().toStdString();
     EXPECT_TRUE(log().contains("HPICTURESND Skipped [" + (pics + QStringLiteral("/zol.db-journal")).toUtf8() +
                                "]: a file of the database never leaves the site\r\n"))
         << log().toStdString();
