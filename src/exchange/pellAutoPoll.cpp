@@ -2,6 +2,7 @@
 
 #include "common/rk_Messages.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
 #include "exchange/pellMain.h"
 #include "exchange/pellPell_Ops.h"
 #include "records/ZolDBRK_MSDE.h"
@@ -96,6 +97,15 @@ bool pellAutoPoll::countDown(pellAutoPollView* view) {
     return !Canceled;
 }
 
+void pellAutoPoll::logWait() const {
+    // Nobody may be there to read the wait window: the log says once what the run waits
+    // for and until when, so a waiting run is told from a hung one.
+    const auto& rec = zolDBRK_Store::gStoreRec;
+    pellLog::WriteLog(QStringLiteral("PELLPOLL"), Message() + QStringLiteral(" (polling window ") +
+                                                      pellPell_Ops::FormatHHMM(rec.PollAfter) + QStringLiteral(" to ") +
+                                                      pellPell_Ops::FormatHHMM(rec.PollBefore) + QLatin1Char(')'));
+}
+
 bool pellAutoPoll::waitForWindow(pellAutoPollView* view) {
     Q_UNUSED(view);
     const auto& rec = zolDBRK_Store::gStoreRec;
@@ -117,6 +127,7 @@ bool pellAutoPoll::waitForWindow(pellAutoPollView* view) {
         // over it.
         int last = minuteNow();
         if (last == *s) return !Canceled;
+        logWait();
         while (!ended() && limit.elapsed() < kDayAndMinuteMs) {
             pauseSlice(gSliceMs);
             const int now = minuteNow();
@@ -126,6 +137,7 @@ bool pellAutoPoll::waitForWindow(pellAutoPollView* view) {
         }
         return !Canceled;
     }
+    if (!ended() && !pellPell_Ops::IsPollingWindowOver(start, end)) logWait();
     while (!ended() && !pellPell_Ops::IsPollingWindowOver(start, end) && limit.elapsed() < kDayAndMinuteMs)
         pauseSlice(gSliceMs);
     return !Canceled;

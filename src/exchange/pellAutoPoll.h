@@ -55,5 +55,7 @@ public:
 private:
     bool countDown(pellAutoPollView* view);
     bool waitForWindow(pellAutoPollView* view);
+    // Writes, once per wait, what the wait is for and until when (category PELLPOLL).
+    void logWait() const;
     bool ended() const;
 };

@@ -19,6 +19,7 @@
 #include "exchange/pellDeflate.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
+#include "exchange/pellSiteFiles.h"
 #include "station/clsDataPath.h"
 
 #include <sys/stat.h>
@@ -557,13 +558,12 @@ JobResult runZip(const QString& zipPath) {
 // ---------------------------------------------------------------------------------------
 // Unzipping
 
-// Files the site keeps for itself in its data folder; nothing received replaces them.
+// Files the site keeps for itself in its data folder (its database, settings, logs, task
+// and store lists, the programs' own files); nothing received replaces them.
 bool isProtectedName(const QString& name) {
-    static const QStringList kNames = {QStringLiteral("ZOL.INI"), QStringLiteral("STORES.PTH"),
-                                       QStringLiteral("PELLWEB.SET")};
-    for (const QString& n : kNames)
-        if (name.compare(n, Qt::CaseInsensitive) == 0) return true;
-    return name.endsWith(QLatin1String(".TSK"), Qt::CaseInsensitive);
+    using pellSiteFiles::Owner;
+    const Owner o = pellSiteFiles::OwnerOf(name);
+    return o == Owner::Database || o == Owner::Settings || o == Owner::Log || o == Owner::List || o == Owner::Program;
 }
 
 // The entry's relative path ("/" between folders) when it is safe to expand, else empty.
@@ -596,7 +596,18 @@ bool isExpected(const QString& fileName, const QStringList& expected) {
 struct BundleRule {
     bool on = false;
     QStringList protectedPaths;  // further files (the database) never replaced
+    // The bundle's own kind of file: a name another owner has (pellSiteFiles) is refused
+    // wherever in the bundle it stands.
+    pellSiteFiles::Owner own = pellSiteFiles::Owner::None;
 };
+
+// A bundle entry's path whose every part Windows keeps as given and whose file is nobody's
+// but the bundle's own.
+bool bundleMayPlace(const QString& rel, const BundleRule& bundle) {
+    for (const QString& part : rel.split(QLatin1Char('/')))
+        if (!pellSiteFiles::IsPortableName(part)) return false;
+    return pellSiteFiles::MayTravel(rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1), bundle.own);
+}
 
 JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepFolders,
                    const QStringList& expected, const BundleRule& bundle = {}) {
@@ -667,7 +678,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                     return true;
             return false;
         };
-        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName)) || (bundle.on && isProtectedPath())) {
+        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName)) ||
+            (bundle.on && (isProtectedPath() || !bundleMayPlace(rel, bundle)))) {
             refused << raw;
             events().fileError(raw);
             continue;
@@ -835,7 +847,7 @@ bool UnzipFile(const QString& zipNameIn, QString& targetFolder, bool& keepFolder
 }
 
 bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths, bool keepFolders,
-                 const QStringList& expected) {
+                 const QStringList& expected, pellSiteFiles::Owner own) {
     activity(QStringLiteral("Expanding Files..."), false);
     const auto found = findPathNoCase(zipPath);
     if (!found) {
@@ -846,7 +858,7 @@ bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringLis
         activity(QStringLiteral("UnZip Unsuccessful Error/Warning: no folder ") + folder, true);
         return false;
     }
-    const JobResult r = runUnzip(*found, folder, keepFolders, expected, BundleRule{true, protectedPaths});
+    const JobResult r = runUnzip(*found, folder, keepFolders, expected, BundleRule{true, protectedPaths, own});
     completeJob(r);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (r.code != kOk) activity(QStringLiteral("UnZip Unsuccessful Error/Warning: ") + r.text, true);

@@ -15,6 +15,7 @@
 // the caller expects are moved on; nothing received replaces the site's own settings
 // files or task lists.
 #include "exchange/pellDeflate.h"
+#include "exchange/pellSiteFiles.h"
 
 #include <QDateTime>
 #include <QString>
@@ -78,8 +79,14 @@ bool UnzipFile(const QString& zipName, QString& targetFolder, bool& keepFolders,
 // land on a file of `protectedPaths` (the database) is refused, and then nothing is
 // placed. Entries whose names match none of `expected` (empty: every entry) are passed
 // over. True when every entry taken was placed; the reason is shown and logged otherwise.
+// Also refused: an entry whose path has a part Windows would not keep as given (a
+// trailing dot or blank, a device name, a reserved character), and one whose file name
+// another owner has at this site (pellSiteFiles: the database and its journal, WAL and
+// shared-memory files, settings, logs, lists, exchange files, another kind's files) unless
+// it is `own`, the bundle's own kind.
 bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths = {},
-                 bool keepFolders = false, const QStringList& expected = {});
+                 bool keepFolders = false, const QStringList& expected = {},
+                 pellSiteFiles::Owner own = pellSiteFiles::Owner::None);
 
 // Zips `source` (a file, a wildcard spec, or in list mode the last wildcard line of the
 // list, possibly empty) into zipBase + ".ZIP". An earlier unimported zip of the plain

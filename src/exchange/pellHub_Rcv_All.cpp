@@ -68,9 +68,14 @@ bool RunReceiveTasks() {
     {
         F::KeepRunningTask keep;
         const QString store = p.fromStore.trimmed();
-        const QString pattern = store.isEmpty()
-                                    ? QStringLiteral("ST*.ZIP")
-                                    : QStringLiteral("ST*") + pellMessage::FormatStoreNumber(store) + QStringLiteral(".ZIP");
+        // A store text that is no store number never becomes part of the file pattern.
+        const QString digits = pellMessage::StoreNumberOf(store);
+        if (!store.isEmpty() && digits.isEmpty()) {
+            pellMessage::ShowInvalidStore(p.fromStore);
+            F::NoteFailure();
+            return false;
+        }
+        const QString pattern = store.isEmpty() ? QStringLiteral("ST*.ZIP") : QStringLiteral("ST*") + digits + QStringLiteral(".ZIP");
         const QString names = pellExportFiles_Ops::BuildReceiveList(p.importPath, pattern);
         // The folder as given may lack its separator (a blank IMPORTPATH= is the data
         // folder without one); the files are looked for inside it either way.

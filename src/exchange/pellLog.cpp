@@ -54,7 +54,14 @@ QByteArray LogLine(const QDateTime& when, const QString& category, const QString
     return rk_Ansi::encode(line) + "\r\n";
 }
 
+namespace {
+qint64 gLinesWritten = 0;
+}
+
+qint64 LinesWritten() { return gLinesWritten; }
+
 void WriteLog(const QString& category, const QString& text) {
+    ++gLinesWritten;
     const QString path = LogFilePath();
     if (path.isEmpty()) return;
     QFile f(path);

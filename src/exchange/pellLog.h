@@ -64,6 +64,9 @@ QString LogFilePath();
 QByteArray LogLine(const QDateTime& when, const QString& category, const QString& text);
 // Appends one line (opened, appended and closed); the file is created when missing.
 void WriteLog(const QString& category, const QString& text);
+// How many lines WriteLog was asked to write since the program started (a runner tells
+// from it whether a task said anything).
+qint64 LinesWritten();
 // When the log exists and has reached kPurgeAtBytes (or `force`): shows "Purging Log
 // File...", then rewrites it as a "Purged Log" line (category PELLPOLL) followed by the
 // whole lines within its last kKeepChars characters. The rewrite goes through a

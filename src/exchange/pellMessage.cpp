@@ -62,6 +62,20 @@ QString FormatStoreNumber(const QString& value) {
 
 QString FormatStoreNumber(qint64 value) { return rk_Conv::Format(static_cast<double>(value), u"000#"); }
 
+QString StoreNumberOf(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 4) return {};
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
+    return FormatStoreNumber(t);
+}
+
+void ShowInvalidStore(const QString& text, const QString& category) {
+    const QString line = QStringLiteral("Invalid Store [") + text + QLatin1Char(']');
+    pellLog::ShowActivity(line, category.isEmpty());
+    if (!category.isEmpty()) pellLog::WriteLog(category, line);
+}
+
 QString DigitsValue(const QString& text) {
     QString digits = rk_Text::gfs_DigitsOnly(text);
     while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);

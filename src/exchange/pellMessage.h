@@ -31,6 +31,16 @@ QString SaveFailedText(const QString& tableName, int tableNumber);
 // "000" as the mask does); any other text unchanged; "" stays "".
 QString FormatStoreNumber(const QString& value);
 QString FormatStoreNumber(qint64 value);
+// The one rule for a store text that comes from outside (a task line, the command line,
+// a store list, the Stores table): blanks around it dropped, it must be one to four
+// digits; the result is that number formatted "000#" ("12" and " 0012 " give "0012").
+// Anything else (a wildcard "*" or "?", a path, letters, five digits, blank) gives "":
+// such a text never becomes a file name, a file pattern or a table name.
+QString StoreNumberOf(const QString& text);
+// The log and activity line of a refused store text: "Invalid Store [" + text + "]",
+// logged under `category` (blank: the running task code).
+void ShowInvalidStore(const QString& text, const QString& category = QString());
+
 // The number formed by the digits of the text, without leading zeros ("ST0012" -> "12");
 // "0" when the text holds no digit.
 QString DigitsValue(const QString& text);

@@ -116,7 +116,14 @@ Outcome RunTaskList() {
     if (!loaded) pellLog::WriteLog(kPoll, QStringLiteral("Unable To Load Task List [") + gsTaskListFile + QStringLiteral("]"));
 
     bool running = true;
-    if (goPoll_Parameter.Site == QLatin1String("HUB")) {
+    // The manual store of the command line (/MANUAL=) is a store text from outside: one
+    // that is no store number runs nothing, rather than every store or a file pattern.
+    const QString manual = goPoll_Parameter.Manual;
+    if (!manual.trimmed().isEmpty() && pellMessage::StoreNumberOf(manual).isEmpty()) {
+        pellMessage::ShowInvalidStore(manual, kPoll);
+        running = false;
+    }
+    if (running && goPoll_Parameter.Site == QLatin1String("HUB")) {
         running = pellStores::PrepareStoreList();
         if (running) DeleteSendFiles();
     }
@@ -165,6 +172,10 @@ Outcome RunTaskList() {
     if (canceled || (!running && gbCancel)) {
         outcome = Outcome::Canceled;
         closing = QStringLiteral("User Canceled");
+    } else if (!loaded) {
+        // Nothing of the list ran: the closing line says so rather than that it completed.
+        outcome = Outcome::Failed;
+        closing = QStringLiteral("Task List Not Loaded - No Tasks Run");
     } else if (anyFailed) {
         outcome = Outcome::Failed;
         closing = QStringLiteral("One or More Tasks Failed");

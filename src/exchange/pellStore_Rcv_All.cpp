@@ -69,7 +69,13 @@ bool RunReceiveTasks() {
     bool result = true;
     {
         F::KeepRunningTask keep;
-        const QString pattern = QStringLiteral("HB*") + pellMessage::FormatStoreNumber(p.toStore) + QStringLiteral(".ZIP");
+        // A store text that is no store number never becomes part of the file pattern.
+        if (!p.toStore.trimmed().isEmpty() && pellMessage::StoreNumberOf(p.toStore).isEmpty()) {
+            pellMessage::ShowInvalidStore(p.toStore);
+            F::NoteFailure();
+            return false;
+        }
+        const QString pattern = QStringLiteral("HB*") + pellMessage::FormatStoreNumber(p.toStore.trimmed()) + QStringLiteral(".ZIP");
         if (zolDBRK_Store::gStoreRec.PollMethod != QLatin1String("F")) {
             const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
             if (!names.isEmpty()) result = false;

@@ -93,7 +93,7 @@ const std::vector<TaskRow>& TaskTable() {
         {"HPORCV", RowKind::Entry, "pellHub_Rcv_PO.RunTask"},
         {"HPHSTRCV", RowKind::Entry, "pellHub_Rcv_POHistory.RunTask"},
         {"HPREQRCV", RowKind::Entry, "pellHub_Rcv_PurchaseRequests.RunTask"},
-        {"HSALERCV", RowKind::EntryAlwaysTrue, "pellHub_Rcv_Sales.RunTask"},
+        {"HSALERCV", RowKind::Entry, "pellHub_Rcv_Sales.RunTask"},
         {"HCODERCV", RowKind::Entry, "pellHub_Rcv_SalesCodes.RunTask"},
         {"HTIMERCV", RowKind::Entry, "pellHub_Rcv_TimeClock.RunTask"},
         {"HTKINRCV", RowKind::NoRoutine, ""},
@@ -161,6 +161,12 @@ QStringList UnregisteredCodes() {
     return codes;
 }
 
+bool HasRoutine(const QString& code) {
+    const TaskRow* row = findRow(code);
+    if (!row || row->kind == RowKind::NoRoutine) return false;
+    return registrations().isEmpty() || registrations().contains(code);
+}
+
 void gp_ClearRegistrations() { registrations().clear(); }
 
 bool DispatchTask(const QString& code) {
@@ -168,15 +174,23 @@ bool DispatchTask(const QString& code) {
     // The caller passes gsTaskCode itself, which a nested run changes: keep our own copy.
     const QString taskCode = code;
     const TaskRow* row = findRow(taskCode);
-    if (row && row->kind == RowKind::NoRoutine) return false;
+    if (row && row->kind == RowKind::NoRoutine) {
+        // Recognised but not carried out: the list says which of its lines did nothing.
+        pellLog::ShowActivity(QStringLiteral("Task [") + taskCode + QStringLiteral("] Has No Routine"), true);
+        return false;
+    }
     const auto it = registrations().constFind(taskCode);
     if (!row || it == registrations().constEnd()) {
         pellLog::ShowActivity(QStringLiteral("Unable To Find Task Module [") + taskCode + QStringLiteral("]"), true);
         return false;
     }
     const TaskEntry entry = it.value();  // a copy: the entry may register others meanwhile
+    const qint64 linesBefore = pellLog::LinesWritten();
     const bool result = entry();
-    return row->kind == RowKind::EntryAlwaysTrue ? true : result;
+    // Every failed task leaves a line naming it, also one whose entry said nothing.
+    if (!result && pellLog::LinesWritten() == linesBefore)
+        pellLog::WriteLog(taskCode, QStringLiteral("Task [") + taskCode + QStringLiteral("] Failed Without Saying Why"));
+    return result;
 }
 
 QString TaskParametersText(const QString& line) {

@@ -16,9 +16,8 @@ namespace pellTask {
 using TaskEntry = std::function<bool()>;
 
 enum class RowKind {
-    Entry,            // calls its entry routine and returns its result
-    EntryAlwaysTrue,  // calls its entry routine and returns True whatever it returns
-    NoRoutine,        // recognised without a routine: False, no message, no log line
+    Entry,      // calls its entry routine and returns its result
+    NoRoutine,  // recognised without a routine: False, with a line saying so
 };
 
 struct TaskRow {
@@ -38,12 +37,20 @@ bool IsRegistered(const QString& code);
 // The codes of the table that take a routine and have none registered, in table order
 // (the modules not built into this program).
 QStringList UnregisteredCodes();
+// True when the code is a row of the table that takes a routine and, once any routine is
+// registered (the program has wired its libraries), its routine is registered: a task
+// that can run.
+bool HasRoutine(const QString& code);
 // Drops every registration. For tests.
 void gp_ClearRegistrations();
 
 // Runs the entry of `code` (compared exactly: case and blanks count) and returns its
-// result. A code not in the table, an empty code, or a code whose entry is not
-// registered: activity and log line "Unable To Find Task Module [" + code + "]", False.
+// result, whatever the code (every entry's own result counts, so a run that lost data
+// says so in its exit status). A code not in the table, an empty code, or a code whose
+// entry is not registered: activity and log line "Unable To Find Task Module [" + code +
+// "]", False. A recognised code without a routine: activity and log line "Task [" + code
+// + "] Has No Routine", False. An entry that fails without writing a log line gets the
+// line "Task [" + code + "] Failed Without Saying Why".
 // On every path, also when the entry throws, gbCancel then takes gbTaskAbort (or stays
 // raised when the user's Stop was requested) and gbTaskAbort is lowered.
 bool DispatchTask(const QString& code);

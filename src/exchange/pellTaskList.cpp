@@ -5,6 +5,8 @@
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
+#include "exchange/pellTask.h"
 #include "common/zolError.h"
 #include "exchange/pellText.h"
 
@@ -133,6 +135,14 @@ void taskModuleRef_populate() {
                     d.OptionLabel[k] = tagValue(option, QStringLiteral("[LABEL]"));
                     d.OptionKey[k] = tagValue(option, QStringLiteral("[KEY]"));
                 }
+            }
+            // A task the editor offers must be one a run can carry out: a code with no
+            // routine would fail every run of every list that names it.
+            if (!pellTask::HasRoutine(d.Module)) {
+                pellLog::WriteLog(QStringLiteral("PELLPOLL"), QStringLiteral("Task Definition [") + d.Module +
+                                                                  QStringLiteral("] Refused: No Routine Runs It (") + name +
+                                                                  QLatin1Char(')'));
+                continue;
             }
             gaTaskDefinitions << d;
         }

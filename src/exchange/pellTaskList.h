@@ -61,7 +61,9 @@ QString ReadTaskListDescription(const QString& path);
 
 // Loads every *.TSD file of the program folder, in name order, into gaTaskDefinitions.
 // A block cut short by the end of its file (fewer than 14 lines, as after a trailing
-// blank line) is dropped; the other blocks and files still load.
+// blank line) is dropped; the other blocks and files still load. A block whose task code
+// has no routine (pellTask::HasRoutine) is refused with the log line "Task Definition
+// [<code>] Refused: No Routine Runs It (<file>)".
 void taskModuleRef_populate();
 
 // Tests: empties the loaded list, the definitions and the editor's texts.

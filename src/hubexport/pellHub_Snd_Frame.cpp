@@ -13,6 +13,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "exchange/pellSiteFiles.h"
 #include "exchange/pellStores.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -72,16 +73,11 @@ void SetTaskTypeSource(std::function<int()> source) { taskTypeSource() = std::mo
 QDateTime Now() { return fixedClock().isValid() ? fixedClock() : QDateTime::currentDateTime(); }
 void SetClockForTests(const QDateTime& now) { fixedClock() = now; }
 
-bool IsSafeStoreText(const QString& store) {
-    for (QChar c : store)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32) return false;
-    return true;
-}
+bool IsSafeStoreText(const QString& store) { return !pellMessage::StoreNumberOf(store).isEmpty(); }
 
 QString StoreShown(const QString& store) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
-    const QString text = store.trimmed();
-    return digits.match(text).hasMatch() ? QString::number(text.toInt()) : text;
+    const QString digits = pellMessage::StoreNumberOf(store);
+    return digits.isEmpty() ? store.trimmed() : QString::number(digits.toInt());
 }
 
 QStringList StoreListStores(bool* opened) {
@@ -143,7 +139,9 @@ bool HubExport::RunTask() {
             pellMessage::ShowTaskHeader(QStringLiteral("Exporting ") + (kind_.header.isEmpty() ? what_ : kind_.header),
                                         kind_.site);
         pellLog::ShowLookingFor(kind_.what);
-        ok = SendToStores();
+        // The task line's store is checked where it enters, before anything is selected,
+        // written or deleted, whether or not there is anything to send.
+        ok = (p_.store.isEmpty() || AcceptStore(p_.store)) && SendToStores();
     } catch (const zolRuntimeError& e) {
         error = e.description();
     } catch (const std::exception& e) {
@@ -156,11 +154,13 @@ bool HubExport::RunTask() {
     }
     if (kind_.showResult) pellMessage::ShowTaskResult(what_, QStringLiteral("Exported"), ok);
     pellMessage::ClearResultLine();
-    AfterRun();
-    if (kind_.returnsStoreResult) return ok && error.isNull() && !G::gbCancel;
-    // A quiet night (nothing selected, no store listed) is no failure; a store left
-    // without its file is, so that an unattended run says so in its exit status.
-    return error.isNull() && !failed_ && !G::gbCancel;
+    // What runs after the export (the additional info of SENDAI=Y) counts as part of it.
+    const bool afterRun = AfterRun();
+    // A store left without its file fails the task whichever store it was, so that an
+    // unattended run says so in its exit status.
+    if (kind_.returnsStoreResult) return ok && afterRun && error.isNull() && !failed_ && !G::gbCancel;
+    // A quiet night (nothing selected, no store listed) is no failure.
+    return afterRun && error.isNull() && !failed_ && !G::gbCancel;
 }
 
 void HubExport::OpenTables() {
@@ -271,7 +271,7 @@ bool HubExport::BuildSendList() {
 
 bool HubExport::AcceptStore(const QString& store) {
     if (IsSafeStoreText(store)) return true;
-    pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+    pellMessage::ShowInvalidStore(store);
     failed_ = true;
     return false;
 }
@@ -501,11 +501,7 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
 
 bool HubExport::ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,
                                    const QString& orderBy) {
-    if (!IsSafeStoreText(store)) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        failed_ = true;
-        return false;
-    }
+    if (!AcceptStore(store)) return false;
     if (G::gbCancel || !module_) return false;
     module_->InitTable(kind_.table, zolDBRK_Frame::InitArgs{p_.dataFolder, {}, {}, {}});
     if (!M::OpenTable(kind_.table)) {
@@ -693,6 +689,23 @@ long HubExport::ZipBundle(const std::vector<BundleFile>& files, const QString& l
     QByteArray list;
     QString folder;
     for (const BundleFile& f : files) {
+        // A bundle never carries the site's own files (its database, settings, logs, lists,
+        // exchange files, another kind's files), whatever folder or list named them.
+        const pellSiteFiles::Owner owner = pellSiteFiles::OwnerOf(QFileInfo(f.path).fileName());
+        if (!pellSiteFiles::MayTravel(QFileInfo(f.path).fileName(), BundleOwner())) {
+            pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: a file of ") +
+                                      pellSiteFiles::OwnerText(owner) + QStringLiteral(" never leaves the site"),
+                                  true);
+            continue;
+        }
+        // A store refuses a bundle holding a name Windows would change (a trailing dot or
+        // blank, a device name): such a file stays behind rather than costing every file.
+        bool portable = true;
+        for (const QString& part : f.entry.split(QLatin1Char('/'))) portable = portable && pellSiteFiles::IsPortableName(part);
+        if (!portable) {
+            pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: not a name every site can keep"), true);
+            continue;
+        }
         const QByteArray name = rk_Ansi::encode(f.path);
         if (rk_Ansi::decode(name) != f.path || f.path.contains(QLatin1Char('*')) || f.path.contains(QLatin1Char('?'))) {
             pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: its name cannot be listed"), true);
@@ -746,8 +759,36 @@ QString FolderBundleExport::ListPath() const {
     return rk_Files::gfs_AddBackslash(folder) + bundle_.listName;
 }
 
+namespace {
+
+// True when `folder` is `site` or holds it (a folder of the site's own files).
+bool holdsFolder(const QString& folder, const QString& site) {
+    if (site.trimmed().isEmpty()) return false;
+    const QString f = QFileInfo(rk_Files::gfs_RealPath(folder)).canonicalFilePath();
+    const QString s = QFileInfo(rk_Files::gfs_RealPath(site)).canonicalFilePath();
+    if (f.isEmpty() || s.isEmpty()) return false;
+    return s == f || s.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+}
+
+}  // namespace
+
 bool FolderBundleExport::SendToStores() {
     if (G::gbCancel) return false;
+    if (bundle_.ownFolder) {
+        // Every file of the folder goes: it must be a folder of its own, never the data
+        // folder (the default when DATAPATH= is blank) or the program folder, nor one
+        // that holds them.
+        for (const QString& site : {goDataPath().DataPath(), rk_Files::gfs_ProgramFolder()})
+            if (holdsFolder(p_.dataFolder, site)) {
+                pellLog::ShowActivity(QStringLiteral("Invalid ") + bundle_.word + QStringLiteral(" Folder [") + p_.dataFolder +
+                                          QStringLiteral("]: it holds this site's own files; name the ") + bundle_.word +
+                                          QStringLiteral(" folder in DATAPATH="),
+                                      true);
+                pellMessage::ShowTaskResult(bundle_.word, QStringLiteral("Exported"), false);
+                failed_ = true;
+                return false;
+            }
+    }
     const QString zipBase = p_.exportFolder + kind_.code();
     const std::vector<BundleFile> files = FilesInFolder(p_.dataFolder, bundle_.spec, bundle_.descend);
     if (files.empty() && !bundle_.nothingText.isEmpty()) {
@@ -770,17 +811,26 @@ bool FolderBundleExport::SendToStores() {
         }
     }
     const QString list = ListPath();
+    const QString verb = QStringLiteral("Exported [") + list + QLatin1Char(']');
     long count = 0;
     for (const QString& store : stores) {
         if (G::gbCancel) return false;
         if (!AcceptStore(store)) continue;
-        count = ZipBundle(files, list, zipBase + store, bundle_.descend);
-        if (count < 0) return false;  // reported by the bundle step
+        const long made = ZipBundle(files, list, zipBase + store, bundle_.descend);
+        if (made < 0) {
+            // Reported by the bundle step; the store is named, and the next store is still
+            // zipped.
+            pellMessage::ShowTaskResult(QStringLiteral("Store #") + pellMessage::DigitsValue(store) + QLatin1Char(' ') +
+                                            bundle_.word,
+                                        verb, false);
+            failed_ = true;
+            continue;
+        }
+        count = made;
     }
-    const QString verb = QStringLiteral("Exported [") + list + QLatin1Char(']');
     if (count > 0) {
         pellMessage::ShowTaskResult(QString::number(count) + QLatin1Char(' ') + bundle_.word, verb, true);
-        return true;
+        return !failed_;
     }
     pellMessage::ShowTaskResult(bundle_.word, verb, false);
     return false;

@@ -27,6 +27,7 @@
 //   k.files = {SendFile::Of(pellExchangeKinds::kHubDepartments)}; k.table = tblDept;
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellSendFiles.h"
+#include "exchange/pellSiteFiles.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -113,8 +114,8 @@ struct Kind {
     // The work list lies in the export folder instead of the program folder.
     bool workListInExportFolder = false;
     QString workListExtension = QStringLiteral(".SND");
-    // True: the task returns its stores' result (SendToStores) rather than whether
-    // anything failed.
+    // True: the task returns its stores' result (SendToStores), and fails too when any
+    // store failed on the way.
     bool returnsStoreResult = false;
     // A store for which nothing was selected still has its payload zipped when one lies in
     // the export folder (left by a zip that failed): it goes unchanged. The store's result
@@ -191,8 +192,9 @@ protected:
     // Steps a kind may add to. Points the kind's tables at the data folder (the module's
     // InitTable); may change `what_`. Errors are raised.
     virtual void OpenTables();
-    // After the result line, whatever the run gave.
-    virtual void AfterRun() {}
+    // After the result line, whatever the run gave. False fails the task (a nested export
+    // that failed).
+    virtual bool AfterRun() { return true; }
     // The selection's condition: the kind's, and its mark unless SENDALL=Y.
     virtual QString SelectionCondition() const;
     // True when the selected rows go packed into the first file (kinds with writeRow
@@ -288,8 +290,13 @@ protected:
     // reads their names from `listFile`, written afresh (one full name a line). The
     // entries the zip holds; 0 when there was nothing to zip (no zip made); -1 after an
     // error (reported).
+    // A file of the site's own (pellSiteFiles: its database and the engine's companions,
+    // settings, logs, lists, exchange files, another kind's files) never goes: it is
+    // skipped with the line "Skipped [<path>]: a file of <owner> never leaves the site".
     long ZipBundle(const std::vector<BundleFile>& files, const QString& listFile, const QString& zipBase,
                    bool keepPaths, const QString& onOrAfter = QString());
+    // The kind of file that is the bundle's own (the hot-key sets); None for the others.
+    virtual pellSiteFiles::Owner BundleOwner() const { return pellSiteFiles::Owner::None; }
     // FROMSTORE=, and STORE= when that is blank (the bundle kinds read it so).
     void FromStoreOrStore();
 
@@ -308,13 +315,19 @@ struct FolderBundle {
     // still succeeds); blank: an empty folder sends an empty bundle, and the run fails.
     QString nothingText{}, nothingVerb{};
     QString process{};          // the result line while the stores are zipped (blank: none)
+    // Every file of the folder goes: the folder must be one of its own, never the data or
+    // program folder nor one holding them ("Invalid <word> Folder [...]", the task fails).
+    bool ownFolder = false;
+    pellSiteFiles::Owner own = pellSiteFiles::Owner::None;  // the files that are the kind's own
 };
 
 // A kind that sends each target store (STORES.LST, none passed over, or the store the
 // task names) its DATAPATH= folder's files as <export folder><code><store>.ZIP, no .EXP.
 // The result line counts the entries of the last zip made: "3 HotKey Files Exported
 // [<list>]", or "No HotKey Files Exported [<list>]" (the run's result False) when it held
-// none. A Stop zips nothing more.
+// none. A store whose zip failed gets its own line ("No Store #12 HotKey Files Exported
+// [<list>]") and fails the task; the stores after it are still zipped. A Stop zips
+// nothing more.
 class FolderBundleExport : public HubExport {
 public:
     FolderBundleExport(Kind kind, FolderBundle bundle);
@@ -323,6 +336,7 @@ public:
     void ReadParameters() override;
     bool SendToStores() override;
     const FolderBundle& bundle() const { return bundle_; }
+    pellSiteFiles::Owner BundleOwner() const override { return bundle_.own; }
     // The list file the zip routine reads.
     QString ListPath() const;
 
@@ -342,8 +356,8 @@ QStringList StoresTableStores();
 // The stores of pellGlobal::LoadOtherStoreNumbers (every Stores row not blank and not
 // this site's), trimmed and formatted "000#", in the table's order.
 QStringList OtherStoreNumbers();
-// True when a store text can stand in a file name of the export folder (no separator,
-// colon or control character).
+// True when a store text is a store number by the one rule (pellMessage::StoreNumberOf):
+// one to four digits. A wildcard, a path or letters never reach a file name or pattern.
 bool IsSafeStoreText(const QString& store);
 // The store as the header and result lines show it: a number of one to four digits
 // without its blanks and leading zeros ("0012", "  12" and "12" give "12"); any other

@@ -17,6 +17,7 @@ const pellHub_Snd_Frame::FolderBundle& bundle() {
         .nothingText = QStringLiteral("There's no files to export"),
         .nothingVerb = QStringLiteral("Exported [HOTKEYS]"),
         .process = QStringLiteral("Exporting HotKey Files"),
+        .own = pellSiteFiles::Owner::HotKeys,
     };
     return b;
 }

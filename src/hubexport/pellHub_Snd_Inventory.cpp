@@ -96,7 +96,10 @@ void InventoryExport::OpenTables() {
     }
 }
 
-void InventoryExport::AfterRun() { zolDBRK_Notes::module().InitTable(kNotes, {goDataPath().DataPath()}); }
+bool InventoryExport::AfterRun() {
+    zolDBRK_Notes::module().InitTable(kNotes, {goDataPath().DataPath()});
+    return true;
+}
 
 void InventoryExport::deleteOldExports(const QString& store) {
     if (!o_.onlyNotes()) DeleteOldExports(kind_.code(), store);
@@ -185,11 +188,7 @@ void InventoryExport::writeVendorRecord(StoreFiles& files) {
 
 bool InventoryExport::ExportStore(const QString& store) {
     --counter_;  // every call counts, whatever its outcome
-    if (!pellHub_Snd_Frame::IsSafeStoreText(store)) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
-        failed_ = true;
-        return false;
-    }
+    if (!AcceptStore(store)) return false;
     pellMessage::ClearActivity();
     StoreFiles files = OpenStoreFiles(store);
     if (p_.sendAllOn()) deleteOldExports(store);

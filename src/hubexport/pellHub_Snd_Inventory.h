@@ -50,7 +50,7 @@ protected:
     // The store counter, the three tables and the kind text of the options.
     void OpenTables() override;
     // The notes table points at the station's data folder again.
-    void AfterRun() override;
+    bool AfterRun() override;
     bool PacksRows() const override;
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
     // The notes and vendor sections of the page's items.

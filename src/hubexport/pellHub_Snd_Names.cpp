@@ -52,10 +52,11 @@ void AccountsExport::OpenTables() {
     if (!a_.infoBeforeNotes && info()) what_ += infoText;
 }
 
-void AccountsExport::AfterRun() {
+bool AccountsExport::AfterRun() {
     N::module().InitTable(kNotes, {goDataPath().DataPath()});
     if (a_.request && (a_.requestAlways || info())) *a_.request = true;
-    if (info()) pellHub_Snd_AdditionalInfo::RunTask();
+    // The accounts' additional info is part of what this task was asked to send.
+    return !info() || pellHub_Snd_AdditionalInfo::RunTask();
 }
 
 QString AccountsExport::NotesWorkFile() const {

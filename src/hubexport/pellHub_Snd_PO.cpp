@@ -12,7 +12,6 @@
 #include "tables/zolDBRK_POLine.h"
 
 #include <QBuffer>
-#include <QRegularExpression>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -31,8 +30,8 @@ const QString kOpenHeads = QStringLiteral("(STATUS = '' OR STATUS = 'P') AND SEN
 
 // The number of a store's tables ("0012" -> "12"); blank when the text is not 1-4 digits.
 QString tableNumber(const QString& store) {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
-    return digits.match(store).hasMatch() ? pellHub_Snd_Frame::StoreShown(store) : QString();
+    const QString digits = pellMessage::StoreNumberOf(store);
+    return digits.isEmpty() ? QString() : QString::number(digits.toInt());
 }
 
 void pointTablesAt(const QString& dataFolder, const QString& number) {
@@ -63,12 +62,15 @@ void POExport::OpenTables() {
     pointTablesAt(p_.dataFolder, QString());
 }
 
-void POExport::AfterRun() { pointTablesAt(p_.dataFolder, QString()); }
+bool POExport::AfterRun() {
+    pointTablesAt(p_.dataFolder, QString());
+    return true;
+}
 
 bool POExport::ExportStore(const QString& store) {
     const QString number = tableNumber(store);
     if (number.isEmpty()) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+        pellMessage::ShowInvalidStore(store);
         failed_ = true;
         return false;
     }

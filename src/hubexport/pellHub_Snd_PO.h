@@ -28,7 +28,7 @@ public:
 protected:
     // The PO tables point at the hub's own, at the start and at the end of a run.
     void OpenTables() override;
-    void AfterRun() override;
+    bool AfterRun() override;
 
 private:
     // Sets STATUS "C" on the heads `pos` (still open) and on their lines, in one transaction.

@@ -14,6 +14,7 @@ const pellHub_Snd_Frame::FolderBundle& bundle() {
         .descend = true,
         .listName = QStringLiteral("HBPICSND.LST"),
         .word = QStringLiteral("Pictures"),
+        .ownFolder = true,
     };
     return b;
 }

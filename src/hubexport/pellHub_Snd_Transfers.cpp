@@ -105,9 +105,7 @@ bool TransfersExport::ExportStore(const QString& store) {
                                 kind_.site);
     pellLog::ShowLookingFor(QStringLiteral("Store #") + storeText + QStringLiteral("Transfers"));
     const QString resultText = QStringLiteral("Store #") + storeText + QStringLiteral(" Transfers");
-    if (!pellHub_Snd_Frame::IsSafeStoreText(storeText) || storeText.isEmpty()) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + storeText + QLatin1Char(']'), true);
-        failed_ = true;
+    if (!AcceptStore(storeText)) {
         pellMessage::ShowTaskResult(resultText, QStringLiteral("Exported"), false);
         return false;
     }

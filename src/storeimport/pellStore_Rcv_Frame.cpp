@@ -185,13 +185,7 @@ private:
 
 void setPageWrittenHook(std::function<void()> hook) { pageWrittenHook() = std::move(hook); }
 
-QString StoreDigits(const QString& store) {
-    const QString s = pellMessage::FormatStoreNumber(store);
-    if (s.isEmpty() || s.size() > 4) return {};
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
-    return s;
-}
+QString StoreDigits(const QString& store) { return pellMessage::StoreNumberOf(store); }
 
 // ---- The steps ---------------------------------------------------------------------------
 
@@ -233,7 +227,7 @@ bool StoreImport::ImportFile() {
     const QString digits = StoreDigits(p_.targetStore);
     if (digits.isEmpty()) {
         // A store text that is not a store number never becomes part of a file name.
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + p_.targetStore + QLatin1Char(']'), true);
+        pellMessage::ShowInvalidStore(p_.targetStore);
         return false;
     }
     // Work folders of a run that died half-way hold nothing the next run needs.

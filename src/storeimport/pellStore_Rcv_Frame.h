@@ -266,8 +266,9 @@ void setPageWrittenHook(std::function<void()> hook);
 // one statement a new row instead of two, the same row stored either way.
 bool UpsertRow(int t, int key, bool* found = nullptr, bool likelyNew = false);
 
-// The store digits of a file name: the target store formatted "000#"; blank when the
-// text is not a number of up to four digits (such a store's files are never looked for).
+// The store digits of a file name: pellMessage::StoreNumberOf, the one rule for store
+// texts (blank when the text is not a number of up to four digits: such a store's files
+// are never looked for).
 QString StoreDigits(const QString& store);
 
 }  // namespace pellStore_Rcv_Frame

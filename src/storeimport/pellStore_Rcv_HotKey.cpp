@@ -34,7 +34,8 @@ protected:
         // In the data folder, so the sets move into place by rename.
         QTemporaryDir work(QDir(data).filePath(QStringLiteral(".zolhotkeys-XXXXXX")));
         if (!work.isValid()) P::FileError(data);
-        if (!pellCompression::UnzipBundle(bundlePath, work.path(), P::SiteFiles(), false, {kSets})) return false;
+        if (!pellCompression::UnzipBundle(bundlePath, work.path(), P::SiteFiles(), false, {kSets},
+                                          pellSiteFiles::Owner::HotKeys)) return false;
         if (!DeleteOldHotKeySets(data)) P::FileError(kSets);
         for (const QString& name : setsIn(work.path()))
             if (!QFile::rename(QDir(work.path()).filePath(name), QDir(data).filePath(name))) P::FileError(name);

@@ -161,7 +161,7 @@ bool ConsolidateInventory(bool& failed) {
         // names no table.
         const QString digits = pellStore_Rcv_Frame::StoreDigits(gParams.fromStore);
         if (digits.isEmpty()) {
-            pellLog::ShowActivity(QStringLiteral("Invalid Store [") + gParams.fromStore + QLatin1Char(']'), true);
+            pellMessage::ShowInvalidStore(gParams.fromStore);
             failed = true;
             return false;
         }

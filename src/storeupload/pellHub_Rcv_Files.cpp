@@ -58,7 +58,7 @@ bool FilesImport::ImportAllStores() {
     if (!fromStore_.trimmed().isEmpty()) {
         const QString digits = StoreDigits(fromStore_.trimmed());
         if (digits.isEmpty()) {
-            pellLog::ShowActivity(QStringLiteral("Invalid Store [") + fromStore_ + QLatin1Char(']'), true);
+            pellMessage::ShowInvalidStore(fromStore_);
             return false;
         }
         const QString name = kind_.code + digits + QStringLiteral(".ZIP");

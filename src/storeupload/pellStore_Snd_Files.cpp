@@ -99,7 +99,7 @@ bool FilesUpload::WriteLastSentDate() const {
 bool FilesUpload::SendToStores() {
     if (G::gbCancel) return false;
     if (pellStore_Rcv_Frame::StoreDigits(p_.fromStore).isEmpty()) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + p_.fromStore + QLatin1Char(']'), true);
+        pellMessage::ShowInvalidStore(p_.fromStore);
         failed_ = true;
         return false;
     }

@@ -53,7 +53,7 @@ bool StoreUpload::SendToStores() {
     if (G::gbCancel) return false;
     const QString digits = pellStore_Rcv_Frame::StoreDigits(p_.fromStore);
     if (digits.isEmpty()) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + p_.fromStore + QLatin1Char(']'), true);
+        pellMessage::ShowInvalidStore(p_.fromStore);
         failed_ = true;
         return false;
     }

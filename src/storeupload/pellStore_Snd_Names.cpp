@@ -72,10 +72,11 @@ void NamesUpload::OpenTables() {
     if (info()) what_ += QStringLiteral(" + Additional Info");
 }
 
-void NamesUpload::AfterRun() {
+bool NamesUpload::AfterRun() {
     zolDBRK_Notes::module().InitTable(kNotes, {goDataPath().DataPath()});
     G::gbNamesInfoRequest = true;
-    if (info()) pellHub_Snd_AdditionalInfo::RunTask();
+    // The customers' additional info is part of what this task was asked to send.
+    return !info() || pellHub_Snd_AdditionalInfo::RunTask();
 }
 
 bool NamesUpload::ExportStore(const QString& store) {

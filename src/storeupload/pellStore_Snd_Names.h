@@ -35,7 +35,7 @@ public:
 
 protected:
     void OpenTables() override;
-    void AfterRun() override;
+    bool AfterRun() override;
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
     bool AfterPage(StoreFiles& files) override;
 

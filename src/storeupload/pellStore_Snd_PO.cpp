@@ -83,7 +83,7 @@ bool POUpload::ExportOne(const QString& storeText) {
     bool ok = false;
     const QString digits = pellStore_Rcv_Frame::StoreDigits(storeText);
     if (digits.isEmpty()) {
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + storeText + QLatin1Char(']'), true);
+        pellMessage::ShowInvalidStore(storeText);
         failed_ = true;
     } else if (!G::gbCancel) {
         ok = ExportStore(digits);

@@ -83,7 +83,7 @@ bool DirectUpload::ExportStore(const QString& store) {
     bool ok = false;
     if (digits.isEmpty() || digits.toInt() <= 0) {
         // A blank ToStore stands for store 0: no store receives what has no store.
-        pellLog::ShowActivity(QStringLiteral("Invalid Store [") + store + QLatin1Char(']'), true);
+        pellMessage::ShowInvalidStore(store);
         failed_ = true;
     } else if (!G::gbCancel) {
         target_ = digits.toInt();

@@ -15,7 +15,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <functional>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -91,11 +95,22 @@ protected:
         return out;
     }
     // zolPell unattended (automatic) at a site with a task list of the given lines.
-    int run(const QString& data, const QStringList& tasks) {
+    int run(const QString& data, const QStringList& tasks, const QString& listName = QStringLiteral("NIGHT.TSK")) {
         EXPECT_TRUE(zolTest::writeAll(data + "/NIGHT.TSK", ("Night list\r\n" + tasks.join("\r\n") + "\r\n").toLatin1()));
         QFile::remove(data + "/PELLLOG.ZOL");
-        return zolTest::runProgram(zolTest::zolPellProgram(), {"/MODE=UA", "/TASKFILE=NIGHT.TSK", "/DATAPATH=" + data, "/STATION=1"},
+        return zolTest::runProgram(zolTest::zolPellProgram(), {"/MODE=UA", "/TASKFILE=" + listName, "/DATAPATH=" + data, "/STATION=1"},
                                    output);
+    }
+    // Runs `fn` on a site's database through the engine, with nothing left open afterwards.
+    void onSite(const QString& data, const std::function<void()>& fn) {
+        M::reset();
+        goDataPath().setDataPath(data);
+        goDataPath().setStation("1");
+        pellTables::gp_RegisterAll();
+        EXPECT_TRUE(pellDBRK_Interface::OpenAllTables());
+        fn();
+        M::reset();
+        resetGoDataPath();
     }
     // The texts of a site's log lines of one category, in order.
     QStringList logLines(const QString& data, const QString& category) const {
@@ -164,6 +179,128 @@ TEST_F(zolPellOutcomes, AHubExportWhoseZipFailsExitsOne) {
     for (const QString& f : files(store, "HBDP0012.ZIP*")) QFile::remove(store + "/" + f);
     EXPECT_EQ(run(hub, {"HDEPTSND TOSTORE=12 EXPORTPATH=" + store}), 0) << output.toStdString() << logOf(hub).toStdString();
     EXPECT_EQ(closingLine(hub), "Tasks Completed");
+}
+
+// A hub whose store sales package is damaged learns it: the sales import's own result
+// counts (it is no longer taken as done whatever happened), alone or under HALLRCV.
+TEST_F(zolPellOutcomes, AHubWhoseStoreSalesDidNotArriveExitsOne) {
+    for (const QStringList& tasks : {QStringList{"HSALERCV FROMSTORE=12"}, QStringList{"HALLRCV"}}) {
+        SCOPED_TRACE(tasks.join(' ').toStdString());
+        for (const QString& f : files(hub, "*.ERROR")) QFile::remove(hub + "/" + f);
+        ASSERT_TRUE(zolTest::writeAll(hub + "/STSA121415300012.ZIP", "PK\x03\x04 not a whole zip"));
+        EXPECT_EQ(run(hub, tasks), 1) << output.toStdString() << logOf(hub).toStdString();
+        EXPECT_EQ(closingLine(hub), "One or More Tasks Failed") << logOf(hub).toStdString();
+        EXPECT_FALSE(logLines(hub, "HSALERCV").filter(QRegularExpression("^No ")).isEmpty()) << logOf(hub).toStdString();
+        EXPECT_EQ(files(hub, "STSA*.ZIP"), QStringList{}) << logOf(hub).toStdString();
+        EXPECT_EQ(files(hub, "*.ERROR").size(), 1) << "the damaged package is kept";
+    }
+    // A night with nothing from the store is quiet.
+    EXPECT_EQ(run(hub, {"HSALERCV FROMSTORE=12"}), 0) << output.toStdString() << logOf(hub).toStdString();
+}
+
+// A line whose task has no routine fails the run and says which line and why.
+TEST_F(zolPellOutcomes, ATaskWithoutRoutineFailsTheRunWithALineNamingIt) {
+    EXPECT_EQ(run(store, {"SDEPTRCV TOSTORE=12", "STKINRCV TOSTORE=12"}), 1) << output.toStdString() << logOf(store).toStdString();
+    EXPECT_EQ(logLines(store, "STKINRCV"), QStringList{"Task [STKINRCV] Has No Routine"}) << logOf(store).toStdString();
+    EXPECT_EQ(closingLine(store), "One or More Tasks Failed");
+}
+
+// The program loads every definition it ships (each names a task it can run); one naming
+// a code without a routine is refused at start-up with a line.
+TEST_F(zolPellOutcomes, TheProgramLoadsEveryShippedDefinitionAndRefusesOneWithoutRoutine) {
+    const QString share = zolTest::sourceDir() + "/share";
+    for (const QString& f : QDir(share).entryList({"*.TSD"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(share + "/" + f, tmp.file("prog/" + f))) << f.toStdString();
+    EXPECT_EQ(run(store, {"SDEPTRCV TOSTORE=12"}), 0) << output.toStdString() << logOf(store).toStdString();
+    EXPECT_FALSE(logOf(store).contains("Task Definition [")) << logOf(store).toStdString();
+
+    QString extra = "[GROUP]Hub Receive\r\n[MODULE]HCONSRCV\r\n[TITLE]Consolidate Sales\r\n";
+    for (int k = 1; k <= 12; ++k) extra += QStringLiteral("OP%1-\r\n").arg(k, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("prog/ZEXTRA.TSD"), extra.toLatin1()));
+    EXPECT_EQ(run(store, {"SDEPTRCV TOSTORE=12"}), 0) << output.toStdString() << logOf(store).toStdString();
+    EXPECT_TRUE(logLines(store, "PELLPOLL").contains("Task Definition [HCONSRCV] Refused: No Routine Runs It (ZEXTRA.TSD)"))
+        << logOf(store).toStdString();
+}
+
+// A list that cannot be loaded runs nothing; the closing line says so.
+TEST_F(zolPellOutcomes, AListThatCannotBeLoadedClosesSayingSo) {
+    EXPECT_EQ(run(store, {"SDEPTRCV TOSTORE=12"}, "MISSING.TSK"), 1) << output.toStdString() << logOf(store).toStdString();
+    const QStringList poll = logLines(store, "PELLPOLL");
+    EXPECT_TRUE(poll.contains("Unable To Load Task List [MISSING.TSK]")) << logOf(store).toStdString();
+    EXPECT_EQ(closingLine(store), "Task List Not Loaded - No Tasks Run") << logOf(store).toStdString();
+    EXPECT_FALSE(poll.contains("Tasks Completed"));
+}
+
+// A store text that is no store number (a wildcard, letters, a path) is refused wherever
+// it comes from: no other store's waiting zip is deleted, no file is named after it, and
+// the run fails with the refused text in its line.
+TEST_F(zolPellOutcomes, AStoreTextThatIsNoStoreNumberIsRefusedAndFailsTheRun) {
+    onSite(hub, [] {
+        zolDBRK_Store::module().reset();
+        zolDBRK_Store::gStoreRec.StoreNumber = QStringLiteral("   7");
+        zolDBRK_Store::gStoreRec.Name = QStringLiteral("Store seven");
+        zolDBRK_Store::gStoreRec.PollDays = QStringLiteral("Su Mo Tu We Th Fr Sa");
+        zolDBRK_Store::gStoreRec.PollMethod = QStringLiteral("S");
+        EXPECT_TRUE(M::DBOperation(pellDBRK_Interface::tblStore, opInsert, 0));
+    });
+    const QStringList waiting{"HBIV121415300007.ZIP", "HBIV0012.ZIP", "HBNA121415300007.ZIP", "HBVN121415300012.ZIP",
+                              "HBMG0007.ZIP",         "HBMA0012.EXP"};
+    for (const QString& f : waiting) ASSERT_TRUE(zolTest::writeAll(hub + "/" + f, "waiting for its store"));
+    for (const QString& text : {QStringLiteral("*"), QStringLiteral("1?"), QStringLiteral("../7")}) {
+        SCOPED_TRACE(text.toStdString());
+        for (const char* task : {"HINVTSND SENDALL=Y", "HNAMESND SENDALL=Y", "HVENDSND SENDALL=Y", "HMTRXSND SENDALL=Y",
+                                 "HDEPTSND", "HPICTURESND DATAPATH=/nonexistent"}) {
+            SCOPED_TRACE(task);
+            EXPECT_EQ(run(hub, {QLatin1String(task) + " TOSTORE=" + text}), 1) << output.toStdString() << logOf(hub).toStdString();
+            const QString code = QString::fromLatin1(task).section(' ', 0, 0);
+            EXPECT_TRUE(logOf(hub).contains(code + " Invalid Store [" + text + "]\r\n")) << logOf(hub).toStdString();
+            EXPECT_EQ(files(hub, "*.ZIP") + files(hub, "*.EXP"),
+                      QStringList({"HBIV0012.ZIP", "HBIV121415300007.ZIP", "HBMG0007.ZIP", "HBNA121415300007.ZIP",
+                                   "HBVN121415300012.ZIP", "HBMA0012.EXP"}))
+                << "the waiting zips stay; no file is named after the text";
+        }
+        // Store imports and the receive-all runners alike.
+        for (const char* task : {"SALLRCV", "SDEPTRCV"}) {
+            SCOPED_TRACE(task);
+            EXPECT_EQ(run(store, {QLatin1String(task) + " TOSTORE=" + text}), 1) << output.toStdString() << logOf(store).toStdString();
+            EXPECT_TRUE(logOf(store).contains("Invalid Store [" + text + "]")) << logOf(store).toStdString();
+        }
+        EXPECT_EQ(run(hub, {"HALLRCV FROMSTORE=" + text}), 1) << output.toStdString() << logOf(hub).toStdString();
+        EXPECT_TRUE(logLines(hub, "HALLRCV").contains("Invalid Store [" + text + "]")) << logOf(hub).toStdString();
+    }
+}
+
+// An unattended run outside its store's polling window says in the log what it waits for
+// and until when, so a waiting run is told from a hung one.
+TEST_F(zolPellOutcomes, AnUnattendedRunWaitingForItsWindowSaysSoOnce) {
+    const QTime start = QTime::currentTime().addSecs(2 * 3600), end = QTime::currentTime().addSecs(3 * 3600);
+    const QString after = start.toString("HHmm"), before = end.toString("HHmm");
+    // The window must lie ahead today: skip the hours when it would run over midnight.
+    if (start < QTime::currentTime() || end < start) GTEST_SKIP() << "too close to midnight";
+    sql(store, "UPDATE Stores SET PollAfter = '" + after + "', PollBefore = '" + before + "' WHERE TRIM(StoreNumber) = '12'");
+    ASSERT_TRUE(zolTest::writeAll(store + "/NIGHT.TSK", "Night list\r\nSDEPTRCV TOSTORE=12\r\n"));
+    QFile::remove(store + "/PELLLOG.ZOL");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(zolTest::zolPellProgram(), {"/MODE=UA", "/TASKFILE=NIGHT.TSK", "/DATAPATH=" + store, "/STATION=1"});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer guard;
+    guard.start();
+    QStringList poll;
+    while (guard.elapsed() < 60000 && p.state() == QProcess::Running) {
+        poll = logLines(store, "PELLPOLL");
+        if (!poll.filter("Waiting for Auto Start").isEmpty()) break;
+        p.waitForFinished(100);
+    }
+    const bool stillWaiting = p.state() == QProcess::Running;
+    p.kill();
+    p.waitForFinished();
+    EXPECT_TRUE(stillWaiting) << "the run waits for its window: " << p.readAll().toStdString();
+    const QString shown = QTime::fromString(after, "HHmm").toString("h:mm AP");
+    EXPECT_EQ(poll.filter("Waiting for").size(), 1) << logOf(store).toStdString();
+    EXPECT_TRUE(poll.contains("Waiting for Auto Start at " + shown + " (polling window " + shown + " to " +
+                              QTime::fromString(before, "HHmm").toString("h:mm AP") + ")"))
+        << logOf(store).toStdString();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "exchange/pellMain.h"
 #include "exchange/pellPell_Ops.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "station/clsDataPath.h"
 #include "tables/zolDBRK_Store.h"
+#include "zolTest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,6 +84,40 @@ TEST_F(AutoPollWait, WaitForTheStartEndsWhenTheWindowOpensOrAtOnceInsideIt) {
     inside.WaitMode = pellAutoPoll::WaitForStart;
     EXPECT_TRUE(inside.Run());
     EXPECT_LT(t.elapsed(), 2000);
+}
+
+// Nobody reads the wait window of an unattended run: each wait says once in the log what
+// it waits for and until when; a wait that has nothing to wait for says nothing.
+TEST_F(AutoPollWait, EachRealWaitIsLoggedOnceWithWhatItWaitsForAndUntilWhen) {
+    zolTest::TempDir data;
+    goDataPath().setDataPath(data.path());
+    const QString log = data.file("PELLLOG.ZOL");
+    auto lines = [&] {
+        QStringList out;
+        for (const QString& l : QString::fromLatin1(zolTest::readAll(log)).split("\r\n", Qt::SkipEmptyParts))
+            out << l.mid(15);
+        return out;
+    };
+    clockMoving(at(21, 0), 200, at(22, 0));
+    pellAutoPoll start;
+    start.WaitMode = pellAutoPoll::WaitForStart;
+    EXPECT_TRUE(start.Run());
+    EXPECT_EQ(lines(), QStringList{"PELLPOLL Waiting for Auto Start at 10:00 PM (polling window 10:00 PM to 6:00 AM)"});
+
+    clockMoving(at(5, 0), 200, at(6, 0));
+    pellAutoPoll end;
+    end.WaitMode = pellAutoPoll::WaitForEnd;
+    EXPECT_TRUE(end.Run());
+    EXPECT_EQ(lines().size(), 2);
+    EXPECT_EQ(lines().last(), "PELLPOLL Waiting for Auto End at 6:00 AM (polling window 10:00 PM to 6:00 AM)");
+
+    // Inside the window the start has come already: no wait, no line.
+    pellPell_Ops::SetClock([] { return at(23, 0); });
+    pellAutoPoll inside;
+    inside.WaitMode = pellAutoPoll::WaitForStart;
+    EXPECT_TRUE(inside.Run());
+    EXPECT_EQ(lines().size(), 2);
+    resetGoDataPath();
 }
 
 // The wait for the start is an alarm at PollAfter, whatever the end: it ends when the

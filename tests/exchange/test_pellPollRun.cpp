@@ -3,6 +3,7 @@
 #include "pellRunFixture.h"
 
 #include "exchange/pellAutoPoll.h"
+#include "exchange/pellLog.h"
 #include "exchange/pellMain.h"
 #include "exchange/pellPollRun.h"
 #include "exchange/pellPolling_Status_ops.h"
@@ -149,11 +150,48 @@ TEST_F(PollRun, AStopDuringThePauseIsServedAndEndsTheList) {
     EXPECT_LT(t.elapsed(), 30000);  // the pause did not block the Stop for its minute
 }
 
+// The manual store of the command line is a store text from outside: one that is no
+// store number runs no task (never every store, never a file pattern) and fails the run.
+TEST_F(PollRun, AManualStoreThatIsNoStoreNumberRunsNothing) {
+    task("HDEPTSND", true);
+    list("NIGHT.TSK", {"Night list", "HDEPTSND TOSTORE=12"});
+    for (const char* manual : {"*", "1*", "AB", "12345"}) {
+        SCOPED_TRACE(manual);
+        calls.clear();
+        pellGlobal::goPoll_Parameter.Manual = QLatin1String(manual);
+        pellGlobal::gsTaskListFile = "NIGHT.TSK";
+        ASSERT_TRUE(pellPollRun::ShowTaskList());
+        EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Failed);
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_TRUE(pollLines().contains(QStringLiteral("Invalid Store [") + manual + "]")) << log().toStdString();
+    }
+    calls.clear();
+    pellGlobal::goPoll_Parameter.Manual = "0012";
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Completed);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].endsWith(" MANUAL=0012")) << calls[0].toStdString();
+}
+
+// A failed task that wrote no line of its own is still named in the log.
+TEST_F(PollRun, AFailedTaskThatSaidNothingIsNamed) {
+    task("HDEPTSND", false);
+    task("HKITSND", false, [] { pellLog::WriteLog("HKITSND", "No Kits Exported"); });
+    list("NIGHT.TSK", {"Night list", "HDEPTSND TOSTORE=12", "HKITSND TOSTORE=12"});
+    pellGlobal::gsTaskListFile = "NIGHT.TSK";
+    ASSERT_TRUE(pellPollRun::ShowTaskList());
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Failed);
+    EXPECT_TRUE(log().contains("HDEPTSND Task [HDEPTSND] Failed Without Saying Why\r\n")) << log().toStdString();
+    EXPECT_FALSE(log().contains("Task [HKITSND] Failed")) << "it said why itself";
+}
+
 TEST_F(PollRun, AListThatCannotBeLoadedIsLoggedAndCountsAsFailed) {
     pellGlobal::gsTaskListFile = "MISSING.TSK";
     EXPECT_FALSE(pellPollRun::ShowTaskList());
-    pellPollRun::RunTaskList();
+    EXPECT_EQ(pellPollRun::RunTaskList(), pellPollRun::Outcome::Failed);
     EXPECT_TRUE(pollLines().contains("Unable To Load Task List [MISSING.TSK]"));
+    // The closing line tells what happened, never "Tasks Completed".
+    EXPECT_TRUE(pollLines().contains("Task List Not Loaded - No Tasks Run")) << pollLines().join('|').toStdString();
+    EXPECT_FALSE(pollLines().contains("Tasks Completed"));
     EXPECT_EQ(pellPollRun::ExitStatus(), 1);
 }
 

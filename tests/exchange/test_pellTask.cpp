@@ -69,18 +69,18 @@ TEST_F(pellTaskTest, EveryCodeReachesItsOwnEntry) {
                 EXPECT_EQ(calls, QStringList{code});
                 EXPECT_FALSE(result) << row.code;  // the entry's own result
                 break;
-            case RowKind::EntryAlwaysTrue:
-                EXPECT_EQ(calls, QStringList{code});
-                EXPECT_TRUE(result) << row.code;
-                break;
             case RowKind::NoRoutine:
                 EXPECT_TRUE(calls.isEmpty()) << row.code;
                 EXPECT_FALSE(result) << row.code;
                 break;
         }
-        EXPECT_TRUE(display.activity.isEmpty()) << row.code;
+        // An entry reports itself; a code without a routine is named by the dispatcher.
+        if (row.kind == RowKind::NoRoutine)
+            EXPECT_EQ(display.activity, QStringList{"Task [" + code + "] Has No Routine"}) << row.code;
+        else
+            EXPECT_TRUE(display.activity.isEmpty()) << row.code;
     }
-    EXPECT_TRUE(log().isEmpty());
+    EXPECT_EQ(log().count("Has No Routine"), 13);
 
     gp_ClearRegistrations();
     registerDoubles(true);
@@ -88,10 +88,22 @@ TEST_F(pellTaskTest, EveryCodeReachesItsOwnEntry) {
         const QString code = QString::fromLatin1(row.code);
         EXPECT_EQ(dispatch(code), row.kind != RowKind::NoRoutine) << row.code;
     }
-    EXPECT_EQ(std::count_if(TaskTable().begin(), TaskTable().end(),
-                            [](const TaskRow& r) { return r.kind == RowKind::EntryAlwaysTrue; }),
-              1);
     EXPECT_TRUE(IsRegistered("HSALERCV"));
+    // The sales import's own result counts like every other: a store's sales that did not
+    // arrive fail the task.
+    gp_ClearRegistrations();
+    registerDoubles(false);
+    EXPECT_FALSE(dispatch("HSALERCV"));
+}
+
+TEST_F(pellTaskTest, HasRoutineOnlyForCodesThatCanRun) {
+    EXPECT_TRUE(HasRoutine("HDEPTSND"));  // nothing registered yet: the table decides
+    EXPECT_FALSE(HasRoutine("HTKINSND"));
+    EXPECT_FALSE(HasRoutine("HCONSRCV"));
+    EXPECT_FALSE(HasRoutine("hdeptsnd"));
+    ASSERT_TRUE(gp_RegisterTask("HINVTSND", [] { return true; }));
+    EXPECT_TRUE(HasRoutine("HINVTSND"));
+    EXPECT_FALSE(HasRoutine("HDEPTSND")) << "a program that did not wire the module cannot run it";
 }
 
 TEST_F(pellTaskTest, UnknownCodesTakeTheNotFoundPath) {
@@ -115,10 +127,11 @@ TEST_F(pellTaskTest, ACodeWhoseModuleIsNotRegisteredTakesTheNotFoundPath) {
     EXPECT_FALSE(DispatchTask(pellGlobal::gsTaskCode));
     EXPECT_EQ(display.activity, QStringList{"Unable To Find Task Module [HDEPTSND]"});
     EXPECT_EQ(log(), QByteArray("20260307 09:05 HDEPTSND Unable To Find Task Module [HDEPTSND]\r\n"));
-    // A recognised code without a routine stays silent.
+    // A recognised code without a routine fails with a line naming it.
     display.activity.clear();
     EXPECT_FALSE(dispatch("HTKINSND"));
-    EXPECT_TRUE(display.activity.isEmpty());
+    EXPECT_EQ(display.activity, QStringList{"Task [HTKINSND] Has No Routine"});
+    EXPECT_TRUE(log().endsWith("20260307 09:05 HTKINSND Task [HTKINSND] Has No Routine\r\n")) << log().toStdString();
 }
 
 TEST_F(pellTaskTest, RegistrationOnlyForCodesThatTakeARoutine) {

@@ -4,6 +4,7 @@
 #include "exchange/pellTask.h"
 #include "exchange/pellTaskList.h"
 #include "exchange/pellText.h"
+#include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 #include "zolTest.h"
 
@@ -261,6 +262,31 @@ TEST_F(TaskDefinitions, FaultyFilesLoseOnlyTheirCutBlock) {
     EXPECT_EQ(d[4].OptionKey[4], QStringLiteral("DATE="));
 }
 
+// A definition naming a code no routine runs is refused at load, with a line saying so;
+// the rest of its file still loads. The shipped files load whole.
+TEST_F(TaskDefinitions, ADefinitionOfACodeWithoutRoutineIsRefusedWithALine) {
+    zolTest::TempDir data;
+    goDataPath().setDataPath(data.path());
+    auto block = [](const QString& code) {
+        QString b = "[MODULE]" + code + "\r\n[TITLE]" + code + "\r\n";
+        for (int k = 1; k <= 12; ++k) b += QStringLiteral("OP%1-\r\n").arg(k, 2, 10, QLatin1Char('0'));
+        return b;
+    };
+    ASSERT_TRUE(zolTest::writeAll(program.file("X.TSD"), ("[GROUP]Hub Receive\r\n" + block("HCONSRCV") + block("HTKINRCV") +
+                                                          block("HNAMERCV") + block("NOSUCH"))
+                                                             .toLatin1()));
+    pellTaskList::taskModuleRef_populate();
+    const auto& d = pellTaskList::gaTaskDefinitions;
+    ASSERT_EQ(d.size(), 2);
+    EXPECT_EQ(d[1].Module, "HNAMERCV");
+    const QString log = QString::fromLatin1(zolTest::readAll(data.file("PELLLOG.ZOL")));
+    for (const char* code : {"HCONSRCV", "HTKINRCV", "NOSUCH"})
+        EXPECT_TRUE(log.contains(QStringLiteral("PELLPOLL Task Definition [") + code +
+                                 QStringLiteral("] Refused: No Routine Runs It (X.TSD)\r\n")))
+            << code << log.toStdString();
+    resetGoDataPath();
+}
+
 TEST_F(TaskDefinitions, NoFilesNoDefinitions) {
     pellTaskList::taskModuleRef_populate();
     EXPECT_EQ(pellTaskList::gaTaskDefinitions.size(), 1);
@@ -293,10 +319,12 @@ TEST_F(TaskDefinitions, ShippedDefinitionsMatchTheDispatcher) {
         seen.insert(t.Module);
         if (t.Group != previousGroup) groupRuns[t.Group]++;
         previousGroup = t.Group;
-        if (tabs.contains(t.Group)) {
-            EXPECT_NE(table.value(t.Module), pellTask::RowKind::NoRoutine) << "offered but does nothing";
-            ++routines;
-        }
+        EXPECT_NE(table.value(t.Module), pellTask::RowKind::NoRoutine) << "offered but does nothing";
+        if (tabs.contains(t.Group)) ++routines;
+        // No switch of a shipped task asks for a task that has no routine.
+        for (int k = 1; k <= 12; ++k)
+            EXPECT_FALSE(t.OptionKey[k] == QLatin1String("CONSSALE=") || t.OptionKey[k] == QLatin1String("CONSNAME="))
+                << "option " << k << " runs a task with no routine";
         EXPECT_FALSE(t.Title.trimmed().isEmpty());
         for (int k = 1; k <= 12; ++k) {
             EXPECT_EQ(t.OptionKey[k].isEmpty(), t.OptionLabel[k].isEmpty()) << k;

@@ -6,6 +6,7 @@
 #include "hubSectionsFixture.h"
 
 #include <QDate>
+#include <QSqlDatabase>
 
 using namespace hubExportTest;
 
@@ -32,6 +33,7 @@ protected:
         ASSERT_TRUE(f.setFileTime(QDateTime(day, QTime(10, 0)), QFileDevice::FileModificationTime));
     }
     QString setFile() const { return dataPath + QStringLiteral("/HFILESND.SET"); }
+    void clearLog() const { QFile::remove(dataPath + QStringLiteral("/PELLLOG.ZOL")); }
 };
 
 // A DATAPATH= away from the data folder: that folder's sets only, by their bare names.
@@ -84,6 +86,78 @@ TEST_P(Bundles, PicturesKeepTheirFoldersAndNeverLeaveThem) {
     EXPECT_EQ(unzipped(QStringLiteral("HBPT0012.ZIP"), QStringLiteral("a/b.jpg")), QByteArray("jpeg"));
     EXPECT_EQ(display.allActivity.filter(QStringLiteral("leads outside its folder")).size(), 2);
     EXPECT_TRUE(log().contains("HPICTURESND 1 Pictures Exported [")) << log().toStdString();
+}
+
+// Every file of the picture folder goes, so the folder must be one of its own: a blank
+// DATAPATH= (the data folder) or a folder holding the data folder sends nothing and fails.
+// Inside a picture folder the site's own files (a database and its journal, settings,
+// logs, lists, another kind's files) never go.
+TEST_P(Bundles, PicturesNeverCarryTheSiteOwnFiles) {
+    writeStoreList("  12\r\n");
+    for (const QString& dataPathOption : {QString(), QStringLiteral(" DATAPATH=") + dataPath,
+                                          QStringLiteral(" DATAPATH=") + QFileInfo(dataPath).absolutePath()}) {
+        SCOPED_TRACE(dataPathOption.toStdString());
+        clearLog();
+        EXPECT_FALSE(dispatch(QStringLiteral("HPICTURESND"), QStringLiteral("EXPORTPATH=") + outPath + dataPathOption));
+        EXPECT_TRUE(files(outPath).isEmpty());
+        EXPECT_TRUE(log().contains("HPICTURESND Invalid Pictures Folder [")) << log().toStdString();
+        EXPECT_TRUE(log().contains("HPICTURESND No Pictures Exported\r\n")) << log().toStdString();
+    }
+
+    const QString pics = folder(QStringLiteral("pics"));
+    QDir().mkpath(pics + QStringLiteral("/a"));
+    zolTest::writeAll(pics + QStringLiteral("/a/shelf.jpg"), "jpeg");
+    for (const char* own : {"zol.db-journal", "zol.db-wal", "ZOL.INI", "NIGHT.TSK", "PELLLOG.ZOL", "HKSET1.SDF",
+                            "INTUSE.ZOL", "a/SQLERR.log", "HBDP0012.EXP"})
+        zolTest::writeAll(pics + QLatin1Char('/') + QLatin1String(own), "the site's own");
+    // Names a store on Windows could not keep as given stay behind too.
+    for (const char* odd : {"shelf.jpg.", "CON.jpg", "a/AUX"}) zolTest::writeAll(pics + QLatin1Char('/') + QLatin1String(odd), "odd");
+    clearLog();
+    EXPECT_TRUE(dispatch(QStringLiteral("HPICTURESND"),
+                         QStringLiteral("DATAPATH=") + pics + QStringLiteral(" EXPORTPATH=") + outPath));
+    EXPECT_EQ(listed(QStringLiteral("HBPT0012.ZIP")), QStringList{QStringLiteral("a/shelf.jpg")});
+    EXPECT_EQ(display.allActivity.filter(QStringLiteral("never leaves the site")).size(), 9) << log().toStdString();
+    EXPECT_EQ(display.allActivity.filter(QStringLiteral("not a name every site can keep")).size(), 3) << log().toStdString();
+    EXPECT_TRUE(log().contains("HPICTURESND Skipped [" + (pics + QStringLiteral("/zol.db-journal")).toUtf8() +
+                               "]: a file of the database never leaves the site\r\n"))
+        << log().toStdString();
+
+    // The user's list naming the database does not send it either.
+    const QSqlDatabase db = M::goConnection();
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        EXPECT_FALSE(dispatch(QStringLiteral("HFILESND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath +
+                                                              QStringLiteral(" LIST=") + db.databaseName()));
+        EXPECT_FALSE(QFile::exists(outPath + QStringLiteral("/HBUF0012.ZIP")));
+        EXPECT_TRUE(log().contains("]: a file of the database never leaves the site")) << log().toStdString();
+    }
+}
+
+// A store whose bundle zip fails is named in its own line and fails the task; the stores
+// after it are still zipped and the run's result line is written.
+TEST_P(Bundles, AStoreWhoseZipFailsDoesNotStopTheNext) {
+    const QString hk = folder(QStringLiteral("hotkeys"));
+    zolTest::writeAll(hk + QStringLiteral("/HKSET1.SDF"), "one");
+    const QString pics = folder(QStringLiteral("pics"));
+    zolTest::writeAll(pics + QStringLiteral("/shelf.jpg"), "jpeg");
+    writeStoreList("   1\r\n  12\r\n");
+    for (const auto& [task, code, word, folderPath] :
+         {std::tuple{"HHOTKSND", "HBHK", "HotKey Files", hk}, std::tuple{"HPICTURESND", "HBPT", "Pictures", pics}}) {
+        SCOPED_TRACE(task);
+        clearLog();
+        // Store 1's unimported zip cannot be put aside: its put-aside name of this minute is taken.
+        const QString plain = outPath + QLatin1Char('/') + QLatin1String(code) + QStringLiteral("0001.ZIP");
+        zolTest::writeAll(plain, "unimported");
+        zolTest::writeAll(plain + clock.toString(QStringLiteral("MMddhhmm")) + QStringLiteral("OLD"), "older");
+        EXPECT_FALSE(dispatch(QLatin1String(task), QStringLiteral("DATAPATH=") + folderPath +
+                                                       QStringLiteral(" EXPORTPATH=") + outPath));
+        EXPECT_EQ(zolTest::readAll(plain), QByteArray("unimported"));
+        EXPECT_TRUE(QFile::exists(outPath + QLatin1Char('/') + QLatin1String(code) + QStringLiteral("0012.ZIP")))
+            << "the next store is still zipped";
+        const QByteArray word8 = QByteArray(word);
+        EXPECT_TRUE(log().contains(QByteArray(task) + " No Store #1 " + word8 + " Exported [")) << log().toStdString();
+        EXPECT_TRUE(log().contains(QByteArray(task) + " 1 " + word8 + " Exported [")) << log().toStdString();
+        for (const QString& f : files(outPath)) QFile::remove(outPath + QLatin1Char('/') + f);
+    }
 }
 
 // LIST= writes the two-line list of the task folder, and both files go.

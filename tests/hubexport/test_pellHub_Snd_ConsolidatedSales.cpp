@@ -66,6 +66,17 @@ TEST_P(ConsolidatedSalesExport, MarkedRowsGoOutWithABlankMarkThenTheirMarksAreBl
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBCS.SND"))) << "no work list is left behind";
 }
 
+// The task fails when any store's zip failed, not only the last store's.
+TEST_P(ConsolidatedSalesExport, AFailedStoreFailsTheTaskWhereverItStandsInTheList) {
+    // Store 2's unimported plain zip cannot be put aside: its put-aside name is taken.
+    zolTest::writeAll(outPath + QStringLiteral("/HBCS0002.ZIP"), "unimported");
+    zolTest::writeAll(outPath + QStringLiteral("/HBCS0002.ZIP") + stamp() + QStringLiteral("OLD"), "older");
+    EXPECT_FALSE(dispatch(QStringLiteral("HCOSSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    EXPECT_TRUE(QFile::exists(outPath + QStringLiteral("/HBCS") + stamp() + QStringLiteral("0007.ZIP")))
+        << "the last store was exported";
+    EXPECT_EQ(zolTest::readAll(outPath + QStringLiteral("/HBCS0002.ZIP")), QByteArray("unimported"));
+}
+
 TEST_P(ConsolidatedSalesExport, NoStoreListedReturnsFalseAndAManualStoreKeepsTheMarks) {
     writeStoreList("");
     EXPECT_FALSE(dispatch(QStringLiteral("HCOSSND"), QStringLiteral("EXPORTPATH=") + outPath));

@@ -229,16 +229,21 @@ TEST_P(Departments, ParametersAndTheirDefaults) {
     EXPECT_EQ(D::exporter().params().manualStore, QStringLiteral("12"));
 }
 
-TEST_P(Departments, TheStampFollowsTheCodeAndStoreTextsKeepTheirForm) {
+TEST_P(Departments, TheStampFollowsTheCodeAndOnlyStoreNumbersAreExported) {
     pellGlobal::gsTaskParameters = QStringLiteral("EXPORTPATH=/srv/out");
     D::exporter().ReadParameters();
     const QString base = D::exporter().BaseName(QStringLiteral("0012"));
     EXPECT_EQ(base, QStringLiteral("/srv/out") + QDir::separator() + QStringLiteral("HBDP0012"));
     EXPECT_EQ(D::exporter().ZipBaseName(base, clock), QStringLiteral("/srv/out") + QDir::separator() + "HBDP121415300012");
     departments({});
-    writeStoreList("AB  \r\n12345\r\n");
-    dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath);
-    EXPECT_EQ(files(outPath), (QStringList{"HBDP" + stamp() + "1234.ZIP", "HBDP" + stamp() + "AB.ZIP"}));
+    // A store list line whose first four characters are no store number (letters, a
+    // wildcard) is refused with its line and fails the task; the others are still
+    // exported (12345 is read as its first four characters).
+    writeStoreList("AB  \r\n12345\r\n*   \r\n  12\r\n");
+    EXPECT_FALSE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), (QStringList{"HBDP" + stamp() + "0012.ZIP", "HBDP" + stamp() + "1234.ZIP"}));
+    for (const char* refused : {"AB", "*"})
+        EXPECT_TRUE(log().contains(QByteArray("HDEPTSND Invalid Store [") + refused + "]\r\n")) << refused << log().toStdString();
 }
 
 TEST_P(Departments, ATableThatCannotBeCreatedEndsTheExportNotTheRun) {

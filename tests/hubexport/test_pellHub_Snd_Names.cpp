@@ -142,6 +142,21 @@ TEST_P(NamesExport, AFullSendTakesEveryCustomerAndClearsTheStoresOldFiles) {
     EXPECT_EQ(polls(), (QStringList{"A=Y", "B=Y", "C=N", "D=Y"}));
 }
 
+// SENDAI=Y: the additional info is part of the task, so its failure fails the task.
+TEST_P(NamesExport, AFailedAdditionalInfoExportFailsTheTask) {
+    if (GetParam() == QLatin1String("PSQL")) GTEST_SKIP() << "a view counts as a table there";
+    // A view of the info table's name: the catalog has no such table, and creating it fails.
+    const QString info = M::gTableDefs().at(R::tblNameAdditionalInfo).TableName;
+    ASSERT_NO_THROW(M::Execute(QStringLiteral("DROP TABLE ") + info));
+    ASSERT_NO_THROW(M::Execute(QStringLiteral("CREATE VIEW ") + info + QStringLiteral(" AS SELECT 1 AS x")));
+    EXPECT_FALSE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("TOSTORE=12 SENDAI=Y EXPORTPATH=") + outPath));
+    EXPECT_TRUE(QFile::exists(outPath + QStringLiteral("/HBNA") + stamp() + QStringLiteral("0012.ZIP")));
+    EXPECT_TRUE(log().contains("No Additional Info")) << log().toStdString();
+    // Without SENDAI=Y the names alone make the task.
+    clearExportFolder();
+    EXPECT_TRUE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("TOSTORE=12 SENDALL=Y EXPORTPATH=") + outPath));
+}
+
 TEST_P(NamesExport, WithoutSendAiTheRequestWaitsForTheNextAdditionalInfoRun) {
     EXPECT_TRUE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("TOSTORE=3 EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), QStringList{"HBNA" + stamp() + "0003.ZIP"});

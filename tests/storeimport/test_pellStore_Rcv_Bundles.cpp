@@ -106,6 +106,42 @@ TEST_P(Bundles, AnUnsafeOrSiteEntryRefusesTheWholeBundle) {
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/zol-absolute.txt")));
 }
 
+// A received bundle places only files of its own kind: never a file under a name the
+// database engine (journal, WAL, shared memory), the programs or another kind owns, and
+// never a name Windows would not keep as given (a trailing dot or blank, a device name).
+TEST_P(Bundles, NoBundlePlacesAFileUnderANameOthersOwnOrWindowsWouldChange) {
+    const QSqlDatabase db = M::goConnection();
+    const QString dbName = db.driverName() == QLatin1String("QSQLITE") ? QFileInfo(db.databaseName()).fileName()
+                                                                       : QStringLiteral("zol.db");
+    const QStringList owned{dbName + "-journal", dbName + "-wal", dbName + "-shm", "INTUSE.ZOL", "HKSET1.SDF",
+                            "SQLERR.log",        "HBDP0012.EXP",  "STORES.LST",    "copy.ini"};
+    const QStringList windows{"shelf.jpg.", "shelf.jpg ", "CON", "con.jpg", "pics/AUX/x.jpg", "pics./x.jpg", "a|b.jpg"};
+    for (const QString& bad : owned + windows) {
+        SCOPED_TRACE(bad.toStdString());
+        const QStringList before = dataFiles();
+        for (const char* task : {"SPICRCV", "SFILERCV"}) {
+            const QString code = QLatin1String(task) == QLatin1String("SFILERCV") ? "HBUF" : "HBPT";
+            rawZip(in(code + QStringLiteral("0012.ZIP")), {{QStringLiteral("ok.jpg"), "fine"}, {bad, "bad"}});
+            EXPECT_FALSE(import(QLatin1String(task), QStringLiteral("UNZIP=Y"))) << task;
+            EXPECT_EQ(dataFiles(), before) << task;
+            EXPECT_EQ(entries(inPath), QStringList{code + QStringLiteral("0012.ERROR")}) << task;
+            QFile::remove(in(code + QStringLiteral("0012.ERROR")));
+        }
+    }
+    // The hot-key bundle takes its own sets, and nothing of another owner besides.
+    for (const QString& bad : {QStringLiteral("INTUSE.ZOL"), dbName + "-wal", QStringLiteral("HKSET2.SDF.")}) {
+        SCOPED_TRACE(bad.toStdString());
+        put(data("HKSET9.SDF"), "kept");
+        rawZip(in("HBHK0012.ZIP"), {{QStringLiteral("HKSET1.SDF"), "set"}, {bad, "bad"}});
+        EXPECT_FALSE(import(QStringLiteral("SHOTKRCV")));
+        EXPECT_EQ(read(data("HKSET9.SDF")), "kept") << "the store's sets stay when the bundle is refused";
+        EXPECT_FALSE(QFile::exists(data("HKSET1.SDF")));
+        EXPECT_EQ(entries(inPath), QStringList{"HBHK0012.ERROR"});
+        QFile::remove(in("HBHK0012.ERROR"));
+    }
+    EXPECT_TRUE(log().contains("Entries refused")) << log().toStdString();
+}
+
 TEST_P(Bundles, UserFilesAreUnpackedIntoTheirFolderOrCopied) {
     const QString pos = workPath + QStringLiteral("/../pos");
     makeZip(in("HBUF0012.ZIP"), {{"PRICES.TXT", "O'Brien \x80"}, {"MENU.DAT", "menu"}});

@@ -236,8 +236,9 @@ TEST_P(POUploads, UploadCases) {
          {"Store #0013 Transfers Direct Store to Store Exported"}},
         {"direct to a store with none", "SXFDSND", "TOSTORE=15", {}, {}, headsBefore, linesBefore, transfersBefore,
          {"No Store #15 Transfers Direct Store to Store Exported"}},
-        {"direct to no store", "SXFDSND", "TOSTORE=1X", {}, {}, headsBefore, linesBefore, transfersBefore,
-         {"No Store #1X Transfers Direct Store to Store Exported"}},
+        // A task-line store that is no store number is refused where it enters: nothing is
+        // selected or written, the task fails with the line "Invalid Store [1X]" (below).
+        {"direct to no store", "SXFDSND", "TOSTORE=1X", {}, {}, headsBefore, linesBefore, transfersBefore, {}},
     };
     for (const UploadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,6 +284,7 @@ TEST_P(POUploads, UploadCases) {
             if (p.endsWith(QLatin1String("Exported"))) results << p;
         EXPECT_EQ(results, c.resultLines);
     }
+    EXPECT_TRUE(log().contains("SXFDSND  Invalid Store [1X]\r\n")) << log().toStdString();
 }
 
 // A failed zip leaves every flag for the next run, which sends the same heads again.
