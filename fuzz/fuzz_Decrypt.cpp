@@ -16,7 +16,7 @@
 
 namespace {
 
-enum Reader { kSftpFile, kPasswordHex, kFramedBuffer, kReaders };
+enum Reader { kSftpFile, kPasswordHex, kFramedBuffer };
 
 // A sales-codes row as the ladder sees it: its keys from the input, no database.
 class Row : public rk_Encryption_Ops::PasswordRow {
@@ -98,18 +98,7 @@ std::vector<QByteArray> seeds() {
 ZOL_FUZZ_SETUP(seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    const QByteArray body = zolFuzz::Bytes(data + 1, size - 1);
-    switch (data[0] % kReaders) {
-    case kSftpFile:
-        readSftpFile(body);
-        break;
-    case kPasswordHex:
-        readPasswordHex(body);
-        break;
-    case kFramedBuffer:
-        readFramedBuffer(body);
-        break;
-    }
-    return 0;
+    // In the order of Reader.
+    static const zolFuzz::Readers readers = {readSftpFile, readPasswordHex, readFramedBuffer};
+    return zolFuzz::Run(readers, data, size);
 }

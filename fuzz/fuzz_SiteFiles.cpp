@@ -14,7 +14,7 @@
 
 namespace {
 
-enum Reader { kProfile, kProfileUtf8, kStorePaths, kStoreList, kLogons, kReaders };
+enum Reader { kProfile, kProfileUtf8, kStorePaths, kStoreList, kLogons };
 void readProfile(const QByteArray& bytes, IniProfile::IniEncoding enc) {
     const QString file = zolFuzz::Folder() + QStringLiteral("/FUZZ.INI");
     zolFuzz::WriteFile(file, bytes);
@@ -83,24 +83,7 @@ std::vector<QByteArray> seeds() {
 ZOL_FUZZ_SETUP(seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    const QByteArray body = zolFuzz::Body(data, size);
-    switch (zolFuzz::Choice(data, kReaders)) {
-    case kProfile:
-        readProfile(body, IniProfile::IniEncoding::Ansi);
-        break;
-    case kProfileUtf8:
-        readProfile(body, IniProfile::IniEncoding::Utf8);
-        break;
-    case kStorePaths:
-        readStorePaths(body);
-        break;
-    case kStoreList:
-        readStoreList(body);
-        break;
-    case kLogons:
-        readLogons(body);
-        break;
-    }
-    return 0;
+    // In the order of Reader.
+    static const zolFuzz::Readers readers = {[](const QByteArray& b) { readProfile(b, IniProfile::IniEncoding::Ansi); }, [](const QByteArray& b) { readProfile(b, IniProfile::IniEncoding::Utf8); }, readStorePaths, readStoreList, readLogons};
+    return zolFuzz::Run(readers, data, size);
 }

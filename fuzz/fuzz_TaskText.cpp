@@ -18,7 +18,7 @@
 
 namespace {
 
-enum Reader { kTaskList, kValueAfterKey, kPellCommandLine, kFwrCommandLine, kTaskDefinitions, kReaders };
+enum Reader { kTaskList, kValueAfterKey, kPellCommandLine, kFwrCommandLine, kTaskDefinitions };
 void readTaskList(const QByteArray& bytes) {
     const QString folder = zolFuzz::FreshFolder(QStringLiteral("tasks"));
     zolFuzz::WriteFile(folder + QStringLiteral("/FUZZ.TSK"), bytes);
@@ -113,24 +113,7 @@ std::vector<QByteArray> seeds() {
 ZOL_FUZZ_SETUP(seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    const QByteArray body = zolFuzz::Body(data, size);
-    switch (zolFuzz::Choice(data, kReaders)) {
-    case kTaskList:
-        readTaskList(body);
-        break;
-    case kValueAfterKey:
-        readValueAfterKey(body);
-        break;
-    case kPellCommandLine:
-        readPellCommandLine(body);
-        break;
-    case kFwrCommandLine:
-        readFwrCommandLine(body);
-        break;
-    case kTaskDefinitions:
-        readTaskDefinitions(body);
-        break;
-    }
-    return 0;
+    // In the order of Reader.
+    static const zolFuzz::Readers readers = {readTaskList, readValueAfterKey, readPellCommandLine, readFwrCommandLine, readTaskDefinitions};
+    return zolFuzz::Run(readers, data, size);
 }

@@ -62,6 +62,12 @@ QString FreshFolder(const QString& name) {
     return path;
 }
 
+int Run(const Readers& readers, const uint8_t* data, size_t size) {
+    if (size < 1 || readers.empty()) return 0;
+    readers[size_t(data[0] & ~kGrow) % readers.size()](Body(data, size));
+    return 0;
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())

@@ -42,8 +42,11 @@ inline constexpr qsizetype kMaxText = 32767;
 // past kMaxText characters, so that limit is always in reach of a small input. Empty
 // when there is no selector.
 QByteArray Body(const uint8_t* data, size_t size);
-// The reader the selector byte chooses, of `readers` (kGrow left out).
-inline int Choice(const uint8_t* data, int readers) { return (data[0] & ~kGrow) % readers; }
+// The readers of a target, in the order of its selector values.
+using Readers = std::vector<std::function<void(const QByteArray& body)>>;
+// Runs the reader the selector byte chooses (kGrow left out) on Body(); an empty input
+// runs nothing. libFuzzer's result (0).
+int Run(const Readers& readers, const uint8_t* data, size_t size);
 
 }  // namespace zolFuzz
 
