@@ -50,12 +50,16 @@ void collect() {
                                        &pellExchangeKinds::StoreTransferSection(),
                                        &pellExchangeKinds::DirectTransferSection()})
         all.push_back(s);
-    for (const C::SectionLayout* s : all)
+    for (const C::SectionLayout* s : all) {
+        const auto before = layouts().size();
         for (Module* m : modules())
             if (C::ReadSection(*m, *s, QStringList())) {
                 layouts().push_back({s, m});
                 break;
             }
+        // A layout no table holds would go unread here: say so rather than skip it.
+        if (layouts().size() == before) zolFuzz::Fail(QStringLiteral("no module holds the fields of [") + s->name + u']');
+    }
     if (modules().empty() || layouts().empty()) zolFuzz::Fail(QStringLiteral("no module or layout to read into"));
 }
 
