@@ -3,6 +3,8 @@
 #include "common/rk_Prompt.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QSet>
 
 namespace rk_Messages {
 
@@ -30,6 +32,17 @@ rk_Prompt::Icon iconOf(int style) {
 }
 
 }  // namespace
+
+QString gfs_ReportUnreadableLine(const QString& file, qint64 line, const QString& why) {
+    const QString text = QDir::toNativeSeparators(file) + QStringLiteral(", line ") + QString::number(line) +
+                         QStringLiteral(", cannot be read (") + why + QStringLiteral("). The line is passed over.");
+    static QSet<QString> shown;
+    if (!shown.contains(text)) {
+        shown.insert(text);
+        rk_Prompt::show(text, gfs_ProductName(), rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK, 0);
+    }
+    return text;
+}
 
 QString gfs_ProductName() { return QCoreApplication::applicationName(); }
 

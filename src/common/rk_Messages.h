@@ -12,6 +12,14 @@ namespace rk_Messages {
 bool gfb_AskYesNo(const QString& question, const QString& second, qint16& extraStyle);
 bool gfb_AskYesNo(const QString& question, const QString& second);
 
+// A line of one of the site's own files (STORES.PTH, PELLWEB.SET, ...) that cannot be read,
+// `why` being the error it raised (a value beyond the language's limits): shows
+// "<file>, line <n>, cannot be read (<why>). The line is passed over." with the warning
+// icon, titled with the product name, once per file, line and reason in the process, so
+// a reader called store by store does not ask again. Through rk_Prompt: an unattended
+// run writes it to its log and never waits. Returns the text (shown or not).
+QString gfs_ReportUnreadableLine(const QString& file, qint64 line, const QString& why);
+
 // The program's product name: the title of the suite's own boxes.
 QString gfs_ProductName();
 

@@ -3,11 +3,12 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_Messages.h"
 #include "common/rk_Text.h"
+#include "common/zolError.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellTask.h"
-#include "common/zolError.h"
 #include "exchange/pellText.h"
 
 #include <QFile>
@@ -26,6 +27,18 @@ QList<int> gOverflowLines;
 
 QString tagValue(const QString& line, const QString& tag) {
     return rk_Text::gfs_ValueAfterKey(line, tag, QStringLiteral("["));
+}
+
+// A loaded line after the rewrite; a line too long to rewrite keeps what follows the
+// store number (so its task is still named) and says so through `overflowed`.
+QString loadedLine(const QString& raw, bool& overflowed) {
+    overflowed = false;
+    try {
+        return ApplyStoreRewrite(raw);
+    } catch (const zolRuntimeError&) {
+        overflowed = true;
+        return raw.mid(raw.indexOf(QLatin1String("[STORE]")) + 12);
+    }
 }
 
 }  // namespace
@@ -73,16 +86,10 @@ bool LoadTaskList() {
     }
     gOverflowLines.clear();
     for (qsizetype i = 0; i < lines->size(); ++i) {
-        QString line;
-        try {
-            line = ApplyStoreRewrite(lines->at(i));
-        } catch (const zolRuntimeError&) {
-            // Too long to rewrite: the line keeps what follows the store number, so its
-            // task is named in the log, and the task fails instead of the whole list.
-            const QString& raw = lines->at(i);
-            line = raw.mid(raw.indexOf(QLatin1String("[STORE]")) + 12);
-            gOverflowLines << int(i);
-        }
+        // Too long to rewrite: the task fails when it runs instead of the whole list.
+        bool overflowed = false;
+        const QString line = loadedLine(lines->at(i), overflowed);
+        if (overflowed) gOverflowLines << int(i);
         if (i == 0)
             gaTaskLines[0] = line;
         else
@@ -113,7 +120,8 @@ QString ReadTaskListDescription(const QString& path) {
     if (!rk_Files::gfb_FileExistsFso(path)) return {};
     const auto lines = ReadTextLines(path);
     if (!lines || lines->isEmpty()) return {};
-    return ApplyStoreRewrite(lines->first());
+    bool overflowed = false;
+    return loadedLine(lines->first(), overflowed);
 }
 
 void taskModuleRef_populate() {
@@ -123,18 +131,37 @@ void taskModuleRef_populate() {
     for (const QString& name : files) {
         const auto lines = ReadTextLines(folder + name);
         if (!lines || lines->isEmpty()) continue;
-        const QString group = tagValue(lines->first(), QStringLiteral("[GROUP]"));
+        // A line too long for the tag rule is reported by file and line: a group line so
+        // leaves the group blank, a block's line drops that block; the rest still loads.
+        qsizetype reading = 0;
+        const auto unreadable = [&](const zolRuntimeError& e) {
+            rk_Messages::gfs_ReportUnreadableLine(folder + name, reading + 1, e.description());
+        };
+        QString group;
+        try {
+            group = tagValue(lines->first(), QStringLiteral("[GROUP]"));
+        } catch (const zolRuntimeError& e) {
+            unreadable(e);
+        }
         for (qsizetype at = 1; at + 14 <= lines->size(); at += 14) {
             TaskDefinitionRecord d;
             d.Group = group;
-            d.Module = tagValue(lines->at(at), QStringLiteral("[MODULE]"));
-            d.Title = tagValue(lines->at(at + 1), QStringLiteral("[TITLE]"));
-            for (int k = 1; k <= 12; ++k) {
-                const QString& option = lines->at(at + 1 + k);
-                if (option.size() >= 5 && option.at(4) == QLatin1Char('N')) {
-                    d.OptionLabel[k] = tagValue(option, QStringLiteral("[LABEL]"));
-                    d.OptionKey[k] = tagValue(option, QStringLiteral("[KEY]"));
+            try {
+                reading = at;
+                d.Module = tagValue(lines->at(at), QStringLiteral("[MODULE]"));
+                reading = at + 1;
+                d.Title = tagValue(lines->at(at + 1), QStringLiteral("[TITLE]"));
+                for (int k = 1; k <= 12; ++k) {
+                    reading = at + 1 + k;
+                    const QString& option = lines->at(reading);
+                    if (option.size() >= 5 && option.at(4) == QLatin1Char('N')) {
+                        d.OptionLabel[k] = tagValue(option, QStringLiteral("[LABEL]"));
+                        d.OptionKey[k] = tagValue(option, QStringLiteral("[KEY]"));
+                    }
                 }
+            } catch (const zolRuntimeError& e) {
+                unreadable(e);
+                continue;
             }
             // A task the editor offers must be one a run can carry out: a code with no
             // routine would fail every run of every list that names it.

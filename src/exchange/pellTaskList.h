@@ -56,14 +56,17 @@ QString TaskCode(int i);
 // Line i with the default, manual and run parameters added, in that order. Throws the
 // overflow error for a line too long to read (its task then fails).
 QString TaskParameters(int i);
-// The description line of a list on disk (after the rewrite); "" when missing or empty.
+// The description line of a list on disk (after the rewrite, or, too long to rewrite,
+// what follows the store number); "" when missing or empty.
 QString ReadTaskListDescription(const QString& path);
 
 // Loads every *.TSD file of the program folder, in name order, into gaTaskDefinitions.
 // A block cut short by the end of its file (fewer than 14 lines, as after a trailing
-// blank line) is dropped; the other blocks and files still load. A block whose task code
-// has no routine (pellTask::HasRoutine) is refused with the log line "Task Definition
-// [<code>] Refused: No Routine Runs It (<file>)".
+// blank line) is dropped; the other blocks and files still load. A line too long for the
+// tag rule is reported (rk_Messages::gfs_ReportUnreadableLine): on the group line the
+// group stays blank, in a block the block is dropped. A block whose task code has no
+// routine (pellTask::HasRoutine) is refused with the log line "Task Definition [<code>]
+// Refused: No Routine Runs It (<file>)".
 void taskModuleRef_populate();
 
 // Tests: empties the loaded list, the definitions and the editor's texts.

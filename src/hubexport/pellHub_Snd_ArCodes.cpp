@@ -17,14 +17,6 @@ namespace {
 
 constexpr int kLinesPerChange = 3;
 
-const pellHub_Snd_Frame::LineCopy& changeCopy() {
-    static const pellHub_Snd_Frame::LineCopy how{
-        .linesPerRecord = kLinesPerChange,
-        .shown = [](const QStringList& lines) { return lines.at(1) + QStringLiteral(" -> ") + lines.at(2); },
-    };
-    return how;
-}
-
 // True when both names stand for one file on disk.
 bool sameFile(const QString& a, const QString& b) {
     const QString ca = QFileInfo(rk_Files::gfs_RealPath(a)).canonicalFilePath();
@@ -32,6 +24,14 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 }  // namespace
+
+const pellHub_Snd_Frame::LineCopy& ChangeCopy() {
+    static const pellHub_Snd_Frame::LineCopy how{
+        .linesPerRecord = kLinesPerChange,
+        .shown = [](const QStringList& lines) { return lines.at(1) + QStringLiteral(" -> ") + lines.at(2); },
+    };
+    return how;
+}
 
 const pellHub_Snd_Frame::Kind& kind() {
     static const pellHub_Snd_Frame::Kind k{
@@ -68,11 +68,11 @@ bool ArCodesExport::ExportStore(const QString& store) {
     int leftOver = 0;
     if (sameFile(source, target)) {
         // The changes are in the export already: read, never appended to themselves.
-        const qint64 whole = CopyLines(source, nullptr, changeCopy(), stopped);
+        const qint64 whole = CopyLines(source, nullptr, ChangeCopy(), stopped);
         return whole > 0 && !stopped;
     }
     pellSendFiles::ExchangeFile out(target, true);
-    const qint64 copied = CopyLines(source, &out, changeCopy(), stopped, &leftOver);
+    const qint64 copied = CopyLines(source, &out, ChangeCopy(), stopped, &leftOver);
     if (stopped) return false;  // `out` is dropped unfinished: the export stays as it was
     if (copied < 0 || !out.finish()) {
         pellLog::ShowActivity(QStringLiteral("Unable to copy ") + source + QStringLiteral(" to ") + target, true);

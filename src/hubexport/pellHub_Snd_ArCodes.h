@@ -13,6 +13,8 @@
 namespace pellHub_Snd_ArCodes {
 
 const pellHub_Snd_Frame::Kind& kind();
+// How a change is copied: three lines a record, shown as "<old> -> <new>".
+const pellHub_Snd_Frame::LineCopy& ChangeCopy();
 
 class ArCodesExport : public pellHub_Snd_Frame::HubExport {
 public:

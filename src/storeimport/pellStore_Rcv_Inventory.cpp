@@ -337,7 +337,9 @@ private:
     }
     void writeBatch() {
         writeInserts();
-        for (const auto& [set, b] : updates_) {
+        for (const auto& entry : updates_) {
+            // A named reference, not a structured binding: the guard's lambda captures it.
+            const Batch& b = entry.second;
             size_t done = 0;
             const auto written = qScopeGuard([&] { markWritten(b.owners, done); });
             M::WriteRows(kInvt, M::RowsWrite::Update, b.columns, b.rows, &done);

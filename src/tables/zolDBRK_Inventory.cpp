@@ -16,7 +16,6 @@ namespace {
 constexpr int kItemID = 1;
 constexpr int kDescription = 2;
 constexpr int kSubDescription = 3;
-constexpr int kQtyInPack = 13;
 constexpr int kPriceFactorOrdinal = 50;
 
 // The thirteen indexes of the table, in index order.

@@ -24,7 +24,6 @@ SalesCodesRecord gSalesCodesRec;
 namespace {
 
 constexpr int kPermissions = 7;
-constexpr int kResetPwdDate = 14;
 constexpr int kOldLayoutColumns = 16;  // the layout before the reset questions
 
 // The record holds "Y"/"N"; the engine, the packed record and callers by name see the

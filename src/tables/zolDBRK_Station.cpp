@@ -14,7 +14,6 @@ StationRecord gStationRec;
 namespace {
 
 constexpr int kPauseForChangeDue = 23;
-constexpr int kScalePort = 33;
 constexpr int kShowExtendedDesc = 101;
 constexpr int kDataPath = 1;
 

@@ -10,6 +10,7 @@
 #include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
 #include "common/rk_Secret.h"
+#include "common/zolError.h"
 #include "common/zolFormats.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "tables/zolDBRK_Common.h"
@@ -236,14 +237,24 @@ std::optional<QStringList> logonLines(const QString& path) {
 QStringList mpLoadFtpLogons(const QString& dataFolder, const QString& storeKey, StoreForm& form) {
     using namespace pellWeb_wMabry_Ops;
     QStringList list{QString()};
-    const auto lines = logonLines(logonPath(dataFolder));
+    const QString path = logonPath(dataFolder);
+    const auto lines = logonLines(path);
     if (!lines) return list;
-    const double wanted = rk_Conv::Val(storeKey.trimmed());
-    for (const QString& line : *lines) {
+    const double wanted = rk_Conv::ValOrZero(storeKey.trimmed());
+    for (qsizetype n = 0; n < lines->size(); ++n) {
+        const QString& line = lines->at(n);
+        // Every line stays in the list (a save writes the others back as they were), the
+        // ones that cannot be read too.
         list << line;
-        const QString store = LogonValue(line, QStringLiteral("[STORE]"));
-        if (store.isEmpty() || rk_Conv::Val(store) != wanted) continue;
-        const LogonInfo info = ParseLogonLine(line);
+        LogonInfo info;
+        try {
+            const QString store = LogonValue(line, QStringLiteral("[STORE]"));
+            if (store.isEmpty() || rk_Conv::Val(store) != wanted) continue;
+            info = ParseLogonLine(line);
+        } catch (const zolRuntimeError& e) {
+            rk_Messages::gfs_ReportUnreadableLine(path, n + 1, e.description());
+            continue;
+        }
         form.directory = info.folder;
         form.host = info.address;
         form.loginName = info.userId;
@@ -253,7 +264,7 @@ QStringList mpLoadFtpLogons(const QString& dataFolder, const QString& storeKey, 
         const QString plain = rk_Secret::Open(info.password, &opened);
         form.password = opened ? plain : info.password;
         form.port = info.port;
-        form.disablePassive = info.actConnect.isEmpty() || rk_Conv::Val(info.actConnect) == 1;
+        form.disablePassive = info.actConnect.isEmpty() || rk_Conv::ValOrZero(info.actConnect) == 1;
     }
     return list;
 }

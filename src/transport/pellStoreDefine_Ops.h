@@ -81,7 +81,8 @@ bool mpSaveSftpSettings(const StoreForm& form);
 // PELLWEB.SET of the data folder. mpLoadFtpLogons returns the file's lines (after one
 // empty entry) and fills the log-on boxes from the last line of `storeKey`'s number
 // (the password opened; one that cannot be opened here stays sealed); boxes stay when
-// the file or the line is missing.
+// the file or the line is missing. A line that cannot be read is reported
+// (rk_Messages::gfs_ReportUnreadableLine) and kept in the list.
 QStringList mpLoadFtpLogons(const QString& dataFolder, const QString& storeKey, StoreForm& form);
 // Rewrites PELLWEB.SET from the file as it is now (so lines written since the form
 // loaded it stay), without the lines of this store, with the store's new line last.

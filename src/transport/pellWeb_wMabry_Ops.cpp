@@ -4,8 +4,10 @@
 #include "common/rk_Conv.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_Messages.h"
 #include "common/rk_Secret.h"
 #include "common/rk_Text.h"
+#include "common/zolError.h"
 #include "station/clsUserLogin.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
@@ -155,7 +157,13 @@ quint16 LogonPort(const QString& portText) {
     return ok && port >= 1 && port <= 65535 ? quint16(port) : quint16(21);
 }
 
-bool ActiveMode(const QString& actConnectText) { return rk_Conv::Val(actConnectText.trimmed()) != 0; }
+bool ActiveMode(const QString& actConnectText) {
+    try {
+        return rk_Conv::Val(actConnectText.trimmed()) != 0;
+    } catch (const zolRuntimeError&) {
+        return true;  // beyond a Double: a number, and not 0
+    }
+}
 
 const LogonInfo& CurrentLogon() { return gLogon; }
 
@@ -163,14 +171,23 @@ bool ReadLogonInfo(const QString& dataFolder, int store, const QString& fileName
     QFile f(rk_Files::gfs_RealPath(rk_Files::gfs_AddBackslash(dataFolder) + fileName));
     if (f.open(QIODevice::ReadOnly)) {
         const int ownStore = zolDBRK_Common::gCommonRec.StoreNumber;
-        for (QString line : rk_Ansi::decode(f.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList lines = rk_Ansi::decode(f.readAll()).split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            QString line = lines.at(n);
             if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
             if (line.trimmed().isEmpty()) continue;
-            gsWebStore = LogonValue(line, QStringLiteral("[STORE]"));
-            const double number = rk_Conv::Val(gsWebStore);
-            if (number == store || number == ownStore) {
-                gLogon = ParseLogonLine(line);
-                return true;
+            try {
+                gsWebStore = LogonValue(line, QStringLiteral("[STORE]"));
+                const double number = rk_Conv::Val(gsWebStore);
+                if (number == store || number == ownStore) {
+                    gLogon = ParseLogonLine(line);
+                    return true;
+                }
+            } catch (const zolRuntimeError& e) {
+                // A line that cannot be read is no store's: the next lines, and the next
+                // stores of a walk, still find theirs.
+                gsWebStore.clear();
+                ShowWebStatus(rk_Messages::gfs_ReportUnreadableLine(f.fileName(), n + 1, e.description()), false, true);
             }
         }
     }

@@ -50,7 +50,8 @@ QString LogonLine(const LogonInfo& info, bool* ok = nullptr);
 bool SaveLogonFile(const QString& path, const QStringList& kept, const LogonInfo& info);
 // The port of a [PORT] text: 21 when blank or not a port number.
 quint16 LogonPort(const QString& portText);
-// Active mode when the [ACTCONNECT] text reads as a number other than 0.
+// Active mode when the [ACTCONNECT] text reads as a number other than 0 (one beyond a
+// Double included).
 bool ActiveMode(const QString& actConnectText);
 
 // Module state (see the transport's rules): the store of the line read last, the tries
@@ -67,7 +68,9 @@ const LogonInfo& CurrentLogon();
 
 // Reads `fileName` in `dataFolder`: the first line whose [STORE] number is `store` or
 // this site's own store number fills the logon values. False (and "Log On Info is
-// missing for Store #" + store, logged) when there is none.
+// missing for Store #" + store, logged) when there is none. A line that cannot be read
+// (a tag in a line over 32,767 characters, a store number beyond a Double) is reported
+// (rk_Messages::gfs_ReportUnreadableLine, and a logged status line) and passed over.
 bool ReadLogonInfo(const QString& dataFolder, int store, const QString& fileName);
 // Opens the session once (while one is open: True at once) and makes [FOLDER] current.
 // True when the folder change succeeded too. A sealed password that cannot be opened

@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
+#include "common/rk_Messages.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
 #include "station/clsDataPath.h"
@@ -79,13 +80,20 @@ bool StoreDefautls_wFile_populate() {
     QStringList lines = rk_Ansi::decode(bytes).split(QLatin1Char('\n'));
     if (lines.last().isEmpty()) lines.removeLast();
     gaStorePaths = {StorePathRecord{}};
-    for (QString line : lines) {
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = lines.at(n);
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         StorePathRecord r;
-        r.Store = tagValue(line, kTags[0]);
-        r.DataPath = tagValue(line, kTags[1]);
-        r.ExportPath = tagValue(line, kTags[2]);
-        r.ImportPath = tagValue(line, kTags[3]);
+        try {
+            r.Store = tagValue(line, kTags[0]);
+            r.DataPath = tagValue(line, kTags[1]);
+            r.ExportPath = tagValue(line, kTags[2]);
+            r.ImportPath = tagValue(line, kTags[3]);
+        } catch (const zolRuntimeError& e) {
+            // A line too long for the tag rule names no store: the others still serve.
+            rk_Messages::gfs_ReportUnreadableLine(path, n + 1, e.description());
+            continue;
+        }
         if (r.ImportPath.trimmed().isEmpty()) r.ImportPath = r.DataPath;
         if (r.ExportPath.trimmed().isEmpty()) r.ExportPath = r.ImportPath;
         gaStorePaths << r;

@@ -60,7 +60,9 @@ extern StorePathRecord goStorePath;
 QString StorePathsFile();
 
 // Reads STORES.PTH into gaStorePaths (an empty ImportPath takes the DataPath, then an
-// empty ExportPath the ImportPath). True when at least one line was read.
+// empty ExportPath the ImportPath). True when at least one line was read. A line the tag
+// rule cannot read (a tag in a line over 32,767 characters) is passed over with
+// rk_Messages::gfs_ReportUnreadableLine, never raised.
 bool StoreDefautls_wFile_populate();
 
 // Reads the file, then: no file (or an empty one): goStorePath.DataPath := defaultPath,

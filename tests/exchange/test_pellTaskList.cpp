@@ -1,4 +1,5 @@
 // Task lists and task definitions against fixture files, and the shipped definitions.
+#include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellTask.h"
@@ -13,6 +14,8 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -285,6 +288,37 @@ TEST_F(TaskDefinitions, ADefinitionOfACodeWithoutRoutineIsRefusedWithALine) {
                                  QStringLiteral("] Refused: No Routine Runs It (X.TSD)\r\n")))
             << code << log.toStdString();
     resetGoDataPath();
+}
+
+// A tag in a line over 32,767 characters raised Overflow out of the definitions' reader
+// (the task-list editor and the chooser ended there) and out of a list's description
+// read from disk. The definitions' line is reported by file and line and its block
+// dropped; the description keeps what follows the store number, as a loaded list does.
+TEST_F(TaskDefinitions, ALineTooLongForTheTagRuleIsReportedAndTheRestLoads) {
+    auto* prompter = new rk_Prompt::ScriptedPrompter;
+    auto previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+    const QByteArray longTitle = "[TITLE]" + QByteArray(40000, 't');
+    QByteArray file = "[GROUP]Hub Send\r\n";
+    for (const QByteArray& title : {QByteArray("[TITLE]Departments"), longTitle, QByteArray("[TITLE]Items")}) {
+        file += "[MODULE]HDEPTSND\r\n" + title + "\r\n";
+        for (int k = 1; k <= 12; ++k) file += "    \r\n";
+    }
+    ASSERT_TRUE(zolTest::writeAll(program.file(QStringLiteral("LONG.TSD")), file));
+    pellTaskList::taskModuleRef_populate();
+    const auto& d = pellTaskList::gaTaskDefinitions;
+    ASSERT_EQ(d.size(), 3);
+    EXPECT_EQ(d[1].Title, QStringLiteral("Departments"));
+    EXPECT_EQ(d[2].Title, QStringLiteral("Items"));
+    EXPECT_EQ(d[2].Group, QStringLiteral("Hub Send"));
+    EXPECT_EQ(prompter->texts(),
+              QStringList{QDir::toNativeSeparators(program.file(QStringLiteral("LONG.TSD"))) +
+                          QStringLiteral(", line 17, cannot be read (Overflow). The line is passed over.")});
+
+    const QString list = program.file(QStringLiteral("LONG.TSK"));
+    ASSERT_TRUE(zolTest::writeAll(list, "[STORE]0012 Store twelve " + QByteArray(40000, 'x') + "\r\nHDEPTSND\r\n"));
+    const QString description = pellTaskList::ReadTaskListDescription(list);
+    EXPECT_TRUE(description.startsWith(QStringLiteral("Store twelve x"))) << description.left(40).toStdString();
+    rk_Prompt::install(std::move(previous));
 }
 
 TEST_F(TaskDefinitions, NoFilesNoDefinitions) {

@@ -114,6 +114,29 @@ TEST_P(StoreDefineOps, APasswordThatCannotBeOpenedHereIsWrittenBackSealed) {
     EXPECT_TRUE(zolTest::readAll(logonFile()).contains(" [PASSWORD]" + foreign.toLatin1() + " [PORT]21 "));
 }
 
+// The store editor opened on a PELLWEB.SET holding a line that cannot be read
+// ("[STORE]1e999", a tag in a line over 32,767 characters) ended the program with an
+// uncaught Overflow. The line is reported by file and line, shown store's boxes still
+// fill, and a save writes the other lines back as they were.
+TEST_P(StoreDefineOps, ALogonLineThatCannotBeReadIsReportedAndKept) {
+    const QByteArray longLine = "[STORE]0007 [ADDRESS]" + QByteArray(40000, 'a') + " ";
+    const QByteArray huge = "[STORE]1e999 [ADDRESS]huge ";
+    ASSERT_TRUE(zolTest::writeAll(logonFile(), huge + "\r\n" + longLine + "\r\n" +
+                                                   "[STORE]0012 [FOLDER]OLD [ADDRESS]old [ACTCONNECT]1e999 \r\n"));
+    StoreForm shown;
+    const QStringList list = Ops::mpLoadFtpLogons(dir.path(), QStringLiteral("12"), shown);
+    EXPECT_EQ(list.size(), 4);
+    EXPECT_EQ(shown.host, QStringLiteral("old"));
+    EXPECT_FALSE(shown.disablePassive);  // beyond a Double: not 1
+    const QString file = QDir::toNativeSeparators(logonFile());
+    EXPECT_EQ(prompter->texts(),
+              (QStringList{file + QStringLiteral(", line 1, cannot be read (Overflow). The line is passed over."),
+                           file + QStringLiteral(", line 2, cannot be read (Overflow). The line is passed over.")}));
+    ASSERT_TRUE(Ops::mpWriteFtpLogon(dir.path(), ftpStore12()));
+    const QByteArray bytes = zolTest::readAll(logonFile());
+    EXPECT_TRUE(bytes.startsWith(huge + "\r\n" + longLine + "\r\n[STORE]0012 [FOLDER]IN ")) << bytes.left(80).toStdString();
+}
+
 TEST_P(StoreDefineOps, FtpSaveWithoutALogonFileAndTicked) {
     StoreForm form = ftpStore12();
     form.disablePassive = true;

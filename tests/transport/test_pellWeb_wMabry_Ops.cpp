@@ -3,6 +3,7 @@
 // download by pattern with the server copies deleted once here, hostile names, a server
 // killed in the middle of an upload, the logon file, the wait for the start time, and
 // a password that shows nowhere.
+#include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
 #include "common/rk_Secret.h"
 #include "station/clsUserLogin.h"
@@ -291,6 +292,36 @@ TEST_F(WebTransport, ReadLogonInfoChoosesTheLineAndReadsItsValues) {
     const QByteArray saved = zolTest::readAll(tmp.file("data/PELLWEB.SET"));
     EXPECT_TRUE(saved.startsWith(s5.toLatin1() + "\r\n[STORE]0012 ")) << saved.toStdString();
     EXPECT_EQ(saved.count("\r\n"), 2);
+}
+
+// A PELLWEB.SET line that cannot be read ("[STORE]1e999", a tag in a line over 32,767
+// characters) raised Overflow out of ReadLogonInfo, which ended the hub's manual web
+// walk for every later store. It is reported, naming the file and line, and logged; the
+// stores after it still find their lines.
+TEST_F(WebTransport, ALogonLineThatCannotBeReadIsReportedAndTheNextLinesStillServe) {
+    auto* prompter = new rk_Prompt::ScriptedPrompter;
+    auto previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+    const QByteArray longLine = "[STORE]0007 [ADDRESS]" + QByteArray(40000, 'a') + " ";
+    put(tmp.file("data/PELLWEB.SET"), "[STORE]1e999 [ADDRESS]huge \r\n" + longLine +
+                                          "\r\n[STORE]0012 [ADDRESS]twelve [ACTCONNECT]1e999 \r\n");
+    zolDBRK_Common::gCommonRec.StoreNumber = 0;
+    logLines.clear();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(Ops::ReadLogonInfo(tmp.file("data"), 12, "PELLWEB.SET"));
+        EXPECT_EQ(Ops::CurrentLogon().address, "twelve");
+        EXPECT_EQ(Ops::gsWebStore, "0012");
+    }
+    // An [ACTCONNECT] beyond a Double is a number other than 0.
+    EXPECT_TRUE(Ops::ActiveMode(Ops::CurrentLogon().actConnect));
+    EXPECT_FALSE(Ops::ReadLogonInfo(tmp.file("data"), 7, "PELLWEB.SET"));
+    const QString file = QDir::toNativeSeparators(tmp.file("data/PELLWEB.SET"));
+    const QStringList expected = {file + ", line 1, cannot be read (Overflow). The line is passed over.",
+                                  file + ", line 2, cannot be read (Overflow). The line is passed over."};
+    EXPECT_EQ(prompter->texts(), expected);
+    EXPECT_EQ(logLines.count(expected[0]), 3);
+    EXPECT_EQ(logLines.count(expected[1]), 3);
+    EXPECT_TRUE(logLines.contains("Log On Info is missing for Store #7"));
+    rk_Prompt::install(std::move(previous));
 }
 
 TEST_F(WebTransport, WaitForStartTimeWaitsOnlyForATimeAhead) {

@@ -1,4 +1,5 @@
 // STORES.PTH: reading, lookups, the grid and both writers, against golden files.
+#include "common/rk_Prompt.h"
 #include "station/clsDataPath.h"
 #include "transport/rk_Stores_Path.h"
 #include "zolTest.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -135,6 +138,35 @@ TEST_F(StorePaths, AWriteThatCannotBeMadeIsReported) {
     grid.setText(1, 0, QStringLiteral("0001"));
     grid.setText(1, 1, QStringLiteral("/a"));
     EXPECT_FALSE(SaveStorePathsFromGrid(grid));
+}
+
+// A line too long for the tag rule (a tag in more than 32,767 characters) raised
+// Overflow out of every reader of the file, and the paths windows, the store editor and
+// zolFwr's start-up ended there. Now the line is passed over with a box naming the file
+// and the line, and every other store keeps its folders.
+TEST_F(StorePaths, ALineTooLongToReadIsReportedAndTheOthersStillServe) {
+    auto* prompter = new rk_Prompt::ScriptedPrompter;
+    auto previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+    const QByteArray longLine = "[STORE]0005 [DATAPATH]/srv/" + QByteArray(40000, 'x') + " ";
+    writeFile("[STORE]0012 [DATAPATH]/srv/s12 \r\n" + longLine + "\r\n[STORE]1e999 [DATAPATH]/srv/huge \r\n"
+              "[STORE]3 [DATAPATH]/srv/s3 \r\n");
+    EXPECT_TRUE(StoreDefautls_wFile_populate());
+    ASSERT_EQ(gaStorePaths.size(), 4);
+    EXPECT_EQ(gaStorePaths[1].DataPath, QStringLiteral("/srv/s12"));
+    // A store number beyond a Double is no store; its line is read as it stands.
+    EXPECT_EQ(gaStorePaths[2].Store, QStringLiteral("1e999"));
+    EXPECT_EQ(gaStorePaths[3].DataPath, QStringLiteral("/srv/s3"));
+    EXPECT_EQ(GetStoreDataPathFwr(QStringLiteral("3"), QStringLiteral("/d")), QStringLiteral("/srv/s3"));
+    EXPECT_EQ(GetStoreDataPathFwr(QStringLiteral("5"), QStringLiteral("/d")), QString());
+    EXPECT_EQ(GetStoreDataPath(QStringLiteral("12"), QStringLiteral("/d")), QStringLiteral("/srv/s12"));
+    StorePathsMemoryGrid grid;
+    EXPECT_TRUE(FillStorePathsGrid(grid));
+    EXPECT_EQ(grid.rows(), 4);
+    // One box for the line, however often the file is read.
+    ASSERT_EQ(prompter->texts().size(), 1) << prompter->texts().join(u'|').toStdString();
+    EXPECT_EQ(prompter->texts().first(), QDir::toNativeSeparators(StorePathsFile()) +
+                                             QStringLiteral(", line 2, cannot be read (Overflow). The line is passed over."));
+    rk_Prompt::install(std::move(previous));
 }
 
 }  // namespace

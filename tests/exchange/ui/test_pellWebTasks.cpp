@@ -202,6 +202,27 @@ TEST_F(WebTasks, TheHubsWalkCases) {
     EXPECT_TRUE(logText().contains("End Auto Exchange Mode"));
 }
 
+// A PELLWEB.SET line that cannot be read ("[STORE]1e999", a tag in a line over 32,767
+// characters) raised Overflow in the middle of the hub's manual walk, which ended it for
+// every later store. The line is reported once, naming the file and the line, and every
+// store is still polled.
+TEST_F(WebTasks, AnUnreadableLogonLineEndsNoWalk) {
+    writeLogon(server->port());
+    const QByteArray site = zolTest::readAll(dir.file("PELLWEB.SET"));
+    put(dir.file("PELLWEB.SET"), "[STORE]1e999 [ADDRESS]huge \r\n[STORE]0007 [ADDRESS]" + QByteArray(40000, 'a') +
+                                     " \r\n" + site);
+    for (const StoreRow& r : QList<StoreRow>{{"1", "I"}, {"5", "I"}, {"12", "I"}}) add(r);
+    for (const char* n : {"HBDP0005.ZIP", "HBDP0012.ZIP"}) put(dir.file(QStringLiteral("export/") + n), n);
+    EXPECT_TRUE(runTask("PELLHWEB", "B", "")) << status.lines.join("\n").toStdString();
+    EXPECT_TRUE(status.lines.contains("Polling Store #5"));
+    EXPECT_TRUE(status.lines.contains("Polling Store #12"));
+    EXPECT_EQ(serverFiles(), (QStringList{"HBDP0005.ZIP", "HBDP0012.ZIP"}));
+    const QString file = QDir::toNativeSeparators(dir.file("PELLWEB.SET"));
+    EXPECT_EQ(prompter->texts(), (QStringList{file + ", line 1, cannot be read (Overflow). The line is passed over.",
+                                              file + ", line 2, cannot be read (Overflow). The line is passed over."}));
+    EXPECT_TRUE(logText().contains(file + ", line 2, cannot be read (Overflow). The line is passed over."));
+}
+
 TEST_F(WebTasks, AStoreThatSucceedsOnItsSecondTryShowsBothTries) {
     writeLogon(server->port());
     add({"1", "I"});
