@@ -39,8 +39,10 @@ endfunction()
 if(ZOL_PCH)
   zol_pch_target(zol_pch_logic HEADERS ${ZOL_PCH_LOGIC} OPTIONS ${ZOL_SRC_WARNINGS}
                  LIBS Qt6::Core Qt6::Sql Qt6::Network)
-  zol_pch_target(zol_pch_ui HEADERS ${ZOL_PCH_UI} OPTIONS ${ZOL_SRC_WARNINGS}
-                 LIBS Qt6::Core Qt6::Sql Qt6::Network Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+  if(NOT ZOL_NO_UI)
+    zol_pch_target(zol_pch_ui HEADERS ${ZOL_PCH_UI} OPTIONS ${ZOL_SRC_WARNINGS}
+                   LIBS Qt6::Core Qt6::Sql Qt6::Network Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+  endif()
 endif()
 
 # zol_add_folder(<name> [QT <components>] [DEPS <targets>] [LIBS <targets>])
