@@ -85,6 +85,7 @@ public:
     struct Row {
         QVector<QVariant> values;
         QVariant rowId;
+        QVariant stamp;                 // PostgreSQL: the row version read with the identity
         QVariant walkId;                // PostgreSQL, tables without a unique key: the walk's tie-break
         QVector<QVariant> original;     // values as read, when changed
         std::vector<int> changed;       // ordinals set since the read

@@ -34,7 +34,7 @@ struct Prepared {
     bool layoutKnown = false;
     Columns_t columns;
     int idColumn = -1;
-    std::vector<int> map;  // result column -> rowset column (-1: identity, -2: walk id)
+    std::vector<int> map;  // result column -> rowset column (-1: identity, -2: walk id, -3: row stamp)
 };
 
 // The last column of a walk's order, after the key's own: it makes the order total, and no
@@ -254,7 +254,10 @@ QVariantList tieValues(const Tie& tie, const QVariant& rowId, const QVariant& wa
 QVariantList tieValues(const Tie& tie, const zolRowSet::Row& row);
 QString tieOrder(const Tie& tie, bool desc);
 bool settle(int t, Prepared* p, const QString& table);
-// `select`: the columns named (empty: every column); the row identity follows them.
+// ", <stamp> AS zol_rowstamp" where the engine stamps its rows, else empty.
+QString stampColumn();
+// `select`: the columns named (empty: every column); the row identity follows them, and
+// for whole rows (which may become the current row) the row's stamp.
 QString selectRows(int t, const QString& tail, int top = 1, const QString& select = {});
 bool canReadAhead();
 Prepared* runKept(KeptStatement& k, const QVariantList& params, Failure& f, const QString& table);

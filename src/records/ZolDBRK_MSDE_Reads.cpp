@@ -34,6 +34,10 @@ void learnLayout(Prepared& p, const QString& table) {
             p.map.push_back(-2);
             continue;
         }
+        if (name.compare(SqlDialect::rowStampAlias(), Qt::CaseInsensitive) == 0) {
+            p.map.push_back(-3);
+            continue;
+        }
         zolColumnInfo c;
         c.name = name;
         bool found = false;
@@ -117,6 +121,7 @@ int fill(int t, Prepared& p, const QString& table, bool all) {
             const int m = p.map[i];
             if (m == -1) r.rowId = p.query->value(i);
             else if (m == -2) r.walkId = p.query->value(i);
+            else if (m == -3) r.stamp = p.query->value(i);
             else r.values[m] = cellValue(*p.query, i, cols[m]);
         }
         rows.push_back(std::move(r));
@@ -151,7 +156,8 @@ QString withRowIdentity(const QString& rendered, QString& table) {
         if (bad.match(m.captured(2)).hasMatch()) table.clear();
         return rendered;
     }
-    return QStringLiteral("SELECT *, %1 AS %2 FROM %3%4").arg(rid, SqlDialect::rowIdentityAlias(), table, m.captured(2));
+    return QStringLiteral("SELECT *, %1 AS %2%3 FROM %4%5")
+        .arg(rid, SqlDialect::rowIdentityAlias(), stampColumn(), table, m.captured(2));
 }
 
 QString walkIdStatement(const QString& table) {
@@ -237,11 +243,19 @@ bool settle(int t, Prepared* p, const QString& table) {
     return fill(t, *p, table, false) > 0 ? true : (noCurrentRow(t), false);
 }
 
-// `select`: the columns named (empty: every column); the row identity follows them.
+QString stampColumn() {
+    const QString stamp = S().dialect.rowStamp();
+    return stamp.isEmpty() ? QString() : QStringLiteral(", %1 AS %2").arg(stamp, SqlDialect::rowStampAlias());
+}
+
+// `select`: the columns named (empty: every column); the row identity follows them, and
+// for whole rows (which may become the current row) the row's stamp.
 QString selectRows(int t, const QString& tail, int top, const QString& select) {
     const QString rid = S().dialect.rowIdentity();
     const QString named = select.isEmpty() ? QStringLiteral("*") : select;
-    const QString cols = rid.isEmpty() ? named : QStringLiteral("%1, %2 AS %3").arg(named, rid, SqlDialect::rowIdentityAlias());
+    const QString cols = rid.isEmpty() ? named
+                                       : QStringLiteral("%1, %2 AS %3").arg(named, rid, SqlDialect::rowIdentityAlias()) +
+                                             (select.isEmpty() ? stampColumn() : QString());
     return S().dialect.selectTop(top, cols, tableName(t), tail);
 }
 
@@ -790,7 +804,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
             const int m = p->map[i];
             if (m == -1) rowId = p->query->value(i);
             else if (m == -2) walkId = p->query->value(i);
-            else if (m < read.size()) values[m] = cellValue(*p->query, i, cols[m], false);
+            else if (m >= 0 && m < read.size()) values[m] = cellValue(*p->query, i, cols[m], false);
         }
         putIdentity(values + read.size(), rowId, walkId);
         rows.emplace_back().values = zolRowValues(std::move(got), ps->layout);
