@@ -139,21 +139,51 @@ void noCurrentRow(int t) {
     RSA::pos(r) = -1;
 }
 
+// A statement's text at its own level: quoted texts, and whatever stands within
+// parentheses (a sub-select, an IN list), blanked.
+QString topLevelText(const QString& text) {
+    QString out(text.size(), QLatin1Char(' '));
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'[') {
+            quote = QLatin1Char(']');
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (depth > 0) --depth;
+        } else if (depth == 0) {
+            out[i] = c;
+        }
+    }
+    return out;
+}
+
 // "SELECT * FROM T ..." (alone, one table, no grouping): the same statement with the
-// row identity added, so its rows can be updated in place. Others stay as they are.
+// row identity added, so its rows can be updated in place. Others stay as they are. The
+// rows stop being T's own only by a combination or grouping at the statement's own
+// level: a list (ORDER BY Name, Code; IN (1, 2)) or a sub-select in the condition keeps
+// them T's rows.
 QString withRowIdentity(const QString& rendered, QString& table) {
     table.clear();
     const QString rid = S().dialect.rowIdentity();
     static const QRegularExpression rx(
         QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z0-9_#$.]+)(\\s+(where|order|limit)\\b.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression bad(QStringLiteral("\\b(join|union|group\\s+by|distinct|intersect|except)\\b|,"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression combined(
+        QStringLiteral("\\b(join|union|group\\s+by|having|distinct|intersect|except)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto m = rx.match(rendered);
     if (!m.hasMatch()) return rendered;
     table = m.captured(1);
-    if (rid.isEmpty() || bad.match(m.captured(2)).hasMatch()) {
-        if (bad.match(m.captured(2)).hasMatch()) table.clear();
+    const bool notOwnRows = combined.match(topLevelText(m.captured(2))).hasMatch();
+    if (rid.isEmpty() || notOwnRows) {
+        if (notOwnRows) table.clear();
         return rendered;
     }
     return QStringLiteral("SELECT *, %1 AS %2%3 FROM %4%5")

@@ -178,4 +178,41 @@ TEST_P(RowCheck, TheRowReadIsWrittenWhateverElseChangedAndHoweverItsValuesAreHel
     EXPECT_TRUE(sqlErrLog().isEmpty());
 }
 
+TEST_P(RowCheck, RowsOfACallersStatementOnOneTableStayUpdatableInPlace) {
+    for (int id = 1; id <= 4; ++id) ASSERT_NO_FATAL_FAILURE(insertRow(QStringLiteral("K%1").arg(id), QStringLiteral("N%1").arg(id), id));
+    struct Case {
+        const char* sql;
+        int rows;
+        bool updatable;
+    } cases[] = {
+        {"SELECT * FROM TestRows ORDER BY Name, Code", 4, true},
+        {"SELECT * FROM TestRows WHERE Id IN (1, 2) ORDER BY Name, Code", 2, true},
+        {"SELECT * FROM TestRows WHERE Name <> 'a, b (union)' AND Id IN (SELECT x.Id FROM TestRows x JOIN TestRows y ON "
+         "y.Id = x.Id WHERE x.Id > 2)",
+         2, true},
+        {"SELECT * FROM TestRows WHERE Id = 1 UNION SELECT * FROM TestRows WHERE Id = 2", 2, false},
+        {"SELECT * FROM TestRows a JOIN TestRows b ON b.Id = a.Id WHERE a.Id = 1", 1, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        ASSERT_TRUE(M::OpenBySQL(QString::fromLatin1(c.sql), T));
+        zolRowSet& rs = M::goTableRS(T);
+        ASSERT_EQ(rs.RecordCount(), c.rows);
+        const QString memo = QStringLiteral("round %1").arg(++round);
+        int updated = 0;
+        for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+            ASSERT_TRUE(M::goTableRS(T).setValue(rs.FieldIndex(QStringLiteral("Memo")), memo));
+            if (c.updatable) {
+                ASSERT_TRUE(M::DBOperation(T, opUpdate, 0, true));
+                ++updated;
+            } else {
+                expectNotLocated(opUpdate, "The row cannot be located for updating.");
+            }
+        }
+        EXPECT_EQ(count(QStringLiteral("Memo = ?"), {memo}), updated);
+        EXPECT_EQ(updated, c.updatable ? c.rows : 0);
+    }
+}
+
 ZOL_ON_EVERY_ENGINE(RowCheck);
