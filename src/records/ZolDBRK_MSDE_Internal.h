@@ -182,7 +182,7 @@ struct Failure {
 // built and prepared once per table, read and key, and reused.
 enum StatementKind {
     kByKey = 1, kNext = 16, kPrevious = 17, kFirst = 18, kLast = 19, kFirstNatural = 20, kLastNatural = 21,
-    kNextAhead = 22, kPreviousAhead = 23, kStrictOffset = 100
+    kNextAhead = 22, kPreviousAhead = 23, kStrictOffset = 100, kNullWalk = 1000
 };
 constexpr int kAheadRows = 32;
 

@@ -628,6 +628,95 @@ QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& 
     return selectRows(t, tail + orderBy, w.limit, w.select);
 }
 
+// A key's NULL sorts before every value on SQLite and SQL Server, after them on
+// PostgreSQL (as each engine's indexes hold it).
+bool nullsFirst() { return S().dialect.engine() != SqlDialect::Engine::PostgreSQL; }
+
+bool isNullKey(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// What a record holds for a NULL it loaded (a blank text, a zero), so that its key still
+// names a row whose key column is NULL.
+bool loadedFromNull(const QVariant& v) {
+    if (isNullKey(v)) return true;
+    if (v.metaType().id() == QMetaType::QString) return v.toString().trimmed().isEmpty();
+    bool number = false;
+    const double d = v.toDouble(&number);
+    return number && d == 0;
+}
+
+// A walk that a row-value comparison would not serve: NULL compares as unknown, so the
+// rows of a NULL key, and those on the far side of a NULL position, drop out. True when
+// the position holds a NULL, or when the walk goes toward the end where NULLs sort on a
+// key column that may hold one.
+bool walkMeetsNulls(int t, int n, bool next, const QVariantList& position) {
+    for (int i = 0; i < n && i < position.size(); ++i)
+        if (isNullKey(position[i])) return true;
+    if (next == nullsFirst()) return false;
+    for (int i = 1; i <= n; ++i) {
+        const zolColumnInfo* c = columnAt(t, giKeyField[i]);
+        if (!c || c->nullable) return true;
+    }
+    return false;
+}
+
+// The walk's statement where NULLs take part (walkMeetsNulls), its values into `values`
+// (the statement's text only when `text` is given). The rows after the position are those
+// that share its first i values and follow it at the next one, for each i: past a NULL
+// any value follows; toward the NULL end a NULL follows a value; a NULL position value is
+// matched by IS NULL. Each level is one index range in the walk's order and limit; their
+// union is ordered and limited again.
+void nullWalk(int t, int n, const Tie& tie, bool next, const QVariantList& position, int limit, QVariantList& values,
+              QString* text) {
+    bool ok = false;
+    QStringList cols = keyColumns(t, n, &ok);
+    for (QString& c : cols) c = keyColumnExpr(c);
+    const bool toward = next != nullsFirst();
+    const QString op = next ? QStringLiteral(" > ?") : QStringLiteral(" < ?");
+    const QString dir = next ? QString() : QStringLiteral(" DESC");
+    QStringList order;
+    for (const QString& c : cols) order << c + dir;
+    const QString orderBy = QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) + tieOrder(tie, !next);
+    const bool withTie = position.size() > n && !tie.columns.isEmpty();
+    values.clear();
+    QStringList branches, prefix;
+    QVariantList prefixValues;
+    const auto branch = [&](const QString& term, const QVariant* value) {
+        values << prefixValues;
+        if (value) values << *value;
+        if (!text) return;
+        QStringList where = prefix;
+        where << term;
+        branches << QStringLiteral("SELECT * FROM (") +
+                        selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + orderBy, limit) +
+                        QStringLiteral(") AS zol_b") + QString::number(branches.size());
+    };
+    for (int i = 0; i < n; ++i) {
+        const QVariant& p = position[i];
+        if (isNullKey(p)) {
+            if (!toward) branch(cols[i] + QStringLiteral(" IS NOT NULL"), nullptr);
+            prefix << cols[i] + QStringLiteral(" IS NULL");
+            continue;
+        }
+        branch(cols[i] + op, &p);
+        const zolColumnInfo* c = columnAt(t, giKeyField[i + 1]);
+        if (toward && (!c || c->nullable)) branch(cols[i] + QStringLiteral(" IS NULL"), nullptr);
+        prefix << cols[i] + QStringLiteral(" = ?");
+        prefixValues << p;
+    }
+    if (withTie) branch(tie.columns.value(0) + op, &position[n]);
+    if (!text) return;
+    if (branches.isEmpty()) {
+        *text = selectRows(t, QStringLiteral("WHERE 1 = 0"), limit);
+        return;
+    }
+    // The outer order names the tie-break as the branches give it.
+    const QString tieName = tie.byRowId ? SqlDialect::rowIdentityAlias() : tie.columns.value(0);
+    *text = S().dialect.selectTop(limit, QStringLiteral("*"),
+                                  QLatin1Char('(') + branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") AS zol_w"),
+                                  QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) +
+                                      (tie.columns.isEmpty() ? QString() : QLatin1Char(',') + tieName + dir));
+}
+
 // The true successor (">") or predecessor ("<") of the key values in key order, with
 // the tie-break columns last, as one row-value comparison.
 bool readNeighbour(int t, int key, bool next) {
@@ -650,24 +739,52 @@ bool readNeighbour(int t, int key, bool next) {
             const auto& row = rows[pos];
             const int width = static_cast<int>(RSA::columns(r)->size());
             bool same = true;
+            std::vector<int> nulls;
             for (int i = 1; same && i <= n; ++i) {
                 const int ord = giKeyField[i];
                 const QVariant cur = row.original.isEmpty() ? row.values.value(ord) : row.original.value(ord);
-                same = ord < width && sameKeyValue(cur, gvKeyValue[i], isItemId((*RSA::columns(r))[ord].name));
+                // A NULL key column is still the current row's when the record holds what a
+                // NULL loads into: the walk goes on from the row's own NULL.
+                const bool nullHeld = ord < width && cur.isNull() && loadedFromNull(gvKeyValue[i]);
+                if (nullHeld) nulls.push_back(i - 1);
+                same = nullHeld || (ord < width && sameKeyValue(cur, gvKeyValue[i], isItemId((*RSA::columns(r))[ord].name)));
             }
-            if (same) from = tieValues(*tie, row);
+            if (same) {
+                from = tieValues(*tie, row);
+                for (int i : nulls) values[i] = QVariant();
+            }
         }
         if (auto r2 = takeAhead(t, next ? kNext : kPrevious, n, from.isEmpty() ? QVariant() : QVariant(from))) return *r2;
     }
     const bool strict = from.isEmpty();
     if (!strict) values << from;
+    Failure f;
+    if (!tie->columns.isEmpty() && walkMeetsNulls(t, n, next, values)) {
+        // Its own statements, one per pattern of NULLs in the position.
+        int mask = 0;
+        for (int i = 0; i < n; ++i)
+            if (isNullKey(values[i])) mask |= 1 << i;
+        const bool ahead = canReadAhead();
+        const int kind = kNullWalk + (next ? 0 : 1) + (strict ? 2 : 0) + (ahead ? 4 : 0) + (mask << 3);
+        QVariantList bound;
+        nullWalk(t, n, *tie, next, values, ahead ? kAheadRows : 1, bound, nullptr);
+        auto build = [&]() {
+            QString sql;
+            QVariantList unused;
+            nullWalk(t, n, *tie, next, values, ahead ? kAheadRows : 1, unused, &sql);
+            return sql;
+        };
+        Prepared* p = runSlot(t, kind, n, build, bound, f);
+        if (!p) raise(f);
+        if (ahead) return settleAhead(t, p, next ? kNext : kPrevious, n, *tie);
+        return settle(t, p, tableName(t));
+    }
     WalkShape shape;
     shape.m = n;
     shape.withTie = !strict;
     shape.op = op;
     values = walkValues(t, n, *tie, shape, values, {});
     auto build = [&]() { return walkStatement(t, n, *tie, next, shape); };
-    Failure f;
     // The strict and the continuing statements are kept apart.
     const int kindOffset = strict ? kStrictOffset : 0;
     if (canReadAhead()) {
