@@ -266,6 +266,25 @@ std::array<qint16, 10> keyOrdinals(int count);
 Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& build, const QVariantList& params,
                   Failure& f, QString* sqlOut = nullptr);
 
+// ---- Walks (ZolDBRK_MSDE_Walks.cpp) ----------------------------------------------------
+// The values of a walk's statement in the order of its placeholders: the pinned values,
+// the position's compared values (the key's, then the tie-break's), then the caller's
+// condition's.
+QVariantList walkValues(int t, int n, const Tie& tie, const WalkShape& w, const QVariantList& position,
+                        const QVariantList& filter);
+// The one statement of every walk on t's key (the n columns of giKeyField): Get Next's
+// and Get Previous's row, the rows read ahead, and a lookup's page.
+QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& w);
+bool isNullKey(const QVariant& v);
+// What a record holds for a NULL it loaded (a blank text, a zero).
+bool loadedFromNull(const QVariant& v);
+// True when a walk from `position` needs nullWalk's statement instead of walkStatement's.
+bool walkMeetsNulls(int t, int n, bool next, const QVariantList& position);
+// The walk's statement where NULLs take part, its values into `values` (the text only
+// when `text` is given).
+void nullWalk(int t, int n, const Tie& tie, bool next, const QVariantList& position, int limit, QVariantList& values,
+              QString* text);
+
 // ---- Writes and logs (ZolDBRK_MSDE_Writes.cpp) -----------------------------------------
 QString programName();
 QString programTitle();
