@@ -47,17 +47,9 @@ int main(int argc, char** argv) {
     pellTasks_Register::gp_RegisterAll();
 
     if (unattended) {
-        // Nobody answers a box: its text goes to the log (to standard error while no data
-        // folder is known) and the default answer is taken.
-        rk_Prompt::install(std::make_unique<rk_Prompt::HeadlessPrompter>([](const QString& line) {
-            if (goDataPath().DataPath().trimmed().isEmpty()) {
-                std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-                return;
-            }
-            const QString category =
-                pellGlobal::gsTaskCode.isEmpty() ? QStringLiteral("PELLPOLL") : pellGlobal::gsTaskCode;
-            pellLog::WriteLog(category, line);
-        }));
+        // Nobody answers a box: its text and the default answer taken go to the log (to
+        // standard error while no data folder's log can be written).
+        rk_Prompt::install(std::make_unique<rk_Prompt::HeadlessPrompter>(&pellMain::UnattendedPromptLine));
     } else {
         pellMainUi::gp_Install();
         // The log viewer, the task-list editor with its store paths dialog ("&Edit Path"),

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 void LogMemoryGrid::setRows(int rows) {
     while (cells.size() > rows) cells.removeLast();
@@ -32,6 +33,13 @@ namespace {
 std::function<QDateTime()> gClock;
 
 QDateTime now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
+
+// Lines WriteLogOrStandardError could not write yet, as they will stand in the log.
+QByteArray& heldLines() {
+    static QByteArray lines;
+    return lines;
+}
+constexpr qsizetype kHeldBytes = 64 * 1024;  // a run that never reaches a folder keeps no more
 
 }  // namespace
 
@@ -60,15 +68,27 @@ qint64 gLinesWritten = 0;
 
 qint64 LinesWritten() { return gLinesWritten; }
 
-void WriteLog(const QString& category, const QString& text) {
+bool WriteLog(const QString& category, const QString& text) {
     ++gLinesWritten;
     const QString path = LogFilePath();
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    f.write(LogLine(now(), category, text));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    const QByteArray line = heldLines() + LogLine(now(), category, text);
+    const bool written = f.write(line) == line.size();
     f.close();
+    if (written) heldLines().clear();
+    return written;
 }
+
+void WriteLogOrStandardError(const QString& category, const QString& text) {
+    if (WriteLog(category, text)) return;
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (heldLines().size() < kHeldBytes) heldLines() += LogLine(now(), category, text);
+}
+
+void DropHeldLines() { heldLines().clear(); }
 
 void PurgeLog(bool force) {
     const QString path = LogFilePath();

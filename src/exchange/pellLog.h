@@ -63,10 +63,20 @@ QString LogFilePath();
 // One log line, CR LF included, as written at `when`.
 QByteArray LogLine(const QDateTime& when, const QString& category, const QString& text);
 // Appends one line (opened, appended and closed); the file is created when missing.
-void WriteLog(const QString& category, const QString& text);
+// Lines held by WriteLogOrStandardError go first. False when the log cannot be written
+// (no data folder, or one that cannot be reached).
+bool WriteLog(const QString& category, const QString& text);
 // How many lines WriteLog was asked to write since the program started (a runner tells
 // from it whether a task said anything).
 qint64 LinesWritten();
+// A line nobody may see on a screen (an unattended run's box and the answer it took):
+// written as WriteLog writes it; when the log cannot be written, to standard error, and
+// held (with its time) for the log of the next data folder that can be written, so that
+// the reason of a run that could not reach its folder is neither lost nor written into
+// that folder.
+void WriteLogOrStandardError(const QString& category, const QString& text);
+// Forgets the held lines (tests, a new run in the same process).
+void DropHeldLines();
 // When the log exists and has reached kPurgeAtBytes (or `force`): shows "Purging Log
 // File...", then rewrites it as a "Purged Log" line (category PELLPOLL) followed by the
 // whole lines within its last kKeepChars characters. The rewrite goes through a

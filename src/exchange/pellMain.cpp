@@ -80,10 +80,7 @@ void closeTrace() { gTrace.reset(); }
 
 // The log when the data folder is known; else standard error, so an unattended start-up
 // that ends early still says why.
-void logIfPossible(const QString& text) {
-    if (!goDataPath().DataPath().trimmed().isEmpty()) pellLog::WriteLog(kPoll, text);
-    else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
+void logIfPossible(const QString& text) { pellLog::WriteLogOrStandardError(kPoll, text); }
 
 QString userId() { return goUserLogin().UserID(); }
 
@@ -463,7 +460,12 @@ int Main() {
     return -1;
 }
 
+void UnattendedPromptLine(const QString& line) {
+    pellLog::WriteLogOrStandardError(pellGlobal::gsTaskCode.isEmpty() ? kPoll : pellGlobal::gsTaskCode, line);
+}
+
 void reset() {
+    pellLog::DropHeldLines();
     gHooks = Hooks{};
     gEnding = false;
     gStatus = 0;

@@ -48,6 +48,11 @@ void SetHooks(Hooks hooks);
 // True when the command line names an unattended mode (exactly "U" or "UA"), so the
 // program starts with no display.
 bool IsUnattendedCommandLine(const QString& commandLine);
+// Where an unattended run's boxes go (its prompter's sink, "title: text -> answer"): the
+// log of the data folder under the running task's code (PELLPOLL before any task); while
+// that log cannot be written, standard error, and the log of the folder the run goes on
+// with (pellLog::WriteLogOrStandardError).
+void UnattendedPromptLine(const QString& line);
 
 // The start-up. Returns -1 when the main window is shown and the event loop must run;
 // otherwise the program has ended and this is its exit status.

@@ -333,6 +333,10 @@ QString SqlDialect::rowIdentity() const {
     }
 }
 
+QString SqlDialect::rowStamp() const {
+    return engine_ == Engine::PostgreSQL ? QStringLiteral("CAST(xmin AS text)") : QString();
+}
+
 QString SqlDialect::ltrimColumn(const QString& column) const {
     switch (engine_) {
     case Engine::SQLite: return QStringLiteral("ltrim(%1) COLLATE NOCASE").arg(column);

@@ -49,6 +49,11 @@ public:
     // The expression of the row identity of a table's rows, and its alias in result sets.
     QString rowIdentity() const;
     static QString rowIdentityAlias() { return QStringLiteral("zol_rowid"); }
+    // The version of a row that goes with its identity, as text: PostgreSQL's xmin (the
+    // transaction that wrote this version of the row; a slot taken again after a delete or a
+    // move holds another). Empty where the engine has none (SQLite checks the values read).
+    QString rowStamp() const;
+    static QString rowStampAlias() { return QStringLiteral("zol_rowstamp"); }
     // PostgreSQL: the column the engine adds to a table without a unique key, so that a
     // walk has a tie-break that an update does not change (ctid does). Never shown.
     static QString walkIdColumn() { return QStringLiteral("zol_walkid"); }

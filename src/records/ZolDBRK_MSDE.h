@@ -54,6 +54,7 @@ struct zolColumnInfo {
     int width = 0;   // CHAR(n): n
     int scale = -1;  // DECIMAL(p,s) / MONEY: s
     bool dateOnly = false;  // DATE (not DATETIME): a value keeps no time of day
+    bool nullable = true;   // the column may hold NULL (no NOT NULL)
 };
 
 // A table's current position: the rows of the last read (one row) or of OpenBySQL (all
@@ -85,6 +86,7 @@ public:
     struct Row {
         QVector<QVariant> values;
         QVariant rowId;
+        QVariant stamp;                 // PostgreSQL: the row version read with the identity
         QVariant walkId;                // PostgreSQL, tables without a unique key: the walk's tie-break
         QVector<QVariant> original;     // values as read, when changed
         std::vector<int> changed;       // ordinals set since the read

@@ -34,7 +34,7 @@ struct Prepared {
     bool layoutKnown = false;
     Columns_t columns;
     int idColumn = -1;
-    std::vector<int> map;  // result column -> rowset column (-1: identity, -2: walk id)
+    std::vector<int> map;  // result column -> rowset column (-1: identity, -2: walk id, -3: row stamp)
 };
 
 // The last column of a walk's order, after the key's own: it makes the order total, and no
@@ -182,7 +182,7 @@ struct Failure {
 // built and prepared once per table, read and key, and reused.
 enum StatementKind {
     kByKey = 1, kNext = 16, kPrevious = 17, kFirst = 18, kLast = 19, kFirstNatural = 20, kLastNatural = 21,
-    kNextAhead = 22, kPreviousAhead = 23, kStrictOffset = 100
+    kNextAhead = 22, kPreviousAhead = 23, kStrictOffset = 100, kNullWalk = 1000
 };
 constexpr int kAheadRows = 32;
 
@@ -254,7 +254,10 @@ QVariantList tieValues(const Tie& tie, const QVariant& rowId, const QVariant& wa
 QVariantList tieValues(const Tie& tie, const zolRowSet::Row& row);
 QString tieOrder(const Tie& tie, bool desc);
 bool settle(int t, Prepared* p, const QString& table);
-// `select`: the columns named (empty: every column); the row identity follows them.
+// ", <stamp> AS zol_rowstamp" where the engine stamps its rows, else empty.
+QString stampColumn();
+// `select`: the columns named (empty: every column); the row identity follows them, and
+// for whole rows (which may become the current row) the row's stamp.
 QString selectRows(int t, const QString& tail, int top = 1, const QString& select = {});
 bool canReadAhead();
 Prepared* runKept(KeptStatement& k, const QVariantList& params, Failure& f, const QString& table);
@@ -262,6 +265,25 @@ bool sameKeyOrdinals(const std::array<qint16, 10>& ordinals, int count);
 std::array<qint16, 10> keyOrdinals(int count);
 Prepared* runSlot(int t, int kind, int count, const std::function<QString()>& build, const QVariantList& params,
                   Failure& f, QString* sqlOut = nullptr);
+
+// ---- Walks (ZolDBRK_MSDE_Walks.cpp) ----------------------------------------------------
+// The values of a walk's statement in the order of its placeholders: the pinned values,
+// the position's compared values (the key's, then the tie-break's), then the caller's
+// condition's.
+QVariantList walkValues(int t, int n, const Tie& tie, const WalkShape& w, const QVariantList& position,
+                        const QVariantList& filter);
+// The one statement of every walk on t's key (the n columns of giKeyField): Get Next's
+// and Get Previous's row, the rows read ahead, and a lookup's page.
+QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& w);
+bool isNullKey(const QVariant& v);
+// What a record holds for a NULL it loaded (a blank text, a zero).
+bool loadedFromNull(const QVariant& v);
+// True when a walk from `position` needs nullWalk's statement instead of walkStatement's.
+bool walkMeetsNulls(int t, int n, bool next, const QVariantList& position);
+// The walk's statement where NULLs take part, its values into `values` (the text only
+// when `text` is given).
+void nullWalk(int t, int n, const Tie& tie, bool next, const QVariantList& position, int limit, QVariantList& values,
+              QString* text);
 
 // ---- Writes and logs (ZolDBRK_MSDE_Writes.cpp) -----------------------------------------
 QString programName();

@@ -34,6 +34,10 @@ void learnLayout(Prepared& p, const QString& table) {
             p.map.push_back(-2);
             continue;
         }
+        if (name.compare(SqlDialect::rowStampAlias(), Qt::CaseInsensitive) == 0) {
+            p.map.push_back(-3);
+            continue;
+        }
         zolColumnInfo c;
         c.name = name;
         bool found = false;
@@ -117,6 +121,7 @@ int fill(int t, Prepared& p, const QString& table, bool all) {
             const int m = p.map[i];
             if (m == -1) r.rowId = p.query->value(i);
             else if (m == -2) r.walkId = p.query->value(i);
+            else if (m == -3) r.stamp = p.query->value(i);
             else r.values[m] = cellValue(*p.query, i, cols[m]);
         }
         rows.push_back(std::move(r));
@@ -134,24 +139,55 @@ void noCurrentRow(int t) {
     RSA::pos(r) = -1;
 }
 
+// A statement's text at its own level: quoted texts, and whatever stands within
+// parentheses (a sub-select, an IN list), blanked.
+QString topLevelText(const QString& text) {
+    QString out(text.size(), QLatin1Char(' '));
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'[') {
+            quote = QLatin1Char(']');
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (depth > 0) --depth;
+        } else if (depth == 0) {
+            out[i] = c;
+        }
+    }
+    return out;
+}
+
 // "SELECT * FROM T ..." (alone, one table, no grouping): the same statement with the
-// row identity added, so its rows can be updated in place. Others stay as they are.
+// row identity added, so its rows can be updated in place. Others stay as they are. The
+// rows stop being T's own only by a combination or grouping at the statement's own
+// level: a list (ORDER BY Name, Code; IN (1, 2)) or a sub-select in the condition keeps
+// them T's rows.
 QString withRowIdentity(const QString& rendered, QString& table) {
     table.clear();
     const QString rid = S().dialect.rowIdentity();
     static const QRegularExpression rx(
         QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z0-9_#$.]+)(\\s+(where|order|limit)\\b.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression bad(QStringLiteral("\\b(join|union|group\\s+by|distinct|intersect|except)\\b|,"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression combined(
+        QStringLiteral("\\b(join|union|group\\s+by|having|distinct|intersect|except)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto m = rx.match(rendered);
     if (!m.hasMatch()) return rendered;
     table = m.captured(1);
-    if (rid.isEmpty() || bad.match(m.captured(2)).hasMatch()) {
-        if (bad.match(m.captured(2)).hasMatch()) table.clear();
+    const bool notOwnRows = combined.match(topLevelText(m.captured(2))).hasMatch();
+    if (rid.isEmpty() || notOwnRows) {
+        if (notOwnRows) table.clear();
         return rendered;
     }
-    return QStringLiteral("SELECT *, %1 AS %2 FROM %3%4").arg(rid, SqlDialect::rowIdentityAlias(), table, m.captured(2));
+    return QStringLiteral("SELECT *, %1 AS %2%3 FROM %4%5")
+        .arg(rid, SqlDialect::rowIdentityAlias(), stampColumn(), table, m.captured(2));
 }
 
 QString walkIdStatement(const QString& table) {
@@ -237,11 +273,19 @@ bool settle(int t, Prepared* p, const QString& table) {
     return fill(t, *p, table, false) > 0 ? true : (noCurrentRow(t), false);
 }
 
-// `select`: the columns named (empty: every column); the row identity follows them.
+QString stampColumn() {
+    const QString stamp = S().dialect.rowStamp();
+    return stamp.isEmpty() ? QString() : QStringLiteral(", %1 AS %2").arg(stamp, SqlDialect::rowStampAlias());
+}
+
+// `select`: the columns named (empty: every column); the row identity follows them, and
+// for whole rows (which may become the current row) the row's stamp.
 QString selectRows(int t, const QString& tail, int top, const QString& select) {
     const QString rid = S().dialect.rowIdentity();
     const QString named = select.isEmpty() ? QStringLiteral("*") : select;
-    const QString cols = rid.isEmpty() ? named : QStringLiteral("%1, %2 AS %3").arg(named, rid, SqlDialect::rowIdentityAlias());
+    const QString cols = rid.isEmpty() ? named
+                                       : QStringLiteral("%1, %2 AS %3").arg(named, rid, SqlDialect::rowIdentityAlias()) +
+                                             (select.isEmpty() ? stampColumn() : QString());
     return S().dialect.selectTop(top, cols, tableName(t), tail);
 }
 
@@ -440,150 +484,6 @@ bool settleAhead(int t, Prepared* p, int kind, int n, const Tie& tie) {
 }
 
 
-// Engines without row-value comparisons (SQL Server) compare column by column: every
-// value of the position but the last is bound twice.
-QVariantList expandedParams(const QVariantList& values) {
-    QVariantList out;
-    for (int i = 0; i < values.size(); ++i) {
-        out << values[i];
-        if (i < values.size() - 1) out << values[i];
-    }
-    return out;
-}
-
-// SQLite answers a row-value range from an index only while its elements are plain
-// columns; a row value that holds a key expression (ltrim(ItemID)) walks the index from
-// the start of its leading columns' range. Such walks are written so that an index
-// answers them, with the same rows:
-// - the expression leads: the expression alone is bounded as well (`>=` / `<=` the
-//   position's first value, which the row value implies);
-// - columns lead (VendorCode, ltrim(ItemID), ...): the rows that share the position's
-//   leading columns, from the position on, and the rows past those columns' values, each
-//   an index range, as one statement.
-
-// True when the walk's row value begins with a key expression.
-bool walkBoundsLead(int t, int n, const Tie& tie, const WalkShape& w) {
-    if (w.m <= w.pinned) return false;
-    const int compared = w.m - w.pinned + (w.withTie ? static_cast<int>(tie.columns.size()) : 0);
-    if (compared < 2 || tie.columns.isEmpty()) return false;  // a single value, or the column-by-column form
-    bool ok = false;
-    const QStringList cols = keyColumns(t, n, &ok);
-    return ok && keyColumnExpr(cols[w.pinned]) != cols[w.pinned];
-}
-
-// SQLite: where a walk whose row value holds a key expression after plain columns splits
-// (the expression's place among the compared values); -1 when it is not split.
-int walkSplitAt(int t, int n, const Tie& tie, const WalkShape& w) {
-    if (S().dialect.engine() != SqlDialect::Engine::SQLite || !tie.byRowId || w.m - w.pinned < 2) return -1;
-    bool ok = false;
-    const QStringList cols = keyColumns(t, n, &ok);
-    if (!ok) return -1;
-    for (int i = w.pinned + 1; i < w.m; ++i)
-        if (keyColumnExpr(cols[i]) != cols[i]) return i - w.pinned;
-    return -1;
-}
-
-// "(a,b) op (?,?)"; with `boundLead` also "a >= ?" (or "<= ?").
-QStringList rowValueTerms(const QStringList& compared, const QString& op, bool boundLead) {
-    QStringList out{QStringLiteral("(") + compared.join(QLatin1Char(',')) + QStringLiteral(") ") + op + QStringLiteral(" (") +
-                    QString(QStringLiteral("?,")).repeated(static_cast<int>(compared.size()) - 1) + QStringLiteral("?)")};
-    if (boundLead) out << compared[0] + (op.startsWith(QLatin1Char('>')) ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?"));
-    return out;
-}
-
-// The values of a walk's statement in the order of its placeholders: the pinned values,
-// the position's compared values (the key's, then the tie-break's), then the caller's
-// condition's.
-QVariantList walkValues(int t, int n, const Tie& tie, const WalkShape& w, const QVariantList& position,
-                        const QVariantList& filter) {
-    // A position of fewer than two compared values is neither split, expanded nor bounded
-    // again: it binds as it stands, then the filter's values.
-    if (position.size() - w.pinned < 2) {
-        if (filter.isEmpty()) return position;
-        if (position.isEmpty()) return filter;
-        return position + filter;
-    }
-    const QVariantList pins = position.mid(0, w.pinned), compared = position.mid(w.pinned);
-    if (const int split = walkSplitAt(t, n, tie, w); split > 0) {
-        QVariantList out = pins + compared;  // the rows from the position on within its leading values
-        if (compared.size() - split >= 2) out << compared[split];
-        out << filter << pins << compared.mid(0, split) << filter;  // the rows past them
-        return out;
-    }
-    if (tie.columns.isEmpty() && compared.size() > 1) return pins + expandedParams(compared) + filter;
-    // The position as it stands (its pinned values, then the compared ones), the lead
-    // value again when the statement bounds it, then the filter's: one list.
-    const bool lead = walkBoundsLead(t, n, tie, w);
-    if (!lead && filter.isEmpty()) return position;
-    QVariantList out;
-    out.reserve(position.size() + (lead ? 1 : 0) + filter.size());
-    out.append(position.cbegin(), position.cend());
-    if (lead) out << compared.value(0);
-    out.append(filter.cbegin(), filter.cend());
-    return out;
-}
-
-// The one statement of every walk on t's key (the n columns of giKeyField): Get Next's
-// and Get Previous's row, the rows read ahead, and a lookup's page.
-QString walkStatement(int t, int n, const Tie& tie, bool next, const WalkShape& w) {
-    bool ok = false;
-    QStringList cols = keyColumns(t, n, &ok);
-    const bool boundLead = walkBoundsLead(t, n, tie, w);
-    const int split = walkSplitAt(t, n, tie, w);
-    for (QString& c : cols) c = keyColumnExpr(c);
-    const QString dir = next ? QString() : QStringLiteral(" DESC");
-    QStringList order;
-    for (const QString& c : cols) order << c + dir;
-    QStringList pins;
-    for (int i = 0; i < w.pinned; ++i) pins << cols[i] + QStringLiteral(" = ?");
-    QStringList compared = cols.mid(w.pinned, w.m - w.pinned);
-    if (w.withTie) compared << tie.columns;
-    const QString filter = w.filter.isEmpty() ? QString() : QLatin1Char('(') + w.filter + QLatin1Char(')');
-    const QString orderBy = QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + tieOrder(tie, !next);
-    if (split > 0) {
-        const auto branch = [&](QStringList where) {
-            if (!filter.isEmpty()) where << filter;
-            return QStringLiteral("SELECT * FROM (") +
-                   selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ') + orderBy, w.limit,
-                              w.select) +
-                   QLatin1Char(')');
-        };
-        QStringList within = pins;
-        for (int i = 0; i < split; ++i) within << compared[i] + QStringLiteral(" = ?");
-        const QStringList rest = compared.mid(split);
-        within << rowValueTerms(rest, w.op, rest.size() >= 2);
-        const QString past = branch(pins + rowValueTerms(compared.mid(0, split), w.op.left(1), false));
-        // The outer order names the row identity by its alias: a subquery has none of its own.
-        const QString outerOrder = QStringLiteral("ORDER BY ") + order.join(QLatin1Char(',')) + QLatin1Char(',') +
-                                   SqlDialect::rowIdentityAlias() + dir;
-        return S().dialect.selectTop(w.limit, QStringLiteral("*"),
-                                     QLatin1Char('(') + branch(within) + QStringLiteral(" UNION ALL ") + past + QLatin1Char(')'),
-                                     outerOrder);
-    }
-    QStringList where = pins;
-    if (!compared.isEmpty()) {
-        if (!tie.columns.isEmpty() || compared.size() == 1) {
-            where << rowValueTerms(compared, w.op, boundLead);
-        } else {
-            // (F1 > ? OR (F1 = ? AND (F2 >= ?))): the last column takes the walk's own operator.
-            const QString strictOp = w.op.left(1);
-            QString text, tail;
-            for (int i = 0; i < compared.size(); ++i) {
-                if (i == compared.size() - 1) {
-                    text += compared[i] + w.op + QLatin1Char('?');
-                } else {
-                    text += compared[i] + strictOp + QStringLiteral("? OR (") + compared[i] + QStringLiteral("=? AND (");
-                    tail += QStringLiteral("))");
-                }
-            }
-            where << QLatin1Char('(') + text + tail + QLatin1Char(')');
-        }
-    }
-    if (!filter.isEmpty()) where << filter;
-    QString tail = where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) + QLatin1Char(' ');
-    return selectRows(t, tail + orderBy, w.limit, w.select);
-}
-
 // The true successor (">") or predecessor ("<") of the key values in key order, with
 // the tie-break columns last, as one row-value comparison.
 bool readNeighbour(int t, int key, bool next) {
@@ -606,24 +506,52 @@ bool readNeighbour(int t, int key, bool next) {
             const auto& row = rows[pos];
             const int width = static_cast<int>(RSA::columns(r)->size());
             bool same = true;
+            std::vector<int> nulls;
             for (int i = 1; same && i <= n; ++i) {
                 const int ord = giKeyField[i];
                 const QVariant cur = row.original.isEmpty() ? row.values.value(ord) : row.original.value(ord);
-                same = ord < width && sameKeyValue(cur, gvKeyValue[i], isItemId((*RSA::columns(r))[ord].name));
+                // A NULL key column is still the current row's when the record holds what a
+                // NULL loads into: the walk goes on from the row's own NULL.
+                const bool nullHeld = ord < width && cur.isNull() && loadedFromNull(gvKeyValue[i]);
+                if (nullHeld) nulls.push_back(i - 1);
+                same = nullHeld || (ord < width && sameKeyValue(cur, gvKeyValue[i], isItemId((*RSA::columns(r))[ord].name)));
             }
-            if (same) from = tieValues(*tie, row);
+            if (same) {
+                from = tieValues(*tie, row);
+                for (int i : nulls) values[i] = QVariant();
+            }
         }
         if (auto r2 = takeAhead(t, next ? kNext : kPrevious, n, from.isEmpty() ? QVariant() : QVariant(from))) return *r2;
     }
     const bool strict = from.isEmpty();
     if (!strict) values << from;
+    Failure f;
+    if (!tie->columns.isEmpty() && walkMeetsNulls(t, n, next, values)) {
+        // Its own statements, one per pattern of NULLs in the position.
+        int mask = 0;
+        for (int i = 0; i < n; ++i)
+            if (isNullKey(values[i])) mask |= 1 << i;
+        const bool ahead = canReadAhead();
+        const int kind = kNullWalk + (next ? 0 : 1) + (strict ? 2 : 0) + (ahead ? 4 : 0) + (mask << 3);
+        QVariantList bound;
+        nullWalk(t, n, *tie, next, values, ahead ? kAheadRows : 1, bound, nullptr);
+        auto build = [&]() {
+            QString sql;
+            QVariantList unused;
+            nullWalk(t, n, *tie, next, values, ahead ? kAheadRows : 1, unused, &sql);
+            return sql;
+        };
+        Prepared* p = runSlot(t, kind, n, build, bound, f);
+        if (!p) raise(f);
+        if (ahead) return settleAhead(t, p, next ? kNext : kPrevious, n, *tie);
+        return settle(t, p, tableName(t));
+    }
     WalkShape shape;
     shape.m = n;
     shape.withTie = !strict;
     shape.op = op;
     values = walkValues(t, n, *tie, shape, values, {});
     auto build = [&]() { return walkStatement(t, n, *tie, next, shape); };
-    Failure f;
     // The strict and the continuing statements are kept apart.
     const int kindOffset = strict ? kStrictOffset : 0;
     if (canReadAhead()) {
@@ -790,7 +718,7 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
             const int m = p->map[i];
             if (m == -1) rowId = p->query->value(i);
             else if (m == -2) walkId = p->query->value(i);
-            else if (m < read.size()) values[m] = cellValue(*p->query, i, cols[m], false);
+            else if (m >= 0 && m < read.size()) values[m] = cellValue(*p->query, i, cols[m], false);
         }
         putIdentity(values + read.size(), rowId, walkId);
         rows.emplace_back().values = zolRowValues(std::move(got), ps->layout);

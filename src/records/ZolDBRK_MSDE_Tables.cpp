@@ -106,15 +106,16 @@ Columns_t columnsOf(const QString& table) {
                 c.name = q.value(1).toString();
                 c.kind = kindOfType(q.value(2).toString(), c.width, c.scale);
                 c.dateOnly = isDateOnlyType(q.value(2).toString());
+                c.nullable = q.value(3).toInt() == 0;
                 cols->push_back(c);
             }
         }
     } else {
         const bool pg = engine == SqlDialect::Engine::PostgreSQL;
-        q.prepare(pg ? QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_scale FROM "
+        q.prepare(pg ? QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_scale, is_nullable FROM "
                                       "information_schema.columns WHERE table_schema = current_schema() AND "
                                       "table_name = lower(?) AND column_name <> 'zol_walkid' ORDER BY ordinal_position")
-                     : QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE FROM "
+                     : QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE, IS_NULLABLE FROM "
                                       "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
         q.addBindValue(stripOwnerName(table));
         if (q.exec()) {
@@ -128,6 +129,7 @@ Columns_t columnsOf(const QString& table) {
                     type = QStringLiteral("DECIMAL(18,%1)").arg(q.value(3).toInt());
                 c.kind = kindOfType(type, c.width, c.scale);
                 c.dateOnly = isDateOnlyType(type);
+                c.nullable = q.value(4).toString().trimmed().compare(QLatin1String("NO"), Qt::CaseInsensitive) != 0;
                 cols->push_back(c);
             }
         }

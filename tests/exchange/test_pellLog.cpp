@@ -56,6 +56,26 @@ TEST_F(pellLogTest, WriteLogIntoAMissingFolderIsLostSilently) {
     EXPECT_TRUE(display.activity.isEmpty());
 }
 
+TEST_F(pellLogTest, ALineThatCannotBeLoggedGoesToStandardErrorAndToTheNextFolderThatCanBe) {
+    DropHeldLines();
+    goDataPath().setDataPath(dir.file("unreachable"));
+    testing::internal::CaptureStderr();
+    WriteLogOrStandardError("PELLPOLL", "Network Error: Server not found. -> No");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Network Error: Server not found. -> No"), std::string::npos) << err;
+    EXPECT_FALSE(QFileInfo::exists(dir.file("unreachable"))) << "nothing is made in the folder that could not be reached";
+    // The folder the run goes on with gets the held line first, at the time it happened.
+    goDataPath().setDataPath(dir.path());
+    clock = clock.addSecs(120);
+    testing::internal::CaptureStderr();
+    WriteLogOrStandardError("PELLPOLL", "Started");
+    WriteLog("PELLPOLL", "Next");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log(), QByteArray("20260307 09:05 PELLPOLL Network Error: Server not found. -> No\r\n"
+                                "20260307 09:07 PELLPOLL Started\r\n"
+                                "20260307 09:07 PELLPOLL Next\r\n"));
+}
+
 TEST_F(pellLogTest, ActivityAlsoLogUsesTheRunningTaskCode) {
     pellGlobal::gsTaskCode = "SXFRRCV";
     ShowActivity("Shown only", false);

@@ -183,6 +183,23 @@ TEST_F(pellMainTest, ModeUBecomesUAOnlyWhereMultiStoreIsH) {
     EXPECT_EQ(pellMain::GetManualPriors(), 7);
 }
 
+TEST_F(pellMainTest, AnUnattendedStartUpThatCannotReachItsFolderSaysWhyOnStandardError) {
+    // The stored data folder is on a server that is down; the safe folder switches the
+    // network test on, and nobody answers its question.
+    set("DATABASE", "DATAPATH", tmp.file("server/TV"));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("zolsafe"));
+    rk_Shell::gp_SetCommandLine("/MODE=UA");
+    rk_Prompt::install(std::make_unique<rk_Prompt::HeadlessPrompter>(&pellMain::UnattendedPromptLine));
+    prompter = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pellMain::Main(), pellMain::kExitStartupFailed);
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(err.contains("Network Error: Server not found. Check Server and Network Connections.  Retry? -> No")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Start-up Ended: no usable data folder is set")) << err.toStdString();
+    EXPECT_LT(err.indexOf("Retry? -> No"), err.indexOf("Start-up Ended")) << "the reason comes before the end";
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("server"))) << "nothing is written into the folder that cannot be reached";
+}
+
 TEST_F(pellMainTest, RestartQuestionAnsweredNoEndsTheProgram) {
     goDataPath().setDataPath(data);
     goPoll_Parameter.Mode = "UA";
