@@ -54,6 +54,10 @@ bool IsUnattendedCommandLine(const QString& commandLine);
 int Main();
 
 bool ParseCommandLine();
+// The user /TVSC= names, in place of the login: True when that user is a user of this
+// store and not locked (the login audit records the entry); otherwise the refusal is
+// logged and shown, and start-up ends.
+bool AcceptNamedUser();
 bool OpenDatabase();
 void ReadMultiStoreSetting();
 void InitRunParameters();
