@@ -61,7 +61,7 @@ protected:
         zolDBRK_Common::gCommonRec.StoreNumber = static_cast<qint16>(storeNumber);
         zolDBRK_Common::gCommonRec.MultiStore = QLatin1String(multiStore);
         EXPECT_TRUE(M::DBOperation(pellDBRK_Interface::tblCommon, opInsert, 0));
-        for (const auto& [number, label, isHub] : {std::tuple{"   1", "Head office", qint16(-1)},
+        for (const auto& [number, label, isHub] : {std::tuple{"   1", "Head office", qint16(1)},
                                                    std::tuple{"  12", "Store twelve", qint16(0)}}) {
             zolDBRK_Store::module().reset();
             zolDBRK_Store::gStoreRec.StoreNumber = QLatin1String(number);
