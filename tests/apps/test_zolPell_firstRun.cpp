@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -76,17 +74,7 @@ protected:
     // One statement on a site's database (a query's first column as text), with no
     // connection of this process left open while zolPell runs.
     QStringList sql(const QString& data, const QString& statement) {
-        QStringList out;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "firstRun");
-            db.setDatabaseName(data + "/zol.db");
-            EXPECT_TRUE(db.open());
-            QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(statement)) << statement.toStdString();
-            while (q.isSelect() && q.next()) out << q.value(0).toString().trimmed();
-        }
-        QSqlDatabase::removeDatabase("firstRun");
-        return out;
+        return zolTest::sqliteColumn(data + "/zol.db", statement);
     }
     QString logOf(const QString& data) const { return QString::fromLatin1(zolTest::readAll(data + "/PELLLOG.ZOL")); }
     // The status texts of the site's login audit, in order.

@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -78,17 +77,7 @@ protected:
     // Runs one statement (or a query's first column as text) on a site's database, with
     // no connection of this process left open while zolPell runs.
     QStringList sql(const QString& data, const QString& statement) {
-        QStringList out;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "outcomes");
-            db.setDatabaseName(data + "/zol.db");
-            EXPECT_TRUE(db.open());
-            QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(statement)) << statement.toStdString();
-            while (q.isSelect() && q.next()) out << q.value(0).toString().trimmed();
-        }
-        QSqlDatabase::removeDatabase("outcomes");
-        return out;
+        return zolTest::sqliteColumn(data + "/zol.db", statement);
     }
     // zolPell unattended (automatic) at a site with a task list of the given lines.
     int run(const QString& data, const QStringList& tasks) {
