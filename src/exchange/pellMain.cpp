@@ -19,6 +19,7 @@
 #include "station/clsDataPath.h"
 #include "station/clsUserLogin.h"
 #include "station/zolDataPath_Ops.h"
+#include "station/zolUserLogin_Ops.h"
 #include "station/zolSiteSettings.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
@@ -330,6 +331,35 @@ void RunUninterruptedAuto() {
     ConfirmRestartAfterCancel();
 }
 
+bool AcceptNamedUser() {
+    auto& common = zolDBRK_Common::gCommonRec;
+    if (common.MultiStore == QLatin1String(" ") || common.StoreNumber == 0)
+        step([] { pellDBRK_Interface::ReadCommonRecord(); });
+    const QString named = rk_Conv::Trim(goUserLogin().UserID());
+    clsUserLogin::NamedResult r = clsUserLogin::NamedResult::Unknown;
+    step([&] { r = zolUserLogin_Ops::gfb_NamedUserLogin(named); });
+    const QString store = QString::number(common.StoreNumber);
+    switch (r) {
+    case clsUserLogin::NamedResult::LoggedIn:
+        gsLoginUserId = goUserLogin().UserID();
+        return true;
+    case clsUserLogin::NamedResult::Locked:
+        pellLog::WriteLog(kPoll, QStringLiteral("The user named on the command line is locked [") + named + QLatin1Char(']'));
+        rk_Prompt::show(QStringLiteral("You have been locked due to log in Failure. Application will be closed"),
+                        QStringLiteral("Login Failure"), rk_Prompt::Icon::Critical);
+        break;
+    case clsUserLogin::NamedResult::Unknown:
+        pellLog::WriteLog(kPoll, QStringLiteral("The user named on the command line is no user of store ") + store +
+                                     QStringLiteral(" [") + named + QLatin1Char(']'));
+        rk_Prompt::show(QStringLiteral("The user named on the command line (") + named +
+                            QStringLiteral(") is not a user of this store. Application will be closed"),
+                        QStringLiteral("Login Failure"), rk_Prompt::Icon::Critical);
+        break;
+    }
+    gsLoginUserId.clear();
+    return false;
+}
+
 int Main() {
     auto& p = pellGlobal::goPoll_Parameter;
     pellGlobal::RunHooks runHooks;
@@ -385,7 +415,9 @@ int Main() {
 
     // Steps 8-9: the database and the login.
     bool result = OpenDatabase();
-    if (result && !isUnattended(p.Mode) && goUserLogin().UserID().trimmed().isEmpty()) {
+    if (result && !isUnattended(p.Mode) && !goUserLogin().UserID().trimmed().isEmpty()) {
+        result = AcceptNamedUser();
+    } else if (result && !isUnattended(p.Mode)) {
         auto& common = zolDBRK_Common::gCommonRec;
         if (common.MultiStore == QLatin1String(" ") || common.StoreNumber == 0)
             step([] { pellDBRK_Interface::ReadCommonRecord(); });

@@ -59,6 +59,10 @@ void UnattendedPromptLine(const QString& line);
 int Main();
 
 bool ParseCommandLine();
+// The user /TVSC= names, in place of the login: True when that user is a user of this
+// store and not locked (the login audit records the entry); otherwise the refusal is
+// logged and shown, and start-up ends.
+bool AcceptNamedUser();
 bool OpenDatabase();
 void ReadMultiStoreSetting();
 void InitRunParameters();

@@ -229,7 +229,7 @@ QString hubRowAddress() {
     const StoreRecord keep = zolDBRK_Store::gStoreRec;
     QString address;
     for (bool ok = readStoresRow(opGetFirst); ok; ok = readStoresRow(opGetNext))
-        if (zolDBRK_Store::gStoreRec.Hub != 0) {
+        if (zolDBRK_Store::IsHubRow(zolDBRK_Store::gStoreRec)) {
             address = zolDBRK_Store::gStoreRec.IPAddress.trimmed();
             break;
         }

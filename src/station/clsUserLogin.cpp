@@ -363,6 +363,28 @@ clsUserLogin::AcceptResult clsUserLogin::Accept(const QString& userEntry, const 
     return AcceptResult::Ended;
 }
 
+clsUserLogin::NamedResult clsUserLogin::NamedEntry(const QString& userEntry) {
+    m_UserID = userEntry;
+    m_Password.clear();
+    bFlag = false;
+    const bool found = m_Tables && !rk_Conv::Trim(userEntry).isEmpty() && FindUser();
+    if (!found) {
+        // A login code is never written anywhere, not even to the audit.
+        Login_Log(FailedLoginTask(), QStringLiteral("F"), isLoginCode(userEntry) ? QString() : userEntry.left(8));
+        m_UserID.clear();
+        return NamedResult::Unknown;
+    }
+    const UserLoginRow row = m_Tables->Loaded();
+    if (row.Status == QLatin1String("I")) {
+        Login_Log(FailedLoginTask(), QStringLiteral("F"), row.SalesCode);
+        m_UserID.clear();
+        return NamedResult::Locked;
+    }
+    m_UserID = padded(row.SalesCode, 8);
+    Login_Log(FailedLoginTask(), kSuccessful, row.SalesCode);
+    return NamedResult::LoggedIn;
+}
+
 // ---- The single instance ---------------------------------------------------------------------
 
 namespace {

@@ -114,6 +114,19 @@ public:
 
     // The dialog's Accept with the two boxes' texts.
     AcceptResult Accept(const QString& userEntry, const QString& passwordEntry);
+
+    // What the entry of a user named by the caller's command line came to.
+    enum class NamedResult {
+        LoggedIn,  // UserID() holds the user's sales code (8 characters, blank-filled)
+        Unknown,   // no such user of this store (UserID() emptied)
+        Locked     // the user's sales code is locked (UserID() emptied)
+    };
+    // The entry of a user named by the caller (zolPell's /TVSC=) in place of the dialog:
+    // the user is found as the dialog finds one of this store, and must not be locked.
+    // No password is asked: the caller has logged the user in. The audit records the entry
+    // as the dialog's would be: a refusal as a failed login, the entry with the login's
+    // task text and the status "Sucessful".
+    NamedResult NamedEntry(const QString& userEntry);
     // The "Reset Password" dialog's Accept with its two boxes: True with *sPwd (the trimmed
     // new password) when accepted; otherwise the box was shown and *sPwd is "".
     bool gfb_AcceptNewPassword(const QString& first, const QString& second, QString* sPwd);

@@ -22,7 +22,9 @@ LoginDialog gp_SetLoginDialog(LoginDialog dialog) {
     return previous;
 }
 
-bool gfb_UserLogin() {
+namespace {
+// Step 1 of the login: the object's table, captions and this site's store number.
+clsUserLogin& prepared() {
     clsUserLogin& login = goUserLogin();
     const bool fwr = login.program() == clsUserLogin::Program::Fwr;
     login.setTableID(fwr ? 4 : 26);
@@ -32,6 +34,14 @@ bool gfb_UserLogin() {
     login.setCaptionUserID(QStringLiteral("Sales Code"));
     login.setCaptionPassword(QStringLiteral("Password"));
     login.setCancel(false);
+    return login;
+}
+}  // namespace
+
+clsUserLogin::NamedResult gfb_NamedUserLogin(const QString& userEntry) { return prepared().NamedEntry(userEntry); }
+
+bool gfb_UserLogin() {
+    clsUserLogin& login = prepared();
 
     clsINI_Services& ini = goINI_Services();
     ini.File_Name(rk_Files::gfs_AddBackslash(goDataPath().DataPath()) + QStringLiteral("ZOL.INI"));

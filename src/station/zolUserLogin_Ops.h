@@ -19,4 +19,8 @@ LoginDialog gp_SetLoginDialog(LoginDialog dialog);
 // times, or no dialog or no tables are installed (runs without a window).
 bool gfb_UserLogin();
 
+// The entry of the user named by the caller's command line (`userEntry`), without the
+// dialog: goUserLogin() is filled as for the login, then clsUserLogin::NamedEntry.
+clsUserLogin::NamedResult gfb_NamedUserLogin(const QString& userEntry);
+
 }  // namespace zolUserLogin_Ops

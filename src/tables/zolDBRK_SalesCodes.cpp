@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace M = ZolDBRK_MSDE;
 using namespace zolDBRK_Frame;
 
@@ -62,6 +64,100 @@ void addResetQuestions(int t) {
     M::ReopenTable(t);
 }
 
+// One user line of "DefaultSalesCodes.txt" ("|"-separated: sales code, -, short code,
+// full name, -, commission, permission letters).
+struct SeedLine {
+    QString salesCode, shortCut, fullName, commission, permissions;
+};
+
+// The user lines of the program folder's "DefaultSalesCodes.txt", in file order; *found
+// is False when the file is missing or cannot be read.
+std::vector<SeedLine> seedLines(bool* found) {
+    *found = false;
+    const QString path = rk_Files::gfs_ProgramFolder() + QStringLiteral("/DefaultSalesCodes.txt");
+    if (!rk_Files::gfb_FileExistsFso(path)) return {};
+    QFile file(rk_Files::gfs_RealPath(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    *found = true;
+    const QString text = rk_Ansi::decode(file.readAll());
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    std::vector<SeedLine> lines;
+    for (const QString& line : text.split(lineEnd)) {
+        const QString trimmed = rk_Conv::Trim(line);
+        if (trimmed.isEmpty() || trimmed.at(0) < QChar(u' ')) continue;
+        const QStringList f = line.split(QLatin1Char('|'));
+        if (f.size() < 7) continue;  // not a user line: numbers are kept for users
+        lines.push_back({f[0], f[2], f[3], f[5], f[6]});
+    }
+    return lines;
+}
+
+// A user of store 0 as the password ladder sees it, for carrying a stored password over to
+// another store's key. Nothing is written back through it.
+class StoreZeroUser : public rk_Encryption_Ops::PasswordRow {
+public:
+    explicit StoreZeroUser(const SalesCodesRecord& u) : u_(u) {}
+    QString PasswordKeyHash() const override {
+        return rk_Encryption_Ops::BuildPasswordKeyHash(u_.SalesCode, 0, u_.ShortCut);
+    }
+    QString PasswordKey() const override { return rk_Encryption_Ops::BuildPasswordKey(u_.SalesCode, 0, u_.ShortCut); }
+    QString SalesCode() const override { return u_.SalesCode; }
+    QString Password() const override { return u_.Password; }
+    bool MovePassword(const QString&) override { return false; }
+
+private:
+    const SalesCodesRecord& u_;
+};
+
+// `stored` (a stored password of the store-0 user u) under the current key of u at store
+// `store`; a value no key of store 0 reads is kept as it is.
+QString rekeyed(const QString& stored, const SalesCodesRecord& u, int store) {
+    if (rk_Conv::Trim(stored).isEmpty()) return stored;
+    StoreZeroUser old(u);
+    const QString plain = rk_Encryption_Ops::gfs_DecryptPassword(stored, old);
+    if (plain.isEmpty()) return stored;
+    return rk_Encryption_Ops::gfv_EncryptToHex(plain, rk_Encryption_Ops::BuildPasswordKeyHash(u.SalesCode, store, u.ShortCut))
+        .left(rk_Encryption_Ops::kStoredPasswordWidth);
+}
+
+// A site's tables are made at its first start, often before its company record holds the
+// site's store number: the users seeded then belong to store 0, where neither this site's
+// login (a user of this store) nor the hub's import of the store's users (its own store's
+// only) will ever find them. So at every start of a site whose store is not 0, each seeded
+// user (a line of DefaultSalesCodes.txt, same sales code and short code) still under store
+// 0 moves to the site's store, its passwords carried over to its key there, unless that
+// store has a user of the same sales code or short code already. Other users of store 0
+// are never touched.
+void moveSeededUsersToTheSiteStore(int t) {
+    const qint16 site = zolDBRK_Common::gCommonRec.StoreNumber;
+    if (site == 0) return;
+    bool found = false;
+    const std::vector<SeedLine> lines = seedLines(&found);
+    if (lines.empty()) return;
+    const QString name = M::gTableDefs().at(t).TableName;
+    TableModule& table = module();
+    const SalesCodesRecord keep = gSalesCodesRec;
+    auto find = [&](const QString& field, const QString& value, qint16 store, int key) {
+        table.setFieldValue(field, value);
+        gSalesCodesRec.StoreNumber = store;
+        return M::DBOperation(t, opGetEqual, key);
+    };
+    for (const SeedLine& line : lines) {
+        if (!find(QStringLiteral("SalesCode"), line.salesCode, 0, 1)) continue;
+        const SalesCodesRecord u = gSalesCodesRec;
+        if (rk_Conv::Trim(u.ShortCut) != rk_Conv::Trim(line.shortCut.left(8))) continue;
+        if (find(QStringLiteral("SalesCode"), u.SalesCode, site, 1)) continue;
+        if (find(QStringLiteral("ShortCut"), u.ShortCut, site, 2)) continue;
+        M::ExecuteSQL(QStringLiteral("UPDATE ") + name +
+                          QStringLiteral(" SET StoreNumber = ?, Password = ?, LastPwd = ?, Last2ndPwd = ?, Last3rdPwd = ?"
+                                         " WHERE UserID = ? AND StoreNumber = 0"),
+                      {site, rekeyed(u.Password, u, site), rekeyed(u.LastPwd, u, site), rekeyed(u.Last2ndPwd, u, site),
+                       rekeyed(u.Last3rdPwd, u, site), u.UserID});
+    }
+    gSalesCodesRec = keep;
+    M::ReopenTable(t);
+}
+
 Layout<SalesCodesRecord> layout() {
     using R = SalesCodesRecord;
     Layout<SalesCodesRecord> s;
@@ -106,7 +202,7 @@ Layout<SalesCodesRecord> layout() {
         QStringLiteral("Create UNIQUE CLUSTERED Index idx_1 On %T (Salescode, storenumber)"),
         QStringLiteral("Create UNIQUE Index idx_2 On %T (Shortcut,storenumber)"),
     };
-    s.upgrades = {custom(addResetQuestions)};
+    s.upgrades = {custom(addResetQuestions), custom(moveSeededUsersToTheSiteStore)};
     s.seed = [](int n) { SeedDefaultSalesCodes(n); };
     return s;
 }
@@ -212,32 +308,24 @@ bool SetSeedPassword(const QString& password, QString* why) {
 }
 
 bool SeedDefaultSalesCodes(int t) {
-    const QString path = rk_Files::gfs_ProgramFolder() + QStringLiteral("/DefaultSalesCodes.txt");
-    if (!rk_Files::gfb_FileExistsFso(path)) return false;
-    QFile file(rk_Files::gfs_RealPath(path));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QString text = rk_Ansi::decode(file.readAll());
-    file.close();
+    bool found = false;
+    const std::vector<SeedLine> lines = seedLines(&found);
+    if (!found) return false;
 
     // A seed password too long to be read back would lock the seeded users out for good:
     // such a setting seeds no password, as an empty one does.
     QString seed = seedPassword();
     if (!rk_Encryption_Ops::gfb_PasswordFits(seed)) seed.clear();
 
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     TableModule& table = module();
     bool result = false;
     qint32 counter = 0;
-    for (const QString& line : text.split(lineEnd)) {
-        const QString trimmed = rk_Conv::Trim(line);
-        if (trimmed.isEmpty() || trimmed.at(0) < QChar(u' ')) continue;
-        const QStringList f = line.split(QLatin1Char('|'));
-        if (f.size() < 7) continue;  // not a user line: numbers are kept for users
+    for (const SeedLine& line : lines) {
         ++counter;
         gSalesCodesRec.UserID = counter;
-        table.setFieldValue(QStringLiteral("SalesCode"), f[0]);
-        table.setFieldValue(QStringLiteral("ShortCut"), f[2]);
-        table.setFieldValue(QStringLiteral("FullName"), f[3]);
+        table.setFieldValue(QStringLiteral("SalesCode"), line.salesCode);
+        table.setFieldValue(QStringLiteral("ShortCut"), line.shortCut);
+        table.setFieldValue(QStringLiteral("FullName"), line.fullName);
         gSalesCodesRec.StoreNumber = zolDBRK_Common::gCommonRec.StoreNumber;
         if (rk_Conv::Trim(gSalesCodesRec.ShortCut) != QLatin1String("H")) {
             // Seeded under the older key; the first login moves it to the current one.
@@ -246,8 +334,8 @@ bool SeedDefaultSalesCodes(int t) {
         } else {
             table.setFieldValue(QStringLiteral("Password"), QString());
         }
-        table.setFieldValue(QStringLiteral("Commission"), f[5]);
-        table.setFieldValue(QStringLiteral("Permissions"), f[6]);
+        table.setFieldValue(QStringLiteral("Commission"), line.commission);
+        table.setFieldValue(QStringLiteral("Permissions"), line.permissions);
         result = M::DBOperation(t, opInsert, 1, false, 0, nullptr);
     }
     return result;

@@ -93,7 +93,7 @@ bool OpenStoreTable(int t) {
 QString HubStoreNumber(int t) {
     const auto& defs = M::gTableDefs();
     if (t < 0 || t >= static_cast<int>(defs.size())) return QString();
-    if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + defs[t].TableName + QStringLiteral(" WHERE hub = 1"), t))
+    if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + defs[t].TableName + QStringLiteral(" WHERE hub = ") + QString::number(kHubFlag), t))
         return QString();
     module().LoadRecord(t);
     return gStoreRec.StoreNumber.trimmed();

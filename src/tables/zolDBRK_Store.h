@@ -47,6 +47,11 @@ zolDBRK_Frame::TableModule& module();
 
 // Opens table t (the Stores table's number, 23 in zolPell); True whatever the open gave.
 bool OpenStoreTable(int t = 23);
+// The Hub value of the hub's own row; every other row holds 0. Every reader of the flag
+// asks IsHubRow (or, in SQL, "hub = 1"), so a row is the hub for all of them or for none.
+inline constexpr qint16 kHubFlag = 1;
+inline bool IsHubRow(const ::StoreRecord& rec) { return rec.Hub == kHubFlag; }
+
 // The hub's store number, trimmed: the first row the database gives with Hub = 1, which
 // is then in gStoreRec. Empty when there is none (gStoreRec is then unchanged).
 QString HubStoreNumber(int t = 23);

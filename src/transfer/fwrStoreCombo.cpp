@@ -40,7 +40,7 @@ void gp_FillStoreCombo(StoreComboList& list, const QString&, bool includeAll) {
     const auto& s = zolDBRK_Store::gStoreRec;
     for (bool more = readStore(opGetFirst); more; more = readStore(opGetNext)) {
         QString number = numberText(s.StoreNumber);
-        if (s.Hub == 1) {
+        if (zolDBRK_Store::IsHubRow(s)) {
             number += QStringLiteral("(Hub)");
             fwrGlobal::gsHubStoreNumber = rk_Conv::Trim(s.StoreNumber);
         }

@@ -126,7 +126,7 @@ void RecordToForm(const StoreRecord& rec, StoreForm& form) {
     const auto& common = zolDBRK_Common::gCommonRec;
     form.store = rec.StoreNumber.trimmed();
     form.maxTrys = QString::number(rec.MaxTrys);
-    form.hub = rec.Hub != 0;
+    form.hub = zolDBRK_Store::IsHubRow(rec);
     form.startTime = zolFormats::gfs_HHMMToAmPm(rec.PollAfter, false);
     form.endTime = zolFormats::gfs_HHMMToAmPm(rec.PollBefore, false);
     for (int d = 0; d < 7; ++d)
@@ -167,7 +167,7 @@ void mpFormToRecord(const StoreForm& form, StoreRecord& rec) {
     rec.Zip = cut(form.zip, 10);
     rec.Phone = cut(form.phone, 14);
     rec.Fax = cut(form.fax, 14);
-    rec.Hub = form.hub ? 1 : 0;
+    rec.Hub = form.hub ? zolDBRK_Store::kHubFlag : qint16(0);
     rec.PollAfter = hhmm(form.startTime);
     rec.PollBefore = hhmm(form.endTime);
     QString days;

@@ -65,7 +65,7 @@ protected:
         zolDBRK_Common::gCommonRec.StoreNumber = static_cast<qint16>(storeNumber);
         zolDBRK_Common::gCommonRec.MultiStore = QLatin1String(multiStore);
         EXPECT_TRUE(M::DBOperation(pellDBRK_Interface::tblCommon, opInsert, 0));
-        for (const auto& [number, label, isHub] : {std::tuple{"   1", "Head office", qint16(-1)},
+        for (const auto& [number, label, isHub] : {std::tuple{"   1", "Head office", qint16(1)},
                                                    std::tuple{"  12", "Store twelve", qint16(0)}}) {
             zolDBRK_Store::module().reset();
             zolDBRK_Store::gStoreRec.StoreNumber = QLatin1String(number);
@@ -82,17 +82,7 @@ protected:
     // Runs one statement (or a query's first column as text) on a site's database, with
     // no connection of this process left open while zolPell runs.
     QStringList sql(const QString& data, const QString& statement) {
-        QStringList out;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "outcomes");
-            db.setDatabaseName(data + "/zol.db");
-            EXPECT_TRUE(db.open());
-            QSqlQuery q(db);
-            EXPECT_TRUE(q.exec(statement)) << statement.toStdString();
-            while (q.isSelect() && q.next()) out << q.value(0).toString().trimmed();
-        }
-        QSqlDatabase::removeDatabase("outcomes");
-        return out;
+        return zolTest::sqliteColumn(data + "/zol.db", statement);
     }
     // zolPell unattended (automatic) at a site with a task list of the given lines.
     int run(const QString& data, const QStringList& tasks, const QString& listName = QStringLiteral("NIGHT.TSK")) {

@@ -231,7 +231,7 @@ protected:
         }
         const QString stores =
             "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod, IPAddress) VALUES "
-            "('   1', 'Head office', 'Su Mo Tu We Th Fr Sa', 1, 0, -1, %1, 'T', '127.0.0.1'), "
+            "('   1', 'Head office', 'Su Mo Tu We Th Fr Sa', 1, 0, 1, %1, 'T', '127.0.0.1'), "
             "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 2, 0, 0, %2, 'T', '127.0.0.1')";
         ASSERT_TRUE(hub.sql("DELETE FROM COMMON"));
         ASSERT_TRUE(hub.sql("INSERT INTO COMMON (DupID, Cname, StoreNumber, MultiStore, MaxStations) VALUES ('1', 'Hub', 1, 'H', 0)"));

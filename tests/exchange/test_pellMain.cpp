@@ -14,11 +14,14 @@
 #include "station/clsDataPath.h"
 #include "station/clsUserLogin.h"
 #include "tables/zolDBRK_Common.h"
+#include "tables/zolDBRK_SalesCodes.h"
+#include "tables/zolUserLogin_Tables.h"
 #include "tables/zolDBRK_Station.h"
 #include "tables/zolDBRK_Store.h"
 #include "exchange/pellTables.h"
 #include "zolTest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -268,22 +271,84 @@ TEST_F(pellMainTest, ACancelledLoginEndsTheProgram) {
 
 namespace {
 
-TEST_F(pellMainTest, AUserNamedOnTheCommandLineSkipsTheLogin) {
-    database(5, "N");
-    rk_Shell::gp_SetCommandLine("/MODE=P /STATION=2 /DATAPATH=" + data + " /TVSC=JOE /MANUAL=12 /AUTOEND=N");
-    int logins = 0;
-    bool shown = false;
-    pellMain::Hooks h;
-    h.login = [&] { return ++logins > 0; };
-    h.showMainWindow = [&] { shown = true; };
-    pellMain::SetHooks(h);
-    EXPECT_EQ(pellMain::Main(), -1);
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(logins, 0);
-    EXPECT_FALSE(QFileInfo::exists(prog + "/pellErr.txt"));
-    EXPECT_EQ(goUserLogin().UserID(), "JOE");
-    EXPECT_EQ(goPoll_Parameter.Manual, "12");
-    EXPECT_EQ(pellGlobal::RunModeName(), "Manual Mode");
+// A user of this store, with the given status ("I" = locked).
+void addUser(const QString& data, const QString& code, int store, const QString& status) {
+    goDataPath().setDataPath(data);
+    goDataPath().setStation("2");
+    ASSERT_TRUE(pellDBRK_Interface::OpenAllTables());
+    auto& u = zolDBRK_SalesCodes::gSalesCodesRec;
+    zolDBRK_SalesCodes::ClearRecord();
+    u.UserID = zolDBRK_SalesCodes::NextUserID();
+    zolDBRK_SalesCodes::module().setFieldValue(QStringLiteral("SalesCode"), code);
+    zolDBRK_SalesCodes::module().setFieldValue(QStringLiteral("ShortCut"), code.left(2));
+    zolDBRK_SalesCodes::module().setFieldValue(QStringLiteral("Status"), status);
+    u.StoreNumber = static_cast<qint16>(store);
+    ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblSalesCodes, opInsert, 0));
+    ZolDBRK_MSDE::reset();
+}
+
+// /TVSC= names the user a caller has logged in: the login is skipped for a user of this
+// store who is not locked, and the entry is audited; anyone else is refused, audited as a
+// failed login, and the program ends without its main window.
+TEST_F(pellMainTest, AUserNamedOnTheCommandLineSkipsTheLoginOnlyWhenAnUnlockedUserOfThisStore) {
+    const struct {
+        const char* name;
+        const char* named;
+        bool opens;
+        const char* userId;
+        const char* audit;  // the last line of Login.zol, after its date
+        const char* why;    // the log's line when refused
+    } cases[] = {
+        {"SalesCode", "JOE", true, "JOE     ", "Log in ZOL Pell\tSucessful", nullptr},
+        {"ShortCut", "JO", true, "JOE     ", "Log in ZOL Pell\tSucessful", nullptr},
+        {"OtherStore", "ANN", false, "", "Log in ZOL Pell\tF",
+         "The user named on the command line is no user of store 5 [ANN]"},
+        {"NoSuchUser", "NOBODY", false, "", "Log in ZOL Pell\tF",
+         "The user named on the command line is no user of store 5 [NOBODY]"},
+        {"Locked", "LOCKED", false, "", "Log in ZOL Pell\tF", "The user named on the command line is locked [LOCKED]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pellMain::reset();
+        pellGlobal::Reset();
+        ZolDBRK_MSDE::reset();
+        resetGoDataPath();
+        QFile::remove(data + "/Login.zol");
+        QFile::remove(data + "/PELLLOG.ZOL");
+        database(5, "N");
+        addUser(data, "JOE", 5, " ");
+        addUser(data, "ANN", 9, " ");
+        addUser(data, "LOCKED", 5, "I");
+        resetGoDataPath();
+        zolUserLogin_Tables::gp_Install(clsUserLogin::Program::Pell);
+        QCoreApplication::setApplicationName(QStringLiteral("ZOL Pell"));
+        rk_Shell::gp_SetCommandLine("/MODE=P /STATION=2 /DATAPATH=" + data + " /TVSC=" + c.named +
+                                    " /MANUAL=12 /AUTOEND=N");
+        int logins = 0;
+        bool shown = false;
+        pellMain::Hooks h;
+        h.login = [&] { return ++logins > 0; };
+        h.showMainWindow = [&] { shown = true; };
+        pellMain::SetHooks(h);
+        EXPECT_EQ(pellMain::Main(), c.opens ? -1 : pellMain::kExitStartupFailed);
+        EXPECT_EQ(shown, c.opens);
+        EXPECT_EQ(logins, 0) << "the dialog is never shown";
+        EXPECT_FALSE(QFileInfo::exists(prog + "/pellErr.txt"));
+        EXPECT_EQ(goUserLogin().UserID(), c.userId);
+        const QStringList audit = QString::fromLatin1(zolTest::readAll(data + "/Login.zol")).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_FALSE(audit.isEmpty());
+        EXPECT_EQ(audit.last().section('\t', 1), c.audit);
+        if (c.opens) {
+            EXPECT_EQ(goPoll_Parameter.Manual, "12");
+            EXPECT_EQ(pellGlobal::RunModeName(), "Manual Mode");
+        } else {
+            EXPECT_TRUE(logText().contains(c.why)) << logText().toStdString();
+            EXPECT_EQ(prompter->shown.size(), 1u);
+        }
+        prompter->shown.clear();
+        ZolDBRK_MSDE::reset();
+    }
+    goUserLogin().setTables(nullptr);
 }
 
 }  // namespace

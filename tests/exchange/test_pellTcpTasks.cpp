@@ -134,7 +134,7 @@ TEST_F(TcpTask, OnlyTheHubMayRunTheHubsTask) {
 TEST_F(TcpTask, TheListeningHubTakesItsPortFromItsOwnRow) {
     site(1, "H");
     const quint16 own = freePort(), other = freePort();
-    row("   1", -1, own, "127.0.0.1");
+    row("   1", 1, own, "127.0.0.1");
     row("  12", 0, other, "127.0.0.1");
     // An earlier task left store 12's row in the store record.
     zolDBRK_Store::gStoreRec.StoreNumber = "  12";
@@ -157,7 +157,7 @@ TEST_F(TcpTask, TheListeningHubTakesItsPortFromItsOwnRow) {
 TEST_F(TcpTask, TheStoreAnswersOnlyItsHub) {
     site(12, "N");
     const quint16 port = freePort();
-    row("   1", -1, 0, "127.0.0.3");
+    row("   1", 1, 0, "127.0.0.3");
     row("  12", 0, port, "");
     std::atomic<bool> refused{false}, served{false};
     std::thread caller([&] {
@@ -201,7 +201,7 @@ TEST_F(TcpTask, TheAutomaticCallCallsEachTcpStoreWithAnAddress) {
     site(1, "H");
     pellHub_TCP::SetEndPauseForTests(0);
     const quint16 port = freePort();
-    row("   1", -1, 0, "127.0.0.1");
+    row("   1", 1, 0, "127.0.0.1");
     row("  12", 0, port, "127.0.0.1");
     row("  13", 0, port, "");
     row("  14", 0, port, "127.0.0.1", "S");
@@ -225,7 +225,7 @@ TEST_F(TcpTask, TheAutomaticCallCallsEachTcpStoreWithAnAddress) {
 TEST_F(TcpTask, AListenThatFailsIsTriedAgainUntilThePortIsFree) {
     site(12, "N");
     const quint16 port = freePort();
-    row("   1", -1, 0, "127.0.0.1");
+    row("   1", 1, 0, "127.0.0.1");
     row("  12", 0, port, "");
     std::atomic<bool> taken{false}, served{false};
     std::thread other([&] {
@@ -250,7 +250,7 @@ TEST_F(TcpTask, AnUnattendedAnswerStopsWaitingWhenItsPollingWindowIsOver) {
     site(12, "N");
     pellGlobal::gbUnattended = true;
     pellPell_Ops::SetClock([] { return QDateTime(QDate(2026, 3, 7), QTime(12, 0)); });
-    row("   1", -1, 0, "127.0.0.1");
+    row("   1", 1, 0, "127.0.0.1");
     ASSERT_EQ(ZolDBRK_MSDE::Execute("INSERT INTO Stores (StoreNumber, Name, PollMethod, IPAddress, MaxTrys, Attempts, Hub, "
                                     "Port, Comment, PollAfter, PollBefore) VALUES ('  12', 'x', 'T', '', 1, 0, 0, ?, '', "
                                     "'0100', '0600')",

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,21 @@ bool killChildAt(const QString& childTest, const QProcessEnvironment& env, const
     child.waitForFinished(10000);
     output += child.readAll();
     return ok;
+}
+
+QStringList sqliteColumn(const QString& dbFile, const QString& statement) {
+    static const QString kName = QStringLiteral("zolTestSite");
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(dbFile);
+        EXPECT_TRUE(db.open()) << dbFile.toStdString();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(statement)) << statement.toStdString();
+        while (q.isSelect() && q.next()) out << q.value(0).toString().trimmed();
+    }
+    QSqlDatabase::removeDatabase(kName);
+    return out;
 }
 
 }  // namespace zolTest

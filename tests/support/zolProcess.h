@@ -18,6 +18,11 @@ QString zolPellProgram();
 int runProgram(const QString& program, const QStringList& args, QString& output,
                const QProcessEnvironment& env = {}, int timeoutMs = 120000);
 
+// Runs one statement on the SQLite database `dbFile` of a site a program works on, with
+// no connection of this process left open afterwards; a query's first column as trimmed
+// texts. A statement that fails adds a test failure.
+QStringList sqliteColumn(const QString& dbFile, const QString& statement);
+
 // Starts this test executable again running only the test `childTest` (which skips itself
 // unless the parent's variables of `env` are set), waits until its output holds `signal`,
 // lets it go on for `graceMs`, then kills it (SIGKILL). True when the child was killed

@@ -136,7 +136,7 @@ protected:
                     .arg(store)
                     .arg(multi));
         exec(s, "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod) VALUES "
-                "('   1', 'Hub', 'Su Mo Tu We Th Fr Sa', 3, 0, -1, 0, '" + method + "')");
+                "('   1', 'Hub', 'Su Mo Tu We Th Fr Sa', 3, 0, 1, 0, '" + method + "')");
         exec(s, "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod) VALUES "
                 "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 3, 0, 0, 0, '" + method + "')");
     }

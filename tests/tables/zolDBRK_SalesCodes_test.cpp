@@ -171,6 +171,60 @@ TEST_P(SalesCodes, WithoutSeedFileOrSeedPassword) {
     EXPECT_EQ(gSalesCodesRec.Password.trimmed(), QString());
 }
 
+// A new site's tables are made before its company record holds the site's store: the
+// users seeded then are of store 0. The next start of the site, now store 7, moves each
+// seeded user still under store 0 to store 7 with its number, and its password readable
+// under its new key; a user the file does not name, or one whose code or short code store
+// 7 has already, stays where it is.
+TEST_P(SalesCodes, UsersSeededUnderStoreZeroMoveToTheSiteStoreAtItsNextStart) {
+    ASSERT_TRUE(SC::SetSeedPassword(QStringLiteral("Change-Me1")));
+    writeSeedFile("ADMIN|x|ADM|Administrator|x|0|YY\r\n"
+                  "HOUSE|x|H|House account|x|0|N\r\n"
+                  "CLERK1|x|C1|First clerk|x|0|Y\r\n"
+                  "CLERK2|x|C2|Second clerk|x|0|Y\r\n"
+                  "CLERK3|x|C3|Third clerk|x|0|Y\r\n");
+    zolDBRK_Common::gCommonRec.StoreNumber = 0;
+    init();
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM SalesCode WHERE StoreNumber = 0")), QStringList{"5"});
+    insertUser(20, QStringLiteral("HUBBY"), 0);             // not a seeded user
+    insertUser(21, QStringLiteral("CLERK1"), 7, "X1");      // store 7 has the code already
+    insertUser(22, QStringLiteral("OTHER"), 7, "C2");       // ... or the short code
+    M::Execute(QStringLiteral("UPDATE SalesCode SET ShortCut = 'Z3' WHERE SalesCode = 'CLERK3'"));  // changed since
+
+    const auto where = [&] {
+        return column(QStringLiteral("SELECT StoreNumber FROM SalesCode ORDER BY UserID"));
+    };
+    // A site of store 0 keeps them.
+    init();
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM SalesCode WHERE StoreNumber = 0")), QStringList{"6"});
+
+    zolDBRK_Common::gCommonRec.StoreNumber = 7;
+    SC::module().reset();
+    init();
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+    const struct {
+        const char* code;
+        int store;
+        int id;
+    } expected[] = {{"ADMIN", 7, 1}, {"HOUSE", 7, 2}, {"CLERK1", 0, 3}, {"CLERK2", 0, 4}, {"CLERK3", 0, 5},
+                    {"HUBBY", 0, 20}, {"CLERK1", 7, 21}, {"OTHER", 7, 22}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.code);
+        ASSERT_TRUE(readUser(QLatin1String(e.code), e.store));
+        EXPECT_EQ(gSalesCodesRec.UserID, e.id);
+    }
+    ASSERT_TRUE(readUser(QStringLiteral("ADMIN"), 7));
+    EXPECT_EQ(SC::DecryptPassword(gSalesCodesRec.Password), QStringLiteral("Change-Me1"));
+    EXPECT_EQ(gSalesCodesRec.Permissions.left(3), QStringLiteral("YY "));
+    ASSERT_TRUE(readUser(QStringLiteral("HOUSE"), 7));
+    EXPECT_EQ(gSalesCodesRec.Password.trimmed(), QString());
+
+    // Every later start finds nothing more to move.
+    const QStringList before = where();
+    init();
+    EXPECT_EQ(where(), before);
+}
+
 TEST_P(SalesCodes, PermissionsAreStoredAsCharactersTwoAndThreeAndReadBackAsLetters) {
     init();
     insertUser(1, QStringLiteral("ANN"), 7, {}, QStringLiteral("YNNY"));

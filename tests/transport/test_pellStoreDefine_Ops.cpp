@@ -309,6 +309,32 @@ TEST_P(StoreDefineOps, DeleteAndTheListRows) {
     EXPECT_EQ(Ops::AllStores().size(), 1);
 }
 
+// The hub's own row holds Hub 1. The editor's "Hub Site" box, the hub's store number the
+// exchange and the transfer program read, and the flag test every other reader makes
+// agree on every value a row may hold: the row is the hub for all of them or for none.
+TEST_P(StoreDefineOps, EveryReaderOfTheHubFlagAgreesThatOnlyOneMarksTheHub) {
+    for (const int hub : {1, 0, -1, 2}) {
+        SCOPED_TRACE(hub);
+        ZolDBRK_MSDE::Execute(QStringLiteral("DELETE FROM Stores"), {});
+        ASSERT_EQ(ZolDBRK_MSDE::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, MaxTrys, Attempts, Hub, Port) "
+                                                       "VALUES ('  12', 3, 0, ?, 0)"),
+                                        {hub}),
+                  1);
+        const bool isHub = hub == 1;
+        EXPECT_EQ(zolDBRK_Store::HubStoreNumber(Ops::kStoresTable), isHub ? QStringLiteral("12") : QString());
+        ASSERT_TRUE(Ops::ReadStore(QStringLiteral("12")));
+        EXPECT_EQ(zolDBRK_Store::IsHubRow(zolDBRK_Store::gStoreRec), isHub);
+        StoreForm f;
+        Ops::RecordToForm(zolDBRK_Store::gStoreRec, f);
+        EXPECT_EQ(f.hub, isHub) << "the Hub Site box";
+        // Saved from the box, the row holds what the readers take for the hub.
+        StoreRecord saved = zolDBRK_Store::gStoreRec;
+        f.hub = true;
+        Ops::mpFormToRecord(f, saved);
+        EXPECT_EQ(saved.Hub, zolDBRK_Store::kHubFlag);
+    }
+}
+
 TEST_P(StoreDefineOps, CleanUpDeletesZipsExpAndOldOnly) {
     const QStringList gone = {"HBDP0012.ZIP", "a.zip", "SALES.EXP", "x.Exp", "PELLWEB.OLD"};
     const QStringList stay = {"PELLWEB.SET", "STORES.PTH", "ZOL.INI", "zip.txt", "AEXP", "old"};
