@@ -6,6 +6,7 @@
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellHub_Web.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellRunAll_Frame.h"
@@ -66,6 +67,9 @@ bool RunReceiveTasks() {
     bool result = true;
     {
         F::KeepRunningTask keep;
+        // A run killed after a package was taken in and its zip deleted left its work
+        // folder; no later package of that kind may come to remove it.
+        pellImportPackage::RemoveStaleImportWork(p.importPath, pellMessage::FormatStoreNumber(p.toStore));
         const QString pattern = QStringLiteral("HB*") + pellMessage::FormatStoreNumber(p.toStore) + QStringLiteral(".ZIP");
         if (zolDBRK_Store::gStoreRec.PollMethod != QLatin1String("F")) {
             const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
