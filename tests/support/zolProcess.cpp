@@ -80,4 +80,50 @@ bool killChildAt(const QString& childTest, const QProcessEnvironment& env, const
     return ok;
 }
 
+KillOutcome killProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                            const std::function<bool()>& reached, QString& output, int* exitCode, int guardMs) {
+    output.clear();
+    if (!QFileInfo(program).isExecutable()) {
+        ADD_FAILURE() << "not built: " << program.toStdString();
+        return KillOutcome::Stuck;
+    }
+    QProcess p;
+    p.setProcessEnvironment(withSystem(env));
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start();
+    if (!p.waitForStarted()) {
+        ADD_FAILURE() << "did not start: " << program.toStdString();
+        return KillOutcome::Stuck;
+    }
+    QElapsedTimer guard;
+    guard.start();
+    QByteArray out;
+    KillOutcome outcome = KillOutcome::Stuck;
+    while (guard.elapsed() < guardMs) {
+        if (reached()) {
+            p.kill();  // SIGKILL: nothing of the program runs after this
+            outcome = KillOutcome::Killed;
+            break;
+        }
+        if (p.waitForFinished(2)) {
+            outcome = KillOutcome::Ended;
+            break;
+        }
+        out += p.readAll();
+    }
+    if (outcome == KillOutcome::Stuck) {
+        p.kill();
+        ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " neither reached the point nor ended";
+    }
+    p.waitForFinished(30000);
+    out += p.readAll();
+    output = QString::fromLocal8Bit(out);
+    // A program that ended on its own in the very moment of the kill counts as ended.
+    if (outcome == KillOutcome::Killed && p.exitStatus() == QProcess::NormalExit) outcome = KillOutcome::Ended;
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return outcome;
+}
+
 }  // namespace zolTest

@@ -1,0 +1,370 @@
+// zolPell killed (SIGKILL) in the middle of its work, at points chosen by what it has done
+// (bytes of a file seen under a name, rows seen from a second connection; never by time):
+// the hub's item export (HINVTSND), a store's import of it (SALLRCV) and the shared-folder
+// copy between them (PELLHSVR), on either engine where the frame writes a database. After
+// every kill nothing under a final name is half, the database holds the state before or
+// after each package, no send mark went without its complete zip, and the next run
+// finishes and leaves what an uninterrupted run leaves, with no file of the killed run in
+// its way. Needs the zolPell program built (ctest runs after the whole build).
+#include "zolTwoSitesFixture.h"
+#include "zolZipEntries.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using zolTest::KillOutcome;
+
+// Enough items that each run takes a few seconds of work, so every point is passed while
+// zolPell runs, on any machine.
+constexpr int kItems = 20000;
+
+// The files of a folder matching `pattern`, hidden ones too, by name.
+QStringList filesIn(const QString& folder, const QString& pattern) {
+    return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+// The size of the largest of them; -1 when there is none.
+qint64 largest(const QString& folder, const QString& pattern) {
+    qint64 size = -1;
+    for (const QString& f : filesIn(folder, pattern)) size = std::max(size, QFileInfo(folder + "/" + f).size());
+    return size;
+}
+// The work folders a store's import makes in its import folder.
+QStringList workFolders(const QString& folder) {
+    return QDir(folder).entryList({".zolimport-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+// What a killed run may leave that is not the system's own: temporaries and notes.
+QStringList strayFiles(const QString& folder) {
+    QStringList out = filesIn(folder, "~*");
+    out << workFolders(folder);
+    return out;
+}
+
+// A payload as a failure shows it: its size and sections, not its bytes.
+std::string described(const QString& what, const QByteArray& bytes) {
+    return what.toStdString() + ": " + std::to_string(bytes.size()) + " bytes, " + std::to_string(bytes.count("\r\n[")) +
+           " sections after the first";
+}
+std::string described(const QString& path) { return described(path, zolTest::readAll(path)); }
+
+// The payloads of the zips of a folder by their four-letter code, each zip's in name order.
+std::map<QString, QList<QByteArray>> payloads(const QString& folder, const QString& pattern) {
+    std::map<QString, QList<QByteArray>> out;
+    for (const QString& zip : filesIn(folder, pattern)) {
+        const auto entries = zipEntries(folder + "/" + zip);
+        out[zip.left(4)] << (entries.size() == 1 ? entries.begin()->second : QByteArray("<not one entry>"));
+    }
+    return out;
+}
+
+class KillSites : public zolTwoSites, public testing::WithParamInterface<QString> {
+protected:
+    bool onPg() const { return GetParam() == QLatin1String("PSQL"); }
+
+    // The hub (store 1) on SQLite unless told, with kItems marked items of its own table, each
+    // with one alternate vendor; its numbered tables made by a first run that sends nothing.
+    void makeHub(bool pg) {
+        makeSite(hub, "hub", pg);
+        if (HasFailure()) return;
+        seed(hub, 1, "H");
+        list(hub, "EXPORT.TSK", {"HINVTSND TOSTORE=12 FROMSTORE=1 SENDVEND=Y"});
+        ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
+        const QString numbers =
+            QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(kItems);
+        exec(hub, numbers + "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, Poll) "
+                            "SELECT CAST(10000000 + i AS TEXT), 'B' || CAST(i AS TEXT), 'Item ' || CAST(i AS TEXT), i, "
+                            "1 + i / 100.0, i % 50, 1, 'Y' FROM n");
+        exec(hub, numbers + "INSERT INTO InvtVendors1 (RecordNum, APCode, ItemID, CatalogID, Cost) "
+                            "SELECT i, 'ACME', 'B' || CAST(i AS TEXT), 'C' || CAST(i AS TEXT), 1.25 FROM n");
+    }
+    int sentMarks() { return read(hub, "SELECT COUNT(*) FROM invt1 WHERE Poll = 'N'").value(0).toInt(); }
+    void removeZips(const QString& folder) {
+        for (const QString& z : filesIn(folder, "*.ZIP")) QFile::remove(folder + "/" + z);
+    }
+
+    void logOnFailure(const Site& s) {
+        if (HasFailure()) ADD_FAILURE() << "log:\n" << zolTest::readAll(s.data + "/PELLLOG.ZOL").toStdString();
+    }
+};
+
+// ---- The hub's item export -----------------------------------------------------------------
+
+class HubExportKills : public KillSites {
+protected:
+    void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
+};
+
+TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunSendsEachRowOnce) {
+    QElapsedTimer took;
+    took.start();
+    makeHub(onPg());
+    ASSERT_FALSE(HasFailure());
+
+    // The uninterrupted run: what the store is to get.
+    ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
+    const auto sent = payloads(hub.data, "HB*0012.ZIP");
+    ASSERT_EQ(sent.count("HBIV"), 1u);
+    ASSERT_EQ(sent.count("HBAV"), 1u);
+    const QByteArray items = sent.at("HBIV").front(), vendors = sent.at("HBAV").front();
+    ASSERT_EQ(vendors.count("[ALT VENDOR]"), kItems);
+    ASSERT_EQ(sentMarks(), kItems);
+    const auto reference = [&](const QString& code) { return sent.count(code) ? sent.at(code).front() : QByteArray(); };
+
+    const struct {
+        const char* point;
+        std::function<bool()> reached;
+    } points[] = {
+        {"the item file half written",
+         [&] { return largest(hub.data, "~HBIV0012.EXP.*.tmp") >= items.size() / 2; }},
+        {"the vendor file half written",
+         [&] { return largest(hub.data, "~HBAV0012.EXP.*.tmp") >= vendors.size() / 2; }},
+        // The files stand complete under their names and the zips are being made: a rerun
+        // must not add its vendors to the ones this run left.
+        {"the files moved into place, the item zip being made",
+         [&] { return QFileInfo::exists(hub.data + "/HBAV0012.EXP"); }},
+        // The zip is made; the marks are reset only after the last zip of the run.
+        {"the item zip made", [&] { return !filesIn(hub.data, "HBIV*0012.ZIP").isEmpty(); }},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.point);
+        removeZips(hub.data);
+        exec(hub, "UPDATE invt1 SET Poll = 'Y'");
+        ASSERT_EQ(killRunWhen(hub, "EXPORT.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
+
+        // Nothing half under a final name: an exchange file is whole, a zip opens and holds it whole.
+        for (const QString& f : filesIn(hub.data, "HB??0012.EXP"))
+            EXPECT_TRUE(zolTest::readAll(hub.data + "/" + f) == reference(f.left(4))) << described(hub.data + "/" + f);
+        const auto made = payloads(hub.data, "HB*0012.ZIP");
+        for (const auto& [code, zips] : made)
+            for (const QByteArray& payload : zips) EXPECT_TRUE(payload == reference(code)) << described(code, payload);
+        // The marks go all at once, and only with their zips.
+        const int marks = sentMarks();
+        EXPECT_TRUE(marks == 0 || marks == kItems) << marks;
+        if (marks > 0) EXPECT_TRUE(made.count("HBIV") && made.count("HBAV"));
+
+        // The next run finishes, sends every row once, and leaves nothing of the killed one.
+        ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
+        logOnFailure(hub);
+        EXPECT_EQ(sentMarks(), kItems);
+        const auto after = payloads(hub.data, "HB*0012.ZIP");
+        ASSERT_EQ(after.count("HBIV"), 1u) << "marks were reset by the killed run, so the rerun sent nothing";
+        for (const char* code : {"HBIV", "HBAV"})
+            for (const QByteArray& payload : after.at(code)) EXPECT_TRUE(payload == reference(code)) << described(code, payload);
+        EXPECT_EQ(after.at("HBAV").back().count("[ALT VENDOR]"), kItems);
+        EXPECT_EQ(filesIn(hub.data, "*.EXP"), QStringList{});
+        EXPECT_EQ(strayFiles(hub.data), QStringList{});
+        if (HasFailure()) break;
+    }
+    std::printf("[ measure  ] hub export kills (%s): %d points in %lld ms\n", qPrintable(GetParam()),
+                int(std::size(points)), static_cast<long long>(took.elapsed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HubExportKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+// ---- The store's import and the shared-folder copy ------------------------------------------
+
+// The hub's packages for store 12, made once on SQLite and kept aside.
+class StoreKills : public KillSites {
+protected:
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam());
+        makeHub(false);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
+        packages = filesIn(hub.data, "HB*0012.ZIP");
+        ASSERT_GE(packages.size(), 2) << packages.join(' ').toStdString();
+        QDir().mkpath(tmp.file("packages"));
+        for (const QString& z : packages) ASSERT_TRUE(QFile::rename(hub.data + "/" + z, tmp.file("packages/" + z)));
+        itemPayloadSize = zipEntries(tmp.file("packages/" + filesIn(tmp.file("packages"), "HBIV*").value(0)))
+                              .begin()
+                              ->second.size();
+        makeSite(store, "store", onPg());
+        ASSERT_FALSE(HasFailure());
+        seed(store, 12, "N");
+        list(store, "RECEIVE.TSK", {"SALLRCV"});
+    }
+    void deliver(const QString& folder) {
+        for (const QString& z : packages) ASSERT_TRUE(QFile::copy(tmp.file("packages/" + z), folder + "/" + z));
+    }
+    void emptyStore() {
+        for (const char* t : {"invt12", "InvtVendors12"}) exec(store, QString(onPg() ? "TRUNCATE %1" : "DELETE FROM %1").arg(t));
+    }
+    // The store's items and vendors as rows of text.
+    QStringList storeRows() {
+        return read(store, "SELECT SL, ItemID, Description, RecordNum FROM invt12 ORDER BY SL") +
+               read(store, "SELECT RecordNum, APCode, ItemID, CatalogID FROM InvtVendors12 ORDER BY RecordNum");
+    }
+    int count(const QString& table) { return read(store, "SELECT COUNT(*) FROM " + table).value(0).toInt(); }
+    // Rows of the store's item table written and not yet committed.
+    bool itemRowsBeingWritten() {
+        if (onPg()) return read(store, "SELECT pg_relation_size('invt12')").value(0).toLongLong() > 0;
+        return QFileInfo(store.data + "/zol.db-journal").size() > 0;
+    }
+    bool itemPackageExpanded() {
+        for (const QString& w : workFolders(store.data))
+            if (w.startsWith(".zolimport-HBIV0012-") && QFileInfo(store.data + "/" + w + "/HBIV0012.EXP").size() == itemPayloadSize)
+                return true;
+        return false;
+    }
+
+    QStringList packages;
+    qint64 itemPayloadSize = 0;
+};
+
+class StoreImportKills : public StoreKills {};
+
+TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThePackagesOnce) {
+    QElapsedTimer took;
+    took.start();
+    ASSERT_FALSE(HasFailure());
+    deliver(store.data);
+    ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
+    const QStringList reference = storeRows();
+    ASSERT_EQ(count("invt12"), kItems);
+    ASSERT_EQ(count("InvtVendors12"), kItems);
+
+    const struct {
+        const char* point;
+        std::function<bool()> reached;
+    } points[] = {
+        {"the item package expanded", [&] { return itemPackageExpanded(); }},
+        {"the item rows being written", [&] { return itemPackageExpanded() && itemRowsBeingWritten(); }},
+        // Committed: the zip may still be there, and the rerun then takes it again.
+        {"the items committed", [&] { return count("invt12") == kItems; }},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.point);
+        emptyStore();
+        removeZips(store.data);
+        deliver(store.data);
+        ASSERT_EQ(killRunWhen(store, "RECEIVE.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
+
+        // Each package whole or not at all, nothing twice.
+        const int items = count("invt12"), vendors = count("InvtVendors12");
+        EXPECT_TRUE(items == 0 || items == kItems) << items;
+        EXPECT_TRUE(vendors == 0 || vendors == kItems) << vendors;
+        EXPECT_EQ(read(store, "SELECT COUNT(DISTINCT SL) FROM invt12").value(0).toInt(), items);
+
+        ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
+        logOnFailure(store);
+        EXPECT_TRUE(storeRows() == reference) << "the rerun's rows differ from an uninterrupted run's";
+        EXPECT_EQ(filesIn(store.data, "*.ZIP"), QStringList{});
+        EXPECT_EQ(strayFiles(store.data), QStringList{});
+        if (HasFailure()) break;
+    }
+    std::printf("[ measure  ] store import kills (%s): %d points in %lld ms\n", qPrintable(GetParam()),
+                int(std::size(points)), static_cast<long long>(took.elapsed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreImportKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+// ---- The shared-folder copy -----------------------------------------------------------------
+
+// The hub's department package for store 12 under many names, as a night of exports that
+// found the store unreachable leaves them, copied into the store's folder (PELLHSVR) and
+// taken in there (SALLRCV). The copy writes no database: SQLite at both sites.
+class SharedFolderCopyKills : public KillSites {
+protected:
+    static constexpr int kPackages = 40;
+    void SetUp() override {
+        makeSite(hub, "hub", false);
+        makeSite(store, "store", false);
+        ASSERT_FALSE(HasFailure());
+        seed(hub, 1, "H");
+        seed(store, 12, "N");
+        exec(hub, "INSERT INTO Departments (DeptCode, Department, TaxCode, Margin, Poll, Printer) VALUES "
+                  "('100.000.000', 'Groceries', 'Y', 25.5, 'Y', -1), ('200.000.000', 'Hardware', 'N', 40, 'Y', 1)");
+        list(hub, "DEPT.TSK", {"HDEPTSND TOSTORE=12"});
+        ASSERT_EQ(run(hub, "DEPT.TSK"), 0) << output.toStdString();
+        const QStringList made = filesIn(hub.data, "HBDP*0012.ZIP");
+        ASSERT_EQ(made.size(), 1);
+        QDir().mkpath(tmp.file("packages"));
+        for (int i = 0; i < kPackages; ++i) {
+            const QString name = QString("HBDP1201%1%2").arg(i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')) + "0012.ZIP";
+            ASSERT_TRUE(QFile::copy(hub.data + "/" + made.first(), tmp.file("packages/" + name)));
+            packages << name;
+        }
+        QFile::remove(hub.data + "/" + made.first());
+        list(hub, "COPY.TSK", {"PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
+        list(store, "RECEIVE.TSK", {"SALLRCV"});
+    }
+    // Every package is at the hub or at the store or both, and each one at the store is whole.
+    void checkNoneLostNoneHalf() {
+        for (const QString& z : packages) {
+            const bool atHub = QFileInfo::exists(hub.data + "/" + z), atStore = QFileInfo::exists(store.data + "/" + z);
+            EXPECT_TRUE(atHub || atStore) << z.toStdString() << " is lost";
+            if (atStore)
+                EXPECT_TRUE(zolTest::readAll(store.data + "/" + z) == zolTest::readAll(tmp.file("packages/" + z)))
+                    << z.toStdString() << " is not whole";
+        }
+    }
+    // The hub copies until nothing waits and the store takes in each time: its departments
+    // are then the hub's, whatever it received twice.
+    void deliverEverything() {
+        for (int round = 0; round < 3 && !filesIn(hub.data, "HBDP*.ZIP").isEmpty(); ++round) {
+            run(hub, "COPY.TSK");  // a package still at the store fails the copy of that one
+            ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
+        }
+        EXPECT_EQ(filesIn(hub.data, "*.ZIP"), QStringList{});
+        EXPECT_EQ(filesIn(store.data, "*.ZIP"), QStringList{});
+        EXPECT_EQ(departments(store).join('\n').toStdString(), departments(hub).join('\n').toStdString());
+        EXPECT_EQ(strayFiles(hub.data), QStringList{});
+        EXPECT_EQ(strayFiles(store.data), QStringList{});
+    }
+    void putPackagesAtTheHub() {
+        removeZips(hub.data);
+        removeZips(store.data);
+        exec(store, "DELETE FROM Departments WHERE DeptCode <> '001.000.000'");
+        for (const QString& z : packages) ASSERT_TRUE(QFile::copy(tmp.file("packages/" + z), hub.data + "/" + z));
+    }
+
+    QStringList packages;
+};
+
+TEST_F(SharedFolderCopyKills, EveryKillLeavesEachPackageWholeAtOneSideAndTheStoreTakesItOnce) {
+    QElapsedTimer took;
+    took.start();
+    ASSERT_FALSE(HasFailure());
+    const auto copiedToStore = [&] { return int(filesIn(store.data, "HBDP*0012.ZIP").size()); };
+    const struct {
+        const char* point;
+        std::function<bool()> reached;
+    } points[] = {
+        {"the first copy being made", [&] { return !filesIn(store.data, "~HBDP*.tmp").isEmpty(); }},
+        {"half the packages copied", [&] { return copiedToStore() >= kPackages / 2; }},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.point);
+        putPackagesAtTheHub();
+        ASSERT_EQ(killRunWhen(hub, "COPY.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
+        checkNoneLostNoneHalf();
+        EXPECT_LT(copiedToStore(), kPackages);
+        deliverEverything();
+        logOnFailure(store);
+        if (HasFailure()) break;
+    }
+    // Copied, and killed before the hub's own copy was deleted: that moment is a rename and
+    // an unlink apart, so its state is laid down as the kill leaves it. The package goes
+    // again, and the store takes it again to the same rows.
+    {
+        SCOPED_TRACE("copied, the hub's package not yet deleted");
+        putPackagesAtTheHub();
+        ASSERT_TRUE(QFile::copy(hub.data + "/" + packages.first(), store.data + "/" + packages.first()));
+        checkNoneLostNoneHalf();
+        deliverEverything();
+        EXPECT_TRUE(QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"))
+                        .contains("Prior Export [" + packages.first() + "] Not Imported"));
+    }
+    std::printf("[ measure  ] shared-folder copy kills: %d points and one laid down in %lld ms\n", int(std::size(points)),
+                static_cast<long long>(took.elapsed()));
+}
+
+}  // namespace
