@@ -86,10 +86,10 @@ WorkFolders ImportWorkFolders(const QString& importFolder, const QString& code, 
 
 void RemoveStaleImportWork(const QString& importFolder, const QString& digits) {
     // A store text becomes part of a name pattern only as the store's digits.
-    if (digits.isEmpty() || digits.size() > 4) return;
+    if (digits.size() > 4) return;
     for (QChar c : digits)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return;
-    ImportWorkFolders(importFolder, QStringLiteral("????"), digits).RemoveStale();
+    ImportWorkFolders(importFolder, QStringLiteral("????"), digits.isEmpty() ? QStringLiteral("????") : digits).RemoveStale();
 }
 
 QStringList SiteFiles() {
