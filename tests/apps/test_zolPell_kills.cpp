@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -23,7 +24,7 @@ using zolTest::KillOutcome;
 
 // Enough items that each run takes a few seconds of work, so every point is passed while
 // zolPell runs, on any machine.
-constexpr int kItems = 20000;
+constexpr int kItems = 12000;
 
 // The files of a folder matching `pattern`, hidden ones too, by name.
 QStringList filesIn(const QString& folder, const QString& pattern) {
@@ -366,5 +367,206 @@ TEST_F(SharedFolderCopyKills, EveryKillLeavesEachPackageWholeAtOneSideAndTheStor
     std::printf("[ measure  ] shared-folder copy kills: %d points and one laid down in %lld ms\n", int(std::size(points)),
                 static_cast<long long>(took.elapsed()));
 }
+
+// ---- A store's sales upload and the hub's import of it --------------------------------------
+
+// Store 12's day of kSales sales of two lines each, marked to be sent.
+class SalesKills : public KillSites {
+protected:
+    static constexpr int kSales = 3000;
+    // A site of `name` for store `number`, whose first upload made its sales tables.
+    void makeSalesSite(Site& s, const QString& name, int number, bool pg) {
+        makeSite(s, name, pg);
+        if (HasFailure()) return;
+        seed(s, number, number == 1 ? "H" : "N");
+        QDir().mkpath(tmp.file(name + "-own"));
+        list(s, "FIRST.TSK", {QString("SSALESND FROMSTORE=%1 EXPORTPATH=%2").arg(number).arg(tmp.file(name + "-own"))});
+        ASSERT_EQ(run(s, "FIRST.TSK"), 0) << output.toStdString();
+    }
+    // The sales `first` to `first` + kSales - 1.
+    void seedSales(const Site& s, int first = 1) {
+        const QString numbers = QString("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) ")
+                                    .arg(first)
+                                    .arg(first + kSales - 1);
+        QStringList numeric, text;
+        for (int i = 1; i <= 7; ++i)
+            numeric << QString(i == 5 ? "Taxrate%1" : "TaxRate%1").arg(i) << QString(i == 3 ? "Taxamount%1" : "TaxAmount%1").arg(i)
+                    << QString("TaxTax%1").arg(i);
+        for (int i = 2; i <= 5; ++i) numeric << QString("TendType%1").arg(i) << QString("TendAmount%1").arg(i);
+        for (int i = 2; i <= 5; ++i) text << QString("TendRef%1").arg(i) << QString("TendAuth%1").arg(i);
+        for (int i = 1; i <= 7; ++i) text << QString("TaxCode%1").arg(i);
+        exec(s, numbers + "INSERT INTO SALESHEAD12 (SALEID, SaleDate, time, Scode, Invoice, Store, Station, ARCode, "
+                          "TotalSale, Discount, Poll, Status, SubTotal, Taxes, Tenders, TendType1, TendAmount1, TendRef1, "
+                          "TendAuth1, Taxed, Spare, Reference, Description, Spare2, HubUID, " +
+                          numeric.join(", ") + ", " + text.join(", ") +
+                          ") SELECT i, '20261214', 930, 'CLERK', 'I' || CAST(i AS TEXT), 12, 1, '', 20, 0, 'Y', ' ', 20, 0, "
+                          "1, 1, 20, '', '', 'Y', 0, '', '', '', 0, " +
+                          QStringList(numeric.size(), "0").join(", ") + ", " + QStringList(text.size(), "''").join(", ") +
+                          " FROM n");
+        exec(s, numbers + "INSERT INTO SALESITEM12 (SaleID, StoreNum, Invoice, LineNum, SCode, InvUID, Ordered, Shipped, "
+                          "Cost, ListPrice, ItemPrice, LineTotal, DiscountPC, DiscountAmt, KitPrice, ListCost, TaxRate, "
+                          "Linetax, Poll, SaleDate, Spare1, SL, HubUID) SELECT i, 12, 'I' || CAST(i AS TEXT), l, 'CLERK', 20, "
+                          "1, 1, 5, 10, 10, 10, 0, 0, 0, 5, 0, 0, 'Y', '20261214', 0, '00000020', 0 FROM n, "
+                          "(SELECT 1 AS l UNION ALL SELECT 2) lines");
+    }
+    int unsent(const Site& s, const char* table) {
+        return read(s, QString("SELECT COUNT(*) FROM %1 WHERE Poll = 'Y'").arg(table)).value(0).toInt();
+    }
+};
+
+class StoreUploadKills : public SalesKills {
+protected:
+    void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
+};
+
+TEST_P(StoreUploadKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunSendsEachSaleOnce) {
+    QElapsedTimer took;
+    took.start();
+    makeSalesSite(store, "store", 12, onPg());
+    ASSERT_FALSE(HasFailure());
+    seedSales(store);
+    list(store, "UPLOAD.TSK", {"SSALESND FROMSTORE=12"});
+    ASSERT_EQ(run(store, "UPLOAD.TSK"), 0) << output.toStdString();
+    const auto sent = payloads(store.data, "ST*0012.ZIP");
+    ASSERT_FALSE(sent.empty());
+    const auto reference = [&](const QString& code) { return sent.count(code) ? sent.at(code).front() : QByteArray(); };
+    const QString largestCode = std::max_element(sent.begin(), sent.end(), [](const auto& a, const auto& b) {
+                                    return a.second.front().size() < b.second.front().size();
+                                })->first;
+    const qint64 largestSize = reference(largestCode).size();
+    ASSERT_EQ(unsent(store, "SALESHEAD12"), 0);
+    const auto resetMarks = [&] {
+        exec(store, "UPDATE SALESHEAD12 SET Poll = 'Y'");
+        exec(store, "UPDATE SALESITEM12 SET Poll = 'Y'");
+    };
+
+    const struct {
+        const char* point;
+        std::function<bool()> reached;
+    } points[] = {
+        {"the largest file half written",
+         [&] { return largest(store.data, "~" + largestCode + "0012.EXP.*.tmp") >= largestSize / 2; }},
+        {"the first zip made", [&] { return !filesIn(store.data, "ST*0012.ZIP").isEmpty(); }},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.point);
+        removeZips(store.data);
+        resetMarks();
+        ASSERT_EQ(killRunWhen(store, "UPLOAD.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
+
+        for (const QString& f : filesIn(store.data, "ST??0012.EXP"))
+            EXPECT_TRUE(zolTest::readAll(store.data + "/" + f) == reference(f.left(4))) << described(store.data + "/" + f);
+        const auto made = payloads(store.data, "ST*0012.ZIP");
+        for (const auto& [code, zips] : made)
+            for (const QByteArray& payload : zips) EXPECT_TRUE(payload == reference(code)) << described(code, payload);
+        for (const char* table : {"SALESHEAD12", "SALESITEM12"}) {
+            const int left = unsent(store, table);
+            EXPECT_TRUE(left == 0 || left == read(store, QString("SELECT COUNT(*) FROM %1").arg(table)).value(0).toInt())
+                << table << ": " << left;
+            if (left == 0) EXPECT_EQ(made.size(), sent.size()) << table << " marks reset without every zip";
+        }
+
+        ASSERT_EQ(run(store, "UPLOAD.TSK"), 0) << output.toStdString();
+        logOnFailure(store);
+        EXPECT_EQ(unsent(store, "SALESHEAD12"), 0);
+        EXPECT_EQ(unsent(store, "SALESITEM12"), 0);
+        const auto after = payloads(store.data, "ST*0012.ZIP");
+        EXPECT_EQ(after.size(), sent.size());
+        for (const auto& [code, zips] : after)
+            for (const QByteArray& payload : zips) EXPECT_TRUE(payload == reference(code)) << described(code, payload);
+        EXPECT_EQ(filesIn(store.data, "*.EXP"), QStringList{});
+        EXPECT_EQ(strayFiles(store.data), QStringList{});
+        if (HasFailure()) break;
+    }
+    std::printf("[ measure  ] store upload kills (%s): %d points in %lld ms\n", qPrintable(GetParam()),
+                int(std::size(points)), static_cast<long long>(took.elapsed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreUploadKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+class HubImportKills : public SalesKills {
+protected:
+    void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
+    QStringList hubRows() {
+        return read(hub, "SELECT SALEID, Invoice, Store, TotalSale FROM SALESHEAD0012 ORDER BY SALEID") +
+               read(hub, "SELECT SaleID, LineNum, StoreNum, LineTotal FROM SALESITEM0012 ORDER BY SaleID, LineNum") +
+               read(hub, "SELECT Store, SALEID FROM SALESHUBHEAD ORDER BY Store, SALEID");
+    }
+    int hubCount(const char* table) { return read(hub, QString("SELECT COUNT(*) FROM %1").arg(table)).value(0).toInt(); }
+    bool salesBeingWritten() {
+        if (onPg()) return read(hub, "SELECT pg_relation_size('saleshead0012')").value(0).toLongLong() > 0;
+        return QFileInfo(hub.data + "/zol.db-journal").size() > 0;
+    }
+};
+
+TEST_P(HubImportKills, EveryKillLeavesTheSalesBeforeOrAfterAndTheRerunTakesEachSaleOnce) {
+    QElapsedTimer took;
+    took.start();
+    makeSalesSite(store, "store", 12, false);
+    makeSalesSite(hub, "hub", 1, onPg());
+    ASSERT_FALSE(HasFailure());
+    // Two days' packages, so that work remains after the first one is committed.
+    list(store, "UPLOAD.TSK", {"SSALESND FROMSTORE=12"});
+    QStringList packages;
+    for (int day = 0; day < 2; ++day) {
+        seedSales(store, 1 + day * kSales);
+        ASSERT_EQ(run(store, "UPLOAD.TSK"), 0) << output.toStdString();
+        const QStringList made = filesIn(store.data, "ST*0012.ZIP");
+        ASSERT_EQ(made.size(), 1);
+        // The stamps keep the days in order, as a store that could not reach the hub for a day leaves them.
+        const QString name = made.first().left(4) + QString("121%1").arg(day) + made.first().mid(8);
+        ASSERT_TRUE(QFile::rename(store.data + "/" + made.first(), tmp.file(name)));
+        packages << name;
+    }
+    const auto deliver = [&] {
+        for (const QString& z : packages) ASSERT_TRUE(QFile::copy(tmp.file(z), hub.data + "/" + z));
+    };
+    list(hub, "RECEIVE.TSK", {"HALLRCV"});
+    deliver();
+    ASSERT_EQ(run(hub, "RECEIVE.TSK"), 0) << output.toStdString();
+    const QStringList reference = hubRows();
+    ASSERT_EQ(hubCount("SALESHEAD0012"), 2 * kSales);
+    const auto emptyHub = [&] {
+        for (const char* t : {"SALESHEAD0012", "SALESITEM0012", "SALESHUBHEAD", "SALEHUBITEM"})
+            exec(hub, QString(onPg() ? "TRUNCATE %1" : "DELETE FROM %1").arg(t));
+    };
+
+    const struct {
+        const char* point;
+        std::function<bool()> reached;
+    } points[] = {
+        {"the first day's sales being written", [&] { return salesBeingWritten(); }},
+        // Committed: its zip may still be there, and the rerun then takes it again.
+        {"the first day's sales committed", [&] { return hubCount("SALESHEAD0012") == kSales; }},
+        {"the second day's sales being written",
+         [&] { return hubCount("SALESHEAD0012") == kSales && filesIn(hub.data, packages.first()).isEmpty(); }},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.point);
+        emptyHub();
+        removeZips(hub.data);
+        deliver();
+        ASSERT_EQ(killRunWhen(hub, "RECEIVE.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
+
+        // Each day whole or not at all, and the heads, lines and consolidated heads together.
+        const int heads = hubCount("SALESHEAD0012");
+        EXPECT_TRUE(heads == 0 || heads == kSales || heads == 2 * kSales) << heads;
+        EXPECT_EQ(hubCount("SALESITEM0012"), 2 * heads);
+        EXPECT_EQ(hubCount("SALESHUBHEAD"), heads);
+
+        ASSERT_EQ(run(hub, "RECEIVE.TSK"), 0) << output.toStdString();
+        logOnFailure(hub);
+        EXPECT_TRUE(hubRows() == reference) << "the rerun's sales differ from an uninterrupted run's";
+        EXPECT_EQ(filesIn(hub.data, "ST*.ZIP"), QStringList{});
+        EXPECT_EQ(strayFiles(hub.data), QStringList{});
+        if (HasFailure()) break;
+    }
+    std::printf("[ measure  ] hub import kills (%s): %d points in %lld ms\n", qPrintable(GetParam()),
+                int(std::size(points)), static_cast<long long>(took.elapsed()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HubImportKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const auto& info) { return info.param.toStdString(); });
 
 }  // namespace
