@@ -92,6 +92,30 @@ protected:
     void logOnFailure(const Site& s) {
         if (HasFailure()) ADD_FAILURE() << "log:\n" << zolTest::readAll(s.data + "/PELLLOG.ZOL").toStdString();
     }
+
+    struct KillPoint {
+        const char* point;
+        std::function<bool()> reached;
+    };
+    // Runs `task` at `site` once per point, killed there: `prepare` lays down the state the
+    // run starts from; `check` looks at what the kill left, reruns and looks at the rerun.
+    // Stops at the first point that fails; says how many points took how long.
+    void killAtEachPoint(const char* what, const Site& site, const QString& task, const std::vector<KillPoint>& points,
+                         const std::function<void()>& prepare, const std::function<void()>& check) {
+        QElapsedTimer took;
+        took.start();
+        for (const KillPoint& p : points) {
+            SCOPED_TRACE(p.point);
+            prepare();
+            if (HasFailure()) return;
+            ASSERT_EQ(killRunWhen(site, task, p.reached), KillOutcome::Killed) << output.toStdString();
+            check();
+            logOnFailure(site);
+            if (HasFailure()) return;
+        }
+        std::printf("[ measure  ] %s (%s): %d kill points in %lld ms\n", what, qPrintable(GetParam()), int(points.size()),
+                    static_cast<long long>(took.elapsed()));
+    }
 };
 
 // ---- The hub's item export -----------------------------------------------------------------
@@ -102,8 +126,6 @@ protected:
 };
 
 TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunSendsEachRowOnce) {
-    QElapsedTimer took;
-    took.start();
     makeHub(onPg());
     ASSERT_FALSE(HasFailure());
 
@@ -117,10 +139,7 @@ TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunS
     ASSERT_EQ(sentMarks(), kItems);
     const auto reference = [&](const QString& code) { return sent.count(code) ? sent.at(code).front() : QByteArray(); };
 
-    const struct {
-        const char* point;
-        std::function<bool()> reached;
-    } points[] = {
+    const std::vector<KillPoint> points{
         {"the item file half written",
          [&] { return largest(hub.data, "~HBIV0012.EXP.*.tmp") >= items.size() / 2; }},
         {"the vendor file half written",
@@ -132,12 +151,11 @@ TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunS
         // The zip is made; the marks are reset only after the last zip of the run.
         {"the item zip made", [&] { return !filesIn(hub.data, "HBIV*0012.ZIP").isEmpty(); }},
     };
-    for (const auto& p : points) {
-        SCOPED_TRACE(p.point);
+    const auto prepare = [&] {
         removeZips(hub.data);
         exec(hub, "UPDATE invt1 SET Poll = 'Y'");
-        ASSERT_EQ(killRunWhen(hub, "EXPORT.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
-
+    };
+    const auto check = [&] {
         // Nothing half under a final name: an exchange file is whole, a zip opens and holds it whole.
         for (const QString& f : filesIn(hub.data, "HB??0012.EXP"))
             EXPECT_TRUE(zolTest::readAll(hub.data + "/" + f) == reference(f.left(4))) << described(hub.data + "/" + f);
@@ -151,7 +169,6 @@ TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunS
 
         // The next run finishes, sends every row once, and leaves nothing of the killed one.
         ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
-        logOnFailure(hub);
         EXPECT_EQ(sentMarks(), kItems);
         const auto after = payloads(hub.data, "HB*0012.ZIP");
         ASSERT_EQ(after.count("HBIV"), 1u) << "marks were reset by the killed run, so the rerun sent nothing";
@@ -160,10 +177,8 @@ TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunS
         EXPECT_EQ(after.at("HBAV").back().count("[ALT VENDOR]"), kItems);
         EXPECT_EQ(filesIn(hub.data, "*.EXP"), QStringList{});
         EXPECT_EQ(strayFiles(hub.data), QStringList{});
-        if (HasFailure()) break;
-    }
-    std::printf("[ measure  ] hub export kills (%s): %d points in %lld ms\n", qPrintable(GetParam()),
-                int(std::size(points)), static_cast<long long>(took.elapsed()));
+    };
+    killAtEachPoint("hub item export", hub, "EXPORT.TSK", points, prepare, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HubExportKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
@@ -222,8 +237,6 @@ protected:
 class StoreImportKills : public StoreKills {};
 
 TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThePackagesOnce) {
-    QElapsedTimer took;
-    took.start();
     ASSERT_FALSE(HasFailure());
     deliver(store.data);
     ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
@@ -231,22 +244,18 @@ TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThe
     ASSERT_EQ(count("invt12"), kItems);
     ASSERT_EQ(count("InvtVendors12"), kItems);
 
-    const struct {
-        const char* point;
-        std::function<bool()> reached;
-    } points[] = {
+    const std::vector<KillPoint> points{
         {"the item package expanded", [&] { return itemPackageExpanded(); }},
         {"the item rows being written", [&] { return itemPackageExpanded() && itemRowsBeingWritten(); }},
         // Committed: the zip may still be there, and the rerun then takes it again.
         {"the items committed", [&] { return count("invt12") == kItems; }},
     };
-    for (const auto& p : points) {
-        SCOPED_TRACE(p.point);
+    const auto prepare = [&] {
         emptyStore();
         removeZips(store.data);
         deliver(store.data);
-        ASSERT_EQ(killRunWhen(store, "RECEIVE.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
-
+    };
+    const auto check = [&] {
         // Each package whole or not at all, nothing twice.
         const int items = count("invt12"), vendors = count("InvtVendors12");
         EXPECT_TRUE(items == 0 || items == kItems) << items;
@@ -254,14 +263,11 @@ TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThe
         EXPECT_EQ(read(store, "SELECT COUNT(DISTINCT SL) FROM invt12").value(0).toInt(), items);
 
         ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
-        logOnFailure(store);
         EXPECT_TRUE(storeRows() == reference) << "the rerun's rows differ from an uninterrupted run's";
         EXPECT_EQ(filesIn(store.data, "*.ZIP"), QStringList{});
         EXPECT_EQ(strayFiles(store.data), QStringList{});
-        if (HasFailure()) break;
-    }
-    std::printf("[ measure  ] store import kills (%s): %d points in %lld ms\n", qPrintable(GetParam()),
-                int(std::size(points)), static_cast<long long>(took.elapsed()));
+    };
+    killAtEachPoint("store item import", store, "RECEIVE.TSK", points, prepare, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreImportKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
@@ -330,28 +336,18 @@ protected:
     QStringList packages;
 };
 
-TEST_F(SharedFolderCopyKills, EveryKillLeavesEachPackageWholeAtOneSideAndTheStoreTakesItOnce) {
-    QElapsedTimer took;
-    took.start();
+TEST_P(SharedFolderCopyKills, EveryKillLeavesEachPackageWholeAtOneSideAndTheStoreTakesItOnce) {
     ASSERT_FALSE(HasFailure());
     const auto copiedToStore = [&] { return int(filesIn(store.data, "HBDP*0012.ZIP").size()); };
-    const struct {
-        const char* point;
-        std::function<bool()> reached;
-    } points[] = {
+    const std::vector<KillPoint> points{
         {"the first copy being made", [&] { return !filesIn(store.data, "~HBDP*.tmp").isEmpty(); }},
         {"half the packages copied", [&] { return copiedToStore() >= kPackages / 2; }},
     };
-    for (const auto& p : points) {
-        SCOPED_TRACE(p.point);
-        putPackagesAtTheHub();
-        ASSERT_EQ(killRunWhen(hub, "COPY.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
+    killAtEachPoint("shared-folder copy", hub, "COPY.TSK", points, [&] { putPackagesAtTheHub(); }, [&] {
         checkNoneLostNoneHalf();
         EXPECT_LT(copiedToStore(), kPackages);
         deliverEverything();
-        logOnFailure(store);
-        if (HasFailure()) break;
-    }
+    });
     // Copied, and killed before the hub's own copy was deleted: that moment is a rename and
     // an unlink apart, so its state is laid down as the kill leaves it. The package goes
     // again, and the store takes it again to the same rows.
@@ -359,14 +355,22 @@ TEST_F(SharedFolderCopyKills, EveryKillLeavesEachPackageWholeAtOneSideAndTheStor
         SCOPED_TRACE("copied, the hub's package not yet deleted");
         putPackagesAtTheHub();
         ASSERT_TRUE(QFile::copy(hub.data + "/" + packages.first(), store.data + "/" + packages.first()));
+        // And what earlier kills left at the store: half a copy of another package, and the
+        // empty work folder of an import killed after its zip was deleted.
+        const QString other = packages.at(1);
+        ASSERT_TRUE(zolTest::writeAll(store.data + "/~" + other + ".5eed1e55.tmp",
+                                      zolTest::readAll(hub.data + "/" + other).left(100)));
+        ASSERT_TRUE(QDir().mkpath(store.data + "/.zolimport-HBDP0012-Ab12Cd"));
         checkNoneLostNoneHalf();
         deliverEverything();
         EXPECT_TRUE(QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"))
                         .contains("Prior Export [" + packages.first() + "] Not Imported"));
     }
-    std::printf("[ measure  ] shared-folder copy kills: %d points and one laid down in %lld ms\n", int(std::size(points)),
-                static_cast<long long>(took.elapsed()));
 }
+
+// The copy writes no database: one engine.
+INSTANTIATE_TEST_SUITE_P(Engines, SharedFolderCopyKills, testing::Values(QStringLiteral("SQLITE")),
+                         [](const auto& info) { return info.param.toStdString(); });
 
 // ---- A store's sales upload and the hub's import of it --------------------------------------
 
@@ -420,8 +424,6 @@ protected:
 };
 
 TEST_P(StoreUploadKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunSendsEachSaleOnce) {
-    QElapsedTimer took;
-    took.start();
     makeSalesSite(store, "store", 12, onPg());
     ASSERT_FALSE(HasFailure());
     seedSales(store);
@@ -440,20 +442,16 @@ TEST_P(StoreUploadKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheReru
         exec(store, "UPDATE SALESITEM12 SET Poll = 'Y'");
     };
 
-    const struct {
-        const char* point;
-        std::function<bool()> reached;
-    } points[] = {
+    const std::vector<KillPoint> points{
         {"the largest file half written",
          [&] { return largest(store.data, "~" + largestCode + "0012.EXP.*.tmp") >= largestSize / 2; }},
         {"the first zip made", [&] { return !filesIn(store.data, "ST*0012.ZIP").isEmpty(); }},
     };
-    for (const auto& p : points) {
-        SCOPED_TRACE(p.point);
+    const auto prepare = [&] {
         removeZips(store.data);
         resetMarks();
-        ASSERT_EQ(killRunWhen(store, "UPLOAD.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
-
+    };
+    const auto check = [&] {
         for (const QString& f : filesIn(store.data, "ST??0012.EXP"))
             EXPECT_TRUE(zolTest::readAll(store.data + "/" + f) == reference(f.left(4))) << described(store.data + "/" + f);
         const auto made = payloads(store.data, "ST*0012.ZIP");
@@ -467,7 +465,6 @@ TEST_P(StoreUploadKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheReru
         }
 
         ASSERT_EQ(run(store, "UPLOAD.TSK"), 0) << output.toStdString();
-        logOnFailure(store);
         EXPECT_EQ(unsent(store, "SALESHEAD12"), 0);
         EXPECT_EQ(unsent(store, "SALESITEM12"), 0);
         const auto after = payloads(store.data, "ST*0012.ZIP");
@@ -476,10 +473,8 @@ TEST_P(StoreUploadKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheReru
             for (const QByteArray& payload : zips) EXPECT_TRUE(payload == reference(code)) << described(code, payload);
         EXPECT_EQ(filesIn(store.data, "*.EXP"), QStringList{});
         EXPECT_EQ(strayFiles(store.data), QStringList{});
-        if (HasFailure()) break;
-    }
-    std::printf("[ measure  ] store upload kills (%s): %d points in %lld ms\n", qPrintable(GetParam()),
-                int(std::size(points)), static_cast<long long>(took.elapsed()));
+    };
+    killAtEachPoint("store sales upload", store, "UPLOAD.TSK", points, prepare, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreUploadKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
@@ -501,8 +496,6 @@ protected:
 };
 
 TEST_P(HubImportKills, EveryKillLeavesTheSalesBeforeOrAfterAndTheRerunTakesEachSaleOnce) {
-    QElapsedTimer took;
-    took.start();
     makeSalesSite(store, "store", 12, false);
     makeSalesSite(hub, "hub", 1, onPg());
     ASSERT_FALSE(HasFailure());
@@ -532,23 +525,19 @@ TEST_P(HubImportKills, EveryKillLeavesTheSalesBeforeOrAfterAndTheRerunTakesEachS
             exec(hub, QString(onPg() ? "TRUNCATE %1" : "DELETE FROM %1").arg(t));
     };
 
-    const struct {
-        const char* point;
-        std::function<bool()> reached;
-    } points[] = {
+    const std::vector<KillPoint> points{
         {"the first day's sales being written", [&] { return salesBeingWritten(); }},
         // Committed: its zip may still be there, and the rerun then takes it again.
         {"the first day's sales committed", [&] { return hubCount("SALESHEAD0012") == kSales; }},
         {"the second day's sales being written",
          [&] { return hubCount("SALESHEAD0012") == kSales && filesIn(hub.data, packages.first()).isEmpty(); }},
     };
-    for (const auto& p : points) {
-        SCOPED_TRACE(p.point);
+    const auto prepare = [&] {
         emptyHub();
         removeZips(hub.data);
         deliver();
-        ASSERT_EQ(killRunWhen(hub, "RECEIVE.TSK", p.reached), KillOutcome::Killed) << output.toStdString();
-
+    };
+    const auto check = [&] {
         // Each day whole or not at all, and the heads, lines and consolidated heads together.
         const int heads = hubCount("SALESHEAD0012");
         EXPECT_TRUE(heads == 0 || heads == kSales || heads == 2 * kSales) << heads;
@@ -556,14 +545,11 @@ TEST_P(HubImportKills, EveryKillLeavesTheSalesBeforeOrAfterAndTheRerunTakesEachS
         EXPECT_EQ(hubCount("SALESHUBHEAD"), heads);
 
         ASSERT_EQ(run(hub, "RECEIVE.TSK"), 0) << output.toStdString();
-        logOnFailure(hub);
         EXPECT_TRUE(hubRows() == reference) << "the rerun's sales differ from an uninterrupted run's";
         EXPECT_EQ(filesIn(hub.data, "ST*.ZIP"), QStringList{});
         EXPECT_EQ(strayFiles(hub.data), QStringList{});
-        if (HasFailure()) break;
-    }
-    std::printf("[ measure  ] hub import kills (%s): %d points in %lld ms\n", qPrintable(GetParam()),
-                int(std::size(points)), static_cast<long long>(took.elapsed()));
+    };
+    killAtEachPoint("hub sales import", hub, "RECEIVE.TSK", points, prepare, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HubImportKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

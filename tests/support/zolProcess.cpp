@@ -20,6 +20,14 @@ QProcessEnvironment withSystem(const QProcessEnvironment& env) {
     return all;
 }
 
+// Sets `p` up to run `program` with `args`, `env` added, stdout and stderr merged.
+void prepare(QProcess& p, const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    p.setProcessEnvironment(withSystem(env));
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+}
+
 }  // namespace
 
 QString zolPellProgram() { return binaryDir() + QStringLiteral("/bin/zolPell"); }
@@ -32,10 +40,7 @@ int runProgram(const QString& program, const QStringList& args, QString& output,
         return -1;
     }
     QProcess p;
-    p.setProcessEnvironment(withSystem(env));
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setProcessChannelMode(QProcess::MergedChannels);
+    prepare(p, program, args, env);
     p.start();
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -88,10 +93,7 @@ KillOutcome killProgramWhen(const QString& program, const QStringList& args, con
         return KillOutcome::Stuck;
     }
     QProcess p;
-    p.setProcessEnvironment(withSystem(env));
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setProcessChannelMode(QProcess::MergedChannels);
+    prepare(p, program, args, env);
     p.start();
     if (!p.waitForStarted()) {
         ADD_FAILURE() << "did not start: " << program.toStdString();
