@@ -6,6 +6,7 @@
 // after each package, no send mark went without its complete zip, and the next run
 // finishes and leaves what an uninterrupted run leaves, with no file of the killed run in
 // its way. Needs the zolPell program built (ctest runs after the whole build).
+#include "zolEngineFixture.h"
 #include "zolTwoSitesFixture.h"
 #include "zolZipEntries.h"
 
@@ -187,8 +188,7 @@ TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunS
     killAtEachPoint("hub item export", hub, "EXPORT.TSK", points, prepare, check);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, HubExportKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
-                         [](const auto& info) { return info.param.toStdString(); });
+ZOL_ON_EVERY_ENGINE(HubExportKills);
 
 // ---- The store's import and the shared-folder copy ------------------------------------------
 
@@ -276,8 +276,7 @@ TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThe
     killAtEachPoint("store item import", store, "RECEIVE.TSK", points, prepare, check);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StoreImportKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
-                         [](const auto& info) { return info.param.toStdString(); });
+ZOL_ON_EVERY_ENGINE(StoreImportKills);
 
 // ---- The shared-folder copy -----------------------------------------------------------------
 
@@ -375,8 +374,7 @@ TEST_P(SharedFolderCopyKills, EveryKillLeavesEachPackageWholeAtOneSideAndTheStor
 }
 
 // The copy writes no database: one engine.
-INSTANTIATE_TEST_SUITE_P(Engines, SharedFolderCopyKills, testing::Values(QStringLiteral("SQLITE")),
-                         [](const auto& info) { return info.param.toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Engines, SharedFolderCopyKills, testing::Values(QStringLiteral("SQLITE")), zolEngineTest::engineName);
 
 // ---- A store's sales upload and the hub's import of it --------------------------------------
 
@@ -483,8 +481,7 @@ TEST_P(StoreUploadKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheReru
     killAtEachPoint("store sales upload", store, "UPLOAD.TSK", points, prepare, check);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StoreUploadKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
-                         [](const auto& info) { return info.param.toStdString(); });
+ZOL_ON_EVERY_ENGINE(StoreUploadKills);
 
 class HubImportKills : public SalesKills {
 protected:
@@ -558,7 +555,6 @@ TEST_P(HubImportKills, EveryKillLeavesTheSalesBeforeOrAfterAndTheRerunTakesEachS
     killAtEachPoint("hub sales import", hub, "RECEIVE.TSK", points, prepare, check);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, HubImportKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
-                         [](const auto& info) { return info.param.toStdString(); });
+ZOL_ON_EVERY_ENGINE(HubImportKills);
 
 }  // namespace
