@@ -68,12 +68,6 @@ std::map<QString, QList<QByteArray>> payloads(const QString& folder, const QStri
 class KillSites : public zolTwoSites, public testing::WithParamInterface<QString> {
 protected:
     bool onPg() const { return GetParam() == QLatin1String("PSQL"); }
-    // The sites' databases are large: their room goes back at once.
-    void TearDown() override {
-        zolTwoSites::TearDown();
-        for (const Site* s : {&hub, &store})
-            if (s->pg) zolTest::dropPgDatabase(s->pgDatabase);
-    }
 
     // The hub (store 1) on SQLite unless told, with kItems marked items of its own table, each
     // with one alternate vendor; its numbered tables made by a first run that sends nothing.

@@ -78,26 +78,6 @@ QString createPgDatabase(const QString& prefix) {
     return name;
 }
 
-void dropPgDatabase(const QString& name) {
-    const auto s = pgServer();
-    if (!s || name.isEmpty()) return;
-    const QString conn = QStringLiteral("zoltest-drop-") + name;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-        db.setHostName(s->host);
-        db.setPort(s->port);
-        db.setUserName(s->user);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name)))
-                ADD_FAILURE() << "DROP DATABASE failed: " << q.lastError().text().toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
-}
-
 QString sourceDir() { return QStringLiteral(ZOL_SOURCE_DIR); }
 QString binaryDir() { return QStringLiteral(ZOL_BINARY_DIR); }
 

@@ -37,9 +37,6 @@ std::optional<PgServer> pgServer();
 // Creates a new, empty PostgreSQL database with a unique name on the run's cluster
 // and returns its name; empty when there is no cluster.
 QString createPgDatabase(const QString& prefix = QStringLiteral("zoltest"));
-// Drops a database createPgDatabase made (a test whose databases are large gives their
-// room back at its end); nothing for a blank name or without a cluster.
-void dropPgDatabase(const QString& name);
 
 // The folder holding the source tree and the build tree.
 QString sourceDir();
