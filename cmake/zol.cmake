@@ -6,6 +6,43 @@ if(ZOL_WERROR)
   list(APPEND ZOL_SRC_WARNINGS -Werror)
 endif()
 
+# Precompiled headers: each kind of target (logic library, window library, logic test, window
+# test) shares one, built once in a target of its own with the same flags as its users, so a
+# cold build parses Qt's headers four times instead of in every source.
+option(ZOL_PCH "Precompile the Qt and standard headers most sources include" ON)
+set(ZOL_PCH_LOGIC ${PROJECT_SOURCE_DIR}/cmake/zolPch.h)
+set(ZOL_PCH_UI ${ZOL_PCH_LOGIC} ${PROJECT_SOURCE_DIR}/cmake/zolPchUi.h)
+
+# zol_pch_target(<name> <headers> OPTIONS <options> LIBS <targets>): an object library that
+# only builds the precompiled header <headers> with the given compile options and the usage
+# requirements (definitions, include folders) of LIBS.
+function(zol_pch_target name)
+  cmake_parse_arguments(Z "" "" "HEADERS;OPTIONS;LIBS" ${ARGN})
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Holds the precompiled header of its kind of target.\n")
+  endif()
+  add_library(${name} OBJECT ${stub})
+  target_link_libraries(${name} PRIVATE ${Z_LIBS})
+  target_compile_options(${name} PRIVATE ${Z_OPTIONS})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  target_precompile_headers(${name} PRIVATE ${Z_HEADERS})
+endfunction()
+
+# zol_use_pch(<target> <pch target>): <target> reuses the precompiled header of <pch target>.
+function(zol_use_pch target pch)
+  if(ZOL_PCH)
+    set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+  endif()
+endfunction()
+
+if(ZOL_PCH)
+  zol_pch_target(zol_pch_logic HEADERS ${ZOL_PCH_LOGIC} OPTIONS ${ZOL_SRC_WARNINGS}
+                 LIBS Qt6::Core Qt6::Sql Qt6::Network)
+  zol_pch_target(zol_pch_ui HEADERS ${ZOL_PCH_UI} OPTIONS ${ZOL_SRC_WARNINGS}
+                 LIBS Qt6::Core Qt6::Sql Qt6::Network Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+endif()
+
 # zol_add_folder(<name> [QT <components>] [DEPS <targets>] [LIBS <targets>])
 # Builds src/<name>/*.cpp into zol_<name> (Qt Core/Sql/Network only) and, when
 # src/<name>/ui holds sources, src/<name>/ui/*.cpp into zol_<name>_ui (adds Widgets,
@@ -23,6 +60,7 @@ function(zol_add_folder name)
     target_include_directories(zol_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(zol_${name} PUBLIC ${core_deps})
     target_compile_options(zol_${name} PRIVATE ${ZOL_SRC_WARNINGS})
+    zol_use_pch(zol_${name} zol_pch_logic)
   else()
     add_library(zol_${name} INTERFACE)
     target_include_directories(zol_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -40,6 +78,7 @@ function(zol_add_folder name)
     add_library(zol_${name}_ui STATIC ${uisrcs} ${uihdrs})
     target_link_libraries(zol_${name}_ui PUBLIC ${ui_deps})
     target_compile_options(zol_${name}_ui PRIVATE ${ZOL_SRC_WARNINGS})
+    zol_use_pch(zol_${name}_ui zol_pch_ui)
   else()
     add_library(zol_${name}_ui INTERFACE)
     target_link_libraries(zol_${name}_ui INTERFACE ${ui_deps})

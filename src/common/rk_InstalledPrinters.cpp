@@ -28,11 +28,6 @@ qint16 integerSetting(const QString& section, const QString& key, const QString&
     return rk_Conv::CInt(rk_Conv::CDbl(setting(section, key, def)));
 }
 
-QString rtrim(QString s) {
-    while (!s.isEmpty() && s.back() == QLatin1Char(' ')) s.chop(1);
-    return s;
-}
-
 // "Laser On OFFICE" is the network printer \\OFFICE\Laser.
 QString deviceNameOf(const QString& printerName) {
     const qsizetype on = printerName.indexOf(QLatin1String(" On "));
@@ -65,7 +60,7 @@ bool gfb_ReadPrinterSettings(const QString& name) {
         const QString head = name + QStringLiteral(" PRINTER");
         const QString printer = setting(head, QStringLiteral("PrinterName"));
         if (printer.isEmpty() || printer == QLatin1String("Not Assigned")) {
-            p.PrinterName = rtrim(printer);
+            p.PrinterName = rk_Conv::RTrim(printer);
             p.ArrayLocation = -1;
             return true;
         }
@@ -74,7 +69,7 @@ bool gfb_ReadPrinterSettings(const QString& name) {
             return true;
         }
         p.Name = name;
-        p.PrinterName = rtrim(printer);
+        p.PrinterName = rk_Conv::RTrim(printer);
         if (!p.PrinterName.trimmed().isEmpty()) p.PrinterType = setting(head, QStringLiteral("PrinterType"));
         const QString location = setting(head, QStringLiteral("ArrayLocation")).trimmed();
         p.ArrayLocation = location.isEmpty() ? -1 : rk_Conv::CInt(rk_Conv::CDbl(location));

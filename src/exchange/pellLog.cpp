@@ -37,6 +37,8 @@ QDateTime now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
 
 void SetClock(std::function<QDateTime()> clock) { gClock = std::move(clock); }
 
+QDateTime Now() { return now(); }
+
 QString LogFilePath() {
     const QString folder = goDataPath().DataPath();
     if (folder.trimmed().isEmpty()) return {};

@@ -114,5 +114,7 @@ QString StepDateText(const QString& text, int days);
 
 // Tests: the clock the log lines are stamped with (unset: the current local time).
 void SetClock(std::function<QDateTime()> clock);
+// The time by that clock: the run's "now".
+QDateTime Now();
 
 }  // namespace pellLog

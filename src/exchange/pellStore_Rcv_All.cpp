@@ -44,8 +44,11 @@ QString TaskForFile(const QString& name) {
     if (!kind.startsWith(QLatin1String("HB"))) return {};
     const QString code = pellExchangeKinds::ImportTaskFor(kind);
     if (code.isEmpty()) return {};
-    const bool namesFile = kind == QLatin1String("HBNA");
-    const bool inventoryFile = kind == QLatin1String("HBIV");
+    // The switches go with the task, not with the file that wakes it: SINVTRCV takes the
+    // items and their alternate vendors alike, and whichever of HBAV and HBIV is met first
+    // imports every item package waiting.
+    const bool namesFile = code == QLatin1String("SNAMERCV");
+    const bool inventoryFile = code == QLatin1String("SINVTRCV");
     F::Items items{{QStringLiteral("DATAPATH="), p.dataPath},
                    {QStringLiteral("IMPORTPATH="), p.importPath},
                    {QStringLiteral("STORE="), p.store},

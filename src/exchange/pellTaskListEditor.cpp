@@ -27,14 +27,7 @@ const QString kTo = QStringLiteral("TOSTORE=");
 const QString kFrom = QStringLiteral("FROMSTORE=");
 
 // Blanks off both ends (only blanks: a tab or a CR is text here).
-QString trimBlanks(const QString& s) {
-    qsizetype a = 0, b = s.size();
-    while (a < b && s.at(a) == QLatin1Char(' ')) ++a;
-    while (b > a && s.at(b - 1) == QLatin1Char(' ')) --b;
-    return s.mid(a, b - a);
-}
-
-bool isBlank(const QString& s) { return trimBlanks(s).isEmpty(); }
+bool isBlank(const QString& s) { return rk_Conv::Trim(s).isEmpty(); }
 
 // Stores compare by the number their text starts with; a text beyond a number's range
 // counts as no store.
@@ -59,7 +52,7 @@ bool isStoreKey(const QString& key) {
     return k.contains(kFrom) || k.contains(kTo);
 }
 
-bool saysYes(const QString& v) { return trimBlanks(v).toUpper().startsWith(QLatin1Char('Y')); }
+bool saysYes(const QString& v) { return rk_Conv::Trim(v).toUpper().startsWith(QLatin1Char('Y')); }
 
 QString siteStore() { return QString::number(zolDBRK_Common::gCommonRec.StoreNumber); }
 
@@ -105,13 +98,13 @@ QString DescribeTaskLine(const QString& line, TaskDefinitionRecord& def) {
         const QString v = valueAfter(line, def.OptionKey[n]);
         def.OptionValue[n] = v;
         if (n <= 6) {
-            if (trimBlanks(v) > QStringLiteral(" ")) lines += def.OptionLabel[n] + QLatin1Char(' ') + v + QLatin1Char('\r');
+            if (rk_Conv::Trim(v) > QStringLiteral(" ")) lines += def.OptionLabel[n] + QLatin1Char(' ') + v + QLatin1Char('\r');
         } else if (saysYes(v)) {
             lines += def.OptionLabel[n] + QLatin1Char('\r');
         }
     }
-    def.Description = trimBlanks(lines);
-    def.TaskLine = trimBlanks(line);
+    def.Description = rk_Conv::Trim(lines);
+    def.TaskLine = rk_Conv::Trim(line);
     return def.Description;
 }
 
@@ -136,7 +129,7 @@ bool IsBareListName(const QString& name) {
 QString LineTaskCode(const QString& line) {
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
     if (blank <= 0) return {};
-    return trimBlanks(line.left(blank));
+    return rk_Conv::Trim(line.left(blank));
 }
 
 // ---- Opening, tabs and tree ------------------------------------------------------------
@@ -196,7 +189,7 @@ void TaskListEditor::loadTaskTree(const QString& caption) {
     for (qsizetype i = 1; i < defs.size(); ++i) {
         if (defs.at(i).Group == caption) {
             found = true;
-            tree_ << TreeNode{defs.at(i).Module, trimBlanks(defs.at(i).Title)};
+            tree_ << TreeNode{defs.at(i).Module, rk_Conv::Trim(defs.at(i).Title)};
         } else if (found) {
             break;  // only the first run of a group's definitions
         }
@@ -297,7 +290,7 @@ void TaskListEditor::applyRules(int n) {
 // ---- Store paths ---------------------------------------------------------------------
 
 void TaskListEditor::ResolvePathStore() {
-    const QString storeText = trimBlanks(panel_.store.text);
+    const QString storeText = rk_Conv::Trim(panel_.store.text);
     const QString code = current_.Module;
     const bool storeTask =
         (panel_.store.tag == kTo && code.startsWith(QLatin1Char('S')) && code.endsWith(QLatin1String("RCV"))) ||
@@ -310,7 +303,7 @@ void TaskListEditor::ResolvePathStore() {
 }
 
 void TaskListEditor::ValidateStoreBox() {
-    const QString storeText = trimBlanks(panel_.store.text);
+    const QString storeText = rk_Conv::Trim(panel_.store.text);
     if (storeText.isEmpty()) return;
     const double want = storeValue(storeText);
     const auto& paths = rk_Stores_Path::gaStorePaths;
@@ -323,8 +316,8 @@ void TaskListEditor::EditPath() {
     const QString tabKey = tabs_.value(selectedTab_).key;
     if ((tabKey == QLatin1String("HSND") && gbHubSite) || (tabKey == QLatin1String("SSND") && !gbHubSite))
         path.Store = siteStore();
-    else if (!trimBlanks(panel_.store.text).isEmpty())
-        path.Store = trimBlanks(panel_.store.text);
+    else if (!rk_Conv::Trim(panel_.store.text).isEmpty())
+        path.Store = rk_Conv::Trim(panel_.store.text);
     if (!pathEditor || !pathEditor()) return;
     auto& paths = rk_Stores_Path::gaStorePaths;
     bool replaced = false;
@@ -355,7 +348,7 @@ QString TaskListEditor::ComposeTaskLine(TaskDefinitionRecord& def) {
     QString line = def.Module + QLatin1Char(' ');
     ResolvePathStore();
     const auto& path = rk_Stores_Path::goStorePath;
-    const QString storeText = trimBlanks(panel_.store.text);
+    const QString storeText = rk_Conv::Trim(panel_.store.text);
     for (int n = 1; n <= 6; ++n) {
         const QString& key = def.OptionKey[n];
         if (isBlank(key)) continue;
@@ -371,7 +364,7 @@ QString TaskListEditor::ComposeTaskLine(TaskDefinitionRecord& def) {
             if (panel_.store.tag != kFrom) continue;
             if (!storeText.isEmpty())
                 line += key + storeText + QLatin1Char(' ');
-            else if (trimBlanks(def.Module).endsWith(QLatin1String("SND")))
+            else if (rk_Conv::Trim(def.Module).endsWith(QLatin1String("SND")))
                 line += key + siteStore() + QLatin1Char(' ');
         } else if (key == kTo) {
             if (panel_.store.tag == kTo && !storeText.isEmpty()) line += key + storeText + QLatin1Char(' ');
@@ -379,7 +372,7 @@ QString TaskListEditor::ComposeTaskLine(TaskDefinitionRecord& def) {
             // the store box is bound only to keys that hold FROMSTORE= or TOSTORE=
         } else {
             for (const TextBox& box : panel_.option)
-                if (box.tag == key && !trimBlanks(box.text).isEmpty())
+                if (box.tag == key && !rk_Conv::Trim(box.text).isEmpty())
                     line += key + QString(box.text).remove(QLatin1Char(' ')) + QLatin1Char(' ');
         }
     }
@@ -388,7 +381,7 @@ QString TaskListEditor::ComposeTaskLine(TaskDefinitionRecord& def) {
     if (def.Module.contains(QLatin1String("PELL")) && readSiteStoreRow() &&
         zolDBRK_Store::gStoreRec.Optimized == QLatin1String("Y"))
         line += QStringLiteral("RENAME=Y ");
-    def.TaskLine = trimBlanks(line);
+    def.TaskLine = rk_Conv::Trim(line);
     return def.TaskLine;
 }
 
@@ -567,7 +560,7 @@ void TaskListEditor::ReadTaskListFile() {
                 r.editable = false;
                 continue;
             }
-            DescribeTaskLine(trimBlanks(line), def);
+            DescribeTaskLine(rk_Conv::Trim(line), def);
             putRow(row, def);
         }
         if (!rows_.isEmpty()) currentRow_ = 0;

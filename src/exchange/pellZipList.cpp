@@ -1,6 +1,7 @@
 #include "exchange/pellZipList.h"
 
 #include "common/rk_FileSearch.h"
+#include "exchange/pellLog.h"
 
 #include <algorithm>
 
@@ -8,14 +9,50 @@ namespace pellMain {
 
 QStringList gaZipFiles{QString()};
 
+std::optional<QDateTime> MadeAt(const QString& name, const QDateTime& now) {
+    constexpr int kCode = 4, kStamp = 8, kStore = 4;
+    QString base = name;
+    if (base.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive)) base.chop(4);
+    if (base.size() != kCode + kStamp + kStore) return std::nullopt;
+    for (int i = kCode; i < base.size(); ++i)
+        if (!base.at(i).isDigit() || base.at(i).unicode() > 127) return std::nullopt;
+    const auto part = [&](int at) { return base.mid(kCode + at, 2).toInt(); };
+    const QTime time(part(4), part(6));
+    if (!time.isValid()) return std::nullopt;
+    const QDateTime latest = now.addDays(1);
+    // Four years back reach the last 29 February.
+    for (int year = latest.date().year(); year >= latest.date().year() - 4; --year) {
+        const QDate day(year, part(0), part(2));
+        if (!day.isValid()) continue;
+        const QDateTime made(day, time);
+        if (made <= latest) return made;
+    }
+    return std::nullopt;
+}
+
+QStringList ImportOrder(QStringList names, const QDateTime& now) {
+    std::vector<std::pair<std::optional<QDateTime>, QString>> keyed;
+    keyed.reserve(static_cast<size_t>(names.size()));
+    for (const QString& n : names) keyed.emplace_back(MadeAt(n, now), n);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first.has_value() != b.first.has_value()) return !a.first.has_value();
+        if (a.first && *a.first != *b.first) return *a.first < *b.first;
+        return a.second < b.second;
+    });
+    names.clear();
+    for (const auto& k : keyed) names << k.second;
+    return names;
+}
+
 bool ListImportZipFiles(const QString& patternIn) {
     gaZipFiles = QStringList{QString()};
     QString pattern = patternIn;
     if (!pattern.toUpper().contains(QLatin1String(".ZIP"))) pattern += QStringLiteral(".ZIP");
     QStringList names = rk_FileSearch::gfa_FindFiles(pattern);
     if (names.isEmpty()) return false;
-    // Ascending, code unit by code unit: the stamp MMDDhhmm puts older zips first.
-    std::sort(names.begin(), names.end());
+    // The stamp MMDDhhmm carries no year: the name alone would put a December package
+    // after the January one that replaced it.
+    names = ImportOrder(names, pellLog::Now());
     gaZipFiles = names;
     // The last slot repeats the first name of a directory search, which lists in name order.
     gaZipFiles << names.first();

@@ -1,14 +1,26 @@
 #pragma once
 // The import modules' list of the zips waiting in an import folder.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace pellMain {
 
-// Slots 0..n-1: the names (no folder) of the n matching zips in ascending order
-// (code unit by code unit); slot n: the first of them again, which the import loops
-// pass over once its file is gone. No match: one blank slot.
+// Slots 0..n-1: the names (no folder) of the n matching zips, oldest first (ImportOrder);
+// slot n: the first of them again, which the import loops pass over once its file is
+// gone. No match: one blank slot.
 extern QStringList gaZipFiles;
+
+// When the zip `name` (kind code, MMDDhhmm, four-digit store, ".ZIP") was made: its stamp
+// in the latest year that does not put it more than a day after `now` (a sender's clock
+// may run a little ahead). Nothing for a name without a valid stamp.
+std::optional<QDateTime> MadeAt(const QString& name, const QDateTime& now);
+
+// `names` in the order their zips were made, so that a newer package is imported after an
+// older one across New Year too: names without a stamp first, in name order (code unit by
+// code unit), then the stamped ones by when they were made, the name breaking a tie.
+QStringList ImportOrder(QStringList names, const QDateTime& now);
 
 // Fills gaZipFiles with the zips matching `pattern` (folder, code, "*", store; ".ZIP"
 // appended when the upper-cased pattern holds none), names matched without regard to

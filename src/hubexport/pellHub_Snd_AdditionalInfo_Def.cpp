@@ -30,6 +30,7 @@ const pellHub_Snd_Frame::Kind& kind() {
                 pellRecordCodec::SectionWriter w(out);
                 return w.section(layout, record);
             },
+        .zipsLeftPayload = true,
     };
     return k;
 }

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -75,6 +76,12 @@ bool IsSafeStoreText(const QString& store) {
     for (QChar c : store)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32) return false;
     return true;
+}
+
+QString StoreShown(const QString& store) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+    const QString text = store.trimmed();
+    return digits.match(text).hasMatch() ? QString::number(text.toInt()) : text;
 }
 
 QStringList StoreListStores(bool* opened) {
@@ -299,6 +306,11 @@ bool HubExport::ExportStore(const QString& store) {
                 if (!result) failed_ = true;
             } else if (written < 0 || (written > 0 && !stopped)) {
                 failed_ = true;  // an error, or files that could not be finished
+            } else if (written == 0 && !stopped && kind_.zipsLeftPayload) {
+                for (size_t i = 0; i < kind_.files.size(); ++i)
+                    if (rk_Files::gfb_FileExistsFso(BaseName(kind_.files[i].code, store) + QStringLiteral(".EXP")) &&
+                        !ZipStoreFiles(store, {i})[i])
+                        failed_ = true;
             }
         }
     }

@@ -116,6 +116,10 @@ struct Kind {
     // True: the task returns its stores' result (SendToStores) rather than whether
     // anything failed.
     bool returnsStoreResult = false;
+    // A store for which nothing was selected still has its payload zipped when one lies in
+    // the export folder (left by a zip that failed): it goes unchanged. The store's result
+    // stays False.
+    bool zipsLeftPayload = false;
 
     const QString& code() const { return files.front().code; }
 };
@@ -341,6 +345,10 @@ QStringList OtherStoreNumbers();
 // True when a store text can stand in a file name of the export folder (no separator,
 // colon or control character).
 bool IsSafeStoreText(const QString& store);
+// The store as the header and result lines show it: a number of one to four digits
+// without its blanks and leading zeros ("0012", "  12" and "12" give "12"); any other
+// text trimmed.
+QString StoreShown(const QString& store);
 
 // Copies `source` beside `path` and moves the copy into place, replacing `path`; False on
 // any failure (`path` then stays as it was).

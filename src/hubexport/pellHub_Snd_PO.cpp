@@ -32,7 +32,7 @@ const QString kOpenHeads = QStringLiteral("(STATUS = '' OR STATUS = 'P') AND SEN
 // The number of a store's tables ("0012" -> "12"); blank when the text is not 1-4 digits.
 QString tableNumber(const QString& store) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
-    return digits.match(store).hasMatch() ? QString::number(store.toInt()) : QString();
+    return digits.match(store).hasMatch() ? pellHub_Snd_Frame::StoreShown(store) : QString();
 }
 
 void pointTablesAt(const QString& dataFolder, const QString& number) {

@@ -98,7 +98,9 @@ QString TransfersExport::WriteTransferSection(QIODevice& out, bool items, bool& 
 }
 
 bool TransfersExport::ExportStore(const QString& store) {
-    const QString storeText = store.trimmed();
+    // The frame hands the store as four digits; the lines show it as the store list or
+    // the task line names it, without the padding.
+    const QString storeText = pellHub_Snd_Frame::StoreShown(store);
     pellMessage::ShowTaskHeader(QStringLiteral("Exporting Store #") + storeText + QLatin1Char(' ') + kind_.what,
                                 kind_.site);
     pellLog::ShowLookingFor(QStringLiteral("Store #") + storeText + QStringLiteral("Transfers"));

@@ -125,11 +125,6 @@ QStringView rightTrimmedView(QStringView s) {
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
     return s;
 }
-QString rightTrimmed(QString s) {
-    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-    return s;
-}
-
 bool deleted(const QVariant& flag) { return flag.toString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0; }
 
 // ---- The walk: which rows the page statement reads, in which order ----
@@ -415,7 +410,7 @@ void readPageUpcCodes(const std::vector<LookupRecord>& recs, PageCellReads& out)
     if (recs.size() < 2) return;  // a lone row reads its own code
     QStringList wanted;
     for (const LookupRecord& rec : recs) {
-        const QString sl = rightTrimmed(upcRowSL(rec));
+        const QString sl = rk_Conv::RTrim(upcRowSL(rec));
         if (plainText(sl) && !wanted.contains(sl)) wanted << sl;
     }
     if (wanted.size() < 2) return;
@@ -437,7 +432,7 @@ void readPageUpcCodes(const std::vector<LookupRecord>& recs, PageCellReads& out)
     const bool complete = static_cast<int>(rows.size()) < limit;
     std::map<QString, const M::zolPageRow*> firstOf;
     for (const M::zolPageRow& row : rows) {
-        const QString code = rightTrimmed(row.values.stored(G::kUpcSL).toString());
+        const QString code = rk_Conv::RTrim(row.values.stored(G::kUpcSL).toString());
         if (!plainText(code)) return;
         firstOf.try_emplace(code.toUpper(), &row);
     }
@@ -798,11 +793,11 @@ QString upcCell(const QString& sl, const LookupRecord& rec) {
     }
     // The item's first code not marked "I" or "D", by its stock number.
     if (gPageCellReads)
-        if (auto it = gPageCellReads->upc.find(rightTrimmed(sl)); it != gPageCellReads->upc.end()) return it->second;
+        if (auto it = gPageCellReads->upc.find(rk_Conv::RTrim(sl)); it != gPageCellReads->upc.end()) return it->second;
     std::vector<M::zolPageRow> rows;
     try {
         M::ReadPage(kUpc, 0, false, {}, QStringLiteral("SL = ? AND upper(substr(UPC, 1, 1)) NOT IN ('I', 'D')"),
-                    {rightTrimmed(sl)}, 1, rows, {}, {G::kUpcUPC});
+                    {rk_Conv::RTrim(sl)}, 1, rows, {}, {G::kUpcUPC});
     } catch (const std::exception&) {
         rows.clear();
     }

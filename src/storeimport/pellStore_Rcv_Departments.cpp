@@ -1,22 +1,11 @@
 #include "storeimport/pellStore_Rcv_Departments.h"
 
+#include "common/rk_Conv.h"
 #include "exchange/pellExchangeKinds.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Dept.h"
 
 namespace pellStore_Rcv_Departments {
-
-namespace {
-
-// VB's Trim: blanks only, tabs and other characters stay.
-QString trimBlanks(const QString& s) {
-    qsizetype a = 0, b = s.size();
-    while (a < b && s.at(a) == QLatin1Char(' ')) ++a;
-    while (b > a && s.at(b - 1) == QLatin1Char(' ')) --b;
-    return s.mid(a, b - a);
-}
-
-}  // namespace
 
 const pellStore_Rcv_Frame::Kind& kind() {
     static const pellStore_Rcv_Frame::Kind k{
@@ -29,7 +18,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
             [](zolDBRK_Frame::TableModule&) {
                 zolDBRK_Dept::gDeptRec.Poll = QStringLiteral(" ");
                 // A code that, trimmed, sorts after a single blank: not empty.
-                return trimBlanks(zolDBRK_Dept::gDeptRec.DeptCode) > QStringLiteral(" ");
+                return rk_Conv::Trim(zolDBRK_Dept::gDeptRec.DeptCode) > QStringLiteral(" ");
             },
         .key = 1,  // the department code alone, the table's unique key
         .saveFailedText =

@@ -1,5 +1,6 @@
 #include "storeimport/pellStore_Rcv_Inventory.h"
 
+#include "common/rk_Conv.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
 #include "exchange/pellExchangeKinds.h"
@@ -47,21 +48,8 @@ enum class Known { Nothing, SameItemIsCurrent, NoRow };
 Known gKnown = Known::Nothing;
 qint32 gKnownRecordNum = 0;
 
-// VB's Trim: blanks only.
-QString trimBlanks(const QString& s) {
-    qsizetype a = 0, b = s.size();
-    while (a < b && s.at(a) == QLatin1Char(' ')) ++a;
-    while (b > a && s.at(b - 1) == QLatin1Char(' ')) --b;
-    return s.mid(a, b - a);
-}
-// A CHAR column's value compares without its trailing blanks, as the database compares it.
-QString rtrim(const QString& s) {
-    qsizetype b = s.size();
-    while (b > 0 && s.at(b - 1) == QLatin1Char(' ')) --b;
-    return s.left(b);
-}
 bool switchOn(const QString& key) {
-    return trimBlanks(rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, key, QStringLiteral(" "))) ==
+    return rk_Conv::Trim(rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, key, QStringLiteral(" "))) ==
            QLatin1String("Y");
 }
 
@@ -133,7 +121,7 @@ void fail(const QString& line) { gLastFailure = line; }
 
 // A key as the store's keyed reads compare it, loosened (blanks at both ends, letter case):
 // rows that the reads would find are always among those that match loosely.
-QString looseKey(const QString& s) { return trimBlanks(s).toCaseFolded(); }
+QString looseKey(const QString& s) { return rk_Conv::Trim(s).toCaseFolded(); }
 
 // The page's items are merged in memory by the rules of MergeInventoryRecord against the
 // store rows of their record numbers, stock numbers and item codes, read in one statement.
@@ -169,7 +157,7 @@ public:
             const auto own = byNum_.find(file.RecordNum);
             const bool touched =
                 touchedNums_.contains(file.RecordNum) || touchedSLs_.contains(sl) || touchedItemIDs_.contains(id);
-            const bool sameItem = own != byNum_.end() && rtrim(own->second.SL) == rtrim(file.SL);
+            const bool sameItem = own != byNum_.end() && rk_Conv::RTrim(own->second.SL) == rk_Conv::RTrim(file.SL);
             const bool clash = bySL_.contains(sl) || byItemID_.contains(id);
             // Keys of every row this item's save may change, and its own.
             touch(file.RecordNum, sl, id);
@@ -236,8 +224,8 @@ private:
         QVariantList nums, sls, ids;
         for (const Item& it : items_) {
             nums << it.file.RecordNum;
-            sls << rtrim(it.sl);
-            ids << trimBlanks(it.itemId);
+            sls << rk_Conv::RTrim(it.sl);
+            ids << rk_Conv::Trim(it.itemId);
         }
         const QString table = M::gTableDefs().at(kInvt).TableName;
         // One condition after the other: the values go in the order of their marks.
@@ -292,7 +280,7 @@ private:
             const QVariant& was = before.at(i);
             const bool text = v.metaType().id() == QMetaType::QString;
             bool write = m.field(i).kind == zolDBRK_Frame::Kind::Date || (i < 64 && (nulls >> i) & 1) ||
-                         (text && trimBlanks(v.toString()).isEmpty());
+                         (text && rk_Conv::Trim(v.toString()).isEmpty());
             if (!write) write = text || was.metaType().id() == QMetaType::QString ? v.toString() != was.toString()
                                                                                  : v.toDouble() != was.toDouble();
             if (!write) continue;
@@ -407,8 +395,8 @@ public:
         const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
             Held& h = held[qint32(row.int64Value(0))];
             ++h.rows;
-            h.itemId = rtrim(row.textValue(1));
-            h.apCode = rtrim(row.textValue(2));
+            h.itemId = rk_Conv::RTrim(row.textValue(1));
+            h.apCode = rk_Conv::RTrim(row.textValue(2));
             return true;
         });
         if (!read) throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's vendors could not be read"));
@@ -428,8 +416,8 @@ public:
             lines << QString::number(r.RecordNum) + QLatin1Char(' ') + r.APCode;
             const auto h = held.find(r.RecordNum);
             const bool none = h == held.end();
-            const bool sameKeys = !none && h->second.rows == 1 && h->second.itemId == rtrim(r.ItemID) &&
-                                  h->second.apCode == rtrim(r.APCode);
+            const bool sameKeys = !none && h->second.rows == 1 && h->second.itemId == rk_Conv::RTrim(r.ItemID) &&
+                                  h->second.apCode == rk_Conv::RTrim(r.APCode);
             if (touched.insert(r.RecordNum).second && (none || sameKeys)) {
                 QVariantList values;
                 if (none) {
@@ -507,7 +495,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .code = QLatin1String(pellExchangeKinds::kHubItems),
         .table = kInvt,
         // A record with a blank stock number is passed over: no line, no change.
-        .prepare = [](zolDBRK_Frame::TableModule&) { return !trimBlanks(gInventoryRec.SL).isEmpty(); },
+        .prepare = [](zolDBRK_Frame::TableModule&) { return !rk_Conv::Trim(gInventoryRec.SL).isEmpty(); },
         .save =
             [](pellStore_Rcv_Frame::StoreImport&) {
                 const InventoryRecord fileRow = gInventoryRec;
@@ -533,7 +521,7 @@ const pellStore_Rcv_Frame::Kind& vendorKind() {
         .sections = {{
             .layout = pellExchangeKinds::Get(pellExchangeKinds::kHubItemVendors).sections.front(),
             // A section without a vendor code is passed over.
-            .skip = [](const zolDBRK_Frame::TableModule&) { return trimBlanks(gInventoryVendorsRec.APCode).isEmpty(); },
+            .skip = [](const zolDBRK_Frame::TableModule&) { return rk_Conv::Trim(gInventoryVendorsRec.APCode).isEmpty(); },
             .save =
                 [](pellStore_Rcv_Frame::StoreImport&) {
                     pellLog::ShowActivity(
@@ -587,14 +575,14 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
     InventoryRecord file = fileRow;
     gKnown = Known::Nothing;
     zolDBRK_Inventory::ClearRecord();
-    if (trimBlanks(file.SL).isEmpty()) return;  // cleared: passed over
+    if (rk_Conv::Trim(file.SL).isEmpty()) return;  // cleared: passed over
 
     gInventoryRec.RecordNum = file.RecordNum;
     if (readInvt(kByRecordNum)) {
         const InventoryRecord store = gInventoryRec;
         // The record number and the stock number make the item: a changed item code
         // (or its letter case) does not make it another item.
-        if (rtrim(store.SL) == rtrim(file.SL)) {
+        if (rk_Conv::RTrim(store.SL) == rk_Conv::RTrim(file.SL)) {
             mergeSameItem(file, store);
             gInventoryRec = file;
             gKnown = Known::SameItemIsCurrent;

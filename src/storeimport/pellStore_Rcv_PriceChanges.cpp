@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace M = ZolDBRK_MSDE;
 namespace R = pellDBRK_Interface;
@@ -35,9 +36,12 @@ constexpr int kBySL = 1;
 bool gApply = false;
 bool gTablesOpen = false;
 
-// The amount of a price field; nothing when it is no number.
+// The amount of a price field; nothing when it is no plain number with "." as the
+// decimal point. The lines go between sites of any locale: "3,50" is no 3.50, and taken
+// as the language reads it (a thousands comma) it would be 350.
 std::optional<qint64> amount(const QString& field) {
-    if (!rk_Conv::IsNumeric(field)) return std::nullopt;
+    static const QRegularExpression plain(QStringLiteral("^ *[-+]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+) *$"));
+    if (!plain.match(field).hasMatch()) return std::nullopt;
     try {
         return rk_Conv::CCur(rk_Conv::CDbl(field));
     } catch (const zolRuntimeError&) {

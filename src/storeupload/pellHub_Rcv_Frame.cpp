@@ -77,6 +77,7 @@ bool HubImport::RunTask() {
     ReadParameters();
     pellMessage::ShowTaskHeader(kind_.header, kind_.site);
     const bool ok = ImportFile();
+    if (!hub_.runResult.isEmpty()) pellMessage::ShowTaskResult(hub_.runResult, QStringLiteral("Imported"), ok);
     return ok || nothingListed_;
 }
 
@@ -96,6 +97,8 @@ bool HubImport::ImportFile() {
         importStore(fromStore_.trimmed());
     } else {
         const QStringList stores = StoresFound();
+        // A package left alone for its name is not imported: the night was not quiet.
+        if (leftAlone_ > 0) quiet = ok = false;
         // A quiet night: the word alone, not logged (or the kind's own line).
         if (stores.isEmpty() && hub_.noneFound.isEmpty()) pellLog::ShowActivity(QStringLiteral("Imported"), false);
         if (stores.isEmpty() && !hub_.noneFound.isEmpty())
@@ -127,6 +130,7 @@ bool HubImport::ImportStoreFiles(const QString& store) {
 }
 
 QStringList HubImport::StoresFound() {
+    leftAlone_ = 0;
     QStringList names;
     if (pellMain::ListImportZipFiles(p_.importFolder + kind_.code + QLatin1Char('*'))) {
         names = pellMain::gaZipFiles;
@@ -149,15 +153,23 @@ QStringList HubImport::StoresFound() {
     }
     QStringList stores;
     QSet<QString> seen;
-    for (QString name : names) {
-        name = name.trimmed();
+    for (const QString& found : names) {
+        QString name = found.trimmed();
+        if (name.isEmpty()) continue;
         if (name.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive)) name.chop(4);
-        if (name.size() <= kind_.code.size()) continue;
-        QString store = hub_.storeInName == StoreInName::Digits ? pellMessage::DigitsValue(name.mid(kind_.code.size()))
-                                                                : name.right(4);
-        // A name whose store part is no store number is left alone.
-        if (hub_.storeInName == StoreInName::LastFour && !allDigits(store)) continue;
-        if (StoreDigits(store).isEmpty() || seen.contains(StoreDigits(store))) continue;
+        QString store;
+        if (name.size() > kind_.code.size())
+            store = hub_.storeInName == StoreInName::Digits ? pellMessage::DigitsValue(name.mid(kind_.code.size()))
+                                                            : name.right(4);
+        // A name whose store part is no store number names no store's table: the package
+        // is left where it is, and said so. (A stamped name read for all its digits runs
+        // them together with the stamp.)
+        if ((hub_.storeInName == StoreInName::LastFour && !allDigits(store)) || StoreDigits(store).isEmpty()) {
+            pellLog::ShowActivity(found.trimmed() + QStringLiteral(" Not Imported - Its Name Holds No Store Number"), true);
+            ++leftAlone_;
+            continue;
+        }
+        if (seen.contains(StoreDigits(store))) continue;
         seen.insert(StoreDigits(store));
         stores << store;
     }

@@ -45,6 +45,9 @@ struct HubKind {
     // The result line when no package of the kind waits: "No " + noneFound + " Imported",
     // also logged; blank: the word "Imported" alone, not logged.
     QString noneFound{};
+    // The run's own result line after every store's, "<runResult> Imported" (or "No ...
+    // Imported"), also logged; blank: none.
+    QString runResult{};
 };
 
 // A kind without a save of its own saves by UpsertTelling(kind.key).
@@ -66,8 +69,10 @@ public:
     // One store's packages (the store as typed or found): its header, the import, its
     // result line. True when they were imported; False also when none was found.
     virtual bool ImportStoreFiles(const QString& store);
-    // The stores of the packages waiting (names in ascending order), each once.
+    // The stores of the packages waiting (names in ascending order), each once. A name
+    // that holds no store number is logged as not imported and counted (LeftAlone()).
     QStringList StoresFound();
+    int LeftAlone() const { return leftAlone_; }
 
     const HubKind& hubKind() const { return hub_; }
     // The store being imported, as typed or found.
@@ -84,6 +89,7 @@ protected:
     QString fromStore_;  // FROMSTORE= as typed
     QString store_;
     QString operation_;
+    int leftAlone_ = 0;
 };
 
 }  // namespace pellHub_Rcv_Frame

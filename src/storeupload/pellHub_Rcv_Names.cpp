@@ -106,6 +106,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                      [](const zolDBRK_Frame::TableModule&) {
                          return QStringLiteral("Name [") + fixed(gNamesRec.ARCode, 15) + QStringLiteral("] Save Failed");
                      }},
+        .noneFound = QStringLiteral("Store Names"),
     };
     return k;
 }

@@ -44,6 +44,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                                 QStringLiteral("] Save Failed");
                      },
                  .sections = {{.layout = *K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE")), .skip = showNote, .save = saveNote}}},
+        .noneFound = QStringLiteral("Store Notes"),
     };
     return k;
 }

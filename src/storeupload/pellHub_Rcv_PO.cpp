@@ -51,6 +51,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                      [](pellStore_Rcv_Frame::StoreImport& i, QIODevice& payload, PackageTally& tally) {
                          static_cast<POImport&>(i).ReadPOPayload(payload, tally);
                      }},
+        .runResult = QStringLiteral("Purchase Orders"),
     };
     return k;
 }
@@ -58,26 +59,6 @@ const pellHub_Rcv_Frame::HubKind& kind() {
 POImport::POImport(pellHub_Rcv_Frame::HubKind kind, Options options)
     : HubImport(std::move(kind)), options_(std::move(options)) {
     kind_.saveFailedText = [this](const zolDBRK_Frame::TableModule&) { return failedText_; };
-}
-
-bool POImport::ImportFile() {
-    if (fromStore_.trimmed().isEmpty()) ReportNamesOfNoStore();
-    return HubImport::ImportFile();
-}
-
-void POImport::ReportNamesOfNoStore() {
-    if (hub_.storeInName != pellHub_Rcv_Frame::StoreInName::Digits) return;
-    if (!pellMain::ListImportZipFiles(p_.importFolder + kind_.code + QLatin1Char('*'))) return;
-    QStringList names = pellMain::gaZipFiles;
-    names.removeLast();  // the slot that repeats the first
-    for (const QString& name : names) {
-        QString stem = name.trimmed();
-        if (stem.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive)) stem.chop(4);
-        // A stamped name's digits run together with its stamp: they name no store, and
-        // never a table.
-        if (StoreDigits(pellMessage::DigitsValue(stem.mid(kind_.code.size()))).isEmpty())
-            pellLog::ShowActivity(name.trimmed() + QStringLiteral(" Left Alone - Its Name Holds No Store Number"), true);
-    }
 }
 
 bool POImport::OpenTables() {

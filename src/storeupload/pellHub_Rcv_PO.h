@@ -32,9 +32,6 @@ struct Options {
 class POImport : public pellHub_Rcv_Frame::HubImport {
 public:
     POImport(pellHub_Rcv_Frame::HubKind kind, Options options);
-    // Names of the kind's packages whose store part is no store number are reported
-    // (and left alone) before the stores are imported.
-    bool ImportFile() override;
     // Points the head and line tables at the store's numbered copies and opens them.
     bool OpenTables() override;
     void ReadPOPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally);
@@ -47,7 +44,6 @@ private:
     // Reads table t by key 0 for the record's values; the file's values are put back.
     // Present: the row found (and the check passed); closed: its status is "C" or "X".
     bool Find(int t, const std::function<bool()>& sameRow, const QString& statusField, bool& closed);
-    void ReportNamesOfNoStore();
 
     Options options_;
     QString failedText_;   // the failure line of the record being saved

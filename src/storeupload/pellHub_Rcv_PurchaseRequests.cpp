@@ -12,6 +12,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         requests.kind.code = QLatin1String(pellExchangeKinds::kStoreRequests);
         requests.kind.names = pellStore_Rcv_Frame::PackageNames::Exact;
         requests.storeInName = pellHub_Rcv_Frame::StoreInName::Digits;
+        requests.runResult.clear();  // each store's line alone
         return requests;
     }();
     return k;

@@ -79,6 +79,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                                .skip = [](const zolDBRK_Frame::TableModule& m) { return showUser(m); },
                                .save = SaveSalesCode}}},
         .storeInName = pellHub_Rcv_Frame::StoreInName::Digits,
+        .noneFound = QStringLiteral("Sales Codes"),
     };
     return k;
 }

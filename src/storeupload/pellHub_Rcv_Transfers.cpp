@@ -61,6 +61,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                      },
                  .sections = {{.layout = pellExchangeKinds::StoreTransferSection(), .save = saveLine},
                               {.layout = legacyPOHead(), .skip = [](const zolDBRK_Frame::TableModule&) { return true; }}}},
+        .noneFound = QStringLiteral("Completed Transfers"),
     };
     return k;
 }

@@ -1,5 +1,6 @@
 #include "storeupload/pellHub_Rcv_Upc.h"
 
+#include "common/rk_Files.h"
 #include "common/zolFormats.h"
 #include "exchange/pellLog.h"
 #include "records/pellDBRK_Interface.h"
@@ -26,7 +27,16 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .code = QStringLiteral("STUP"),
                  .table = pellDBRK_Interface::tblUpc,
                  .prepare = showCode,
-                 .key = 1},
+                 .key = 1,
+                 .readPayload =
+                     [](pellStore_Rcv_Frame::StoreImport& i, QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
+                         // The empty report the store's UPC package leaves beside it; nothing
+                         // is written into it here and nothing deletes it.
+                         const QString report = i.BaseName() + QStringLiteral(".ERR");
+                         if (!rk_Files::gfb_SaveFileAtomic(report, {}))
+                             pellLog::ShowActivity(QStringLiteral("Unable to write ") + report, true);
+                         i.ReadPackedPayload(payload, tally);
+                     }},
         .failedItem = QStringLiteral("UPC Item"),
         .failedKey = [] { return gUpcRec.UPC; },
     };

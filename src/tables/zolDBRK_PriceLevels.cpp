@@ -1,5 +1,6 @@
 #include "zolDBRK_PriceLevels.h"
 
+#include "common/rk_Conv.h"
 #include "common/zolError.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -33,11 +34,6 @@ const QString kUniqueIndex = QStringLiteral("Create Unique Index idx_4 On %T (Un
 
 QString tableName() { return M::gTableDefs().at(kTable).TableName; }
 QString onTable(QString sql) { return sql.replace(QLatin1String("%T"), tableName()); }
-
-QString rtrimmed(QString s) {
-    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-    return s;
-}
 
 // A statement that may already have been applied (an index that is gone or there).
 void tolerated(const QString& sql) { M::ExecuteSQL(sql, {}, M::ExecMode::Upgrade); }
@@ -104,8 +100,8 @@ bool readKeys(const QString& table, const QString& tail, std::vector<RowKey>& ro
     rows.clear();
     const QString sql = QStringLiteral("SELECT SL, Level, DeptCode, Vendor, UniqueID FROM ") + table + QLatin1Char(' ') + tail;
     return M::ReadRows(sql, {}, [&](const zolSqlStatement& r) {
-        rows.push_back({rtrimmed(r.value(0).toString()), rtrimmed(r.value(1).toString()), rtrimmed(r.value(2).toString()),
-                        rtrimmed(r.value(3).toString()), r.value(4).toLongLong()});
+        rows.push_back({rk_Conv::RTrim(r.value(0).toString()), rk_Conv::RTrim(r.value(1).toString()), rk_Conv::RTrim(r.value(2).toString()),
+                        rk_Conv::RTrim(r.value(3).toString()), r.value(4).toLongLong()});
         return true;
     });
 }

@@ -1,6 +1,7 @@
 #include "transport/TcpPollProtocol.h"
 
 #include "common/rk_Ansi.h"
+#include "common/rk_Conv.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,11 +16,6 @@ const QString kTexts[kCommandCount] = {
     QStringLiteral("{START RECEIVE"), QStringLiteral("{START SEND"),   QStringLiteral("{END SESSION"),
     QStringLiteral("{FILE="),         QStringLiteral("{BYTESEND="),    QStringLiteral("{END TASK"),
 };
-
-QString trimRight(QString s) {
-    while (!s.isEmpty() && s.back() == QLatin1Char(' ')) s.chop(1);
-    return s;
-}
 
 bool holds(const QString& line, const QString& text) { return line.contains(text, Qt::CaseInsensitive); }
 
@@ -41,7 +37,7 @@ QString ValueAfter(const QString& line, Command command) {
     if (text.isEmpty()) return {};
     const qsizetype at = line.indexOf(text, 0, Qt::CaseInsensitive);
     if (at < 0) return {};
-    return trimRight(line.mid(at + text.size()));
+    return rk_Conv::RTrim(line.mid(at + text.size()));
 }
 
 QByteArray LineBytes(const QString& text) { return rk_Ansi::encode(text) + "\r\n"; }

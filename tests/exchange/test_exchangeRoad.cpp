@@ -261,7 +261,7 @@ protected:
                  {"HKITSND", "Inventory Kits Exported"},
                  {"HMTRXSND", "Matrix Group Exported"},
                  {"HPOSND", "Store #12 Purchase Orders Exported"},
-                 {"HXFRSND", "Store #0012 Transfers Exported"}})
+                 {"HXFRSND", "Store #12 Transfers Exported"}})
             EXPECT_TRUE(hubLog.contains(logLine(task, line))) << line.toStdString() << "\n" << hubLog.toStdString();
     }
     QDate runDay_;

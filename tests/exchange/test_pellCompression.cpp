@@ -492,4 +492,36 @@ TEST_F(Compression, ImportListIsSortedAndRepeatsTheFirstName) {
     EXPECT_EQ(pellMain::gaZipFiles, QStringList{QString()});
 }
 
+TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {
+    const QDateTime newYear(QDate(2027, 1, 1), QTime(0, 45));
+    struct Case {
+        const char* name;
+        QDateTime now;
+        QStringList names, order;
+    } cases[] = {
+        {"over New Year", newYear,
+         {"HBDP010100300012.ZIP", "HBDP123123000012.ZIP", "HBDP123023590012.ZIP"},
+         {"HBDP123023590012.ZIP", "HBDP123123000012.ZIP", "HBDP010100300012.ZIP"}},
+        {"a sender's clock a little ahead", QDateTime(QDate(2026, 12, 31), QTime(23, 50)),
+         {"HBDP010100100012.ZIP", "HBDP123123000012.ZIP"}, {"HBDP123123000012.ZIP", "HBDP010100100012.ZIP"}},
+        {"within one year: the stamp's order", QDateTime(QDate(2026, 12, 17), QTime(1, 30)),
+         {"STTC121703000002.ZIP", "sttc031412000001.zip", "STTC121701000003.ZIP"},
+         {"sttc031412000001.zip", "STTC121701000003.ZIP", "STTC121703000002.ZIP"}},
+        {"no stamp, or none that is a time: first, by name", newYear,
+         {"HBDP010100300012.ZIP", "HBDP0012.ZIP", "HBDP133123000012.ZIP", "HBDP010125610012.ZIP"},
+         {"HBDP0012.ZIP", "HBDP010125610012.ZIP", "HBDP133123000012.ZIP", "HBDP010100300012.ZIP"}},
+        {"29 February of the last leap year", QDateTime(QDate(2027, 3, 1), QTime(9, 0)),
+         {"HBDP030108000012.ZIP", "HBDP022910000012.ZIP"}, {"HBDP022910000012.ZIP", "HBDP030108000012.ZIP"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pellMain::ImportOrder(c.names, c.now), c.order);
+    }
+    EXPECT_EQ(pellMain::MadeAt(QStringLiteral("HBDP123123000012.ZIP"), newYear),
+              QDateTime(QDate(2026, 12, 31), QTime(23, 0)));
+    EXPECT_EQ(pellMain::MadeAt(QStringLiteral("HBDP022910000012.ZIP"), newYear),
+              QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
+    EXPECT_FALSE(pellMain::MadeAt(QStringLiteral("HBDP0012.ZIP"), newYear));
+}
+
 }  // namespace

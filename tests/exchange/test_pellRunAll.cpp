@@ -225,6 +225,26 @@ TEST_F(StoreReceive, NamesFileLineCarriesTheHubSalesKeys) {
     EXPECT_EQ(pellStore_Rcv_All::TaskForFile("HBMI0012.ZIP"), "");
 }
 
+TEST_F(StoreReceive, EitherItemPackageWakesTheItemTaskWithTheHubSwitches) {
+    pellGlobal::gsTaskParameters = "SALLRCV STORE=12 HUBPRICE=Y HUBCOST=N HUBNEW=Y HUBTAX=N";
+    pellStore_Rcv_All::ReadParameters();
+    const QString line = "SINVTRCV DATAPATH=" + data + " IMPORTPATH=" + data + QDir::separator() +
+                         " STORE=12 TOSTORE=12 UNZIP=Y HUBPRICE=Y HUBCOST=N HUBACT=N HUBNEW=Y HUBTAX=N ";
+    for (const char* zip : {"HBAV121714300012.ZIP", "hbiv121714300012.zip"}) {
+        SCOPED_TRACE(zip);
+        pellGlobal::gsTaskParameters.clear();
+        EXPECT_EQ(pellStore_Rcv_All::TaskForFile(zip), "SINVTRCV");
+        EXPECT_EQ(pellGlobal::gsTaskParameters, line);
+    }
+    // The alternate vendors' name sorts first: its dispatch is the one that runs the import.
+    record({"SINVTRCV"});
+    zipInto("HBAV121714300012.ZIP", "HBAV0012.EXP", "vendors");
+    zipInto("HBIV121714300012.ZIP", "HBIV0012.EXP", "items");
+    EXPECT_TRUE(run("SALLRCV", "STORE=12 IMPORTPATH=" + import + " HUBPRICE=Y HUBCOST=N HUBNEW=Y HUBTAX=N"));
+    ASSERT_FALSE(calls.isEmpty());
+    for (const QString& c : calls) EXPECT_TRUE(c.endsWith("HUBPRICE=Y HUBCOST=N HUBACT=N HUBNEW=Y HUBTAX=N ")) << c.toStdString();
+}
+
 TEST_F(StoreReceive, ASftpStoreWhoseSiteCannotBeReachedFailsAndRunsNothing) {
     record({"SDEPTRCV"});
     zipInto("HBDP0012.ZIP", "HBDP0012.EXP", "x");

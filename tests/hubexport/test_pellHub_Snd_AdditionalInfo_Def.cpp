@@ -66,5 +66,14 @@ TEST_P(InfoDefinitionsExport, AnEmptyTableOrAStopSendsNothing) {
     EXPECT_TRUE(hasResult(QStringLiteral("No Additional Info Definitions Exported")));
 }
 
+TEST_P(InfoDefinitionsExport, WithAnEmptyTableAPayloadLeftByAFailedZipIsZippedUnchanged) {
+    const QByteArray left = section("7", "From an earlier run");
+    ASSERT_TRUE(zolTest::writeAll(outPath + QStringLiteral("/HBAD0004.EXP"), left));
+    EXPECT_TRUE(dispatch(QStringLiteral("HAIDSND"), QStringLiteral("TOSTORE=4 EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), QStringList{"HBAD0004.ZIP"});
+    EXPECT_EQ(unzipped(QStringLiteral("HBAD0004.ZIP"), QStringLiteral("HBAD0004.EXP")), left);
+    EXPECT_TRUE(hasResult(QStringLiteral("No Additional Info Definitions Exported")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, InfoDefinitionsExport, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);

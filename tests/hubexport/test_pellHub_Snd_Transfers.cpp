@@ -119,7 +119,7 @@ TEST_P(TransfersExport, TheStoresLinesGoOutWithTheirItemsThenOnlyTheWrittenLines
     const QByteArray got = unzip.readAllStandardOutput();
     EXPECT_EQ(got, golden()) << got.toStdString();
     EXPECT_EQ(states(), (QStringList{"00001X0000=C", "00001X0007=SY", "00001X0012=C", "00002X0000=S", "00002X0012=WY"}));
-    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Store #0012 Transfers Exported")))
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Store #12 Transfers Exported")))
         << display.processLines.join('|').toStdString();
     EXPECT_TRUE(display.allActivity.contains(QStringLiteral("00001X0012: 12   -> 7    *** Item Not Found *** 1")));
 }
@@ -134,6 +134,11 @@ TEST_P(TransfersExport, StoreNumbersMatchByValueWhateverTheirForm) {
         ASSERT_EQ(e.size(), 1u);
         EXPECT_EQ(e.begin()->first, QStringLiteral("HBXF0012.exp"));
         EXPECT_EQ(e.begin()->second.count("[TRANSFER]"), 3);
+        EXPECT_EQ(display.status[0], QStringLiteral("Exporting Store #12 Inventory Transfer..."));
+        EXPECT_TRUE(display.processLines.contains(QStringLiteral("Store #12 Transfers Exported")))
+            << display.processLines.join('|').toStdString();
+        EXPECT_TRUE(log().contains("Store #12 Transfers Exported\r\n"));
+        EXPECT_FALSE(log().contains("Store #0012")) << log().toStdString();
         QFile::remove(zipPath());
     }
 }
@@ -145,7 +150,7 @@ TEST_P(TransfersExport, AFailedZipOrAStopChangesNoLine) {
     EXPECT_FALSE(dispatch(QStringLiteral("HXFRSND"), QStringLiteral("EXPORTPATH=") + outPath));
     const QStringList unchanged{"00001X0000=SY", "00001X0007=SY", "00001X0012=SY", "00002X0000=S", "00002X0012=SY"};
     EXPECT_EQ(states(), unchanged);
-    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Store #0012 Transfers Exported")));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Store #12 Transfers Exported")));
     for (const QString& f : files(outPath)) QFile::remove(outPath + QLatin1Char('/') + f);
 
     display.onActivity = [](const QString& l) {
@@ -160,7 +165,7 @@ TEST_P(TransfersExport, AFailedZipOrAStopChangesNoLine) {
 TEST_P(TransfersExport, NoLineForTheStoreWritesNoFile) {
     EXPECT_TRUE(dispatch(QStringLiteral("HXFRSND"), QStringLiteral("TOSTORE=9 EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), QStringList{});
-    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Store #0009 Transfers Exported")));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Store #9 Transfers Exported")));
     EXPECT_EQ(states(), (QStringList{"00001X0000=SY", "00001X0007=SY", "00001X0012=SY", "00002X0000=S", "00002X0012=SY"}));
 }
 

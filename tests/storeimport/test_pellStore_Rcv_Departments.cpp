@@ -67,6 +67,18 @@ TEST_P(Departments, DefaultFoldersAndTheTargetStoreChooseThePackages) {
     EXPECT_TRUE(QFile::exists(dataPath + QStringLiteral("/HBDP031509000003.ZIP"))) << "another store's package";
 }
 
+TEST_P(Departments, OverNewYearTheNewerPackageIsImportedLast) {
+    clock = QDateTime(QDate(2027, 1, 1), QTime(1, 0));
+    // By name the January package sorts first; the December one was made before it.
+    makeZip(in(QStringLiteral("HBDP010100300012.ZIP")), {{"HBDP0012.EXP", packedDept("005.000.000", "New Year")}});
+    makeZip(in(QStringLiteral("HBDP123123000012.ZIP")), {{"HBDP0012.EXP", packedDept("005.000.000", "Old Year")}});
+
+    EXPECT_TRUE(importStore12());
+
+    EXPECT_EQ(rows(), (std::vector<DeptRow>{kDefault, dept("005.000.000", QStringLiteral("New Year"))}));
+    EXPECT_EQ(entries(inPath), QStringList());
+}
+
 TEST_P(Departments, AWorkZipLeftByAnEarlierRunIsTakenAsItIs) {
     // HBDP0012.ZIP: a package an earlier run renamed to its working name and never finished.
     makeZip(in(QStringLiteral("HBDP0012.ZIP")), {{"HBDP0012.EXP", packedDept("050.000.000", "Left over")}});

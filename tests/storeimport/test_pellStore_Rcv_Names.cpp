@@ -110,6 +110,19 @@ TEST_P(NamesSwitches, BlockingRowsMoveAsideAndTheSwitchesChooseTheFigures) {
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Names Imported")));
 }
 
+TEST_P(NamesSwitches, ACustomerTheHubRenumberedTakesTheFreeNumber) {
+    // No store row holds the hub's number: the look for a blocking row finds nothing, and the
+    // customer's own row is still the one its update writes.
+    exec(QStringLiteral("DELETE FROM Names"));
+    storeName(480, "C1", "Store's C1", 5, 10, 20, 30);
+    package("HBNA", packedName(500, "C1", "Renumbered", 9, 111, 222, 1, 333));
+
+    EXPECT_TRUE(import(QStringLiteral("SNAMERCV")));
+
+    EXPECT_EQ(names(), QStringList{"500|C1|Renumbered|5|10|20|30|12|"}) << activity().toStdString();
+    EXPECT_EQ(entries(inPath), QStringList());
+}
+
 TEST_P(NamesSwitches, AWrongLengthPayloadIsNotRead) {
     package("HBNA", hubCustomers() + "12345");
     EXPECT_FALSE(import(QStringLiteral("SNAMERCV")));

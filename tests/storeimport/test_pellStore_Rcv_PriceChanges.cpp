@@ -95,6 +95,23 @@ TEST_P(PriceChanges, ALineThatCannotBeAppliedIsAFailedRecordOfItsOwn) {
     EXPECT_EQ(zolTest::readAll(list()).count("\r\n"), 3) << "every line copied";
 }
 
+TEST_P(PriceChanges, AnAmountThatIsNoPlainNumberWithAPointIsAFailedRecord) {
+    package("HBPC", lines({"100001\tx\t3,50\t4.99\tx\tN", "100002\tx\t1.25\t4,99\tx\tY",
+                           "100001\tx\t1e2\t5\tx\tY", "100001\tx\t&H10\t5\tx\tY",
+                           "100002\tx\t -.5 \t+7.\tx\tY"}));
+
+    EXPECT_FALSE(import(QStringLiteral("SPRCCRCV"), QStringLiteral("UPDATEXFR=Y")));
+
+    EXPECT_EQ(items(), (QStringList{"100001|2|3.99|1.5||N", "100002|-0.5|7|1.5||Y"}))
+        << "no item takes 350 or 499; a sign, blanks and a point without decimals are plain";
+    EXPECT_EQ(historyRows().size(), 2);
+    EXPECT_TRUE(log().contains("Price Changes: line 1 of HBPC0012.EXP has a cost that is no number [3,50] - not "
+                               "applied\r\n"))
+        << log().toStdString();
+    EXPECT_TRUE(log().contains("line 2 of HBPC0012.EXP has a price that is no number [4,99]"));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Price Changes Imported (4 records failed)")));
+}
+
 TEST_P(PriceChanges, ARefusedUpdateTakesItsFirstHistoryRowBackWithIt) {
     if (GetParam() == QStringLiteral("SQLITE")) GTEST_SKIP() << "SQLite keeps a number of any size";
     package("HBPC", lines({"100001\tx\t1\t900000000000000\tx\tN", "100002\tx\t1.25\t2.5\tx\tY"}));

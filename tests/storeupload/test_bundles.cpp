@@ -61,6 +61,8 @@ TEST_P(Bundles, EachListedNameOnItsOwnLineAndTheDateMovesOnlyWithAGoodZip) {
          {QStringLiteral("R1.CSV"), QStringLiteral("OLD.TXT")}, "STUF0002.ZIP"},
         {"a VRB folder without a star", "SVRBOSND", QStringLiteral("%S/"), false, {QStringLiteral("%S/*.*")},
          {QStringLiteral("NEW.TXT"), QStringLiteral("OLD.TXT")}, "STUO0002.ZIP"},
+        {"the day-end folder, changed files only", "SVRBDSND", QStringLiteral("%S"), true, {QStringLiteral("%S/*.*")},
+         {QStringLiteral("NEW.TXT")}, "STUD0002.ZIP"},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +76,7 @@ TEST_P(Bundles, EachListedNameOnItsOwnLineAndTheDateMovesOnlyWithAGoodZip) {
         ASSERT_TRUE(zolTest::writeAll(src + QStringLiteral("/NEW.TXT"), "new"));
         ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("REPORTS/R1.CSV")), "report"));
         age(src + QStringLiteral("/OLD.TXT"), QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
-        const QString code = task == QLatin1String("SFILESND") ? QStringLiteral("STUF") : QStringLiteral("STUO");
+        const QString code = QLatin1String(c.zip).left(4);
         const QString dateFile = progPath + QLatin1Char('/') + code + QStringLiteral("SND.SET");
         if (c.useDate) ASSERT_TRUE(zolTest::writeAll(dateFile, yesterday.toLatin1()));
         auto place = [&](QString s) { return s.replace(QStringLiteral("%S"), src).replace(QStringLiteral("%X"), xPath); };
@@ -89,6 +91,7 @@ TEST_P(Bundles, EachListedNameOnItsOwnLineAndTheDateMovesOnlyWithAGoodZip) {
         EXPECT_EQ(zolTest::readAll(dateFile), QByteArray("[PRIORDATE]12/14/2026\r\n"));
     }
     EXPECT_TRUE(shown(QStringLiteral("2 VRB Orders Files Exported [") + progPath + QStringLiteral("/UFILES.UFL]")));
+    EXPECT_TRUE(shown(QStringLiteral("1 VRB DayEnd Files Exported [") + progPath + QStringLiteral("/UFILES.UFL]")));
 }
 
 TEST_P(Bundles, NoFileBehindTheNamesAndAFailedZip) {
@@ -172,6 +175,30 @@ TEST_P(HubBundles, ABundleIsUnpackedIntoUnzipPathOrCopiedAndThenLeavesTheImportF
     bundle(QStringLiteral("STUF0014.ZIP"), {{QStringLiteral("D.TXT"), "d"}});
     EXPECT_TRUE(receive(QStringLiteral("UNZIPPATH=") + xPath));
     EXPECT_EQ(files(xPath), QStringList{"STUF0014.ZIP"});
+}
+
+TEST_P(HubBundles, TheOrdersAndDayEndTasksTakeOnlyTheirOwnKindsBundles) {
+    bundle(QStringLiteral("STUO0012.ZIP"), {{QStringLiteral("ORDER.TXT"), "order"}});
+    bundle(QStringLiteral("STUD0012.ZIP"), {{QStringLiteral("DAYEND.TXT"), "day end"}});
+    bundle(QStringLiteral("STUF0012.ZIP"), {{QStringLiteral("USER.TXT"), "user"}});
+    const QString to = QStringLiteral(" FROMSTORE=12 UNZIP=Y UNZIPPATH=") + in + QStringLiteral(" IMPORTPATH=") + xPath;
+
+    EXPECT_TRUE(dispatch(QStringLiteral("HVRBORCV"), to));
+    EXPECT_EQ(files(in), QStringList{"ORDER.TXT"});
+    EXPECT_EQ(files(xPath), (QStringList{"STUD0012.ZIP", "STUF0012.ZIP"}));
+    EXPECT_TRUE(shown(QStringLiteral("VRB Orders Files Imported")));
+    EXPECT_EQ(display.status[0], QStringLiteral("Importing VRB Orders Files..."));
+
+    EXPECT_TRUE(dispatch(QStringLiteral("HVRBDRCV"), to));
+    EXPECT_EQ(files(in), (QStringList{"DAYEND.TXT", "ORDER.TXT"}));
+    EXPECT_EQ(zolTest::readAll(in + QStringLiteral("/DAYEND.TXT")), QByteArray("day end"));
+    EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
+    EXPECT_TRUE(shown(QStringLiteral("VRB DayEnd Files Imported")));
+
+    // Nothing of its kind waits: the day-end task says so and leaves the user files.
+    EXPECT_TRUE(dispatch(QStringLiteral("HVRBDRCV"), to));
+    EXPECT_TRUE(shown(QStringLiteral("No VRB DayEnd Files Imported")));
+    EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
 }
 
 TEST_P(HubBundles, AnUnsafeEntryIsRefusedNothingLandsAndTheBundleStays) {

@@ -91,6 +91,8 @@ TEST_P(HubTest, OneStoreByFromStoreAndNamesThatAreNoStore) {
     EXPECT_FALSE(import(QStringLiteral("HTIMERCV")));
     EXPECT_EQ(files(xPath), (QStringList{"STTC0004.ERROR", "STTC12141530..12.ZIP", "STTC1214ABCD.ZIP"}));
     EXPECT_TRUE(shown(QStringLiteral("No Store #0004 Time Clock Entries Imported")));
+    for (const char* name : {"STTC1214ABCD.ZIP", "STTC12141530..12.ZIP"})
+        EXPECT_TRUE(log().contains(QByteArray(name) + " Not Imported - Its Name Holds No Store Number\r\n")) << name;
     EXPECT_EQ(punches(), QStringList{"ANN|I|2|N|1"});
 
     // A store typed as no store number reads no file.
@@ -110,11 +112,40 @@ TEST_P(HubTest, AKindOfDigitsTakesItsStoresThroughItsWorkList) {
     punchZip(QStringLiteral("STTC121415300003.ZIP"), QStringLiteral("STTC0003.EXP"), packedPunch("BOB", 46370.25, 'I', 3, 'N', 1, 1));
     pellGlobal::gsTaskCode = QStringLiteral("HTIMERCV");
     pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + xPath;
-    EXPECT_TRUE(hubImport.RunTask());
+    EXPECT_FALSE(hubImport.RunTask()) << "a package waits that was not imported";
+    EXPECT_TRUE(log().contains("HTIMERCV STTC121415300003.ZIP Not Imported - Its Name Holds No Store Number\r\n"))
+        << log().toStdString();
     EXPECT_EQ(punches(), QStringList{"ANN|I|2|N|1"});
     EXPECT_TRUE(shown(QStringLiteral("Store #2 Time Clock Entries Imported")));
     EXPECT_EQ(files(xPath), QStringList{"STTC121415300003.ZIP"});
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HTIMERCV.LST"))) << "the work list is removed";
+}
+
+TEST_P(HubTest, APackageWhoseNameEndsInNoStoreIsNamedAndTheNightIsNotQuiet) {
+    punchZip(QStringLiteral("STTC12141530AB12.ZIP"), QStringLiteral("STTC0012.EXP"), packedPunch("X", 46370.25, 'I', 12, 'N', 1, 1));
+    EXPECT_FALSE(import(QStringLiteral("HTIMERCV")));
+    EXPECT_TRUE(log().contains("HTIMERCV STTC12141530AB12.ZIP Not Imported - Its Name Holds No Store Number\r\n"))
+        << log().toStdString();
+    EXPECT_EQ(files(xPath), QStringList{"STTC12141530AB12.ZIP"});
+    EXPECT_EQ(punches(), QStringList());
+}
+
+TEST_P(HubTest, AQuietNightOfAKindWithItsOwnLineLogsIt) {
+    const struct {
+        const char* task;
+        const char* line;
+    } kinds[] = {{"HNAMERCV", "No Store Names Imported"},
+                 {"HNOTERCV", "No Store Notes Imported"},
+                 {"HCODERCV", "No Sales Codes Imported"},
+                 {"HXFRRCV", "No Completed Transfers Imported"},
+                 {"HEHSTRCV", "No Store Exceptions History Imported"},
+                 {"HPORCV", "No Purchase Orders Imported"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.task);
+        EXPECT_TRUE(import(QLatin1String(k.task)));
+        EXPECT_TRUE(shown(QLatin1String(k.line)));
+        EXPECT_TRUE(log().contains(QByteArray(k.task).leftJustified(8, ' ') + ' ' + k.line + "\r\n")) << log().toStdString();
+    }
 }
 
 TEST_P(HubTest, NothingWaitingIsAQuietNight) {

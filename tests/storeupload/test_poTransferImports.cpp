@@ -102,17 +102,21 @@ TEST_P(POImports, AClosedHeadKeepsItsValuesWhileItsLinesAreWrittenIntoTheStoresC
     EXPECT_FALSE(tableExists(QStringLiteral("POHeader0012"))) << "the copy the hub's export reads";
     EXPECT_EQ(files(xPath), QStringList{});
     EXPECT_TRUE(shown(QStringLiteral("Store #0012 Purchase Orders Imported")));
+    EXPECT_TRUE(log().contains("HPORCV   Store #0012 Purchase Orders Imported\r\n"));
+    EXPECT_TRUE(log().endsWith("HPORCV   Purchase Orders Imported\r\n")) << "the run's own line, last";
 
     // A purchase request package overwrites whatever the copy holds.
     makeZip(x("STRP0012.ZIP"), {{"STRP0012.EXP", poHead("C1", 12, "REQUEST") + poLine("C1", 2, 8)}});
-    // A stamped name holds no store number: reported, left alone, and no table is named by it.
+    // A stamped name holds no store number: reported, left alone, and no table is named by
+    // it; a package waits that was not imported, so the run has not done its work.
     makeZip(x("STRP121415300012.ZIP"), {{"STRP0012.EXP", poHead("Z9", 12, "STAMPED")}});
-    EXPECT_TRUE(import(QStringLiteral("HPREQRCV")));
+    EXPECT_FALSE(import(QStringLiteral("HPREQRCV")));
     EXPECT_EQ(heads("POHeader12"), (QStringList{"C1|REQUEST||12", "N1|NEW||12", "O1|NEW||12"}));
     EXPECT_EQ(lines("POLine12").at(1), QStringLiteral("C1|2|8|"));
     EXPECT_TRUE(shown(QStringLiteral("Store #12 Purchase Orders Imported")));
+    EXPECT_FALSE(log().contains(" HPREQRCV Purchase Orders Imported")) << "requests have no line of the run's own";
     EXPECT_EQ(files(xPath), QStringList{"STRP121415300012.ZIP"});
-    EXPECT_TRUE(log().contains("STRP121415300012.ZIP Left Alone - Its Name Holds No Store Number")) << log().toStdString();
+    EXPECT_TRUE(log().contains("STRP121415300012.ZIP Not Imported - Its Name Holds No Store Number")) << log().toStdString();
     EXPECT_FALSE(tableExists(QStringLiteral("POHeader121415300012")));
 }
 

@@ -32,7 +32,9 @@ TEST_P(HubCodes, EachStoresBarCodesGoToItsOwnTable) {
     EXPECT_EQ(codes(QStringLiteral("UPC0003")), QStringList{"3000001|0001|Other store|N|9"});
     EXPECT_TRUE(activity(QStringLiteral("0001            1000001. "))) << display.allActivity.join(" | ").toStdString();
     EXPECT_TRUE(shown(QStringLiteral("Store #0003 UPC Imported")));
-    EXPECT_EQ(files(xPath), QStringList{});
+    // Beside every payload read, the empty report the store's UPC package leaves.
+    EXPECT_EQ(files(xPath), (QStringList{"STUP0002.ERR", "STUP0003.ERR"}));
+    EXPECT_EQ(QFileInfo(x(QStringLiteral("STUP0002.ERR"))).size(), 0);
 
     // Again with FROMSTORE=2: the label updated in the same table; a code the table holds
     // under another stock number is refused by name, the package kept.
@@ -42,7 +44,7 @@ TEST_P(HubCodes, EachStoresBarCodesGoToItsOwnTable) {
     EXPECT_EQ(codes(QStringLiteral("UPC0002")), (QStringList{"1000001|0001|One again|N|1", "1000002|0002|Two|N|2"}));
     EXPECT_TRUE(activity(QStringLiteral("UPC Item [0002           ] Insert Failed"))) << display.allActivity.join(" | ").toStdString();
     EXPECT_TRUE(shown(QStringLiteral("No Store #2 UPC Imported (1 record failed)")));
-    EXPECT_EQ(files(xPath), QStringList{"STUP0002.ERROR"});
+    EXPECT_EQ(files(xPath), (QStringList{"STUP0002.ERR", "STUP0002.ERROR", "STUP0003.ERR"}));
 }
 
 TEST_P(HubCodes, EachStoresReceiptsGoToItsOwnTableAndAFailedSaveIsReported) {

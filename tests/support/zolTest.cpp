@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtGlobal>
 
@@ -29,14 +30,23 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
     return f.write(bytes) == bytes.size();
 }
 
+namespace {
+QTemporaryDir* currentSettings = nullptr;
+// The databases this process made on the cluster, dropped when its tests end: a whole run
+// makes one per test, and kept they would fill a small machine's disk.
+QStringList& madeDatabases() {
+    static QStringList names;
+    return names;
+}
+}  // namespace
+
 void freshSettings() {
-    static QTemporaryDir* current = nullptr;
-    delete current;
-    current = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zolcfg-XXXXXX"));
-    qputenv("XDG_CONFIG_HOME", current->path().toLocal8Bit());
+    delete currentSettings;
+    currentSettings = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zolcfg-XXXXXX"));
+    qputenv("XDG_CONFIG_HOME", currentSettings->path().toLocal8Bit());
     // QSettings reads the folder once per process unless told again.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, current->path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, current->path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, currentSettings->path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, currentSettings->path());
 }
 
 std::optional<PgServer> pgServer() {
@@ -75,7 +85,32 @@ QString createPgDatabase(const QString& prefix) {
         db.close();
     }
     QSqlDatabase::removeDatabase(conn);
+    madeDatabases().append(name);
     return name;
+}
+
+void cleanUpAfterTests() {
+    delete currentSettings;
+    currentSettings = nullptr;
+    const auto s = pgServer();
+    if (!s || madeDatabases().isEmpty()) return;
+    const QString conn = QStringLiteral("zoltest-admin-cleanup");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+        db.setHostName(s->host);
+        db.setPort(s->port);
+        db.setUserName(s->user);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            // FORCE ends the connections a test left open (a program it ran, the engine's own).
+            for (const QString& name : madeDatabases())
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    madeDatabases().clear();
 }
 
 QString sourceDir() { return QStringLiteral(ZOL_SOURCE_DIR); }

@@ -37,6 +37,9 @@ std::optional<PgServer> pgServer();
 // Creates a new, empty PostgreSQL database with a unique name on the run's cluster
 // and returns its name; empty when there is no cluster.
 QString createPgDatabase(const QString& prefix = QStringLiteral("zoltest"));
+// Drops the databases createPgDatabase made in this process and removes its settings
+// folder; main() calls it once the tests have run.
+void cleanUpAfterTests();
 
 // The folder holding the source tree and the build tree.
 QString sourceDir();

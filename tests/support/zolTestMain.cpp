@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
     zolTestApplication app(argc, argv);
     zolTest::freshSettings();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    zolTest::cleanUpAfterTests();
+    return status;
 }
