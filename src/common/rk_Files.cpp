@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <filesystem>
@@ -253,6 +254,19 @@ QString gfs_TempNameBeside(const QString& path) {
                                   QStringLiteral(".tmp");
         if (!QFileInfo::exists(candidate)) return QDir::toNativeSeparators(candidate);
     }
+}
+
+int gp_RemoveStaleTempsBeside(const QString& path) {
+    const QFileInfo fi(path);
+    const QDir folder(fi.absolutePath());
+    // The random part is what gfs_TempNameBeside writes: 1 to 8 hex digits of a 32-bit value.
+    const QRegularExpression ours(QStringLiteral("^~") + QRegularExpression::escape(fi.fileName()) +
+                                      QStringLiteral("\\.[0-9a-f]{1,8}\\.tmp$"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    int removed = 0;
+    for (const QString& name : folder.entryList({QStringLiteral("~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (ours.match(name).hasMatch() && QFile::remove(folder.filePath(name))) ++removed;
+    return removed;
 }
 
 bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode, QString* error) {

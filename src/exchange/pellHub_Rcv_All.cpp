@@ -4,6 +4,7 @@
 #include "exchange/pellDisplay.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellRunAll_Frame.h"
 #include "transport/pellExportFiles_Ops.h"
@@ -80,6 +81,9 @@ bool RunReceiveTasks() {
         // The folder as given may lack its separator (a blank IMPORTPATH= is the data
         // folder without one); the files are looked for inside it either way.
         const QString folder = rk_Files::gfs_AddBackslash(p.importPath);
+        // A run killed after a package was taken in and its zip deleted left its work
+        // folder; no later package of that kind may come to remove it.
+        pellImportPackage::RemoveStaleImportWork(folder, store.isEmpty() ? QString() : pellMessage::FormatStoreNumber(store));
         if (!names.trimmed().isEmpty()) {
             for (QString element : names.split(QLatin1Char('\r'))) {
                 element = element.trimmed().remove(QStringLiteral(".ZOL"));

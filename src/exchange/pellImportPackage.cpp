@@ -80,6 +80,18 @@ std::unique_ptr<QTemporaryDir> WorkFolders::Make() const {
     return work;
 }
 
+WorkFolders ImportWorkFolders(const QString& importFolder, const QString& code, const QString& digits) {
+    return WorkFolders(importFolder, QStringLiteral("zolimport-") + code + digits + QLatin1Char('-'));
+}
+
+void RemoveStaleImportWork(const QString& importFolder, const QString& digits) {
+    // A store text becomes part of a name pattern only as the store's digits.
+    if (digits.size() > 4) return;
+    for (QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return;
+    ImportWorkFolders(importFolder, QStringLiteral("????"), digits.isEmpty() ? QStringLiteral("????") : digits).RemoveStale();
+}
+
 QStringList SiteFiles() {
     QStringList files{pellLog::LogFilePath()};
     const QSqlDatabase db = ZolDBRK_MSDE::goConnection();

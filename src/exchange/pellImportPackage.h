@@ -62,4 +62,12 @@ private:
     QString folder_, prefix_;
 };
 
+// The work folders of a store's package of kind `code` (four letters) in `importFolder`:
+// ".zolimport-<code><store digits>-<tail>".
+WorkFolders ImportWorkFolders(const QString& importFolder, const QString& code, const QString& digits);
+// Removes the work folders of every kind of the store (`digits`: its four digits; blank:
+// every store) that a killed run left in `importFolder`, so that none stays behind once
+// its package is gone. Anything but 1-4 digits or blank removes nothing.
+void RemoveStaleImportWork(const QString& importFolder, const QString& digits);
+
 }  // namespace pellImportPackage

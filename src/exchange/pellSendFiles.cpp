@@ -35,7 +35,60 @@ constexpr int kMarksPerArray = 20000;
 
 // ---- Exchange files ------------------------------------------------------------------------
 
+namespace {
+
+// The note an appending file leaves while its run's part stands under its name unzipped:
+// "<bytes before the run> <bytes after>". Only a run killed before its zip leaves it.
+QString interruptedNote(const QString& path) {
+    const QFileInfo at(path);
+    return at.absolutePath() + QStringLiteral("/~") + at.fileName() + QStringLiteral(".kept");
+}
+
+}  // namespace
+
+void ExchangeFile::RestoreInterrupted(const QString& path) {
+    const QString note = interruptedNote(path);
+    if (!QFileInfo::exists(note)) return;
+    QFile noteFile(note);
+    const QList<QByteArray> sizes =
+        noteFile.open(QIODevice::ReadOnly) ? noteFile.read(64).trimmed().split(' ') : QList<QByteArray>{};
+    noteFile.close();
+    bool okBefore = false, okAfter = false;
+    const qint64 before = sizes.size() == 2 ? sizes[0].toLongLong(&okBefore) : -1;
+    const qint64 after = sizes.size() == 2 ? sizes[1].trimmed().toLongLong(&okAfter) : -1;
+    const QString existing = rk_Files::gfs_RealPath(path);
+    // Only the file exactly as the killed run left it is cut back; anything else that
+    // happened to it since (its zip took it, a person changed it) is left alone.
+    if (okBefore && okAfter && before >= 0 && before < after && QFileInfo(existing).isFile() &&
+        QFileInfo(existing).size() == after) {
+        bool restored = false;
+        if (before == 0) {
+            restored = QFile::remove(existing);
+        } else {
+            QFile in(existing);
+            const QString temp = rk_Files::gfs_TempNameBeside(path);
+            QFile out(temp);
+            if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                qint64 left = before;
+                while (left > 0) {
+                    const QByteArray chunk = in.read(std::min<qint64>(left, qint64(1) << 20));
+                    if (chunk.isEmpty() || out.write(chunk) != chunk.size()) break;
+                    left -= chunk.size();
+                }
+                out.close();
+                restored = left == 0 && out.error() == QFileDevice::NoError && rk_Files::gfb_MoveIntoPlace(temp, path);
+            }
+            if (!restored) QFile::remove(temp);
+        }
+        if (!restored) return;  // the note stays: the next run tries again
+    }
+    QFile::remove(note);
+}
+
 ExchangeFile::ExchangeFile(QString path, bool append) : path_(std::move(path)), append_(append) {
+    // A run killed between moving its part into place and zipping it left the part under
+    // the file's name: that part is written again by this run, so it goes.
+    if (append_) RestoreInterrupted(path_);
     if (append_) return;  // what it starts with was never written here
     deflater_ = std::make_unique<pellDeflate::Deflater>([this]() -> QIODevice* {
         const QFileInfo at(path_);
@@ -45,7 +98,16 @@ ExchangeFile::ExchangeFile(QString path, bool append) : path_(std::move(path)), 
     });
 }
 
-ExchangeFile::~ExchangeFile() { discard(); }
+ExchangeFile::~ExchangeFile() {
+    discard();
+    Settle();
+}
+
+void ExchangeFile::Settle() {
+    if (!noted_) return;
+    QFile::remove(interruptedNote(path_));
+    noted_ = false;
+}
 
 void ExchangeFile::dropStream() {
     deflater_.reset();  // its workers stop before the file goes
@@ -59,6 +121,8 @@ QFile* ExchangeFile::device() {
 
 QFile* ExchangeFile::open() {
     if (file_ || failed_) return file_.get();
+    // Temporaries of this file that a killed run left are of no use to anyone.
+    rk_Files::gp_RemoveStaleTempsBeside(path_);
     temp_ = rk_Files::gfs_TempNameBeside(path_);
     QFile::remove(temp_);
     const QString existing = rk_Files::gfs_RealPath(path_);
@@ -104,6 +168,20 @@ bool ExchangeFile::finish() {
     }
     // A fresh file is only the source of its zip, which is flushed before any mark is
     // reset; a file that collects across runs must survive a crash as it stands.
+    if (append_) {
+        // Until this object goes (or Settle), a kill leaves a note of what was there
+        // before, so the next run takes this run's part back out before writing it again.
+        const QFileInfo existing(rk_Files::gfs_RealPath(path_));
+        const qint64 before = existing.isFile() ? existing.size() : 0;
+        const QByteArray note = QByteArray::number(before) + ' ' + QByteArray::number(size) + "\r\n";
+        if (!rk_Files::gfb_SaveFileAtomic(interruptedNote(path_), note)) {
+            QFile::remove(temp_);
+            failed_ = true;
+            dropStream();
+            return false;
+        }
+        noted_ = true;
+    }
     const bool moved = append_ ? rk_Files::gfb_MoveIntoPlace(temp_, path_) : rk_Files::gfb_RenameIntoPlace(temp_, path_);
     if (!moved) {
         QFile::remove(temp_);

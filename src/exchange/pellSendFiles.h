@@ -50,6 +50,15 @@ public:
     bool finish();
     // Drops what was written; the old file stays as it was.
     void discard();
+    // An appending file moved into place keeps, until this object goes, a note beside it
+    // ("~<name>.kept") of what it held before this run, so that a run killed before the
+    // file is zipped leaves the next run only what was not yet sent (RestoreInterrupted).
+    // Settle drops the note earlier: call it before the run moves its selection on (a
+    // sent date), as the file's part is then never written again.
+    void Settle();
+    // Cuts the file at `path` back to what it held before a killed run appended to it, when
+    // that run's note is beside it and the file stands as that run left it; drops the note.
+    static void RestoreInterrupted(const QString& path);
 
 private:
     QFile* open();
@@ -58,6 +67,7 @@ private:
     QString path_, temp_;
     bool append_;
     bool failed_ = false;
+    bool noted_ = false;  // the note of what was there before stands beside the file
     std::unique_ptr<QFile> file_;
     // The deflated stream made while the file is written, and the file it goes to.
     std::unique_ptr<pellDeflate::Deflater> deflater_;

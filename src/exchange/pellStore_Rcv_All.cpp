@@ -6,6 +6,7 @@
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellHub_Web.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellRunAll_Frame.h"
@@ -75,7 +76,11 @@ bool RunReceiveTasks() {
             F::NoteFailure();
             return false;
         }
-        const QString pattern = QStringLiteral("HB*") + pellMessage::FormatStoreNumber(p.toStore.trimmed()) + QStringLiteral(".ZIP");
+        const QString store = pellMessage::FormatStoreNumber(p.toStore.trimmed());
+        // A run killed after a package was taken in and its zip deleted left its work
+        // folder; no later package of that kind may come to remove it.
+        pellImportPackage::RemoveStaleImportWork(p.importPath, store);
+        const QString pattern = QStringLiteral("HB*") + store + QStringLiteral(".ZIP");
         if (zolDBRK_Store::gStoreRec.PollMethod != QLatin1String("F")) {
             const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
             if (!names.isEmpty()) result = false;

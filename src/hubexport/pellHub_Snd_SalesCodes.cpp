@@ -81,6 +81,9 @@ bool SalesCodesExport::ExportStore(const QString& store) {
         files[0].discard();
         failed_ = true;
     } else {
+        // Once the date moves on, these sections are never selected again: a kill from here
+        // on must leave them for the next run to send.
+        files[0].Settle();
         if (!WriteLastSentDate()) pellLog::ShowActivity(QStringLiteral("Unable to write HCODESND.SET"), true);
         // What a failed zip left goes out too, with or without new users.
         const bool zipped = ZipStoreFiles(store, {0}).front();

@@ -34,11 +34,6 @@ namespace {
 
 QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
 
-// The private work folders of a kind and store.
-P::WorkFolders workFolders(const QString& importFolder, const QString& code, const QString& digits) {
-    return P::WorkFolders(importFolder, QStringLiteral("zolimport-") + code + digits + QLatin1Char('-'));
-}
-
 // A yield to the window system at most this often while records are read, so Stop
 // stays live without the event loop costing more than the records.
 constexpr qint64 kYieldEveryMs = 50;
@@ -230,8 +225,9 @@ bool StoreImport::ImportFile() {
         pellMessage::ShowInvalidStore(p_.targetStore);
         return false;
     }
-    // Work folders of a run that died half-way hold nothing the next run needs.
-    workFolders(p_.importFolder, kind_.code, digits).RemoveStale();
+    // Work folders of a run that died half-way hold nothing the next run needs, whatever
+    // kind they were made for (that kind's package may be gone already).
+    P::RemoveStaleImportWork(p_.importFolder, digits);
 
     const QString pattern = kind_.names == PackageNames::Exact
                                 ? BaseName()
@@ -281,7 +277,7 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
 
     const QString zipName = QFileInfo(zipPath).fileName();
     const QString digits = StoreDigits(p_.targetStore);
-    const std::unique_ptr<QTemporaryDir> work = workFolders(p_.importFolder, kind_.code, digits).Make();
+    const std::unique_ptr<QTemporaryDir> work = P::ImportWorkFolders(p_.importFolder, kind_.code, digits).Make();
     // A package that did not expand cleanly (a damaged zip, an entry refused) is not read,
     // even when its payload came out of it.
     const bool expanded = UnzipImport(zipPath, work->path());

@@ -43,10 +43,13 @@ bool SalesCodesUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule&) {
 
 bool SalesCodesUpload::ExportStore(const QString& store) {
     bool result = false;
+    // The file lives until its zip is made, so that a kill before then leaves the next run
+    // only what a failed zip left (pellSendFiles::ExchangeFile).
+    StoreFiles files;
     if (!module_ || !ZolDBRK_MSDE::OpenTable(kCodes)) {
         failed_ = true;
     } else {
-        StoreFiles files = OpenStoreFiles(store);
+        files = OpenStoreFiles(store);
         bool stopped = false;
         const qint64 written = WriteOrderedSelection(files, {}, {}, QStringLiteral("SalesCode, StoreNumber"), stopped);
         if (written < 0 || !files.Finish()) {

@@ -74,6 +74,8 @@ bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString&
     const QString from = rk_Files::gfs_RealPath(source);
     if (!QFileInfo(from).isFile() || !QFileInfo(QFileInfo(target).absolutePath()).isDir()) return false;
     if (rk_Files::gfb_FileExistsFso(target)) return false;
+    // A copy of this zip that a killed run left half made is never taken by the receiver.
+    rk_Files::gp_RemoveStaleTempsBeside(target);
     const QString temp = rk_Files::gfs_TempNameBeside(target);
     if (!rk_Files::gfb_CopyFileData(from, temp)) return false;
     if (!rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::NoOverwrite)) {

@@ -254,3 +254,23 @@ TEST(rk_Files, ProgramFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the temporaries gfs_TempNameBeside makes for that one file go; a name of another
+// file, another form or another ending stays.
+TEST(rk_Files, StaleTemporariesOfAFileAreRemovedByTheirExactPattern) {
+    zolTest::TempDir dir;
+    const QString target = dir.file("HBIV0012.EXP");
+    const QString ours = QFileInfo(rk_Files::gfs_TempNameBeside(target)).fileName();
+    const QStringList kept{"HBIV0012.EXP", "~HBIV0012.EXP.kept", "~HBIV0012.EXP.xyz.tmp", "~HBIV0012.EXP.1f.tmp.old",
+                           "~HBIV0012.EXP.123456789.tmp", "~HBAV0012.EXP.1f.tmp", "~XHBIV0012.EXP.1f.tmp"};
+    for (const QString& name : kept + QStringList{ours, "~hbiv0012.exp.ABC.tmp"})
+        ASSERT_TRUE(zolTest::writeAll(dir.file(name), "x"));
+    EXPECT_EQ(rk_Files::gp_RemoveStaleTempsBeside(target), 2);
+    QStringList left = kept;
+    left.sort();
+    EXPECT_EQ(entries(dir.path()), left);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "zolExchangeRunFixture.h"
 #include "zolPackedDept.h"
 #include "zolTest.h"
+#include "zolZipEntries.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -29,28 +30,6 @@ using zolEngineTest::RecordingDisplay;
 inline QByteArray packedDept(const QByteArray& code, const QByteArray& name, float margin, const QByteArray& poll,
                              qint16 printer) {
     return zolTest::PackedDept{.code = code, .name = name, .margin = margin, .poll = poll, .printer = printer}.bytes();
-}
-
-// The entries of a zip: name -> bytes.
-inline std::map<QString, QByteArray> zipEntries(const QString& path) {
-    std::map<QString, QByteArray> out;
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
-    if (!z) return out;
-    const zip_int64_t n = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
-        QByteArray data(static_cast<qsizetype>(st.size), '\0');
-        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-        if (f) {
-            zip_fread(f, data.data(), st.size);
-            zip_fclose(f);
-        }
-        out[QString::fromUtf8(st.name)] = data;
-    }
-    zip_close(z);
-    return out;
 }
 
 class HubExportTest : public zolEngineTest::ExchangeRunTest {

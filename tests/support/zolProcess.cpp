@@ -22,6 +22,14 @@ QProcessEnvironment withSystem(const QProcessEnvironment& env) {
     return all;
 }
 
+// Sets `p` up to run `program` with `args`, `env` added, stdout and stderr merged.
+void prepare(QProcess& p, const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    p.setProcessEnvironment(withSystem(env));
+    p.setProgram(program);
+    p.setArguments(args);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+}
+
 }  // namespace
 
 QString zolPellProgram() { return binaryDir() + QStringLiteral("/bin/zolPell"); }
@@ -34,10 +42,7 @@ int runProgram(const QString& program, const QStringList& args, QString& output,
         return -1;
     }
     QProcess p;
-    p.setProcessEnvironment(withSystem(env));
-    p.setProgram(program);
-    p.setArguments(args);
-    p.setProcessChannelMode(QProcess::MergedChannels);
+    prepare(p, program, args, env);
     p.start();
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -95,6 +100,49 @@ QStringList sqliteColumn(const QString& dbFile, const QString& statement) {
     }
     QSqlDatabase::removeDatabase(kName);
     return out;
+}
+
+KillOutcome killProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                            const std::function<bool()>& reached, QString& output, int* exitCode, int guardMs) {
+    output.clear();
+    if (!QFileInfo(program).isExecutable()) {
+        ADD_FAILURE() << "not built: " << program.toStdString();
+        return KillOutcome::Stuck;
+    }
+    QProcess p;
+    prepare(p, program, args, env);
+    p.start();
+    if (!p.waitForStarted()) {
+        ADD_FAILURE() << "did not start: " << program.toStdString();
+        return KillOutcome::Stuck;
+    }
+    QElapsedTimer guard;
+    guard.start();
+    QByteArray out;
+    KillOutcome outcome = KillOutcome::Stuck;
+    while (guard.elapsed() < guardMs) {
+        if (reached()) {
+            p.kill();  // SIGKILL: nothing of the program runs after this
+            outcome = KillOutcome::Killed;
+            break;
+        }
+        if (p.waitForFinished(2)) {
+            outcome = KillOutcome::Ended;
+            break;
+        }
+        out += p.readAll();
+    }
+    if (outcome == KillOutcome::Stuck) {
+        p.kill();
+        ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " neither reached the point nor ended";
+    }
+    p.waitForFinished(30000);
+    out += p.readAll();
+    output = QString::fromLocal8Bit(out);
+    // A program that ended on its own in the very moment of the kill counts as ended.
+    if (outcome == KillOutcome::Killed && p.exitStatus() == QProcess::NormalExit) outcome = KillOutcome::Ended;
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return outcome;
 }
 
 }  // namespace zolTest

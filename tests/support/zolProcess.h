@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace zolTest {
 
 // The zolPell program of this build.
@@ -30,5 +32,18 @@ QStringList sqliteColumn(const QString& dbFile, const QString& statement);
 // child wrote.
 bool killChildAt(const QString& childTest, const QProcessEnvironment& env, const QByteArray& signal, int graceMs,
                  QByteArray& output);
+
+// What became of a program started to be killed at a point of its work.
+enum class KillOutcome {
+    Killed,  // killed (SIGKILL) while still running, once the point was reached
+    Ended,   // it ended before the point was seen; `exitCode` holds its status
+    Stuck,   // neither within the guard (it is killed; a test failure is added)
+};
+// Starts `program` as runProgram does and watches it: as soon as `reached()` holds (asked
+// every couple of milliseconds, never by a clock of the work's own) the program is killed
+// with SIGKILL, so nothing of it runs after the point. `guardMs` only bounds the wait.
+KillOutcome killProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                            const std::function<bool()>& reached, QString& output, int* exitCode = nullptr,
+                            int guardMs = 240000);
 
 }  // namespace zolTest

@@ -58,12 +58,20 @@ protected:
     }
 
     int run(const Site& s, const QString& taskFile) {
+        return zolTest::runProgram(zolTest::zolPellProgram(), siteArgs(s, taskFile), output, siteEnv(s), 180000);
+    }
+    // The same run, killed (SIGKILL) as soon as `reached()` holds.
+    zolTest::KillOutcome killRunWhen(const Site& s, const QString& taskFile, const std::function<bool()>& reached) {
+        return zolTest::killProgramWhen(zolTest::zolPellProgram(), siteArgs(s, taskFile), siteEnv(s), reached, output);
+    }
+    static QProcessEnvironment siteEnv(const Site& s) {
         QProcessEnvironment env;
         env.insert("XDG_CONFIG_HOME", s.config);
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        return zolTest::runProgram(zolTest::zolPellProgram(),
-                                   {"/MODE=UA", "/TASKFILE=" + taskFile, "/DATAPATH=" + s.data, "/STATION=1"}, output, env,
-                                   180000);
+        return env;
+    }
+    static QStringList siteArgs(const Site& s, const QString& taskFile) {
+        return {"/MODE=UA", "/TASKFILE=" + taskFile, "/DATAPATH=" + s.data, "/STATION=1"};
     }
 
     // A connection of the test's own to a site's database.
@@ -81,6 +89,8 @@ protected:
         } else {
             d = QSqlDatabase::addDatabase("QSQLITE", name);
             d.setDatabaseName(s.data + "/zol.db");
+            // zolPell may be writing meanwhile: a read waits for its commit as zolPell does.
+            d.setConnectOptions("QSQLITE_BUSY_TIMEOUT=25000");
         }
         EXPECT_TRUE(d.open()) << d.lastError().text().toStdString();
         return d;
