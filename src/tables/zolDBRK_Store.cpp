@@ -20,6 +20,14 @@ void renameStationToHub(int t) {
         M::RenameColumn(table, QStringLiteral("Station"), QStringLiteral("Hub"));
 }
 
+// Earlier sites marked their own row with -1 (True); every reader now asks for the 1 the
+// store editor saves, so such a row is given that 1 rather than ceasing to be the hub.
+void hubFlagFromTrue(int t) {
+    const QString table = M::gTableDefs().at(t).TableName;
+    M::ExecuteSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Hub = ? WHERE Hub = ?"),
+                  {QVariant(kHubFlag), QVariant(qint16(-1))});
+}
+
 Layout<::StoreRecord> layout() {
     using R = ::StoreRecord;
     Layout<::StoreRecord> s;
@@ -69,7 +77,7 @@ Layout<::StoreRecord> layout() {
         QStringLiteral("Create Index Index1 On %T (StoreNumber, PollAfter)"),
         QStringLiteral("Create Index Index2 On %T (StoreNumber, LastDate, LastTime)"),
     };
-    s.upgrades = {custom(renameStationToHub)};
+    s.upgrades = {custom(renameStationToHub), custom(hubFlagFromTrue)};
     // Record order: Port right after IPAddress.
     constexpr int kIPAddress = 8, kPort = 26;
     for (int i = 0; i <= kIPAddress; ++i) s.packedOrder.push_back(i);

@@ -90,6 +90,17 @@ TEST_P(Store, HubStoreNumberIsTheFirstHubRowTrimmed) {
     EXPECT_EQ(gStoreRec.Name.trimmed(), QStringLiteral("Head office"));
 }
 
+// A site whose own row still holds -1 (True) from before is the hub again at its next start.
+TEST_P(Store, AnEarlierHubRowOfMinusOneIsTheHubAfterTheNextStart) {
+    insert("   1", "Head office", -1);
+    insert("  12", "Harbour", 0);
+    EXPECT_EQ(zolDBRK_Store::HubStoreNumber(), QString());
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_EQ(column(QStringLiteral("SELECT trim(StoreNumber) || ':' || Hub FROM Stores ORDER BY StoreNumber")),
+              (QStringList{QStringLiteral("1:1"), QStringLiteral("12:0")}));
+    EXPECT_EQ(zolDBRK_Store::HubStoreNumber(), QStringLiteral("1"));
+}
+
 TEST_P(Store, OpenStoreTableIsTrueEvenWhenTheOpenFails) {
     EXPECT_TRUE(zolDBRK_Store::OpenStoreTable());
     EXPECT_EQ(M::gTableDefs()[R::tblStore].IsOpen, -1);
