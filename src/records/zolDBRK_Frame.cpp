@@ -220,12 +220,38 @@ void TableModule::BuildCreateSQL(int t) const {
     d.IndexSQL = idx;
 }
 
+template <class IsNull, class Load>
+void TableModule::loadRow(int t, int n, IsNull&& isNull, Load&& load) {
+    loadedNull_.assign(static_cast<size_t>(std::max(n, 0)), 0);
+    for (int i = 0; i < n; ++i) {
+        loadedNull_[i] = isNull(i) ? 1 : 0;
+        if (!field(i).notLoaded) load(i);
+    }
+    if (afterLoad) afterLoad(t);
+}
+
 void TableModule::LoadRecord(int t) {
     const zolRowSet& rs = M::goTableRS(t);
     if (!rs.hasCurrentRow()) return;
     const int n = std::min(fieldCount(), rs.FieldCount());
-    for (int i = 0; i < n; ++i) loadValue(i, rs.Value(i));
-    if (afterLoad) afterLoad(t);
+    QVariant v;
+    int at = -1;  // the column `v` holds
+    auto value = [&](int i) -> const QVariant& {
+        if (at != i) v = rs.Value(i), at = i;
+        return v;
+    };
+    loadRow(t, n, [&](int i) { return value(i).isNull(); }, [&](int i) { loadValue(i, value(i)); });
+}
+
+void TableModule::LoadFromValues(const zolRowValues& row, int t, int columnCount) {
+    const int n = std::min(fieldCount(), columnCount);
+    QVariant v;
+    int at = -1;
+    auto value = [&](int i) -> const QVariant& {
+        if (at != i) v = row.value(i), at = i;
+        return v;
+    };
+    loadRow(t, n, [&](int i) { return value(i).isNull(); }, [&](int i) { loadValue(i, value(i)); });
 }
 
 void TableModule::loadValue(int i, const QVariant& v) {
@@ -240,9 +266,13 @@ void TableModule::setFromColumn(int i, const zolSqlStatement& row, int col, cons
 }
 
 void TableModule::LoadFromStatement(const zolSqlStatement& row, int t, const std::vector<zolColumnInfo>& columns) {
-    const int n = std::min(fieldCount(), row.columnCount());
-    for (int i = 0; i < n; ++i) setFromColumn(i, row, i, i < static_cast<int>(columns.size()) ? &columns[i] : nullptr);
-    if (afterLoad) afterLoad(t);
+    int n = std::min(fieldCount(), row.columnCount());
+    // A statement may bring columns after the table's (a row identity, a walk's tie-break):
+    // they are no field's.
+    if (!columns.empty()) n = std::min(n, static_cast<int>(columns.size()));
+    const int described = static_cast<int>(columns.size());
+    loadRow(t, n, [&](int i) { return row.isNull(i); },
+            [&](int i) { setFromColumn(i, row, i, i < described ? &columns[i] : nullptr); });
 }
 
 namespace {

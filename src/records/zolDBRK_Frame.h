@@ -176,13 +176,25 @@ public:
     // else runs the upgrade steps. Creation errors are raised (zolRuntimeError).
     void InitTable(int t, const InitArgs& args);
     void BuildCreateSQL(int t) const;
+    // A row loads into the record by one rule, whatever path read it: each field from its
+    // column in turn (a field marked not-loaded stays as it is), then the module's
+    // after-load rule, which sees the NULLs of the row being loaded (LoadedNull), never the
+    // engine's current row; the same row gives the same record on every path.
+    //
     // Copies the current row of t into the record; a NULL column loads as blanks or 0. No
     // current row: the record stays as it was.
     void LoadRecord(int t);
     // As LoadRecord, from the row a statement of `SELECT *` on the table stands on
-    // (column i is field i), without building the engine's row set. `columns` is the
-    // table's catalog (ZolDBRK_MSDE::Columns), looked up once by the caller.
+    // (column i is field i; columns past the table's, such as a row identity, are not
+    // loaded), without building the engine's row set. `columns` is the table's catalog
+    // (ZolDBRK_MSDE::Columns), looked up once by the caller.
     void LoadFromStatement(const zolSqlStatement& row, int t, const std::vector<zolColumnInfo>& columns);
+    // As LoadRecord, from a row a page read holds (values by ordinal), columns 0 to
+    // `columnCount` - 1 (the table's columns; a column the row does not hold loads as NULL).
+    void LoadFromValues(const zolRowValues& row, int t, int columnCount);
+    // For the after-load rule: True when column i of the row being loaded held NULL (or
+    // the row has no column i).
+    bool LoadedNull(int i) const { return i < 0 || i >= static_cast<int>(loadedNull_.size()) || loadedNull_[i] != 0; }
     // Sets field i from a value as the engine reads it, by the rules of a load (NULL:
     // blanks or 0; a currency takes the value's amount).
     void loadValue(int i, const QVariant& v);
@@ -244,6 +256,10 @@ protected:
     QString ruledTextOf(int i, const QString& s) const;
 
 private:
+    // The one load of a row: `isNull(i)` and `load(i)` for each of its first n columns.
+    template <class IsNull, class Load>
+    void loadRow(int t, int n, IsNull&& isNull, Load&& load);
+    std::vector<char> loadedNull_;  // by column: the row being loaded held NULL there
     // The value an insert binds for field i: insertValue's, else boundValue's, typed.
     void insertValueOf(int i, zolInsertValue& v) const;
     mutable std::vector<std::vector<int>> keyFields_;  // per key: its fields' indices
