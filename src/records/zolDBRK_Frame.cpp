@@ -361,10 +361,19 @@ QVariant TableModule::boundValue(int i) const {
     return v;
 }
 
+QVariant TableModule::updatedValue(int i) const {
+    const FieldDef& f = field(i);
+    if (f.kind != Kind::Text && f.kind != Kind::VarText) return boundValue(i);
+    // The row keeps the apostrophe its caller gave ("Men's Wear"): blanking lone quotes is
+    // the rule of the insert's value list only.
+    const QString s = ruledText(get(i).toString(), Quote::Keep);
+    return f.trimmedOnUpdate ? rk_Conv::Trim(s) : s;
+}
+
 void TableModule::StoreRecord(int t) const {
     for (int i = 0; i < fieldCount(); ++i) {
         if (field(i).identity) continue;
-        M::SetFieldIfChanged(t, i, boundValue(i));
+        M::SetFieldIfChanged(t, i, updatedValue(i));
     }
 }
 

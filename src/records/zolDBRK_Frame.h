@@ -48,11 +48,12 @@
 // Rules the frame keeps:
 // - Fields are listed in column order: field i is column ordinal i. `packedOrder` lists
 //   field indices in packed-record order when the exchange record differs.
-// - A text field always holds exactly its width (cut, blank-padded). Its quote rule is
-//   applied alike when the value is inserted, updated or used as a key value: a pair of
-//   quotes stands for one quote; a lone quote is kept (Quote::Keep), becomes a blank
+// - A text field always holds exactly its width (cut, blank-padded). A pair of quotes
+//   stands for one quote everywhere. Its quote rule is applied when the value is inserted
+//   or used as a key value: a lone quote is kept (Quote::Keep), becomes a blank
 //   (Quote::Blank), or is kept while the text has a blank at either end
-//   (Quote::KeepWhenShort). The module's record is never changed by building a statement.
+//   (Quote::KeepWhenShort). An update (StoreRecord) keeps a lone quote whatever the rule.
+//   The module's record is never changed by building a statement.
 // - Values are bound; a DATETIME takes the OLE date of a Date field, a MONEY/DECIMAL the
 //   Currency's value.
 // - "%T" in index texts, upgrade statements and the seed is the table's SQL name.
@@ -87,6 +88,7 @@ struct FieldDef {
     bool identity = false;     // an IDENTITY column: never inserted or updated
     bool quotedNumber = false; // a number written between quotes in the literal value list
     bool notLoaded = false;    // a load leaves the field as it is (it is still written)
+    bool trimmedOnUpdate = false;  // StoreRecord writes the text without its outer blanks
     // The column's name on SQLite and PostgreSQL, which reserve `name` as a word ("" : name).
     QString portableName{};
     // The column is not the field's width (a CHAR (9) holding 8 characters, a number column
@@ -235,6 +237,10 @@ public:
     QString tableNameOf(int t, const InitArgs& args) const;
     // A field's value as bound to SQL (quote rule, dates, currency).
     QVariant boundValue(int i) const;
+    // A field's value as an update (StoreRecord) writes it: as boundValue, but a text keeps
+    // a lone quote (a pair still stands for one) and a trimmed-on-update text loses its
+    // outer blanks.
+    QVariant updatedValue(int i) const;
     // The quote rule field i follows for its present value (Keep or Blank).
     Quote quoteOf(int i) const;
     // Field i's column name on the engine in use.
@@ -279,6 +285,9 @@ struct Field {
     Field& quotedNumber() { def.quotedNumber = true; return *this; }
     // A load leaves the field as it is (an upgraded table's column that older rows lack).
     Field& notLoaded() { def.notLoaded = true; return *this; }
+    // StoreRecord writes the text without its leading and trailing blanks (an insert
+    // writes it at its width).
+    Field& trimmedOnUpdate() { def.trimmedOnUpdate = true; return *this; }
 };
 
 template <class Rec>

@@ -200,4 +200,31 @@ TEST_P(Dept, InsertBlanksALoneQuoteAndLeavesTheRecord) {
               QStringLiteral("Men s 'Wear'"));
 }
 
+// An update through StoreRecord keeps the apostrophe a name was given, where an insert
+// blanks it; a pair of quotes stands for one quote in both.
+TEST_P(Dept, AnUpdateKeepsTheApostropheAnInsertBlanks) {
+    D::InitTable(kT, dataPath);
+    struct Case {
+        const char* given;
+        const char* inserted;
+        const char* updated;
+    };
+    const Case cases[] = {{"Men's Wear", "Men s Wear", "Men's Wear"},
+                          {"Men''s Wear", "Men's Wear", "Men's Wear"},
+                          {"'Kids' ''Toys''", "Kids  'Toys'", "'Kids' 'Toys'"}};
+    int n = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const QString code = QString::number(++n);
+        insert(code, QLatin1String(c.given));
+        const QString select = QStringLiteral("SELECT Department FROM Departments WHERE DeptCode = '%1'").arg(code);
+        EXPECT_EQ(column(select).value(0).trimmed(), QLatin1String(c.inserted));
+        ASSERT_TRUE(getEqual(1, code, QString()));
+        gDeptRec.Department = QString::fromLatin1(c.given).leftJustified(20, QLatin1Char(' '));
+        ASSERT_TRUE(M::DBOperation(kT, opUpdate, 1)) << sqlErrLog().toStdString();
+        EXPECT_EQ(column(select).value(0).trimmed(), QLatin1String(c.updated));
+        EXPECT_EQ(gDeptRec.Department.trimmed(), QLatin1String(c.given)) << "the update leaves the record";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Dept, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
