@@ -1,0 +1,580 @@
+// The record engine's tables: the slots and their SQL names, the column catalog, the
+// values as a column stores and gives them, and the life cycle of a table (open, create,
+// upgrade, count, purge).
+#include "ZolDBRK_MSDE.h"
+#include "ZolDBRK_MSDE_Internal.h"
+
+#include "common/rk_Conv.h"
+#include "common/rk_Prompt.h"
+#include "common/zolError.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace ZolDBRK_MSDE {
+namespace detail {
+
+void schemaChanged() {
+    dropPrepared();
+    S().columns.clear();
+    S().ties.clear();
+}
+
+QString tableName(int t) {
+    const TableDef& d = S().defs.at(t);
+    QString name = d.TableName.trimmed();
+    if (S().ownerPrefix.at(t) && S().dialect.engine() != SqlDialect::Engine::SQLite) name = QStringLiteral("zol.") + name;
+    return name;
+}
+
+bool validSlot(int t) { return t >= 0 && t < static_cast<int>(S().defs.size()); }
+
+zolColumnInfo::Kind kindOfType(const QString& typeText, int& width, int& scale) {
+    using K = zolColumnInfo::Kind;
+    const QString t = typeText.toUpper().simplified();
+    static const QRegularExpression args(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    const auto m = args.match(t);
+    width = 0;
+    scale = -1;
+    if (t.startsWith(QLatin1String("CHARACTER VARYING")) || t.startsWith(QLatin1String("VARCHAR")) ||
+        t.startsWith(QLatin1String("NVARCHAR")) || t.startsWith(QLatin1String("TEXT")) || t.startsWith(QLatin1String("NTEXT")))
+        return K::Text;
+    if (t.startsWith(QLatin1String("CHAR")) || t.startsWith(QLatin1String("NCHAR")) || t == QLatin1String("BPCHAR")) {
+        width = m.hasMatch() ? m.captured(1).toInt() : 1;
+        return K::Char;
+    }
+    if (t.startsWith(QLatin1String("BIT"))) return K::Bit;
+    if (t.contains(QLatin1String("INT"))) return K::Integer;
+    if (t.startsWith(QLatin1String("REAL")) || t.startsWith(QLatin1String("FLOAT")) || t.startsWith(QLatin1String("DOUBLE")))
+        return K::Real;
+    if (t.startsWith(QLatin1String("MONEY"))) { scale = 4; return K::Decimal; }
+    if (t.startsWith(QLatin1String("SMALLMONEY"))) { scale = 4; return K::Decimal; }
+    if (t.startsWith(QLatin1String("DECIMAL")) || t.startsWith(QLatin1String("NUMERIC"))) {
+        scale = m.hasMatch() && !m.captured(2).isEmpty() ? m.captured(2).toInt() : 0;
+        return K::Decimal;
+    }
+    if (t.startsWith(QLatin1String("DATE")) || t.startsWith(QLatin1String("TIMESTAMP")) || t.startsWith(QLatin1String("SMALLDATETIME")))
+        return K::Date;
+    if (t.startsWith(QLatin1String("BLOB")) || t.startsWith(QLatin1String("BYTEA")) || t.contains(QLatin1String("BINARY")) ||
+        t.startsWith(QLatin1String("IMAGE")))
+        return K::Blob;
+    return K::Other;
+}
+
+// A DATE column, as SQL Server's DATE: the day alone (DATETIME, TIMESTAMP keep the time).
+bool isDateOnlyType(const QString& typeText) {
+    static const QRegularExpression rx(QStringLiteral("^\\s*date\\s*(\\(|$)"), QRegularExpression::CaseInsensitiveOption);
+    return rx.match(typeText).hasMatch();
+}
+
+QString stripOwnerName(const QString& name) {
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.mid(dot + 1);
+}
+
+// The tables' columns and tie-breaks by the name as asked: every read asks, several
+// tables in turn, and the name's folding cost more than its lookup.
+State& byNameLookups() {
+    State& s = S();
+    if (s.byNameGeneration != s.generation) {
+        s.columnsByName.clear();
+        s.tiesByName.clear();
+        s.byNameGeneration = s.generation;
+    }
+    return s;
+}
+
+Columns_t columnsOf(const QString& table) {
+    State& s = byNameLookups();
+    if (auto it = s.columnsByName.constFind(table); it != s.columnsByName.cend()) return *it;
+    const QString key = stripOwnerName(table).toLower();
+    if (auto it = S().columns.find(key); it != S().columns.end()) {
+        s.columnsByName.insert(table, *it);
+        return *it;
+    }
+    auto cols = std::make_shared<std::vector<zolColumnInfo>>();
+    if (!SqlDialect::isIdentifier(table)) return cols;
+    QSqlQuery q(db());
+    const auto engine = S().dialect.engine();
+    if (engine == SqlDialect::Engine::SQLite) {
+        if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(stripOwnerName(table)))) {
+            while (q.next()) {
+                zolColumnInfo c;
+                c.name = q.value(1).toString();
+                c.kind = kindOfType(q.value(2).toString(), c.width, c.scale);
+                c.dateOnly = isDateOnlyType(q.value(2).toString());
+                cols->push_back(c);
+            }
+        }
+    } else {
+        const bool pg = engine == SqlDialect::Engine::PostgreSQL;
+        q.prepare(pg ? QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_scale FROM "
+                                      "information_schema.columns WHERE table_schema = current_schema() AND "
+                                      "table_name = lower(?) AND column_name <> 'zol_walkid' ORDER BY ordinal_position")
+                     : QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE FROM "
+                                      "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
+        q.addBindValue(stripOwnerName(table));
+        if (q.exec()) {
+            while (q.next()) {
+                zolColumnInfo c;
+                c.name = q.value(0).toString();
+                QString type = q.value(1).toString();
+                if (type == QLatin1String("character") || type == QLatin1String("char") || type == QLatin1String("nchar"))
+                    type = QStringLiteral("CHAR(%1)").arg(q.value(2).toInt());
+                else if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
+                    type = QStringLiteral("DECIMAL(18,%1)").arg(q.value(3).toInt());
+                c.kind = kindOfType(type, c.width, c.scale);
+                c.dateOnly = isDateOnlyType(type);
+                cols->push_back(c);
+            }
+        }
+    }
+    if (!cols->empty()) S().columns.insert(key, cols);
+    return cols;
+}
+
+// An amount rounded to a DECIMAL/MONEY column's scale as SQL Server rounds a Currency:
+// its ten-thousandths, half away from zero, in integers (binary fractions would take
+// 1.005 down). Beyond a Currency's range, or for a finer scale, the amount as it is.
+// Whole at scale 0, else real.
+struct Scaled {
+    bool whole = false;
+    qint64 units = 0;
+    double amount = 0;
+};
+Scaled scaledAmount(double d, int scale) {
+    if (scale > 4 || !(std::fabs(d) < 9.0e14)) return scale == 0 ? Scaled{true, std::llround(d), 0} : Scaled{false, 0, d};
+    const qint64 cy = rk_Conv::CCur(d);
+    qint64 unit = 1;
+    for (int i = scale; i < 4; ++i) unit *= 10;
+    const qint64 whole = (cy < 0 ? -cy : cy) / unit, rest = (cy < 0 ? -cy : cy) % unit;
+    const qint64 units = (whole + (rest * 2 >= unit ? 1 : 0)) * (cy < 0 ? -1 : 1);
+    if (scale == 0) return {true, units, 0};
+    qint64 ten = 1;
+    for (int i = 0; i < scale; ++i) ten *= 10;
+    return {false, 0, static_cast<double>(units) / static_cast<double>(ten)};
+}
+QVariant roundToScale(double d, int scale) {
+    const Scaled s = scaledAmount(d, scale);
+    return s.whole ? QVariant(static_cast<qlonglong>(s.units)) : QVariant(s.amount);
+}
+
+// A value as the engine stores it for a column of this kind: CHAR text without its
+// trailing blanks on SQLite, decimals rounded to their scale, dates as fixed text.
+// A text without its trailing blanks, copied only when it has any (most CHAR values of a
+// record are blank-padded; a blank one becomes an empty text, never a Null).
+qsizetype lengthWithoutTrailingBlanks(QStringView s) {
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    return n;
+}
+QString withoutTrailingBlanks(QString s) {
+    const qsizetype n = lengthWithoutTrailingBlanks(s);
+    if (n == s.size()) return s;
+    if (n == 0) return QStringLiteral("");
+    s.truncate(n);
+    return s;
+}
+
+QVariant toDb(const QVariant& v, const zolColumnInfo* c) {
+    if (v.isNull() || !v.isValid()) return v;
+    const int type = v.metaType().id();
+    if (type == QMetaType::QDateTime || type == QMetaType::QDate) {
+        const QDateTime dt = type == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        if (c && c->dateOnly) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    }
+    if (type == QMetaType::Bool) return v.toBool() ? 1 : 0;
+    if (!c) {
+        if (type == QMetaType::QString && S().dialect.engine() == SqlDialect::Engine::SQLite)
+            return withoutTrailingBlanks(v.toString());
+        return v;
+    }
+    using K = zolColumnInfo::Kind;
+    switch (c->kind) {
+    case K::Char:
+    case K::Text: {
+        if (c->kind == K::Char && S().dialect.engine() == SqlDialect::Engine::SQLite)
+            return withoutTrailingBlanks(v.toString());
+        return v.toString();
+    }
+    case K::Decimal: {
+        if (type == QMetaType::QString && v.toString().trimmed().isEmpty()) return v;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) return v;
+        return roundToScale(d, c->scale < 0 ? 0 : c->scale);
+    }
+    case K::Bit: return v.toLongLong() != 0 ? 1 : 0;
+    default: return v;
+    }
+}
+
+QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
+    if (v.isNull()) return QVariant();
+    using K = zolColumnInfo::Kind;
+    switch (c.kind) {
+    case K::Char: {
+        QString s = v.toString();
+        if (s.size() < c.width) s.resize(c.width, QLatin1Char(' '));  // in place: no second text
+        return s;
+    }
+    case K::Text: return v.toString();
+    case K::Integer: return v.toLongLong();
+    case K::Real:
+    case K::Decimal: return v.toDouble();
+    case K::Bit: return v.toLongLong() != 0;
+    case K::Date: {
+        if (v.metaType().id() == QMetaType::QDateTime) {
+            const QDateTime d = v.toDateTime();
+            return QDateTime(d.date(), d.time());
+        }
+        if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+        const QString s = v.toString().trimmed();
+        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                              "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+            const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
+            if (d.isValid()) return d;
+        }
+        if (auto ole = rk_Conv::DateFromText(s)) return rk_Conv::OleToDateTime(*ole);
+        return s;
+    }
+    case K::Blob: return v.toByteArray();
+    default: return v;
+    }
+}
+
+// Binds v into slot i of q as a value list binds it for column c (nullptr: a column the
+// catalog does not name): toDb for the column, then toDb without one (on SQLite a text
+// loses its trailing blanks), then bindValue. Texts, whole numbers and reals go to the
+// typed binds with the same result; anything else through those very steps.
+void bindForColumn(zolSqlStatement& q, int i, const zolInsertValue& v, const zolColumnInfo* c) {
+    using K = zolColumnInfo::Kind;
+    using V = zolInsertValue::Kind;
+    const K k = c ? c->kind : K::Other;
+    const bool sqlite = S().dialect.engine() == SqlDialect::Engine::SQLite;
+    const auto scaled = [&](double d) {
+        const Scaled s = scaledAmount(d, c->scale < 0 ? 0 : c->scale);
+        s.whole ? q.bindInt64(i, s.units) : q.bindDouble(i, s.amount);
+    };
+    switch (v.kind) {
+    case V::Text:
+        if (k == K::Decimal || k == K::Bit) break;
+        if (!sqlite) return q.bindValue(i, v.text);
+        if (v.text.isNull()) return q.bindNull(i);
+        return q.bindText(i, QStringView(v.text).left(lengthWithoutTrailingBlanks(v.text)));
+    case V::Whole:
+        if (k == K::Decimal) return scaled(static_cast<double>(v.whole));
+        if (k == K::Char || k == K::Text || k == K::Bit) break;
+        return q.bindInt64(i, v.whole);
+    case V::Real:
+        if (k == K::Decimal) return scaled(v.real);
+        if (k == K::Char || k == K::Text || k == K::Bit) break;
+        return q.bindDouble(i, v.real);
+    case V::Variant: break;
+    }
+    QVariant x = v.kind == V::Text ? QVariant(v.text)
+                 : v.kind == V::Whole ? QVariant(static_cast<qlonglong>(v.whole))
+                 : v.kind == V::Real  ? QVariant(v.real)
+                                      : v.variant;
+    x = toDb(x, c);
+    q.bindValue(i, c ? toDb(x, nullptr) : x);
+}
+
+// As above for a value of a list: a non-null text, qint64 or double typed, the rest as it is.
+void bindForColumn(zolSqlStatement& q, int i, const QVariant& v, const zolColumnInfo* c, zolInsertValue& scratch) {
+    using V = zolInsertValue::Kind;
+    scratch.kind = V::Variant;
+    if (!v.isNull()) {
+        switch (v.metaType().id()) {
+        case QMetaType::QString: scratch.kind = V::Text; scratch.text = *static_cast<const QString*>(v.constData()); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong: scratch.kind = V::Whole; scratch.whole = v.toLongLong(); break;
+        case QMetaType::Double: scratch.kind = V::Real; scratch.real = v.toDouble(); break;
+        default: break;
+        }
+    }
+    if (scratch.kind == V::Variant) scratch.variant = v;
+    bindForColumn(q, i, scratch, c);
+}
+
+// SQLite cannot change a column's type in place: the table is built again with the new
+// definition, its rows copied and its indexes made again, all or nothing.
+bool sqliteAlterColumn(const QString& table, const QString& definition, Failure& f) {
+    SqlDialect::ColumnDef wanted;
+    auto refuse = [&](const QString& why) {
+        f = Failure{};
+        f.number = QStringLiteral("1");
+        f.description = why;
+        f.source = S().dialect.driverName();
+        f.type = QSqlError::StatementError;
+        return false;
+    };
+    if (!SqlDialect::isIdentifier(table) || !SqlDialect::splitColumnDef(definition, wanted))
+        return refuse(QStringLiteral("near \"ALTER\": syntax error"));
+    endImplicitRead();
+    ++S().dataVersion;
+    QSqlQuery q(db());
+    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    if (!q.exec() || !q.next()) return refuse(QStringLiteral("no such table: ") + table);
+    const QString name = q.value(0).toString();
+    const QString create = q.value(1).toString();
+    q.finish();
+    QStringList indexes;
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    q.addBindValue(name);
+    if (q.exec())
+        while (q.next()) indexes << q.value(0).toString();
+    q.finish();
+    const int open = create.indexOf(QLatin1Char('(')), close = create.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open) return refuse(QStringLiteral("unreadable table definition"));
+    QStringList defs = SqlDialect::splitTopLevel(create.mid(open + 1, close - open - 1));
+    const QString rendered = S().dialect.renderColumnDef(definition);
+    bool found = false;
+    static const QRegularExpression defaultRx(QStringLiteral("\\bdefault\\s+(\\([^)]*\\)|'[^']*'|[^\\s,]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (QString& d : defs) {
+        SqlDialect::ColumnDef c;
+        if (SqlDialect::splitColumnDef(d, c) && c.name.compare(wanted.name, Qt::CaseInsensitive) == 0) {
+            // As on SQL Server, the column keeps its default when the new definition names none.
+            QString merged = rendered;
+            const auto old = defaultRx.match(c.rest);
+            if (old.hasMatch() && !defaultRx.match(rendered).hasMatch()) merged += QLatin1Char(' ') + old.captured(0);
+            if (d.simplified().compare(merged.simplified(), Qt::CaseInsensitive) == 0) return true;  // as wanted already
+            d = merged;
+            found = true;
+        }
+    }
+    if (!found) return refuse(QStringLiteral("no such column: ") + wanted.name);
+    const QString temp = QStringLiteral("zol_rebuild_") + name;
+    QStringList steps = {QStringLiteral("SAVEPOINT zol_alter"),
+                         QStringLiteral("CREATE TABLE ") + temp + QStringLiteral(" (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                         QStringLiteral("INSERT INTO ") + temp + QStringLiteral(" SELECT * FROM ") + name,
+                         QStringLiteral("DROP TABLE ") + name,
+                         QStringLiteral("ALTER TABLE ") + temp + QStringLiteral(" RENAME TO ") + name};
+    steps << indexes << QStringLiteral("RELEASE SAVEPOINT zol_alter");
+    dropPrepared();
+    for (const QString& step : steps) {
+        QSqlQuery x(db());
+        if (!x.exec(step)) {
+            f = failureOf(x.lastError());
+            QSqlQuery(db()).exec(QStringLiteral("ROLLBACK TO SAVEPOINT zol_alter"));
+            QSqlQuery(db()).exec(QStringLiteral("RELEASE SAVEPOINT zol_alter"));
+            return false;
+        }
+    }
+    return true;
+}
+
+// `name`, when given, takes the table's name (a caller that needs it does not make it twice).
+bool checkTable(int t, QString* name) {
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    if (S().validNames.size() < S().defs.size()) S().validNames.resize(S().defs.size());
+    QString own;
+    QString& n = name ? *name : own;
+    n = tableName(t);
+    if (!n.isEmpty() && S().validNames[t] == n) return true;
+    if (!SqlDialect::isIdentifier(n)) return false;
+    S().validNames[t] = n;
+    return true;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ---- Tables --------------------------------------------------------------------------
+
+QVariant ColumnValue(const QVariant& v, const zolColumnInfo& c) { return fromDb(v, c); }
+
+const std::vector<zolColumnInfo>& Columns(const QString& table) {
+    static std::vector<zolColumnInfo> none;
+    const Columns_t c = columnsOf(table);
+    return c ? *c : none;
+}
+
+bool OpenTable(int t) {
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    bool result = true;
+    if (!ensureConnection()) {
+        rk_Prompt::show(QStringLiteral("Failed to connect to database. "), QStringLiteral("Database Connection Error"),
+                        rk_Prompt::Icon::Critical);
+        result = false;
+    } else if (!S().defs[t].TableName.trimmed().isEmpty()) {
+        auto open = [&](Failure& f) {
+            if (!checkTable(t)) {
+                f.description = QStringLiteral("Invalid table name: ") + S().defs[t].TableName;
+                f.number = QStringLiteral("-1");
+                return false;
+            }
+            Prepared* p = run(selectRows(t, QString()), {}, f, false, tableName(t));
+            if (!p) return false;
+            fill(t, *p, tableName(t), false);
+            return true;
+        };
+        Failure f;
+        S().ownerPrefix[t] = false;
+        if (!open(f)) {
+            result = false;
+            bool looked = false;
+            const bool exists = TableExists(S().defs[t].TableName.trimmed(), &looked);
+            if (looked && !exists && checkTable(t)) {
+                // Known to be missing: create it; the next open finds it.
+                try {
+                    CreateTableAndIndexes(t);
+                } catch (const zolRuntimeError& e) {
+                    bool opened = false;
+                    if (S().dialect.engine() != SqlDialect::Engine::SQLite) {
+                        S().ownerPrefix[t] = true;
+                        Failure f2;
+                        opened = open(f2);
+                        if (!opened) S().ownerPrefix[t] = false;
+                    }
+                    if (opened) result = true;
+                    else
+                        rk_Prompt::show(QString::number(e.number()) + QStringLiteral("    Open Table Error    ") +
+                                            e.description() + QLatin1Char('\r'),
+                                        programTitle());
+                }
+            } else {
+                rk_Prompt::show(f.number + QStringLiteral("    Open Table Error    ") + f.description + QLatin1Char('\r'),
+                                programTitle());
+            }
+        }
+    }
+    // A walk's tie-break is settled (and a table without a unique key given its walk id)
+    // now, before any transaction a walk may run in.
+    if (result && S().dialect.engine() == SqlDialect::Engine::PostgreSQL && S().txDepth == 0 && checkTable(t))
+        tieOf(tableName(t));
+    S().defs[t].IsOpen = result ? -1 : 0;
+    return result;
+}
+
+bool ReopenTable(int t) {
+    schemaChanged();
+    goTableRS(t) = zolRowSet{};
+    return OpenTable(t);
+}
+
+void CloseTable(int) {}
+
+bool CreateTableAndIndexes(int t) {
+    if (db().isOpen()) gbDBConnected = true;
+    if (!gbDBConnected) {
+        QString name;
+        OpenConnection(name);
+    }
+    const TableDef& d = S().defs.at(t);
+    if (d.CreateSQL.trimmed().isEmpty())
+        throw zolRuntimeError(-1, QStringLiteral("The table ") + d.TableName + QStringLiteral(" has no CREATE text."));
+    QStringList statements = S().dialect.renderStatement(d.CreateSQL);
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL && checkTable(t))
+        statements << walkIdStatement(tableName(t));
+    for (const QString& piece : d.IndexSQL.split(QLatin1Char(';')))
+        if (!piece.trimmed().isEmpty()) statements << S().dialect.renderStatement(piece.trimmed());
+    schemaChanged();
+    for (const QString& s : statements) {
+        Failure f;
+        if (!runDirect(s, f)) {
+            schemaChanged();
+            raise(f);
+        }
+    }
+    schemaChanged();
+    return false;
+}
+
+bool TableExists(const QString& name, bool* looked) {
+    if (looked) *looked = false;
+    if (!db().isOpen()) ensureConnection();
+    QSqlQuery q(db());
+    if (!db().isOpen() || !q.exec(S().dialect.listTablesQuery())) {
+        const Failure f = failureOf(db().isOpen() ? q.lastError() : db().lastError());
+        appendLines(dataFile(QStringLiteral("SQLERR.log")),
+                    {nowText() + gsUserID + programName() + QStringLiteral(" [EXE FAIL]") + f.number +
+                         QStringLiteral(" Description: ") + f.description + QStringLiteral(" Source: ") + f.source,
+                     S().dialect.listTablesQuery()});
+        return false;
+    }
+    if (looked) *looked = true;
+    while (q.next())
+        if (q.value(0).toString().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString ListTables(const QString& prefix) {
+    if (!db().isOpen()) ensureConnection();
+    QSqlQuery q(db());
+    if (!q.exec(S().dialect.listTablesQuery())) raise(failureOf(q.lastError()));
+    QString out;
+    while (q.next()) {
+        const QString n = q.value(0).toString();
+        if (n.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0) out += QLatin1Char('|') + n;
+    }
+    return out;
+}
+
+qint32 CountRows(int t, QString& from, const QVariantList& params) {
+    if (from.trimmed().isEmpty()) from = S().defs.at(t).TableName;
+    const QStringList sql = S().dialect.renderStatement(QStringLiteral("SELECT COUNT(*) FROM ") + from);
+    Failure f;
+    Prepared* p = run(sql.value(0), params, f, true);
+    if (!p) raise(f);
+    qint32 n = 0;
+    if (p->query->next()) n = p->query->value(0).toInt();
+    p->query->finish();
+    return n;
+}
+
+qint32 CountRows(int t) {
+    QString from;
+    return CountRows(t, from);
+}
+
+qint16 FieldCount(int t) { return static_cast<qint16>(goTableRS(t).FieldCount()); }
+
+bool AddColumn(int t, const QString& column, const QString& type) {
+    if (!SqlDialect::isIdentifier(column) || !checkTable(t)) return false;
+    bool ok = true;
+    const qint32 n = ExecuteSQL(QStringLiteral("ALTER TABLE ") + S().defs[t].TableName.trimmed() + QStringLiteral(" ADD ") +
+                                    column + QLatin1Char(' ') + type,
+                                {}, ExecMode::Upgrade, &ok);
+    return ok && n != 0;
+}
+
+bool RenameColumn(const QString& table, const QString& oldName, const QString& newName) {
+    const QString t = table.trimmed(), o = oldName.trimmed(), n = newName.trimmed();
+    if (!SqlDialect::isIdentifier(t) || !SqlDialect::isIdentifier(o) || !SqlDialect::isIdentifier(n)) return false;
+    endImplicitRead();
+    QSqlQuery q(db());
+    bool ok;
+    if (S().dialect.engine() == SqlDialect::Engine::SQLServer) {
+        ok = q.prepare(S().dialect.renameColumn(t, o, n));
+        q.addBindValue(t + QLatin1Char('.') + o);
+        q.addBindValue(n);
+        ok = ok && q.exec();
+    } else {
+        ok = q.exec(S().dialect.renameColumn(t, o, n));
+    }
+    schemaChanged();
+    return ok;
+}
+
+bool TruncateTable(int t, bool showError) {
+    Failure f;
+    if (checkTable(t) && runDirect(S().dialect.truncateTable(tableName(t)), f)) {
+        schemaChanged();
+        return true;
+    }
+    if (f.description.isEmpty()) f.description = QStringLiteral("Invalid table name");
+    if (showError)
+        rk_Prompt::show(QStringLiteral("Unable To Purge Table\r\r") + f.description, programTitle(), rk_Prompt::Icon::Critical);
+    return false;
+}
+
+}  // namespace ZolDBRK_MSDE

@@ -1,0 +1,588 @@
+// The record engine's writes: inserts, positioned updates and deletes, many rows at once,
+// the caller's statements, and the logs of what failed (SQLERR.log) and of deleted rows.
+#include "ZolDBRK_MSDE.h"
+#include "ZolDBRK_MSDE_Internal.h"
+#include "zolBatch.h"
+#include "zolPgStatement.h"
+
+#include "common/rk_Ansi.h"
+#include "common/rk_Conv.h"
+#include "common/rk_Prompt.h"
+#include "common/zolError.h"
+#include "station/clsDataPath.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QtNumeric>
+#include <algorithm>
+#include <optional>
+
+namespace ZolDBRK_MSDE {
+namespace detail {
+
+QString programName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+QString programTitle() {
+    const QString t = QCoreApplication::applicationName();
+    return t.isEmpty() ? programName() : t;
+}
+
+QString dataFile(const QString& name) {
+    QString dir = goDataPath().DataPath().trimmed();
+    return QDir(dir).filePath(name);
+}
+
+bool appendLines(const QString& path, const QStringList& lines) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    QByteArray bytes;
+    for (const QString& l : lines) bytes += rk_Ansi::encode(l) + "\r\n";
+    return f.write(bytes) == bytes.size();
+}
+
+QString nowText() { return rk_Conv::DateText(rk_Conv::DateTimeToOle(QDateTime::currentDateTime())); }
+
+bool isSchemaStatement(const QString& s) {
+    static const QRegularExpression rx(QStringLiteral("^\\s*(create|alter|drop|truncate|exec\\s+sp_rename|sp_rename)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return rx.match(s).hasMatch();
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ---- Writes and statements -------------------------------------------------------------
+
+namespace {
+bool gInsertByField = true;
+}
+
+void SetInsertByField(bool on) { gInsertByField = on; }
+
+bool InsertRecord(int t) {
+    QStringList cols;
+    QVariantList values;
+    const bool known = checkTable(t) && S().registry;
+    const bool byField = known && gInsertByField && S().registry->InsertColumns(t, cols);
+    if (!byField && (!known || !S().registry->InsertRow(t, cols, values))) {
+        gsDBMessage.clear();
+        LogSqlError(QStringLiteral("-1"), QStringLiteral("No table module serves table ") + QString::number(t), QString(),
+                    QStringLiteral("INSERT INTO ") + S().defs[t].TableName + QStringLiteral(" VALUES()"));
+        return false;
+    }
+    // The statement and the columns' kinds are worked out once per table and column list.
+    struct InsertPlan {
+        QString table;
+        QStringList columns;
+        quint64 generation = 0;
+        QString sql;
+        std::vector<const zolColumnInfo*> kinds;
+        Columns_t meta;  // keeps `kinds` alive
+    };
+    static std::vector<InsertPlan> plans;
+    if (plans.size() < S().defs.size()) plans.resize(S().defs.size());
+    InsertPlan& plan = plans[t];
+    const QString table = tableName(t);
+    if (plan.generation != S().generation || plan.table != table || plan.columns != cols) {
+        plan = InsertPlan{};
+        QStringList marks;
+        plan.meta = columnsOf(table);
+        for (const QString& c : cols) {
+            if (!SqlDialect::isIdentifier(c)) return false;
+            const zolColumnInfo* k = nullptr;
+            for (const auto& m : *plan.meta)
+                if (m.name.compare(c, Qt::CaseInsensitive) == 0) { k = &m; break; }
+            plan.kinds.push_back(k);
+            marks << QStringLiteral("?");
+        }
+        plan.sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
+                   QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        plan.table = table;
+        plan.columns = cols;
+        plan.generation = S().generation;
+    }
+    // Each value bound straight from the record; a value list converted here as run() would
+    // bind it, so that it need not convert it again.
+    std::function<void(zolSqlStatement&)> binder;
+    if (byField) {
+        binder = [&plan, t](zolSqlStatement& q) {
+            S().registry->InsertFields(t, [&](int col, const zolInsertValue& v) {
+                if (col >= 0 && size_t(col) < plan.kinds.size()) bindForColumn(q, col, v, plan.kinds[size_t(col)]);
+            });
+        };
+    } else {
+        for (int i = 0; i < cols.size(); ++i) {
+            values[i] = toDb(values[i], plan.kinds[i]);
+            if (plan.kinds[i]) values[i] = toDb(values[i], nullptr);
+        }
+    }
+    const QString sql = plan.sql;
+    // Inside a PostgreSQL transaction a refused row must not spoil the rest of the work.
+    const bool guard = S().txDepth > 0 && S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
+    Failure f;
+    if (guard) runDirect(QStringLiteral("SAVEPOINT zol_insert"), f);
+    Prepared* p = run(sql, values, f, true, QString(), true, binder);
+    if (p) {
+        p->query->finish();
+        if (guard) runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), f);
+        return true;
+    }
+    if (guard) {
+        Failure g;
+        runDirect(QStringLiteral("ROLLBACK TO SAVEPOINT zol_insert"), g);
+        runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), g);
+    }
+    gsDBMessage.clear();
+    if (f.duplicate) {
+        gsDBMessage = QStringLiteral("Duplicate Key");
+        return false;
+    }
+    if (gbFwrProgram) {
+        gsDBMessage = f.description.trimmed();
+        return false;
+    }
+    LogSqlError(f.number, f.description, f.source, sql);
+    return false;
+}
+
+namespace {
+// Without a row identity: the columns and values by which the row is found again.
+void rowByValues(const zolRowSet::Row& row, const std::vector<zolColumnInfo>& cols, QStringList& names,
+                 QList<bool>& isNull, QVariantList& values) {
+    const QVector<QVariant>& orig = row.original.isEmpty() ? row.values : row.original;
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+        if (cols[i].kind == zolColumnInfo::Kind::Blob) continue;  // not comparable
+        names << cols[i].name;
+        const bool null = orig.value(i).isNull();
+        isNull << null;
+        if (!null) values << toDb(orig.value(i), &cols[i]);
+    }
+}
+}  // namespace
+
+bool UpdateCurrentRow(int t) {
+    zolRowSet& r = goTableRS(t);
+    if (!r.hasCurrentRow()) return false;
+    auto& row = RSA::rows(r)[RSA::pos(r)];
+    if (row.changed.empty()) return true;
+    const QString table = RSA::table(r);
+    const bool byIdentity = !S().dialect.rowIdentity().isEmpty();
+    if (!SqlDialect::isIdentifier(table) || (byIdentity && !row.rowId.isValid()))
+        throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for updating."));
+    const auto& cols = *RSA::columns(r);
+    QStringList sets;
+    QVariantList values;
+    std::vector<int> changed = row.changed;
+    std::sort(changed.begin(), changed.end());
+    for (int ord : changed) {
+        sets << cols[ord].name;
+        values << toDb(row.values[ord], &cols[ord]);
+    }
+    const bool pg = S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
+    QString sql;
+    if (byIdentity) {
+        for (QString& c : sets) c += QStringLiteral("=?");
+        values << row.rowId;
+        sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+              QStringLiteral(" WHERE ") + S().dialect.rowIdentity() + QStringLiteral("=?") +
+              (pg ? QStringLiteral(" RETURNING ctid") : QString());
+    } else {
+        QStringList names;
+        QList<bool> isNull;
+        rowByValues(row, cols, names, isNull, values);
+        sql = S().dialect.updateOneByValues(table, sets, names, isNull);
+    }
+    Failure f;
+    Prepared* p = run(sql, values, f);
+    if (!p) raise(f);
+    bool found;
+    if (pg) {
+        found = p->query->next();
+        if (found) row.rowId = p->query->value(0);
+    } else {
+        found = p->query->numRowsAffected() > 0;
+    }
+    p->query->finish();
+    if (!found) throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for updating."));
+    row.changed.clear();
+    row.original.clear();
+    // What the database holds now (CHAR values padded, decimals rounded).
+    for (int ord : changed) row.values[ord] = fromDb(toDb(row.values[ord], &cols[ord]), cols[ord]);
+    return true;
+}
+
+bool DeleteCurrentRow(int t) {
+    zolRowSet& r = goTableRS(t);
+    if (!r.hasCurrentRow()) return false;
+    if (t == 5) LogDeletedRecord(t);
+    auto& row = RSA::rows(r)[RSA::pos(r)];
+    const QString table = RSA::table(r);
+    const bool byIdentity = !S().dialect.rowIdentity().isEmpty();
+    if (!SqlDialect::isIdentifier(table) || (byIdentity && !row.rowId.isValid()))
+        throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for deleting."));
+    QString sql;
+    QVariantList values;
+    if (byIdentity) {
+        sql = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + S().dialect.rowIdentity() + QStringLiteral("=?");
+        values << row.rowId;
+    } else {
+        QStringList names;
+        QList<bool> isNull;
+        rowByValues(row, *RSA::columns(r), names, isNull, values);
+        sql = S().dialect.deleteOneByValues(table, names, isNull);
+    }
+    Failure f;
+    Prepared* p = run(sql, values, f);
+    if (!p) raise(f);
+    const int n = p->query->numRowsAffected();
+    p->query->finish();
+    if (n <= 0) throw zolRuntimeError(-2147217864, QStringLiteral("The row cannot be located for deleting."));
+    row.deleted = true;
+    return true;
+}
+
+namespace {
+// A value as converted for its column (toDb) in JSON form, as the Qt driver would have
+// written it as a literal: texts quoted, numbers in their shortest form, NULL as null.
+// False for a value JSON cannot carry (a blob, an infinite number).
+bool appendJson(QString& out, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        out += QLatin1String("null");
+        return true;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        out += QLatin1Char('"');
+        for (QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u == u'"') out += QLatin1String("\\\"");
+            else if (u == u'\\') out += QLatin1String("\\\\");
+            else if (u < 0x20) out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+            else out += c;
+        }
+        out += QLatin1Char('"');
+        return true;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!qIsFinite(v.toDouble())) return false;
+        out += v.toString();
+        return true;
+    default:
+        if (!IsWholeNumber(v)) return false;
+        out += v.toString();
+        return true;
+    }
+}
+}  // namespace
+
+bool IsWholeNumber(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
+    }
+}
+
+QString ArrayLiteral(const QVariantList& values) {
+    QString out = QStringLiteral("{");
+    for (const QVariant& k : values) {
+        if (out.size() > 1) out += QLatin1Char(',');
+        QString e = k.toString();
+        e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        e.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        out += QLatin1Char('"') + e + QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
+
+QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgType, int width, QVariantList& params) {
+    if (keys.isEmpty()) return QStringLiteral("1 = 0");
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
+        params << ArrayLiteral(keys);
+        return expr + QStringLiteral(" = ANY(CAST(? AS ") + pgType + QStringLiteral("[]))");
+    }
+    const int n = std::max<int>(width, int(keys.size()));
+    params << keys;
+    for (int i = int(keys.size()); i < n; ++i) params << keys.last();
+    QString marks = QStringLiteral("?,").repeated(n);
+    marks.chop(1);
+    return expr + QStringLiteral(" IN (") + marks + QLatin1Char(')');
+}
+
+namespace {
+// A page key as the engine binds it: a whole number or a text (never another type).
+std::optional<QByteArray> boundKeyText(const QVariant& key) {
+    if (!key.isValid() || key.isNull()) return std::nullopt;
+    const QVariant v = toDb(key, nullptr);
+    if (!IsWholeNumber(v) && v.metaType().id() != QMetaType::QString) return std::nullopt;
+    return v.toString().toUtf8();
+}
+}  // namespace
+
+PagesAhead::~PagesAhead() = default;
+
+qint64 PagesAhead::Next(const QVariant& after, const std::function<bool(const zolSqlStatement&)>& each) {
+    const auto text = boundKeyText(after);
+    return text ? nextAfter(*text, each) : -1;
+}
+
+std::unique_ptr<PagesAhead> ReadPagesAhead(const QString& sql, const QVariant& after, const QString& keyColumn,
+                                           int pageRows) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth > 0 || !db().isOpen()) return nullptr;
+    const auto text = boundKeyText(after);
+    if (!text || !SqlDialect::isIdentifier(keyColumn)) return nullptr;
+    return zolPgStatement::readAhead(db(), QString(), S().dialect.renderStatement(sql).value(0), *text, keyColumn,
+                                     pageRows);
+}
+
+std::unique_ptr<PagesAhead> ReadAllPagesAhead(int t, const QString& first, const QString& sql, const QString& keyColumn,
+                                              int pageRows) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth > 0 || !db().isOpen() || !validSlot(t) ||
+        !SqlDialect::isIdentifier(keyColumn) || !zolPgStatement::isNative(db()))
+        return nullptr;
+    // The planner's row estimate of the table (no scan); unknown (never analysed) counts as small.
+    double estimate = -1;
+    const bool read = ReadRows(QStringLiteral("SELECT c.reltuples FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE c.relname = lower(?) AND n.nspname = current_schema()"),
+                               {tableName(t)}, [&](const zolSqlStatement& row) {
+                                   estimate = row.doubleValue(0);
+                                   return false;
+                               });
+    if (!read || estimate <= pageRows) return nullptr;
+    return zolPgStatement::readAhead(db(), S().dialect.renderStatement(first).value(0),
+                                     S().dialect.renderStatement(sql).value(0), QByteArray(), keyColumn, pageRows);
+}
+
+namespace {
+// The catalog's entry of each of the columns a batch writes to `table` (kept alive by
+// `meta`); throws for a table or column the batch cannot name.
+std::vector<const zolColumnInfo*> batchColumns(const QString& table, const QStringList& columns, bool update,
+                                               Columns_t& meta) {
+    if (!SqlDialect::isIdentifier(table) || columns.isEmpty() || (update && columns.size() < 2))
+        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + table);
+    meta = columnsOf(table);
+    std::vector<const zolColumnInfo*> kinds;
+    for (const QString& c : columns) {
+        const zolColumnInfo* k = nullptr;
+        for (const auto& m : *meta)
+            if (m.name.compare(c, Qt::CaseInsensitive) == 0) { k = &m; break; }
+        // Only columns the catalog names: a JSON key that named none would write NULL.
+        if (!SqlDialect::isIdentifier(c) || !k) throw zolRuntimeError(-1, QStringLiteral("No column ") + c + QStringLiteral(" in ") + table);
+        kinds.push_back(k);
+    }
+    return kinds;
+}
+
+QString insertStatement(const QString& table, const QStringList& columns) {
+    QString marks = QStringLiteral("?,").repeated(columns.size());
+    marks.chop(1);
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+}
+}  // namespace
+
+void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values, size_t* written) {
+    if (count == 0) return;
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite)
+        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + tableName(t));
+    const QString table = tableName(t);
+    Columns_t meta;
+    const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, false, meta);
+    const QString sql = insertStatement(table, columns);
+    size_t row = 0;
+    zolSqlStatement* statement = nullptr;
+    const std::function<void(int, const zolInsertValue&)> each = [&](int col, const zolInsertValue& v) {
+        if (col >= 0 && size_t(col) < kinds.size()) bindForColumn(*statement, col, v, kinds[size_t(col)]);
+    };
+    const std::function<void(zolSqlStatement&)> bind = [&](zolSqlStatement& q) {
+        statement = &q;
+        values(row, each);
+    };
+    Failure f;
+    for (; row < count; ++row) {
+        Prepared* p = run(sql, {}, f, true, QString(), true, bind);
+        if (!p) raise(f);
+        p->query->finish();
+        if (written) ++*written;
+    }
+}
+
+void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows,
+               size_t* written) {
+    if (rows.empty()) return;
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    const QString table = tableName(t);
+    const bool update = kind == RowsWrite::Update;
+    Columns_t meta;
+    const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, update, meta);
+    const qsizetype n = columns.size();
+    const qsizetype sets = update ? n - 1 : n;
+    const QString key = columns.last();
+    Failure f;
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
+        QString json;
+        json.reserve(qsizetype(rows.size()) * n * 24);
+        json += QLatin1Char('[');
+        for (const QVariantList& row : rows) {
+            if (json.size() > 1) json += QLatin1Char(',');
+            json += QLatin1Char('{');
+            for (qsizetype i = 0; i < n; ++i) {
+                if (i) json += QLatin1Char(',');
+                json += QLatin1Char('"') + kinds[size_t(i)]->name + QStringLiteral("\":");
+                if (!appendJson(json, toDb(row.value(i), kinds[size_t(i)])))
+                    throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
+            }
+            json += QLatin1Char('}');
+        }
+        json += QLatin1Char(']');
+        const QString source = QStringLiteral("json_populate_recordset(CAST(NULL AS ") + table +
+                               QStringLiteral("), CAST(? AS json)) AS zol_rows");
+        QString sql;
+        if (update) {
+            QStringList assign;
+            for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
+            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" AS zol_t SET ") + assign.join(QLatin1Char(',')) +
+                  QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE zol_t.") + key + QStringLiteral(" = zol_rows.") + key;
+        } else {
+            QStringList from;
+            for (const QString& c : columns) from << QStringLiteral("zol_rows.") + c;
+            sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                  QStringLiteral(") SELECT ") + from.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + source;
+        }
+        Prepared* p = run(sql, {json}, f);
+        if (!p) raise(f);
+        p->query->finish();
+        if (written) *written += rows.size();
+        return;
+    }
+    QString sql;
+    if (update) {
+        QStringList assign;
+        for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral("=?");
+        sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assign.join(QLatin1Char(',')) +
+              QStringLiteral(" WHERE ") + key + QStringLiteral("=?");
+    } else {
+        sql = insertStatement(table, columns);
+    }
+    zolInsertValue scratch;
+    const QVariant none;
+    const QVariantList* row = nullptr;
+    const std::function<void(zolSqlStatement&)> bind = [&](zolSqlStatement& q) {
+        for (qsizetype i = 0; i < n; ++i) bindForColumn(q, int(i), i < row->size() ? row->at(i) : none, kinds[size_t(i)], scratch);
+    };
+    for (const QVariantList& r : rows) {
+        row = &r;
+        Prepared* p = run(sql, {}, f, true, QString(), true, bind);
+        if (!p) raise(f);
+        p->query->finish();
+        if (written) ++*written;
+    }
+}
+
+qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode, bool* ok) {
+    if (ok) *ok = true;
+    if (sql.contains(QLatin1String("Invt")) && sql.contains(QLatin1String("DELETE"))) LogDeletedRecord(5);
+    QString alterTable, alterDef;
+    if (S().dialect.engine() == SqlDialect::Engine::SQLite && SqlDialect::parseAlterColumn(sql, alterTable, alterDef)) {
+        Failure f;
+        const bool done = sqliteAlterColumn(alterTable, alterDef, f);
+        schemaChanged();
+        if (done) return -1;
+        if (mode == ExecMode::Upgrade && f.type == QSqlError::StatementError) return 0;
+        LogSqlError(f.number, f.description, f.source, sql);
+        if (mode == ExecMode::Upgrade) return 0;
+        if (ok) *ok = false;
+        return kExecuteFailed;
+    }
+    const QStringList statements = S().dialect.renderStatement(sql);
+    qint32 total = 0;
+    for (const QString& s : statements) {
+        Failure f;
+        const bool schema = isSchemaStatement(s);
+        bool ran;
+        int affected = 0;
+        if (schema) {
+            dropPrepared();
+            ran = runDirect(s, f, &affected);
+            schemaChanged();
+            if (ran) affected = -1;
+        } else {
+            Prepared* p = run(s, params, f);
+            ran = p != nullptr;
+            if (p) {
+                affected = p->query->isSelect() ? 0 : p->query->numRowsAffected();
+                p->query->finish();
+            }
+        }
+        if (!ran) {
+            if (mode == ExecMode::Upgrade && f.type == QSqlError::StatementError) return 0;
+            LogSqlError(f.number, f.description, f.source, sql);
+            if (mode == ExecMode::Upgrade) return 0;
+            if (ok) *ok = false;
+            return kExecuteFailed;
+        }
+        total = statements.size() == 1 ? affected : (affected < 0 ? -1 : total + affected);
+    }
+    return total;
+}
+
+qint32 Execute(const QString& sql, const QVariantList& params) {
+    QString alterTable, alterDef;
+    if (S().dialect.engine() == SqlDialect::Engine::SQLite && SqlDialect::parseAlterColumn(sql, alterTable, alterDef)) {
+        Failure f;
+        const bool done = sqliteAlterColumn(alterTable, alterDef, f);
+        schemaChanged();
+        if (!done) raise(f);
+        return -1;
+    }
+    const QStringList statements = S().dialect.renderStatement(sql);
+    qint32 total = 0;
+    for (const QString& s : statements) {
+        Failure f;
+        if (isSchemaStatement(s)) {
+            dropPrepared();
+            int affected = 0;
+            const bool ran = runDirect(s, f, &affected);
+            schemaChanged();
+            if (!ran) raise(f);
+            total = -1;
+            continue;
+        }
+        Prepared* p = run(s, params, f);
+        if (!p) raise(f);
+        total += p->query->isSelect() ? 0 : p->query->numRowsAffected();
+        p->query->finish();
+    }
+    return total;
+}
+
+void LogDeletedRecord(int t, const QString&) {
+    const QString values = S().registry ? S().registry->InsertValues(t) : QString();
+    const QString name = validSlot(t) ? S().defs[t].TableName : QString();
+    appendLines(dataFile(QStringLiteral("DeleteRecall.txt")),
+                {nowText() + QLatin1Char(' ') + gsUserID + QStringLiteral("  ") + programName(),
+                 QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES(") + values + QLatin1Char(')')});
+}
+
+void LogSqlError(const QString& number, const QString& description, const QString& source, const QString& sql) {
+    appendLines(dataFile(QStringLiteral("SQLERR.log")),
+                {nowText() + gsUserID + programName() + QStringLiteral(" [EXE FAIL]") + number +
+                     QStringLiteral(" Description: ") + scrub(description) + QStringLiteral(" Source: ") + source,
+                 sql});
+    rk_Prompt::show(QStringLiteral("An error occurred in executing SQL. View SQLERR.log in datapath for details."),
+                    programTitle());
+}
+
+}  // namespace ZolDBRK_MSDE
