@@ -52,7 +52,8 @@
 //   stands for one quote everywhere. Its quote rule is applied when the value is inserted
 //   or used as a key value: a lone quote is kept (Quote::Keep), becomes a blank
 //   (Quote::Blank), or is kept while the text has a blank at either end
-//   (Quote::KeepWhenShort). An update (StoreRecord) keeps a lone quote whatever the rule.
+//   (Quote::KeepWhenShort). An update (StoreRecord) keeps a lone quote whatever the rule,
+//   in every field that no key names (a key's columns stay findable by its ruled values).
 //   The module's record is never changed by building a statement.
 // - Values are bound; a DATETIME takes the OLE date of a Date field, a MONEY/DECIMAL the
 //   Currency's value.
@@ -237,10 +238,12 @@ public:
     QString tableNameOf(int t, const InitArgs& args) const;
     // A field's value as bound to SQL (quote rule, dates, currency).
     QVariant boundValue(int i) const;
-    // A field's value as an update (StoreRecord) writes it: as boundValue, but a text keeps
-    // a lone quote (a pair still stands for one) and a trimmed-on-update text loses its
-    // outer blanks.
+    // A field's value as an update (StoreRecord) writes it: as boundValue, but a text that
+    // no key names keeps a lone quote (a pair still stands for one), and a
+    // trimmed-on-update text loses its outer blanks.
     QVariant updatedValue(int i) const;
+    // True when a key of the module names field i.
+    bool isKeyField(int i) const;
     // The quote rule field i follows for its present value (Keep or Blank).
     Quote quoteOf(int i) const;
     // Field i's column name on the engine in use.
@@ -265,10 +268,14 @@ private:
     // The one load of a row: `isNull(i)` and `load(i)` for each of its first n columns.
     template <class IsNull, class Load>
     void loadRow(int t, int n, IsNull&& isNull, Load&& load);
+    // loadRow over values by ordinal (`valueAt(i)`).
+    template <class ValueAt>
+    void loadRowValues(int t, int n, ValueAt&& valueAt);
     std::vector<char> loadedNull_;  // by column: the row being loaded held NULL there
     // The value an insert binds for field i: insertValue's, else boundValue's, typed.
     void insertValueOf(int i, zolInsertValue& v) const;
     mutable std::vector<std::vector<int>> keyFields_;  // per key: its fields' indices
+    mutable std::vector<char> keyField_;               // per field: a key names it
     // The insert's column names, built once per engine kind: an import inserts row after
     // row, and the engine knows a list it has seen by its shared data.
     mutable QStringList insertColumns_;
