@@ -29,9 +29,23 @@ namespace {
 
 namespace P = TcpPollProtocol;
 
+// Listens on a free loopback port that a store row can hold: the Stores table keeps the
+// port in a SMALLINT, which refuses anything above 32767 on every engine (and the ports
+// the system hands out lie above it).
+bool listenForStoreRow(QTcpServer& s) {
+    const int span = 32767 - 20000;
+    // Each call starts further on: a port handed out and let go must not come back at once.
+    static int next = static_cast<int>(QCoreApplication::applicationPid() * 7919 % span);
+    const int first = next;
+    next = (next + 97) % span;
+    for (int n = 0; n < span; ++n)
+        if (s.listen(QHostAddress::LocalHost, static_cast<quint16>(20000 + (first + n) % span))) return true;
+    return false;
+}
+
 quint16 freePort() {
     QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0)) return 0;
+    if (!listenForStoreRow(s)) return 0;
     return s.serverPort();
 }
 
@@ -111,7 +125,7 @@ struct Site {
 class Relay {
 public:
     explicit Relay(quint16 target, qint64 sliceBytes = 0) : target_(target), slice_(sliceBytes) {
-        server_.listen(QHostAddress::LocalHost, 0);
+        listenForStoreRow(server_);
     }
     quint16 port() const { return server_.serverPort(); }
 
