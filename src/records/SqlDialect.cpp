@@ -189,7 +189,75 @@ QString SqlDialect::renderColumn(const ColumnDef& c) const {
         else def += QStringLiteral(" PRIMARY KEY AUTOINCREMENT");
     }
     if (!rest.isEmpty()) def += QLatin1Char(' ') + rest;
+    if (!identity) {
+        const QString check = valueCheck(c.name, c.type);
+        if (!check.isEmpty()) def += QLatin1Char(' ') + check;
+    }
     return def;
+}
+
+namespace {
+// The constraint's name is the refusal PostgreSQL words; SQLite reports a failed CHECK as
+// this prefix and the name.
+const QLatin1String kCheckFailed("CHECK constraint failed: ");
+const QLatin1String kRefusalNames[] = {QLatin1String("value too long for type "), QLatin1String("smallint out of range"),
+                                       QLatin1String("integer out of range"), QLatin1String("numeric field overflow")};
+}  // namespace
+
+QString SqlDialect::valueCheck(const QString& column, const QString& type) const {
+    if (engine_ != Engine::SQLite || !isIdentifier(column)) return {};
+    const int paren = type.indexOf(QLatin1Char('('));
+    const QString base = (paren < 0 ? type : type.left(paren)).toUpper();
+    QStringList args = paren < 0 ? QStringList() : type.mid(paren + 1).chopped(type.endsWith(QLatin1Char(')')) ? 1 : 0).split(QLatin1Char(','));
+    for (QString& a : args) a = a.trimmed();
+    auto named = [](const QString& refusal, const QString& condition) {
+        return QStringLiteral("CONSTRAINT \"%1\" CHECK (%2)").arg(refusal, condition);
+    };
+    auto number = [&args](int at, int otherwise) {
+        bool ok = false;
+        const int n = at < args.size() ? args[at].toInt(&ok) : 0;
+        return ok ? n : otherwise;
+    };
+    if (base == QLatin1String("CHAR") || base == QLatin1String("NCHAR") || base == QLatin1String("CHARACTER")) {
+        const int n = number(0, 1);
+        // A CHAR keeps no trailing blanks here; a value is too long only by what is not blank.
+        return named(QStringLiteral("value too long for type character(%1)").arg(n),
+                     QStringLiteral("length(rtrim(%1)) <= %2").arg(column).arg(n));
+    }
+    if (base == QLatin1String("VARCHAR") || base == QLatin1String("NVARCHAR")) {
+        const int n = number(0, -1);
+        if (n <= 0) return {};  // VARCHAR(MAX): no width
+        return named(QStringLiteral("value too long for type character varying(%1)").arg(n),
+                     QStringLiteral("length(rtrim(%1)) <= %2").arg(column).arg(n));
+    }
+    if (base == QLatin1String("SMALLINT") || base == QLatin1String("TINYINT"))
+        return named(QStringLiteral("smallint out of range"), QStringLiteral("%1 BETWEEN -32768 AND 32767").arg(column));
+    if (base == QLatin1String("INT") || base == QLatin1String("INTEGER"))
+        return named(QStringLiteral("integer out of range"),
+                     QStringLiteral("%1 BETWEEN -2147483648 AND 2147483647").arg(column));
+    int precision = -1, scale = 0;
+    if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC")) {
+        precision = number(0, 18);
+        scale = number(1, 0);
+    } else if (base == QLatin1String("MONEY")) {
+        precision = 19, scale = 4;
+    } else if (base == QLatin1String("SMALLMONEY")) {
+        precision = 10, scale = 4;
+    }
+    if (precision <= 0 || scale < 0 || scale > precision) return {};
+    // As the server does: rounded to the scale first, then it must have fewer than
+    // 10^(p - s) whole units.
+    return named(QStringLiteral("numeric field overflow"),
+                 QStringLiteral("abs(round(%1, %2)) < 1e%3").arg(column).arg(scale).arg(precision - scale));
+}
+
+QString SqlDialect::refusalText(const QString& engineText) {
+    const qsizetype at = engineText.indexOf(kCheckFailed);
+    if (at < 0) return engineText;
+    const QString name = engineText.mid(at + kCheckFailed.size());
+    for (const QLatin1String& r : kRefusalNames)
+        if (name.startsWith(r)) return name;
+    return engineText;
 }
 
 QString SqlDialect::renderColumnDef(const QString& tsqlDef) const {

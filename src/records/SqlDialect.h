@@ -86,6 +86,17 @@ public:
     // Catalog query listing the databases (one column: the name), system databases left out.
     QString listDatabasesQuery() const;
 
+    // What a column of a SQL Server type refuses, as PostgreSQL and SQL Server refuse it: a
+    // text longer than CHAR(n) / VARCHAR(n) (trailing blanks aside), a whole number outside
+    // SMALLINT / INT, a number that rounded to DECIMAL(p,s)'s scale needs more than p - s
+    // digits before the point. SQLite holds any value in any column, so there every such
+    // column carries the refusal as a CHECK constraint named by PostgreSQL's own message
+    // ("numeric field overflow"); the other engines refuse by themselves (empty).
+    QString valueCheck(const QString& column, const QString& type) const;
+    // An engine's error text as the SQL error path reports it: SQLite's refusal by a
+    // valueCheck reads as PostgreSQL's ("smallint out of range"); any other text unchanged.
+    static QString refusalText(const QString& engineText);
+
     // One column definition of a CREATE text ("Name CHAR (10) NOT NULL") rendered for this engine.
     QString renderColumnDef(const QString& tsqlDef) const;
     // "ALTER TABLE t ALTER COLUMN def": the table and the new definition; False otherwise.

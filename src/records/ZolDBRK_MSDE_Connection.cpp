@@ -53,7 +53,8 @@ Failure failureOf(const QSqlError& e) {
     // which may hold personal data or password text.
     QString text0 = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     text0 = text0.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')).trimmed();
-    f.description = scrub(text0);
+    // SQLite's refusal of a value its column cannot hold reads as the server's.
+    f.description = scrub(SqlDialect::refusalText(text0));
     f.source = S().dialect.driverName();
     f.type = e.type();
     const QString text = e.databaseText() + QLatin1Char(' ') + e.driverText();

@@ -220,12 +220,30 @@ void TableModule::BuildCreateSQL(int t) const {
     d.IndexSQL = idx;
 }
 
+template <class IsNull, class Load>
+void TableModule::loadRow(int t, int n, IsNull&& isNull, Load&& load) {
+    loadedNull_.assign(static_cast<size_t>(std::max(n, 0)), 0);
+    for (int i = 0; i < n; ++i) {
+        loadedNull_[i] = isNull(i) ? 1 : 0;  // always asked before load(i)
+        if (!field(i).notLoaded) load(i);
+    }
+    if (afterLoad) afterLoad(t);
+}
+
+template <class ValueAt>
+void TableModule::loadRowValues(int t, int n, ValueAt&& valueAt) {
+    QVariant v;  // column i's value, fetched once for the NULL test and the load
+    loadRow(t, n, [&](int i) { v = valueAt(i); return v.isNull(); }, [&](int i) { loadValue(i, v); });
+}
+
 void TableModule::LoadRecord(int t) {
     const zolRowSet& rs = M::goTableRS(t);
     if (!rs.hasCurrentRow()) return;
-    const int n = std::min(fieldCount(), rs.FieldCount());
-    for (int i = 0; i < n; ++i) loadValue(i, rs.Value(i));
-    if (afterLoad) afterLoad(t);
+    loadRowValues(t, std::min(fieldCount(), rs.FieldCount()), [&rs](int i) { return rs.Value(i); });
+}
+
+void TableModule::LoadFromValues(const zolRowValues& row, int t, int columnCount) {
+    loadRowValues(t, std::min(fieldCount(), columnCount), [&row](int i) { return row.value(i); });
 }
 
 void TableModule::loadValue(int i, const QVariant& v) {
@@ -240,9 +258,13 @@ void TableModule::setFromColumn(int i, const zolSqlStatement& row, int col, cons
 }
 
 void TableModule::LoadFromStatement(const zolSqlStatement& row, int t, const std::vector<zolColumnInfo>& columns) {
-    const int n = std::min(fieldCount(), row.columnCount());
-    for (int i = 0; i < n; ++i) setFromColumn(i, row, i, i < static_cast<int>(columns.size()) ? &columns[i] : nullptr);
-    if (afterLoad) afterLoad(t);
+    int n = std::min(fieldCount(), row.columnCount());
+    // A statement may bring columns after the table's (a row identity, a walk's tie-break):
+    // they are no field's.
+    if (!columns.empty()) n = std::min(n, static_cast<int>(columns.size()));
+    const int described = static_cast<int>(columns.size());
+    loadRow(t, n, [&](int i) { return row.isNull(i); },
+            [&](int i) { setFromColumn(i, row, i, i < described ? &columns[i] : nullptr); });
 }
 
 namespace {
@@ -331,10 +353,33 @@ QVariant TableModule::boundValue(int i) const {
     return v;
 }
 
+bool TableModule::isKeyField(int i) const {
+    if (keyField_.size() != static_cast<size_t>(fieldCount())) {
+        keyField_.assign(static_cast<size_t>(fieldCount()), 0);
+        for (const KeyDef& k : keys)
+            for (const QString& c : k.columns) {
+                const int at = fieldIndex(c);
+                if (at >= 0) keyField_[at] = 1;
+            }
+    }
+    return i >= 0 && i < static_cast<int>(keyField_.size()) && keyField_[i] != 0;
+}
+
+QVariant TableModule::updatedValue(int i) const {
+    const FieldDef& f = field(i);
+    if (f.kind != Kind::Text && f.kind != Kind::VarText) return boundValue(i);
+    // The row keeps the apostrophe its caller gave (a name corrected to "O'Brien"): blanking
+    // lone quotes is the rule of the insert's value list. A column of a key keeps the
+    // field's rule, as its key values are ruled: an import that finds a row by its key and
+    // updates it must find it again by the same values the next time, not add it twice.
+    const QString s = isKeyField(i) ? boundValue(i).toString() : ruledText(get(i).toString(), Quote::Keep);
+    return f.trimmedOnUpdate ? rk_Conv::Trim(s) : s;
+}
+
 void TableModule::StoreRecord(int t) const {
     for (int i = 0; i < fieldCount(); ++i) {
         if (field(i).identity) continue;
-        M::SetFieldIfChanged(t, i, boundValue(i));
+        M::SetFieldIfChanged(t, i, updatedValue(i));
     }
 }
 

@@ -48,11 +48,13 @@
 // Rules the frame keeps:
 // - Fields are listed in column order: field i is column ordinal i. `packedOrder` lists
 //   field indices in packed-record order when the exchange record differs.
-// - A text field always holds exactly its width (cut, blank-padded). Its quote rule is
-//   applied alike when the value is inserted, updated or used as a key value: a pair of
-//   quotes stands for one quote; a lone quote is kept (Quote::Keep), becomes a blank
+// - A text field always holds exactly its width (cut, blank-padded). A pair of quotes
+//   stands for one quote everywhere. Its quote rule is applied when the value is inserted
+//   or used as a key value: a lone quote is kept (Quote::Keep), becomes a blank
 //   (Quote::Blank), or is kept while the text has a blank at either end
-//   (Quote::KeepWhenShort). The module's record is never changed by building a statement.
+//   (Quote::KeepWhenShort). An update (StoreRecord) keeps a lone quote whatever the rule,
+//   in every field that no key names (a key's columns stay findable by its ruled values).
+//   The module's record is never changed by building a statement.
 // - Values are bound; a DATETIME takes the OLE date of a Date field, a MONEY/DECIMAL the
 //   Currency's value.
 // - "%T" in index texts, upgrade statements and the seed is the table's SQL name.
@@ -87,6 +89,7 @@ struct FieldDef {
     bool identity = false;     // an IDENTITY column: never inserted or updated
     bool quotedNumber = false; // a number written between quotes in the literal value list
     bool notLoaded = false;    // a load leaves the field as it is (it is still written)
+    bool trimmedOnUpdate = false;  // StoreRecord writes the text without its outer blanks
     // The column's name on SQLite and PostgreSQL, which reserve `name` as a word ("" : name).
     QString portableName{};
     // The column is not the field's width (a CHAR (9) holding 8 characters, a number column
@@ -176,13 +179,25 @@ public:
     // else runs the upgrade steps. Creation errors are raised (zolRuntimeError).
     void InitTable(int t, const InitArgs& args);
     void BuildCreateSQL(int t) const;
+    // A row loads into the record by one rule, whatever path read it: each field from its
+    // column in turn (a field marked not-loaded stays as it is), then the module's
+    // after-load rule, which sees the NULLs of the row being loaded (LoadedNull), never the
+    // engine's current row; the same row gives the same record on every path.
+    //
     // Copies the current row of t into the record; a NULL column loads as blanks or 0. No
     // current row: the record stays as it was.
     void LoadRecord(int t);
     // As LoadRecord, from the row a statement of `SELECT *` on the table stands on
-    // (column i is field i), without building the engine's row set. `columns` is the
-    // table's catalog (ZolDBRK_MSDE::Columns), looked up once by the caller.
+    // (column i is field i; columns past the table's, such as a row identity, are not
+    // loaded), without building the engine's row set. `columns` is the table's catalog
+    // (ZolDBRK_MSDE::Columns), looked up once by the caller.
     void LoadFromStatement(const zolSqlStatement& row, int t, const std::vector<zolColumnInfo>& columns);
+    // As LoadRecord, from a row a page read holds (values by ordinal), columns 0 to
+    // `columnCount` - 1 (the table's columns; a column the row does not hold loads as NULL).
+    void LoadFromValues(const zolRowValues& row, int t, int columnCount);
+    // For the after-load rule: True when column i of the row being loaded held NULL (or
+    // the row has no column i).
+    bool LoadedNull(int i) const { return i < 0 || i >= static_cast<int>(loadedNull_.size()) || loadedNull_[i] != 0; }
     // Sets field i from a value as the engine reads it, by the rules of a load (NULL:
     // blanks or 0; a currency takes the value's amount).
     void loadValue(int i, const QVariant& v);
@@ -229,6 +244,12 @@ public:
     QString tableNameOf(int t, const InitArgs& args) const;
     // A field's value as bound to SQL (quote rule, dates, currency).
     QVariant boundValue(int i) const;
+    // A field's value as an update (StoreRecord) writes it: as boundValue, but a text that
+    // no key names keeps a lone quote (a pair still stands for one), and a
+    // trimmed-on-update text loses its outer blanks.
+    QVariant updatedValue(int i) const;
+    // True when a key of the module names field i.
+    bool isKeyField(int i) const;
     // The quote rule field i follows for its present value (Keep or Blank).
     Quote quoteOf(int i) const;
     // Field i's column name on the engine in use.
@@ -250,9 +271,17 @@ protected:
     QString ruledTextOf(int i, const QString& s) const;
 
 private:
+    // The one load of a row: `isNull(i)` and `load(i)` for each of its first n columns.
+    template <class IsNull, class Load>
+    void loadRow(int t, int n, IsNull&& isNull, Load&& load);
+    // loadRow over values by ordinal (`valueAt(i)`).
+    template <class ValueAt>
+    void loadRowValues(int t, int n, ValueAt&& valueAt);
+    std::vector<char> loadedNull_;  // by column: the row being loaded held NULL there
     // The value an insert binds for field i: insertValue's, else boundValue's, typed.
     void insertValueOf(int i, zolInsertValue& v) const;
     mutable std::vector<std::vector<int>> keyFields_;  // per key: its fields' indices
+    mutable std::vector<char> keyField_;               // per field: a key names it
     // The insert's column names, built once per engine kind: an import inserts row after
     // row, and the engine knows a list it has seen by its shared data.
     mutable QStringList insertColumns_;
@@ -269,6 +298,9 @@ struct Field {
     Field& quotedNumber() { def.quotedNumber = true; return *this; }
     // A load leaves the field as it is (an upgraded table's column that older rows lack).
     Field& notLoaded() { def.notLoaded = true; return *this; }
+    // StoreRecord writes the text without its leading and trailing blanks (an insert
+    // writes it at its width).
+    Field& trimmedOnUpdate() { def.trimmedOnUpdate = true; return *this; }
 };
 
 template <class Rec>

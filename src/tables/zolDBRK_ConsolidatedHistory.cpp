@@ -25,8 +25,9 @@ Layout<::ConsolidatedHistoryRecord> layout() {
         {text(&R::Poll, "Poll", 1), "CHAR (1)"},
         // The record carries twelve characters; the column holds ten, so only a value
         // that fits in ten without its trailing blanks can be stored. A NULL loads as
-        // blanks, never as the previous row's value.
-        {text(&R::Spare, "Spare", 12).ownColumn(), "CHAR (10)"},
+        // blanks, never as the previous row's value. An update writes it without its
+        // leading and trailing blanks.
+        {text(&R::Spare, "Spare", 12).ownColumn().trimmedOnUpdate(), "CHAR (10)"},
     };
     s.indexes = {QStringLiteral("Create Index idx_0 On %T (ARCode,invDate,Store,Invoice);"),
                  QStringLiteral("Create Index idx_1 On %T (ARCode,Store,Invoice);"),

@@ -41,10 +41,10 @@ zolDBRK_Frame::TableModule& module() {
         .keys = {{0, {"DeptCode", "Department"}}, {1, {"DeptCode"}}},
         .indexes = {QStringLiteral("Create UNIQUE  CLUSTERED Index idx_1 On %T (DeptCode)")},
         .seed = [](int) { AddDefaultDepartment(); },
-        // No printer is -1: a Null or a negative column loads as -1.
+        // No printer is -1: a Null or a negative column of the row loaded loads as -1.
         .afterLoad =
-            [](int t) {
-                if (gDeptRec.Printer < 0 || M::GetFieldValue(t, kPrinter).isNull()) gDeptRec.Printer = -1;
+            [](int) {
+                if (gDeptRec.Printer < 0 || module().LoadedNull(kPrinter)) gDeptRec.Printer = -1;
             },
     });
     return table;

@@ -193,10 +193,10 @@ Layout<StationRecord> layout() {
     s.keys.push_back({KeyDef::kEveryNumber, {QStringLiteral("Station")}});
     s.indexes = {QStringLiteral("Create UNIQUE Index Index0 On %T (Station)")};
     s.upgrades = {custom(upgradeOldLayout)};
-    s.afterLoad = [](int t) {
+    s.afterLoad = [](int) {
         StationRecord& r = gStationRec;
         if (r.PauseForChangeDue.trimmed().isEmpty()) r.PauseForChangeDue = QStringLiteral("N");
-        if (M::GetFieldValue(t, kShowExtendedDesc).isNull()) r.ShowExtendedDesc = QStringLiteral(" ");
+        if (module().LoadedNull(kShowExtendedDesc)) r.ShowExtendedDesc = QStringLiteral(" ");
         if (r.ScalePort.trimmed().isEmpty() || r.ScalePort.startsWith(QLatin1Char('N')))
             r.ScalePort = QStringLiteral("No   ");
     };

@@ -29,9 +29,23 @@ namespace {
 
 namespace P = TcpPollProtocol;
 
+// Listens on a free loopback port that a store row can hold: the Stores table keeps the
+// port in a SMALLINT, which refuses anything above 32767 on every engine (and the ports
+// the system hands out lie above it).
+bool listenForStoreRow(QTcpServer& s) {
+    const int span = 32767 - 20000;
+    // Each call starts further on: a port handed out and let go must not come back at once.
+    static int next = static_cast<int>(QCoreApplication::applicationPid() * 7919 % span);
+    const int first = next;
+    next = (next + 97) % span;
+    for (int n = 0; n < span; ++n)
+        if (s.listen(QHostAddress::LocalHost, static_cast<quint16>(20000 + (first + n) % span))) return true;
+    return false;
+}
+
 quint16 freePort() {
     QTcpServer s;
-    if (!s.listen(QHostAddress::LocalHost, 0)) return 0;
+    if (!listenForStoreRow(s)) return 0;
     return s.serverPort();
 }
 
@@ -112,7 +126,7 @@ struct Site {
 // that point, so what a side has seen is the same on any machine.
 class Relay {
 public:
-    explicit Relay(quint16 target) : target_(target) { server_.listen(QHostAddress::LocalHost, 0); }
+    explicit Relay(quint16 target) : target_(target) { listenForStoreRow(server_); }
     quint16 port() const { return server_.serverPort(); }
 
     // Bytes going up stop after `bytes` of the current connection (-1: never).

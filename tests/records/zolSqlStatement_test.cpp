@@ -157,10 +157,13 @@ TEST_P(FrameDirect, AStatementRowLoadsAsTheGeneralPathLoadsIt) {
     row({QStringLiteral("c"), QStringLiteral("n"), QStringLiteral("m"), 32767, QStringLiteral("s"), 0, 3, 2, -0.0001, when,
          QStringLiteral("I")});
     if (GetParam() == QLatin1String("SQLITE")) {
-        // What only SQLite lets a column hold: a text longer than its width, numbers as
+        // What only SQLite lets a column hold, in a table another program wrote or one made
+        // before its columns refused such values: a text longer than its width, numbers as
         // text, a text in a number column.
+        QSqlQuery(M::goConnection()).exec(QStringLiteral("PRAGMA ignore_check_constraints = 1"));
         row({QStringLiteral("0123456789ABCDEF"), 42, QStringLiteral("m"), QStringLiteral("7x"), QStringLiteral("s"),
              QStringLiteral("12"), 4, QStringLiteral("3.5"), QStringLiteral("1.23"), when, 1.5});
+        QSqlQuery(M::goConnection()).exec(QStringLiteral("PRAGMA ignore_check_constraints = 0"));
     }
     int rows = 0;
     const std::vector<zolColumnInfo> columns = M::Columns(QStringLiteral("TestRows"));
@@ -252,7 +255,7 @@ TEST_P(FrameDirect, AnInsertBoundFieldByFieldStoresWhatTheValueListStores) {
         // The smallest amount and a tiny weight, no date, texts at their widths.
         {quoteOnly, QStringLiteral("\u00c4").repeated(20), QStringLiteral("\u00e9").repeated(20), 1, QStringLiteral("\u20ac\u20ac\u20ac\u20ac"), 1,
          1e-7f, std::numeric_limits<qint64>::min(), noDate, QStringLiteral("\u00ff")},
-        // A text longer than its column (PostgreSQL refuses it, either way).
+        // A text longer than its column (every engine refuses it, either way).
         {QStringLiteral("c"), QStringLiteral("a name that is far too long for twenty"), QStringLiteral("m"), 2,
          QStringLiteral("s"), 3, 2.75f, 123455000, 2958465.5, QStringLiteral("x")},
     };
@@ -290,7 +293,7 @@ TEST_P(FrameDirect, AnInsertBoundFieldByFieldStoresWhatTheValueListStores) {
         for (qsizetype i = 0; i < byList[0].size(); ++i)
             EXPECT_EQ(byField[0][i].toStdString(), byList[0][i].toStdString()) << "case " << n;
     }
-    EXPECT_EQ(stored, isPg() ? 4 : 5) << sqlErrLog().toStdString();
+    EXPECT_EQ(stored, 4) << sqlErrLog().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FrameDirect, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);

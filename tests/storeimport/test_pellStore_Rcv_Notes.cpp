@@ -107,7 +107,8 @@ TEST_P(Notes, ValuesAreUpdatedByCodeAndDefinitionAndATakenUidIsRefused) {
     EXPECT_TRUE(import(QStringLiteral("SAIRCV")));
 
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, DefinitionID, Info, UID FROM NameAdditionalInfo ORDER BY ARCode")),
-              (QStringList{QStringLiteral("C1|1|O Brien \u20ac blue|11"), "C2|1|new|20", "C9|1|x|30"}));
+              (QStringList{QStringLiteral("C1|1|O'Brien \u20ac blue|11"), "C2|1|new|20", "C9|1|x|30"}))
+        << "an update keeps the apostrophe";
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT APCode, DefinitionID, Info, UID FROM VENDORAI")),
               QStringList{QStringLiteral("ACME|2|Caf\u00e9|5")});
     EXPECT_EQ(entries(inPath), QStringList());

@@ -81,8 +81,8 @@ TEST_P(SalesCodes, KnownUsersKeepTheStoresPasswordAndNewOnesComeWhole) {
     };
     const QChar y(2), n(3);
     const Case cases[] = {
-        // Same id (the name's lone quote a blank, as the table keeps texts): updated, the store's password, questions and (blank date line) date.
-        {"ANNE", 5, QStringLiteral("Anne O Brien \u00e9"), "STOREPWANNE", "HUBOLD1", "dog", 2, QDate(2026, 2, 1), "A",
+        // Same id (an update keeps the name's apostrophe): updated, the store's password, questions and (blank date line) date.
+        {"ANNE", 5, QStringLiteral("Anne O'Brien \u00e9"), "STOREPWANNE", "HUBOLD1", "dog", 2, QDate(2026, 2, 1), "A",
          QString(y) + n + n + y},
         // Another id: replaced, still with the store's password; status X is blank.
         {"BOB", 9, QStringLiteral("Bob \u20ac"), "STOREPWBOB", "HUBOLDB", "cat", 2, QDate(2026, 3, 4), "",

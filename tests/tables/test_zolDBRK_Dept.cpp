@@ -200,4 +200,37 @@ TEST_P(Dept, InsertBlanksALoneQuoteAndLeavesTheRecord) {
               QStringLiteral("Men s 'Wear'"));
 }
 
+// An update through StoreRecord keeps the apostrophe a text was given, where an insert
+// blanks it; a pair of quotes stands for one quote in both. The name is a column of key 0,
+// by which the store's import finds the row again: it keeps the insert's rule.
+TEST_P(Dept, AnUpdateKeepsTheApostropheAnInsertBlanks) {
+    D::InitTable(kT, dataPath);
+    struct Case {
+        const char* given;
+        const char* inserted;
+        const char* updated;
+    };
+    const Case cases[] = {{"Men's Wear", "Men s Wear", "Men's Wear"},
+                          {"Men''s Wear", "Men's Wear", "Men's Wear"},
+                          {"'Kids' ''Toys''", "Kids  'Toys'", "'Kids' 'Toys'"}};
+    int n = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const QString code = QString::number(++n);
+        const QString given = QString::fromLatin1(c.given);
+        insert(code, given);
+        const QString select = QStringLiteral("SELECT Department FROM Departments WHERE DeptCode = '%1'").arg(code);
+        ASSERT_TRUE(getEqual(0, code, given)) << "found by the name it was given";
+        // As an import fills the record it found: the name as the hub sends it.
+        gDeptRec.Department = given.leftJustified(20, QLatin1Char(' '));
+        gDeptRec.Spare2 = given.leftJustified(33, QLatin1Char(' '));
+        ASSERT_TRUE(M::DBOperation(kT, opUpdate, 0)) << sqlErrLog().toStdString();
+        EXPECT_EQ(column(select).value(0).trimmed(), QLatin1String(c.inserted));
+        EXPECT_EQ(column(QStringLiteral("SELECT Spare2 FROM Departments WHERE DeptCode = '%1'").arg(code)).value(0).trimmed(),
+                  QLatin1String(c.updated));
+        EXPECT_EQ(gDeptRec.Spare2.trimmed(), given) << "the update leaves the record";
+        ASSERT_TRUE(getEqual(0, code, given)) << "found again by the same name after the update";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Dept, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);

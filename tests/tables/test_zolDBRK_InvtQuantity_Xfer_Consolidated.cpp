@@ -4,10 +4,13 @@
 // consolidated row's spare text that never carries over from the row before.
 #include "packedLayout.h"
 #include "tablesFixture.h"
-
+#include "common/zolError.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_InvtQuantity.h"
 #include "tables/zolDBRK_InvtXfer.h"
+
+#include <QFile>
+#include <functional>
 
 using namespace tablesTest;
 using packedLayout::K;
@@ -242,6 +245,80 @@ TEST_P(QuantityXferConsolidated, ANullSpareLoadsAsBlanksAndTwoRowsOfOneInvoiceAr
     EXPECT_TRUE(M::DBOperation(R::tblConsolidatedHistory, opUpdate, 2)) << sqlErrLog().toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT Spare FROM ConsolidatedSales WHERE Invoice = '0000002'")).value(0).trimmed(),
               QStringLiteral("N"));
+}
+
+// StoreRecord writes Spare without its leading and trailing blanks; an insert writes it
+// as the record holds it.
+TEST_P(QuantityXferConsolidated, AnUpdateWritesSpareTrimmedOfItsBlanks) {
+    CH::module().ClearRecord();
+    gConsolidatedHistoryRec.Store = 3;
+    CH::module().setFieldValue(QStringLiteral("Invoice"), QStringLiteral("0000009"));
+    CH::module().setFieldValue(QStringLiteral("Spare"), QStringLiteral("  AB"));
+    ASSERT_TRUE(M::DBOperation(R::tblConsolidatedHistory, opInsert, 0)) << sqlErrLog().toStdString();
+    const QString select = QStringLiteral("SELECT Spare FROM ConsolidatedSales WHERE Invoice = '0000009'");
+    EXPECT_EQ(column(select).value(0).trimmed(), QStringLiteral("AB"));
+    EXPECT_TRUE(column(select).value(0).startsWith(QStringLiteral("  AB"))) << "an insert keeps the leading blanks";
+
+    CH::module().ClearRecord();
+    gConsolidatedHistoryRec.Store = 3;
+    CH::module().setFieldValue(QStringLiteral("Invoice"), QStringLiteral("0000009"));
+    ASSERT_TRUE(M::DBOperation(R::tblConsolidatedHistory, opGetEqual, 2));
+    CH::module().setFieldValue(QStringLiteral("Spare"), QStringLiteral("   N  "));
+    ASSERT_TRUE(M::DBOperation(R::tblConsolidatedHistory, opUpdate, 2)) << sqlErrLog().toStdString();
+    EXPECT_TRUE(column(select).value(0).startsWith(QStringLiteral("N"))) << column(select).value(0).toStdString();
+    EXPECT_EQ(gConsolidatedHistoryRec.Spare, QStringLiteral("   N        ")) << "the update leaves the record";
+}
+
+// A value the column cannot hold (its precision, its range, its width) is refused alike on
+// every engine: the write fails and the SQL error log says why in PostgreSQL's words.
+TEST_P(QuantityXferConsolidated, AValueTheColumnCannotHoldIsRefusedOnEveryEngine) {
+    ASSERT_TRUE(quantity(1, 2, 999999 * 10000LL + 9900)) << sqlErrLog().toStdString();
+    struct Case {
+        const char* what;
+        std::function<bool()> write;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a quantity of a million in DECIMAL (8,2)", [&] { return quantity(2, 2, 1000000 * 10000LL); },
+         "numeric field overflow"},
+        {"an update to a million", [&] {
+             gInvtQuantityRec.InvUID = 1;
+             gInvtQuantityRec.Store = 2;
+             if (!M::DBOperation(R::tblInvtQuantity, opGetEqual, 0)) return true;
+             gInvtQuantityRec.Quantity = -1000000 * 10000LL;
+             return M::DBOperation(R::tblInvtQuantity, opUpdate, 0);
+         }, "numeric field overflow"},
+        {"a store of 40,000 in SMALLINT", [&] { return quantity(3, static_cast<qint16>(0), 0) &&
+                                                        M::ExecuteSQL(QStringLiteral("UPDATE InvtQuantity SET Store = ? WHERE InvUID = 3"),
+                                                                      {40000}) >= 0; },
+         "smallint out of range"},
+        {"eleven characters in CHAR (10)", [&] {
+             CH::module().ClearRecord();
+             CH::module().setFieldValue(QStringLiteral("Invoice"), QStringLiteral("0000010"));
+             CH::module().setFieldValue(QStringLiteral("Spare"), QStringLiteral("ABCDEFGHIJK"));
+             return M::DBOperation(R::tblConsolidatedHistory, opInsert, 0);
+         }, "value too long for type character(10)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dataPath + QStringLiteral("/SQLERR.log"));
+        // An insert or a statement logs its error; an update's reaches its caller.
+        bool written = false;
+        QByteArray said;
+        try {
+            written = c.write();
+        } catch (const zolRuntimeError& e) {
+            said = e.description().toUtf8();
+        }
+        said += sqlErrLog();
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(said.contains(c.refusal)) << said.toStdString();
+        EXPECT_FALSE(said.contains("CHECK constraint failed")) << "SQLite's refusal reads as the server's";
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM InvtQuantity WHERE InvUID = 2")).value(0), QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Store FROM InvtQuantity WHERE InvUID = 3")).value(0), QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Quantity FROM InvtQuantity WHERE InvUID = 1")).value(0).toDouble(), 999999.99);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM ConsolidatedSales")).value(0), QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuantityXferConsolidated,

@@ -9,6 +9,8 @@
 #include "records/zolDBRK_Frame.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -54,26 +56,44 @@ bool notStored(const TableModule& m, int i) { return m.field(i).identity; }
 // A value of field i's own, that every column type takes and gives back unchanged: texts
 // of letters and digits (no quote, no leading blank, none of the placeholder letters "N"
 // and "S" that some loads replace), whole days, amounts with two decimals.
-QVariant distinctValue(const TableModule& m, int i, bool numericColumn) {
+// `other` gives a second such value, distinct from the first in every field but Booleans.
+QVariant distinctValue(const TableModule& m, int i, bool numericColumn, int other = 0) {
     const zolDBRK_Frame::FieldDef& f = m.field(i);
     switch (f.kind) {
     case Kind::Text:
     case Kind::VarText: {
-        if (numericColumn) return QString::number(i % 10);
+        if (numericColumn) return QString::number((i + other) % 10);
         static const QString letters = QStringLiteral("ABCDEFGHJKLMPQRTUVWXYZ");
-        const QString v = letters.at(i % letters.size()) + QString::number(100 + i);
+        const QString v = letters.at((i + other) % letters.size()) + QString::number(100 + i);
         // A variable-length text may stand in a column of one character.
         return f.kind == Kind::Text ? v.left(f.width) : v.left(1);
     }
-    case Kind::Integer: return QVariant::fromValue<qint16>(static_cast<qint16>(i + 1));
-    case Kind::Long: return QVariant::fromValue<qint32>(1000 + i);
-    case Kind::Single: return static_cast<float>(i) + 0.5f;
-    case Kind::Double: return static_cast<double>(i) + 0.25;
-    case Kind::Currency: return QVariant::fromValue<qint64>((i + 1) * 10000LL + 2500);
-    case Kind::Date: return 45000.0 + i;
+    case Kind::Integer: return QVariant::fromValue<qint16>(static_cast<qint16>(i + 1 + 50 * other));
+    case Kind::Long: return QVariant::fromValue<qint32>(1000 + i + 100 * other);
+    case Kind::Single: return static_cast<float>(i + other) + 0.5f;
+    case Kind::Double: return static_cast<double>(i + other) + 0.25;
+    case Kind::Currency: return QVariant::fromValue<qint64>((i + 1 + other) * 10000LL + 2500);
+    case Kind::Date: return 45000.0 + i + other;
     case Kind::Boolean: return i % 2 == 0;
     }
     return {};
+}
+
+// The names of the fields two packed records of module m differ in (the record is left
+// holding the second).
+std::string differingFields(TableModule& m, const QByteArray& a, const QByteArray& b) {
+    auto values = [&m](const QByteArray& bytes) {
+        rk_Packed::Reader r(bytes);
+        m.Unpack(r);
+        std::vector<QVariant> out;
+        for (int i = 0; i < m.fieldCount(); ++i) out.push_back(m.get(i));
+        return out;
+    };
+    const std::vector<QVariant> x = values(a), y = values(b);
+    QStringList names;
+    for (int i = 0; i < m.fieldCount(); ++i)
+        if (x[i] != y[i]) names << m.field(i).name + QLatin1Char('=') + x[i].toString() + QLatin1Char('/') + y[i].toString();
+    return names.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace
@@ -104,10 +124,10 @@ protected:
                cols[i].kind != zolColumnInfo::Kind::Text;
     }
     // Gives every field of t's record its own value; returns the values as get() gives them.
-    std::vector<QVariant> fill(int t) {
+    std::vector<QVariant> fill(int t, int other = 0) {
         TableModule& m = module(t);
         m.reset();
-        for (int i = 0; i < m.fieldCount(); ++i) m.set(i, distinctValue(m, i, numericColumn(t, i)));
+        for (int i = 0; i < m.fieldCount(); ++i) m.set(i, distinctValue(m, i, numericColumn(t, i), other));
         std::vector<QVariant> got;
         for (int i = 0; i < m.fieldCount(); ++i) got.push_back(m.get(i));
         return got;
@@ -251,6 +271,82 @@ TEST_P(EveryTableModule, ARecordWithAValueInEveryFieldComesBackFromTheDatabase) 
             // leaves as it was, is its own test's.
             if (notStored(m, i) || m.field(i).notLoaded || (m.insertValue && m.insertValue(i).isValid())) continue;
             EXPECT_EQ(m.get(i), values[i]) << m.field(i).name.toStdString();
+        }
+    }
+}
+
+// A row loads into the same packed bytes whatever path reads it: the engine's row set that
+// keyed reads and walks load from (LoadRecord), a statement over the table as the exports
+// read it (LoadFromStatement), and a page of a keyset walk (LoadFromValues). Each table gets
+// a row with a value in every field, a second such row, and a row whose every column that
+// takes a NULL holds one. A module's after-load rule must look at the row being loaded, not
+// at the engine's current row, so the statements run with the engine standing on the first
+// and on the last row in turn; a field a load leaves as it is stays so on every path.
+TEST_P(EveryTableModule, EveryReadPathLoadsARowIntoTheSameBytes) {
+    for (int t : tables) {
+        TableModule& m = module(t);
+        const QString name = tableName(t);
+        SCOPED_TRACE(name.toStdString());
+        exec(QStringLiteral("DELETE FROM ") + name);
+        const std::vector<zolColumnInfo> columns = M::Columns(name);
+        const int columnCount = std::min<int>(m.fieldCount(), static_cast<int>(columns.size()));
+        fill(t, 3);
+        ASSERT_TRUE(M::DBOperation(t, opInsert, 0)) << sqlErrLog().toStdString();
+        for (int i = 0; i < columnCount; ++i) {
+            if (notStored(m, i)) continue;
+            QSqlQuery q(M::goConnection());
+            q.exec(QStringLiteral("UPDATE %1 SET %2 = NULL").arg(name, columns[i].name));  // NOT NULL refuses it
+        }
+        fill(t);
+        ASSERT_TRUE(M::DBOperation(t, opInsert, 0)) << sqlErrLog().toStdString();
+        fill(t, 7);
+        ASSERT_TRUE(M::DBOperation(t, opInsert, 0)) << sqlErrLog().toStdString();
+
+        // The rows in the order the table holds them; the paths' records are compared in
+        // the order of their bytes.
+        const QString sql = QStringLiteral("SELECT * FROM ") + name;
+        // The engine's row set, row by row, each loaded into a new record.
+        ASSERT_TRUE(M::OpenBySQL(sql, t));
+        zolRowSet& rs = M::goTableRS(t);
+        std::vector<QByteArray> byRowSet;
+        for (rs.MoveFirst(); !rs.eof(); rs.MoveNext()) {
+            m.reset();
+            m.LoadRecord(t);
+            byRowSet.push_back(m.Pack());
+        }
+        ASSERT_EQ(byRowSet.size(), 3u);
+        std::sort(byRowSet.begin(), byRowSet.end());
+        for (const bool onLast : {false, true}) {
+            SCOPED_TRACE(onLast ? "the engine on the last row" : "the engine on the first row");
+            if (onLast) rs.MoveLast();
+            else rs.MoveFirst();
+            std::vector<QByteArray> byStatement;
+            ASSERT_TRUE(M::ReadRows(sql, {}, [&](const zolSqlStatement& row) {
+                m.reset();
+                m.LoadFromStatement(row, t, columns);
+                byStatement.push_back(m.Pack());
+                return true;
+            }));
+            ASSERT_EQ(byStatement.size(), byRowSet.size());
+            std::sort(byStatement.begin(), byStatement.end());
+            for (size_t r = 0; r < byRowSet.size(); ++r)
+                EXPECT_TRUE(byStatement[r] == byRowSet[r])
+                    << "row " << r << ": " << differingFields(m, byStatement[r], byRowSet[r]);
+        }
+        // A page of the walk on the module's first key; each of its rows loads as the row set
+        // loaded it.
+        if (m.keys.empty()) continue;
+        const int key = m.keys.front().number == zolDBRK_Frame::KeyDef::kEveryNumber ? 0 : m.keys.front().number;
+        std::vector<M::zolPageRow> page;
+        ASSERT_TRUE(M::ReadPage(t, key, false, {}, QString(), {}, 10, page));
+        EXPECT_GE(page.size(), 2u);  // at least the two rows of values
+        for (const M::zolPageRow& row : page) {
+            m.reset();
+            m.LoadFromValues(row.values, t, columnCount);
+            const QByteArray packed = m.Pack();
+            EXPECT_NE(std::find(byRowSet.begin(), byRowSet.end(), packed), byRowSet.end())
+                << "closest: " << differingFields(m, packed, byRowSet[1]) << " | " << differingFields(m, packed, byRowSet[0])
+                << " | " << differingFields(m, packed, byRowSet[2]);
         }
     }
 }
