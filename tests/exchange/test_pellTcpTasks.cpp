@@ -267,7 +267,7 @@ TEST_F(TcpTask, AnUnattendedManualConnectionToAStoreThatDoesNotAnswerEndsAfterOn
     site(1, "Y");
     pellGlobal::goPoll_Parameter.Mode = "U";
     pellGlobal::gbUnattended = true;
-    row("   1", -1, 0, "127.0.0.1");
+    row("   1", 1, 0, "127.0.0.1");
     row("  12", 0, freePort(), "127.0.0.1");
     // The list goes on after the failed connection (its second line runs), and the run fails.
     const QByteArray line = "PELLHTCP MANUAL=12" + folders().toLatin1() + "\r\n";
@@ -292,7 +292,7 @@ TEST_F(TcpTask, AnUnattendedAnswerWhosePortIsTakenSaysWhyAndEndsWithItsPollingWi
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::Any, 0));
     const quint16 port = squatter.serverPort();
-    row("   1", -1, 0, "127.0.0.1");
+    row("   1", 1, 0, "127.0.0.1");
     ASSERT_EQ(ZolDBRK_MSDE::Execute("INSERT INTO Stores (StoreNumber, Name, PollMethod, IPAddress, MaxTrys, Attempts, Hub, "
                                     "Port, Comment, PollAfter, PollBefore) VALUES ('  12', 'x', 'T', '', 1, 0, 0, ?, '', "
                                     "'0100', '0600')",
@@ -328,7 +328,7 @@ bool callAndCut(const QString& from, quint16 port) {
 TEST_F(TcpTask, TheStoreAnswersAgainAfterASessionWhoseLinkWasCut) {
     site(12, "N");
     const quint16 port = freePort();
-    row("   1", -1, 0, "127.0.0.3");
+    row("   1", 1, 0, "127.0.0.3");
     row("  12", 0, port, "");
     std::atomic<bool> cut{false}, served{false};
     std::thread hub([&] {
