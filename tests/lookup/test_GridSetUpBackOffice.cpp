@@ -27,6 +27,14 @@ struct RecordingWindow : G::LookupWindow {
     void setFormReady(bool ready) override { calls << (ready ? "ready" : "not ready"); }
 };
 
+// A names lookup page of three rows whose row `row` (the current one) has the AR code.
+void namesRow(rk_LookupGrid& g, int row, const QString& arCode) {
+    g.setRows(3);
+    g.setCols(10);
+    g.setTextMatrix(row, G::giLookupARCodeCol, arCode);
+    g.Row = row;
+}
+
 class LookupSetUp : public LookupSite {
 protected:
     void SetUp() override {
@@ -310,10 +318,7 @@ TEST_P(LookupSetUp, NamesLayoutOrdersAndAccept) {
         EXPECT_EQ(G::gsLookupCaption, "Find Customer Name");
     }
     rk_LookupGrid g;
-    g.setRows(3);
-    g.setCols(10);
-    g.setTextMatrix(2, G::giLookupARCodeCol, "C0042 ");
-    g.Row = 2;
+    namesRow(g, 2, "C0042 ");
     RecordingWindow w;
     G::gp_NamesLookupEvent(3, g, w);
     EXPECT_EQ(G::gsLookupResult, "") << "no balances are verified";
@@ -359,10 +364,7 @@ TEST_P(LookupSetUp, NamesLookupOutsidePickModeButtonsAndAccept) {
         EXPECT_EQ(G::gbLookupActionVisible[2], c.action2);
         EXPECT_EQ(G::gbLookupAddVisible, c.add);
         rk_LookupGrid g;
-        g.setRows(3);
-        g.setCols(10);
-        g.setTextMatrix(1, G::giLookupARCodeCol, "C0007");
-        g.Row = 1;
+        namesRow(g, 1, "C0007");
         RecordingWindow w;
         rk_DataGrid::gbLookupWildcard = true;
         G::gp_SetCustomerWindow([&] { w.calls << "customer"; });

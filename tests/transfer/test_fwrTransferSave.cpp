@@ -459,14 +459,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, TransferSave, testing::Values(QStringLiteral("
 // The child of the kill test: saves a 200-line transfer with Yes and stops dead inside the
 // 100th line's transaction, its row written and its stock moved, its history row not yet.
 TEST(TransferSaveChild, SavesWithYes) {
-    const QByteArray root = qgetenv("ZOL_XFERSAVE_CHILD_DIR");
-    if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
-    const QString base = QString::fromLocal8Bit(root);
-    zolEngineTest::configureDatabase(QString::fromLocal8Bit(qgetenv("ZOL_XFERSAVE_ENGINE")), base + "/data", {},
-                                     QString::fromLocal8Bit(qgetenv("ZOL_XFERSAVE_DB")));
-    goDataPath().setDataPath(base + "/data");
-    F::gp_RegisterAll();
-    ASSERT_TRUE(F::OpenAllTables());
+    if (qgetenv("ZOL_XFERSAVE_CHILD_DIR").isEmpty()) GTEST_SKIP() << "run by the kill test only";
+    ASSERT_TRUE(openChildSite("ZOL_XFERSAVE_CHILD_DIR", "ZOL_XFERSAVE_ENGINE", "ZOL_XFERSAVE_DB"));
     auto* prompter = new rk_Prompt::ScriptedPrompter;
     rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
     prompter->queueAnswer(rk_Prompt::Answer::Yes);
@@ -487,14 +481,8 @@ TEST(TransferSaveChild, SavesWithYes) {
 // would and acts on it ("receive", "issue" with Yes, or "delete"), printing every box it
 // was shown. With ZOL_STATION_GO it waits for that file before acting.
 TEST(TransferStation, Acts) {
-    const QByteArray root = qgetenv("ZOL_STATION_DIR");
-    if (root.isEmpty()) GTEST_SKIP() << "run by the two-station tests only";
-    const QString base = QString::fromLocal8Bit(root);
-    zolEngineTest::configureDatabase(QString::fromLocal8Bit(qgetenv("ZOL_STATION_ENGINE")), base + "/data", {},
-                                     QString::fromLocal8Bit(qgetenv("ZOL_STATION_DB")));
-    goDataPath().setDataPath(base + "/data");
-    F::gp_RegisterAll();
-    ASSERT_TRUE(F::OpenAllTables());
+    if (qgetenv("ZOL_STATION_DIR").isEmpty()) GTEST_SKIP() << "run by the two-station tests only";
+    ASSERT_TRUE(openChildSite("ZOL_STATION_DIR", "ZOL_STATION_ENGINE", "ZOL_STATION_DB"));
     auto* prompter = new rk_Prompt::ScriptedPrompter;
     rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
     fwrGlobal::gsHubStoreNumber = QStringLiteral("0");
