@@ -51,6 +51,9 @@ int giLookupARCodeCol = 0, giLookupFirstNameCol = 0, giLookupStreetCol = 0, giLo
 int giLookupVendorSort = 0, giLookupNamesSort = 0;
 QString gsLookupCaption, gsLookupPadCaption, gsLookupExitCaption;
 bool gbLookupAltButtons = false;
+QString gsLookupActionCaption[kLookupActions];
+bool gbLookupActionVisible[kLookupActions] = {true, true, true, true, true};
+bool gbLookupAddVisible = false;
 QString gsPickSL, gsPickQty;
 
 namespace {
@@ -65,6 +68,11 @@ void yield() { QCoreApplication::processEvents(); }
 int storeNumber(const QString& store) { return static_cast<int>(rk_Conv::ValOrZero(store.trimmed())); }
 
 // The accept handlers' close of the window, with gbLookupUnloading held meanwhile.
+std::function<void()>& customerWindow() {
+    static std::function<void()> show;
+    return show;
+}
+
 void unloadWindow(LookupWindow& window) {
     gbLookupUnloading = true;
     window.Unload();
@@ -292,8 +300,14 @@ bool gfb_SetUpNamesLookup() {
     };
     giLookupSortKey = 1;
     giLookupSortFieldNo = gLookupColumns[giLookupLastNameCol].FieldNo;
+    if (!gbLookupSelectMode) giLookupNamesSort = giLookupLastNameCol;
     giLookupFirstCol = 0;
     gbLookupUpcSort = false;
+    const char* captions[kLookupActions] = {"View &Detail   F2", "Custom Lists", nullptr, "Verify Balances", nullptr};
+    for (int i = 0; i < kLookupActions; ++i)
+        if (captions[i]) gsLookupActionCaption[i] = QLatin1String(captions[i]);
+    gbLookupActionVisible[3] = true;
+    gbLookupActionVisible[4] = false;
     return true;
 }
 
@@ -324,6 +338,10 @@ void gp_SetNamesOrder(int col) {
     gsLookupPadCaption = QLatin1String(o.pad);
     gsLookupCaption = gbLookupSelectMode ? QStringLiteral("Find Customer Name") : QStringLiteral("Name Lookup");
     if (gbLookupSelectMode) gsLookupExitCaption = QStringLiteral("Esc Cancel");
+    else {
+        gbLookupActionVisible[2] = false;
+        gbLookupAddVisible = true;
+    }
     gbLookupAltButtons = false;
 }
 
@@ -332,6 +350,15 @@ void gp_NamesLookupEvent(int action, rk_LookupGrid& grid, LookupWindow& window) 
     switch (action) {
     case 0:
         gsLookupResult = grid.TextMatrix(row, giLookupARCodeCol).trimmed();
+        if (!gbLookupSelectMode) {
+            // Browsing, not picking: the customer is opened in its own window, and this
+            // one takes no more input while it closes.
+            window.setWindowEnabled(false);
+            rk_DataGrid::gbLookupWildcard = false;
+            QCoreApplication::processEvents();
+            window.setFormReady(false);
+            if (customerWindow()) customerWindow()();
+        }
         unloadWindow(window);
         break;
     case 1: gsLookupResult = grid.TextMatrix(row, giLookupARCodeCol).trimmed(); break;
@@ -345,6 +372,8 @@ QString gfs_NamesCodeText() {
     giLookupSortKey = 5;
     return zolDBRK_Names::gNamesRec.BUSINESS.left(40);
 }
+
+void gp_SetCustomerWindow(std::function<void()> show) { customerWindow() = std::move(show); }
 
 void gp_SetLookupOpener(LookupOpener opener) { gOpener = std::move(opener); }
 
@@ -478,6 +507,11 @@ void reset() {
     giLookupVendorSort = giLookupNamesSort = 0;
     gsLookupCaption.clear();
     gsLookupPadCaption.clear();
+    for (int i = 0; i < kLookupActions; ++i) {
+        gsLookupActionCaption[i].clear();
+        gbLookupActionVisible[i] = true;
+    }
+    gbLookupAddVisible = false;
     gsLookupExitCaption.clear();
     gbLookupAltButtons = false;
     gsPickSL.clear();

@@ -73,6 +73,13 @@ extern int giLookupVendorSort, giLookupNamesSort;
 // lookup's alternate buttons show (they carry no action).
 extern QString gsLookupCaption, gsLookupPadCaption, gsLookupExitCaption;
 extern bool gbLookupAltButtons;
+// The action buttons a set-up gives the window (cmdAction(0) to cmdAction(4)) and cmdAdd:
+// caption and whether shown; an empty caption leaves the window's own. The window's
+// activation decides what it offers of them (in pick mode only cmdAction(0)).
+inline constexpr int kLookupActions = 5;
+extern QString gsLookupActionCaption[kLookupActions];
+extern bool gbLookupActionVisible[kLookupActions];
+extern bool gbLookupAddVisible;
 
 // The last pick of the quantity data lookup: its S/L as shown and its quantity text.
 extern QString gsPickSL, gsPickQty;
@@ -82,6 +89,9 @@ class LookupWindow {
 public:
     virtual ~LookupWindow() = default;
     virtual void Unload() = 0;
+    // An accept that hands over to another window first stops this one taking input.
+    virtual void setWindowEnabled(bool) {}
+    virtual void setFormReady(bool) {}
 };
 
 // Item columns the engine and the row test read, by ordinal.
@@ -136,11 +146,19 @@ void gp_SetVendorOrder(int col);
 void gp_VendorLookupEvent(int action, rk_LookupGrid& grid, LookupWindow& window);
 
 // ---- The names (customers) lookup ----
+// Lays out the customers' lookup in last-name order (outside pick mode also its sort
+// column) and gives it its buttons: "View &Detail   F2", "Custom Lists", "Verify
+// Balances", the fifth hidden. Always True.
 bool gfb_SetUpNamesLookup();
 void gp_SetNamesOrder(int col);
 // Accept (action 0) and action 1 answer the current row's AR code; accept closes the
-// window. No balance is verified here: this program computes none.
+// window, outside pick mode after disabling it, ending a wildcard search and handing over
+// to the customer window (gp_SetCustomerWindow). No balance is verified here: this
+// program computes none.
 void gp_NamesLookupEvent(int action, rk_LookupGrid& grid, LookupWindow& window);
+// The customer window an accept outside pick mode shows (modeless); this program has
+// none, so nothing is installed and the lookup just closes.
+void gp_SetCustomerWindow(std::function<void()> show);
 // The business name of the customer whose AR code is in gsLookupResult; empty when none.
 QString gfs_NamesCodeText();
 

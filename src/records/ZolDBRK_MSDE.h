@@ -312,6 +312,19 @@ bool BeginTrans();
 bool EndTrans();
 bool AbortTrans();
 bool InTransaction();
+// A transaction that will write what it reads: on SQLite it takes the database's write
+// lock at once (waiting, up to the busy time-out, for another station's write transaction
+// to end), so what it reads is what was last committed and stays so until it ends; on a
+// server it begins as BeginTrans and LockRows holds the rows it reads. Nested: as
+// BeginTrans.
+bool BeginWriteTrans();
+// Inside a transaction: holds the rows of table t that `where` (the caller's fixed text,
+// column names from descriptors, values bound from `params`) selects until the
+// transaction ends. Another station's transaction that has changed them is waited for
+// first, so the reads that follow see what it committed; one that would change them
+// waits for this one. SQLite: the write transaction already holds the database. False
+// after an error (logged and boxed) or outside a transaction.
+bool LockRows(int t, const QString& where, const QVariantList& params);
 // Named savepoints inside (or, on SQLite, starting) a transaction; the name must be an
 // identifier. False on an error.
 bool SavepointBegin(const QString& name);

@@ -530,6 +530,47 @@ bool BeginTrans() {
     return true;
 }
 
+bool BeginWriteTrans() {
+    if (S().txDepth > 0 || S().dialect.engine() != SqlDialect::Engine::SQLite) return BeginTrans();
+    if (!ensureConnection()) return false;
+    endImplicitRead();
+    ++S().txnSerial;
+    Failure f;
+    // BEGIN IMMEDIATE: a deferred transaction that reads and then writes can meet another
+    // station's writer half way, and SQLite then refuses one of them at once instead of
+    // letting it wait. The commit and rollback are the driver's own.
+    if (!runDirect(QStringLiteral("BEGIN IMMEDIATE"), f)) {
+        LogSqlError(f.number, f.description, f.source, QStringLiteral("BEGIN IMMEDIATE"));
+        return false;
+    }
+    ++S().txDepth;
+    return true;
+}
+
+bool LockRows(int t, const QString& where, const QVariantList& params) {
+    if (S().txDepth == 0) return false;
+    QString table;
+    if (!checkTable(t, &table)) return false;
+    QString sql;
+    switch (S().dialect.engine()) {
+    case SqlDialect::Engine::SQLite: return true;
+    case SqlDialect::Engine::PostgreSQL:
+        sql = QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + where + QStringLiteral(" FOR UPDATE");
+        break;
+    default:
+        sql = QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WITH (UPDLOCK, ROWLOCK) WHERE ") + where;
+        break;
+    }
+    Failure f;
+    Prepared* p = run(sql, params, f, false);
+    if (!p) {
+        LogSqlError(f.number, f.description, f.source, sql);
+        return false;
+    }
+    p->query->finish();
+    return true;
+}
+
 bool EndTrans() {
     if (S().txDepth == 0) return true;
     ++S().txnSerial;

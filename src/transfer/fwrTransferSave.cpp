@@ -17,6 +17,9 @@
 #include "transfer/zolDBRK_InvtXfer_ops.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+
+#include <stdexcept>
 
 #include <cmath>
 
@@ -62,7 +65,12 @@ bool numberTransfer(qint16 mode) {
 
 // Reads the line's row into gInvtXferRec (True: found, it will be updated); a line not
 // stored yet starts from a blank record, with Spare2 "D" between two stores when asked.
+// The row is held for the line's transaction first: another station saving or receiving
+// the same line waits for this one, and this read sees what the other committed. Throws
+// when the row could not be held (the line's transaction is then rolled back).
 bool readLineRow(const TransferLine& line, bool markStoreToStore) {
+    if (!X::HoldLine(line.XferID, line.InvUID))
+        throw std::runtime_error("the transfer line could not be held for writing");
     zolDBRK_InvtXfer::module().ClearRecord();
     rec().XferID = line.XferID;
     rec().InvUID = line.InvUID;
@@ -80,6 +88,9 @@ bool writeLineRow(bool exists) {
 // never moves without its history row (which later saves read to know what left).
 bool moveStock(int i, const TransferLine& line, float qty, const QString& status, const QString& arCode, bool* moved = nullptr) {
     if (moved) *moved = false;
+    // Another station moving the same item's stock waits: its quantity is read as the
+    // other left it, never both from the same old value.
+    if (!X::HoldItem(line.InvUID)) return false;
     if (!zolDBRK_Inventory::ReadByRecordNum(line.InvUID)) return true;
     const auto& item = zolDBRK_Inventory::gInventoryRec;
     const qint64 cost = item.Cost, price = item.Price;
@@ -123,11 +134,16 @@ void closeRequest(const QString& poRequest) {
     });
 }
 
+// A line loaded from the table whose item is not in this store's inventory: it has no
+// stock number, but its row and item number.
+bool isStoredLine(const TransferLine& line) { return isLine(line) || line.InvUID != 0; }
+
 // Runs `save` for every line in its own transaction; a line that fails gets the box.
-void eachLine(const std::function<bool(int i, TransferLine& line)>& save) {
+void eachLine(const std::function<bool(int i, TransferLine& line)>& save,
+              const std::function<bool(const TransferLine&)>& taken = isLine) {
     for (int i = 1; i <= fwrTransferLines::UBound(); ++i) {
         TransferLine& line = gTransferLines[i];
-        if (!isLine(line)) continue;
+        if (!taken(line)) continue;
         if (!X::RunInTransaction([&] { return save(i, line); }))
             rk_Prompt::show(kCouldNotSave, {}, rk_Prompt::Icon::None, rk_Prompt::Buttons::OK);
     }
@@ -225,22 +241,55 @@ bool SaveDirectQuick(qint16 mode) {
 
 bool ReceiveTransfer() {
     QString poRequest;
-    eachLine([&](int i, TransferLine& line) {
-        const bool exists = readLineRow(line, false);
-        if (!line.RcvChanged) line.QtyReceived = line.QtyOnXfer;
-        const float r = line.QtyReceived - line.BaseQty;
-        LineToRecord(i);
-        SetLineStatus(false);
-        if (!writeLineRow(exists)) return false;
-        poRequest = rec().PO;
-        if (r == 0) return true;
-        bool moved = false;
-        if (!moveStock(i, line, r, QStringLiteral("R"), rec().XferID, &moved)) return false;
-        if (moved) closeRequestLine(i, line);
-        return true;
-    });
+    QStringList received, missing;
+    eachLine(
+        [&](int i, TransferLine& line) {
+            // What the table holds decides, not the window's copy: a line another station
+            // has received meanwhile is no longer waiting and is left as it is.
+            const bool exists = readLineRow(line, false);
+            if (!exists || rec().Status.trimmed() != QLatin1String(zolDBRK_InvtXfer::kPendingReceive)) {
+                received << rk_Conv::Trim(line.ItemID);
+                return true;
+            }
+            if (!line.RcvChanged) line.QtyReceived = line.QtyOnXfer;
+            const float r = line.QtyReceived - line.BaseQty;
+            // Stock that cannot be added is not received: the line stays waiting, so that
+            // it can be received once the item is in this store's inventory.
+            if (r != 0 && !zolDBRK_Inventory::ReadByRecordNum(line.InvUID)) {
+                missing << rk_Conv::Trim(line.ItemID);
+                return true;
+            }
+            LineToRecord(i);
+            SetLineStatus(false);
+            if (!writeLineRow(exists)) return false;
+            poRequest = rec().PO;
+            if (r == 0) return true;
+            bool moved = false;
+            if (!moveStock(i, line, r, QStringLiteral("R"), rec().XferID, &moved)) return false;
+            if (moved) closeRequestLine(i, line);
+            return true;
+        },
+        isStoredLine);
     closeRequest(poRequest);
+    const QString id = rk_Conv::Trim(fwrGlobal::gsXferID);
+    for (const QString& item : missing)
+        rk_Prompt::show(NotInInventoryText(item), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
+    if (!received.isEmpty())
+        rk_Prompt::show(AlreadyReceivedText(id, received), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
     return true;
+}
+
+QString NotInInventoryText(const QString& itemID) {
+    return QStringLiteral("The stock of item ") + itemID +
+           QStringLiteral(" was not updated: the item is not in this store's inventory.\r\n"
+                          "The line stays Pending Receive.");
+}
+
+QString AlreadyReceivedText(const QString& xferID, const QStringList& items) {
+    return QStringLiteral("Transfer ") + xferID +
+           QStringLiteral(" has already been received at another station (or deleted there).\r\n"
+                          "Nothing was added to the stock of: ") +
+           items.join(QStringLiteral(", "));
 }
 
 void setLineWrittenHookForTests(std::function<void(int line)> hook) { lineWrittenHook() = std::move(hook); }

@@ -9,6 +9,7 @@
 // short leaves every line either saved with its stock moved or as it was, and saving again
 // issues each line once.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct TransferLine;
@@ -31,7 +32,14 @@ void Accept(qint16 mode, const QString& poRequest, const std::function<void()>& 
 // no number could be had (the box has been shown) or, for SaveTransfer, nothing was asked.
 bool SaveTransfer(qint16 mode, const QString& poRequest);
 bool SaveDirectQuick(qint16 mode);
+// Receives each line still waiting ("R" in the table, read inside the line's
+// transaction): a line already received at another station is left as it is, and a line
+// whose item is not in this store's inventory stays "R" with its stock untouched; after the
+// last line a box names each.
 bool ReceiveTransfer();
+// The boxes of ReceiveTransfer.
+QString NotInInventoryText(const QString& itemID);
+QString AlreadyReceivedText(const QString& xferID, const QStringList& items);
 
 // What of the line has already left the sending store: the sum of its issue rows'
 // quantities (negative; 0 when none).

@@ -71,7 +71,7 @@ bool IssueRowQuantities(const QString& xferID, qint32 invUID, std::vector<float>
 }
 
 bool RunInTransaction(const std::function<bool()>& writes) {
-    if (!M::BeginTrans()) return false;
+    if (!M::BeginWriteTrans()) return false;
     bool ok = false;
     try {
         ok = writes();
@@ -81,6 +81,14 @@ bool RunInTransaction(const std::function<bool()>& writes) {
     if (ok) return M::EndTrans();
     M::AbortTrans();
     return false;
+}
+
+bool HoldLine(const QString& xferID, qint32 invUID) {
+    return M::LockRows(F::fwrInvtXfer, QStringLiteral("XferID = ? AND InvUID = ?"), {xferID, invUID});
+}
+
+bool HoldItem(qint32 recordNum) {
+    return M::LockRows(F::fwrInventory, QStringLiteral("RecordNum = ?"), {recordNum});
 }
 
 QDateTime gfd_Now() { return clockOverride().isValid() ? clockOverride() : QDateTime::currentDateTime(); }
@@ -165,11 +173,23 @@ QString gfs_OverallStatus(const QString& xferID) {
 
 namespace {
 
-// One line of a transfer being deleted, inside its transaction: the stock the transfer's
-// issue rows took from the item back, those rows gone, the line marked "X". The line is
-// slot 1's current row and in gInvtXferRec. False when a write failed.
-bool deleteLine(const InvtXferRecord& line) {
+// One line of a transfer being deleted, inside its transaction: the line's row read again
+// as stored now (another station may have deleted it meanwhile: `gone` is then set and
+// nothing is written), the stock the transfer's issue rows took from the item back,
+// those rows gone, the line marked "X". False when a write failed.
+bool deleteLine(const InvtXferRecord& walked, bool& gone) {
+    gone = false;
+    auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
+    if (!HoldLine(walked.XferID, walked.InvUID)) return false;
+    rec.XferID = walked.XferID;
+    rec.InvUID = walked.InvUID;
+    if (!M::DBOperation(F::fwrInvtXfer, opGetEqual, 4) || rec.Status.trimmed() == QLatin1String("X")) {
+        gone = true;
+        return true;
+    }
+    const InvtXferRecord line = rec;
     auto& item = zolDBRK_Inventory::gInventoryRec;
+    if (!HoldItem(line.InvUID)) return false;
     item.RecordNum = line.InvUID;
     if (M::DBOperation(F::fwrInventory, opGetEqual, 0)) {
         // Only what left this store under this transfer comes back: a transfer never
@@ -190,7 +210,6 @@ bool deleteLine(const InvtXferRecord& line) {
             if (!M::DBOperation(F::fwrInventory, opUpdate, 0)) return false;
         }
     }
-    auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
     rec = line;
     rec.Status = QStringLiteral("X");
     return M::DBOperation(F::fwrInvtXfer, opUpdate, 4);
@@ -209,9 +228,10 @@ bool DeleteTransfer(const QString& xferID) {
         if (line.Status.trimmed() != QLatin1String("X")) {
             // The line's mark, its stock and its history change together or not at all, so
             // a second delete after a crash never gives the stock back twice.
-            const bool done = RunInTransaction([&] { return deleteLine(line); });
-            if (done) WriteXferLog(line.XferID, line.InvUID);
-            result = done;
+            bool gone = false;
+            const bool done = RunInTransaction([&] { return deleteLine(line, gone); });
+            if (done && !gone) WriteXferLog(line.XferID, line.InvUID);
+            result = done && !gone;
             rec = line;  // the key the next read steps on
         }
         ok = M::DBOperation(F::fwrInvtXfer, opGetNext, 4);

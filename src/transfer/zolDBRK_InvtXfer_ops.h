@@ -64,9 +64,15 @@ bool DeleteTransfer(const QString& xferID);
 // item is gone), gsUserID and "Deleted", TAB-separated, CR LF, to XferLog.log.
 void WriteXferLog(const QString& xferID, qint32 recordNum);
 
-// Runs `writes` in one transaction: committed when it returns True, rolled back when it
-// returns False or throws. True when committed.
+// Runs `writes` in one write transaction (ZolDBRK_MSDE::BeginWriteTrans): committed when
+// it returns True, rolled back when it returns False or throws. True when committed.
 bool RunInTransaction(const std::function<bool()>& writes);
+// Inside such a transaction: hold one line's row of this database's transfer table, or
+// one item's row, until the transaction ends, so that another station changing the same
+// line or stock waits for this one, and what is read next is what it committed. False
+// after an error.
+bool HoldLine(const QString& xferID, qint32 invUID);
+bool HoldItem(qint32 recordNum);
 
 // The date and time this module writes (the clock unless tests set one; invalid: the clock).
 QDateTime gfd_Now();

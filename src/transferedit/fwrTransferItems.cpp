@@ -126,7 +126,9 @@ bool LoadTransferLines(const QString& xferID, const QString& status) {
         else zolDBRK_Inventory::ClearRecord();
         line.LineCount = static_cast<qint16>(i);
         line.ItemID = rk_Conv::Trim(row.ItemID).isEmpty() ? gInventoryRec.ItemID : row.ItemID;
-        line.InvUID = gInventoryRec.RecordNum;
+        // A line whose item is not in this store's inventory keeps its row's item number,
+        // so that it is still saved, received or refused as the line it is.
+        line.InvUID = gInventoryRec.RecordNum != 0 ? gInventoryRec.RecordNum : row.InvUID;
         line.Description = gInventoryRec.Description;
         line.SubDescription = gInventoryRec.SubDescription;
         line.QtyOnXfer = twoDecimals(row.QtyOnXfer);

@@ -352,3 +352,33 @@ TEST_F(pellMainTest, AUserNamedOnTheCommandLineSkipsTheLoginOnlyWhenAnUnlockedUs
 }
 
 }  // namespace
+
+namespace {
+
+// Batch mode (no command line) shows the splash before the login and unloads it before
+// the main window; a start-up that ends at the login unloads it too.
+TEST_F(pellMainTest, BatchModeShowsTheSplashUntilTheMainWindow) {
+    database(5, "N");
+    rk_Shell::gp_SetCommandLine("  ");
+    for (bool loggedIn : {true, false}) {
+        SCOPED_TRACE(loggedIn ? "logged in" : "login cancelled");
+        pellMain::reset();
+        QStringList order;
+        pellMain::Hooks h;
+        h.showSplash = [&] { order << "splash"; };
+        h.unloadSplash = [&] { order << "unload"; };
+        h.login = [&] { order << "login"; return loggedIn; };
+        h.showMainWindow = [&] { order << "main"; };
+        pellMain::SetHooks(h);
+        pellMain::Main();
+        EXPECT_EQ(goPoll_Parameter.Mode, "B");
+        ASSERT_FALSE(order.isEmpty());
+        EXPECT_EQ(order.first(), "splash");
+        EXPECT_EQ(order.count("splash"), 1);
+        EXPECT_TRUE(order.contains("unload"));
+        if (loggedIn) EXPECT_EQ(order, (QStringList{"splash", "login", "unload", "main"}));
+        else EXPECT_FALSE(order.contains("main"));
+    }
+}
+
+}  // namespace

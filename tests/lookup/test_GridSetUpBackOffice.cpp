@@ -5,6 +5,7 @@
 #include "lookupFixture.h"
 
 #include "common/zolTermDefinitions.h"
+#include "lookup/rk_DataGrid.h"
 #include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_Vendors.h"
 
@@ -16,11 +17,23 @@ using namespace lookupTest;
 struct RecordingWindow : G::LookupWindow {
     int unloads = 0;
     bool unloadingSeen = false;
+    QStringList calls;
     void Unload() override {
         ++unloads;
         unloadingSeen = G::gbLookupUnloading;
+        calls << "unload";
     }
+    void setWindowEnabled(bool on) override { calls << (on ? "enabled" : "disabled"); }
+    void setFormReady(bool ready) override { calls << (ready ? "ready" : "not ready"); }
 };
+
+// A names lookup page of three rows whose row `row` (the current one) has the AR code.
+void namesRow(rk_LookupGrid& g, int row, const QString& arCode) {
+    g.setRows(3);
+    g.setCols(10);
+    g.setTextMatrix(row, G::giLookupARCodeCol, arCode);
+    g.Row = row;
+}
 
 class LookupSetUp : public LookupSite {
 protected:
@@ -305,10 +318,7 @@ TEST_P(LookupSetUp, NamesLayoutOrdersAndAccept) {
         EXPECT_EQ(G::gsLookupCaption, "Find Customer Name");
     }
     rk_LookupGrid g;
-    g.setRows(3);
-    g.setCols(10);
-    g.setTextMatrix(2, G::giLookupARCodeCol, "C0042 ");
-    g.Row = 2;
+    namesRow(g, 2, "C0042 ");
     RecordingWindow w;
     G::gp_NamesLookupEvent(3, g, w);
     EXPECT_EQ(G::gsLookupResult, "") << "no balances are verified";
@@ -321,6 +331,50 @@ TEST_P(LookupSetUp, NamesLayoutOrdersAndAccept) {
     EXPECT_EQ(w.unloads, 1);
     EXPECT_TRUE(boxes().isEmpty());
     zolTermDefinitions::gp_SetTerms({});
+}
+
+// Outside pick mode (browsing customers): the sort column is the last name, the buttons
+// carry their captions with Add shown and action 2 hidden, and accept disables the window,
+// ends a wildcard search and hands over to the customer window before it closes.
+TEST_P(LookupSetUp, NamesLookupOutsidePickModeButtonsAndAccept) {
+    struct Case {
+        bool pick;
+        int sortCol;
+        bool action2, add;
+        QString caption;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {true, 0, true, false, "Find Customer Name", {"unload"}},
+        {false, 3, false, true, "Name Lookup", {"disabled", "not ready", "customer", "unload"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        G::reset();
+        G::gbLookupSelectMode = c.pick;
+        ASSERT_TRUE(G::gfb_SetUpNamesLookup());
+        EXPECT_EQ(G::giLookupNamesSort, c.sortCol);
+        EXPECT_EQ(G::gsLookupActionCaption[0], "View &Detail   F2");
+        EXPECT_EQ(G::gsLookupActionCaption[1], "Custom Lists");
+        EXPECT_EQ(G::gsLookupActionCaption[3], "Verify Balances");
+        EXPECT_TRUE(G::gbLookupActionVisible[3]);
+        EXPECT_FALSE(G::gbLookupActionVisible[4]);
+        G::gp_SetNamesOrder(G::giLookupLastNameCol);
+        EXPECT_EQ(G::gsLookupCaption, c.caption);
+        EXPECT_EQ(G::gbLookupActionVisible[2], c.action2);
+        EXPECT_EQ(G::gbLookupAddVisible, c.add);
+        rk_LookupGrid g;
+        namesRow(g, 1, "C0007");
+        RecordingWindow w;
+        rk_DataGrid::gbLookupWildcard = true;
+        G::gp_SetCustomerWindow([&] { w.calls << "customer"; });
+        G::gp_NamesLookupEvent(0, g, w);
+        G::gp_SetCustomerWindow({});
+        EXPECT_EQ(G::gsLookupResult, "C0007");
+        EXPECT_EQ(w.calls, c.calls);
+        EXPECT_EQ(rk_DataGrid::gbLookupWildcard, c.pick) << "a browsing accept ends the wildcard search";
+        rk_DataGrid::gbLookupWildcard = false;
+    }
 }
 
 // No window of this program opens the names lookup, so its table gets a slot here.

@@ -118,6 +118,23 @@ public:
     int userCount = 0;
 };
 
+// In a child copy of a test executable: the parent's site (its temporary folder in the
+// variable `dirVar`, whose "data" is the data folder; engine and database name in
+// `engineVar` and `dbVar`) with zolFwr's tables open. False when `dirVar` is unset (the
+// child was not started by its parent and skips) or the tables did not open (a failure).
+inline bool openChildSite(const char* dirVar, const char* engineVar, const char* dbVar) {
+    const QByteArray root = qgetenv(dirVar);
+    if (root.isEmpty()) return false;
+    const QString data = QString::fromLocal8Bit(root) + QStringLiteral("/data");
+    zolEngineTest::configureDatabase(QString::fromLocal8Bit(qgetenv(engineVar)), data, {},
+                                     QString::fromLocal8Bit(qgetenv(dbVar)));
+    goDataPath().setDataPath(data);
+    F::gp_RegisterAll();
+    const bool open = F::OpenAllTables();
+    EXPECT_TRUE(open);
+    return open;
+}
+
 // A site on each engine (the PostgreSQL one skipped when the run has no cluster).
 class FwrSite : public testing::TestWithParam<QString>, public Site {
 protected:

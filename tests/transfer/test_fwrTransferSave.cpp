@@ -10,6 +10,12 @@
 #include "transfer/zolDBRK_InvtXfer_ops.h"
 #include "zolProcess.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
 
@@ -241,20 +247,220 @@ TEST_P(TransferSave, ASaveKilledHalfWayIssuesEachLineOnceWhenSavedAgain) {
     for (qint32 uid = 1; uid <= kLines; ++uid) EXPECT_DOUBLE_EQ(qty(uid), 10 - (1 + uid % 7)) << uid;
 }
 
+// Two stations of one store on one database: this test is one station, a copy of the test
+// executable (TransferStation.Acts) the other, each with its own connection. Both opened
+// the same transfer; whichever comes second finds it done and moves no stock again.
+class TwoStations : public TransferSave {
+protected:
+    QProcessEnvironment stationEnv(const QString& action, const QString& xferID) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("ZOL_STATION_DIR"), dir.path());
+        env.insert(QStringLiteral("ZOL_STATION_ENGINE"), engine);
+        env.insert(QStringLiteral("ZOL_STATION_DB"), rk_Registry::GetSetting(rk_Registry::kZolSettings,
+                                                                             QStringLiteral("DATABASE"), QStringLiteral("DBName")));
+        env.insert(QStringLiteral("ZOL_STATION_ACTION"), action);
+        env.insert(QStringLiteral("ZOL_STATION_XFER"), xferID);
+        return env;
+    }
+    // Runs the other station to its end; what it was told, one box a line.
+    QStringList otherStation(const QString& action, const QString& xferID) {
+        QString out;
+        const int rc = zolTest::runProgram(QCoreApplication::applicationFilePath(),
+                                           {QStringLiteral("--gtest_filter=TransferStation.Acts")}, out,
+                                           stationEnv(action, xferID));
+        EXPECT_EQ(rc, 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("ZOL-STATION-DONE"))) << out.toStdString();
+        return said(out);
+    }
+    static QStringList said(const QString& out) {
+        QStringList boxes;
+        for (const QString& l : out.split(QLatin1Char('\n')))
+            if (l.startsWith(QLatin1String("ZOL-STATION-SAID:"))) boxes << l.mid(17).trimmed();
+        return boxes;
+    }
+    // The transfer 00009X0003 as it arrived from store 3: two lines waiting, opened here.
+    void arrived() {
+        addLine("00009X0003", 1, 5, "R", "3", "12");
+        addLine("00009X0003", 2, 4, "R", "3", "12");
+        openTransfer("00009X0003", "3", "12", {{1, 5, 5}, {2, 4, 4}}, QStringLiteral("R"));
+    }
+    void receiveHere() {
+        int asked = 0;
+        S::Accept(S::modeReceive, {}, [&] { ++asked; });
+        EXPECT_EQ(asked, 1);
+    }
+    void receivedOnce() {
+        EXPECT_DOUBLE_EQ(qty(1), 15);
+        EXPECT_DOUBLE_EQ(qty(2), 14);
+        const auto h = history();
+        ASSERT_EQ(h.size(), 2u) << "one \"R\" row per line";
+        for (const auto& row : h) EXPECT_EQ(row.status, "R");
+        auto l = lines("00009X0003");
+        EXPECT_EQ(l[1].status + "/" + l[2].status, "C/C");
+    }
+    QStringList toldHere() const {
+        QStringList out;
+        for (const auto& b : prompter->shown) out << QString(b.text).replace(QLatin1String("\r\n"), QLatin1String(" "));
+        return out;
+    }
+};
+
+TEST_P(TwoStations, TheSecondStationToReceiveATransferIsToldAndAddsNothing) {
+    arrived();
+    const QStringList other = otherStation(QStringLiteral("receive"), QStringLiteral("00009X0003"));
+    EXPECT_TRUE(other.isEmpty()) << other.join('\n').toStdString();
+    receiveHere();  // this window still shows both lines waiting
+    receivedOnce();
+    const QString told = S::AlreadyReceivedText("00009X0003", {"ID1", "ID2"}).replace("\r\n", " ");
+    EXPECT_EQ(toldHere(), QStringList{told});
+}
+
+// The other station starts its receipt while this one is inside its first line's
+// transaction (the line written, its stock moved, not yet committed): it waits, then finds
+// the transfer received. Whatever the order the two meet in, the stock is added once.
+TEST_P(TwoStations, AReceiptThatMeetsAnotherStationsReceiptWaitsForIt) {
+    arrived();
+    QProcess station;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QProcessEnvironment own = stationEnv(QStringLiteral("receive"), QStringLiteral("00009X0003"));
+    for (const QString& k : own.keys()) env.insert(k, own.value(k));
+    const QString go = dir.file("go");
+    env.insert(QStringLiteral("ZOL_STATION_GO"), go);
+    station.setProcessEnvironment(env);
+    station.setProcessChannelMode(QProcess::MergedChannels);
+    station.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TransferStation.Acts")});
+    QByteArray out;
+    auto waitFor = [&](const QByteArray& marker) {
+        while (!out.contains(marker) && station.state() != QProcess::NotRunning) {
+            station.waitForReadyRead(1000);
+            out += station.readAll();
+        }
+        out += station.readAll();
+        return out.contains(marker);
+    };
+    ASSERT_TRUE(waitFor("ZOL-STATION-READY")) << out.toStdString();
+    bool met = false;
+    S::setLineWrittenHookForTests([&](int line) {
+        if (line != 1 || met) return;
+        met = true;
+        ASSERT_TRUE(zolTest::writeAll(go, "go"));
+        ASSERT_TRUE(waitFor("ZOL-STATION-STARTING")) << out.toStdString();
+        if (isPg()) {
+            // Until the other station's connection waits on this one's row.
+            const auto pg = *zolTest::pgServer();
+            QSqlDatabase watch = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("watch"));
+            watch.setHostName(pg.host);
+            watch.setPort(pg.port);
+            watch.setUserName(pg.user);
+            watch.setDatabaseName(own.value(QStringLiteral("ZOL_STATION_DB")));
+            ASSERT_TRUE(watch.open());
+            QElapsedTimer guard;
+            guard.start();
+            bool waiting = false;
+            while (!waiting && guard.elapsed() < 60000 && station.state() != QProcess::NotRunning) {
+                QSqlQuery q(watch);
+                q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                                      "datname = current_database()"));
+                waiting = q.next() && q.value(0).toInt() > 0;
+                if (!waiting) QThread::msleep(20);
+            }
+            watch.close();
+            watch = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("watch"));
+            EXPECT_TRUE(waiting) << "the other station waits for this one's line";
+        }
+    });
+    receiveHere();
+    S::setLineWrittenHookForTests({});
+    EXPECT_TRUE(met);
+    ASSERT_TRUE(station.waitForFinished(120000));
+    out += station.readAll();
+    EXPECT_EQ(station.exitCode(), 0) << out.toStdString();
+    receivedOnce();
+    // Each line was received by one station and named to the other: line 1 always to the
+    // other one (this station held it when the other began), line 2 to whichever came second.
+    auto named = [](const QStringList& boxes) {
+        QStringList items;
+        for (const QString& b : boxes) {
+            const qsizetype at = b.indexOf(QLatin1String("stock of: "));
+            EXPECT_TRUE(b.startsWith("Transfer 00009X0003 has already been received") && at > 0) << b.toStdString();
+            if (at > 0) items += b.mid(at + 10).split(QStringLiteral(", "));
+        }
+        return items;
+    };
+    const QStringList there = named(said(QString::fromLocal8Bit(out))), here = named(toldHere());
+    EXPECT_TRUE(there.contains("ID1")) << out.toStdString();
+    QStringList all = there + here;
+    all.sort();
+    EXPECT_EQ(all, (QStringList{"ID1", "ID2"}));
+}
+
+TEST_P(TwoStations, TheSecondStationToIssueOrDeleteATransferMovesNoStockAgain) {
+    // Issued with Yes at one station, then at this one from the window opened before.
+    addLine("00001X0012", 1, 5, "A", "12", "0");
+    addLine("00001X0012", 2, 3, "A", "12", "0");
+    openTransfer("00001X0012", "12", "0", {{1, 5}, {2, 3}});
+    otherStation(QStringLiteral("issue"), QStringLiteral("00001X0012"));
+    EXPECT_DOUBLE_EQ(qty(1), 5);
+    save(true);
+    EXPECT_DOUBLE_EQ(qty(1), 5) << "issued once";
+    EXPECT_DOUBLE_EQ(qty(2), 7);
+    ASSERT_EQ(history().size(), 2u);
+    // Deleted at the other station, then here.
+    otherStation(QStringLiteral("delete"), QStringLiteral("00001X0012"));
+    EXPECT_DOUBLE_EQ(qty(1), 10);
+    EXPECT_FALSE(zolDBRK_InvtXfer_ops::DeleteTransfer("00001X0012")) << "nothing left to delete";
+    EXPECT_DOUBLE_EQ(qty(1), 10) << "given back once";
+    EXPECT_DOUBLE_EQ(qty(2), 10);
+    EXPECT_TRUE(history().empty());
+    const QStringList log = QString::fromLatin1(zolTest::readAll(data + "/XferLog.log")).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(log.size(), 2) << "one log line per deleted line";
+}
+
+// A received line whose item is not in this store's inventory: the user is told which
+// item, its stock and history are untouched, and the line stays waiting; once the item is
+// there, receiving again adds it.
+TEST_P(TransferSave, AReceivedLineWithoutItsItemIsNamedAndStaysWaiting) {
+    addLine("00009X0003", 1, 5, "R", "3", "12");
+    addLine("00009X0003", 7, 2, "R", "3", "12");  // item 7 is not in this store's inventory
+    fwrGlobal::gsStorePOReq.clear();
+    openTransfer("00009X0003", "3", "12", {{1, 5, 5}, {7, 2, 2}}, QStringLiteral("R"));
+    gTransferLines[2].SL.clear();  // as the editor loads a line whose item it cannot read
+    gTransferLines[2].ItemID = QStringLiteral("ID7");
+    int asked = 0;
+    S::Accept(S::modeReceive, {}, [&] { ++asked; });
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_EQ(prompter->shown[0].text, S::NotInInventoryText("ID7"));
+    EXPECT_TRUE(prompter->shown[0].text.startsWith("The stock of item ID7 was not updated"));
+    auto l = lines("00009X0003");
+    EXPECT_EQ(l[1].status, "C");
+    EXPECT_EQ(l[7].status, "R") << "stays Pending Receive";
+    EXPECT_DOUBLE_EQ(l[7].qtyReceived, 0);
+    EXPECT_EQ(zolDBRK_InvtXfer_ops::gfs_OverallStatus("00009X0003"), "R");
+    ASSERT_EQ(history().size(), 1u);
+    EXPECT_DOUBLE_EQ(qty(1), 15);
+    // The item arrives; the waiting line is received like any other.
+    addItem(7, QStringLiteral("00000070"), 1);
+    prompter->shown.clear();
+    openTransfer("00009X0003", "3", "12", {{7, 2, 2}}, QStringLiteral("R"));
+    S::Accept(S::modeReceive, {}, [&] { ++asked; });
+    EXPECT_TRUE(prompter->shown.empty());
+    EXPECT_DOUBLE_EQ(qty(7), 3);
+    EXPECT_EQ(lines("00009X0003")[7].status, "C");
+    EXPECT_EQ(history().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TwoStations, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         zolEngineTest::engineName);
+
 INSTANTIATE_TEST_SUITE_P(Engines, TransferSave, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          zolEngineTest::engineName);
 
 // The child of the kill test: saves a 200-line transfer with Yes and stops dead inside the
 // 100th line's transaction, its row written and its stock moved, its history row not yet.
 TEST(TransferSaveChild, SavesWithYes) {
-    const QByteArray root = qgetenv("ZOL_XFERSAVE_CHILD_DIR");
-    if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
-    const QString base = QString::fromLocal8Bit(root);
-    zolEngineTest::configureDatabase(QString::fromLocal8Bit(qgetenv("ZOL_XFERSAVE_ENGINE")), base + "/data", {},
-                                     QString::fromLocal8Bit(qgetenv("ZOL_XFERSAVE_DB")));
-    goDataPath().setDataPath(base + "/data");
-    F::gp_RegisterAll();
-    ASSERT_TRUE(F::OpenAllTables());
+    if (qgetenv("ZOL_XFERSAVE_CHILD_DIR").isEmpty()) GTEST_SKIP() << "run by the kill test only";
+    ASSERT_TRUE(openChildSite("ZOL_XFERSAVE_CHILD_DIR", "ZOL_XFERSAVE_ENGINE", "ZOL_XFERSAVE_DB"));
     auto* prompter = new rk_Prompt::ScriptedPrompter;
     rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
     prompter->queueAnswer(rk_Prompt::Answer::Yes);
@@ -269,6 +475,41 @@ TEST(TransferSaveChild, SavesWithYes) {
         for (;;) QThread::sleep(1);
     });
     S::Accept(S::modeNew, {});
+}
+
+// The other station of TwoStations: opens the site, opens the transfer as its window
+// would and acts on it ("receive", "issue" with Yes, or "delete"), printing every box it
+// was shown. With ZOL_STATION_GO it waits for that file before acting.
+TEST(TransferStation, Acts) {
+    if (qgetenv("ZOL_STATION_DIR").isEmpty()) GTEST_SKIP() << "run by the two-station tests only";
+    ASSERT_TRUE(openChildSite("ZOL_STATION_DIR", "ZOL_STATION_ENGINE", "ZOL_STATION_DB"));
+    auto* prompter = new rk_Prompt::ScriptedPrompter;
+    rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+    fwrGlobal::gsHubStoreNumber = QStringLiteral("0");
+    const QString action = QString::fromLocal8Bit(qgetenv("ZOL_STATION_ACTION"));
+    const QString xferID = QString::fromLocal8Bit(qgetenv("ZOL_STATION_XFER"));
+    if (action == QLatin1String("receive")) openTransfer(xferID, "3", "12", {{1, 5, 5}, {2, 4, 4}}, QStringLiteral("R"));
+    else if (action == QLatin1String("issue")) openTransfer(xferID, "12", "0", {{1, 5}, {2, 3}});
+    std::printf("ZOL-STATION-READY\n");
+    std::fflush(stdout);
+    if (const QString go = QString::fromLocal8Bit(qgetenv("ZOL_STATION_GO")); !go.isEmpty())
+        while (!QFile::exists(go)) QThread::msleep(10);
+    std::printf("ZOL-STATION-STARTING\n");
+    std::fflush(stdout);
+    if (action == QLatin1String("receive")) {
+        S::Accept(S::modeReceive, {});
+    } else if (action == QLatin1String("issue")) {
+        prompter->queueAnswer(rk_Prompt::Answer::Yes);
+        S::Accept(S::modeEdit, {});
+    } else {
+        EXPECT_TRUE(zolDBRK_InvtXfer_ops::DeleteTransfer(xferID));
+    }
+    for (const auto& b : prompter->shown) {
+        if (b.text == S::kTransferNowText) continue;
+        std::printf("ZOL-STATION-SAID:%s\n", qPrintable(QString(b.text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+    }
+    std::printf("ZOL-STATION-DONE\n");
+    std::fflush(stdout);
 }
 
 }  // namespace

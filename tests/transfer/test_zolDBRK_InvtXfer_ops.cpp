@@ -230,14 +230,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, XferOps, testing::Values(QStringLiteral("SQLIT
 
 // The child of the two-station test: hands out 300 numbers and prints each.
 TEST(XferNumberChild, Numbers) {
-    const QByteArray root = qgetenv("ZOL_XFERNUM_CHILD_DIR");
-    if (root.isEmpty()) GTEST_SKIP() << "run by the two-station test only";
-    const QString base = QString::fromLocal8Bit(root);
-    zolEngineTest::configureDatabase(QString::fromLocal8Bit(qgetenv("ZOL_XFERNUM_ENGINE")), base + "/data", {},
-                                     QString::fromLocal8Bit(qgetenv("ZOL_XFERNUM_DB")));
-    goDataPath().setDataPath(base + "/data");
-    F::gp_RegisterAll();
-    ASSERT_TRUE(F::OpenAllTables());
+    if (qgetenv("ZOL_XFERNUM_CHILD_DIR").isEmpty()) GTEST_SKIP() << "run by the two-station test only";
+    ASSERT_TRUE(openChildSite("ZOL_XFERNUM_CHILD_DIR", "ZOL_XFERNUM_ENGINE", "ZOL_XFERNUM_DB"));
     for (int i = 0; i < 300; ++i) {
         const QString n = X::NextTransferNumber(F::fwrInvtXfer);
         ASSERT_FALSE(n.isEmpty());

@@ -47,6 +47,7 @@ frmHotTasks::frmHotTasks(QWidget* parent) : QDialog(parent) {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->hide();
+    grid_->installEventFilter(this);
     cboStores_ = new QComboBox(grid_->viewport());
     cboStores_->hide();
     pellStores::FillPollingStoreCombo(cboStores_, H::Store, true);
@@ -224,18 +225,29 @@ void frmHotTasks::deleteCurrent() {
     listTaskLists();
 }
 
-void frmHotTasks::keyPressEvent(QKeyEvent* e) {
+bool frmHotTasks::ownKey(const QKeyEvent* e) {
     const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     switch (e->key()) {
-    case Qt::Key_F10: poll(); return;
-    case Qt::Key_F1: rk_Help_Ops::gp_ShowWebHelp(QStringLiteral("14")); return;
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_A: if (plain) { edit(0); return; } break;
-    case Qt::Key_C: if (plain) { edit(1); return; } break;
-    case Qt::Key_D: if (plain) { edit(2); return; } break;
+    case Qt::Key_F10: poll(); return true;
+    case Qt::Key_F1: rk_Help_Ops::gp_ShowWebHelp(QStringLiteral("14")); return true;
+    case Qt::Key_Escape: reject(); return true;
+    case Qt::Key_A: if (plain) { edit(0); return true; } break;
+    case Qt::Key_C: if (plain) { edit(1); return true; } break;
+    case Qt::Key_D: if (plain) { edit(2); return true; } break;
     default: break;
     }
-    QDialog::keyPressEvent(e);
+    return false;
+}
+
+void frmHotTasks::keyPressEvent(QKeyEvent* e) {
+    if (!ownKey(e)) QDialog::keyPressEvent(e);
+}
+
+// The window sees the grid's keys first: the grid would take A, C and D for its
+// type-to-search, and the letters are the window's edit keys.
+bool frmHotTasks::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyPress && ownKey(static_cast<QKeyEvent*>(event))) return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmHotTasks::reject() {

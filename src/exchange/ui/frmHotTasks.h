@@ -41,6 +41,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -48,6 +49,8 @@ private:
     void listTaskLists();
     void markSavedLists();
     void edit(int index);
+    // The window's own keys (F10, F1, Esc and the letters A, C, D); True when one acted.
+    bool ownKey(const QKeyEvent* e);
 
     QTableWidget* grid_ = nullptr;
     QComboBox* cboStores_ = nullptr;

@@ -6,6 +6,7 @@
 #include "exchange/ui/frmAutoPoll.h"
 #include "exchange/ui/frmHotTasks.h"
 #include "exchange/ui/frmMain.h"
+#include "exchange/ui/frmPellSplash.h"
 #include "exchange/ui/frmWeb.h"
 #include "station/ui/frmRK_DATAPATH2.h"
 #include "station/ui/frmRK_USER_LOGIN.h"
@@ -19,6 +20,7 @@ namespace pellMainUi {
 
 namespace {
 QPointer<frmMain> gMain;
+QPointer<rk_Splash> gSplash;
 
 frmMain* ensureMain() {
     if (!gMain) gMain = new frmMain;
@@ -27,6 +29,14 @@ frmMain* ensureMain() {
 }  // namespace
 
 frmMain* mainWindow() { return gMain; }
+
+frmPellSplash* splash() { return qobject_cast<frmPellSplash*>(gSplash.data()); }
+
+void gp_ShowSplash() {
+    ::gp_ShowSplash(gSplash, [] { return new frmPellSplash; });
+}
+
+void gp_UnloadSplash() { ::gp_UnloadSplash(gSplash); }
 
 void gp_Install() {
     // The main window hides while the task-list chooser or the store editor is open: the
@@ -39,6 +49,8 @@ void gp_Install() {
     frmWeb::gp_Install([]() -> QWidget* { return gMain; });
     pellMain::Hooks h;
     h.login = [] { return zolUserLogin_Ops::gfb_UserLogin(); };
+    h.showSplash = [] { gp_ShowSplash(); };
+    h.unloadSplash = [] { gp_UnloadSplash(); };
     h.showMainWindow = [] { ensureMain()->show(); };
     h.showMainWindowModal = [] {
         frmMain* w = ensureMain();

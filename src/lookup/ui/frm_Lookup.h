@@ -44,6 +44,8 @@ public:
 
     // Accept handlers close the window through this.
     void Unload() override;
+    void setWindowEnabled(bool on) override { setEnabled(on); }
+    void setFormReady(bool ready) override { mbFormReady = ready; }
 
     rk_LookupGrid& grid() { return grid_; }
     QTableView* fgrdItems() const { return view_; }

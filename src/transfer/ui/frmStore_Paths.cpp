@@ -151,7 +151,9 @@ void frmStore_Paths::Print() {
     rk_Print::gsPrintHeaderCenter.clear();
     rk_Print::gsPrintHeaderRight = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"));
     rk_Print::gsPrintFooterLeft = rk_Conv::RTrim(zolDBRK_Common::gCommonRec.Cname);
-    rk_Print_FlexGrid::gp_PrintFlexGrid(fgrdItems_, 0, 0, -1, 0, 0, QString());
+    // Through the preview: the user sees the list before choosing a printer, and a site
+    // without one can still save it as PDF.
+    rk_Print_FlexGrid::gp_PrintFlexGrid(fgrdItems_, 0, 0, 0, 0, 0, QString());
 }
 
 bool frmStore_Paths::eventFilter(QObject* watched, QEvent* event) {

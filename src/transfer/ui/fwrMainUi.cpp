@@ -26,7 +26,7 @@ namespace fwrMainUi {
 namespace {
 
 QPointer<QWidget> gMain;
-QPointer<frmFWSplash> gSplash;
+QPointer<rk_Splash> gSplash;
 
 MainWindowFactory& factorySlot() {
     static MainWindowFactory f;
@@ -89,14 +89,8 @@ void gp_Install() {
     });
     fwrMain::Hooks h;
     h.login = [] { return zolUserLogin_Ops::gfb_UserLogin(); };
-    h.showSplash = [] {
-        if (!gSplash) gSplash = new frmFWSplash;
-        gSplash->show();
-    };
-    h.unloadSplash = [] {
-        if (gSplash) gSplash->deleteLater();
-        gSplash = nullptr;
-    };
+    h.showSplash = [] { gp_ShowSplash(gSplash, [] { return new frmFWSplash; }); };
+    h.unloadSplash = [] { gp_UnloadSplash(gSplash); };
     h.showMainWindow = [] {
         if (!gMain) gMain = factorySlot() ? factorySlot()() : new frmFwrMainPlaceholder;
         gMain->setAttribute(Qt::WA_DeleteOnClose);

@@ -397,7 +397,8 @@ void frmTransferItems::gpXferItem_toGrid_display() {
     const int n = fwrTransferLines::UBound();
     fgrdItems_->setRowCount(n);
     for (int i = 1; i <= n; ++i) {
-        if (!gTransferLines[i].SL.isEmpty()) ShowLine(i - 1, i);
+        // A loaded line whose item is not in this store's inventory shows by its ItemID.
+        if (!gTransferLines[i].SL.isEmpty() || gTransferLines[i].InvUID != 0) ShowLine(i - 1, i);
         else
             for (int c = 0; c < 11; ++c) fgrdItems_->setItem(i - 1, c, new QTableWidgetItem);
     }
@@ -412,7 +413,7 @@ void frmTransferItems::ShowLine(int row, int i) {
     const TransferLine& l = gTransferLines[i];
     const QString texts[11] = {QString(),
                                QString::number(i),
-                               zolFormats::gfs_FormatSL(l.SL),
+                               l.SL.isEmpty() ? QString() : zolFormats::gfs_FormatSL(l.SL),
                                l.ItemID,
                                l.Description,
                                l.SubDescription,

@@ -3,6 +3,7 @@
 // list, on the offscreen platform.
 #include "common/rk_Prompt.h"
 #include "exchange/pellHotTasks.h"
+#include "exchange/pellTaskList.h"
 #include "exchange/ui/frmHotTasks.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Common.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -172,6 +174,55 @@ TEST_F(HotTasks, DeleteAsksAndDeletesOnlyOnYes) {
     EXPECT_FALSE(QFile::exists(dir.file("X.TSK")));
     EXPECT_EQ(f.listCount(), 0);
     EXPECT_FALSE(f.editButton(2)->isEnabled());
+}
+
+// The plain letters A, C and D press Add, Change and Delete (as Alt+A/C/D do), also while the grid has the focus
+// (whose type-to-search would otherwise take them), and the grid's row stays put.
+TEST_F(HotTasks, PlainLettersOnTheGridPressAddChangeAndDelete) {
+    list("ALPHA.TSK", "a", t0);
+    list("CHARLIE.TSK", "c", t0.addSecs(-120));
+    list("DELTA.TSK", "d", t0.addSecs(-240));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString opened;  // gsEditTaskListFile as the editor saw it ("-": not opened)
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, ""},
+        {Qt::Key_C, Qt::NoModifier, "ALPHA.TSK"},
+        {Qt::Key_C, Qt::ControlModifier, "-"},  // Ctrl+C is no edit key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(c.key | c.modifiers)));
+        QString opened = QStringLiteral("-");
+        frmHotTasks::SetEditor([&] { opened = pellTaskList::gsEditTaskListFile; });
+        H::TaskType = 1;
+        frmHotTasks f;
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.grid()->setFocus();
+        f.grid()->setCurrentCell(1, 1);
+        QTest::keyClick(f.grid(), c.key, c.modifiers);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(f.grid()->currentRow(), 1) << "the letter did not search the grid";
+    }
+    frmHotTasks::SetEditor({});
+    H::TaskType = 1;
+    frmHotTasks f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.grid()->setFocus();
+    f.grid()->setCurrentCell(2, 1);
+    ASSERT_EQ(f.nameAt(2), "CHARLIE.TSK");
+    prompts->queueAnswer(rk_Prompt::Answer::Yes);
+    QTest::keyClick(f.grid(), Qt::Key_D);
+    ASSERT_FALSE(prompts->shown.empty());
+    EXPECT_EQ(prompts->shown.back().text, "Do you want to delete Task File CHARLIE.TSK ?");
+    EXPECT_FALSE(QFile::exists(dir.file("CHARLIE.TSK")));
+    EXPECT_EQ(f.listCount(), 2);
+    if (const QString shots = qEnvironmentVariable("ZOL_SCREENSHOTS"); !shots.isEmpty())
+        EXPECT_TRUE(f.grab().save(shots + "/frmHotTasks.png"));
 }
 
 TEST_F(HotTasks, AListGoneBeforeItsDeletionIsReported) {

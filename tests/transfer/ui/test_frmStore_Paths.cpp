@@ -5,6 +5,7 @@
 #include "../../common/ui/printPreview_helpers.h"
 #include "common/rk_Prompt.h"
 #include "common/ui/frmRKPRNT_PREVIEW.h"
+#include "common/ui/zolPrintDocument.h"
 #include "station/clsDataPath.h"
 #include "station/ui/frmRKFILE_PATH.h"
 #include "tables/zolDBRK_Common.h"
@@ -218,10 +219,12 @@ TEST_F(FwrStorePaths, DeletingTheOnlyRowLeavesOneBlankRowAndAnEmptyFile) {
     EXPECT_EQ(file(), QByteArray());
 }
 
-TEST_F(FwrStorePaths, F9PrintsTheGridWithCaptionDateAndCompany) {
+TEST_F(FwrStorePaths, F9OpensThePreviewOfTheGridWithCaptionDateAndCompany) {
     writeFile("[STORE]0003 [DATAPATH]/srv/s3 \r\n");
     const QString out = data.file("paths.pdf");
+    bool printerAsked = false;
     frmRKPRNT_PREVIEW::setPrinterSource([&] {
+        printerAsked = true;
         auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
         p->setOutputFormat(QPrinter::PdfFormat);
         p->setOutputFileName(out);
@@ -229,7 +232,19 @@ TEST_F(FwrStorePaths, F9PrintsTheGridWithCaptionDateAndCompany) {
     });
     frmStore_Paths w;
     w.show();
+    QString shown;
+    bool printedBeforePreview = true;
+    whenModal<frmRKPRNT_PREVIEW>([&](frmRKPRNT_PREVIEW* p) {
+        printedBeforePreview = printerAsked;
+        shown = p->vsvPrinter()->pageText(1);
+        if (const QString dir = qEnvironmentVariable("ZOL_SCREENSHOTS"); !dir.isEmpty())
+            EXPECT_TRUE(p->grab().save(dir + "/frmStore_Paths_preview.png"));
+        p->cmdPrint_Click();  // the user prints from the preview
+        p->reject();
+    });
     QTest::keyClick(w.grid(), Qt::Key_F9);
+    EXPECT_FALSE(printedBeforePreview) << "nothing goes to a printer before the user asks in the preview";
+    EXPECT_TRUE(shown.contains("0003") && shown.contains("/srv/s3")) << shown.toStdString();
     ASSERT_TRUE(QFileInfo::exists(out));
     const QString text = pdfPageText(out, 1);
     EXPECT_TRUE(text.contains("Data Paths for Stores")) << text.toStdString();
