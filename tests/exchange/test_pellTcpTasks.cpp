@@ -346,7 +346,7 @@ bool callAndCut(const QString& from, quint16 port) {
 TEST_F(TcpTask, TheStoreAnswersAgainAfterASessionWhoseLinkWasCut) {
     site(12, "N");
     const quint16 port = freePort();
-    row("   1", -1, 0, "127.0.0.3");
+    row("   1", 1, 0, "127.0.0.3");
     row("  12", 0, port, "");
     std::atomic<bool> cut{false}, served{false};
     std::thread hub([&] {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
@@ -45,15 +46,27 @@ public:
     void start(const QString& shots) {
         shots_ = shots;
         QDir().mkpath(shots_);
-        // The server takes a free display number itself and writes it out, so tests run
-        // side by side never meet on one display.
+        // A display number of its own, drawn at random and tried again when taken: tests
+        // run side by side never meet on one display, and none takes the number a server
+        // of another test is still giving up (the lowest free one, which "-displayfd"
+        // alone would take, is often just that: its going removes the newcomer's socket).
+        // "-displayfd" writes the number out once the server takes clients.
         xvfb_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must never fill a pipe
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(xvfb_.waitForStarted(30000));
-        QElapsedTimer started;
-        started.start();
-        while (!xvfb_.canReadLine() && started.elapsed() < kGuardMs) xvfb_.waitForReadyRead(500);
-        const QByteArray number = xvfb_.readLine().trimmed();
+        QByteArray number;
+        for (int tries = 0; tries < 20 && number.isEmpty(); ++tries) {
+            const int wanted = QRandomGenerator::global()->bounded(200, 30000);
+            xvfb_.start("Xvfb", {":" + QString::number(wanted), "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+            ASSERT_TRUE(xvfb_.waitForStarted(30000));
+            QElapsedTimer started;
+            started.start();
+            while (!xvfb_.canReadLine() && xvfb_.state() == QProcess::Running && started.elapsed() < kGuardMs)
+                xvfb_.waitForReadyRead(500);
+            number = xvfb_.readLine().trimmed();
+            if (number.isEmpty()) {  // taken: the server gave up
+                xvfb_.kill();
+                xvfb_.waitForFinished(30000);
+            }
+        }
         ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
         display_ = ":" + QString::fromLatin1(number);
         env_ = QProcessEnvironment::systemEnvironment();
@@ -81,11 +94,19 @@ public:
         app_.start(program, args);
         ASSERT_TRUE(app_.waitForStarted(30000));
     }
-    bool running() const { return app_.state() != QProcess::NotRunning; }
-    // What the program wrote so far.
+    // No event loop runs in the test: QProcess learns of the program's end and reads its
+    // output only when asked (a program that ended stays "running" otherwise).
+    bool running() {
+        if (app_.state() != QProcess::NotRunning) app_.waitForFinished(0);
+        return app_.state() != QProcess::NotRunning;
+    }
+    // What the program wrote so far (and how it ended, once it has).
     QString output() {
+        running();
         output_ += QString::fromLocal8Bit(app_.readAll());
-        return output_;
+        if (app_.state() != QProcess::NotRunning) return output_;
+        return output_ + (app_.exitStatus() == QProcess::NormalExit ? QString(" [ended with %1]").arg(app_.exitCode())
+                                                                      : QStringLiteral(" [crashed]"));
     }
     // Waits for the program to end; its exit status, -1 when it crashed or had to be killed.
     int finish(int ms = kGuardMs) {
