@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
@@ -46,27 +45,17 @@ public:
     void start(const QString& shots) {
         shots_ = shots;
         QDir().mkpath(shots_);
-        // A display number of its own, drawn at random and tried again when taken: tests
-        // run side by side never meet on one display, and none takes the number a server
-        // of another test is still giving up (the lowest free one, which "-displayfd"
-        // alone would take, is often just that: its going removes the newcomer's socket).
-        // "-displayfd" writes the number out once the server takes clients.
+        // The server takes a free display number itself and writes it out, so tests run
+        // side by side never meet on one display. No reset when its last client goes: a
+        // reset closes the display for a moment (long on a loaded machine), and the
+        // program, started just after the check below has gone, could not connect.
         xvfb_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must never fill a pipe
-        QByteArray number;
-        for (int tries = 0; tries < 20 && number.isEmpty(); ++tries) {
-            const int wanted = QRandomGenerator::global()->bounded(200, 30000);
-            xvfb_.start("Xvfb", {":" + QString::number(wanted), "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-            ASSERT_TRUE(xvfb_.waitForStarted(30000));
-            QElapsedTimer started;
-            started.start();
-            while (!xvfb_.canReadLine() && xvfb_.state() == QProcess::Running && started.elapsed() < kGuardMs)
-                xvfb_.waitForReadyRead(500);
-            number = xvfb_.readLine().trimmed();
-            if (number.isEmpty()) {  // taken: the server gave up
-                xvfb_.kill();
-                xvfb_.waitForFinished(30000);
-            }
-        }
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(xvfb_.waitForStarted(30000));
+        QElapsedTimer started;
+        started.start();
+        while (!xvfb_.canReadLine() && started.elapsed() < kGuardMs) xvfb_.waitForReadyRead(500);
+        const QByteArray number = xvfb_.readLine().trimmed();
         ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
         display_ = ":" + QString::fromLatin1(number);
         env_ = QProcessEnvironment::systemEnvironment();
