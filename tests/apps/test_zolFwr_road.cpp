@@ -163,7 +163,9 @@ protected:
         x.env().insert("XDG_CONFIG_HOME", s.config);
         x.startProgram(fwr, {});
         const QString login = x.waitForWindow("Login: Ferrow");
-        EXPECT_FALSE(login.isEmpty()) << "no login window: " << x.output().toStdString();
+        if (login.isEmpty()) x.shot(shotPrefix + "-no-login");
+        EXPECT_FALSE(login.isEmpty()) << "no login window (" << (x.running() ? "running" : "ended") << "; "
+                                      << x.shownWindows().toStdString() << "): " << x.output().toStdString();
         if (login.isEmpty()) return {};
         x.type(login, "MGR");
         x.key(login, {"Tab"});
@@ -171,13 +173,8 @@ protected:
         x.shot(shotPrefix + "-1-login");
         x.key(login, {"Return"});
         EXPECT_TRUE(x.waitForNoWindow("Login: Ferrow")) << "Return left the login open";
-        // A machine without a printer says so once.
-        const QString box = x.waitForWindow("Printer Error", 2000);
-        if (!box.isEmpty()) {
-            x.key(box, {"Return"});
-            EXPECT_TRUE(x.waitForNoWindow("Printer Error"));
-        }
-        const QString main = x.waitForWindow("Transfer");
+        // A machine without a printer says so once, before the main window.
+        const QString main = x.waitForWindowPast("Transfer", "Printer Error", {"Return"});
         EXPECT_FALSE(main.isEmpty()) << "no main window: " << x.output().toStdString();
         x.shot(shotPrefix + "-2-list");
         return main;

@@ -56,21 +56,14 @@ protected:
     }
 
     void start(const QStringList& args) { x.startProgram(program, args); }
-    QString waitForWindow(const QString& name, int ms = 20000) { return x.waitForWindow(name, ms); }
+    QString waitForWindow(const QString& name, int ms = zolXvfb::kGuardMs) { return x.waitForWindow(name, ms); }
     void key(const QString& window, const QStringList& keys) { x.key(window, keys); }
     void type(const QString& window, const QString& text) { x.type(window, text); }
     void shot(const QString& name) { x.shot(name); }
-    int finish(int ms = 20000) {
+    int finish(int ms = zolXvfb::kGuardMs) {
         const int status = x.finish(ms);
         output = x.output();
         return status;
-    }
-    // Presses Return on a "Printer Error" box when this machine has no printer.
-    void passPrinterBox() {
-        const QString box = waitForWindow("Printer Error", 3000);
-        if (box.isEmpty()) return;
-        shot("2-printer-error");
-        key(box, {"Return"});
     }
 
     zolTest::TempDir tmp;
@@ -88,8 +81,8 @@ TEST_F(zolFwrXvfb, LoginThenTheMainWindowThenExitZero) {
     type(login, "Secret12");
     shot("1-login");
     key(login, {"Return"});
-    passPrinterBox();
-    const QString main = waitForWindow("Transfer");
+    // A machine without a printer says so once, before the main window.
+    const QString main = x.waitForWindowPast("Transfer", "Printer Error", {"Return"});
     ASSERT_FALSE(main.isEmpty()) << "no main window";
     shot("3-main-window");
     // New Transfer asks for the two stores.

@@ -474,13 +474,13 @@ QStringList scriptedCall(const QString& from, quint16 port, const QByteArray& cl
     auto line = [&]() -> std::optional<QByteArray> {
         for (;;) {
             if (auto l = r.takeLine()) return l;
-            if (!s.waitForReadyRead(15000)) return std::nullopt;
+            if (!s.waitForReadyRead(60000)) return std::nullopt;  // a close ends it at once
             r.append(s.readAll());
         }
     };
     auto send = [&](const QByteArray& b) {
         s.write(b);
-        s.waitForBytesWritten(5000);
+        s.waitForBytesWritten(30000);
     };
     // Turned away: the hub closes without a word.
     const auto first = line();
@@ -497,7 +497,7 @@ QStringList scriptedCall(const QString& from, quint16 port, const QByteArray& cl
             r.beginFile(l->mid(10).toLongLong());
             while (r.inFile()) {
                 r.takeFileBytes();
-                if (r.inFile() && s.waitForReadyRead(15000)) r.append(s.readAll());
+                if (r.inFile() && s.waitForReadyRead(60000)) r.append(s.readAll());
                 else if (r.inFile()) return names << "<cut short>";
             }
             send("END TRANSFER\r\n");
@@ -604,11 +604,11 @@ QByteArray hostileCall(quint16 port, const QByteArray& good) {
     for (const char* size : {"-1", "4294967296", "1e3"}) all += QByteArray("{FILE=HBBAD0012.ZIP\r\n{BYTESEND=") + size + "\r\n";
     all += "{FILE=HBGOOD0012.ZIP\r\n{BYTESEND=" + QByteArray::number(good.size()) + "\r\n" + good + "{END TASK\r\n{START SEND\r\n";
     s.write(all);
-    s.waitForBytesWritten(5000);
+    s.waitForBytesWritten(30000);
     QByteArray back;
-    while (!back.contains("{END TASK") && s.waitForReadyRead(20000)) back += s.readAll();
+    while (!back.contains("{END TASK") && s.waitForReadyRead(60000)) back += s.readAll();
     s.write("{END SESSION\r\n");
-    s.waitForBytesWritten(5000);
+    s.waitForBytesWritten(30000);
     s.waitForDisconnected(10000);
     return back;
 }

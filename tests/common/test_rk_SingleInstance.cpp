@@ -19,7 +19,7 @@ int askFromAnotherCopy(const std::function<bool()>& ask) {
     std::thread later([&] { answer = ask() ? 1 : 0; });
     QElapsedTimer t;
     t.start();
-    while (answer < 0 && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (answer < 0 && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     later.join();
     return answer;
 }
@@ -38,15 +38,15 @@ TEST(rk_SingleInstance, ALaterCopyIsRefusedAndAsksTheFirstToComeForward) {
               }),
               1)
         << "refused, and no failure of its own";
-    EXPECT_EQ(askFromAnotherCopy([&] { return rk_SingleInstance::AskToRaise(lock); }), 1);
+    EXPECT_EQ(askFromAnotherCopy([&] { return rk_SingleInstance::AskToRaise(lock, 30000); }), 1);
     EXPECT_EQ(raised, 1);
     // Anything but the request is dropped unanswered and raises nothing.
     EXPECT_EQ(askFromAnotherCopy([&] {
                   QLocalSocket s;
                   s.connectToServer(rk_SingleInstance::SocketName(lock));
-                  if (!s.waitForConnected(2000)) return false;
+                  if (!s.waitForConnected(30000)) return false;
                   s.write("HELLO!\n");
-                  s.waitForBytesWritten(2000);
+                  s.waitForBytesWritten(30000);
                   return !s.waitForReadyRead(500);
               }),
               1);

@@ -63,7 +63,9 @@ TEST_F(AutoPollWait, WaitForTheEndOfAnOvernightWindowEndsAtSix) {
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(wait.Run(&view));
-    EXPECT_LT(t.elapsed(), 10000);
+    // A guard, not a speed: on the clock the test holds, a wait that missed six o'clock
+    // would run for a day.
+    EXPECT_LT(t.elapsed(), 60000);
     EXPECT_FALSE(wait.Canceled);
     EXPECT_EQ(view.message, "Waiting for Auto End at 6:00 AM");
     EXPECT_FALSE(view.countDown);
@@ -78,12 +80,14 @@ TEST_F(AutoPollWait, WaitForTheStartEndsWhenTheWindowOpensOrAtOnceInsideIt) {
     EXPECT_EQ(view.message, "Waiting for Auto Start at 10:00 PM");
 
     pellPell_Ops::SetClock([] { return at(2, 0); });  // after midnight, still inside
+    // Slices of a minute: a single one would show past the guard.
+    pellAutoPoll::SetSliceForTests(60000);
     QElapsedTimer t;
     t.start();
     pellAutoPoll inside;
     inside.WaitMode = pellAutoPoll::WaitForStart;
     EXPECT_TRUE(inside.Run());
-    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_LT(t.elapsed(), 30000);
 }
 
 // Nobody reads the wait window of an unattended run: each wait says once in the log what
@@ -177,10 +181,14 @@ TEST_F(AutoPollWait, AnEndSetBeforeTheWaitEndsItAtOnce) {
     pellAutoPoll wait;
     wait.WaitMode = pellAutoPoll::CountDown;
     wait.Duration = 60;
+    // The count-down's own pace (a second a count): had it counted, a minute would pass.
+    pellAutoPoll::SetSliceForTests(125);
+    RecordingView view;
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(wait.Run());
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(wait.Run(&view));
+    EXPECT_TRUE(view.counts.isEmpty()) << view.counts.join(' ').toStdString();
+    EXPECT_LT(t.elapsed(), 30000);
 }
 
 }  // namespace

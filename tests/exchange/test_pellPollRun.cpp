@@ -278,7 +278,7 @@ TEST_F(PollRun, MinuteTimerCountsAndItsStopRaisesCancel) {
     EXPECT_TRUE(display.process.startsWith("Auto Scheduler will start again at "));
     QElapsedTimer t;
     t.start();
-    while (pellPollRun::MinuteCount() < 3 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (pellPollRun::MinuteCount() < 3 && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_GE(pellPollRun::MinuteCount(), 3);
     pellPollRun::gp_AutoRun_Timer_stop();
     EXPECT_EQ(pellPollRun::MinuteCount(), 0);

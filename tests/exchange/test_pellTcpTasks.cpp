@@ -19,6 +19,7 @@
 #include "pellRunFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -36,27 +37,32 @@ quint16 freePort() {
     return s.serverPort();
 }
 
-// Calls `port` from `from` and waits for the answerer's "CONNECT"; False when it could not
-// connect or was turned away first.
-bool callAndHearConnect(QTcpSocket& s, const QString& from, quint16 port) {
-    if (!s.bind(QHostAddress(from))) return false;
+// What a call to the answerer came to.
+enum class Call { NoListener, TurnedAway, Heard };
+
+// Calls `port` from `from` and waits for the answerer's "CONNECT" (the time-outs are guards).
+Call callFor(QTcpSocket& s, const QString& from, quint16 port) {
+    if (!s.bind(QHostAddress(from))) return Call::NoListener;
     s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(3000)) return false;
+    if (!s.waitForConnected(30000)) return Call::NoListener;
     QByteArray got;
     while (!got.contains("CONNECT\r\n")) {
-        if (!s.waitForReadyRead(5000)) return false;
+        if (!s.waitForReadyRead(30000)) return Call::TurnedAway;
         got += s.readAll();
     }
-    return true;
+    return Call::Heard;
 }
+
+// As callFor; False when it could not connect or was turned away first.
+bool callAndHearConnect(QTcpSocket& s, const QString& from, quint16 port) { return callFor(s, from, port) == Call::Heard; }
 
 // A caller that ends the session at once ("{END SESSION").
 bool callAndEnd(const QString& from, quint16 port) {
     QTcpSocket s;
     if (!callAndHearConnect(s, from, port)) return false;
     s.write("{END SESSION\r\n");
-    s.waitForBytesWritten(3000);
-    s.waitForDisconnected(5000);
+    s.waitForBytesWritten(30000);
+    s.waitForDisconnected(30000);
     return true;
 }
 
@@ -141,7 +147,8 @@ TEST_F(TcpTask, TheListeningHubTakesItsPortFromItsOwnRow) {
     ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblStore, opGetEqual, 0));
     std::atomic<int> reached{0};
     std::thread caller([&] {
-        for (int i = 0; i < 100 && !reached; ++i) {
+        // Until the hub listens (a minute at most, a guard only).
+        for (int i = 0; i < 1200 && !reached; ++i) {
             if (callAndEnd("127.0.0.1", own)) reached = 1;
             else if (callAndEnd("127.0.0.1", other)) reached = 2;
             else QThread::msleep(50);
@@ -161,9 +168,16 @@ TEST_F(TcpTask, TheStoreAnswersOnlyItsHub) {
     row("  12", 0, port, "");
     std::atomic<bool> refused{false}, served{false};
     std::thread caller([&] {
-        QThread::msleep(300);
-        refused = !callAndEnd("127.0.0.1", port);
-        served = callAndEnd("127.0.0.3", port);
+        // Each call is made again until the store listens (a minute at most, a guard only):
+        // the first from elsewhere must be turned away once it connects.
+        Call first = Call::NoListener;
+        for (int i = 0; i < 1200 && first == Call::NoListener; ++i) {
+            QTcpSocket s;
+            if ((first = callFor(s, "127.0.0.1", port)) == Call::NoListener) QThread::msleep(50);
+        }
+        refused = first == Call::TurnedAway;
+        for (int i = 0; i < 1200 && !served; ++i)
+            if (!(served = callAndEnd("127.0.0.3", port))) QThread::msleep(50);
     });
     EXPECT_TRUE(run("PELLSTCP", folders()));
     caller.join();
@@ -231,9 +245,13 @@ TEST_F(TcpTask, AListenThatFailsIsTriedAgainUntilThePortIsFree) {
     std::thread other([&] {
         QTcpServer squatter;
         taken = squatter.listen(QHostAddress::Any, port);
-        QThread::msleep(800);
+        // The port stays taken until the store has found it so (a minute at most, a guard).
+        QElapsedTimer held;
+        held.start();
+        while (taken && !logText().contains("PELLSTCP TCP Session Canceled by ") && held.elapsed() < 60000)
+            QThread::msleep(20);
         squatter.close();
-        for (int i = 0; i < 100 && !served; ++i) {
+        for (int i = 0; i < 1200 && !served; ++i) {
             served = callAndEnd("127.0.0.1", port);
             if (!served) QThread::msleep(50);
         }
@@ -320,7 +338,7 @@ bool callAndCut(const QString& from, quint16 port) {
     QTcpSocket s;
     if (!callAndHearConnect(s, from, port)) return false;
     s.write("{START RECEIVE\r\n{FILE=HBBIG0012.ZIP\r\n{BYTESEND=1000\r\nonly a start");
-    s.waitForBytesWritten(3000);
+    s.waitForBytesWritten(30000);
     s.abort();
     return true;
 }

@@ -4,6 +4,9 @@
 // given the keyboard with XSetInputFocus (xdotool windowfocus), and keys go through the
 // XTEST extension to the window that has the focus, as a keyboard's would. Each step waits
 // for the window it keys by name first, so no key goes to a window still being mapped.
+// Every wait is for an event (a window shown or gone, the focus taken, the program ended);
+// its time-out is a guard only, long enough for a loaded two-core machine, where a
+// program on the display may take many seconds to show its first window.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,8 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 class zolXvfb {
 public:
+    // The guard of a wait for a window or for the program's end.
+    static constexpr int kGuardMs = 90000;
+
     // The first of the X tools (and `extra`) that is not installed; "" when all are.
     static QString missingTool(const QStringList& extra = {}) {
         for (const QString& t : QStringList{"Xvfb", "xdotool", "xwd", "xwdtopnm", "pnmtopng"} + extra)
@@ -29,7 +37,7 @@ public:
         stopProgram();
         if (xvfb_.state() != QProcess::NotRunning) {
             xvfb_.terminate();
-            if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
+            if (!xvfb_.waitForFinished(30000)) xvfb_.kill();
         }
     }
 
@@ -38,13 +46,15 @@ public:
         shots_ = shots;
         QDir().mkpath(shots_);
         // The server takes a free display number itself and writes it out, so tests run
-        // side by side never meet on one display.
+        // side by side never meet on one display. No reset when its last client goes: a
+        // reset closes the display for a moment (long on a loaded machine), and the
+        // program, started just after the check below has gone, could not connect.
         xvfb_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must never fill a pipe
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(xvfb_.waitForStarted(5000));
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(xvfb_.waitForStarted(30000));
         QElapsedTimer started;
         started.start();
-        while (!xvfb_.canReadLine() && started.elapsed() < 10000) xvfb_.waitForReadyRead(500);
+        while (!xvfb_.canReadLine() && started.elapsed() < kGuardMs) xvfb_.waitForReadyRead(500);
         const QByteArray number = xvfb_.readLine().trimmed();
         ASSERT_FALSE(number.isEmpty()) << "Xvfb gave no display number";
         display_ = ":" + QString::fromLatin1(number);
@@ -55,7 +65,7 @@ public:
         QElapsedTimer t;
         t.start();
         int status = -1;
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < kGuardMs) {
             tool("xdotool", {"getdisplaygeometry"}, &status);
             if (status == 0) break;
             QThread::msleep(100);
@@ -71,16 +81,24 @@ public:
         app_.setProcessEnvironment(env_);
         app_.setProcessChannelMode(QProcess::MergedChannels);
         app_.start(program, args);
-        ASSERT_TRUE(app_.waitForStarted(5000));
+        ASSERT_TRUE(app_.waitForStarted(30000));
     }
-    bool running() const { return app_.state() != QProcess::NotRunning; }
-    // What the program wrote so far.
+    // No event loop runs in the test: QProcess learns of the program's end and reads its
+    // output only when asked (a program that ended stays "running" otherwise).
+    bool running() {
+        if (app_.state() != QProcess::NotRunning) app_.waitForFinished(0);
+        return app_.state() != QProcess::NotRunning;
+    }
+    // What the program wrote so far (and how it ended, once it has).
     QString output() {
+        running();
         output_ += QString::fromLocal8Bit(app_.readAll());
-        return output_;
+        if (app_.state() != QProcess::NotRunning) return output_;
+        return output_ + (app_.exitStatus() == QProcess::NormalExit ? QString(" [ended with %1]").arg(app_.exitCode())
+                                                                      : QStringLiteral(" [crashed]"));
     }
     // Waits for the program to end; its exit status, -1 when it crashed or had to be killed.
-    int finish(int ms = 20000) {
+    int finish(int ms = kGuardMs) {
         if (!app_.waitForFinished(ms)) {
             ADD_FAILURE() << "the program did not end";
             stopProgram();
@@ -92,7 +110,7 @@ public:
     void stopProgram() {
         if (app_.state() == QProcess::NotRunning) return;
         app_.kill();
-        app_.waitForFinished(5000);
+        app_.waitForFinished(30000);
     }
 
     // Runs a helper program to its end (bounded); its standard output.
@@ -100,7 +118,7 @@ public:
         QProcess p;
         p.setProcessEnvironment(env_);
         p.start(program, args);
-        if (!p.waitForFinished(15000)) {
+        if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();
         }
@@ -114,20 +132,40 @@ public:
         const QString ids = tool("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
         return ids.isEmpty() ? QStringList() : ids.split('\n');
     }
+    // The names of the visible windows, for a failure's message.
+    QString shownWindows() {
+        QStringList names;
+        for (const QString& id : tool("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts))
+            names << "\"" + tool("xdotool", {"getwindowname", id}) + "\"";
+        return "windows shown: " + (names.isEmpty() ? QStringLiteral("none") : names.join(", "));
+    }
     // The id of the first visible window named `name`; "" when none shows within the time
     // (or the program ended).
-    QString waitForWindow(const QString& name, int ms = 20000) {
+    QString waitForWindow(const QString& name, int ms = kGuardMs) { return waitForAnyWindow({name}, ms).second; }
+    // The first of `names` that shows a visible window, and the window's id; "" and ""
+    // when none shows within the time (or the program ended). For a window that may come
+    // before the one awaited (a warning box), so neither is looked for only once.
+    std::pair<QString, QString> waitForAnyWindow(const QStringList& names, int ms = kGuardMs) {
         QElapsedTimer t;
         t.start();
         do {
-            const QStringList ids = windows(name);
-            if (!ids.isEmpty()) return ids.first();
+            for (const QString& name : names)
+                if (const QStringList ids = windows(name); !ids.isEmpty()) return {name, ids.first()};
             QThread::msleep(100);
         } while (t.elapsed() < ms && running());
         return {};
     }
+    // The id of the window named `name`, keying `keys` to a box named `box` that may come
+    // first (a warning the program gives on some machines only) and waiting for it to go.
+    QString waitForWindowPast(const QString& name, const QString& box, const QStringList& keys) {
+        const auto [shown, id] = waitForAnyWindow({box, name});
+        if (shown != box) return id;
+        key(id, keys);
+        EXPECT_TRUE(waitForNoWindow(box)) << "\"" << box.toStdString() << "\" stayed open";
+        return waitForWindow(name);
+    }
     // True once no visible window is named `name` (within the time).
-    bool waitForNoWindow(const QString& name, int ms = 20000) {
+    bool waitForNoWindow(const QString& name, int ms = kGuardMs) {
         QElapsedTimer t;
         t.start();
         while (!windows(name).isEmpty()) {
@@ -141,7 +179,7 @@ public:
     bool focus(const QString& window) {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 5000) {
+        while (t.elapsed() < 30000) {
             tool("xdotool", {"windowfocus", "--sync", window});
             if (tool("xdotool", {"getwindowfocus"}) == window) return true;
             QThread::msleep(50);
@@ -169,7 +207,7 @@ public:
         QProcess conv;
         conv.setStandardOutputFile(shots_ + "/" + name + ".png");
         conv.start("sh", {"-c", "xwdtopnm \"$1\" 2>/dev/null | pnmtopng 2>/dev/null", "sh", xwd});
-        conv.waitForFinished(15000);
+        conv.waitForFinished(60000);
         QFile::remove(xwd);
     }
 

@@ -42,7 +42,7 @@ public:
     }
     void send(const QByteArray& b) {
         s_.write(b);
-        s_.waitForBytesWritten(5000);
+        s_.waitForBytesWritten(30000);
     }
     // Lines up to (and with) the first holding `text`, each followed by "|".
     QByteArray linesUntil(const QByteArray& text) {
@@ -56,7 +56,7 @@ public:
 
 private:
     bool more() {
-        if (s_.bytesAvailable() == 0 && !s_.waitForReadyRead(10000)) return false;
+        if (s_.bytesAvailable() == 0 && !s_.waitForReadyRead(60000)) return false;
         r_.append(s_.readAll());
         return true;
     }
@@ -71,7 +71,7 @@ public:
         thread_ = std::thread([port, script] {
             QTcpSocket s;
             s.connectToHost(QStringLiteral("127.0.0.1"), port);
-            if (!s.waitForConnected(5000)) return;
+            if (!s.waitForConnected(30000)) return;
             Wire w(s);
             script(w);
             s.disconnectFromHost();
@@ -289,24 +289,29 @@ TEST_F(TcpPollSessionTest, TheHubEndsTheCallWhenAnotherStoreAnswers) {
 TEST_F(TcpPollSessionTest, APeerThatTalksButNeverGivesItsNumberIsGivenUpAfterTenSeconds) {
     auto s = makeSession(QStringLiteral("1"));
     const quint16 port = listen(*s);
-    std::atomic<bool> stop{false};
+    // The peer talks for far longer than the wait (at least a minute, longer on a slow
+    // machine): a session that gives up while it still talks gave up on its own clock, not
+    // on the chatter's end.
+    std::atomic<bool> stop{false}, talkedOut{false};
     ScriptedPeer peer(port, [&](Wire& w) {
-        for (int i = 0; i < 400 && !stop; ++i) {
+        for (int i = 0; i < 1200 && !stop; ++i) {
             w.send("CONNECT\r\n");
             QThread::msleep(50);
         }
+        if (!stop) talkedOut = true;
     });
     ASSERT_TRUE(accept(*s));
     QElapsedTimer t;
     t.start();
     const P::HubSessionResult r = P::RunHubSession(*s, 12);
     const qint64 took = t.elapsed();
+    const bool stillTalking = !talkedOut;
     stop = true;
     s->CloseTcp();
     peer.join();
     EXPECT_FALSE(r.storeChecked);
     EXPECT_GE(took, P::kReplyTimeoutMs - 100);
-    EXPECT_LT(took, P::kReplyTimeoutMs + 3000);
+    EXPECT_TRUE(stillTalking) << "the session waited for the peer to fall silent (" << took << " ms)";
 }
 
 TEST_F(TcpPollSessionTest, ACallerTheCheckRefusesIsToldAndTheWaitGoesOn) {
@@ -318,8 +323,8 @@ TEST_F(TcpPollSessionTest, ACallerTheCheckRefusesIsToldAndTheWaitGoesOn) {
     std::thread t([&] {
         QTcpSocket first;
         first.connectToHost(QStringLiteral("127.0.0.1"), port);
-        first.waitForConnected(5000);
-        first.waitForDisconnected(5000);
+        first.waitForConnected(30000);
+        first.waitForDisconnected(30000);
         ScriptedPeer p(port, [&](Wire& w) {
             w.send("{SEND STORE\r\n");
             second = w.line();

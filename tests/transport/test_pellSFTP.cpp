@@ -43,7 +43,7 @@ QByteArray zipBytes(const QString& name, int size = 1000) {
 QByteArray openssl(const QStringList& args, const QString& in, bool* ok) {
     QProcess p;
     p.start(QStringLiteral("openssl"), QStringList{"enc", "-aes-256-cbc"} + args + QStringList{"-in", in});
-    *ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return p.readAllStandardOutput();
 }
 

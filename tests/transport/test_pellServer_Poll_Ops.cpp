@@ -150,7 +150,8 @@ TEST_F(ServerPollOps, WaitEndsAtOnceForABlankOrPastEndTime) {
     EXPECT_TRUE(Ops::WaitUntilEndTime("14:30"));  // this minute: already reached
     EXPECT_TRUE(Ops::WaitUntilEndTime("09:00"));
     EXPECT_TRUE(Ops::WaitUntilEndTime("not a time"));
-    EXPECT_LT(t.elapsed(), 2000);
+    // A guard: on the clock the test holds still, a wait that began would never end.
+    EXPECT_LT(t.elapsed(), 30000);
     EXPECT_TRUE(lines.isEmpty());
 }
 

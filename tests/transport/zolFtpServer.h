@@ -67,7 +67,7 @@ public:
         proc_.setArguments({QStringLiteral("-s"), QStringLiteral("KILL"), QStringLiteral("600"), program(), conf});
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.start();
-        if (!proc_.waitForStarted(5000)) return false;
+        if (!proc_.waitForStarted(30000)) return false;
         return zolLoopback::waitForGreeting(proc_, port_);
     }
     // Ends the server at once, sessions included: vsftpd starts each session in a

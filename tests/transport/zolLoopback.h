@@ -15,15 +15,15 @@ inline int freePort() {
     return s.serverPort();
 }
 
-// True once a connection to `port` gets the server's greeting (within 10 s); false when
-// `server` ends first or the time is up.
+// True once a connection to `port` gets the server's greeting; false when `server` ends
+// first or a minute passes (a guard only: a loaded machine may take seconds to start it).
 inline bool waitForGreeting(const QProcess& server, int port) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 10000) {
+    while (t.elapsed() < 60000) {
         QTcpSocket s;
         s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-        if (s.waitForConnected(200) && s.waitForReadyRead(2000)) return true;
+        if (s.waitForConnected(1000) && s.waitForReadyRead(5000)) return true;
         if (server.state() == QProcess::NotRunning) return false;
         QThread::msleep(50);
     }

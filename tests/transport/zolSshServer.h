@@ -59,7 +59,7 @@ public:
                             QStringLiteral("-e"), QStringLiteral("-f"), configPath()});
         proc_.setProcessChannelMode(QProcess::MergedChannels);
         proc_.start();
-        if (!proc_.waitForStarted(5000)) return false;
+        if (!proc_.waitForStarted(30000)) return false;
         return zolLoopback::waitForGreeting(proc_, port_);
     }
     // `timeout` passes the TERM on to sshd, which ends with its listener.
@@ -91,7 +91,7 @@ private:
         QProcess p;
         p.start(keygen(), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
                            QString(), QStringLiteral("-f"), path});
-        return p.waitForFinished(10000) && p.exitCode() == 0;
+        return p.waitForFinished(60000) && p.exitCode() == 0;
     }
 
     zolTest::TempDir tmp_;

@@ -16,7 +16,7 @@
 #include <functional>
 
 template <class T>
-void whenModal(std::function<void(T*)> act, int giveUpMs = 8000) {
+void whenModal(std::function<void(T*)> act, int giveUpMs = 30000) {  // a guard: a loaded machine is slow
     // Qt's own dialogs, which a test can reach: a platform's native file dialog would
     // never become the active modal widget.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);

@@ -35,10 +35,10 @@ public:
         poll_.start();
         watchdog_.setSingleShot(true);
         QObject::connect(&watchdog_, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the dialog was still open after five seconds";
+            ADD_FAILURE() << "the dialog was still open after half a minute";
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(0);
         });
-        watchdog_.start(5000);
+        watchdog_.start(30000);
     }
 
 private:

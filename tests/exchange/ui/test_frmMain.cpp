@@ -87,7 +87,7 @@ protected:
 TEST_F(frmMainTest, ManualRunsTheChosenListAndShowsItsActivity) {
     frmMain w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     EXPECT_EQ(w.statusText(1), "STORE");
     EXPECT_EQ(pellDisplay::current(), static_cast<pellDisplay*>(&w));
 
@@ -139,7 +139,7 @@ TEST_F(frmMainTest, ManualRunsTheChosenListAndShowsItsActivity) {
 TEST_F(frmMainTest, EscDuringARunPressesStopAndTheListEnds) {
     frmMain w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     int later = 0;
     pellTask::gp_RegisterTask("SSALESND", [&] {
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -193,14 +193,15 @@ TEST(frmAutoPollTest, CountDownShowsTheSecondsAndCancelEndsIt) {
     pellGlobal::Reset();
     pellMain::reset();
     pellAutoPoll::gbEnd = false;
-    pellAutoPoll::SetSliceForTests(5);
+    // The count-down at its own pace, a second a count: the Cancel comes at the first number.
+    pellAutoPoll::SetSliceForTests(125);
     pellAutoPoll wait;
     wait.WaitMode = pellAutoPoll::CountDown;
     wait.Duration = 60;
     QStringList counts;
     // The window shows "..." until the store's row is read; on a loaded machine that can take
-    // longer than any fixed delay, so the check waits for the first number (60 seconds of
-    // 8 slices of 5 ms leave over two seconds for it).
+    // longer than any fixed delay, so the check waits for the first number (a number above
+    // 20 leaves forty seconds for it).
     QTimer poll;
     poll.setInterval(2);
     QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -68,7 +68,7 @@ protected:
         pellTaskList::gsEditTaskListFile = "TASK1214";
         frmSelectTask w;
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
         EXPECT_EQ(rowTexts(w), rowsBefore);
         EXPECT_TRUE(w.editor().saved());
         QFile::remove(dir.file("TASK1214.TSK"));
@@ -86,7 +86,7 @@ TEST_F(SelectTaskWindow, HubListSavedUnderTheProposedNameEqualsItsGoldenFile) {
                "[IMPORTPATH]/srv/zol/store12/in \r\n");
     frmSelectTask w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     EXPECT_EQ(w.windowTitle(), "Select Task");
     ASSERT_EQ(w.tabs()->count(), 4);
     EXPECT_EQ(w.descriptionBox()->text(), "Task List Created Monday, December 14, 2026");
@@ -143,7 +143,7 @@ TEST_F(SelectTaskWindow, StoreListSavedUnderTheProposedNameEqualsItsGoldenFile) 
     writePaths("[STORE]12 [DATAPATH]/srv/zol/store12 [IMPORTPATH]/srv/zol/store12/in \r\n");
     frmSelectTask w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     ASSERT_EQ(w.tabs()->count(), 2);
     EXPECT_EQ(w.tabs()->tabText(0), "Store Send");
 
@@ -199,7 +199,7 @@ TEST_F(SelectTaskWindow, CancelAfterAChangeAsksAndAFailedSaveKeepsTheWindowOpen)
     pellTaskList::gsEditTaskListFile = "NIGHT";
     frmSelectTask w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     ASSERT_EQ(w.grid()->rowCount(), 1);
     w.grid()->setCurrentCell(0, 1);
     w.editButton(2)->click();  // Delete
@@ -230,7 +230,7 @@ TEST_F(SelectTaskWindow, EditPathComesWithTheStoreBoxOnceAPathsDialogIsInstalled
     });
     frmSelectTask w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     clickTask(w, "SINVTSND");
     ASSERT_TRUE(w.editButton(5)->isVisible());
     w.editButton(5)->click();
@@ -249,7 +249,7 @@ TEST_F(SelectTaskWindow, TheChoosersChangeOpensTheEditorOnItsList) {
     pellHotTasks::TaskType = 1;
     frmHotTasks chooser;
     chooser.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser, 30000));
     ASSERT_TRUE(chooser.editButton(0)->isVisibleTo(&chooser));
     ASSERT_TRUE(chooser.editButton(1)->isVisibleTo(&chooser));
     ASSERT_EQ(chooser.listCount(), 1);

@@ -66,7 +66,7 @@ protected:
 TEST_F(ViewLogWindow, DaysFiltersAndTheDateStep) {
     frmView_Log w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     EXPECT_EQ(w.windowTitle(), "View Pell Log");
     // Today has no lines: an empty table, View and Print disabled.
     EXPECT_EQ(w.dateBox()->text(), QDate::currentDate().toString("MM/dd/yyyy"));
@@ -145,7 +145,7 @@ TEST_F(ViewLogWindow, ClosingWhileALongLogLoadsIsRefused) {
     frmView_Log w;
     w.applyFilter()->setChecked(false);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     bool busySeen = false, stayedOpen = false, exitDisabled = false;
     QTimer::singleShot(0, &w, [&] {
         busySeen = w.busy();
@@ -170,7 +170,7 @@ TEST_F(ViewLogWindow, PrintedReportCarriesTitleDateAndCompany) {
     w.applyFilter()->setChecked(false);
     w.ShowLog();
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     const QString pdf = dir.file("log.pdf");
     bool previewUsable = false, viewerHeld = false;
     whenModal<frmRKPRNT_PREVIEW>([&](frmRKPRNT_PREVIEW* p) {
@@ -207,7 +207,7 @@ TEST_F(ViewLogWindow, TheMainWindowsLogButtonOpensTheViewer) {
     frmMain::SetLogViewer([](QWidget* parent) { frmView_Log::ShowViewer(parent); });
     frmMain w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     QPushButton* log = w.button("cmdView");
     ASSERT_TRUE(log->isEnabled());
     EXPECT_EQ(log->text(), "Pell &Log");

@@ -59,7 +59,7 @@ protected:
     }
     void open(frmDataLookup& w) {
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     }
     void click(frmDataLookup& w, int row, int col) {
         const QRect r = w.fgrdItems()->visualItemRect(w.fgrdItems()->item(row, col));

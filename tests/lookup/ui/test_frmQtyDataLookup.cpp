@@ -63,7 +63,7 @@ TEST_P(QtyDataLookup, ListsTheVendorsItemsWithBothStoresAndHandsTwoPicksOver) {
     });
     frmQtyDataLookup w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     EXPECT_EQ(w.windowTitle(), "Data Lookup");
     EXPECT_EQ(w.fgrdItems()->horizontalHeaderItem(1)->text(), "QOH @ 1");
     EXPECT_EQ(w.fgrdItems()->horizontalHeaderItem(2)->text(), "QOH @ 2");
@@ -95,7 +95,7 @@ TEST_P(QtyDataLookup, RefusedAndConfirmedQuantities) {
     G::gsLookupVendor = "BOLT";
     frmQtyDataLookup w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     ASSERT_GT(w.fgrdItems()->rowCount(), 2);
     clickQty(w, 0);
     for (const char* bad : {"abc", "-2", "1,000"}) {
@@ -132,7 +132,7 @@ TEST_P(QtyDataLookup, ShowButtonReadsTheCurrentRowsItem) {
     G::gbLookupSortBySL = true;
     frmQtyDataLookup w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     ASSERT_GT(w.fgrdItems()->rowCount(), 2);
     w.fgrdItems()->setCurrentCell(2, 3);
     QTest::mouseClick(w.cmdShow(), Qt::LeftButton);  // no handler: nothing, no failure
@@ -153,7 +153,8 @@ TEST_P(QtyDataLookup, AVendorWithoutItemsFindsNothing) {
     G::gsLookupVendor = "NOBODY";
     frmQtyDataLookup w;
     w.show();
-    QTest::qWait(50);
+    // The window closes itself on the turn of the event loop after its show.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 30000));
     EXPECT_EQ(boxes(), QStringList{"No matching items found|"});
     EXPECT_FALSE(w.isVisible());
 }
@@ -162,7 +163,7 @@ TEST_P(QtyDataLookup, SearchAsYouTypeBySL) {
     G::gbLookupSortBySL = true;
     frmQtyDataLookup w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     QTest::keyClicks(w.Text1(), "15");
     // S/Ls 10, 20 ... shown as "1.0", "2.0": the first seven characters as numbers.
     int row = w.fgrdItems()->currentRow();
@@ -183,7 +184,7 @@ TEST_P(QtyDataLookup, Pictures) {
     G::gsLookupVendor = "ACME";
     frmQtyDataLookup w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     w.resize(1200, 800);
     type(w, 0, "2");
     type(w, 2, "1.5");

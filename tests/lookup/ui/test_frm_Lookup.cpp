@@ -37,7 +37,7 @@ protected:
     std::unique_ptr<frm_Lookup> show() {
         auto w = std::make_unique<frm_Lookup>();
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), 30000));
         EXPECT_TRUE(w->mbFormReady);
         return w;
     }
@@ -254,7 +254,7 @@ TEST_P(LookupWindow, AVendorIsPickedByEnter) {
     G::gp_SetLookupOpener([&] {
         frm_Lookup w;
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
         EXPECT_EQ(w.windowTitle(), "Find Vendor");
         EXPECT_EQ(w.lblPad()->text(), "--Vendor");
         EXPECT_EQ(w.cmdAction()->text(), "F10 Accept");
@@ -269,7 +269,7 @@ TEST_P(LookupWindow, AVendorIsPickedByEnter) {
     G::gp_SetLookupOpener([&] {
         frm_Lookup w;
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
         QTest::keyClick(w.txtEditValue(), Qt::Key_Escape);
     });
     EXPECT_EQ(G::gfs_SelectVendor(), "");
@@ -289,7 +289,8 @@ TEST_P(LookupWindow, ColumnsFollowAWiderWindow) {
     const int rows = G::giLookupGridRows;
     const int firstWidth = v->columnWidth(1);
     w->resize(w->width() + 400, w->height());
-    QTest::qWait(20);
+    // The resize reaches the window through the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return v->columnWidth(1) > firstWidth; }, 30000));
     EXPECT_EQ(G::giLookupGridRows, rows);
     EXPECT_GT(v->columnWidth(1), firstWidth);
     EXPECT_GE(used(), v->viewport()->width() - 30) << "viewport " << v->viewport()->width();

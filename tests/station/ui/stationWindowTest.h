@@ -21,7 +21,8 @@ inline void screenshot(QWidget* w, const QString& name) {
 }
 
 // Runs `action` on the first shown modal window of type T once it is up (the caller then
-// execs); after five seconds without one, a test failure and the modal window is closed.
+// execs); after half a minute without one (a guard: a loaded machine may be slow), a test
+// failure and the modal window is closed.
 template <typename T>
 void whenModal(std::function<void(T*)> action) {
     auto* timer = new QTimer;
@@ -32,7 +33,7 @@ void whenModal(std::function<void(T*)> action) {
             timer->stop();
             timer->deleteLater();
             action(w);
-        } else if (++*tries > 500) {
+        } else if (++*tries > 3000) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "no modal window came up";

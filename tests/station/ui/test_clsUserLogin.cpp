@@ -109,7 +109,7 @@ TEST_F(UserLoginTest, NewPasswordChecksShowTheirBoxes) {
 TEST_F(UserLoginTest, ResetDialogRefusesThenAcceptsAndCancelEmptiesTheAnswer) {
     frmPasswordEnter dlg;
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 30000));
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Reset Password"));
     EXPECT_FALSE(dlg.findChild<QPushButton*>(QStringLiteral("cmdKeypad"))->isVisible());
     EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("lblHint"))->text(),

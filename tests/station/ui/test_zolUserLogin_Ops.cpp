@@ -463,7 +463,7 @@ TEST_P(UserLogin, HelpKeyShowsTheHelpAndExitLeavesWithoutALogin) {
         // Focus reaches a window only once it is active; on a busy machine that takes a moment.
         QApplication::setActiveWindow(d);
         d->ctxtEdit(1)->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return d->focusWidget() == d->ctxtEdit(1); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->focusWidget() == d->ctxtEdit(1); }, 30000));
         QTest::keyClick(d->ctxtEdit(1), Qt::Key_F1);
         EXPECT_EQ(d->focusWidget(), d->ctxtEdit(1));
         EXPECT_TRUE(d->isVisible());

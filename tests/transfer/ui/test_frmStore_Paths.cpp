@@ -171,7 +171,7 @@ TEST_F(FwrStorePaths, StoreBoxTakesDigitsOnlyAndEnterMovesOn) {
     e.Store = "12";
     e.EditMode = 1;
     e.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e, 30000));
     EXPECT_EQ(e.windowTitle(), "Change Store and Data Path");
     EXPECT_FALSE(e.acceptCancel(0)->isEnabled());
     e.box(0)->setFocus();
@@ -192,7 +192,7 @@ TEST_F(FwrStorePaths, StoreBoxTakesDigitsOnlyAndEnterMovesOn) {
 TEST_F(FwrStorePaths, F3TakesTheBrowsersFolder) {
     frmStore_DataPath_Edit e;
     e.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e, 30000));
     QString seen;
     whenModal<frmRKFILE_PATH>([&](frmRKFILE_PATH* b) {
         seen = b->Path;
@@ -259,14 +259,14 @@ TEST_F(FwrStorePaths, Pictures) {
     if (dir.isEmpty()) GTEST_SKIP() << "ZOL_SCREENSHOTS unset";
     frmStore_Paths w;
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     EXPECT_TRUE(w.grab().save(dir + "/frmStore_Paths.png"));
     frmStore_DataPath_Edit e;
     e.Store = "12";
     e.DataPath = "/srv/zol/store12";
     e.EditMode = 1;
     e.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e, 30000));
     EXPECT_TRUE(e.grab().save(dir + "/frmStore_DataPath_Edit.png"));
 }
 

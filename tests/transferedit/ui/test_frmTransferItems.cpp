@@ -53,7 +53,7 @@ void whenShown(std::function<void(W&)> act) {
             act(*w);
             return;
         }
-        if (timer->elapsed() > 5000) {
+        if (timer->elapsed() > 30000) {  // a guard: a loaded machine may take seconds
             ADD_FAILURE() << "no " << W::staticMetaObject.className() << " came up";
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->done(0);
             return;
@@ -124,7 +124,7 @@ TEST_P(EditorWindow, TypedCodeAndQuantityAddALine) {
 TEST_P(EditorWindow, EnterMovesTheFocusAsAUserTypes) {
     auto w = open(1);
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 30000));
     ASSERT_EQ(QApplication::focusWidget(), w->itemBox());
     for (const auto& [code, qty] : {std::pair{"101", "5"}, {"102", "3"}}) {
         QTest::keyClicks(QApplication::focusWidget(), QLatin1String(code));
@@ -477,13 +477,12 @@ TEST(NotFoundSound, MissingFileOrDevicePlaysNothingAtOnce) {
     s << quint32(data.size());
     s.writeRawData(data.constData(), data.size());
     f.close();
-    const bool played = fwrSound::gp_PlayAndWait(dir.file("log.wav"), 3000);
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        EXPECT_FALSE(played) << "no sound output";
-        EXPECT_LT(t.elapsed(), 500);
-    } else {
-        EXPECT_LT(t.elapsed(), 3500) << "the wait ends on its time-out";
-    }
+    // Without a device the time-out is a minute, so a wait that ran to it shows past the
+    // guard; with one, the wait ends with the sound or on its time-out, well within it.
+    const bool device = !QMediaDevices::audioOutputs().isEmpty();
+    const bool played = fwrSound::gp_PlayAndWait(dir.file("log.wav"), device ? 3000 : 60000);
+    if (!device) EXPECT_FALSE(played) << "no sound output";
+    EXPECT_LT(t.elapsed(), 30000) << "the wait ends";
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(StorePathsWindows, OneRowEditorAsTheTaskListEditorOpensIt) {
         EXPECT_FALSE(e.acceptButton()->isEnabled());
         e.show();
         e.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e, 30000));
         e.box(1)->setFocus();
         e.box(2)->setFocus();  // leaving a box with a folder given enables Accept
         EXPECT_TRUE(e.acceptButton()->isEnabled());

@@ -240,7 +240,7 @@ TEST_P(frmStoreDefineTest, LeavingTheStoreBoxShowsThatStoreOrTheDefaults) {
     frmStoreDefine w;
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 30000));
     w.txtStore[0]->setFocus();
     w.txtStore[0]->selectAll();
     QTest::keyClicks(w.txtStore[0], QStringLiteral("12"));
