@@ -68,6 +68,10 @@ struct Kind {
     // The receiver's table holds the same N rows before the import (a kind that updates
     // rows the receiver has, as the quantities do).
     bool prefill = false;
+    // Rows of other tables the sender must hold for these to go: "table*m>dest:overrides",
+    // m rows of it a row of the kind, received into dest (none: not received), '|' between
+    // tables (a sale's lines, a level's group).
+    const char* also = "";
 };
 
 // The store's number is 12, the hub's 1.
@@ -88,26 +92,30 @@ const Kind kKinds[] = {
      false},
     {"HBQP", From::Hub, "HQPRCSND TOSTORE=12 SENDALL=Y", "SQPRCRCV STORE=12", "qprice", "qprice", "", false},
     {"HBKT", From::Hub, "HKITSND TOSTORE=12 SENDALL=Y", "SKITRCV STORE=12", "kit", "kit", "", false},
-    {"HBPP", From::Hub, "HPPRCSND TOSTORE=12 SENDALL=Y", "SPPRCRCV STORE=12", "PromoPrices", "PromoPrices", "Store=12",
-     false},
+    {"HBPP", From::Hub, "HPPRCSND TOSTORE=12 SENDALL=Y", "SPPRCRCV STORE=12", "PromoPrices", "PromoPrices",
+     "Store=12;EndDate='2099-12-31 00:00:00'", false},
     {"HBPL", From::Hub, "HPRLCSND TOSTORE=12 SENDALL=Y", "SPRLRCV STORE=12", "PriceLevel", "PriceLevel", "", false},
     {"HBXG", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXGRCV STORE=12", "MIXGROUPS", "MIXGROUPS", "", false},
-    {"HBXL", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXLRCV STORE=12", "MIXGRPLV", "MIXGRPLV", "", false},
-    {"HBXI", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXIRCV STORE=12", "MIXItems", "MIXItems", "", false},
-    {"HBMG", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPS", "MTXGRPS", "", false},
-    {"HBPO", From::Hub, "HPOSND TOSTORE=12 SENDALL=Y", "SPORCV STORE=12", "POHeader12", "POHeader", "Store=12", false},
+    {"HBXL", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXLRCV STORE=12", "MIXGRPLV", "MIXGRPLV", "", false, false,
+     "MIXGROUPS*1:"},
+    {"HBXI", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXIRCV STORE=12", "MIXItems", "MIXItems", "", false, false,
+     "MIXGROUPS*1:"},
+    {"HBMG", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPS", "MTXGRPS", "MatrixBuilt=-1", false},
+    {"HBPO", From::Hub, "HPOSND TOSTORE=12 SENDALL=Y", "SPORCV STORE=12", "POHeader12", "POHeader",
+     "Store=12;STATUS='';SENTOUT='Y'", false},
     {"HBXF", From::Hub, "HXFRSND TOSTORE=12 SENDALL=Y", "SXFRRCV STORE=12", "INVTXFER", "INVTXFER",
-     "ToStore='  12';FromStore='   1'", false},
+     "ToStore='  12';FromStore='   1';Status='S'", false},
     // Store uploads, read by the hub.
     {"STTC", From::Store, "STIMESND FROMSTORE=12", "HTIMERCV", "ClockInOut", "ClockInOut", "Store=12", false},
     {"STIV", From::Store, "SINVTSND FROMSTORE=12 SENDALL=Y", "HINVTRCV", "invt12", "invt0012", "RecordNum=x", true},
     {"STUP", From::Store, "SUPCSND FROMSTORE=12 SENDALL=Y", "HUPCRCV", "UPC12", "UPC0012", "InvUID=x", true},
     {"STPB", From::Store, "SPHSTSND FROMSTORE=12", "HPHSTRCV", "POHistory12", "POHistory0012", "UniqueID=x", true},
-    {"STSA", From::Store, "SSALESND FROMSTORE=12", "HSALERCV", "SALESHEAD12", "SALESHUBHEAD", "Store=12", true},
+    {"STSA", From::Store, "SSALESND FROMSTORE=12", "HSALERCV", "SALESHEAD12", "SALESHUBHEAD", "Store=12;Status=' '", true,
+     false, "SALESITEM12*3>SALEHUBITEM:SaleID=((x - 1) / 3) + 1;LineNum=((x - 1) % 3) + 1;StoreNum=12"},
     {"STEH", From::Store, "SEHSTSND FROMSTORE=12", "HEHSTRCV", "SaleExceptions", "SaleExceptions", "Store=12", false},
     {"STNA", From::Store, "SNAMESND FROMSTORE=12 SENDALL=Y", "HNAMERCV", "Names", "Names", "", false},
     {"STSC", From::Store, "SCODESND FROMSTORE=12 SENDALL=Y", "HCODERCV", "SalesCode", "SalesCode", "StoreNumber=12", false},
-    {"STXF", From::Store, "SXFRSND FROMSTORE=12", "HXFRRCV", "INVTXFER", "INVTXFER", "FromStore='  12';ToStore='   1'",
+    {"STXF", From::Store, "SXFRSND FROMSTORE=12", "HXFRRCV", "INVTXFER", "INVTXFER", "FromStore='  12';ToStore='   1';Status='S'",
      false},
     {"STPO", From::Store, "SPOSND FROMSTORE=12", "HPORCV", "POHeader", "POHeader12", "Store=12", false},
 };
@@ -377,8 +385,25 @@ struct Bench {
         for (const QString& f : d.entryList(QDir::Files)) d.remove(f);
     }
 
-    // The floor of an export: the marked rows as CSV, then zipped.
-    Ran floorExport(const Site& s, const QString& table, const QString& csv) {
+    // The floor of an export: the marked rows of each table as CSV (the first one's in
+    // `csv`), then zipped together.
+    Ran floorExport(const Site& s, const QStringList& tables, const QString& csv) {
+        Ran all{true, 0, 0};
+        QStringList files;
+        for (int i = 0; i < tables.size() && all.ok; ++i) {
+            files << (i ? csv + QString::number(i) : csv);
+            const Ran one = dumpTable(s, tables.at(i), files.last());
+            all = {one.ok, all.seconds + one.seconds, std::max(all.maxKb, one.maxKb)};
+        }
+        if (!all.ok) return all;
+        QFile::remove(csv + QStringLiteral(".zip"));
+        const Ran zip = spawn(QStringList{QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"),
+                                          csv + QStringLiteral(".zip")}
+                                  << files,
+                              {}, {}, err());
+        return {zip.ok, all.seconds + zip.seconds, std::max(all.maxKb, zip.maxKb)};
+    }
+    Ran dumpTable(const Site& s, const QString& table, const QString& csv) {
         const auto cols = columns(s, table);
         const bool marked = std::any_of(cols.begin(), cols.end(),
                                         [](const Column& c) { return c.name.toLower() == QLatin1String("poll"); });
@@ -389,12 +414,7 @@ struct Bench {
                                 {QStringLiteral("PGOPTIONS=-c search_path=zol,public")}, csv, err())
                         : spawn({QStringLiteral("sqlite3"), QStringLiteral("-csv"), s.data + QStringLiteral("/zol.db"), select},
                                 {}, csv, err());
-        if (!dump.ok) return dump;
-        QFile::remove(csv + QStringLiteral(".zip"));
-        const Ran zip = spawn({QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"),
-                               csv + QStringLiteral(".zip"), csv},
-                              {}, {}, err());
-        return {zip.ok, dump.seconds + zip.seconds, std::max(dump.maxKb, zip.maxKb)};
+        return dump;
     }
 
     // The floor of an import: the CSV into a staging table shaped as the sender's table,
@@ -521,6 +541,15 @@ struct Bench {
             table << QStringLiteral("%1 %2 %3: the rows could not be seeded (see above)").arg(QLatin1String(k.code), engine).arg(n);
             return true;
         }
+        QStringList others, otherDests;
+        for (const QString& t : QString::fromLatin1(k.also).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const QString head = t.section(QLatin1Char(':'), 0, 0);
+            const QString table = tableName(head.section(QLatin1Char('*'), 0, 0));
+            const QString times = head.section(QLatin1Char('*'), 1).section(QLatin1Char('>'), 0, 0);
+            if (!seed(from, table, t.section(QLatin1Char(':'), 1), n * times.toInt())) return true;
+            others << table;
+            otherDests << tableName(head.section(QLatin1Char('>'), 1));
+        }
         clearFolder(from.out);
         clearFolder(to.in);
         const QString exportTask = QString::fromLatin1(k.exportTask).section(QLatin1Char(' '), 0, 0);
@@ -528,7 +557,7 @@ struct Bench {
         const Ran ex = runTasks(from, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + from.out});
         if (!ex.ok) tail(exportTask);
         const QString csv = work + QStringLiteral("/floor.csv");
-        const Ran exFloor = floorExport(from, source, csv);
+        const Ran exFloor = floorExport(from, QStringList{source} << others, csv);
         if (!exFloor.ok) tail(QStringLiteral("the floor of ") + exportTask);
         const QStringList zips = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
         const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
@@ -547,13 +576,19 @@ struct Bench {
         const Ran im = runTasks(to, {QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + to.in});
         if (!im.ok) tail(importTask);
         const qint64 got = count(to, dest);
-        const Ran imFloor = floorImport(from, source, to, dest, csv);
+        Ran imFloor = floorImport(from, source, to, dest, csv);
+        for (int i = 0; i < others.size() && imFloor.ok; ++i) {
+            if (otherDests.at(i).isEmpty()) continue;
+            const Ran one = floorImport(from, others.at(i), to, otherDests.at(i), csv + QString::number(i + 1));
+            imFloor = {one.ok, imFloor.seconds + one.seconds, std::max(imFloor.maxKb, one.maxKb)};
+        }
         if (!imFloor.ok) tail(QStringLiteral("the floor of ") + importTask);
         row(QLatin1String(k.code), importTask, n, im, toEmpty, imFloor, got);
         // What the sender's table held goes, so that the next kind's import finds its
         // receiving table as an empty site's.
         clear(from, source);
         clear(to, dest);
+        for (const QString& t : others) clear(from, t);
         return true;
     }
 
