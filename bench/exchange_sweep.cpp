@@ -88,6 +88,8 @@ const Kind kKinds[] = {
     {"HBSC", From::Hub, "HCODESND TOSTORE=12 SENDALL=Y", "SCODERCV STORE=12", "SalesCode", "SalesCode", "StoreNumber=12",
      false},
     {"HBAD", From::Hub, "HAIDSND TOSTORE=12 SENDALL=Y", "SAIDRCV STORE=12", "AIDEF", "AIDEF", "", false},
+    // A task line of HAISND alone sends nothing here: the kind's mode (customers' or
+    // vendors') is set by a request only, so its row stays in the table to show it.
     {"HBNI", From::Hub, "HAISND TOSTORE=12 SENDALL=Y", "SAIRCV STORE=12", "NameAdditionalInfo", "NameAdditionalInfo", "",
      false},
     {"HBQP", From::Hub, "HQPRCSND TOSTORE=12 SENDALL=Y", "SQPRCRCV STORE=12", "qprice", "qprice", "", false},
@@ -99,7 +101,7 @@ const Kind kKinds[] = {
     {"HBXL", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXLRCV STORE=12", "MIXGRPLV", "MIXGRPLV", "", false, false,
      "MIXGROUPS*1:"},
     {"HBXI", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXIRCV STORE=12", "MIXItems", "MIXItems", "", false, false,
-     "MIXGROUPS*1:"},
+     "MIXGROUPS*1:|MIXGRPLV*1:"},
     {"HBMG", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPS", "MTXGRPS", "MatrixBuilt=-1", false},
     {"HBPO", From::Hub, "HPOSND TOSTORE=12 SENDALL=Y", "SPORCV STORE=12", "POHeader12", "POHeader",
      "Store=12;STATUS='';SENTOUT='Y'", false},
