@@ -20,6 +20,7 @@
 // PostgreSQL: ZOL_BENCH_PGHOST, ZOL_BENCH_PGPORT, ZOL_BENCH_PGUSER name a cluster the
 // bench may create the databases "sweephub" and "sweepstore" in (scripts/pg-cluster start
 // prints them as ZOL_TEST_PG*); without ZOL_BENCH_PGHOST the psql engine is left out.
+// ZOL_SWEEP_WRAP runs each zolPell under a command of its own (a profiler, split at blanks).
 // Needs sqlite3, psql, zip and the zolPell program of the same build. Run it niced, one
 // engine at a time on a shared machine.
 #include <QCoreApplication>
@@ -218,7 +219,9 @@ struct Bench {
         write(s.data + QStringLiteral("/SWEEP.TSK"), list);
         const QStringList env{QStringLiteral("XDG_CONFIG_HOME=") + s.config, QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                               QStringLiteral("PGOPTIONS=")};
-        return spawn({zolPell, QStringLiteral("/MODE=UA"), QStringLiteral("/TASKFILE=SWEEP.TSK"),
+        // ZOL_SWEEP_WRAP: a command the program is run under (a profiler), split at blanks.
+        const QStringList wrap = qEnvironmentVariable("ZOL_SWEEP_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return spawn(wrap + QStringList{zolPell, QStringLiteral("/MODE=UA"), QStringLiteral("/TASKFILE=SWEEP.TSK"),
                       QStringLiteral("/DATAPATH=") + s.data, QStringLiteral("/STATION=1")},
                      env, {}, err());
     }
@@ -556,11 +559,12 @@ struct Bench {
         clearFolder(to.in);
         const QString exportTask = QString::fromLatin1(k.exportTask).section(QLatin1Char(' '), 0, 0);
         const QString importTask = QString::fromLatin1(k.importTask).section(QLatin1Char(' '), 0, 0);
-        const Ran ex = runTasks(from, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + from.out});
-        if (!ex.ok) tail(exportTask);
+        // The floor first: the export clears the marks of what it sent.
         const QString csv = work + QStringLiteral("/floor.csv");
         const Ran exFloor = floorExport(from, QStringList{source} << others, csv);
         if (!exFloor.ok) tail(QStringLiteral("the floor of ") + exportTask);
+        const Ran ex = runTasks(from, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + from.out});
+        if (!ex.ok) tail(exportTask);
         const QStringList zips = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
         const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
         const double toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
