@@ -11,8 +11,8 @@
 // memory of the zolPell process that ran the task (MB), and the rows the receiving table
 // holds after the import (a check that the road carried every row).
 //
-//   bench_exchange_sweep [--engines sqlite,psql] [--kinds HBDP,STSA,...] [--big-factor F]
-//                        [--keep DIR] rows [rows ...]          (default rows: 10000 100000)
+//   bench_exchange_sweep [--engines sqlite,psql] [--kinds HBDP,STSA,...] [--skip CODE,...]
+//                        [--big-factor F] [--keep DIR] rows [rows ...]   (default: 10000 100000)
 //
 // Every size given is run for every kind; the kinds a chain has many more rows of (items,
 // UPC, quantities, sales lines, history) take that size times F (default 1; the full sweep
@@ -125,7 +125,7 @@ const Kind kKinds[] = {
 
 struct Options {
     QStringList engines{QStringLiteral("sqlite"), QStringLiteral("psql")};
-    QStringList kinds;
+    QStringList kinds, skip;
     int bigFactor = 1;
     QString keep;
     std::vector<int> sizes;
@@ -315,7 +315,7 @@ struct Bench {
         QSqlQuery q(db(s));
         if (s.pg) {
             q.prepare(QStringLiteral("SELECT column_name, data_type, COALESCE(character_maximum_length, 0) FROM "
-                                     "information_schema.columns WHERE table_schema = 'zol' AND table_name = ? ORDER BY "
+                                     "information_schema.columns WHERE table_schema = current_schema() AND table_name = ? ORDER BY "
                                      "ordinal_position"));
             q.addBindValue(table.toLower());
             q.exec();
@@ -444,7 +444,7 @@ struct Bench {
                                   "JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace ns ON ns.oid = t.relnamespace "
                                   "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, n) "
                                   "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-                                  "WHERE ns.nspname = 'zol' AND t.relname = '%1' AND i.indisunique "
+                                  "WHERE ns.nspname = current_schema() AND t.relname = '%1' AND i.indisunique "
                                   "GROUP BY i.indexrelid, i.indisprimary ORDER BY i.indisprimary DESC LIMIT 1")
                        .arg(dest.toLower()));
             if (q.next()) conflict = q.value(0).toString();
@@ -611,6 +611,7 @@ struct Bench {
                 warmUp();
                 for (const Kind& k : kKinds) {
                     if (!opt.kinds.isEmpty() && !opt.kinds.contains(QLatin1String(k.code))) continue;
+                    if (opt.skip.contains(QLatin1String(k.code))) continue;
                     const qint64 n = qint64(size) * (k.big ? opt.bigFactor : 1);
                     if (!runKind(k, n)) return 1;
                 }
@@ -639,12 +640,13 @@ int main(int argc, char** argv) {
         const QString& s = a.at(i);
         if (s == QLatin1String("--engines") && i + 1 < a.size()) b.opt.engines = a.at(++i).split(QLatin1Char(','));
         else if (s == QLatin1String("--kinds") && i + 1 < a.size()) b.opt.kinds = a.at(++i).toUpper().split(QLatin1Char(','));
+        else if (s == QLatin1String("--skip") && i + 1 < a.size()) b.opt.skip = a.at(++i).toUpper().split(QLatin1Char(','));
         else if (s == QLatin1String("--big-factor") && i + 1 < a.size()) b.opt.bigFactor = a.at(++i).toInt();
         else if (s == QLatin1String("--keep") && i + 1 < a.size()) b.opt.keep = a.at(++i);
         else if (s.toInt() > 0) b.opt.sizes.push_back(s.toInt());
         else {
             std::fprintf(stderr, "usage: bench_exchange_sweep [--engines sqlite,psql] [--kinds CODE,...] [--big-factor F] "
-                                 "[--keep DIR] rows ...\n");
+                                 "[--skip CODE,...] [--keep DIR] rows ...\n");
             return 2;
         }
     }
