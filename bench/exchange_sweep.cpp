@@ -1,0 +1,667 @@
+// Every exchange kind at size, on each engine: for each kind of the table below, N rows of
+// its table seeded at the sending site (a hub and store 12, both made by the zolPell
+// program's own first start), the real export task run by the zolPell program, then the
+// real import task at the other site from the zips the export made, into an empty table;
+// beside each, in the same run and on the same engine, the floor for the same work:
+//   export  sqlite3 -csv / psql COPY (SELECT * ... WHERE marked) TO STDOUT CSV, then zip -6
+//   import  the floor export's CSV into a staging table, then one set-wise upsert into a
+//           table of the receiving table's schema and indexes (INSERT OR REPLACE on
+//           SQLite, INSERT ... ON CONFLICT DO UPDATE on PostgreSQL)
+// Prints one table: kind, task, engine, rows, ours (s), floor (s), ratio, the peak resident
+// memory of the zolPell process that ran the task (MB), and the rows the receiving table
+// holds after the import (a check that the road carried every row).
+//
+//   bench_exchange_sweep [--engines sqlite,psql] [--kinds HBDP,STSA,...] [--skip CODE,...]
+//                        [--big-factor F] [--keep DIR] rows [rows ...]   (default: 10000 100000)
+//
+// Every size given is run for every kind; the kinds a chain has many more rows of (items,
+// UPC, quantities, sales lines, history) take that size times F (default 1; the full sweep
+// is --big-factor 10 100000). Two sizes or more show whether the memory grows with the rows.
+// PostgreSQL: ZOL_BENCH_PGHOST, ZOL_BENCH_PGPORT, ZOL_BENCH_PGUSER name a cluster the
+// bench may create the databases "sweephub" and "sweepstore" in (scripts/pg-cluster start
+// prints them as ZOL_TEST_PG*); without ZOL_BENCH_PGHOST the psql engine is left out.
+// ZOL_SWEEP_WRAP runs each zolPell under a command of its own (a profiler, split at blanks).
+// Needs sqlite3, psql, zip and the zolPell program of the same build. Run it niced, one
+// engine at a time on a shared machine.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+enum class From { Hub, Store };
+
+// One kind: its code, the sending site, the task lines (EXPORT and IMPORT stand for the
+// folders), the tables seeded at the sender (the first is the one the floor dumps and the
+// row count is of), the receiving table, column values that differ from the generic ones
+// ("col=expr;col=expr", expressions in x, the row number), and whether a chain has ten
+// times more of it.
+struct Kind {
+    const char* code;
+    From from;
+    const char* exportTask;
+    const char* importTask;
+    const char* source;
+    const char* dest;
+    const char* seed;
+    bool big;
+    // The receiver's table holds the same N rows before the import (a kind that updates
+    // rows the receiver has, as the quantities do).
+    bool prefill = false;
+    // Rows of other tables the sender must hold for these to go: "table*m>dest:overrides",
+    // m rows of it a row of the kind, received into dest (none: not received), '|' between
+    // tables (a sale's lines, a level's group).
+    const char* also = "";
+};
+
+// The store's number is 12, the hub's 1.
+const Kind kKinds[] = {
+    // Hub exports, read by the store.
+    {"HBDP", From::Hub, "HDEPTSND TOSTORE=12 SENDALL=Y", "SDEPTRCV STORE=12", "Departments", "Departments", "", false},
+    {"HBIV", From::Hub, "HINVTSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SINVTRCV STORE=12", "invt1", "invt12",
+     "RecordNum=x", true},
+    {"HBUP", From::Hub, "HUPCSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SUPCRCV STORE=12", "UPC1", "UPC12", "InvUID=x", true},
+    {"HBIQ", From::Hub, "HQTYSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SQTYRCV STORE=12", "InvtQuantity", "invt12",
+     "Store=12;InvUID=x", true, true},
+    {"HBNA", From::Hub, "HNAMESND TOSTORE=12 SENDALL=Y", "SNAMERCV STORE=12", "Names", "Names", "", false},
+    {"HBVN", From::Hub, "HVENDSND TOSTORE=12 SENDALL=Y", "SVENDRCV STORE=12", "VENDOR", "VENDOR", "", false},
+    {"HBSC", From::Hub, "HCODESND TOSTORE=12 SENDALL=Y", "SCODERCV STORE=12", "SalesCode", "SalesCode", "StoreNumber=12",
+     false},
+    {"HBAD", From::Hub, "HAIDSND TOSTORE=12 SENDALL=Y", "SAIDRCV STORE=12", "AIDEF", "AIDEF", "", false},
+    // A task line of HAISND alone sends nothing here: the kind's mode (customers' or
+    // vendors') is set by a request only, so its row stays in the table to show it.
+    {"HBNI", From::Hub, "HAISND TOSTORE=12 SENDALL=Y", "SAIRCV STORE=12", "NameAdditionalInfo", "NameAdditionalInfo", "",
+     false},
+    {"HBQP", From::Hub, "HQPRCSND TOSTORE=12 SENDALL=Y", "SQPRCRCV STORE=12", "qprice", "qprice", "", false},
+    {"HBKT", From::Hub, "HKITSND TOSTORE=12 SENDALL=Y", "SKITRCV STORE=12", "kit", "kit", "", false},
+    {"HBPP", From::Hub, "HPPRCSND TOSTORE=12 SENDALL=Y", "SPPRCRCV STORE=12", "PromoPrices", "PromoPrices",
+     "Store=12;EndDate='2099-12-31 00:00:00'", false},
+    {"HBPL", From::Hub, "HPRLCSND TOSTORE=12 SENDALL=Y", "SPRLRCV STORE=12", "PriceLevel", "PriceLevel", "", false},
+    {"HBXG", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXGRCV STORE=12", "MIXGROUPS", "MIXGROUPS", "", false},
+    {"HBXL", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXLRCV STORE=12", "MIXGRPLV", "MIXGRPLV", "", false, false,
+     "MIXGROUPS*1:"},
+    {"HBXI", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXIRCV STORE=12", "MIXItems", "MIXItems", "", false, false,
+     "MIXGROUPS*1:|MIXGRPLV*1:"},
+    {"HBMG", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPS", "MTXGRPS", "MatrixBuilt=-1", false},
+    {"HBPO", From::Hub, "HPOSND TOSTORE=12 SENDALL=Y", "SPORCV STORE=12", "POHeader12", "POHeader",
+     "Store=12;STATUS='';SENTOUT='Y'", false},
+    {"HBXF", From::Hub, "HXFRSND TOSTORE=12 SENDALL=Y", "SXFRRCV STORE=12", "INVTXFER", "INVTXFER",
+     "ToStore='  12';FromStore='   1';Status='S'", false},
+    // Store uploads, read by the hub.
+    {"STTC", From::Store, "STIMESND FROMSTORE=12", "HTIMERCV", "ClockInOut", "ClockInOut", "Store=12", false},
+    {"STIV", From::Store, "SINVTSND FROMSTORE=12 SENDALL=Y", "HINVTRCV", "invt12", "invt0012", "RecordNum=x", true},
+    {"STUP", From::Store, "SUPCSND FROMSTORE=12 SENDALL=Y", "HUPCRCV", "UPC12", "UPC0012", "InvUID=x", true},
+    {"STPB", From::Store, "SPHSTSND FROMSTORE=12", "HPHSTRCV", "POHistory12", "POHistory0012", "UniqueID=x", true},
+    {"STSA", From::Store, "SSALESND FROMSTORE=12", "HSALERCV", "SALESHEAD12", "SALESHUBHEAD", "Store=12;Status=' '", true,
+     false, "SALESITEM12*3>SALEHUBITEM:SaleID=((x - 1) / 3) + 1;LineNum=((x - 1) % 3) + 1;StoreNum=12"},
+    {"STEH", From::Store, "SEHSTSND FROMSTORE=12", "HEHSTRCV", "SaleExceptions", "SaleExceptions", "Store=12", false},
+    {"STNA", From::Store, "SNAMESND FROMSTORE=12 SENDALL=Y", "HNAMERCV", "Names", "Names", "", false},
+    {"STSC", From::Store, "SCODESND FROMSTORE=12 SENDALL=Y", "HCODERCV", "SalesCode", "SalesCode", "StoreNumber=12", false},
+    {"STXF", From::Store, "SXFRSND FROMSTORE=12", "HXFRRCV", "INVTXFER", "INVTXFER", "FromStore='  12';ToStore='   1';Status='S'",
+     false},
+    {"STPO", From::Store, "SPOSND FROMSTORE=12", "HPORCV", "POHeader", "POHeader12", "Store=12", false},
+};
+
+struct Options {
+    QStringList engines{QStringLiteral("sqlite"), QStringLiteral("psql")};
+    QStringList kinds, skip;
+    int bigFactor = 1;
+    QString keep;
+    std::vector<int> sizes;
+};
+
+// A child process's wall time and peak resident memory.
+struct Ran {
+    bool ok = false;
+    double seconds = 0;
+    long maxKb = 0;
+};
+
+// Runs `argv` with `env` added to the environment, stdout to `out` (or /dev/null), stderr
+// to `err`; the child's own peak memory from wait4.
+Ran spawn(const QStringList& argv, const QStringList& env, const QString& out, const QString& err) {
+    std::vector<QByteArray> a, e;
+    for (const QString& s : argv) a.push_back(s.toLocal8Bit());
+    for (char** p = environ; *p; ++p) e.emplace_back(*p);
+    for (const QString& s : env) e.push_back(s.toLocal8Bit());
+    std::vector<char*> av, ev;
+    for (QByteArray& s : a) av.push_back(s.data());
+    av.push_back(nullptr);
+    for (QByteArray& s : e) ev.push_back(s.data());
+    ev.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const QByteArray o = (out.isEmpty() ? QStringLiteral("/dev/null") : out).toLocal8Bit();
+    const QByteArray r = err.toLocal8Bit();
+    posix_spawn_file_actions_addopen(&fa, 1, o.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, r.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    Ran ran;
+    if (posix_spawnp(&pid, av[0], &fa, nullptr, av.data(), ev.data()) != 0) {
+        posix_spawn_file_actions_destroy(&fa);
+        return ran;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    ran.seconds = t.nsecsElapsed() / 1e9;
+    ran.maxKb = use.ru_maxrss;
+    ran.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ran;
+}
+
+// A site: its folders and database, run as the zolPell program.
+struct Site {
+    QString name, root, data, config, program, out, in;
+    bool pg = false;
+    QString pgDb;
+    QString connection;
+};
+
+struct Bench {
+    Options opt;
+    QString work;
+    QString zolPell;
+    QString pgHost, pgPort, pgUser;
+    QString engine;  // "sqlite" or "psql"
+    Site hub, store;
+    QStringList table;
+    // The run of an empty task list at each site: the program's start, its store polling
+    // status pause (a second) and its end, which every task's run pays once.
+    double hubEmpty = 0, storeEmpty = 0;
+
+    bool pg() const { return engine == QLatin1String("psql"); }
+
+    QStringList psql(const QString& db) const {
+        return {QStringLiteral("psql"), QStringLiteral("-h"), pgHost, QStringLiteral("-p"), pgPort, QStringLiteral("-U"),
+                pgUser, QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-d"), db};
+    }
+    QString err() const { return work + QStringLiteral("/stderr.txt"); }
+    void tail(const QString& what) const {
+        QFile f(err());
+        f.open(QIODevice::ReadOnly);
+        std::fprintf(stderr, "sweep: %s failed: %s\n", qPrintable(what), f.readAll().right(2000).constData());
+    }
+
+    static bool write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+
+    Ran runTasks(const Site& s, const QStringList& lines) {
+        QByteArray list = "A list\r\n";
+        for (const QString& l : lines) list += l.toLatin1() + "\r\n";
+        write(s.data + QStringLiteral("/SWEEP.TSK"), list);
+        const QStringList env{QStringLiteral("XDG_CONFIG_HOME=") + s.config, QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                              QStringLiteral("PGOPTIONS=")};
+        // ZOL_SWEEP_WRAP: a command the program is run under (a profiler), split at blanks.
+        const QStringList wrap = qEnvironmentVariable("ZOL_SWEEP_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return spawn(wrap + QStringList{zolPell, QStringLiteral("/MODE=UA"), QStringLiteral("/TASKFILE=SWEEP.TSK"),
+                      QStringLiteral("/DATAPATH=") + s.data, QStringLiteral("/STATION=1")},
+                     env, {}, err());
+    }
+
+    QSqlDatabase db(const Site& s) const { return QSqlDatabase::database(s.connection); }
+    bool exec(const Site& s, const QString& sql) const {
+        QSqlQuery q(db(s));
+        if (q.exec(sql)) return true;
+        std::fprintf(stderr, "sweep: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(sql.left(600)));
+        return false;
+    }
+    // Empties a table; a hub's table of a store's rows is first made by the import itself.
+    void clear(const Site& s, const QString& table) const {
+        QSqlQuery q(db(s));
+        q.exec(QStringLiteral("DELETE FROM ") + table);
+    }
+    qint64 count(const Site& s, const QString& table) const {
+        QSqlQuery q(db(s));
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next()) return -1;
+        return q.value(0).toLongLong();
+    }
+    QString tableName(const QString& t) const { return pg() ? t.toLower() : t; }
+
+    bool makeSite(Site& s, const QString& name, int number, const char* multi) {
+        s.name = name;
+        s.root = work + QLatin1Char('/') + engine + QLatin1Char('-') + name;
+        QDir(s.root).removeRecursively();
+        for (const char* d : {"data", "config", "program", "out", "in", "safe"}) QDir().mkpath(s.root + QLatin1Char('/') + QLatin1String(d));
+        s.data = s.root + QStringLiteral("/data");
+        s.config = s.root + QStringLiteral("/config");
+        s.program = s.root + QStringLiteral("/program");
+        s.out = s.root + QStringLiteral("/out");
+        s.in = s.root + QStringLiteral("/in");
+        s.pg = pg();
+        QString dbConf = QStringLiteral("Engine=SQLITE\r\nDBName=zol.db\r\n");
+        if (s.pg) {
+            s.pgDb = QStringLiteral("sweep") + name;
+            if (!spawn(psql(QStringLiteral("postgres")) << QStringLiteral("-c") << QStringLiteral("DROP DATABASE IF EXISTS ") + s.pgDb
+                                                        << QStringLiteral("-c")
+                                                        << QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(s.pgDb),
+                       {}, {}, err())
+                     .ok) {
+                tail(QStringLiteral("creating the database"));
+                return false;
+            }
+            dbConf = QStringLiteral("Engine=PSQL\r\nDBName=%1\r\nServer=%2:%3\r\nUserName=%4\r\n").arg(s.pgDb, pgHost, pgPort, pgUser);
+        } else {
+            write(s.data + QStringLiteral("/zol.db"), {});
+        }
+        const QString conf = QStringLiteral("[DATABASE]\r\n") + dbConf + QStringLiteral("DATAPATH=") + s.data +
+                             QStringLiteral("\r\nSTATION=1\r\n\r\n[PATHS]\r\nProgramFolder=") + s.program +
+                             QStringLiteral("\r\nSafeFolder=") + s.root +
+                             // No pause to read a status line: nobody watches the run.
+                             QStringLiteral("/safe\r\n\r\n[PELL]\r\nStatusPauses=N\r\n");
+        write(s.config + QStringLiteral("/ZOL Settings.conf"), conf.toUtf8());
+        runTasks(s, {});  // the first start makes the site's tables
+        s.connection = QStringLiteral("sweep-") + name;
+        if (QSqlDatabase::contains(s.connection)) QSqlDatabase::removeDatabase(s.connection);
+        QSqlDatabase d = QSqlDatabase::addDatabase(s.pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), s.connection);
+        if (s.pg) {
+            d.setHostName(pgHost);
+            d.setPort(pgPort.toInt());
+            d.setUserName(pgUser);
+            d.setDatabaseName(s.pgDb);
+            d.setConnectOptions(QStringLiteral("options='-c search_path=zol,public'"));
+        } else {
+            d.setDatabaseName(s.data + QStringLiteral("/zol.db"));
+        }
+        if (!d.open()) {
+            std::fprintf(stderr, "sweep: %s\n", qPrintable(d.lastError().text()));
+            return false;
+        }
+        return exec(s, QStringLiteral("DELETE FROM COMMON")) &&
+               exec(s, QStringLiteral("INSERT INTO COMMON (DupID, Cname, StoreNumber, MultiStore, MaxStations) VALUES "
+                                      "('1', 'Sweep', %1, '%2', 0)")
+                           .arg(number)
+                           .arg(QLatin1String(multi))) &&
+               exec(s, QStringLiteral("DELETE FROM Stores")) &&
+               exec(s, QStringLiteral("INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod) "
+                                      "VALUES ('   1', 'Hub', 'Su Mo Tu We Th Fr Sa', 3, 0, 1, 0, 'S'), "
+                                      "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 3, 0, 0, 0, 'S')"));
+    }
+
+    // The columns of a table: name, declared type, width of a text column (0 when none).
+    struct Column {
+        QString name, type;
+        int width = 0;
+    };
+    std::vector<Column> columns(const Site& s, const QString& table) const {
+        std::vector<Column> out;
+        QSqlQuery q(db(s));
+        if (s.pg) {
+            q.prepare(QStringLiteral("SELECT column_name, data_type, COALESCE(character_maximum_length, 0) FROM "
+                                     "information_schema.columns WHERE table_schema = current_schema() AND table_name = ? ORDER BY "
+                                     "ordinal_position"));
+            q.addBindValue(table.toLower());
+            q.exec();
+            while (q.next()) out.push_back({q.value(0).toString(), q.value(1).toString().toUpper(), q.value(2).toInt()});
+        } else {
+            q.exec(QStringLiteral("SELECT name, type FROM pragma_table_info('%1') ORDER BY cid").arg(table));
+            static const QRegularExpression width(QStringLiteral("\\((\\d+)\\)"));
+            while (q.next()) {
+                Column c{q.value(0).toString(), q.value(1).toString().toUpper(), 0};
+                if (c.type.contains(QLatin1String("CHAR")) || c.type.contains(QLatin1String("TEXT"))) {
+                    const auto m = width.match(c.type);
+                    c.width = m.hasMatch() ? m.captured(1).toInt() : 40;
+                }
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+
+    // The generic value of a column in row x: a mark 'Y' for the send flag, the row's
+    // number right-aligned in a text column wide enough (a blank in a one- or two-letter
+    // one), the row's number in an integer column, a price-like amount in a decimal one
+    // and one day in a date.
+    QString valueFor(const Column& c) const {
+        const QString n = c.name.toLower();
+        const QString& t = c.type;
+        if (n == QLatin1String("poll")) return QStringLiteral("'Y'");
+        if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))) {
+            if (c.width <= 2) return QStringLiteral("' '");
+            const int w = std::min(c.width, 12);
+            return pg() ? QStringLiteral("lpad(x::text, %1, '0')").arg(w)
+                        : QStringLiteral("substr('000000000000' || x, -%1)").arg(w);
+        }
+        if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+            return QStringLiteral("'2026-12-14 10:00:00'");
+        if (t.contains(QLatin1String("SMALLINT")) || t.contains(QLatin1String("TINYINT")) || t.contains(QLatin1String("BIT")) ||
+            t.contains(QLatin1String("BOOL")))
+            return QStringLiteral("(x % 32000)");
+        if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("SERIAL"))) return QStringLiteral("x");
+        return QStringLiteral("((x % 1000) + 0.25)");
+    }
+
+    bool seed(const Site& s, const QString& table, const QString& overrides, qint64 n) {
+        const auto cols = columns(s, table);
+        if (cols.empty()) {
+            std::fprintf(stderr, "sweep: no table %s\n", qPrintable(table));
+            return false;
+        }
+        QHash<QString, QString> over;
+        for (const QString& kv : overrides.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int eq = kv.indexOf(QLatin1Char('='));
+            over.insert(kv.left(eq).toLower(), kv.mid(eq + 1));
+        }
+        QStringList names, values;
+        for (const Column& c : cols) {
+            names << c.name;
+            values << over.value(c.name.toLower(), valueFor(c));
+        }
+        const QString rows = QString::number(n);
+        const QString select = QStringLiteral("SELECT ") + values.join(QStringLiteral(", "));
+        const QString sql = pg() ? QStringLiteral("INSERT INTO %1 (%2) %3 FROM generate_series(1, %4) AS c(x)")
+                                       .arg(table, names.join(QStringLiteral(", ")), select, rows)
+                                 : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %4) "
+                                                  "INSERT INTO %1 (%2) %3 FROM c")
+                                       .arg(table, names.join(QStringLiteral(", ")), select, rows);
+        if (!exec(s, QStringLiteral("DELETE FROM ") + table)) return false;
+        return exec(s, sql) && (!s.pg || exec(s, QStringLiteral("ANALYZE ") + table));
+    }
+
+    static void clearFolder(const QString& folder) {
+        QDir d(folder);
+        for (const QString& f : d.entryList(QDir::Files)) d.remove(f);
+    }
+
+    // The floor of an export: the marked rows of each table as CSV (the first one's in
+    // `csv`), then zipped together.
+    Ran floorExport(const Site& s, const QStringList& tables, const QString& csv) {
+        Ran all{true, 0, 0};
+        QStringList files;
+        for (int i = 0; i < tables.size() && all.ok; ++i) {
+            files << (i ? csv + QString::number(i) : csv);
+            const Ran one = dumpTable(s, tables.at(i), files.last());
+            all = {one.ok, all.seconds + one.seconds, std::max(all.maxKb, one.maxKb)};
+        }
+        if (!all.ok) return all;
+        QFile::remove(csv + QStringLiteral(".zip"));
+        const Ran zip = spawn(QStringList{QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"),
+                                          csv + QStringLiteral(".zip")}
+                                  << files,
+                              {}, {}, err());
+        return {zip.ok, all.seconds + zip.seconds, std::max(all.maxKb, zip.maxKb)};
+    }
+    Ran dumpTable(const Site& s, const QString& table, const QString& csv) {
+        const auto cols = columns(s, table);
+        const bool marked = std::any_of(cols.begin(), cols.end(),
+                                        [](const Column& c) { return c.name.toLower() == QLatin1String("poll"); });
+        const QString select = QStringLiteral("SELECT * FROM ") + tableName(table) +
+                               (marked ? QStringLiteral(" WHERE Poll = 'Y'") : QString());
+        Ran dump = s.pg ? spawn(psql(s.pgDb) << QStringLiteral("-c")
+                                             << QStringLiteral("COPY (%1) TO STDOUT CSV").arg(select),
+                                {QStringLiteral("PGOPTIONS=-c search_path=zol,public")}, csv, err())
+                        : spawn({QStringLiteral("sqlite3"), QStringLiteral("-csv"), s.data + QStringLiteral("/zol.db"), select},
+                                {}, csv, err());
+        return dump;
+    }
+
+    // The floor of an import: the CSV into a staging table shaped as the sender's table,
+    // then one upsert into a table with the receiver's schema and indexes.
+    Ran floorImport(const Site& from, const QString& source, const Site& to, const QString& dest, const QString& csv) {
+        QStringList common;
+        const auto destCols = columns(to, dest);
+        for (const Column& c : columns(from, source))
+            for (const Column& d : destCols)
+                if (d.name.compare(c.name, Qt::CaseInsensitive) == 0) common << d.name;
+        const QString cols = common.join(QStringLiteral(", "));
+        const QString script = work + QStringLiteral("/floor.sql");
+        QByteArray sql;
+        if (to.pg) {
+            // The source's shape from the sending database's columns, in the receiving one.
+            QStringList defs;
+            for (const Column& c : columns(from, source))
+                defs << c.name + QLatin1Char(' ') + (c.type.contains(QLatin1String("CHAR")) ? QStringLiteral("text") : c.type);
+            QString conflict;
+            QSqlQuery q(db(to));
+            q.exec(QStringLiteral("SELECT string_agg(a.attname, ', ' ORDER BY k.n) FROM pg_index i "
+                                  "JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace ns ON ns.oid = t.relnamespace "
+                                  "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY k(attnum, n) "
+                                  "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                                  "WHERE ns.nspname = current_schema() AND t.relname = '%1' AND i.indisunique "
+                                  "GROUP BY i.indexrelid, i.indisprimary ORDER BY i.indisprimary DESC LIMIT 1")
+                       .arg(dest.toLower()));
+            if (q.next()) conflict = q.value(0).toString();
+            QStringList sets;
+            for (const QString& c : common)
+                if (!conflict.split(QStringLiteral(", ")).contains(c.toLower())) sets << c + QStringLiteral(" = excluded.") + c;
+            sql += "DROP TABLE IF EXISTS floor_t;\n";
+            sql += QStringLiteral("CREATE TABLE floor_t (LIKE %1 INCLUDING ALL);\n").arg(dest.toLower()).toUtf8();
+            sql += "BEGIN;\n";
+            sql += QStringLiteral("CREATE TEMP TABLE staging (%1);\n").arg(defs.join(QStringLiteral(", "))).toUtf8();
+            sql += QStringLiteral("\\copy staging FROM '%1' CSV\n").arg(csv).toUtf8();
+            sql += QStringLiteral("INSERT INTO floor_t (%1) SELECT %1 FROM staging").arg(cols).toUtf8();
+            if (!conflict.isEmpty())
+                sql += QStringLiteral(" ON CONFLICT (%1) DO %2").arg(conflict, sets.isEmpty() ? QStringLiteral("NOTHING")
+                                                                                             : QStringLiteral("UPDATE SET ") +
+                                                                                                   sets.join(QStringLiteral(", ")))
+                           .toUtf8();
+            sql += ";\nCOMMIT;\n";
+        } else {
+            // The receiver's table and indexes, renamed, in a database of their own.
+            const QString floorDb = work + QStringLiteral("/floor.db");
+            QFile::remove(floorDb);
+            QSqlQuery q(db(to));
+            q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = '%1' AND sql IS NOT NULL").arg(dest));
+            QByteArray schema;
+            while (q.next()) {
+                QString st = q.value(0).toString();
+                st.replace(QRegularExpression(QStringLiteral("\\b(TABLE|ON)(\\s+)([\"`\\[]?)%1([\"`\\]]?)(\\s|\\()")
+                                                  .arg(QRegularExpression::escape(dest)),
+                                              QRegularExpression::CaseInsensitiveOption),
+                           QStringLiteral("\\1\\2floor_t\\5"));
+                st.replace(QRegularExpression(QStringLiteral("INDEX\\s+(\"?)(\\w+)")), QStringLiteral("INDEX \\1f_\\2"));
+                schema += st.toUtf8() + ";\n";
+            }
+            write(work + QStringLiteral("/floor-schema.sql"), schema);
+            sql += ".read " + work.toUtf8() + "/floor-schema.sql\n";
+            sql += "PRAGMA cache_size = -32768;\nPRAGMA temp_store = MEMORY;\nBEGIN;\n";
+            QStringList names;
+            for (const Column& c : columns(from, source)) names << c.name;
+            sql += QStringLiteral("CREATE TEMP TABLE staging (%1);\n").arg(names.join(QStringLiteral(", "))).toUtf8();
+            sql += QStringLiteral(".import --csv %1 staging\n").arg(csv).toUtf8();
+            sql += QStringLiteral("INSERT OR REPLACE INTO floor_t (%1) SELECT %1 FROM staging;\nCOMMIT;\n").arg(cols).toUtf8();
+            write(script, sql);
+            return spawn({QStringLiteral("sqlite3"), floorDb, QStringLiteral(".read ") + script}, {}, {}, err());
+        }
+        write(script, sql);
+        return spawn(psql(to.pgDb) << QStringLiteral("-f") << script, {QStringLiteral("PGOPTIONS=-c search_path=zol,public")}, {},
+                     err());
+    }
+
+    void row(const QString& kind, const QString& task, qint64 n, const Ran& ours, double empty, const Ran& floor,
+             qint64 got) {
+        const bool f = floor.ok && floor.seconds > 0;
+        const QString ratio = f ? QString::asprintf("%7.2fx", ours.seconds / floor.seconds) : QStringLiteral("      -");
+        const QString net = f ? QString::asprintf("%7.2fx", std::max(0.0, ours.seconds - empty) / floor.seconds)
+                              : QStringLiteral("      -");
+        const QString line = QString::asprintf("%-5s %-9s %-6s %9lld %8.2f %8.2f %8.2f %s %s %8.1f %9s%s", qPrintable(kind),
+                                               qPrintable(task), qPrintable(engine), static_cast<long long>(n), ours.seconds,
+                                               std::max(0.0, ours.seconds - empty), floor.seconds, qPrintable(ratio),
+                                               qPrintable(net), ours.maxKb / 1024.0,
+                                               got < 0 ? "-" : qPrintable(QString::number(got)), ours.ok ? "" : "  (failed)");
+        table << line;
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+
+    // The tables the first runs of every task make (a store's and a hub's per-store ones).
+    void warmUp() {
+        QStringList h, s;
+        for (const Kind& k : kKinds) {
+            if (k.from == From::Hub) {
+                h << QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + hub.out;
+                s << QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + store.in;
+            } else {
+                s << QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + store.out;
+                h << QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + hub.in;
+            }
+        }
+        h.removeDuplicates();
+        s.removeDuplicates();
+        runTasks(hub, h);
+        runTasks(store, s);
+        hubEmpty = storeEmpty = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            hubEmpty = std::min(hubEmpty, runTasks(hub, {}).seconds);
+            storeEmpty = std::min(storeEmpty, runTasks(store, {}).seconds);
+        }
+        std::fprintf(stderr, "   an empty task list: hub %.2f s, store %.2f s\n", hubEmpty, storeEmpty);
+        clearFolder(hub.out);
+        clearFolder(store.out);
+    }
+
+    bool runKind(const Kind& k, qint64 n) {
+        Site& from = k.from == From::Hub ? hub : store;
+        Site& to = k.from == From::Hub ? store : hub;
+        const QString source = tableName(QLatin1String(k.source));
+        const QString dest = tableName(QLatin1String(k.dest));
+        if (!seed(from, source, QLatin1String(k.seed), n)) {
+            table << QStringLiteral("%1 %2 %3: the rows could not be seeded (see above)").arg(QLatin1String(k.code), engine).arg(n);
+            return true;
+        }
+        QStringList others, otherDests;
+        for (const QString& t : QString::fromLatin1(k.also).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const QString head = t.section(QLatin1Char(':'), 0, 0);
+            const QString table = tableName(head.section(QLatin1Char('*'), 0, 0));
+            const QString times = head.section(QLatin1Char('*'), 1).section(QLatin1Char('>'), 0, 0);
+            if (!seed(from, table, t.section(QLatin1Char(':'), 1), n * times.toInt())) return true;
+            others << table;
+            otherDests << tableName(head.section(QLatin1Char('>'), 1));
+        }
+        clearFolder(from.out);
+        clearFolder(to.in);
+        const QString exportTask = QString::fromLatin1(k.exportTask).section(QLatin1Char(' '), 0, 0);
+        const QString importTask = QString::fromLatin1(k.importTask).section(QLatin1Char(' '), 0, 0);
+        // The floor first: the export clears the marks of what it sent.
+        const QString csv = work + QStringLiteral("/floor.csv");
+        const Ran exFloor = floorExport(from, QStringList{source} << others, csv);
+        if (!exFloor.ok) tail(QStringLiteral("the floor of ") + exportTask);
+        const Ran ex = runTasks(from, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + from.out});
+        if (!ex.ok) tail(exportTask);
+        const QStringList zips = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
+        const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
+        const double toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
+        row(QLatin1String(k.code), exportTask, n, ex, fromEmpty, exFloor, zips.isEmpty() ? 0 : -1);
+        if (zips.isEmpty()) {
+            std::fprintf(stderr, "sweep: %s wrote no %s zip (%s)\n", qPrintable(exportTask), k.code,
+                         qPrintable(QDir(from.out).entryList(QDir::Files).join(QLatin1Char(' '))));
+            return true;
+        }
+        // The receiving table empty, then every zip the export made in the import folder.
+        if (k.prefill) seed(to, dest, QStringLiteral("RecordNum=x"), n);
+        else clear(to, dest);
+        for (const QString& z : QDir(from.out).entryList(QDir::Files))
+            QFile::copy(from.out + QLatin1Char('/') + z, to.in + QLatin1Char('/') + z);
+        const Ran im = runTasks(to, {QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + to.in});
+        if (!im.ok) tail(importTask);
+        const qint64 got = count(to, dest);
+        Ran imFloor = floorImport(from, source, to, dest, csv);
+        for (int i = 0; i < others.size() && imFloor.ok; ++i) {
+            if (otherDests.at(i).isEmpty()) continue;
+            const Ran one = floorImport(from, others.at(i), to, otherDests.at(i), csv + QString::number(i + 1));
+            imFloor = {one.ok, imFloor.seconds + one.seconds, std::max(imFloor.maxKb, one.maxKb)};
+        }
+        if (!imFloor.ok) tail(QStringLiteral("the floor of ") + importTask);
+        row(QLatin1String(k.code), importTask, n, im, toEmpty, imFloor, got);
+        // What the sender's table held goes, so that the next kind's import finds its
+        // receiving table as an empty site's.
+        clear(from, source);
+        clear(to, dest);
+        for (const QString& t : others) clear(from, t);
+        return true;
+    }
+
+    int run() {
+        for (const QString& e : opt.engines) {
+            engine = e;
+            if (pg() && pgHost.isEmpty()) {
+                std::fprintf(stderr, "sweep: no ZOL_BENCH_PGHOST, PostgreSQL left out\n");
+                continue;
+            }
+            for (int size : opt.sizes) {
+                std::fprintf(stderr, "== %s, %d rows: making the sites ...\n", qPrintable(engine), size);
+                if (!makeSite(hub, QStringLiteral("hub"), 1, "H") || !makeSite(store, QStringLiteral("store"), 12, "N")) return 1;
+                warmUp();
+                for (const Kind& k : kKinds) {
+                    if (!opt.kinds.isEmpty() && !opt.kinds.contains(QLatin1String(k.code))) continue;
+                    if (opt.skip.contains(QLatin1String(k.code))) continue;
+                    const qint64 n = qint64(size) * (k.big ? opt.bigFactor : 1);
+                    if (!runKind(k, n)) return 1;
+                }
+                for (Site* s : {&hub, &store}) {
+                    QSqlDatabase::database(s->connection).close();
+                }
+            }
+        }
+        std::printf("\n%-5s %-9s %-6s %9s %8s %8s %8s %8s %8s %8s %9s\n", "kind", "task", "engine", "rows", "ours s",
+                    "net s", "floor s", "ratio", "net", "peak MB", "received");
+        for (const QString& l : table) std::printf("%s\n", qPrintable(l));
+        std::printf("(ours: wall seconds of the whole zolPell process; net: less its run of an empty task list at that\n"
+                    " site; ratio and net: ours and net over the floor; peak MB: ru_maxrss of the zolPell process that\n"
+                    " ran the task; received: the rows the receiving table holds after the import)\n");
+        return 0;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Bench b;
+    const QStringList a = app.arguments();
+    for (int i = 1; i < a.size(); ++i) {
+        const QString& s = a.at(i);
+        if (s == QLatin1String("--engines") && i + 1 < a.size()) b.opt.engines = a.at(++i).split(QLatin1Char(','));
+        else if (s == QLatin1String("--kinds") && i + 1 < a.size()) b.opt.kinds = a.at(++i).toUpper().split(QLatin1Char(','));
+        else if (s == QLatin1String("--skip") && i + 1 < a.size()) b.opt.skip = a.at(++i).toUpper().split(QLatin1Char(','));
+        else if (s == QLatin1String("--big-factor") && i + 1 < a.size()) b.opt.bigFactor = a.at(++i).toInt();
+        else if (s == QLatin1String("--keep") && i + 1 < a.size()) b.opt.keep = a.at(++i);
+        else if (s.toInt() > 0) b.opt.sizes.push_back(s.toInt());
+        else {
+            std::fprintf(stderr, "usage: bench_exchange_sweep [--engines sqlite,psql] [--kinds CODE,...] [--big-factor F] "
+                                 "[--skip CODE,...] [--keep DIR] rows ...\n");
+            return 2;
+        }
+    }
+    if (b.opt.sizes.empty()) b.opt.sizes = {10000, 100000};
+    if (b.opt.bigFactor < 1) b.opt.bigFactor = 1;
+    QTemporaryDir tmp;
+    b.work = b.opt.keep.isEmpty() ? tmp.path() : b.opt.keep;
+    QDir().mkpath(b.work);
+    b.zolPell = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/zolPell");
+    if (!QFileInfo(b.zolPell).isExecutable()) {
+        std::fprintf(stderr, "sweep: no zolPell program at %s\n", qPrintable(b.zolPell));
+        return 1;
+    }
+    b.pgHost = qEnvironmentVariable("ZOL_BENCH_PGHOST");
+    b.pgPort = qEnvironmentVariable("ZOL_BENCH_PGPORT", QStringLiteral("5432"));
+    b.pgUser = qEnvironmentVariable("ZOL_BENCH_PGUSER", QStringLiteral("zol"));
+    return b.run();
+}
