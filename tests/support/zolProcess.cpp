@@ -3,11 +3,13 @@
 #include "zolTest.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -57,8 +59,14 @@ int runProgram(const QString& program, const QStringList& args, QString& output,
 bool killChildAt(const QString& childTest, const QProcessEnvironment& env, const QByteArray& signal, int graceMs,
                  QByteArray& output) {
     output.clear();
+    // A killed child cleans nothing up: what it makes in the temporary folder (its settings,
+    // its sites) goes into one of ours, removed with it.
+    QTemporaryDir childTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
+    QProcessEnvironment childEnv = env;
+    if (!childEnv.contains(QStringLiteral("TMPDIR")) && childTemp.isValid())
+        childEnv.insert(QStringLiteral("TMPDIR"), childTemp.path());
     QProcess child;
-    child.setProcessEnvironment(withSystem(env));
+    child.setProcessEnvironment(withSystem(childEnv));
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
     if (!child.waitForStarted()) {
