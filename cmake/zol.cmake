@@ -6,6 +6,17 @@ if(ZOL_WERROR)
   list(APPEND ZOL_SRC_WARNINGS -Werror)
 endif()
 
+# Batches: each target compiles its sources eight to a unit, so the headers and inline code
+# they share are parsed and generated once per batch rather than once per source; a cold
+# build takes about a third of the time. -DZOL_UNITY=OFF builds each source alone (the
+# check that every source includes what it uses is scripts/check-includes).
+option(ZOL_UNITY "Compile each target's sources in batches" ON)
+function(zol_batch target)
+  if(ZOL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # Precompiled headers: each kind of target (logic library, window library, logic test, window
 # test) shares one, built once in a target of its own with the same flags as its users, so a
 # cold build parses Qt's headers four times instead of in every source.
@@ -63,6 +74,7 @@ function(zol_add_folder name)
     target_link_libraries(zol_${name} PUBLIC ${core_deps})
     target_compile_options(zol_${name} PRIVATE ${ZOL_SRC_WARNINGS})
     zol_use_pch(zol_${name} zol_pch_logic)
+    zol_batch(zol_${name})
   else()
     add_library(zol_${name} INTERFACE)
     target_include_directories(zol_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -84,6 +96,7 @@ function(zol_add_folder name)
     target_link_libraries(zol_${name}_ui PUBLIC ${ui_deps})
     target_compile_options(zol_${name}_ui PRIVATE ${ZOL_SRC_WARNINGS})
     zol_use_pch(zol_${name}_ui zol_pch_ui)
+    zol_batch(zol_${name}_ui)
   else()
     add_library(zol_${name}_ui INTERFACE)
     target_link_libraries(zol_${name}_ui INTERFACE ${ui_deps})

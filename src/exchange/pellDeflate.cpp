@@ -18,7 +18,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+// Not an unnamed namespace: the deflater's state (a class with linkage) holds these types.
+namespace pellDeflateWork {
 
 // The deflate window: each chunk may refer back this far into the input before it.
 constexpr qint64 kDictionarySize = 32 * 1024;
@@ -169,7 +170,8 @@ bool readFully(QIODevice& source, unsigned char* into, qint64 length) {
     return true;
 }
 
-}  // namespace
+}  // namespace pellDeflateWork
+using namespace pellDeflateWork;
 
 namespace pellDeflate {
 

@@ -49,7 +49,7 @@ int stationNumber(const QString& station) {
     return ok ? n : 0;
 }
 
-std::unique_ptr<clsDataPath>& instance() {
+std::unique_ptr<clsDataPath>& dataPathInstance() {
     static std::unique_ptr<clsDataPath> p;
     return p;
 }
@@ -215,7 +215,7 @@ bool clsDataPath::fileTest(const QString& folder, const QString& fileName) const
 }
 
 clsDataPath& goDataPath() {
-    auto& p = instance();
+    auto& p = dataPathInstance();
     if (!p) {
         p = std::make_unique<clsDataPath>();
         // The common windows find the data folder through the common library.
@@ -224,4 +224,4 @@ clsDataPath& goDataPath() {
     return *p;
 }
 
-void resetGoDataPath() { instance().reset(); }
+void resetGoDataPath() { dataPathInstance().reset(); }

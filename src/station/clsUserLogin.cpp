@@ -388,24 +388,24 @@ clsUserLogin::NamedResult clsUserLogin::NamedEntry(const QString& userEntry) {
 // ---- The single instance ---------------------------------------------------------------------
 
 namespace {
-std::unique_ptr<clsUserLogin>& instance() {
+std::unique_ptr<clsUserLogin>& loginInstance() {
     static std::unique_ptr<clsUserLogin> p;
     return p;
 }
 }  // namespace
 
 clsUserLogin& goUserLogin() {
-    if (!instance()) instance() = std::make_unique<clsUserLogin>();
-    return *instance();
+    if (!loginInstance()) loginInstance() = std::make_unique<clsUserLogin>();
+    return *loginInstance();
 }
 
 void gp_ResetUserLogin() {
     auto fresh = std::make_unique<clsUserLogin>();
-    if (instance()) {
+    if (loginInstance()) {
         // The installed tables, dialog and program stay; the run's state goes.
-        fresh->setTables(instance()->sharedTables());
-        fresh->setPasswordDialog(instance()->setPasswordDialog({}));
-        fresh->setProgram(instance()->program());
+        fresh->setTables(loginInstance()->sharedTables());
+        fresh->setPasswordDialog(loginInstance()->setPasswordDialog({}));
+        fresh->setProgram(loginInstance()->program());
     }
-    instance() = std::move(fresh);
+    loginInstance() = std::move(fresh);
 }

@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/ui/rk_FGrid.h"
+#include "common/ui/rk_Twips.h"
 #include "common/zolFormats.h"
 #include "lookup/DataLookupFill.h"
 #include "lookup/GridSetUpBackOffice.h"
@@ -24,14 +25,13 @@ using DataLookupCells::setText;
 using DataLookupCells::text;
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 using Col = DataLookupCells::Column;
 }  // namespace
 
 frmDataLookup::frmDataLookup(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Data Lookup"));
     setWindowFlags((windowFlags() | Qt::WindowMinimizeButtonHint) & ~Qt::WindowMaximizeButtonHint);
-    resize(11355 / kTwipsPerPixel, 7515 / kTwipsPerPixel);
+    resize(11355 / rk_Twips::kPerPixel, 7515 / rk_Twips::kPerPixel);
     grid_ = DataLookupCells::newGrid(this, &editor_);
 
     auto* pad = new QGroupBox(this);

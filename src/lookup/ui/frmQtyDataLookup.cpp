@@ -3,6 +3,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Prompt.h"
 #include "common/ui/rk_FGrid.h"
+#include "common/ui/rk_Twips.h"
 #include "lookup/DataLookupFill.h"
 #include "lookup/GridSetUpBackOffice.h"
 #include "lookup/ui/DataLookupCells.h"
@@ -31,7 +32,6 @@ frmQtyDataLookup::PickHandler& pickHandler() {
     static frmQtyDataLookup::PickHandler h;
     return h;
 }
-constexpr int kTwipsPerPixel = 15;
 const QString kOverOnHand = QStringLiteral("Quantity to be transfered is more than quantity on hand.\r\n"
                                            "             Confirm Quantity Ordered");
 QString cellText(const QTableWidget* g, int row, int col) { return DataLookupCells::text(g, row, col); }
@@ -53,7 +53,7 @@ frmQtyDataLookup::frmQtyDataLookup(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Data Lookup"));
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect r = s->availableGeometry();
-        setGeometry(r.left(), r.top(), r.width(), std::max(200, r.height() - 500 / kTwipsPerPixel));
+        setGeometry(r.left(), r.top(), r.width(), std::max(200, r.height() - 500 / rk_Twips::kPerPixel));
     }
     grid_ = DataLookupCells::newGrid(this, &editor_);
 

@@ -4,6 +4,7 @@
 #include "common/ui/rk_FGrid.h"
 #include "common/ui/rk_Help_Ops.h"
 #include "common/ui/rk_TextUi.h"
+#include "common/ui/rk_Twips.h"
 #include "common/zolFormats.h"
 #include "lookup/rk_DataGrid.h"
 #include "transfer/fwrDBRK_Interface.h"
@@ -30,7 +31,6 @@ namespace G = GridSetUpBackOffice;
 namespace D = rk_DataGrid;
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 constexpr int kRowTwips = 600;
 void yield() { QCoreApplication::processEvents(); }
 bool isDigitKey(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9; }
@@ -54,7 +54,7 @@ frm_Lookup::frm_Lookup(QWidget* parent) : QDialog(parent) {
     f.setPointSizeF(8.25);
     setFont(f);
     setStyleSheet(QStringLiteral("QDialog { background: #E0E0E0; }"));
-    resize(11760 / kTwipsPerPixel, 8490 / kTwipsPerPixel);
+    resize(11760 / rk_Twips::kPerPixel, 8490 / rk_Twips::kPerPixel);
 
     view_ = new QTableView(this);
     view_->setModel(&grid_);
@@ -63,10 +63,10 @@ frm_Lookup::frm_Lookup(QWidget* parent) : QDialog(parent) {
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(kRowTwips / kTwipsPerPixel);
+    view_->verticalHeader()->setDefaultSectionSize(kRowTwips / rk_Twips::kPerPixel);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->horizontalHeader()->setSectionsClickable(true);
-    view_->horizontalHeader()->setMinimumHeight(700 / kTwipsPerPixel);
+    view_->horizontalHeader()->setMinimumHeight(700 / rk_Twips::kPerPixel);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->setObjectName(QStringLiteral("fgrdItems"));
 
@@ -114,7 +114,7 @@ frm_Lookup::frm_Lookup(QWidget* parent) : QDialog(parent) {
 
     spin_ = new rk_SpinButton(this);
     spin_->setObjectName(QStringLiteral("SpnGrid"));
-    spin_->setFixedSize(24, 975 / kTwipsPerPixel);
+    spin_->setFixedSize(24, 975 / rk_Twips::kPerPixel);
     pageUp_ = new QPushButton(QStringLiteral("Page Up"), this);
     pageDown_ = new QPushButton(QStringLiteral("Page Down"), this);
     auto* pages = new QVBoxLayout;
@@ -228,7 +228,7 @@ void frm_Lookup::resizeEvent(QResizeEvent* event) {
     if (!mbFormReady || inLayout_) return;
     // Another height gives another page size: the page is read again for it.
     const int rows = std::max(1, static_cast<int>(std::lround(
-                                     (view_->viewport()->height() * kTwipsPerPixel - kRowTwips) / double(kRowTwips))) + 1);
+                                     (view_->viewport()->height() * rk_Twips::kPerPixel - kRowTwips) / double(kRowTwips))) + 1);
     if (rows != G::giLookupGridRows) layoutPass();
     // A wider or narrower window keeps its page; only the columns follow the new width.
     else if (view_->viewport()->width() != fittedWidth_) fitColumns();
@@ -236,18 +236,18 @@ void frm_Lookup::resizeEvent(QResizeEvent* event) {
 
 void frm_Lookup::fitColumns() {
     fittedWidth_ = view_->viewport()->width();
-    const int widthTwips = std::max(1, fittedWidth_) * kTwipsPerPixel;
+    const int widthTwips = std::max(1, fittedWidth_) * rk_Twips::kPerPixel;
     long sum = 0;
     for (int c = 0; c < grid_.Cols(); ++c) sum += grid_.ColWidth(c);
     for (int c = 0; c < grid_.Cols(); ++c) {
         const long w = sum + 90 > 0 ? std::lround(double(widthTwips) * grid_.ColWidth(c) / double(sum + 90)) : 0;
-        view_->setColumnWidth(c, static_cast<int>(w / kTwipsPerPixel));
+        view_->setColumnWidth(c, static_cast<int>(w / rk_Twips::kPerPixel));
         view_->setColumnHidden(c, grid_.ColWidth(c) == 0);
     }
     G::gLookupColEdges.resize(static_cast<size_t>(grid_.Cols()));
     long edge = 0;
     for (int c = 0; c < grid_.Cols(); ++c) {
-        edge += view_->isColumnHidden(c) ? 0 : view_->columnWidth(c) * kTwipsPerPixel;
+        edge += view_->isColumnHidden(c) ? 0 : view_->columnWidth(c) * rk_Twips::kPerPixel;
         G::gLookupColEdges[c] = static_cast<qint32>(edge);
     }
 }
@@ -258,7 +258,7 @@ void frm_Lookup::layoutPass() {
     rk_Text::gp_ApplyFormLook(this);
     // Column widths fill the grid's width.
     fitColumns();
-    const int heightTwips = view_->viewport()->height() * kTwipsPerPixel;
+    const int heightTwips = view_->viewport()->height() * rk_Twips::kPerPixel;
     G::giLookupGridRows = std::max(1, static_cast<int>(std::lround((heightTwips - kRowTwips) / double(kRowTwips))) + 1);
     grid_.setRows(G::giLookupGridRows + 1);
     mbSkipNudge = true;

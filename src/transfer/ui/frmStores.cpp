@@ -4,6 +4,7 @@
 #include "common/rk_Prompt.h"
 #include "common/ui/rk_Combos.h"
 #include "common/ui/rk_Keyboard.h"
+#include "common/ui/rk_Twips.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "transfer/fwrGlobal.h"
@@ -19,7 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 }
 
 frmStores::frmStores(QWidget* parent) : QDialog(parent) {
@@ -61,7 +61,7 @@ frmStores::frmStores(QWidget* parent) : QDialog(parent) {
     for (QWidget* w : {static_cast<QWidget*>(cboStore_[0]), static_cast<QWidget*>(cboStore_[1]),
                        static_cast<QWidget*>(cmdAcceptCancel_[0]), static_cast<QWidget*>(cmdAcceptCancel_[1])})
         w->installEventFilter(this);
-    setFixedSize(6855 / kTwipsPerPixel, 2955 / kTwipsPerPixel);
+    setFixedSize(6855 / rk_Twips::kPerPixel, 2955 / rk_Twips::kPerPixel);
 }
 
 void frmStores::Load() {

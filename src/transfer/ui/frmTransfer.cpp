@@ -6,6 +6,7 @@
 #include "common/ui/rk_Help_Ops.h"
 #include "common/ui/rk_Keyboard.h"
 #include "common/ui/rk_Mouse.h"
+#include "common/ui/rk_Twips.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
@@ -37,7 +38,6 @@ namespace L = fwrTransferList;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kSelectColumn = 7;
 // Windows colours &H00BBGGRR.
 const QColor kOutgoingMarker(0x00, 0xC0, 0x00), kIncomingMarker(0xFF, 0x00, 0x00);
@@ -69,7 +69,7 @@ frmTransfer::frmTransfer(QWidget* parent) : QMainWindow(parent) {
     f.setPointSizeF(9.75);
     setFont(f);
     buildUi();
-    resize(9840 / kTwipsPerPixel, 6600 / kTwipsPerPixel);
+    resize(9840 / rk_Twips::kPerPixel, 6600 / rk_Twips::kPerPixel);
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     Load();

@@ -9,6 +9,7 @@
 #include "common/ui/rk_Help_Ops.h"
 #include "common/ui/rk_Keyboard.h"
 #include "common/ui/rk_Mouse.h"
+#include "common/ui/rk_Twips.h"
 #include "common/zolFormats.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -53,7 +54,6 @@ using fwrTransferLines::gTransferLines;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr int kStatusCol = 10;
 // Windows colours &H00BBGGRR.
 const QColor kEditBar(0x00, 0x40, 0x00), kReceiveBar(0x80, 0x00, 0x00), kStatusCell(0xFF, 0xFF, 0x00);
@@ -117,7 +117,7 @@ frmTransferItems::frmTransferItems(qint16 mode, const QString& xferID, QWidget* 
     long middle = 0;
     for (int c = 2; c <= 9; ++c) middle += rk_FGrid::colWidth(fgrdItems_, c);
     w += static_cast<long>(1.1 * middle + 1.1 * (rk_FGrid::colWidth(fgrdItems_, kStatusCol) + 90));
-    resize(static_cast<int>((w + 300) / kTwipsPerPixel), 560);
+    resize(static_cast<int>((w + 300) / rk_Twips::kPerPixel), 560);
     if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 }
 
