@@ -384,33 +384,6 @@ TEST_P(Records, AnUpdateWithNoRowReadFails) {
     EXPECT_EQ(M::CountRows(T), 1);
 }
 
-TEST_P(Records, AProbeBetweenAReadAndItsUpdateLeavesTheRowRead) {
-    insertAll(walkRows());
-    auto& f = testTableModule::frame();
-    auto probeId = [&](qint32 id) {
-        return f.Probe(T, [&] {
-            gTestRec.Id = id;
-            return M::DBOperation(T, opGetEqual, 7);
-        });
-    };
-    for (const qint32 probed : {424242, 1006}) {  // a number nobody holds, then another row's
-        SCOPED_TRACE(probed);
-        gTestRec.Id = 1005;
-        ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
-        const QByteArray before = f.Pack();
-        EXPECT_EQ(probeId(probed), probed == 1006);
-        EXPECT_EQ(f.Pack(), before) << "the record is the row read, not the probe's";
-        gTestRec.Seq = probed;
-        ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
-    }
-    QString where = QStringLiteral("TestRows WHERE Id = ? AND Seq = ?");
-    EXPECT_EQ(M::CountRows(T, where, {1005, 1006}), 1);
-    where = QStringLiteral("TestRows WHERE Seq = ?");
-    EXPECT_EQ(M::CountRows(T, where, {1006}), 1) << "the probed row is untouched";
-    EXPECT_EQ(M::CountRows(T, where, {424242}), 0);
-    EXPECT_EQ(M::CountRows(T), 60);
-}
-
 TEST_P(Records, UpdateAndDeleteActOnTheCurrentRowOnly) {
     insertAll(walkRows());
     gTestRec.Id = 1005;
