@@ -235,6 +235,11 @@ void SetFieldIfChanged(int t, const QString& name, const QVariant& value);
 bool PostRead(int t, int post);
 
 // ---- Reads ---------------------------------------------------------------------------
+// A read that finds a row makes it t's current row. One that finds nothing (no such key,
+// the end of a walk, a statement without rows) returns False and leaves t's current row
+// and the module record as they were: a look for another key between the read of a row
+// and its update never costs the update its row. ReadByKey and ReadPage, which report
+// their own SQL errors, leave no current row after one; the other reads raise theirs.
 bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& params = {});
 bool ReadByField(int t, const QString& op, int ordinal);
 bool ReadNext(int t, int key);
@@ -243,7 +248,7 @@ bool ReadFirst(int t, int key);
 bool ReadLast(int t, int key);
 bool ReadBySQL(int t, const QString& sql, const QVariantList& params = {});
 // Opens the caller's statement as table t's row set, on its first row. False when no
-// row came back (the table is then reopened) or on an error (logged and boxed).
+// row came back (the row set stays as it was) or on an error (logged and boxed).
 bool OpenBySQL(const QString& sql, int t, bool noPosition = false, const QVariantList& params = {});
 // One row of a page: its values by column ordinal (as LoadRecord sees them), with its
 // position (`values.position()`), the key values followed by the tie-break, from which a
@@ -263,8 +268,8 @@ struct zolPageFrom {
 // key `key`, the row identity as the last tie-break, with a row limit and the caller's
 // condition: up to `limit` rows in walk order. `filter` is the caller's own fixed text
 // (column names from descriptors, never input), its values bound from `filterParams`.
-// Prepared once per text and reused; the table's current row is the last row read.
-// False after an SQL error (logged and boxed) or a key t does not have; `rows` empty.
+// Prepared once per text and reused; the table's current row is the last row read
+// (none read: it stays as it was). False after an SQL error (logged and boxed) or a key t does not have; `rows` empty.
 // `pinned`: the key's first values that `filter` holds every row at (a vendor under a
 // vendor filter on a key led by the vendor); a walk from a position that starts with
 // them compares only the key's columns after them, which the key's index serves.

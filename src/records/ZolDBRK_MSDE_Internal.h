@@ -243,7 +243,7 @@ bool sameKeyValue(const QVariant& a, const QVariant& b, bool itemId = false);
 void learnLayout(Prepared& p, const QString& table);
 QVariant cellValue(zolSqlStatement& q, int i, const zolColumnInfo& c, bool pad = true);
 std::vector<zolRowSet::Row>& openRowSet(int t, Prepared& p, const QString& table);
-int fill(int t, Prepared& p, const QString& table, bool all);
+int fill(int t, Prepared& p, const QString& table, bool all, bool replaceWhenNone = false);
 void noCurrentRow(int t);
 QString withRowIdentity(const QString& rendered, QString& table);
 QString walkIdStatement(const QString& table);
@@ -253,6 +253,7 @@ QVariant tieValue(const Tie& tie, const QVariant& rowId, const QVariant& walkId)
 QVariantList tieValues(const Tie& tie, const QVariant& rowId, const QVariant& walkId);
 QVariantList tieValues(const Tie& tie, const zolRowSet::Row& row);
 QString tieOrder(const Tie& tie, bool desc);
+// A read's row into t's row set: True when found; nothing found leaves the row set as it was.
 bool settle(int t, Prepared* p, const QString& table);
 // ", <stamp> AS zol_rowstamp" where the engine stamps its rows, else empty.
 QString stampColumn();

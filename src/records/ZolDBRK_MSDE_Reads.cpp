@@ -110,11 +110,19 @@ std::vector<zolRowSet::Row>& openRowSet(int t, Prepared& p, const QString& table
     return rows;
 }
 
-// Fills the row set of t from an executed statement: one row, or all rows.
-int fill(int t, Prepared& p, const QString& table, bool all) {
+// Fills the row set of t from an executed statement: one row, or all rows. A statement
+// that returns no row leaves the row set as it was (`replaceWhenNone`: emptied instead):
+// a read that finds nothing never takes the table off the row a caller read before, so a
+// look for another key between a read and its update cannot make the update lose its row.
+int fill(int t, Prepared& p, const QString& table, bool all, bool replaceWhenNone) {
+    bool more = p.query->next();
+    if (!more && !replaceWhenNone) {
+        p.query->finish();
+        return 0;
+    }
     auto& rows = openRowSet(t, p, table);
     const auto& cols = *p.columns;
-    while (p.query->next()) {
+    for (; more; more = all && p.query->next()) {
         zolRowSet::Row r;
         r.values.resize(static_cast<qsizetype>(cols.size()));
         for (int i = 0; i < static_cast<int>(p.map.size()); ++i) {
@@ -125,14 +133,13 @@ int fill(int t, Prepared& p, const QString& table, bool all) {
             else r.values[m] = cellValue(*p.query, i, cols[m]);
         }
         rows.push_back(std::move(r));
-        if (!all) break;
     }
     p.query->finish();
     RSA::pos(S().rs[t]) = rows.empty() ? -1 : 0;
     return static_cast<int>(rows.size());
 }
 
-// The current row set of t loses its current row (a read found nothing); its columns stay.
+// The current row set of t loses its current row (a read's statement failed); its columns stay.
 void noCurrentRow(int t) {
     zolRowSet& r = S().rs[t];
     RSA::rows(r).clear();
@@ -269,9 +276,7 @@ QString tieOrder(const Tie& tie, bool desc) {
     return out;
 }
 
-bool settle(int t, Prepared* p, const QString& table) {
-    return fill(t, *p, table, false) > 0 ? true : (noCurrentRow(t), false);
-}
+bool settle(int t, Prepared* p, const QString& table) { return fill(t, *p, table, false) > 0; }
 
 QString stampColumn() {
     const QString stamp = S().dialect.rowStamp();
@@ -444,8 +449,7 @@ std::optional<bool> takeAhead(int t, int kind, int n, const QVariant& from) {
     zolRowSet& r = S().rs[t];
     if (a.next >= a.rows.size()) {
         if (!a.exhausted) return std::nullopt;
-        noCurrentRow(t);
-        a.kind = 0;
+        a.kind = 0;  // the walk's end: the row set stays on its last row
         return false;
     }
     auto& rows = RSA::rows(r);
@@ -461,10 +465,7 @@ bool settleAhead(int t, Prepared* p, int kind, int n, const Tie& tie) {
     if (S().ahead.size() < S().defs.size()) S().ahead.resize(S().defs.size());
     State::Ahead& a = S().ahead[t];
     a.kind = 0;
-    if (got == 0) {
-        noCurrentRow(t);
-        return false;
-    }
+    if (got == 0) return false;
     zolRowSet& r = S().rs[t];
     auto& rows = RSA::rows(r);
     a.kind = kind;
@@ -690,8 +691,9 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
         if (tieCount > 0) identity[0] = tieValue(*tie, rowId, walkId);
     };
     if (read.isEmpty()) {
-        // Whole rows: the table's current row is the last row read.
+        // Whole rows: the table's current row is the last row read (none read: as it was).
         const int got = fill(t, *p, table, true);
+        if (got == 0) return true;
         zolRowSet& r = S().rs[t];
         rows.reserve(static_cast<size_t>(got));
         for (const zolRowSet::Row& row : RSA::rows(r)) {
@@ -705,12 +707,17 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
     }
     // Some columns: each row goes straight into its page row (the statement's columns are
     // the columns read, in their order); the table is left without a current row, as its
-    // rows would hold some columns only.
+    // rows would hold some columns only. None read: the table's row set stays as it was.
+    bool more = p->query->next();
+    if (!more) {
+        p->query->finish();
+        return true;
+    }
     openRowSet(t, *p, table);
     RSA::pos(S().rs[t]) = -1;
     const auto& cols = *p->columns;
-    while (p->query->next()) {
-        if (rows.empty()) rows.reserve(static_cast<size_t>(std::min(limit, 64)));  // not for a read that finds nothing
+    rows.reserve(static_cast<size_t>(std::min(limit, 64)));
+    for (; more; more = p->query->next()) {
         QVector<QVariant> got(read.size() + tieCount);
         QVariant* values = got.data();
         QVariant rowId, walkId;
@@ -809,9 +816,7 @@ bool OpenBySQL(const QString& sql, int t, bool noPosition, const QVariantList& p
         return false;
     }
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
-    if (fill(t, *p, table, true) > 0) return true;
-    noCurrentRow(t);
-    return false;
+    return fill(t, *p, table, true) > 0;
 }
 
 QString WalkOrderTail(int t) {

@@ -416,7 +416,7 @@ bool OpenTable(int t) {
             }
             Prepared* p = run(selectRows(t, QString()), {}, f, false, tableName(t));
             if (!p) return false;
-            fill(t, *p, tableName(t), false);
+            fill(t, *p, tableName(t), false, true);  // an empty table: the row set is emptied, whatever it held
             return true;
         };
         Failure f;

@@ -536,26 +536,6 @@ void forPacked(const TableModule& m, F&& f) {
 }
 }  // namespace
 
-bool TableModule::Probe(int t, const std::function<bool()>& read) {
-    // A read replaces the table's one current row, and a read that finds nothing leaves
-    // none: the row a caller read before would be lost to its update.
-    const zolRowSet current = ZolDBRK_MSDE::goTableRS(t);
-    std::vector<QVariant> record;
-    record.reserve(static_cast<size_t>(fieldCount()));
-    for (int i = 0; i < fieldCount(); ++i) record.push_back(get(i));
-    struct Restore {
-        TableModule& m;
-        int t;
-        const zolRowSet& current;
-        const std::vector<QVariant>& record;
-        ~Restore() {
-            ZolDBRK_MSDE::goTableRS(t) = current;
-            for (int i = 0; i < static_cast<int>(record.size()); ++i) m.set(i, record[static_cast<size_t>(i)]);
-        }
-    } restore{*this, t, current, record};
-    return read();
-}
-
 int TableModule::PackedSize() const {
     int n = 0;
     forPacked(*this, [&](int i) {

@@ -222,12 +222,6 @@ public:
     // two quotes), while a pair of quotes stays.
     void EscapeRecord();
 
-    // A probing read of t ("is this number taken?"): runs `read` and returns its answer,
-    // then puts t's current row and the record back as they were, whether the read found
-    // a row or not. A positioned update or delete that follows still writes the row read
-    // before the probe.
-    bool Probe(int t, const std::function<bool()>& read);
-
     // ---- Packed record ----
     int PackedSize() const;
     QByteArray Pack() const;

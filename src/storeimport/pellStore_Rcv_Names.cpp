@@ -30,13 +30,11 @@ bool moveAside(qint32 number, qint32 by) {
                       {qint64(number) + by, number}) == 1;
 }
 
-// True when a row of the store holds `number`; the current row and gNamesRec stay as
-// they were, so the customer read before is still the row its update writes.
+// True when a row of the store holds `number`; that row is then the current row and in
+// gNamesRec. A read that finds nothing leaves both as they were.
 bool numberTaken(qint32 number) {
-    return zolDBRK_Names::module().Probe(kNames, [number] {
-        gNamesRec.NameID = number;
-        return M::DBOperation(kNames, opGetEqual, kByNumber);
-    });
+    gNamesRec.NameID = number;
+    return M::DBOperation(kNames, opGetEqual, kByNumber);
 }
 
 class NamesImport : public pellStore_Rcv_Frame::StoreImport {
@@ -80,6 +78,9 @@ bool SaveName(const Switches& s, int targetStore) {
         const NamesRecord own = gNamesRec;
         if (in.NameID != own.NameID && numberTaken(in.NameID)) {
             if (!moveAside(in.NameID, kKnownMovesBy)) return false;
+            // An update writes the row read last: the customer's own again.
+            gNamesRec = in;
+            if (!M::DBOperation(kNames, opGetEqual, kByCode)) return false;
         }
         if (!s.hubSales) in.TOTALSALES = own.TOTALSALES;
         in.DISCOUNT = own.DISCOUNT;

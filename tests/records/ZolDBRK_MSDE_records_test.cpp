@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace recordsTest;
@@ -267,31 +268,120 @@ TEST_P(Records, QuoteRuleIsTheSameForInsertUpdateOfAKeyAndKeyAndAnUpdateKeepsOth
     EXPECT_EQ(gTestRec.Id, 1);
 }
 
-TEST_P(Records, AProbeBetweenAReadAndItsUpdateLeavesTheRowRead) {
-    insertAll(walkRows());
-    auto& f = testTableModule::frame();
-    auto probeId = [&](qint32 id) {
-        return f.Probe(T, [&] {
-            gTestRec.Id = id;
-            return M::DBOperation(T, opGetEqual, 7);
-        });
+// A look for another key between the read of a row and its update ("is this number
+// taken?"), in every form a read takes: when it finds nothing, the row read stays the
+// current row and the record stays as the caller left it, so the update writes that row.
+TEST_P(Records, AReadThatFindsNothingLeavesTheRowReadAndTheRecord) {
+    insertAll(walkRows());  // Ids 1000 to 1059
+    const QString table = M::gTableDefs().at(T).TableName;
+    const QString byId = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE Id = ?");
+    const struct {
+        const char* what;
+        std::function<bool()> look;
+    } cases[] = {
+        {"get equal on a number nobody holds", [] { gTestRec.Id = 424242; return M::DBOperation(T, opGetEqual, 7); }},
+        {"get greater past the last", [] { gTestRec.Id = 1059; return M::DBOperation(T, opGetGreater, 7); }},
+        {"get less before the first", [] { gTestRec.Id = 1000; return M::DBOperation(T, opGetLess, 7); }},
+        {"get equal on a two-segment key", [] {
+             gTestRec.Grp = 9;
+             return M::DBOperation(T, opGetEqual, 1);
+         }},
+        {"get next from the last", [] { gTestRec.Id = 1059; return M::DBOperation(T, opGetNext, 7); }},
+        {"get previous from the first", [] { gTestRec.Id = 1000; return M::DBOperation(T, opGetPrevious, 7); }},
+        {"the caller's statement", [&] {
+             QString sql = byId;
+             return M::DBOperation(T, opBySQL, 0, false, 0, &sql, {424242});
+         }},
+        {"a keyed read with the caller's statement", [&] {
+             QString sql = byId;
+             return M::DBOperation(T, opGetEqual, 7, false, 0, &sql, {424242});
+         }},
+        {"a walk of the caller's statement", [&] { return M::OpenBySQL(byId, T, false, {424242}); }},
     };
-    for (const qint32 probed : {424242, 1006}) {  // a number nobody holds, then another row's
-        SCOPED_TRACE(probed);
+    qint32 marker = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++marker;
+        auto& f = testTableModule::frame();
         gTestRec.Id = 1005;
         ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
-        const QByteArray before = f.Pack();
-        EXPECT_EQ(probeId(probed), probed == 1006);
-        EXPECT_EQ(f.Pack(), before) << "the record is the row read, not the probe's";
-        gTestRec.Seq = probed;
-        ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
+        const auto row = gTestRec;
+        EXPECT_FALSE(c.look());
+        const QByteArray looked = f.Pack();
+        EXPECT_FALSE(c.look()) << "the same look again";
+        EXPECT_EQ(f.Pack(), looked) << "the record holds what the caller put in, nothing the read found";
+        EXPECT_EQ(M::GetFieldValue(T, QStringLiteral("Id")).toInt(), 1005) << "the row read is still current";
+        // The caller puts its row back into the record and changes it: the row read takes it.
+        gTestRec = row;
+        gTestRec.Seq = marker;
+        ASSERT_TRUE(M::DBOperation(T, opUpdate, 0)) << sqlErrLog().toStdString();
+        QString where = QStringLiteral("TestRows WHERE Seq = ?");
+        EXPECT_EQ(M::CountRows(T, where, {marker}), 1);
+        QString both = QStringLiteral("TestRows WHERE Id = ? AND Seq = ?");
+        EXPECT_EQ(M::CountRows(T, both, {1005, marker}), 1);
     }
-    QString where = QStringLiteral("TestRows WHERE Id = ? AND Seq = ?");
-    EXPECT_EQ(M::CountRows(T, where, {1005, 1006}), 1);
-    where = QStringLiteral("TestRows WHERE Seq = ?");
-    EXPECT_EQ(M::CountRows(T, where, {1006}), 1) << "the probed row is untouched";
-    EXPECT_EQ(M::CountRows(T, where, {424242}), 0);
     EXPECT_EQ(M::CountRows(T), 60);
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+}
+
+// A walk that reaches its end stays on the last row it read, with or without the rows
+// read ahead inside a transaction; a walk after a look that found nothing goes on from
+// the row read, as if there had been no look.
+TEST_P(Records, AWalkAfterAReadThatFoundNothingGoesOnFromTheRowRead) {
+    insertAll(walkRows());
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        if (inTransaction) ASSERT_TRUE(M::BeginTrans());
+        bool ok = M::DBOperation(T, opGetFirst, 7);
+        qint32 last = 0;
+        for (; ok; ok = M::DBOperation(T, opGetNext, 7)) last = gTestRec.Id;
+        ASSERT_EQ(last, 1059);
+        EXPECT_EQ(gTestRec.Id, 1059);
+        gTestRec.Seq = inTransaction ? 902 : 901;
+        ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
+        QString both = QStringLiteral("TestRows WHERE Id = ? AND Seq = ?");
+        EXPECT_EQ(M::CountRows(T, both, {1059, gTestRec.Seq}), 1);
+        if (inTransaction) ASSERT_TRUE(M::EndTrans());
+    }
+    // On a key that repeats (Code): the row after the one read, the row read's twins included.
+    for (const qint32 id : {1005, 1012, 1030}) {
+        SCOPED_TRACE(id);
+        gTestRec.Id = id;
+        ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
+        const auto row = gTestRec;
+        ASSERT_TRUE(M::DBOperation(T, opGetNext, 0));
+        const qint32 expected = gTestRec.Id;
+        gTestRec.Id = id;
+        ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
+        gTestRec.Id = 424242;
+        EXPECT_FALSE(M::DBOperation(T, opGetEqual, 7));
+        gTestRec = row;
+        ASSERT_TRUE(M::DBOperation(T, opGetNext, 0));
+        EXPECT_EQ(gTestRec.Id, expected);
+    }
+    // A key the caller moved to a value no row holds walks on from that value.
+    gTestRec.Id = 1005;
+    ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
+    ASSERT_EQ(M::ExecuteSQL(QStringLiteral("DELETE FROM TestRows WHERE Id = ?"), {1010}, M::ExecMode::Data), 1);
+    gTestRec.Id = 1010;
+    EXPECT_FALSE(M::DBOperation(T, opGetEqual, 7));
+    ASSERT_TRUE(M::DBOperation(T, opGetNext, 7));
+    EXPECT_EQ(gTestRec.Id, 1011);
+}
+
+// With no row read before, a read that finds nothing leaves nothing to update or delete.
+TEST_P(Records, AnUpdateWithNoRowReadFails) {
+    insertAll(walkRows());
+    ASSERT_GT(M::ExecuteSQL(QStringLiteral("DELETE FROM TestRows"), {}, M::ExecMode::Data), 0);
+    ASSERT_TRUE(M::OpenTable(T));
+    EXPECT_FALSE(M::DBOperation(T, opGetFirst, 7));
+    fill({QStringLiteral("N1"), QStringLiteral("New"), QStringLiteral("s"), 1, 1, 7});
+    EXPECT_FALSE(M::DBOperation(T, opGetEqual, 7));
+    EXPECT_FALSE(M::DBOperation(T, opUpdate, 0));
+    EXPECT_FALSE(M::DBOperation(T, opDelete, 0));
+    EXPECT_EQ(M::CountRows(T), 0);
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    EXPECT_EQ(M::CountRows(T), 1);
 }
 
 TEST_P(Records, UpdateAndDeleteActOnTheCurrentRowOnly) {
@@ -308,14 +398,20 @@ TEST_P(Records, UpdateAndDeleteActOnTheCurrentRowOnly) {
     EXPECT_EQ(gTestRec.Seq, 77);
     EXPECT_EQ(gTestRec.Price, rk_Conv::CCur(12.3456));
     EXPECT_EQ(rk_Conv::DateText(gTestRec.Stamp), QStringLiteral("2/29/2024 1:45:10 PM"));
-    // A read that finds nothing leaves no current row: update and delete then fail.
+    // A read that finds nothing leaves the row read current: an update after it writes
+    // that row, never another.
     gTestRec.Id = 424242;
     EXPECT_FALSE(M::DBOperation(T, opGetEqual, 7));
-    EXPECT_FALSE(M::DBOperation(T, opUpdate, 0));
-    EXPECT_FALSE(M::DBOperation(T, opDelete, 0));
+    gTestRec.Id = 1005;
+    gTestRec.Seq = 78;
+    ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
     EXPECT_EQ(M::CountRows(T), 60);
     QString where = QStringLiteral("TestRows WHERE Id = ?");
     EXPECT_EQ(M::CountRows(T, where, {424242}), 0);
+    where = QStringLiteral("TestRows WHERE Seq = ?");
+    EXPECT_EQ(M::CountRows(T, where, {78}), 1);
+    where = QStringLiteral("TestRows WHERE Id = ? AND Seq = ?");
+    EXPECT_EQ(M::CountRows(T, where, {1005, 78}), 1);
     // Delete removes exactly the row read.
     gTestRec.Id = 1005;
     ASSERT_TRUE(M::DBOperation(T, opGetEqual, 7));
