@@ -53,7 +53,8 @@ QString gsLookupCaption, gsLookupPadCaption, gsLookupExitCaption;
 bool gbLookupAltButtons = false;
 QString gsLookupActionCaption[kLookupActions];
 bool gbLookupActionVisible[kLookupActions] = {true, true, true, true, true};
-bool gbLookupAddVisible = false;
+bool gbLookupActionEnabled[kLookupActions] = {true, true, true, true, true};
+bool gbLookupAddVisible = false, gbLookupAddEnabled = true;
 QString gsPickSL, gsPickQty;
 
 namespace {
@@ -71,6 +72,22 @@ int storeNumber(const QString& store) { return static_cast<int>(rk_Conv::ValOrZe
 std::function<void()>& customerWindow() {
     static std::function<void()> show;
     return show;
+}
+
+// The window as it is loaded: its own captions, every action shown and pressable, cmdAdd
+// hidden. A set-up starts from here, as each opening starts from a freshly loaded window.
+void defaultWindowState() {
+    gsLookupCaption.clear();
+    gsLookupPadCaption.clear();
+    gsLookupExitCaption.clear();
+    gbLookupAltButtons = false;
+    for (int i = 0; i < kLookupActions; ++i) {
+        gsLookupActionCaption[i].clear();
+        gbLookupActionVisible[i] = true;
+        gbLookupActionEnabled[i] = true;
+    }
+    gbLookupAddVisible = false;
+    gbLookupAddEnabled = true;
 }
 
 void unloadWindow(LookupWindow& window) {
@@ -127,6 +144,7 @@ bool gfb_SetUpInventoryLookup() {
     // vendor's lookup lists every item and a vendor after a blank one lists only its own.
     giLookupItemFilter = gsLookupVendor.trimmed().isEmpty() ? 1 : 0;
     gsLookupSearch.clear();
+    defaultWindowState();
     // The store of this site is named first.
     const int source = storeNumber(fwrGlobal::gsSourceStore);
     const int destination = storeNumber(fwrGlobal::gsDestinationStore);
@@ -148,6 +166,7 @@ void gp_SetInventoryOrder(int& col) {
     const bool vendorOnly = giLookupItemFilter == 0;
     gsLookupCaption = QStringLiteral("Find Inventory Item");
     gsLookupExitCaption = QStringLiteral("Esc Cancel");
+    gbLookupActionVisible[3] = false;
     gbLookupAltButtons = vendorOnly;
     if (p == 1 && vendorOnly) {
         // Refused before anything changes, so the order in force stays whole.
@@ -206,6 +225,7 @@ QString gfs_SelectVendor() {
 }
 
 bool gfb_SetUpVendorLookup() {
+    defaultWindowState();
     giLookupFirstCol = 0;
     giLookupBusinessCol = 0;
     giLookupVendorCodeCol = 1;
@@ -272,6 +292,7 @@ void gp_VendorLookupEvent(int action, rk_LookupGrid& grid, LookupWindow& window)
 
 bool gfb_SetUpNamesLookup() {
     using zolTermDefinitions::gfs_TermText;
+    defaultWindowState();
     giLookupTable = kNamesLookupTable;
     giLookupBusinessCol = 0;
     giLookupARCodeCol = 1;
@@ -308,6 +329,12 @@ bool gfb_SetUpNamesLookup() {
         if (captions[i]) gsLookupActionCaption[i] = QLatin1String(captions[i]);
     gbLookupActionVisible[3] = true;
     gbLookupActionVisible[4] = false;
+    // Offered, as the customers' lookup always offers it, but nothing to press: this program
+    // has no sales to compute a customer's balance from, and a balance not computed from
+    // the customer's records is none to store over the one kept.
+    gbLookupActionEnabled[3] = false;
+    // Nor does this program add customers: the Add that browsing shows stays unpressable.
+    gbLookupAddEnabled = false;
     return true;
 }
 
@@ -361,7 +388,10 @@ void gp_NamesLookupEvent(int action, rk_LookupGrid& grid, LookupWindow& window) 
         }
         unloadWindow(window);
         break;
-    case 1: gsLookupResult = grid.TextMatrix(row, giLookupARCodeCol).trimmed(); break;
+    case 1:
+        gsLookupResult = grid.TextMatrix(row, giLookupARCodeCol).trimmed();
+        fwrGlobal::SetPollTimes();
+        break;
     default: break;  // no balance is computed in this program, so none is verified
     }
 }
@@ -505,15 +535,7 @@ void reset() {
     giLookupARCodeCol = giLookupFirstNameCol = giLookupStreetCol = giLookupCityCol = giLookupStateCol = 0;
     giLookupMailCodeCol = giLookupPhoneCol = 0;
     giLookupVendorSort = giLookupNamesSort = 0;
-    gsLookupCaption.clear();
-    gsLookupPadCaption.clear();
-    for (int i = 0; i < kLookupActions; ++i) {
-        gsLookupActionCaption[i].clear();
-        gbLookupActionVisible[i] = true;
-    }
-    gbLookupAddVisible = false;
-    gsLookupExitCaption.clear();
-    gbLookupAltButtons = false;
+    defaultWindowState();
     gsPickSL.clear();
     gsPickQty.clear();
 }

@@ -74,12 +74,16 @@ extern int giLookupVendorSort, giLookupNamesSort;
 extern QString gsLookupCaption, gsLookupPadCaption, gsLookupExitCaption;
 extern bool gbLookupAltButtons;
 // The action buttons a set-up gives the window (cmdAction(0) to cmdAction(4)) and cmdAdd:
-// caption and whether shown; an empty caption leaves the window's own. The window's
-// activation decides what it offers of them (in pick mode only cmdAction(0)).
+// caption, whether shown and whether it can be pressed; an empty caption leaves the
+// window's own (cmdAction(1) to (4) have none, so they show only with a set-up's). The
+// window's activation decides what it offers of them (in pick mode only cmdAction(0)).
+// Every set-up starts from the window's own state (nothing carried over from the last
+// lookup's set-up): no captions, the actions shown and pressable, cmdAdd hidden.
 inline constexpr int kLookupActions = 5;
 extern QString gsLookupActionCaption[kLookupActions];
 extern bool gbLookupActionVisible[kLookupActions];
-extern bool gbLookupAddVisible;
+extern bool gbLookupActionEnabled[kLookupActions];
+extern bool gbLookupAddVisible, gbLookupAddEnabled;
 
 // The last pick of the quantity data lookup: its S/L as shown and its quantity text.
 extern QString gsPickSL, gsPickQty;
@@ -148,10 +152,12 @@ void gp_VendorLookupEvent(int action, rk_LookupGrid& grid, LookupWindow& window)
 // ---- The names (customers) lookup ----
 // Lays out the customers' lookup in last-name order (outside pick mode also its sort
 // column) and gives it its buttons: "View &Detail   F2", "Custom Lists", "Verify
-// Balances", the fifth hidden. Always True.
+// Balances" (shown, not pressable: this program keeps no balance to verify against), the
+// fifth hidden; cmdAdd, which its order set-up shows outside pick mode, cannot be pressed
+// either (nothing here adds a customer). Always True.
 bool gfb_SetUpNamesLookup();
 void gp_SetNamesOrder(int col);
-// Accept (action 0) and action 1 answer the current row's AR code; accept closes the
+// Accept (action 0) and action 1 ("Custom Lists") answer the current row's AR code; accept closes the
 // window, outside pick mode after disabling it, ending a wildcard search and handing over
 // to the customer window (gp_SetCustomerWindow). No balance is verified here: this
 // program computes none.

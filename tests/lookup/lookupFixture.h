@@ -9,6 +9,7 @@
 #include "lookup/rk_DataGrid.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_InvtQuantity.h"
+#include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_Upc.h"
 
 #include <algorithm>
@@ -68,9 +69,38 @@ protected:
         layout();
     }
     void TearDown() override {
+        if (namesOpen_) {
+            M::CloseTable(kNamesLookupTable);
+            F::registry().Unregister(kNamesLookupTable);
+        }
         D::reset();
         G::reset();
         FwrSite::TearDown();
+    }
+    // The customers' table at the names lookup's slot: no window of this program opens that
+    // lookup, so the table has no slot of its own. Closed again by TearDown.
+    void openNames() {
+        constexpr int t = kNamesLookupTable;
+        M::giTableCount = t + 1;
+        ASSERT_TRUE(M::OpenDatabase());
+        F::registry().Register(t, zolDBRK_Names::module());
+        zolDBRK_Names::module().InitTable(t, {goDataPath().DataPath(), {}, {}, {}});
+        ASSERT_TRUE(M::OpenTable(t));
+        namesOpen_ = true;
+    }
+    void addName(int id, const QString& code, const QString& business, const QString& last = {},
+                 const QString& first = {}, bool deleted = false) {
+        zolDBRK_Names::ClearRecord();
+        zolDBRK_Names::gNamesRec.NameID = id;
+        // By name: a lone quote is stored as given (set on the record it would be blanked by
+        // the quote rule), so a name with one can be looked up.
+        auto& m = zolDBRK_Names::module();
+        m.setFieldValue(QStringLiteral("ARCode"), code);
+        m.setFieldValue(QStringLiteral("BUSINESS"), business);
+        m.setFieldValue(QStringLiteral("LASTNAME"), last);
+        m.setFieldValue(QStringLiteral("FIRSTNAME"), first);
+        m.setFieldValue(QStringLiteral("DELETEFLAG"), deleted ? QStringLiteral("D") : QStringLiteral(" "));
+        ASSERT_TRUE(M::DBOperation(kNamesLookupTable, opInsert, 0)) << M::gsDBMessage.toStdString();
     }
     void addItem(const Item& it) {
         zolDBRK_Inventory::ClearRecord();
@@ -170,6 +200,7 @@ protected:
     std::vector<Item> items;
     std::vector<Upc> upcs;
     rk_LookupGrid grid;
+    bool namesOpen_ = false;
 };
 
 inline QStringList ids(const std::vector<int>& v) {

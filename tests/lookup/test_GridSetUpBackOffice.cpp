@@ -359,6 +359,10 @@ TEST_P(LookupSetUp, NamesLookupOutsidePickModeButtonsAndAccept) {
         EXPECT_EQ(G::gsLookupActionCaption[3], "Verify Balances");
         EXPECT_TRUE(G::gbLookupActionVisible[3]);
         EXPECT_FALSE(G::gbLookupActionVisible[4]);
+        EXPECT_FALSE(G::gbLookupActionEnabled[3]) << "no balance to verify against";
+        EXPECT_FALSE(G::gbLookupAddEnabled) << "nothing here adds a customer";
+        EXPECT_TRUE(G::gbLookupActionEnabled[0]);
+        EXPECT_TRUE(G::gbLookupActionEnabled[1]);
         G::gp_SetNamesOrder(G::giLookupLastNameCol);
         EXPECT_EQ(G::gsLookupCaption, c.caption);
         EXPECT_EQ(G::gbLookupActionVisible[2], c.action2);
@@ -380,19 +384,9 @@ TEST_P(LookupSetUp, NamesLookupOutsidePickModeButtonsAndAccept) {
 // No window of this program opens the names lookup, so its table gets a slot here.
 TEST_P(LookupSetUp, NamesCodeTextIsTheBusinessOfTheAnsweredCode) {
     constexpr int t = kNamesLookupTable;
-    M::giTableCount = t + 1;
-    ASSERT_TRUE(M::OpenDatabase());
-    F::registry().Register(t, zolDBRK_Names::module());
-    zolDBRK_Names::module().InitTable(t, {goDataPath().DataPath(), {}, {}, {}});
-    ASSERT_TRUE(M::OpenTable(t));
-    auto& n = zolDBRK_Names::gNamesRec;
-    for (const auto& [id, code, business] : {std::tuple{1, "C0042", "O'Brien Hardware"}, {2, "C0007", "Café Nord"}}) {
-        zolDBRK_Names::ClearRecord();
-        n.NameID = id;
-        zolDBRK_Names::module().setFieldValue(QStringLiteral("ARCode"), QString::fromUtf8(code));
-        zolDBRK_Names::module().setFieldValue(QStringLiteral("BUSINESS"), QString::fromUtf8(business));
-        ASSERT_TRUE(M::DBOperation(t, opInsert, 0));
-    }
+    openNames();
+    addName(1, "C0042", "O'Brien Hardware");
+    addName(2, "C0007", QString::fromUtf8("Café Nord"));
     G::giLookupTable = t;
     G::giLookupSortKey = 1;
     G::gsLookupResult = "C0042";
@@ -404,8 +398,39 @@ TEST_P(LookupSetUp, NamesCodeTextIsTheBusinessOfTheAnsweredCode) {
     G::gsLookupResult = "C9999";
     EXPECT_EQ(G::gfs_NamesCodeText(), "");
     EXPECT_EQ(G::giLookupSortKey, 1) << "an unknown code leaves the order";
-    M::CloseTable(t);
-    F::registry().Unregister(t);
+}
+
+// Each opening starts from a freshly loaded window: what the customers' set-up gave the
+// buttons and the exit caption is not carried into the next lookup's set-up.
+TEST_P(LookupSetUp, EverySetUpStartsFromTheWindowsOwnButtons) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        bool action3;
+        QString exit;
+    };
+    const Case cases[] = {
+        {"vendors", [] { G::gfb_SetUpVendorLookup(); }, true, ""},
+        {"items", [] { G::gfb_SetUpInventoryLookup(); }, false, "Esc Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G::gbLookupSelectMode = false;
+        ASSERT_TRUE(G::gfb_SetUpNamesLookup());
+        G::gp_SetNamesOrder(G::giLookupLastNameCol);
+        ASSERT_EQ(G::gsLookupExitCaption, "");
+        G::gsLookupExitCaption = "Esc Cancel";
+        G::gbLookupSelectMode = true;
+        c.setUp();
+        for (int i = 0; i < G::kLookupActions; ++i) {
+            EXPECT_EQ(G::gsLookupActionCaption[i], "") << i;
+            EXPECT_TRUE(G::gbLookupActionEnabled[i]) << i;
+            EXPECT_EQ(G::gbLookupActionVisible[i], i != 3 || c.action3) << i;
+        }
+        EXPECT_FALSE(G::gbLookupAddVisible);
+        EXPECT_TRUE(G::gbLookupAddEnabled);
+        EXPECT_EQ(G::gsLookupExitCaption, c.exit);
+    }
 }
 
 TEST_P(LookupSetUp, InventoryAcceptClosesTheWindowAndKeepsThePicks) {

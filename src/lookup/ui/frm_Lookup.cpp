@@ -126,9 +126,18 @@ frm_Lookup::frm_Lookup(QWidget* parent) : QDialog(parent) {
     altVendor_ = new QPushButton(QStringLiteral("Alternate Vendor"), this);
     altItems_->hide();
     altVendor_->hide();
-    accept_ = new QPushButton(QStringLiteral("F10 Accept"), this);
+    // The bottom row's actions: cmdAction(0) accepts; cmdAction(1) to (4) and cmdAdd carry
+    // no caption of their own and show only as a set-up gives them (see showActionButtons).
+    for (int i = 0; i < G::kLookupActions; ++i) {
+        actions_[i] = new QPushButton(i == 0 ? QStringLiteral("F10 Accept") : QString(), this);
+        actions_[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        if (i > 0) actions_[i]->hide();
+    }
+    add_ = new QPushButton(QStringLiteral("&Add"), this);
+    add_->setObjectName(QStringLiteral("cmdAdd"));
+    add_->hide();
     exit_ = new QPushButton(QStringLiteral("Exit"), this);
-    for (QPushButton* b : {clear_, searchNow_, stop_, pageUp_, pageDown_, help_, altItems_, altVendor_, accept_, exit_}) {
+    for (QPushButton* b : findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
@@ -144,7 +153,9 @@ frm_Lookup::frm_Lookup(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(altItems_);
     bottom->addWidget(altVendor_);
     bottom->addStretch();
-    bottom->addWidget(accept_);
+    bottom->addWidget(add_);
+    for (int i = 1; i < G::kLookupActions; ++i) bottom->addWidget(actions_[i]);
+    bottom->addWidget(actions_[0]);
     bottom->addWidget(exit_);
     auto* main = new QVBoxLayout(this);
     main->addWidget(view_, 1);
@@ -161,7 +172,8 @@ frm_Lookup::frm_Lookup(QWidget* parent) : QDialog(parent) {
     connect(spin_, &rk_SpinButton::spunUp, this, [this] { move(lmRowUp); });
     connect(spin_, &rk_SpinButton::spunDown, this, [this] { move(lmRowDown); });
     connect(help_, &QPushButton::clicked, this, [] { rk_Help_Ops::gp_ShowWebHelp(); });
-    connect(accept_, &QPushButton::clicked, this, &frm_Lookup::acceptRow);
+    for (int i = 0; i < G::kLookupActions; ++i)
+        connect(actions_[i], &QPushButton::clicked, this, [this, i] { actionClicked(i); });
     connect(exit_, &QPushButton::clicked, this, &frm_Lookup::reject);
     connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         selectSortColumn(col);
@@ -169,7 +181,7 @@ frm_Lookup::frm_Lookup(QWidget* parent) : QDialog(parent) {
     });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { gridClicked(i.row() + 1); });
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (accept_->isEnabled() && i.row() + 1 > 0) acceptRow();
+        if (actions_[0]->isEnabled() && i.row() + 1 > 0) acceptRow();
     });
 
     // Load.
@@ -213,6 +225,42 @@ void frm_Lookup::applySetUpTexts() {
     const bool alt = items() && G::gbLookupAltButtons;
     altItems_->setVisible(alt);
     altVendor_->setVisible(alt);
+    showActionButtons();
+}
+
+// What the bottom row offers. In pick mode (a caller waits for a pick) only the accept,
+// as "F10 Accept"; browsing, the set-up's buttons as it gave them, an action button
+// without a caption of the set-up's offering nothing. The item lookup always accepts as
+// "Accept", without cmdAction(1) and cmdAdd.
+void frm_Lookup::showActionButtons() {
+    const bool pick = G::gbLookupSelectMode;
+    for (int i = 0; i < G::kLookupActions; ++i) {
+        QPushButton* b = actions_[i];
+        const QString& caption = G::gsLookupActionCaption[i];
+        if (i == 0) {
+            b->setText(items() ? QStringLiteral("Accept")
+                               : (pick || caption.isEmpty() ? QStringLiteral("F10 Accept") : caption));
+            b->setEnabled(!searching_ && (pick || G::gbLookupActionEnabled[0]));
+            continue;
+        }
+        b->setText(caption);
+        b->setVisible(!pick && !caption.isEmpty() && G::gbLookupActionVisible[i] && !(items() && i == 1));
+        b->setEnabled(G::gbLookupActionEnabled[i]);
+    }
+    add_->setVisible(!pick && !items() && G::gbLookupAddVisible);
+    add_->setEnabled(G::gbLookupAddEnabled);
+}
+
+void frm_Lookup::actionClicked(int action) {
+    if (action == 0) acceptRow();
+    else tableEvent(action);
+}
+
+// Hands an action button to the accept and action handler of the lookup on show.
+void frm_Lookup::tableEvent(int action) {
+    if (items()) G::gp_InventoryLookupEvent(action, grid_, *this);
+    else if (G::giLookupTable == kNamesLookupTable) G::gp_NamesLookupEvent(action, grid_, *this);
+    else G::gp_VendorLookupEvent(action, grid_, *this);
 }
 
 void frm_Lookup::showEvent(QShowEvent* event) {
@@ -286,7 +334,7 @@ void frm_Lookup::activate() {
     D::gsLookupOrderBy.clear();
     D::gbLookupSearched = false;
     mbEnterPressed = false;
-    accept_->setText(items() ? QStringLiteral("Accept") : QStringLiteral("F10 Accept"));
+    showActionButtons();
     if (grid_.Row < 1) grid_.Row = D::giLookupRow > 0 ? D::giLookupRow : 1;
     syncSelection();
     if (!G::gbLookupUpcSort) focusSearch();
@@ -382,9 +430,11 @@ void frm_Lookup::searchNow() {
     G::gsLookupSearch = search_->text();
     wait_->show();
     D::gbLookupStop = false;
-    accept_->setEnabled(false);
+    searching_ = true;
+    showActionButtons();
     D::gfb_CodeSearch(grid_);
-    accept_->setEnabled(true);
+    searching_ = false;
+    showActionButtons();
     syncSelection();
     focusSearch();
 }
@@ -490,16 +540,10 @@ void frm_Lookup::editorEnter() {
 void frm_Lookup::acceptRow() {
     if (D::gbLookupWildcard || G::giLookupScanField >= 0) D::gbLookupStop = true;
     if (grid_.Row < 1) grid_.Row = 1;
-    if (items()) {
-        // A quantity the editor refuses keeps the window open, so nothing typed is lost.
-        if (editor_->isVisible() && !leaveEditor()) return;
-        G::gp_InventoryLookupEvent(0, grid_, *this);
-        mbEnterPressed = false;
-    } else if (G::giLookupTable == kNamesLookupTable) {
-        G::gp_NamesLookupEvent(0, grid_, *this);
-    } else {
-        G::gp_VendorLookupEvent(0, grid_, *this);
-    }
+    // A quantity the editor refuses keeps the window open, so nothing typed is lost.
+    if (items() && editor_->isVisible() && !leaveEditor()) return;
+    tableEvent(0);
+    if (items()) mbEnterPressed = false;
 }
 
 void frm_Lookup::reject() {
@@ -639,7 +683,7 @@ bool frm_Lookup::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::MouseButtonDblClick && watched == view_->viewport()) {
-        if (accept_->isEnabled() && grid_.Row > 0) acceptRow();
+        if (actions_[0]->isEnabled() && grid_.Row > 0) acceptRow();
         return true;
     }
     return QDialog::eventFilter(watched, event);

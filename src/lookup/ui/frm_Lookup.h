@@ -3,7 +3,8 @@
 // pad, the sort column chosen by header click or F4-F9, the moves, and in the item
 // lookup the quantity editor over column 0. The caller runs a set-up of
 // GridSetUpBackOffice and then shows the window modally; the item lookup's picks come
-// back in rk_DataGrid::gLookupSelections, the vendor's code in gsLookupResult.
+// back in rk_DataGrid::gLookupSelections, the vendor's code in gsLookupResult. The bottom
+// row shows the action buttons the set-up gave (the accept alone in pick mode).
 #include "lookup/GridSetUpBackOffice.h"
 #include "lookup/rk_LookupGrid.h"
 
@@ -58,7 +59,9 @@ public:
     QPushButton* cmdStop() const { return stop_; }
     QPushButton* cmdClear() const { return clear_; }
     QPushButton* cmdPage(int i) const { return i == 0 ? pageUp_ : pageDown_; }
-    QPushButton* cmdAction() const { return accept_; }
+    // cmdAction(0) accepts; cmdAction(1) to (4) are the set-up's further actions.
+    QPushButton* cmdAction(int i = 0) const { return actions_[i]; }
+    QPushButton* cmdAdd() const { return add_; }
     QPushButton* cmdExit() const { return exit_; }
     QPushButton* cmdAltItems() const { return altItems_; }
     QPushButton* cmdAltVendor() const { return altVendor_; }
@@ -81,6 +84,9 @@ private:
     void selectSortColumn(int col);
     void showHeaders();
     void applySetUpTexts();
+    void showActionButtons();
+    void actionClicked(int action);
+    void tableEvent(int action);
     void clearSearch();
     void searchTextChanged(const QString& text);
     void searchNow();
@@ -106,7 +112,9 @@ private:
     QLabel* pad_ = nullptr;
     QLabel* wait_ = nullptr;
     QPushButton *searchNow_ = nullptr, *stop_ = nullptr, *clear_ = nullptr, *pageUp_ = nullptr, *pageDown_ = nullptr;
-    QPushButton *help_ = nullptr, *accept_ = nullptr, *exit_ = nullptr, *altItems_ = nullptr, *altVendor_ = nullptr;
+    QPushButton *help_ = nullptr, *exit_ = nullptr, *altItems_ = nullptr, *altVendor_ = nullptr, *add_ = nullptr;
+    QPushButton* actions_[GridSetUpBackOffice::kLookupActions] = {};
+    bool searching_ = false;  // Search Now runs: cmdAction(0) cannot be pressed
     rk_SpinButton* spin_ = nullptr;
     bool mbLoaded = false;
     bool mbEnterPressed = false;

@@ -4,6 +4,7 @@
 #include "lookupFixture.h"
 
 #include "common/zolFormats.h"
+#include "common/zolTermDefinitions.h"
 #include "lookup/ui/frm_Lookup.h"
 #include "tables/zolDBRK_Vendors.h"
 
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -27,6 +29,10 @@ protected:
         G::reset();
         D::reset();
         G::gbLookupSelectMode = true;
+    }
+    void TearDown() override {
+        zolTermDefinitions::gp_SetTerms({});
+        LookupSite::TearDown();
     }
     // Opens the window as the transfer editor's Add does.
     std::unique_ptr<frm_Lookup> openItems(const QString& vendor = {}) {
@@ -69,6 +75,33 @@ protected:
             if (!D::gLookupSelections[i].ItemCode.isEmpty() && D::gLookupSelections[i].Quantity != 0) ++n;
         return n;
     }
+    // In pick mode the bottom row offers the accept and nothing else of the set-up's.
+    static void offersOnlyTheAccept(frm_Lookup& w) {
+        EXPECT_TRUE(w.cmdAction(0)->isVisible());
+        EXPECT_TRUE(w.cmdAction(0)->isEnabled());
+        for (int i = 1; i < G::kLookupActions; ++i) EXPECT_FALSE(w.cmdAction(i)->isVisible()) << i;
+        EXPECT_FALSE(w.cmdAdd()->isVisible());
+    }
+    // Four customers, one of them deleted; in last-name order C100, C200, C300, in
+    // business order the same.
+    void namesSite() {
+        std::vector<zolTermDefinitions::TermEntry> terms(100);
+        terms[49] = {"Business", ""};
+        terms[92] = {"First Name", ""};
+        terms[93] = {"Last Name", ""};
+        zolTermDefinitions::gp_SetTerms(terms);
+        openNames();
+        addName(1, "C300", "ZETA STORES", "WHITE", "ANN");
+        addName(2, "C100", "ALPHA FARMS", "BROWN", "BOB");
+        addName(3, "C200", "MIDWAY GOODS", "GREEN", "CY");
+        addName(4, "C050", "AARDVARK LTD", "ADAMS", "DEE", true);
+    }
+    std::unique_ptr<frm_Lookup> openNamesLookup(bool pick) {
+        G::gbLookupSelectMode = pick;
+        EXPECT_TRUE(G::gfb_SetUpNamesLookup());
+        return show();
+    }
+    QString arCode(frm_Lookup& w, int row) { return w.grid().TextMatrix(row, G::giLookupARCodeCol).trimmed(); }
     void addVendor(int id, const QString& code, const QString& business) {
         zolDBRK_Vendors::ClearRecord();
         zolDBRK_Vendors::gVendorsRec.VendorID = id;
@@ -85,6 +118,7 @@ TEST_P(LookupWindow, OpensInDescriptionOrderAndTypesAnSL) {
     EXPECT_EQ(w->cmdAction()->text(), "Accept");
     EXPECT_EQ(w->lblPad()->text(), "--Description");
     EXPECT_FALSE(w->cmdAltItems()->isVisible());
+    offersOnlyTheAccept(*w);
     EXPECT_TRUE(w->txtEditValue()->hasFocus());
     const auto byDesc = ids(expectedItems([](const Item& i) { return i.desc + "|" + i.sl; }));
     EXPECT_EQ(item(1), byDesc[0]);
@@ -258,6 +292,7 @@ TEST_P(LookupWindow, AVendorIsPickedByEnter) {
         EXPECT_EQ(w.windowTitle(), "Find Vendor");
         EXPECT_EQ(w.lblPad()->text(), "--Vendor");
         EXPECT_EQ(w.cmdAction()->text(), "F10 Accept");
+        offersOnlyTheAccept(w);
         QTest::keyClick(w.txtEditValue(), Qt::Key_Down);
         EXPECT_EQ(w.grid().Row, 2);
         QTest::keyClick(w.txtEditValue(), Qt::Key_Return);
@@ -274,6 +309,124 @@ TEST_P(LookupWindow, AVendorIsPickedByEnter) {
     });
     EXPECT_EQ(G::gfs_SelectVendor(), "");
     G::gp_SetLookupOpener({});
+}
+
+// Browsing customers (not picking): the bottom row carries the customers' set-up's buttons
+// as it gave them; Custom Lists answers the current row and leaves the window open; the two
+// that have nothing to do in this program show but cannot be pressed.
+TEST_P(LookupWindow, BrowsingCustomersShowsTheSetUpsButtons) {
+    namesSite();
+    auto w = openNamesLookup(false);
+    EXPECT_EQ(w->windowTitle(), "Name Lookup");
+    EXPECT_EQ(w->lblPad()->text(), "--Last Name");
+    EXPECT_EQ(w->cmdExit()->text(), "Exit");
+    struct Button {
+        QPushButton* b;
+        QString caption;
+        bool visible, enabled;
+    };
+    const Button buttons[] = {
+        {w->cmdAction(0), "View &Detail   F2", true, true}, {w->cmdAction(1), "Custom Lists", true, true},
+        {w->cmdAction(2), "", false, true},                 {w->cmdAction(3), "Verify Balances", true, false},
+        {w->cmdAction(4), "", false, true},                 {w->cmdAdd(), "&Add", true, false},
+    };
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.b->objectName().toStdString());
+        EXPECT_EQ(b.b->text(), b.caption);
+        EXPECT_EQ(b.b->isVisible(), b.visible);
+        EXPECT_EQ(b.b->isEnabled(), b.enabled);
+    }
+    EXPECT_EQ(QStringList({arCode(*w, 1), arCode(*w, 2), arCode(*w, 3), arCode(*w, 4)}),
+              QStringList({"C100", "C200", "C300", ""}))
+        << "last-name order, the deleted customer left out";
+    key(*w, Qt::Key_Down);
+    QTest::mouseClick(w->cmdAction(1), Qt::LeftButton);
+    EXPECT_EQ(G::gsLookupResult, "C200");
+    EXPECT_TRUE(w->isVisible()) << "Custom Lists answers the customer and stays";
+    key(*w, Qt::Key_Down);
+    QTest::mouseClick(w->cmdAction(3), Qt::LeftButton);
+    QTest::mouseClick(w->cmdAdd(), Qt::LeftButton);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(G::gsLookupResult, "C200");
+    EXPECT_EQ(boxes(), QStringList());
+    // Esc closes without an answer.
+    key(*w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(G::gsLookupResult, "");
+}
+
+// Browsing, every way of accepting answers the row's AR code, stops the window taking input,
+// ends a wildcard search and shows the customer window (modeless) before the lookup closes.
+TEST_P(LookupWindow, BrowsingCustomersAcceptHandsOverToTheCustomerWindow) {
+    namesSite();
+    struct Way {
+        const char* name;
+        std::function<void(frm_Lookup&)> press;
+        QString code;
+        bool wildcard;
+    };
+    const Way ways[] = {
+        {"View Detail button", [](frm_Lookup& w) { QTest::mouseClick(w.cmdAction(0), Qt::LeftButton); },
+         "C200", false},
+        {"F2", [](frm_Lookup& w) { key(w, Qt::Key_F2); }, "C200", true},
+        {"F10", [](frm_Lookup& w) { key(w, Qt::Key_F10); }, "C200", false},
+        {"Enter", [](frm_Lookup& w) { key(w, Qt::Key_Return); }, "C200", false},
+        {"double click",
+         [](frm_Lookup& w) {
+             const QRect r = w.fgrdItems()->visualRect(w.grid().index(2, G::giLookupARCodeCol));
+             QTest::mouseClick(w.fgrdItems()->viewport(), Qt::LeftButton, {}, r.center());
+             QTest::mouseDClick(w.fgrdItems()->viewport(), Qt::LeftButton, {}, r.center());
+         },
+         "C300", false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto w = openNamesLookup(false);
+        key(*w, Qt::Key_Down);
+        if (way.wildcard) {
+            key(*w, Qt::Key_F3);
+            ASSERT_TRUE(D::gbLookupWildcard);
+        }
+        QWidget customer;
+        QString seenCode;
+        bool lookupEnabled = true, lookupReady = true;
+        G::gp_SetCustomerWindow([&] {
+            seenCode = G::gsLookupResult;
+            lookupEnabled = w->isEnabled();
+            lookupReady = w->mbFormReady;
+            customer.show();
+        });
+        way.press(*w);
+        G::gp_SetCustomerWindow({});
+        EXPECT_EQ(seenCode, way.code);
+        EXPECT_EQ(G::gsLookupResult, way.code);
+        EXPECT_FALSE(lookupEnabled);
+        EXPECT_FALSE(lookupReady);
+        EXPECT_FALSE(D::gbLookupWildcard);
+        EXPECT_TRUE(customer.isVisible());
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+    }
+}
+
+// Picking a customer: "Find Customer Name" offers the accept alone and answers the code,
+// with no customer window.
+TEST_P(LookupWindow, PickingACustomerOffersOnlyTheAccept) {
+    namesSite();
+    bool customerShown = false;
+    G::gp_SetCustomerWindow([&] { customerShown = true; });
+    auto w = openNamesLookup(true);
+    EXPECT_EQ(w->windowTitle(), "Find Customer Name");
+    EXPECT_EQ(w->cmdExit()->text(), "Esc Cancel");
+    EXPECT_EQ(w->cmdAction(0)->text(), "F10 Accept");
+    offersOnlyTheAccept(*w);
+    EXPECT_EQ(arCode(*w, 1), "C100") << "business order";
+    key(*w, Qt::Key_Down);
+    key(*w, Qt::Key_F10);
+    G::gp_SetCustomerWindow({});
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(G::gsLookupResult, "C200");
+    EXPECT_FALSE(customerShown);
 }
 
 // The columns share the grid's width in the set-up's proportions, also after the window is
@@ -317,6 +470,12 @@ TEST_P(LookupWindow, Pictures) {
     v->resize(1200, 800);
     QTest::qWait(50);
     EXPECT_TRUE(v->grab().save(dir + "/frm_Lookup_vendors.png"));
+    v->close();
+    namesSite();
+    auto n = openNamesLookup(false);
+    n->resize(1200, 800);
+    QTest::qWait(50);
+    EXPECT_TRUE(n->grab().save(dir + "/frm_Lookup_names.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LookupWindow, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
