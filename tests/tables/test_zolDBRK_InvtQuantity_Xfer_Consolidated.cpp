@@ -5,6 +5,7 @@
 #include "packedLayout.h"
 #include "tablesFixture.h"
 #include "common/zolError.h"
+#include "records/zolBatch.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_InvtQuantity.h"
 #include "tables/zolDBRK_InvtXfer.h"
@@ -319,6 +320,73 @@ TEST_P(QuantityXferConsolidated, AValueTheColumnCannotHoldIsRefusedOnEveryEngine
     EXPECT_EQ(column(QStringLiteral("SELECT Store FROM InvtQuantity WHERE InvUID = 3")).value(0), QStringLiteral("0"));
     EXPECT_EQ(column(QStringLiteral("SELECT Quantity FROM InvtQuantity WHERE InvUID = 1")).value(0).toDouble(), 999999.99);
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM ConsolidatedSales")).value(0), QStringLiteral("0"));
+}
+
+// The same in the tables of a site made before their columns carried those checks: the
+// record engine refuses what the column cannot hold, whichever way it writes the row.
+TEST_P(QuantityXferConsolidated, AnOlderSitesTablesRefuseWhatTheirColumnsCannotHold) {
+    madeBeforeTheColumnChecks(QStringLiteral("InvtQuantity"));
+    madeBeforeTheColumnChecks(QStringLiteral("ConsolidatedSales"));
+    ASSERT_TRUE(quantity(1, 2, 999999 * 10000LL + 9900)) << sqlErrLog().toStdString();
+    ASSERT_TRUE(quantity(3, 2, -999999 * 10000LL - 9949)) << "rounds to -999,999.99";
+    struct Case {
+        const char* what;
+        std::function<bool()> write;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a quantity of a million in DECIMAL (8,2)", [&] { return quantity(2, 2, 1000000 * 10000LL); },
+         "numeric field overflow"},
+        {"a quantity that rounds to a million", [&] { return quantity(2, 2, 999999 * 10000LL + 9950); },
+         "numeric field overflow"},
+        {"an update to a million", [&] {
+             gInvtQuantityRec.InvUID = 1;
+             gInvtQuantityRec.Store = 2;
+             if (!M::DBOperation(R::tblInvtQuantity, opGetEqual, 0)) return true;
+             gInvtQuantityRec.Quantity = -1000000 * 10000LL;
+             return M::DBOperation(R::tblInvtQuantity, opUpdate, 0);
+         }, "numeric field overflow"},
+        {"a batch's store of 40,000 in SMALLINT", [&] {
+             M::WriteRows(R::tblInvtQuantity, M::RowsWrite::Update, {QStringLiteral("Store"), QStringLiteral("InvUID")},
+                          {{40000, 3}});
+             return true;
+         }, "out of range"},
+        {"eleven characters in CHAR (10)", [&] {
+             CH::module().ClearRecord();
+             CH::module().setFieldValue(QStringLiteral("Invoice"), QStringLiteral("0000010"));
+             CH::module().setFieldValue(QStringLiteral("Spare"), QStringLiteral("ABCDEFGHIJK"));
+             return M::DBOperation(R::tblConsolidatedHistory, opInsert, 0);
+         }, "value too long for type character(10)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dataPath + QStringLiteral("/SQLERR.log"));
+        bool written = false;
+        QByteArray said;
+        try {
+            written = c.write();
+        } catch (const zolRuntimeError& e) {
+            said = e.description().toUtf8();
+        }
+        said += sqlErrLog();
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(said.contains(c.refusal)) << said.toStdString();
+        EXPECT_FALSE(said.contains("CHECK constraint failed")) << said.toStdString();
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM InvtQuantity WHERE InvUID = 2")).value(0), QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Store FROM InvtQuantity WHERE InvUID = 3")).value(0), QStringLiteral("2"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Quantity FROM InvtQuantity WHERE InvUID = 1")).value(0).toDouble(), 999999.99);
+    EXPECT_EQ(column(QStringLiteral("SELECT Quantity FROM InvtQuantity WHERE InvUID = 3")).value(0).toDouble(), -999999.99);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM ConsolidatedSales")).value(0), QStringLiteral("0"));
+    // Ten characters fit, and eleven where the eleventh is a blank.
+    for (const char* spare : {"ABCDEFGHIJ", "ABCDEFGHIJ "}) {
+        CH::module().ClearRecord();
+        CH::module().setFieldValue(QStringLiteral("Invoice"), QStringLiteral("0000011"));
+        CH::module().setFieldValue(QStringLiteral("Spare"), QLatin1String(spare));
+        EXPECT_TRUE(M::DBOperation(R::tblConsolidatedHistory, opInsert, 0)) << sqlErrLog().toStdString();
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT rtrim(Spare) FROM ConsolidatedSales")),
+              (QStringList{"ABCDEFGHIJ", "ABCDEFGHIJ"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuantityXferConsolidated,
