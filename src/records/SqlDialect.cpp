@@ -1,6 +1,7 @@
 #include "SqlDialect.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -204,37 +205,48 @@ const QLatin1String kRefusalNames[] = {QLatin1String("value too long for type ")
                                        QLatin1String("integer out of range"), QLatin1String("numeric field overflow")};
 }  // namespace
 
-QString SqlDialect::valueCheck(const QString& column, const QString& type) const {
-    if (engine_ != Engine::SQLite || !isIdentifier(column)) return {};
-    const int paren = type.indexOf(QLatin1Char('('));
-    const QString base = (paren < 0 ? type : type.left(paren)).toUpper();
-    QStringList args = paren < 0 ? QStringList() : type.mid(paren + 1).chopped(type.endsWith(QLatin1Char(')')) ? 1 : 0).split(QLatin1Char(','));
-    for (QString& a : args) a = a.trimmed();
-    auto named = [](const QString& refusal, const QString& condition) {
-        return QStringLiteral("CONSTRAINT \"%1\" CHECK (%2)").arg(refusal, condition);
-    };
+SqlDialect::ValueLimit SqlDialect::valueLimit(const QString& typeText) {
+    QString type = typeText.toUpper();
+    type.remove(QLatin1Char(' '));
+    const qsizetype paren = type.indexOf(QLatin1Char('('));
+    const QString base = paren < 0 ? type : type.left(paren);
+    QStringList args;
+    if (paren >= 0) {
+        const qsizetype close = type.indexOf(QLatin1Char(')'), paren);
+        args = type.mid(paren + 1, close < 0 ? -1 : close - paren - 1).split(QLatin1Char(','));
+    }
     auto number = [&args](int at, int otherwise) {
         bool ok = false;
         const int n = at < args.size() ? args[at].toInt(&ok) : 0;
         return ok ? n : otherwise;
     };
+    ValueLimit l;
     if (base == QLatin1String("CHAR") || base == QLatin1String("NCHAR") || base == QLatin1String("CHARACTER")) {
-        const int n = number(0, 1);
-        // A CHAR keeps no trailing blanks here; a value is too long only by what is not blank.
-        return named(QStringLiteral("value too long for type character(%1)").arg(n),
-                     QStringLiteral("length(rtrim(%1)) <= %2").arg(column).arg(n));
+        l.kind = ValueLimit::Kind::Width;
+        l.chars = number(0, 1);
+        l.refusal = QStringLiteral("value too long for type character(%1)").arg(l.chars);
+        return l;
     }
-    if (base == QLatin1String("VARCHAR") || base == QLatin1String("NVARCHAR")) {
+    if (base == QLatin1String("VARCHAR") || base == QLatin1String("NVARCHAR") || base == QLatin1String("CHARACTERVARYING")) {
         const int n = number(0, -1);
-        if (n <= 0) return {};  // VARCHAR(MAX): no width
-        return named(QStringLiteral("value too long for type character varying(%1)").arg(n),
-                     QStringLiteral("length(rtrim(%1)) <= %2").arg(column).arg(n));
+        if (n <= 0) return l;  // VARCHAR(MAX): no width
+        l.kind = ValueLimit::Kind::Width;
+        l.chars = n;
+        l.refusal = QStringLiteral("value too long for type character varying(%1)").arg(n);
+        return l;
     }
-    if (base == QLatin1String("SMALLINT") || base == QLatin1String("TINYINT"))
-        return named(QStringLiteral("smallint out of range"), QStringLiteral("%1 BETWEEN -32768 AND 32767").arg(column));
-    if (base == QLatin1String("INT") || base == QLatin1String("INTEGER"))
-        return named(QStringLiteral("integer out of range"),
-                     QStringLiteral("%1 BETWEEN -2147483648 AND 2147483647").arg(column));
+    if (base == QLatin1String("SMALLINT") || base == QLatin1String("TINYINT")) {
+        l.kind = ValueLimit::Kind::Range;
+        l.least = -32768, l.most = 32767;
+        l.refusal = QStringLiteral("smallint out of range");
+        return l;
+    }
+    if (base == QLatin1String("INT") || base == QLatin1String("INTEGER")) {
+        l.kind = ValueLimit::Kind::Range;
+        l.least = -2147483648.0, l.most = 2147483647.0;
+        l.refusal = QStringLiteral("integer out of range");
+        return l;
+    }
     int precision = -1, scale = 0;
     if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC")) {
         precision = number(0, 18);
@@ -244,12 +256,50 @@ QString SqlDialect::valueCheck(const QString& column, const QString& type) const
     } else if (base == QLatin1String("SMALLMONEY")) {
         precision = 10, scale = 4;
     }
-    if (precision <= 0 || scale < 0 || scale > precision) return {};
+    if (precision <= 0 || scale < 0 || scale > precision) return l;
     // As the server does: rounded to the scale first, then it must have fewer than
     // 10^(p - s) whole units.
-    return named(QStringLiteral("numeric field overflow"),
-                 QStringLiteral("abs(round(%1, %2)) < 1e%3").arg(column).arg(scale).arg(precision - scale));
+    l.kind = ValueLimit::Kind::Digits;
+    l.scale = scale;
+    l.wholeDigits = precision - scale;
+    l.below = std::pow(10.0, l.wholeDigits);
+    l.refusal = QStringLiteral("numeric field overflow");
+    return l;
 }
+
+bool SqlDialect::ValueLimit::fitsText(QStringView text) const {
+    if (text.size() <= chars) return true;
+    // A character beyond the Basic Multilingual Plane takes two UTF-16 units.
+    qsizetype n = 0;
+    for (const QChar c : text) n += c.isLowSurrogate() ? 0 : 1;
+    return n <= chars;
+}
+
+bool SqlDialect::ValueLimit::fitsNumber(double v) const {
+    // NaN passes, as SQLite keeps it as NULL and the servers' numeric takes it.
+    if (kind == Kind::Range) return !(v < least || v > most);
+    return !(std::fabs(v) >= below);
+}
+
+QString SqlDialect::valueCheck(const QString& column, const QString& type) const {
+    if (!storesAnyValue() || !isIdentifier(column)) return {};
+    const ValueLimit l = valueLimit(type);
+    QString condition;
+    switch (l.kind) {
+    case ValueLimit::Kind::None: return {};
+    // A CHAR keeps no trailing blanks here; a value is too long only by what is not blank.
+    case ValueLimit::Kind::Width: condition = QStringLiteral("length(rtrim(%1)) <= %2").arg(column).arg(l.chars); break;
+    case ValueLimit::Kind::Range:
+        condition = QStringLiteral("%1 BETWEEN %2 AND %3").arg(column).arg(qint64(l.least)).arg(qint64(l.most));
+        break;
+    case ValueLimit::Kind::Digits:
+        condition = QStringLiteral("abs(round(%1, %2)) < 1e%3").arg(column).arg(l.scale).arg(l.wholeDigits);
+        break;
+    }
+    return QStringLiteral("CONSTRAINT \"%1\" CHECK (%2)").arg(l.refusal, condition);
+}
+
+QString SqlDialect::failedCheckText(const QString& refusal) { return kCheckFailed + refusal; }
 
 QString SqlDialect::refusalText(const QString& engineText) {
     const qsizetype at = engineText.indexOf(kCheckFailed);

@@ -86,16 +86,44 @@ public:
     // Catalog query listing the databases (one column: the name), system databases left out.
     QString listDatabasesQuery() const;
 
-    // What a column of a SQL Server type refuses, as PostgreSQL and SQL Server refuse it: a
-    // text longer than CHAR(n) / VARCHAR(n) (trailing blanks aside), a whole number outside
-    // SMALLINT / INT, a number that rounded to DECIMAL(p,s)'s scale needs more than p - s
-    // digits before the point. SQLite holds any value in any column, so there every such
-    // column carries the refusal as a CHECK constraint named by PostgreSQL's own message
-    // ("numeric field overflow"); the other engines refuse by themselves (empty).
+    // What a column of a declared type holds, as PostgreSQL and SQL Server hold it: a text
+    // of at most `chars` characters, trailing blanks aside (CHAR(n), VARCHAR(n)); a number
+    // from `least` to `most` (SMALLINT, INT); a number that, rounded to `scale` decimals, is
+    // below `below` = 10^(p - s) in size (DECIMAL(p,s), MONEY). `refusal`: PostgreSQL's own
+    // words for a value beyond it ("numeric field overflow"). No limit for other types.
+    struct ValueLimit {
+        enum class Kind : unsigned char { None, Width, Range, Digits };
+        Kind kind = Kind::None;
+        int chars = 0;
+        double least = 0, most = 0;
+        int scale = 0;
+        int wholeDigits = 0;  // p - s
+        double below = 0;     // 10^wholeDigits
+        QString refusal;
+        // A text, its trailing blanks already gone: characters are counted, not bytes or
+        // UTF-16 units. Only for Width.
+        bool fitsText(QStringView text) const;
+        // A number, for Digits already rounded to `scale` (as the engine writes it). Only
+        // for Range and Digits.
+        bool fitsNumber(double v) const;
+    };
+    // The limit of a type as a CREATE text declares it or SQLite's catalog gives it back
+    // ("DECIMAL (8,2)", "SMALLINT", "CHAR(10)"; TINYINT, rendered as SMALLINT, as SMALLINT).
+    static ValueLimit valueLimit(const QString& type);
+    // SQLite stores any value in any column: there the record engine checks every value it
+    // writes against its column's valueLimit, and new columns carry valueCheck as well.
+    // The servers refuse by themselves.
+    bool storesAnyValue() const { return engine_ == Engine::SQLite; }
+    // What a column of a SQL Server type refuses, its valueLimit as a CHECK constraint named
+    // by the refusal, on an engine that storesAnyValue (empty elsewhere). It also guards the
+    // statements other programs and ExecuteSQL run on a table made so.
     QString valueCheck(const QString& column, const QString& type) const;
     // An engine's error text as the SQL error path reports it: SQLite's refusal by a
     // valueCheck reads as PostgreSQL's ("smallint out of range"); any other text unchanged.
     static QString refusalText(const QString& engineText);
+    // SQLite's own text for a failed valueCheck of that refusal ("CHECK constraint failed:
+    // smallint out of range").
+    static QString failedCheckText(const QString& refusal);
 
     // One column definition of a CREATE text ("Name CHAR (10) NOT NULL") rendered for this engine.
     QString renderColumnDef(const QString& tsqlDef) const;

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdlib>
+#include <utility>
 
 QString gsUserID;
 
@@ -71,6 +72,12 @@ Failure failureOf(const QSqlError& e) {
         break;
     }
     return f;
+}
+
+Failure refusedFailure(const QString& refusal) {
+    // SQLITE_CONSTRAINT_CHECK, as the statement itself would have failed on the column's CHECK.
+    return failureOf(QSqlError(QStringLiteral("Unable to fetch row"), SqlDialect::failedCheckText(refusal),
+                               QSqlError::StatementError, QStringLiteral("275")));
 }
 
 void trace(const QString& line) {
@@ -198,9 +205,16 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
         }
         p = uncached.get();
     }
-    if (bind) bind(*p->query);
-    else
+    if (bind) {
+        S().refused = QString();
+        bind(*p->query);
+        if (!S().refused.isNull()) {
+            f = refusedFailure(std::exchange(S().refused, QString()));
+            return nullptr;
+        }
+    } else {
         for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, converted ? params[i] : toDb(params[i], nullptr));
+    }
     if (!p->query->exec()) {
         f = failureOf(p->query->lastError());
         p->query->finish();

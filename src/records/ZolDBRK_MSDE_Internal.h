@@ -162,6 +162,9 @@ struct State {
         bool exhausted = false;           // the walk's statement returned every row left
     };
     std::vector<Ahead> ahead;
+    // The refusal (the server's words) of the first value bound for run()'s statement that
+    // its column cannot hold; run() then fails the statement as the server would, unrun.
+    QString refused;
 };
 
 // Asked for hundreds of times a page: inlined where it is asked.
@@ -190,6 +193,9 @@ constexpr int kAheadRows = 32;
 // The password replaced by asterisks.
 QString scrub(QString text);
 Failure failureOf(const QSqlError& e);
+// The failure of a write refused before it ran, a value its column cannot hold: as SQLite
+// reports the column's CHECK of that refusal, so in the server's words.
+Failure refusedFailure(const QString& refusal);
 // A line of the connection's trace (52.txt in the program folder).
 void trace(const QString& line);
 QSqlDatabase db();
@@ -218,6 +224,11 @@ State& byNameLookups();
 Columns_t columnsOf(const QString& table);
 QVariant toDb(const QVariant& v, const zolColumnInfo* c);
 QVariant fromDb(const QVariant& v, const zolColumnInfo& c);
+// The refusal of `v`, as toDb gives it for column c, when c cannot hold it (its limit);
+// a null text when it fits. Only for values written to c, never for compared ones.
+QString refusalOf(const QVariant& v, const zolColumnInfo* c);
+// Binds a value written to column c (nullptr: a value the catalog names no column for,
+// never checked); a value c cannot hold is noted in State::refused.
 void bindForColumn(zolSqlStatement& q, int i, const zolInsertValue& v, const zolColumnInfo* c);
 void bindForColumn(zolSqlStatement& q, int i, const QVariant& v, const zolColumnInfo* c, zolInsertValue& scratch);
 bool sqliteAlterColumn(const QString& table, const QString& definition, Failure& f);

@@ -107,6 +107,9 @@ Columns_t columnsOf(const QString& table) {
                 c.kind = kindOfType(q.value(2).toString(), c.width, c.scale);
                 c.dateOnly = isDateOnlyType(q.value(2).toString());
                 c.nullable = q.value(3).toInt() == 0;
+                // A table made before its columns carried their checks holds what they refuse:
+                // the engine refuses it for every table alike.
+                c.limit = SqlDialect::valueLimit(q.value(2).toString());
                 cols->push_back(c);
             }
         }
@@ -249,32 +252,88 @@ QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
     }
 }
 
+namespace {
+using Limit = SqlDialect::ValueLimit;
+
+// A text as SQLite's numeric affinity takes it (a number written as text is stored as the
+// number), for the check of a number's column; False for any other text, which no limit
+// of a number concerns.
+bool numberOfText(QStringView text, double& d) {
+    bool ok = false;
+    d = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(d);
+}
+
+// Notes the refusal of the value being bound, the first one of the statement.
+void refuse(const QString& refusal) {
+    if (S().refused.isNull()) S().refused = refusal;
+}
+}  // namespace
+
+QString refusalOf(const QVariant& v, const zolColumnInfo* c) {
+    if (!c || c->limit.kind == Limit::Kind::None || v.isNull() || !v.isValid()) return {};
+    const Limit& l = c->limit;
+    const int type = v.metaType().id();
+    if (l.kind == Limit::Kind::Width) {
+        // A CHAR's text is bound without its trailing blanks; a VARCHAR's may keep them, and
+        // the servers refuse a text only by what is not blank.
+        const QString text = v.toString();
+        return l.fitsText(QStringView(text).left(lengthWithoutTrailingBlanks(text))) ? QString() : l.refusal;
+    }
+    double d = 0;
+    if (type == QMetaType::QString) {
+        if (!numberOfText(*static_cast<const QString*>(v.constData()), d)) return {};
+    } else {
+        bool ok = false;
+        d = v.toDouble(&ok);
+        if (!ok) return {};
+    }
+    return l.fitsNumber(d) ? QString() : l.refusal;
+}
+
 // Binds v into slot i of q as a value list binds it for column c (nullptr: a column the
 // catalog does not name): toDb for the column, then toDb without one (on SQLite a text
 // loses its trailing blanks), then bindValue. Texts, whole numbers and reals go to the
-// typed binds with the same result; anything else through those very steps.
+// typed binds with the same result; anything else through those very steps. A value
+// beyond the column's limit is bound all the same and noted as refused.
 void bindForColumn(zolSqlStatement& q, int i, const zolInsertValue& v, const zolColumnInfo* c) {
     using K = zolColumnInfo::Kind;
     using V = zolInsertValue::Kind;
     const K k = c ? c->kind : K::Other;
+    const Limit* limit = c && c->limit.kind != Limit::Kind::None ? &c->limit : nullptr;
     const bool sqlite = S().dialect.engine() == SqlDialect::Engine::SQLite;
+    const auto number = [&](double d) {
+        if (limit && limit->kind != Limit::Kind::Width && !limit->fitsNumber(d)) refuse(limit->refusal);
+    };
     const auto scaled = [&](double d) {
         const Scaled s = scaledAmount(d, c->scale < 0 ? 0 : c->scale);
+        number(s.whole ? static_cast<double>(s.units) : s.amount);
         s.whole ? q.bindInt64(i, s.units) : q.bindDouble(i, s.amount);
     };
     switch (v.kind) {
-    case V::Text:
+    case V::Text: {
         if (k == K::Decimal || k == K::Bit) break;
         if (!sqlite) return q.bindValue(i, v.text);
         if (v.text.isNull()) return q.bindNull(i);
-        return q.bindText(i, QStringView(v.text).left(lengthWithoutTrailingBlanks(v.text)));
+        const QStringView text = QStringView(v.text).left(lengthWithoutTrailingBlanks(v.text));
+        if (limit) {
+            if (limit->kind == Limit::Kind::Width) {
+                if (!limit->fitsText(text)) refuse(limit->refusal);
+            } else if (double d = 0; numberOfText(text, d)) {
+                number(d);
+            }
+        }
+        return q.bindText(i, text);
+    }
     case V::Whole:
         if (k == K::Decimal) return scaled(static_cast<double>(v.whole));
         if (k == K::Char || k == K::Text || k == K::Bit) break;
+        number(static_cast<double>(v.whole));
         return q.bindInt64(i, v.whole);
     case V::Real:
         if (k == K::Decimal) return scaled(v.real);
         if (k == K::Char || k == K::Text || k == K::Bit) break;
+        number(v.real);
         return q.bindDouble(i, v.real);
     case V::Variant: break;
     }
@@ -283,6 +342,8 @@ void bindForColumn(zolSqlStatement& q, int i, const zolInsertValue& v, const zol
                  : v.kind == V::Real  ? QVariant(v.real)
                                       : v.variant;
     x = toDb(x, c);
+    if (limit)
+        if (const QString why = refusalOf(x, c); !why.isNull()) refuse(why);
     q.bindValue(i, c ? toDb(x, nullptr) : x);
 }
 

@@ -109,6 +109,7 @@ bool InsertRecord(int t) {
     // Each value bound straight from the record; a value list converted here as run() would
     // bind it, so that it need not convert it again.
     std::function<void(zolSqlStatement&)> binder;
+    QString refused;
     if (byField) {
         binder = [&plan, t](zolSqlStatement& q) {
             S().registry->InsertFields(t, [&](int col, const zolInsertValue& v) {
@@ -118,6 +119,7 @@ bool InsertRecord(int t) {
     } else {
         for (int i = 0; i < cols.size(); ++i) {
             values[i] = toDb(values[i], plan.kinds[i]);
+            if (refused.isNull()) refused = refusalOf(values[i], plan.kinds[i]);
             if (plan.kinds[i]) values[i] = toDb(values[i], nullptr);
         }
     }
@@ -126,7 +128,9 @@ bool InsertRecord(int t) {
     const bool guard = S().txDepth > 0 && S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
     Failure f;
     if (guard) runDirect(QStringLiteral("SAVEPOINT zol_insert"), f);
-    Prepared* p = run(sql, values, f, true, QString(), true, binder);
+    Prepared* p = nullptr;
+    if (!refused.isNull()) f = refusedFailure(refused);
+    else p = run(sql, values, f, true, QString(), true, binder);
     if (p) {
         p->query->finish();
         if (guard) runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), f);
@@ -256,6 +260,8 @@ bool UpdateCurrentRow(int t) {
     for (int ord : changed) {
         sets << cols[ord].name;
         values << toDb(row.values[ord], &cols[ord]);
+        // Refused as the server refuses it: the row stays as it is, the change pending.
+        if (const QString why = refusalOf(values.back(), &cols[ord]); !why.isNull()) raise(refusedFailure(why));
     }
     bool found;
     if (byIdentity) {

@@ -74,6 +74,46 @@ TEST(SqlDialect, ColumnsOfDeclaredWidthRangeOrPrecisionRefuseWhatTheyCannotHold)
         EXPECT_EQ(lite.valueCheck(QStringLiteral("c"), QLatin1String(c.type)), QLatin1String(c.check)) << c.type;
         EXPECT_EQ(SqlDialect(E::PostgreSQL).valueCheck(QStringLiteral("c"), QLatin1String(c.type)), QString()) << c.type;
     }
+    // The same limits from the types as SQLite's catalog gives them back, for the values
+    // the record engine writes to a table made before its columns had these checks.
+    using L = SqlDialect::ValueLimit::Kind;
+    const struct {
+        const char* type;
+        L kind;
+        const char* refusal;
+    } catalog[] = {
+        {"CHAR(10)", L::Width, "value too long for type character(10)"},
+        {"char (10)", L::Width, "value too long for type character(10)"},
+        {"CHARACTER VARYING(5)", L::Width, "value too long for type character varying(5)"},
+        {"SMALLINT", L::Range, "smallint out of range"},
+        {"INTEGER", L::Range, "integer out of range"},
+        {"DECIMAL (8, 2)", L::Digits, "numeric field overflow"},
+        {"DECIMAL(19,4)", L::Digits, "numeric field overflow"},
+        {"TEXT", L::None, ""},
+        {"BIGINT", L::None, ""},
+        {"BIT", L::None, ""},
+        {"DATETIME", L::None, ""},
+    };
+    for (const auto& c : catalog) {
+        const SqlDialect::ValueLimit l = SqlDialect::valueLimit(QLatin1String(c.type));
+        EXPECT_EQ(l.kind, c.kind) << c.type;
+        EXPECT_EQ(l.refusal, QLatin1String(c.refusal)) << c.type;
+    }
+    const SqlDialect::ValueLimit amount = SqlDialect::valueLimit(QStringLiteral("DECIMAL (8, 2)"));
+    EXPECT_TRUE(amount.fitsNumber(999999.99));
+    EXPECT_TRUE(amount.fitsNumber(-999999.99));
+    EXPECT_FALSE(amount.fitsNumber(1000000.0));
+    EXPECT_FALSE(amount.fitsNumber(-1000000.0));
+    const SqlDialect::ValueLimit code = SqlDialect::valueLimit(QStringLiteral("CHAR(3)"));
+    EXPECT_TRUE(code.fitsText(QStringLiteral("\u00e9\u00e9\u00e9"))) << "characters are counted, not bytes";
+    EXPECT_TRUE(code.fitsText(QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600", 1))) << "nor UTF-16 units";
+    EXPECT_FALSE(code.fitsText(QStringLiteral("abcd")));
+    const SqlDialect::ValueLimit small = SqlDialect::valueLimit(QStringLiteral("SMALLINT"));
+    EXPECT_TRUE(small.fitsNumber(-32768) && small.fitsNumber(32767));
+    EXPECT_FALSE(small.fitsNumber(32768) || small.fitsNumber(-32769));
+
+    EXPECT_EQ(SqlDialect::refusalText(SqlDialect::failedCheckText(QStringLiteral("numeric field overflow"))),
+              QStringLiteral("numeric field overflow"));
     EXPECT_EQ(SqlDialect::refusalText(QStringLiteral("CHECK constraint failed: smallint out of range")),
               QStringLiteral("smallint out of range"));
     EXPECT_EQ(SqlDialect::refusalText(QStringLiteral("CHECK constraint failed: value too long for type character(10)")),

@@ -113,7 +113,6 @@ TEST_P(PriceChanges, AnAmountThatIsNoPlainNumberWithAPointIsAFailedRecord) {
 }
 
 TEST_P(PriceChanges, ARefusedUpdateTakesItsFirstHistoryRowBackWithIt) {
-    if (GetParam() == QStringLiteral("SQLITE")) GTEST_SKIP() << "SQLite keeps a number of any size";
     package("HBPC", lines({"100001\tx\t1\t900000000000000\tx\tN", "100002\tx\t1.25\t2.5\tx\tY"}));
 
     EXPECT_FALSE(import(QStringLiteral("SPRCCRCV"), QStringLiteral("UPDATEXFR=Y")));

@@ -69,7 +69,6 @@ TEST_P(QtyOnHand, APayloadEndingInAPartOfARecordIsKeptAndNoRowIsMadeOfThePart) {
 }
 
 TEST_P(QtyOnHand, AQuantityTheColumnCannotHoldIsAFailedRecord) {
-    if (GetParam() == QStringLiteral("SQLITE")) GTEST_SKIP() << "SQLite keeps a number of any size";
     storeQuantity(83, 12, 10000, "Y");
     package("HBIQ", packedQuantity(83, 12, 100000000000LL) + packedQuantity(84, 12, 20000));  // 10,000,000
 

@@ -15,6 +15,7 @@
 #include "zolTest.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtEndian>
@@ -118,6 +119,29 @@ protected:
                                               "AND column_name <> 'zol_walkid' ORDER BY ordinal_position"),
                                {table})
                       : column(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?) ORDER BY cid"), {table});
+    }
+    // SQLite: `table` made again, empty, as a site made it before its columns carried the
+    // checks of their width, range and precision (the same columns and indexes, no CHECK
+    // of those). The servers refuse such values by themselves: unchanged there.
+    void madeBeforeTheColumnChecks(const QString& table) {
+        if (isPg()) return;
+        const QString made = column(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                    {table}).value(0);
+        const QStringList indexes = column(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
+                                                          "tbl_name = ? AND sql IS NOT NULL"),
+                                           {table});
+        static const QRegularExpression check(
+            QStringLiteral(R"( CONSTRAINT "[^"]*" CHECK \((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))"));
+        QString older = made;
+        older.remove(check);
+        ASSERT_NE(older, made) << "the table carries its columns' checks";
+        ASSERT_FALSE(older.contains(QLatin1String("CHECK"))) << older.toStdString();
+        exec(QStringLiteral("DROP TABLE ") + table);  // through the engine, which forgets the table
+        // The texts are SQLite's already: run as they stand.
+        for (const QString& sql : QStringList{older} + indexes) {
+            QSqlQuery q(M::goConnection());
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
+        }
     }
     // Everything the schema holds, as text: tables, columns with their types, indexes.
     QStringList schema() {

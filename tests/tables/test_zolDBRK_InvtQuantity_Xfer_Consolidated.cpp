@@ -5,6 +5,7 @@
 #include "packedLayout.h"
 #include "tablesFixture.h"
 #include "common/zolError.h"
+#include "records/zolBatch.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_InvtQuantity.h"
 #include "tables/zolDBRK_InvtXfer.h"
@@ -86,6 +87,54 @@ protected:
         gInvtQuantityRec.Quantity = qty;
         Q::module().setFieldValue(QStringLiteral("Poll"), QStringLiteral("Y"));
         return M::DBOperation(R::tblInvtQuantity, opInsert, 0);
+    }
+    // A write of a value its column cannot hold, and the refusal it must meet.
+    struct Refusal {
+        const char* what;
+        std::function<bool()> write;
+        const char* refusal;
+    };
+    // The refusals of every table, new or older: a quantity of a million, an update to a
+    // million, eleven characters in CHAR (10); `more` after them.
+    std::vector<Refusal> refusals(std::vector<Refusal> more) {
+        std::vector<Refusal> all = {
+            {"a quantity of a million in DECIMAL (8,2)", [this] { return quantity(2, 2, 1000000 * 10000LL); },
+             "numeric field overflow"},
+            {"an update to a million", [] {
+                 gInvtQuantityRec.InvUID = 1;
+                 gInvtQuantityRec.Store = 2;
+                 if (!M::DBOperation(R::tblInvtQuantity, opGetEqual, 0)) return true;
+                 gInvtQuantityRec.Quantity = -1000000 * 10000LL;
+                 return M::DBOperation(R::tblInvtQuantity, opUpdate, 0);
+             }, "numeric field overflow"},
+            {"eleven characters in CHAR (10)", [] {
+                 CH::module().ClearRecord();
+                 CH::module().setFieldValue(QStringLiteral("Invoice"), QStringLiteral("0000010"));
+                 CH::module().setFieldValue(QStringLiteral("Spare"), QStringLiteral("ABCDEFGHIJK"));
+                 return M::DBOperation(R::tblConsolidatedHistory, opInsert, 0);
+             }, "value too long for type character(10)"},
+        };
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    }
+    // Each write fails and says why in PostgreSQL's words: an insert or a statement in its
+    // SQLERR.log entry, an update in the error that reaches its caller.
+    void expectRefused(const std::vector<Refusal>& cases) {
+        for (const Refusal& c : cases) {
+            SCOPED_TRACE(c.what);
+            QFile::remove(dataPath + QStringLiteral("/SQLERR.log"));
+            bool written = false;
+            QByteArray said;
+            try {
+                written = c.write();
+            } catch (const zolRuntimeError& e) {
+                said = e.description().toUtf8();
+            }
+            said += sqlErrLog();
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(said.contains(c.refusal)) << said.toStdString();
+            EXPECT_FALSE(said.contains("CHECK constraint failed")) << "SQLite's refusal reads as the server's";
+        }
     }
 };
 
@@ -273,52 +322,50 @@ TEST_P(QuantityXferConsolidated, AnUpdateWritesSpareTrimmedOfItsBlanks) {
 // every engine: the write fails and the SQL error log says why in PostgreSQL's words.
 TEST_P(QuantityXferConsolidated, AValueTheColumnCannotHoldIsRefusedOnEveryEngine) {
     ASSERT_TRUE(quantity(1, 2, 999999 * 10000LL + 9900)) << sqlErrLog().toStdString();
-    struct Case {
-        const char* what;
-        std::function<bool()> write;
-        const char* refusal;
-    };
-    const Case cases[] = {
-        {"a quantity of a million in DECIMAL (8,2)", [&] { return quantity(2, 2, 1000000 * 10000LL); },
-         "numeric field overflow"},
-        {"an update to a million", [&] {
-             gInvtQuantityRec.InvUID = 1;
-             gInvtQuantityRec.Store = 2;
-             if (!M::DBOperation(R::tblInvtQuantity, opGetEqual, 0)) return true;
-             gInvtQuantityRec.Quantity = -1000000 * 10000LL;
-             return M::DBOperation(R::tblInvtQuantity, opUpdate, 0);
-         }, "numeric field overflow"},
+    expectRefused(refusals({
         {"a store of 40,000 in SMALLINT", [&] { return quantity(3, static_cast<qint16>(0), 0) &&
                                                         M::ExecuteSQL(QStringLiteral("UPDATE InvtQuantity SET Store = ? WHERE InvUID = 3"),
                                                                       {40000}) >= 0; },
          "smallint out of range"},
-        {"eleven characters in CHAR (10)", [&] {
-             CH::module().ClearRecord();
-             CH::module().setFieldValue(QStringLiteral("Invoice"), QStringLiteral("0000010"));
-             CH::module().setFieldValue(QStringLiteral("Spare"), QStringLiteral("ABCDEFGHIJK"));
-             return M::DBOperation(R::tblConsolidatedHistory, opInsert, 0);
-         }, "value too long for type character(10)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(dataPath + QStringLiteral("/SQLERR.log"));
-        // An insert or a statement logs its error; an update's reaches its caller.
-        bool written = false;
-        QByteArray said;
-        try {
-            written = c.write();
-        } catch (const zolRuntimeError& e) {
-            said = e.description().toUtf8();
-        }
-        said += sqlErrLog();
-        EXPECT_FALSE(written);
-        EXPECT_TRUE(said.contains(c.refusal)) << said.toStdString();
-        EXPECT_FALSE(said.contains("CHECK constraint failed")) << "SQLite's refusal reads as the server's";
-    }
+    }));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM InvtQuantity WHERE InvUID = 2")).value(0), QStringLiteral("0"));
     EXPECT_EQ(column(QStringLiteral("SELECT Store FROM InvtQuantity WHERE InvUID = 3")).value(0), QStringLiteral("0"));
     EXPECT_EQ(column(QStringLiteral("SELECT Quantity FROM InvtQuantity WHERE InvUID = 1")).value(0).toDouble(), 999999.99);
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM ConsolidatedSales")).value(0), QStringLiteral("0"));
+}
+
+// The same in the tables of a site made before their columns carried those checks: the
+// record engine refuses what the column cannot hold, whichever way it writes the row.
+TEST_P(QuantityXferConsolidated, AnOlderSitesTablesRefuseWhatTheirColumnsCannotHold) {
+    madeBeforeTheColumnChecks(QStringLiteral("InvtQuantity"));
+    madeBeforeTheColumnChecks(QStringLiteral("ConsolidatedSales"));
+    ASSERT_TRUE(quantity(1, 2, 999999 * 10000LL + 9900)) << sqlErrLog().toStdString();
+    ASSERT_TRUE(quantity(3, 2, -999999 * 10000LL - 9949)) << "rounds to -999,999.99";
+    expectRefused(refusals({
+        {"a quantity that rounds to a million", [&] { return quantity(2, 2, 999999 * 10000LL + 9950); },
+         "numeric field overflow"},
+        // PostgreSQL words it 'value "40000" is out of range for type smallint' as it reads a
+        // batch's JSON document.
+        {"a batch's store of 40,000 in SMALLINT", [] {
+             M::WriteRows(R::tblInvtQuantity, M::RowsWrite::Update, {QStringLiteral("Store"), QStringLiteral("InvUID")},
+                          {{40000, 3}});
+             return true;
+         }, "out of range"},
+    }));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM InvtQuantity WHERE InvUID = 2")).value(0), QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Store FROM InvtQuantity WHERE InvUID = 3")).value(0), QStringLiteral("2"));
+    EXPECT_EQ(column(QStringLiteral("SELECT Quantity FROM InvtQuantity WHERE InvUID = 1")).value(0).toDouble(), 999999.99);
+    EXPECT_EQ(column(QStringLiteral("SELECT Quantity FROM InvtQuantity WHERE InvUID = 3")).value(0).toDouble(), -999999.99);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM ConsolidatedSales")).value(0), QStringLiteral("0"));
+    // Ten characters fit, and eleven where the eleventh is a blank.
+    for (const char* spare : {"ABCDEFGHIJ", "ABCDEFGHIJ "}) {
+        CH::module().ClearRecord();
+        CH::module().setFieldValue(QStringLiteral("Invoice"), QStringLiteral("0000011"));
+        CH::module().setFieldValue(QStringLiteral("Spare"), QLatin1String(spare));
+        EXPECT_TRUE(M::DBOperation(R::tblConsolidatedHistory, opInsert, 0)) << sqlErrLog().toStdString();
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT rtrim(Spare) FROM ConsolidatedSales")),
+              (QStringList{"ABCDEFGHIJ", "ABCDEFGHIJ"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QuantityXferConsolidated,

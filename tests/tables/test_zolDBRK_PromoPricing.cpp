@@ -5,6 +5,7 @@
 #include "tables/zolDBRK_PromoPricing.h"
 
 #include <QDate>
+#include <QFile>
 #include <QDateTime>
 
 using namespace tablesTest;
@@ -102,6 +103,32 @@ TEST_P(PromoPricing, AnOlderTableIsLeftAsItIs) {
     ASSERT_TRUE(R::OpenAllTables());
     EXPECT_EQ(columnsOf(QStringLiteral("PromoPrices")), columns);
     EXPECT_TRUE(indexesOf(QStringLiteral("PromoPrices")).isEmpty());
+}
+
+// A group number beyond its SMALLINT column is refused alike on every engine, also in the
+// table of a site made before the column carried its check; the largest group is stored.
+TEST_P(PromoPricing, AGroupBeyondItsColumnIsRefusedAlsoInAnOlderSitesTable) {
+    ASSERT_TRUE(R::OpenAllTables());
+    auto& m = PP::module();
+    int unique = 0;
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "made before the checks" : "made now");
+        exec(QStringLiteral("DELETE FROM PromoPrices"));
+        if (older) madeBeforeTheColumnChecks(QStringLiteral("PromoPrices"));
+        for (qint32 group : {40000, -32769, 32767}) {
+            QFile::remove(dataPath + QStringLiteral("/SQLERR.log"));
+            m.reset();
+            m.setFieldValue(QStringLiteral("SL"), QStringLiteral("ABC"));
+            PP::gPromoPricingRec.Store = 12;
+            PP::gPromoPricingRec.GroupID = group;
+            PP::gPromoPricingRec.Invuid = 77;
+            PP::gPromoPricingRec.UniqueID = ++unique;
+            const bool fits = group == 32767;
+            EXPECT_EQ(M::DBOperation(kT, opInsert, 0), fits) << group << sqlErrLog().toStdString();
+            EXPECT_EQ(sqlErrLog().contains("smallint out of range"), !fits) << group << sqlErrLog().toStdString();
+        }
+        EXPECT_EQ(column(QStringLiteral("SELECT GroupID FROM PromoPrices")), QStringList{QStringLiteral("32767")});
+    }
 }
 
 ZOL_ON_EVERY_ENGINE(PromoPricing);
