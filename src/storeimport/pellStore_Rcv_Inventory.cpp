@@ -119,9 +119,9 @@ void fail(const QString& line) { gLastFailure = line; }
 
 // ---- A page of items at once ------------------------------------------------------------------
 
-// A key as the store's keyed reads compare it, loosened (blanks at both ends, letter case):
-// rows that the reads would find are always among those that match loosely.
-QString looseKey(const QString& s) { return rk_Conv::Trim(s).toCaseFolded(); }
+// A key as the store's keyed reads compare it, loosened: rows that the reads would find
+// are always among those that match loosely.
+QString looseKey(const QString& s) { return pellStore_Rcv_Frame::LooseText(s); }
 
 // The page's items are merged in memory by the rules of MergeInventoryRecord against the
 // store rows of their record numbers, stock numbers and item codes, read in one statement.
@@ -133,7 +133,12 @@ QString looseKey(const QString& s) { return rk_Conv::Trim(s).toCaseFolded(); }
 class ItemPage : public pellStore_Rcv_Frame::PageSave {
 public:
     void Take(zolDBRK_Frame::TableModule& m) override {
-        items_.push_back({gInventoryRec, m.boundValue(kSLField).toString(), m.boundValue(kItemIDField).toString()});
+        const auto texts = [&m](int f) {
+            QStringList forms;
+            for (const QVariant& v : m.keyForms(f)) forms << v.toString();
+            return forms;
+        };
+        items_.push_back({gInventoryRec, texts(kSLField), texts(kItemIDField)});
     }
     int Size() const override { return int(items_.size()); }
     void Restore(int i, zolDBRK_Frame::TableModule&) override { gInventoryRec = items_[size_t(i)].file; }
@@ -153,7 +158,7 @@ public:
         for (size_t i = 0; i < items_.size(); ++i) {
             Item& it = items_[i];
             InventoryRecord file = it.file;
-            const QString sl = looseKey(it.sl), id = looseKey(it.itemId);
+            const QString sl = looseKey(it.sls.front()), id = looseKey(it.itemIds.front());
             const auto own = byNum_.find(file.RecordNum);
             const bool touched =
                 touchedNums_.contains(file.RecordNum) || touchedSLs_.contains(sl) || touchedItemIDs_.contains(id);
@@ -209,7 +214,9 @@ public:
 private:
     struct Item {
         InventoryRecord file;
-        QString sl, itemId;  // the keys as a keyed read binds them
+        // The keys as a keyed read binds them: as an update stores them, then as an insert
+        // does where that differs.
+        QStringList sls, itemIds;
         QString line{};      // its activity line, once merged
         bool written = false;
     };
@@ -224,8 +231,8 @@ private:
         QVariantList nums, sls, ids;
         for (const Item& it : items_) {
             nums << it.file.RecordNum;
-            sls << rk_Conv::RTrim(it.sl);
-            ids << rk_Conv::Trim(it.itemId);
+            for (const QString& sl : it.sls) sls << rk_Conv::RTrim(sl);
+            for (const QString& id : it.itemIds) ids << rk_Conv::Trim(id);
         }
         const QString table = M::gTableDefs().at(kInvt).TableName;
         // One condition after the other: the values go in the order of their marks.
@@ -269,14 +276,15 @@ private:
         gInventoryRec = store;
         QVariantList before;
         before.reserve(m.fieldCount());
-        for (int i = 0; i < m.fieldCount(); ++i) before << m.boundValue(i);
+        // As the update of a single row writes them (an apostrophe kept).
+        for (int i = 0; i < m.fieldCount(); ++i) before << m.updatedValue(i);
         gInventoryRec = merged;
         QString set;
         QVariantList values;
         QStringList columns;
         for (int i = 0; i < m.fieldCount(); ++i) {
             if (m.field(i).identity || i == kRecordNumField) continue;
-            const QVariant v = m.boundValue(i);
+            const QVariant v = m.updatedValue(i);
             const QVariant& was = before.at(i);
             const bool text = v.metaType().id() == QMetaType::QString;
             bool write = m.field(i).kind == zolDBRK_Frame::Kind::Date || (i < 64 && (nulls >> i) & 1) ||
@@ -431,7 +439,7 @@ public:
                     for (int i = 0; i < m.fieldCount(); ++i) {
                         if (m.field(i).identity || i == recordNumField) continue;
                         updateColumns << m.columnName(i);
-                        values << m.boundValue(i);
+                        values << m.updatedValue(i);  // as the update of a single row
                     }
                     updateColumns << m.columnName(recordNumField);
                     values << m.boundValue(recordNumField);
