@@ -55,6 +55,14 @@ bool switchOn(const QString& key) {
 
 bool readInvt(int key) { return M::DBOperation(kInvt, opGetEqual, key); }
 
+// The stock numbers of the file's record and of a store row name the same item: the same
+// text, or the row holds it as an insert stored it (a lone quote blanked) where the file
+// keeps the quote, or the other way round.
+bool sameStockNumber(const QString& store, const QString& file) {
+    const auto inserted = [](const QString& s) { return rk_Conv::RTrim(M::EscapeQuotes(s, false)); };
+    return rk_Conv::RTrim(store) == rk_Conv::RTrim(file) || inserted(store) == inserted(file);
+}
+
 // Deletes the item row of a record number (the engine's deleted-row log sees the row
 // still in gInventoryRec). True when a row went.
 bool deleteItem(qint32 recordNum) {
@@ -162,7 +170,7 @@ public:
             const auto own = byNum_.find(file.RecordNum);
             const bool touched =
                 touchedNums_.contains(file.RecordNum) || touchedSLs_.contains(sl) || touchedItemIDs_.contains(id);
-            const bool sameItem = own != byNum_.end() && rk_Conv::RTrim(own->second.SL) == rk_Conv::RTrim(file.SL);
+            const bool sameItem = own != byNum_.end() && sameStockNumber(own->second.SL, file.SL);
             const bool clash = bySL_.contains(sl) || byItemID_.contains(id);
             // Keys of every row this item's save may change, and its own.
             touch(file.RecordNum, sl, id);
@@ -592,7 +600,7 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
         const InventoryRecord store = gInventoryRec;
         // The record number and the stock number make the item: a changed item code
         // (or its letter case) does not make it another item.
-        if (rk_Conv::RTrim(store.SL) == rk_Conv::RTrim(file.SL)) {
+        if (sameStockNumber(store.SL, file.SL)) {
             mergeSameItem(file, store);
             gInventoryRec = file;
             gKnown = Known::SameItemIsCurrent;
