@@ -221,9 +221,13 @@ bool DBOperation(int t, int op, int key, bool raw = false, int post = 0, QString
 // values pass EscapeQuotes' rule as bound values (segments 1-3 keep a quote, 4-9 turn
 // it into a blank).
 void DefineKey(int t, int count, const std::vector<std::pair<int, QVariant>>& segments);
-// As DefineKey, the values taken as they are (the table-module frame applies each
-// field's own quote rule before it hands them over).
-void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVariant>>& segments);
+// As DefineKey, the values taken as they are: each text as an update stores it (the
+// table-module frame makes them so). `inserted`, per segment, is the text in the form an
+// insert stores it where that differs (a lone quote blanked; invalid: none): a keyed read
+// finds a row that holds either form, and a range read takes the form that sorts first
+// (">=", "<") or last (">", "<=") of the two, so one row is never found as two.
+void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVariant>>& segments,
+                       const std::vector<QVariant>& inserted = {});
 // The text of a value as a quoted SQL literal would store it: text cut at a NUL (all
 // NULs: blanks of the same length); a pair of quotes stands for one quote; a lone quote
 // stays (doubling) or becomes a blank. Never used to build a statement.

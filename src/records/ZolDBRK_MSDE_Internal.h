@@ -133,6 +133,10 @@ struct State {
     int keyDefinedFor = -1;
     std::vector<int> pageKeyFields;  // the last page read's key (kept for its block)
     int keyTable = -1;
+    // Per key segment (1..9): the form in which an insert stores the segment's text where
+    // it differs from the value (a lone quote blanked); invalid: none. A keyed read finds a
+    // row in either form: an update keeps the apostrophe an insert turned into a blank.
+    std::array<QVariant, 10> keyInserted{};
     bool keyPrepared = false;
     int txDepth = 0;
     // SQLite: consecutive reads share one read transaction (taking the file's shared lock
@@ -185,7 +189,8 @@ struct Failure {
 // built and prepared once per table, read and key, and reused.
 enum StatementKind {
     kByKey = 1, kNext = 16, kPrevious = 17, kFirst = 18, kLast = 19, kFirstNatural = 20, kLastNatural = 21,
-    kNextAhead = 22, kPreviousAhead = 23, kStrictOffset = 100, kNullWalk = 1000
+    kNextAhead = 22, kPreviousAhead = 23, kStrictOffset = 100, kNullWalk = 1000,
+    kByKeyEitherForm = 10000  // + the mask of the segments an equal read finds in either form
 };
 constexpr int kAheadRows = 32;
 
@@ -248,6 +253,9 @@ QString keyColumnExpr(const QString& column);
 QVariant keyParamFor(const zolColumnInfo* c, const QVariant& value);
 QVariant keyParamOf(int t, int ordinal, const QVariant& value);
 QVariant keyParam(int t, int seg);
+// Segment seg's value in the form an insert stores it, bound for comparison; invalid when
+// that form is the value itself.
+QVariant keyInsertedParam(int t, int seg);
 bool sameKeyValue(const QVariant& a, const QVariant& b, bool itemId = false);
 
 // ---- Reads (ZolDBRK_MSDE_Reads.cpp) ----------------------------------------------------

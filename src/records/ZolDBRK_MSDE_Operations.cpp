@@ -52,6 +52,8 @@ void clearKey(int t, int count) {
     giKeyField.fill(0);
     for (QVariant& v : gvKeyValue)
         if (v.isValid()) v = QVariant();
+    for (QVariant& v : S().keyInserted)
+        if (v.isValid()) v = QVariant();
 }
 
 // The key of a page read: its columns as SetKey defines them, and no values (a page starts
@@ -112,6 +114,12 @@ QVariant keyParamFor(const zolColumnInfo* c, const QVariant& value) {
 }
 QVariant keyParamOf(int t, int ordinal, const QVariant& value) { return keyParamFor(columnAt(t, ordinal), value); }
 QVariant keyParam(int t, int seg) { return keyParamOf(t, giKeyField[seg], gvKeyValue[seg]); }
+QVariant keyInsertedParam(int t, int seg) {
+    const QVariant& inserted = S().keyInserted[seg];
+    if (!inserted.isValid()) return {};
+    QVariant v = keyParamOf(t, giKeyField[seg], inserted);
+    return v == keyParam(t, seg) ? QVariant() : v;
+}
 
 bool sameKeyValue(const QVariant& a, const QVariant& b, bool itemId) {
     if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
@@ -210,24 +218,27 @@ bool DBOperation(int t, int op, int key, bool raw, int post, QString* sql, const
 }
 
 namespace {
-void storeKey(int t, int count, const std::vector<std::pair<int, QVariant>>& segments, bool prepared) {
+void storeKey(int t, int count, const std::vector<std::pair<int, QVariant>>& segments, bool prepared,
+              const std::vector<QVariant>* inserted) {
     clearKey(t, count);
     for (int i = 0; i < 9 && i < static_cast<int>(segments.size()); ++i) {
         giKeyField[i + 1] = static_cast<qint16>(segments[i].first);
         const QVariant& v = segments[i].second;
         if (!prepared && v.metaType().id() == QMetaType::QString) gvKeyValue[i + 1] = EscapeQuotes(v, i < 3);
         else gvKeyValue[i + 1] = v;
+        if (inserted && i < static_cast<int>(inserted->size())) S().keyInserted[i + 1] = (*inserted)[i];
     }
     S().keyDefinedFor = S().keyTable = t;
 }
 }  // namespace
 
 void DefineKey(int t, int count, const std::vector<std::pair<int, QVariant>>& segments) {
-    storeKey(t, count, segments, false);
+    storeKey(t, count, segments, false, nullptr);
 }
 
-void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVariant>>& segments) {
-    storeKey(t, count, segments, true);
+void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVariant>>& segments,
+                       const std::vector<QVariant>& inserted) {
+    storeKey(t, count, segments, true, &inserted);
 }
 
 QString EscapeQuotes(const QVariant& value, bool doubling) { return EscapeQuotes(value.toString(), doubling); }

@@ -378,11 +378,28 @@ bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& param
         const Tie_t tie = tieOf(tableName(t));
         const int n = S().defs[t].KeySegments;
         if (n < 1 || n > 9) return false;
+        // A segment whose text an insert stores in another form (a lone quote blanked) is
+        // found in either: an equal read asks for both, a range read starts from the form
+        // on its side (a blank sorts before an apostrophe on every engine, so the insert's
+        // form is the lower: ">=" and "<" take it, ">" and "<=" the value).
+        const bool equal = op == QLatin1String("=");
+        const bool fromLower = op == QLatin1String(">=") || op == QLatin1String("<");
         QVariantList values;
-        for (int i = 1; i <= n; ++i) values << keyParam(t, i);
+        int either = 0;
+        for (int i = 1; i <= n; ++i) {
+            const QVariant inserted = keyInsertedParam(t, i);
+            if (!inserted.isValid()) {
+                values << keyParam(t, i);
+            } else if (equal) {
+                values << keyParam(t, i) << inserted;
+                either |= 1 << (i - 1);
+            } else {
+                values << (fromLower ? inserted : keyParam(t, i));
+            }
+        }
         static const QStringList ops = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral(">="),
                                         QStringLiteral("<"), QStringLiteral("<=")};
-        const int kind = kByKey + static_cast<int>(ops.indexOf(op));
+        const int kind = either ? kByKeyEitherForm + either : kByKey + static_cast<int>(ops.indexOf(op));
         auto build = [&]() {
             QStringList cols = keyColumns(t, n, &ok);
             if (!ok) return QString();
@@ -390,7 +407,7 @@ bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& param
             for (int i = 0; i < n; ++i) {
                 QString c = cols[i];
                 c = keyColumnExpr(c);
-                where << c + op + QLatin1Char('?');
+                where << ((either >> i) & 1 ? c + QStringLiteral(" IN (?,?)") : c + op + QLatin1Char('?'));
                 order << c + (desc ? QStringLiteral(" DESC") : QString());
             }
             return selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) +
@@ -507,7 +524,7 @@ bool readNeighbour(int t, int key, bool next) {
             const auto& row = rows[pos];
             const int width = static_cast<int>(RSA::columns(r)->size());
             bool same = true;
-            std::vector<int> nulls;
+            std::vector<int> nulls, insertedForm;
             for (int i = 1; same && i <= n; ++i) {
                 const int ord = giKeyField[i];
                 const QVariant cur = row.original.isEmpty() ? row.values.value(ord) : row.original.value(ord);
@@ -515,11 +532,19 @@ bool readNeighbour(int t, int key, bool next) {
                 // NULL loads into: the walk goes on from the row's own NULL.
                 const bool nullHeld = ord < width && cur.isNull() && loadedFromNull(gvKeyValue[i]);
                 if (nullHeld) nulls.push_back(i - 1);
-                same = nullHeld || (ord < width && sameKeyValue(cur, gvKeyValue[i], isItemId((*RSA::columns(r))[ord].name)));
+                const bool itemId = ord < width && isItemId((*RSA::columns(r))[ord].name);
+                same = nullHeld || (ord < width && sameKeyValue(cur, gvKeyValue[i], itemId));
+                // The row holds the key's text in the form an insert stores it: the walk
+                // goes on from the row's own form.
+                if (!same && ord < width && S().keyInserted[i].isValid() && sameKeyValue(cur, S().keyInserted[i], itemId)) {
+                    same = true;
+                    insertedForm.push_back(i - 1);
+                }
             }
             if (same) {
                 from = tieValues(*tie, row);
                 for (int i : nulls) values[i] = QVariant();
+                for (int i : insertedForm) values[i] = keyInsertedParam(t, i + 1);
             }
         }
         if (auto r2 = takeAhead(t, next ? kNext : kPrevious, n, from.isEmpty() ? QVariant() : QVariant(from))) return *r2;

@@ -353,27 +353,35 @@ QVariant TableModule::boundValue(int i) const {
     return v;
 }
 
-bool TableModule::isKeyField(int i) const {
-    if (keyField_.size() != static_cast<size_t>(fieldCount())) {
-        keyField_.assign(static_cast<size_t>(fieldCount()), 0);
-        for (const KeyDef& k : keys)
-            for (const QString& c : k.columns) {
-                const int at = fieldIndex(c);
-                if (at >= 0) keyField_[at] = 1;
-            }
-    }
-    return i >= 0 && i < static_cast<int>(keyField_.size()) && keyField_[i] != 0;
-}
-
 QVariant TableModule::updatedValue(int i) const {
     const FieldDef& f = field(i);
     if (f.kind != Kind::Text && f.kind != Kind::VarText) return boundValue(i);
-    // The row keeps the apostrophe its caller gave (a name corrected to "O'Brien"): blanking
-    // lone quotes is the rule of the insert's value list. A column of a key keeps the
-    // field's rule, as its key values are ruled: an import that finds a row by its key and
-    // updates it must find it again by the same values the next time, not add it twice.
-    const QString s = isKeyField(i) ? boundValue(i).toString() : ruledText(get(i).toString(), Quote::Keep);
+    // The row keeps the apostrophe its caller gave (a name corrected to "O'Brien"), in a
+    // key's columns too: blanking lone quotes is the rule of the insert's value list. The
+    // keyed reads find a row in either form (SetKey).
+    const QString s = keyValue(i).toString();
     return f.trimmedOnUpdate ? rk_Conv::Trim(s) : s;
+}
+
+QVariant TableModule::keyValue(int i) const {
+    const FieldDef& f = field(i);
+    if (f.kind != Kind::Text && f.kind != Kind::VarText) return boundValue(i);
+    return ruledText(get(i).toString(), Quote::Keep);
+}
+
+QVariant TableModule::insertedKeyValue(int i) const {
+    const FieldDef& f = field(i);
+    if (f.kind != Kind::Text && f.kind != Kind::VarText) return {};
+    // What InsertRow writes: the module's own insert value where it gives one.
+    const QVariant own = insertValue ? insertValue(i) : QVariant();
+    const QString inserted = own.metaType().id() == QMetaType::QString ? own.toString() : boundValue(i).toString();
+    return inserted == keyValue(i).toString() ? QVariant() : QVariant(inserted);
+}
+
+QVariantList TableModule::keyForms(int i) const {
+    QVariantList forms{keyValue(i)};
+    if (QVariant inserted = insertedKeyValue(i); inserted.isValid()) forms << std::move(inserted);
+    return forms;
 }
 
 void TableModule::StoreRecord(int t) const {
@@ -403,10 +411,17 @@ const std::vector<int>* TableModule::KeyFields(int k) const {
 void TableModule::SetKey(int t, int k) const {
     const std::vector<int>* fields = KeyFields(k);
     if (!fields) return;
+    // Each text as an update stores it, and as an insert does where that differs: the row
+    // is found whichever of the two wrote it.
     std::vector<std::pair<int, QVariant>> segs;
+    std::vector<QVariant> inserted;
     segs.reserve(fields->size());
-    for (int i : *fields) segs.emplace_back(i, boundValue(i));
-    M::DefineKeyPrepared(t, static_cast<int>(segs.size()), segs);
+    inserted.reserve(fields->size());
+    for (int i : *fields) {
+        segs.emplace_back(i, keyValue(i));
+        inserted.push_back(insertedKeyValue(i));
+    }
+    M::DefineKeyPrepared(t, static_cast<int>(segs.size()), segs, inserted);
 }
 
 const QStringList& TableModule::InsertColumns() const {

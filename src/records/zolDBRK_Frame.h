@@ -49,12 +49,13 @@
 // - Fields are listed in column order: field i is column ordinal i. `packedOrder` lists
 //   field indices in packed-record order when the exchange record differs.
 // - A text field always holds exactly its width (cut, blank-padded). A pair of quotes
-//   stands for one quote everywhere. Its quote rule is applied when the value is inserted
-//   or used as a key value: a lone quote is kept (Quote::Keep), becomes a blank
-//   (Quote::Blank), or is kept while the text has a blank at either end
-//   (Quote::KeepWhenShort). An update (StoreRecord) keeps a lone quote whatever the rule,
-//   in every field that no key names (a key's columns stay findable by its ruled values).
-//   The module's record is never changed by building a statement.
+//   stands for one quote everywhere. Its quote rule is applied when the value is inserted:
+//   a lone quote is kept (Quote::Keep), becomes a blank (Quote::Blank), or is kept while
+//   the text has a blank at either end (Quote::KeepWhenShort). An update (StoreRecord)
+//   keeps a lone quote whatever the rule, in every field, a key's columns too; a key
+//   (SetKey) finds a row in either form, so a row inserted and later updated with the same
+//   text is one row to every keyed read and import. The module's record is never changed
+//   by building a statement.
 // - Values are bound; a DATETIME takes the OLE date of a Date field, a MONEY/DECIMAL the
 //   Currency's value.
 // - "%T" in index texts, upgrade statements and the seed is the table's SQL name.
@@ -238,12 +239,20 @@ public:
     QString tableNameOf(int t, const InitArgs& args) const;
     // A field's value as bound to SQL (quote rule, dates, currency).
     QVariant boundValue(int i) const;
-    // A field's value as an update (StoreRecord) writes it: as boundValue, but a text that
-    // no key names keeps a lone quote (a pair still stands for one), and a
-    // trimmed-on-update text loses its outer blanks.
+    // A field's value as an update (StoreRecord) writes it: as boundValue, but a text keeps
+    // a lone quote (a pair still stands for one), and a trimmed-on-update text loses its
+    // outer blanks.
     QVariant updatedValue(int i) const;
-    // True when a key of the module names field i.
-    bool isKeyField(int i) const;
+    // A field's value as a key compares it (SetKey): a text as an update stores it (its
+    // outer blanks kept), any other value as bound.
+    QVariant keyValue(int i) const;
+    // A text field's value in the form an insert stores it, where that differs from
+    // keyValue (a lone quote the field's rule blanks); invalid otherwise. A row inserted
+    // and a row updated with the same text hold these two forms.
+    QVariant insertedKeyValue(int i) const;
+    // The forms in which a row may hold field i's value: keyValue, then insertedKeyValue
+    // when there is one.
+    QVariantList keyForms(int i) const;
     // The quote rule field i follows for its present value (Keep or Blank).
     Quote quoteOf(int i) const;
     // Field i's column name on the engine in use.
@@ -275,7 +284,6 @@ private:
     // The value an insert binds for field i: insertValue's, else boundValue's, typed.
     void insertValueOf(int i, zolInsertValue& v) const;
     mutable std::vector<std::vector<int>> keyFields_;  // per key: its fields' indices
-    mutable std::vector<char> keyField_;               // per field: a key names it
     // The insert's column names, built once per engine kind: an import inserts row after
     // row, and the engine knows a list it has seen by its shared data.
     mutable QStringList insertColumns_;

@@ -49,11 +49,18 @@ bool SaveConsolidatedSale() {
     zolDBRK_Frame::TableModule& m = zolDBRK_ConsolidatedHistory::module();
     const ConsolidatedHistoryRecord& r = gConsolidatedHistoryRec;
     // The row of the invoice with the same amount; reading it leaves the record as it is.
+    // The customer code and the invoice are found as an update stored them or as an insert
+    // did (a lone quote blanked).
     QString sql = QStringLiteral("SELECT * FROM ") + M::gTableDefs().at(kTable).TableName +
-                  QStringLiteral(" WHERE ARCode = ? AND Store = ? AND Invoice = ? AND Amount = ?");
-    const QVariantList key{rk_Conv::RTrim(m.boundValue(m.fieldIndex(QStringLiteral("ARCode"))).toString()), r.Store,
-                           rk_Conv::RTrim(m.boundValue(m.fieldIndex(QStringLiteral("Invoice"))).toString()),
-                           rk_Conv::CurToDouble(r.Amount)};
+                  QStringLiteral(" WHERE ARCode IN (?,?) AND Store = ? AND Invoice IN (?,?) AND Amount = ?");
+    const auto forms = [&m](const QString& name) {
+        QVariantList v = m.keyForms(m.fieldIndex(name));
+        if (v.size() == 1) v << v.front();
+        for (QVariant& x : v) x = rk_Conv::RTrim(x.toString());
+        return v;
+    };
+    const QVariantList key = forms(QStringLiteral("ARCode")) + QVariantList{r.Store} + forms(QStringLiteral("Invoice")) +
+                             QVariantList{rk_Conv::CurToDouble(r.Amount)};
     const bool found = M::DBOperation(kTable, opBySQL, 1, false, 0, &sql, key);
     return M::DBOperation(kTable, found ? opUpdate : opInsert, 1);
 }

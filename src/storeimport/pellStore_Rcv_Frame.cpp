@@ -47,11 +47,11 @@ std::function<void()>& pageWrittenHook() {
     return hook;
 }
 
-// A key value loosened (blanks at both ends, letter case; a number by its value): rows
-// that a keyed read would find always match loosely.
+// A key value loosened (a text as LooseText; a number by its value): rows that a keyed
+// read would find always match loosely.
 QString looseValue(const QVariant& v) {
     switch (v.metaType().id()) {
-    case QMetaType::QString: return rk_Conv::Trim(v.toString()).toCaseFolded();
+    case QMetaType::QString: return LooseText(v.toString());
     case QMetaType::Bool: return QString::number(v.toBool() ? 1 : 0);
     default: return QString::number(v.toDouble(), 'g', 17);
     }
@@ -86,7 +86,8 @@ public:
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
             keys.push_back(looseKey(m));
-            firsts << firstValue(m.boundValue(fields_.front()));
+            // The row may hold the first key text as an update stored it or as an insert did.
+            for (const QVariant& v : m.keyForms(fields_.front())) firsts << firstValue(v);
         }
         QSet<QString> found, touched;
         QStringList names;
@@ -165,7 +166,7 @@ private:
     }
     QString looseKey(const zolDBRK_Frame::TableModule& m) const {
         QString k;
-        for (int f : fields_) k += looseValue(m.boundValue(f)) + QChar(0x1f);
+        for (int f : fields_) k += looseValue(m.keyValue(f)) + QChar(0x1f);
         return k;
     }
 
@@ -179,6 +180,10 @@ private:
 }  // namespace
 
 void setPageWrittenHook(std::function<void()> hook) { pageWrittenHook() = std::move(hook); }
+
+QString LooseText(const QString& s) {
+    return rk_Conv::Trim(QString(s).replace(QLatin1Char('\''), QLatin1Char(' '))).toCaseFolded();
+}
 
 QString StoreDigits(const QString& store) { return pellMessage::StoreNumberOf(store); }
 

@@ -266,6 +266,11 @@ void setPageWrittenHook(std::function<void()> hook);
 // one statement a new row instead of two, the same row stored either way.
 bool UpsertRow(int t, int key, bool* found = nullptr, bool likelyNew = false);
 
+// A key text loosened: without its blanks at both ends, letter case folded, and an
+// apostrophe taken as the blank an insert makes of it, so a row holding the text in either
+// form (updated or inserted) and every row a keyed read would find match loosely.
+QString LooseText(const QString& s);
+
 // The store digits of a file name: pellMessage::StoreNumberOf, the one rule for store
 // texts (blank when the text is not a number of up to four digits: such a store's files
 // are never looked for).

@@ -55,6 +55,14 @@ bool switchOn(const QString& key) {
 
 bool readInvt(int key) { return M::DBOperation(kInvt, opGetEqual, key); }
 
+// The stock numbers of the file's record and of a store row name the same item: the same
+// text, or the row holds it as an insert stored it (a lone quote blanked) where the file
+// keeps the quote, or the other way round.
+bool sameStockNumber(const QString& store, const QString& file) {
+    const auto inserted = [](const QString& s) { return rk_Conv::RTrim(M::EscapeQuotes(s, false)); };
+    return rk_Conv::RTrim(store) == rk_Conv::RTrim(file) || inserted(store) == inserted(file);
+}
+
 // Deletes the item row of a record number (the engine's deleted-row log sees the row
 // still in gInventoryRec). True when a row went.
 bool deleteItem(qint32 recordNum) {
@@ -119,9 +127,9 @@ void fail(const QString& line) { gLastFailure = line; }
 
 // ---- A page of items at once ------------------------------------------------------------------
 
-// A key as the store's keyed reads compare it, loosened (blanks at both ends, letter case):
-// rows that the reads would find are always among those that match loosely.
-QString looseKey(const QString& s) { return rk_Conv::Trim(s).toCaseFolded(); }
+// A key as the store's keyed reads compare it, loosened: rows that the reads would find
+// are always among those that match loosely.
+QString looseKey(const QString& s) { return pellStore_Rcv_Frame::LooseText(s); }
 
 // The page's items are merged in memory by the rules of MergeInventoryRecord against the
 // store rows of their record numbers, stock numbers and item codes, read in one statement.
@@ -133,7 +141,12 @@ QString looseKey(const QString& s) { return rk_Conv::Trim(s).toCaseFolded(); }
 class ItemPage : public pellStore_Rcv_Frame::PageSave {
 public:
     void Take(zolDBRK_Frame::TableModule& m) override {
-        items_.push_back({gInventoryRec, m.boundValue(kSLField).toString(), m.boundValue(kItemIDField).toString()});
+        const auto texts = [&m](int f) {
+            QStringList forms;
+            for (const QVariant& v : m.keyForms(f)) forms << v.toString();
+            return forms;
+        };
+        items_.push_back({gInventoryRec, texts(kSLField), texts(kItemIDField)});
     }
     int Size() const override { return int(items_.size()); }
     void Restore(int i, zolDBRK_Frame::TableModule&) override { gInventoryRec = items_[size_t(i)].file; }
@@ -153,11 +166,11 @@ public:
         for (size_t i = 0; i < items_.size(); ++i) {
             Item& it = items_[i];
             InventoryRecord file = it.file;
-            const QString sl = looseKey(it.sl), id = looseKey(it.itemId);
+            const QString sl = looseKey(it.sls.front()), id = looseKey(it.itemIds.front());
             const auto own = byNum_.find(file.RecordNum);
             const bool touched =
                 touchedNums_.contains(file.RecordNum) || touchedSLs_.contains(sl) || touchedItemIDs_.contains(id);
-            const bool sameItem = own != byNum_.end() && rk_Conv::RTrim(own->second.SL) == rk_Conv::RTrim(file.SL);
+            const bool sameItem = own != byNum_.end() && sameStockNumber(own->second.SL, file.SL);
             const bool clash = bySL_.contains(sl) || byItemID_.contains(id);
             // Keys of every row this item's save may change, and its own.
             touch(file.RecordNum, sl, id);
@@ -209,7 +222,9 @@ public:
 private:
     struct Item {
         InventoryRecord file;
-        QString sl, itemId;  // the keys as a keyed read binds them
+        // The keys as a keyed read binds them: as an update stores them, then as an insert
+        // does where that differs.
+        QStringList sls, itemIds;
         QString line{};      // its activity line, once merged
         bool written = false;
     };
@@ -224,8 +239,8 @@ private:
         QVariantList nums, sls, ids;
         for (const Item& it : items_) {
             nums << it.file.RecordNum;
-            sls << rk_Conv::RTrim(it.sl);
-            ids << rk_Conv::Trim(it.itemId);
+            for (const QString& sl : it.sls) sls << rk_Conv::RTrim(sl);
+            for (const QString& id : it.itemIds) ids << rk_Conv::Trim(id);
         }
         const QString table = M::gTableDefs().at(kInvt).TableName;
         // One condition after the other: the values go in the order of their marks.
@@ -269,14 +284,15 @@ private:
         gInventoryRec = store;
         QVariantList before;
         before.reserve(m.fieldCount());
-        for (int i = 0; i < m.fieldCount(); ++i) before << m.boundValue(i);
+        // As the update of a single row writes them (an apostrophe kept).
+        for (int i = 0; i < m.fieldCount(); ++i) before << m.updatedValue(i);
         gInventoryRec = merged;
         QString set;
         QVariantList values;
         QStringList columns;
         for (int i = 0; i < m.fieldCount(); ++i) {
             if (m.field(i).identity || i == kRecordNumField) continue;
-            const QVariant v = m.boundValue(i);
+            const QVariant v = m.updatedValue(i);
             const QVariant& was = before.at(i);
             const bool text = v.metaType().id() == QMetaType::QString;
             bool write = m.field(i).kind == zolDBRK_Frame::Kind::Date || (i < 64 && (nulls >> i) & 1) ||
@@ -431,7 +447,7 @@ public:
                     for (int i = 0; i < m.fieldCount(); ++i) {
                         if (m.field(i).identity || i == recordNumField) continue;
                         updateColumns << m.columnName(i);
-                        values << m.boundValue(i);
+                        values << m.updatedValue(i);  // as the update of a single row
                     }
                     updateColumns << m.columnName(recordNumField);
                     values << m.boundValue(recordNumField);
@@ -584,7 +600,7 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
         const InventoryRecord store = gInventoryRec;
         // The record number and the stock number make the item: a changed item code
         // (or its letter case) does not make it another item.
-        if (rk_Conv::RTrim(store.SL) == rk_Conv::RTrim(file.SL)) {
+        if (sameStockNumber(store.SL, file.SL)) {
             mergeSameItem(file, store);
             gInventoryRec = file;
             gKnown = Known::SameItemIsCurrent;

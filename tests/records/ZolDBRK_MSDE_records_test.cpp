@@ -244,7 +244,7 @@ TEST_P(Records, DuplicateInsertIsQuietAndOtherErrorsAreLoggedAndBoxed) {
     EXPECT_FALSE(sqlErrLog().contains("Hunter2")) << "values never reach the log";
 }
 
-TEST_P(Records, QuoteRuleIsTheSameForInsertUpdateOfAKeyAndKeyAndAnUpdateKeepsOtherQuotes) {
+TEST_P(Records, AnInsertBlanksALoneQuoteAnUpdateKeepsItAndTheKeyFindsBoth) {
     fill({QStringLiteral("Q1"), QStringLiteral("O'Brien"), QStringLiteral("s"), 1, 1, 1});
     testTableModule::frame().setFieldValue(QStringLiteral("Memo"), QStringLiteral("O'Brien's"));
     ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
@@ -254,16 +254,16 @@ TEST_P(Records, QuoteRuleIsTheSameForInsertUpdateOfAKeyAndKeyAndAnUpdateKeepsOth
     ASSERT_TRUE(M::DBOperation(T, opGetEqual, 5)) << "found again by the key it was stored under";
     EXPECT_EQ(gTestRec.Name, QStringLiteral("O Brien             "));
     EXPECT_EQ(gTestRec.Memo, QStringLiteral("O'Brien's           "));
-    // An update stores the apostrophe itself in a text no key names (a pair still stands
-    // for one); only the insert's value list blanks a lone one. A key's column keeps the
-    // rule, so the row is found again by the values it was updated with.
+    // An update stores the apostrophe itself (a pair still stands for one), in a key's
+    // column too; only the insert's value list blanks a lone one. The key finds the row by
+    // the values it was updated with.
     testTableModule::frame().setFieldValue(QStringLiteral("Name"), QStringLiteral("D'Arcy"));
     testTableModule::frame().setFieldValue(QStringLiteral("Memo"), QStringLiteral("D'Arcy ''Jr''"));
     ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
     EXPECT_EQ(gTestRec.Memo.trimmed(), QStringLiteral("D'Arcy ''Jr''")) << "the update leaves the record";
     testTableModule::frame().setFieldValue(QStringLiteral("Name"), QStringLiteral("D'Arcy"));
     ASSERT_TRUE(M::DBOperation(T, opGetEqual, 5));
-    EXPECT_EQ(gTestRec.Name.trimmed(), QStringLiteral("D Arcy"));
+    EXPECT_EQ(gTestRec.Name.trimmed(), QStringLiteral("D'Arcy"));
     EXPECT_EQ(gTestRec.Memo.trimmed(), QStringLiteral("D'Arcy 'Jr'"));
     EXPECT_EQ(gTestRec.Id, 1);
 }

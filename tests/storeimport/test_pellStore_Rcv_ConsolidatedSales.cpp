@@ -52,7 +52,9 @@ TEST_P(ConsolidatedSales, AnInvoiceIsMatchedByItsAmount) {
 
     package("HBCS", payload, "12180100");
     EXPECT_TRUE(import(QStringLiteral("SCOSRCV")));
-    EXPECT_EQ(history(), after) << "delivered twice, nothing added";
+    QStringList again = after;
+    again.last() = QStringLiteral("O'NEIL \u20ac|4|0000102|12.5|20261215|Sale|");
+    EXPECT_EQ(history(), again) << "delivered twice, nothing added: the inserted row found and updated, its apostrophe kept";
     EXPECT_EQ(display.processLines.count(QStringLiteral("Consolidated Sales Files Imported")), 2) << "once a run";
     EXPECT_EQ(display.status[0], QStringLiteral("Importing Consolidated Sales Files..."));
 }

@@ -4,6 +4,7 @@
 #include "storeImportFixture.h"
 #include "zolProcess.h"
 #include "storeimport/pellStore_Rcv_Departments.h"
+#include "storeimport/pellStore_Rcv_Frame.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,6 +51,46 @@ TEST_P(Departments, AHandMadePackageLeavesItsDepartmentsAndNoFiles) {
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Departments Imported")));
     EXPECT_TRUE(log().contains("20261217 01:30 SDEPTRCV Departments Imported\r\n")) << log().toStdString();
     EXPECT_FALSE(log().contains("Save Failed"));
+}
+
+// The same departments night after night: the first night inserts them (a lone quote
+// becomes a blank), every later night finds each by its code in the form the table holds
+// and updates it, keeping the apostrophe, code and name alike. Never a second row, whether
+// the records go a page at a time or (after a refused record) one by one.
+TEST_P(Departments, TheSameDepartmentsEveryNightAreUpdatedAndKeepTheirApostrophes) {
+    const auto night = [&](const char* stamp, float margin, const QByteArray& more = {}) {
+        makeZip(in(QStringLiteral("HBDP%10012.ZIP").arg(QLatin1String(stamp))),
+                {{"HBDP0012.EXP", packedDept("002.000.000", "Men's Wear", margin) + packedDept("0'5", "O'Kids", margin) +
+                                      more}});
+        return importStore12();
+    };
+    const auto both = [](const char* code5, const char* men, const char* kids, float margin) {
+        return std::vector<DeptRow>{dept(code5, QString::fromLatin1(kids), margin), kDefault,
+                                    dept("002.000.000", QString::fromLatin1(men), margin)};
+    };
+
+    int pages = 0;  // written whole, none of its records refused
+    pellStore_Rcv_Frame::setPageWrittenHook([&] { ++pages; });
+    struct Unhook {
+        ~Unhook() { pellStore_Rcv_Frame::setPageWrittenHook({}); }
+    } unhook;
+    ASSERT_TRUE(night("12150100", 10.0f));
+    EXPECT_EQ(rows(), both("0 5", "Men s Wear", "O Kids", 10.0f)) << "inserted: the quotes blanked";
+
+    ASSERT_TRUE(night("12160100", 11.0f));
+    EXPECT_EQ(rows(), both("0'5", "Men's Wear", "O'Kids", 11.0f))
+        << "found in the inserted form and updated\n" << display.allActivity.join(QLatin1Char('\n')).toStdString();
+
+    ASSERT_TRUE(night("12170100", 12.0f));
+    EXPECT_EQ(rows(), both("0'5", "Men's Wear", "O'Kids", 12.0f)) << "found in the updated form";
+    EXPECT_EQ(pages, 3) << "each night a page of its own, no record refused";
+
+    // A refused record sends the page's records through the save one by one.
+    refuseInserts(QStringLiteral("Departments"), QStringLiteral("DeptCode"), QStringLiteral("BAD"));
+    EXPECT_FALSE(night("12170120", 13.0f, packedDept("BAD", "Refused")));
+    EXPECT_EQ(rows(), both("0'5", "Men's Wear", "O'Kids", 13.0f));
+    EXPECT_TRUE(log().contains("SDEPTRCV Dept. [BAD        ] Save Failed\r\n")) << log().toStdString();
+    EXPECT_EQ(pages, 3);
 }
 
 TEST_P(Departments, DefaultFoldersAndTheTargetStoreChooseThePackages) {

@@ -706,6 +706,10 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
     Item other = storeItem();
     other.recordNum = 60, other.sl = "X60", other.itemId = "Y60", other.desc = "Other";
     store.push_back(other);
+    // Inserted with the quotes of its stock number and item code blanked.
+    Item quoted = storeItem();
+    quoted.recordNum = 70, quoted.sl = "S'70", quoted.itemId = "I'70", quoted.qty = 70;
+    store.push_back(quoted);
     std::vector<Item> hub;
     auto add = [&](qint32 num, const QByteArray& sl, const QByteArray& id, const QByteArray& status = " ") {
         Item h = hubItem();
@@ -725,10 +729,15 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
     for (int n = 200; n <= 215; ++n) add(n, "N" + QByteArray::number(n), "NI" + QByteArray::number(n));
     add(13, "S14", "I13");        // after the new ones: S14's row goes, 13 takes the hub's item
     add(14, "S14", "I14");        // its record number's row was just deleted
+    add(70, "S'70", "I'70");      // the same item as the row that holds "S 70": updated, the quotes kept
 
     importAfresh(store, hub, false, 1);
     const auto oneByOne = items();
     ASSERT_GE(oneByOne.size(), 60u);
+    ASSERT_TRUE(oneByOne.count(70));
+    EXPECT_EQ(oneByOne.at(70).sl, QStringLiteral("S'70"));
+    EXPECT_EQ(oneByOne.at(70).itemId, QStringLiteral("I'70"));
+    EXPECT_EQ(oneByOne.at(70).qty, 70.0) << "the store's count kept: the item was updated, not replaced";
     for (int pageSize : {1000, 7, 1}) {
         SCOPED_TRACE(pageSize);
         importAfresh(store, hub, true, pageSize);

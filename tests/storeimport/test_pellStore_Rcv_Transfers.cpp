@@ -64,8 +64,8 @@ TEST_P(Transfers, TheHubsLinesAreReceivedAndWrittenOverOnlyWhenAQuantityDiffers)
          {"00001X0001|1234|  12|5|R||Y|CLERK|PO 1", "00001X0001|1235|  12|2.5|T||Y|CLERK|PO 1"}},
         {"delivered again: the same quantities, nothing written", sent,
          {"00001X0001|1234|  12|5|R||Y|LOCAL|PO 1", "00001X0001|1235|  12|2.5|T||Y|LOCAL|PO 1"}},
-        {"another quantity on transfer: the line written over", hubLine("00001X0001", 1234, " 7", "S"),
-         {"00001X0001|1234|  12|7|R||Y|CLERK|PO 1", "00001X0001|1235|  12|2.5|T||Y|LOCAL|PO 1"}},
+        {"another quantity on transfer: the line written over, the PO's apostrophe kept", hubLine("00001X0001", 1234, " 7", "S"),
+         {"00001X0001|1234|  12|7|R||Y|CLERK|PO'1", "00001X0001|1235|  12|2.5|T||Y|LOCAL|PO 1"}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);

@@ -72,6 +72,21 @@ TEST_P(Vendors, AReplaceWhoseInsertIsRefusedKeepsTheStoresVendor) {
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Vendors Imported (1 record failed)")));
 }
 
+// A vendor the store holds in the form an insert stored it (the code's quote a blank) is
+// found by the hub's code and updated, the quote kept; the next night finds it again in
+// that form. One row throughout.
+TEST_P(Vendors, AVendorCodeWithAQuoteIsUpdatedInPlaceNightAfterNight) {
+    storeVendor(7, "O'NEIL", "O'Neil at the store");
+    ASSERT_EQ(vendors(), QStringList{QStringLiteral("7|O NEIL|O'Neil at the store|Store town|0|0||Y")});
+    for (const char* city : {"Shelbyville", "Capital City"}) {
+        SCOPED_TRACE(city);
+        package("HBVN", packedVendor(7, "O'NEIL", "O'Neil Lumber", city));
+        EXPECT_TRUE(import(QStringLiteral("SVENDRCV"))) << activity().toStdString();
+        EXPECT_EQ(vendors(), QStringList{QStringLiteral("7|O'NEIL|O'Neil Lumber|%1|123.45|30|orders@example.com|")
+                                             .arg(QLatin1String(city))});
+    }
+}
+
 TEST_P(Vendors, APayloadOfBlankCodesOnlyImportsNothing) {
     package("HBVN", packedVendor(5, "", "blank") + packedVendor(6, "   ", "blanks"));
     EXPECT_FALSE(import(QStringLiteral("SVENDRCV")));

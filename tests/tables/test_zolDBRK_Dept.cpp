@@ -201,8 +201,9 @@ TEST_P(Dept, InsertBlanksALoneQuoteAndLeavesTheRecord) {
 }
 
 // An update through StoreRecord keeps the apostrophe a text was given, where an insert
-// blanks it; a pair of quotes stands for one quote in both. The name is a column of key 0,
-// by which the store's import finds the row again: it keeps the insert's rule.
+// blanks it; a pair of quotes stands for one quote in both. The name is a column of key 0:
+// the key finds the row by the name it was given before the update (the row holds the
+// insert's blank) and after it (the row holds the apostrophe).
 TEST_P(Dept, AnUpdateKeepsTheApostropheAnInsertBlanks) {
     D::InitTable(kT, dataPath);
     struct Case {
@@ -219,18 +220,78 @@ TEST_P(Dept, AnUpdateKeepsTheApostropheAnInsertBlanks) {
         const QString code = QString::number(++n);
         const QString given = QString::fromLatin1(c.given);
         insert(code, given);
-        const QString select = QStringLiteral("SELECT Department FROM Departments WHERE DeptCode = '%1'").arg(code);
+        const auto stored = [&](const char* col) {
+            return column(QStringLiteral("SELECT %1 FROM Departments WHERE DeptCode = '%2'").arg(QLatin1String(col), code))
+                .value(0)
+                .trimmed();
+        };
+        EXPECT_EQ(stored("Department"), QLatin1String(c.inserted));
         ASSERT_TRUE(getEqual(0, code, given)) << "found by the name it was given";
+        EXPECT_EQ(gDeptRec.Department.trimmed(), QLatin1String(c.inserted)) << "the row as the insert stored it";
         // As an import fills the record it found: the name as the hub sends it.
         gDeptRec.Department = given.leftJustified(20, QLatin1Char(' '));
         gDeptRec.Spare2 = given.leftJustified(33, QLatin1Char(' '));
         ASSERT_TRUE(M::DBOperation(kT, opUpdate, 0)) << sqlErrLog().toStdString();
-        EXPECT_EQ(column(select).value(0).trimmed(), QLatin1String(c.inserted));
-        EXPECT_EQ(column(QStringLiteral("SELECT Spare2 FROM Departments WHERE DeptCode = '%1'").arg(code)).value(0).trimmed(),
-                  QLatin1String(c.updated));
+        EXPECT_EQ(stored("Department"), QLatin1String(c.updated)) << "a key's column keeps the apostrophe too";
+        EXPECT_EQ(stored("Spare2"), QLatin1String(c.updated));
         EXPECT_EQ(gDeptRec.Spare2.trimmed(), given) << "the update leaves the record";
         ASSERT_TRUE(getEqual(0, code, given)) << "found again by the same name after the update";
+        EXPECT_EQ(gDeptRec.Department.trimmed(), QLatin1String(c.updated));
+        ASSERT_TRUE(getEqual(0, code, QLatin1String(c.updated))) << "and by the name as the row now holds it";
+        EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM Departments WHERE DeptCode = '%1'").arg(code)),
+                  QStringList{QStringLiteral("1")});
     }
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+}
+
+// Codes stored in both forms (inserted: the quote blanked; updated: the quote kept) among
+// codes that sort between them: each row is found by its code as given, a walk along the
+// key meets every row once in the table's order, and the range reads start on the side of
+// the form that sorts first (a blank) or last (the apostrophe).
+TEST_P(Dept, KeysFindARowInEitherFormAndWalksKeepTheirOrder) {
+    D::InitTable(kT, dataPath);
+    insert(QStringLiteral("A'1"), QStringLiteral("inserted"));  // holds A 1
+    insert(QStringLiteral("A 1X"), QStringLiteral("between"));
+    insert(QStringLiteral("A'2"), QStringLiteral("updated"));
+    ASSERT_TRUE(getEqual(1, QStringLiteral("A'2"), QString()));
+    gDeptRec.DeptCode = QStringLiteral("A'2").leftJustified(11, QLatin1Char(' '));
+    ASSERT_TRUE(M::DBOperation(kT, opUpdate, 1));  // now holds A'2
+    insert(QStringLiteral("B"), QStringLiteral("last"));
+    EXPECT_EQ(column(QStringLiteral("SELECT DeptCode FROM Departments WHERE Department = 'updated'")).value(0).trimmed(),
+              QStringLiteral("A'2"));
+
+    const auto codeOfRead = [&](int op, const QString& code) -> QString {
+        gDeptRec.DeptCode = code.leftJustified(11, QLatin1Char(' '));
+        return M::DBOperation(kT, op, 1) ? gDeptRec.DeptCode.trimmed() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(codeOfRead(opGetEqual, QStringLiteral("A'1")), QStringLiteral("A 1"));
+    EXPECT_EQ(codeOfRead(opGetEqual, QStringLiteral("A 1")), QStringLiteral("A 1"));
+    EXPECT_EQ(codeOfRead(opGetEqual, QStringLiteral("a'2")), QStringLiteral("A'2"));
+    EXPECT_EQ(codeOfRead(opGetEqual, QStringLiteral("A''2")), QStringLiteral("A'2")) << "a pair stands for one quote";
+    EXPECT_EQ(codeOfRead(opGetGreaterOrEqual, QStringLiteral("A'1")), QStringLiteral("A 1"));
+    EXPECT_EQ(codeOfRead(opGetLessOrEqual, QStringLiteral("A'2")), QStringLiteral("A'2"));
+    EXPECT_EQ(codeOfRead(opGetGreater, QStringLiteral("A'2")), QStringLiteral("B")) << "never the row of the key itself";
+    EXPECT_EQ(codeOfRead(opGetLess, QStringLiteral("A'1")), QStringLiteral("001.000.000"));
+
+    // Forward and backward along the key, from a row found by the other form's code.
+    const QStringList order{QStringLiteral("001.000.000"), QStringLiteral("A 1"), QStringLiteral("A 1X"),
+                            QStringLiteral("A'2"), QStringLiteral("B")};
+    QStringList seen;
+    ASSERT_TRUE(M::DBOperation(kT, opGetFirst, 1));
+    do seen << gDeptRec.DeptCode.trimmed();
+    while (seen.size() <= order.size() && M::DBOperation(kT, opGetNext, 1));
+    EXPECT_EQ(seen, order);
+    seen.clear();
+    ASSERT_TRUE(M::DBOperation(kT, opGetLast, 1));
+    do seen.prepend(gDeptRec.DeptCode.trimmed());
+    while (seen.size() <= order.size() && M::DBOperation(kT, opGetPrevious, 1));
+    EXPECT_EQ(seen, order);
+    // The caller puts the code back as it had it: the walk still goes on from the row read.
+    EXPECT_EQ(codeOfRead(opGetEqual, QStringLiteral("A'1")), QStringLiteral("A 1"));
+    gDeptRec.DeptCode = QStringLiteral("A'1").leftJustified(11, QLatin1Char(' '));
+    ASSERT_TRUE(M::DBOperation(kT, opGetNext, 1));
+    EXPECT_EQ(gDeptRec.DeptCode.trimmed(), QStringLiteral("A 1X"));
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Dept, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
