@@ -44,6 +44,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -73,6 +74,9 @@ struct Kind {
     // m rows of it a row of the kind, received into dest (none: not received), '|' between
     // tables (a sale's lines, a level's group).
     const char* also = "";
+    // Only the kind's own zips go to the receiver (the others the export wrote would add
+    // their own rows to the import, as the items beside their vendors).
+    bool ownZip = false;
 };
 
 // The store's number is 12, the hub's 1.
@@ -89,10 +93,23 @@ const Kind kKinds[] = {
     {"HBSC", From::Hub, "HCODESND TOSTORE=12 SENDALL=Y", "SCODERCV STORE=12", "SalesCode", "SalesCode", "StoreNumber=12",
      false},
     {"HBAD", From::Hub, "HAIDSND TOSTORE=12 SENDALL=Y", "SAIDRCV STORE=12", "AIDEF", "AIDEF", "", false},
-    // A task line of HAISND alone sends nothing here: the kind's mode (customers' or
-    // vendors') is set by a request only, so its row stays in the table to show it.
-    {"HBNI", From::Hub, "HAISND TOSTORE=12 SENDALL=Y", "SAIRCV STORE=12", "NameAdditionalInfo", "NameAdditionalInfo", "",
+    // The additional info goes with the customers' or the vendors' export (SENDAI=Y): a
+    // task line of HAISND alone, first in a program run, has no request to take and sends
+    // nothing. No customer or vendor is marked, so the rows are the additional info's.
+    {"HBNI", From::Hub, "HNAMESND TOSTORE=12 SENDAI=Y", "SAIRCV STORE=12", "NameAdditionalInfo", "NameAdditionalInfo", "",
      false},
+    {"HBVI", From::Hub, "HVENDSND TOSTORE=12 SENDAI=Y", "SAIRCV STORE=12", "VENDORAI", "VENDORAI", "", false},
+    // The notes go with their items, customers or vendors, one note line each.
+    {"HBIN", From::Hub, "HINVTSND TOSTORE=12 FROMSTORE=1 SENDALL=Y SENDNOTES=Y", "SNOTERCV STORE=12", "Notes", "Notes",
+     "FILECODE='I';REFCODE=pad(8);LINENUM='0001'", false, false, "invt1*1:RecordNum=x;Notes='Y'"},
+    {"HBNN", From::Hub, "HNAMESND TOSTORE=12 SENDALL=Y SENDNOTES=Y", "SNOTERCV STORE=12", "Notes", "Notes",
+     "FILECODE='N';LINENUM='0001'", false, false, "Names*1:"},
+    {"HBNV", From::Hub, "HVENDSND TOSTORE=12 SENDALL=Y SENDNOTES=Y", "SNOTERCV STORE=12", "Notes", "Notes",
+     "FILECODE='V';LINENUM='0001'", false, false, "VENDOR*1:"},
+    {"HBAV", From::Hub, "HINVTSND TOSTORE=12 FROMSTORE=1 SENDALL=Y SENDVEND=Y", "SINVTRCV STORE=12", "InvtVendors1",
+     "InvtVendors12", "RecordNum=x", false, false, "invt1*1:RecordNum=x", true},
+    {"HBCS", From::Hub, "HCOSSND TOSTORE=12 SENDALL=Y", "SCOSRCV STORE=12", "ConsolidatedSales", "ConsolidatedSales",
+     "Store=12", true},
     {"HBQP", From::Hub, "HQPRCSND TOSTORE=12 SENDALL=Y", "SQPRCRCV STORE=12", "qprice", "qprice", "", false},
     {"HBKT", From::Hub, "HKITSND TOSTORE=12 SENDALL=Y", "SKITRCV STORE=12", "kit", "kit", "", false},
     {"HBPP", From::Hub, "HPPRCSND TOSTORE=12 SENDALL=Y", "SPPRCRCV STORE=12", "PromoPrices", "PromoPrices",
@@ -104,6 +121,11 @@ const Kind kKinds[] = {
     {"HBXI", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXIRCV STORE=12", "MIXItems", "MIXItems", "", false, false,
      "MIXGROUPS*1:|MIXGRPLV*1:"},
     {"HBMG", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPS", "MTXGRPS", "MatrixBuilt=-1", false},
+    {"HBMA", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPAXIS", "MTXGRPAXIS", "GroupUID=x", false,
+     false, "MTXGRPS*1>MTXGRPS:MatrixBuilt=-1"},
+    // No store task reads the matrix items.
+    {"HBMI", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "", "MtxItem", "", "MatrixGroupUID=x", false, false,
+     "MTXGRPS*1:MatrixBuilt=-1"},
     {"HBPO", From::Hub, "HPOSND TOSTORE=12 SENDALL=Y", "SPORCV STORE=12", "POHeader12", "POHeader",
      "Store=12;STATUS='';SENTOUT='Y'", false},
     {"HBXF", From::Hub, "HXFRSND TOSTORE=12 SENDALL=Y", "SXFRRCV STORE=12", "INVTXFER", "INVTXFER",
@@ -121,6 +143,33 @@ const Kind kKinds[] = {
     {"STXF", From::Store, "SXFRSND FROMSTORE=12", "HXFRRCV", "INVTXFER", "INVTXFER", "FromStore='  12';ToStore='   1';Status='S'",
      false},
     {"STPO", From::Store, "SPOSND FROMSTORE=12", "HPORCV", "POHeader", "POHeader12", "Store=12", false},
+    {"STNN", From::Store, "SNAMESND FROMSTORE=12 SENDALL=Y SENDNOTES=Y", "HNOTERCV", "Notes", "Notes",
+     "FILECODE='N';LINENUM='0001'", false, false, "Names*1:", true},
+    // A store's transfer lines straight to another store, here the hub's site as store 1.
+    {"HBXD", From::Store, "SXFDSND FROMSTORE=12 TOSTORE=1", "SXFDRCV STORE=1", "INVTXFER", "INVTXFER",
+     "ToStore='   1';FromStore='  12';Status='D'", false},
+};
+
+// A kind whose rows are the lines of a file other programs keep in the sender's data
+// folder (the export copies them on, the import writes them as the store's own file):
+// its code, the tasks, the file of N rows (a row: `line` with %1 the row's number, CR LF
+// between lines, `lines` lines a row) and the receiver's file the rows arrive in (none:
+// the export's own unzipped file is what is counted).
+struct FileKind {
+    const char* code;
+    const char* exportTask;
+    const char* importTask;
+    const char* file;
+    const char* line;
+    int lines;
+    const char* received;
+};
+
+const FileKind kFileKinds[] = {
+    {"HBPC", "HPRCCSND TOSTORE=12", "SPRCCRCV STORE=12", "PRCC0012.LST", "%1\t1.25\t2.50\t0\t0\tY", 1, "PRCC*.LST"},
+    // An AR code change: a line, the code before, the code after; no store task reads it.
+    {"HBAC", "HARCSND TOSTORE=12", "", "HBAC0012.EXP", "%1\r\nOLD%1\r\nNEW%1", 3, ""},
+    {"HBIU", "HIUCSND TOSTORE=12", "SIUCRCV STORE=12", "INTUSE.ZOL", "U%1 Internal use code %1", 1, "INTUSE.ZOL"},
 };
 
 struct Options {
@@ -258,7 +307,7 @@ struct Bench {
         s.pg = pg();
         QString dbConf = QStringLiteral("Engine=SQLITE\r\nDBName=zol.db\r\n");
         if (s.pg) {
-            s.pgDb = QStringLiteral("sweep") + name;
+            s.pgDb = qEnvironmentVariable("ZOL_SWEEP_DBPREFIX", QStringLiteral("sweep")) + name;
             if (!spawn(psql(QStringLiteral("postgres")) << QStringLiteral("-c") << QStringLiteral("DROP DATABASE IF EXISTS ") + s.pgDb
                                                         << QStringLiteral("-c")
                                                         << QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(s.pgDb),
@@ -345,9 +394,7 @@ struct Bench {
         if (n == QLatin1String("poll")) return QStringLiteral("'Y'");
         if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))) {
             if (c.width <= 2) return QStringLiteral("' '");
-            const int w = std::min(c.width, 12);
-            return pg() ? QStringLiteral("lpad(x::text, %1, '0')").arg(w)
-                        : QStringLiteral("substr('000000000000' || x, -%1)").arg(w);
+            return padded(QStringLiteral("pad(%1)").arg(std::min(c.width, 12)));
         }
         if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
             return QStringLiteral("'2026-12-14 10:00:00'");
@@ -356,6 +403,13 @@ struct Bench {
             return QStringLiteral("(x % 32000)");
         if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("SERIAL"))) return QStringLiteral("x");
         return QStringLiteral("((x % 1000) + 0.25)");
+    }
+
+    // pad(w) in a seed expression: the row's number as text, zero-filled to w characters
+    // (as the generic value of a text column that wide), in the engine's own words.
+    QString padded(QString e) const {
+        static const QRegularExpression pad(QStringLiteral("pad\\((\\d+)\\)"));
+        return e.replace(pad, pg() ? QStringLiteral("lpad(x::text, \\1, '0')") : QStringLiteral("substr('000000000000' || x, -\\1)"));
     }
 
     bool seed(const Site& s, const QString& table, const QString& overrides, qint64 n) {
@@ -367,7 +421,7 @@ struct Bench {
         QHash<QString, QString> over;
         for (const QString& kv : overrides.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const int eq = kv.indexOf(QLatin1Char('='));
-            over.insert(kv.left(eq).toLower(), kv.mid(eq + 1));
+            over.insert(kv.left(eq).toLower(), padded(kv.mid(eq + 1)));
         }
         QStringList names, values;
         for (const Column& c : cols) {
@@ -515,18 +569,25 @@ struct Bench {
     void warmUp() {
         QStringList h, s;
         for (const Kind& k : kKinds) {
-            if (k.from == From::Hub) {
-                h << QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + hub.out;
-                s << QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + store.in;
-            } else {
-                s << QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + store.out;
-                h << QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + hub.in;
-            }
+            QStringList& ex = k.from == From::Hub ? h : s;
+            QStringList& im = k.from == From::Hub ? s : h;
+            ex << QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + (k.from == From::Hub ? hub.out : store.out);
+            if (*k.importTask) im << QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + (k.from == From::Hub ? store.in : hub.in);
         }
         h.removeDuplicates();
         s.removeDuplicates();
         runTasks(hub, h);
         runTasks(store, s);
+        // The hub's copy of the store's items (invt0012) is made by the first item upload
+        // it reads: one item goes up and comes back out.
+        seed(store, tableName(QStringLiteral("invt12")), QStringLiteral("RecordNum=x"), 1);
+        clearFolder(store.out);
+        clearFolder(hub.in);
+        runTasks(store, {QStringLiteral("SINVTSND FROMSTORE=12 EXPORTPATH=") + store.out});
+        for (const QString& z : QDir(store.out).entryList(QDir::Files)) QFile::copy(store.out + QLatin1Char('/') + z, hub.in + QLatin1Char('/') + z);
+        runTasks(hub, {QStringLiteral("HINVTRCV IMPORTPATH=") + hub.in});
+        clear(store, tableName(QStringLiteral("invt12")));
+        clear(hub, tableName(QStringLiteral("invt0012")));
         hubEmpty = storeEmpty = 1e9;
         for (int i = 0; i < 3; ++i) {
             hubEmpty = std::min(hubEmpty, runTasks(hub, {}).seconds);
@@ -568,16 +629,37 @@ struct Bench {
         const QStringList zips = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
         const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
         const double toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
-        row(QLatin1String(k.code), exportTask, n, ex, fromEmpty, exFloor, zips.isEmpty() ? 0 : -1);
+        // A kind no task reads: the sections its payloads carry are what is counted.
+        qint64 sent = -1;
+        if (!*k.importTask && !zips.isEmpty()) {
+            sent = 0;
+            const QString payload = work + QStringLiteral("/payload.txt");
+            for (const QString& z : zips) {
+                spawn({QStringLiteral("unzip"), QStringLiteral("-p"), from.out + QLatin1Char('/') + z}, {}, payload, err());
+                QFile f(payload);
+                f.open(QIODevice::ReadOnly);
+                while (!f.atEnd())
+                    if (f.readLine().startsWith('[')) ++sent;
+            }
+            QFile::remove(payload);
+        }
+        row(QLatin1String(k.code), exportTask, n, ex, fromEmpty, exFloor, zips.isEmpty() ? 0 : sent);
         if (zips.isEmpty()) {
             std::fprintf(stderr, "sweep: %s wrote no %s zip (%s)\n", qPrintable(exportTask), k.code,
                          qPrintable(QDir(from.out).entryList(QDir::Files).join(QLatin1Char(' '))));
             return true;
         }
-        // The receiving table empty, then every zip the export made in the import folder.
+        if (!*k.importTask) {
+            clearKind(k, from, source, to, dest, others);
+            return true;
+        }
+        // The receiving table empty, then every zip the export made (or the kind's own) in
+        // the import folder.
         if (k.prefill) seed(to, dest, QStringLiteral("RecordNum=x"), n);
         else clear(to, dest);
-        for (const QString& z : QDir(from.out).entryList(QDir::Files))
+        for (const QString& z : QDir(from.out).entryList(k.ownZip ? QStringList{QLatin1String(k.code) + QStringLiteral("*")}
+                                                                  : QStringList{},
+                                                        QDir::Files))
             QFile::copy(from.out + QLatin1Char('/') + z, to.in + QLatin1Char('/') + z);
         const Ran im = runTasks(to, {QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + to.in});
         if (!im.ok) tail(importTask);
@@ -590,12 +672,116 @@ struct Bench {
         }
         if (!imFloor.ok) tail(QStringLiteral("the floor of ") + importTask);
         row(QLatin1String(k.code), importTask, n, im, toEmpty, imFloor, got);
-        // What the sender's table held goes, so that the next kind's import finds its
-        // receiving table as an empty site's.
-        clear(from, source);
-        clear(to, dest);
-        for (const QString& t : others) clear(from, t);
+        clearKind(k, from, source, to, dest, others);
         return true;
+    }
+    // What the sender's tables held goes, so that the next kind's import finds its
+    // receiving table as an empty site's.
+    void clearKind(const Kind& k, const Site& from, const QString& source, const Site& to, const QString& dest,
+                   const QStringList& others) {
+        clear(from, source);
+        if (*k.importTask) clear(to, dest);
+        for (const QString& t : others) clear(from, t);
+        for (const QString& t : QString::fromLatin1(k.also).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            if (t.contains(QLatin1Char('>'))) clear(to, tableName(t.section(QLatin1Char('>'), 1).section(QLatin1Char(':'), 0, 0)));
+    }
+
+    static qint64 lines(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        qint64 n = 0;
+        while (!f.atEnd()) {
+            f.readLine();
+            ++n;
+        }
+        return n;
+    }
+
+    // A kind of file rows, from the hub to the store; the floor: zip -6 of the file, and
+    // unzip into a folder.
+    void runFileKind(const FileKind& k, qint64 n) {
+        const QString file = hub.data + QLatin1Char('/') + QLatin1String(k.file);
+        {
+            QFile f(file);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            QByteArray chunk;
+            for (qint64 x = 1; x <= n; ++x) {
+                chunk += QString::fromLatin1(k.line).arg(x).toLatin1() + "\r\n";
+                if (chunk.size() > (1 << 20)) f.write(std::exchange(chunk, {}));
+            }
+            f.write(chunk);
+        }
+        clearFolder(hub.out);
+        clearFolder(store.in);
+        const QString floorZip = work + QStringLiteral("/floor.zip");
+        QFile::remove(floorZip);
+        const Ran exFloor = spawn({QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), floorZip, file},
+                                  {}, {}, err());
+        const Ran ex = runTasks(hub, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + hub.out});
+        const QString exportTask = QString::fromLatin1(k.exportTask).section(QLatin1Char(' '), 0, 0);
+        if (!ex.ok) tail(exportTask);
+        const QStringList made = QDir(hub.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
+        qint64 sent = -1;
+        if (!*k.received && !made.isEmpty()) sent = lines(hub.out + QLatin1Char('/') + made.first()) / k.lines;
+        row(QLatin1String(k.code), exportTask, n, ex, hubEmpty, exFloor, made.isEmpty() ? 0 : sent);
+        if (!*k.importTask || made.isEmpty()) {
+            if (made.isEmpty()) std::fprintf(stderr, "sweep: %s wrote no %s file\n", qPrintable(exportTask), k.code);
+            QFile::remove(file);
+            return;
+        }
+        for (const QString& z : made) QFile::copy(hub.out + QLatin1Char('/') + z, store.in + QLatin1Char('/') + z);
+        for (const QString& old : QDir(store.data).entryList({QLatin1String(k.received)}, QDir::Files)) QFile::remove(store.data + QLatin1Char('/') + old);
+        const Ran im = runTasks(store, {QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + store.in});
+        const QString importTask = QString::fromLatin1(k.importTask).section(QLatin1Char(' '), 0, 0);
+        if (!im.ok) tail(importTask);
+        qint64 got = 0;
+        for (const QString& f : QDir(store.data).entryList({QLatin1String(k.received)}, QDir::Files))
+            got += lines(store.data + QLatin1Char('/') + f) / k.lines;
+        const QString unzipped = work + QStringLiteral("/floor-unzip");
+        QDir(unzipped).removeRecursively();
+        const Ran imFloor = spawn({QStringLiteral("unzip"), QStringLiteral("-o"), QStringLiteral("-q"), floorZip, QStringLiteral("-d"), unzipped},
+                                  {}, {}, err());
+        row(QLatin1String(k.code), importTask, n, im, storeEmpty, imFloor, got);
+        QDir(unzipped).removeRecursively();
+        QFile::remove(file);
+    }
+
+    // The hub's consolidation of a store's quantities on hand from its copy of the store's
+    // items (invt0012, as HINVTRCV fills it) into the chain's quantity table; it reads no
+    // file. The floor: the same upsert and flag reset as two set-wise statements. Record
+    // numbers 1 to 10 get no row, so N - 10 arrive.
+    void runConsolidation(qint64 n) {
+        const QString items = tableName(QStringLiteral("invt0012"));
+        const QString quantities = tableName(QStringLiteral("InvtQuantity"));
+        if (!seed(hub, items, QStringLiteral("RecordNum=x"), n)) return;
+        clear(hub, quantities);
+        const Ran ours = runTasks(hub, {QStringLiteral("HCONIRCV FROMSTORE=12")});
+        if (!ours.ok) tail(QStringLiteral("HCONIRCV"));
+        const qint64 got = count(hub, quantities);
+        clear(hub, quantities);
+        exec(hub, QStringLiteral("UPDATE %1 SET Poll = 'Y'").arg(items));
+        const QString stocked = QStringLiteral("Status < 'B' AND NonDecrement < 'Y' AND FlgMatrix < 'Y' AND RecordNum > 10 AND "
+                                               "abs(QtyOnHand) < 1000000");
+        const QByteArray sql = QStringLiteral("BEGIN;\nINSERT INTO %1 (InvUID, Store, Quantity, Poll, Spare) SELECT RecordNum, 12, "
+                                              "round(QtyOnHand, 2), 'Y', '' FROM %2 WHERE %3 ON CONFLICT (InvUID, Store) DO UPDATE "
+                                              "SET Quantity = excluded.Quantity, Poll = 'Y';\nUPDATE %2 SET Poll = 'N' WHERE Poll = 'Y';\n"
+                                              "COMMIT;\n")
+                                   .arg(quantities, items, stocked)
+                                   .toUtf8();
+        const QString script = work + QStringLiteral("/floor.sql");
+        write(script, sql);
+        const Ran floor = hub.pg ? spawn(psql(hub.pgDb) << QStringLiteral("-f") << script,
+                                         {QStringLiteral("PGOPTIONS=-c search_path=zol,public")}, {}, err())
+                                 : spawn({QStringLiteral("sqlite3"), hub.data + QStringLiteral("/zol.db"), QStringLiteral(".read ") + script},
+                                         {}, {}, err());
+        if (!floor.ok) tail(QStringLiteral("the floor of HCONIRCV"));
+        row(QStringLiteral("HCON"), QStringLiteral("HCONIRCV"), n, ours, hubEmpty, floor, got);
+        clear(hub, items);
+        clear(hub, quantities);
+    }
+
+    bool wanted(const QString& code) const {
+        return (opt.kinds.isEmpty() || opt.kinds.contains(code)) && !opt.skip.contains(code);
     }
 
     int run() {
@@ -610,11 +796,14 @@ struct Bench {
                 if (!makeSite(hub, QStringLiteral("hub"), 1, "H") || !makeSite(store, QStringLiteral("store"), 12, "N")) return 1;
                 warmUp();
                 for (const Kind& k : kKinds) {
-                    if (!opt.kinds.isEmpty() && !opt.kinds.contains(QLatin1String(k.code))) continue;
-                    if (opt.skip.contains(QLatin1String(k.code))) continue;
+                    if (!wanted(QLatin1String(k.code))) continue;
                     const qint64 n = qint64(size) * (k.big ? opt.bigFactor : 1);
                     if (!runKind(k, n)) return 1;
                 }
+                for (const FileKind& k : kFileKinds)
+                    if (wanted(QLatin1String(k.code))) runFileKind(k, size);
+                // Quantities: a chain has many more of them.
+                if (wanted(QStringLiteral("HCON"))) runConsolidation(qint64(size) * opt.bigFactor);
                 for (Site* s : {&hub, &store}) {
                     QSqlDatabase::database(s->connection).close();
                 }
