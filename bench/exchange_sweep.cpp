@@ -77,7 +77,11 @@ struct Kind {
     // Only the kind's own zips go to the receiver (the others the export wrote would add
     // their own rows to the import, as the items beside their vendors).
     bool ownZip = false;
+    // The most rows the kind's keys can tell apart (0: no bound).
+    qint64 cap = 0;
 };
+
+constexpr qint64 kMixCodes = 36 * 36 * 36;
 
 // The store's number is 12, the hub's 1.
 const Kind kKinds[] = {
@@ -115,11 +119,15 @@ const Kind kKinds[] = {
     {"HBPP", From::Hub, "HPPRCSND TOSTORE=12 SENDALL=Y", "SPPRCRCV STORE=12", "PromoPrices", "PromoPrices",
      "Store=12;EndDate='2099-12-31 00:00:00'", false},
     {"HBPL", From::Hub, "HPRLCSND TOSTORE=12 SENDALL=Y", "SPRLRCV STORE=12", "PriceLevel", "PriceLevel", "", false},
-    {"HBXG", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXGRCV STORE=12", "MIXGROUPS", "MIXGROUPS", "", false},
-    {"HBXL", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXLRCV STORE=12", "MIXGRPLV", "MIXGRPLV", "", false, false,
-     "MIXGROUPS*1:"},
-    {"HBXI", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXIRCV STORE=12", "MIXItems", "MIXItems", "", false, false,
-     "MIXGROUPS*1:|MIXGRPLV*1:"},
+    // A mix-and-match group's code is three characters: at most 36^3 groups, each code a
+    // base-36 number (code36); the levels and items share out the groups ({G}: as many as
+    // were seeded).
+    {"HBXG", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXGRCV STORE=12", "MIXGROUPS", "MIXGROUPS", "Code=code36", false,
+     false, "", false, kMixCodes},
+    {"HBXL", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXLRCV STORE=12", "MIXGRPLV", "MIXGRPLV",
+     "MixGroupUID=((x - 1) % {G}) + 1;QtyLevel=((x - 1) / {G}) + 1", false, false, "MIXGROUPS#:Code=code36"},
+    {"HBXI", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXIRCV STORE=12", "MIXItems", "MIXItems",
+     "MixGroupUID=((x - 1) % {G}) + 1", false, false, "MIXGROUPS#:Code=code36|MIXGRPLV#:MixGroupUID=x"},
     {"HBMG", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPS", "MTXGRPS", "MatrixBuilt=-1", false},
     {"HBMA", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPAXIS", "MTXGRPAXIS", "GroupUID=x", false,
      false, "MTXGRPS*1>MTXGRPS:MatrixBuilt=-1"},
@@ -242,6 +250,9 @@ struct Bench {
     // The run of an empty task list at each site: the program's start, its store polling
     // status pause (a second) and its end, which every task's run pays once.
     double hubEmpty = 0, storeEmpty = 0;
+
+    // The mix-and-match groups the kind being run has ({G} in its seeds).
+    qint64 mixGroups = 0;
 
     bool pg() const { return engine == QLatin1String("psql"); }
 
@@ -409,6 +420,9 @@ struct Bench {
     // (as the generic value of a text column that wide), in the engine's own words.
     QString padded(QString e) const {
         static const QRegularExpression pad(QStringLiteral("pad\\((\\d+)\\)"));
+        const QString digit = QStringLiteral("substr('0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', ((x / %1) % 36) + 1, 1)");
+        e.replace(QStringLiteral("code36"), digit.arg(36 * 36) + QStringLiteral(" || ") + digit.arg(36) + QStringLiteral(" || ") + digit.arg(1));
+        e.replace(QStringLiteral("{G}"), QString::number(mixGroups));
         return e.replace(pad, pg() ? QStringLiteral("lpad(x::text, \\1, '0')") : QStringLiteral("substr('000000000000' || x, -\\1)"));
     }
 
@@ -603,6 +617,8 @@ struct Bench {
         Site& to = k.from == From::Hub ? store : hub;
         const QString source = tableName(QLatin1String(k.source));
         const QString dest = tableName(QLatin1String(k.dest));
+        if (k.cap) n = std::min(n, k.cap);
+        mixGroups = std::min(n, kMixCodes);
         if (!seed(from, source, QLatin1String(k.seed), n)) {
             table << QStringLiteral("%1 %2 %3: the rows could not be seeded (see above)").arg(QLatin1String(k.code), engine).arg(n);
             return true;
@@ -610,9 +626,11 @@ struct Bench {
         QStringList others, otherDests;
         for (const QString& t : QString::fromLatin1(k.also).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             const QString head = t.section(QLatin1Char(':'), 0, 0);
-            const QString table = tableName(head.section(QLatin1Char('*'), 0, 0));
+            const QString table = tableName(head.section(QLatin1Char('*'), 0, 0).section(QLatin1Char('#'), 0, 0));
             const QString times = head.section(QLatin1Char('*'), 1).section(QLatin1Char('>'), 0, 0);
-            if (!seed(from, table, t.section(QLatin1Char(':'), 1), n * times.toInt())) return true;
+            // table#: as many rows as the mix-and-match codes allow, to a row of the kind.
+            const qint64 rows = head.contains(QLatin1Char('#')) ? std::min(n, kMixCodes) : n * times.toInt();
+            if (!seed(from, table, t.section(QLatin1Char(':'), 1), rows)) return true;
             others << table;
             otherDests << tableName(head.section(QLatin1Char('>'), 1));
         }
@@ -814,7 +832,9 @@ struct Bench {
         for (const QString& l : table) std::printf("%s\n", qPrintable(l));
         std::printf("(ours: wall seconds of the whole zolPell process; net: less its run of an empty task list at that\n"
                     " site; ratio and net: ours and net over the floor; peak MB: ru_maxrss of the zolPell process that\n"
-                    " ran the task; received: the rows the receiving table holds after the import)\n");
+                    " ran the task; received: the rows the receiving table holds after the import, or for a kind no\n"
+                    " task reads, the rows its export wrote; HBXG: at most 46656 groups, the codes of three letters\n"
+                    " and digits; HCON: record numbers 1 to 10 get no quantity row)\n");
         return 0;
     }
 };
