@@ -79,6 +79,9 @@ struct Kind {
     bool ownZip = false;
     // The most rows the kind's keys can tell apart (0: no bound).
     qint64 cap = 0;
+    // The code of the files the export writes, when another kind's: its zips are packed
+    // again under the kind's own plain name (<code>0012.ZIP), entries renamed.
+    const char* writes = "";
 };
 
 constexpr qint64 kMixCodes = 36 * 36 * 36;
@@ -151,6 +154,10 @@ const Kind kKinds[] = {
     {"STXF", From::Store, "SXFRSND FROMSTORE=12", "HXFRRCV", "INVTXFER", "INVTXFER", "FromStore='  12';ToStore='   1';Status='S'",
      false},
     {"STPO", From::Store, "SPOSND FROMSTORE=12", "HPORCV", "POHeader", "POHeader12", "Store=12", false},
+    // No task writes the purchase requests' own kind: the request upload (SPREQSND) writes
+    // them in the purchase-order upload's file, which goes to HPREQRCV under the name STRP.
+    {"STRP", From::Store, "SPREQSND FROMSTORE=12", "HPREQRCV", "POHeader", "POHeader12", "Store=12;POTYPE='S';SENTOUT='N'",
+     false, false, "", false, 0, "STPO"},
     {"STNN", From::Store, "SNAMESND FROMSTORE=12 SENDALL=Y SENDNOTES=Y", "HNOTERCV", "Notes", "Notes",
      "FILECODE='N';LINENUM='0001'", false, false, "Names*1:", true},
     // A store's transfer lines straight to another store, here the hub's site as store 1.
@@ -178,6 +185,28 @@ const FileKind kFileKinds[] = {
     // An AR code change: a line, the code before, the code after; no store task reads it.
     {"HBAC", "HARCSND TOSTORE=12", "", "HBAC0012.EXP", "%1\r\nOLD%1\r\nNEW%1", 3, ""},
     {"HBIU", "HIUCSND TOSTORE=12", "SIUCRCV STORE=12", "INTUSE.ZOL", "U%1 Internal use code %1", 1, "INTUSE.ZOL"},
+};
+
+// A kind that carries ordinary files as a bundle: its code, the sending site, the tasks
+// (%S the folder the N files are made in, %D the folder the receiver puts them in), the
+// name of file x (%1) and the names counted in %D afterwards.
+struct BundleKind {
+    const char* code;
+    From from;
+    const char* exportTask;
+    const char* importTask;
+    const char* file;
+    const char* received;
+};
+
+const BundleKind kBundleKinds[] = {
+    {"HBHK", From::Hub, "HHOTKSND TOSTORE=12 DATAPATH=%S", "SHOTKRCV STORE=12 DATAPATH=%D", "HKSET%1.SDF", "HKSET*.SDF"},
+    {"HBPT", From::Hub, "HPICTURESND TOSTORE=12 DATAPATH=%S", "SPICRCV STORE=12 DATAPATH=%D", "PIC%1.JPG", "PIC*.JPG"},
+    {"HBUF", From::Hub, "HFILESND TOSTORE=12 LIST=%S/*.TXT", "SFILERCV STORE=12 UNZIP=Y UNZIPPATH=%D", "UF%1.TXT", "UF*.TXT"},
+    {"STUF", From::Store, "SFILESND FROMSTORE=12 LIST=%S/*.TXT", "HFILERCV FROMSTORE=12 UNZIP=Y UNZIPPATH=%D", "UF%1.TXT",
+     "UF*.TXT"},
+    {"STUO", From::Store, "SVRBOSND FROMSTORE=12 LIST=%S", "HVRBORCV FROMSTORE=12 UNZIP=Y UNZIPPATH=%D", "VO%1.TXT", "VO*.TXT"},
+    {"STUD", From::Store, "SVRBDSND FROMSTORE=12 LIST=%S", "HVRBDRCV FROMSTORE=12 UNZIP=Y UNZIPPATH=%D", "VD%1.TXT", "VD*.TXT"},
 };
 
 struct Options {
@@ -569,7 +598,7 @@ struct Bench {
         const QString ratio = f ? QString::asprintf("%7.2fx", ours.seconds / floor.seconds) : QStringLiteral("      -");
         const QString net = f ? QString::asprintf("%7.2fx", std::max(0.0, ours.seconds - empty) / floor.seconds)
                               : QStringLiteral("      -");
-        const QString line = QString::asprintf("%-5s %-9s %-6s %9lld %8.2f %8.2f %8.2f %s %s %8.1f %9s%s", qPrintable(kind),
+        const QString line = QString::asprintf("%-5s %-11s %-6s %9lld %8.2f %8.2f %8.2f %s %s %8.1f %9s%s", qPrintable(kind),
                                                qPrintable(task), qPrintable(engine), static_cast<long long>(n), ours.seconds,
                                                std::max(0.0, ours.seconds - empty), floor.seconds, qPrintable(ratio),
                                                qPrintable(net), ours.maxKb / 1024.0,
@@ -612,6 +641,30 @@ struct Bench {
         clearFolder(store.out);
     }
 
+    // The zips of code `was` in `folder` become one <code>0012.ZIP of the same entries,
+    // each renamed to begin with `code`.
+    void repack(const QString& folder, const QString& was, const QString& code) {
+        const QString dir = work + QStringLiteral("/repack");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        for (const QString& z : QDir(folder).entryList({was + QStringLiteral("*.ZIP")}, QDir::Files)) {
+            spawn({QStringLiteral("unzip"), QStringLiteral("-o"), QStringLiteral("-q"), folder + QLatin1Char('/') + z, QStringLiteral("-d"), dir},
+                  {}, {}, err());
+            QFile::remove(folder + QLatin1Char('/') + z);
+        }
+        QStringList entries;
+        for (const QString& f : QDir(dir).entryList(QDir::Files)) {
+            const QString renamed = code + f.mid(was.size());
+            QFile::rename(dir + QLatin1Char('/') + f, dir + QLatin1Char('/') + renamed);
+            entries << dir + QLatin1Char('/') + renamed;
+        }
+        if (!entries.isEmpty())
+            spawn(QStringList{QStringLiteral("zip"), QStringLiteral("-q"), QStringLiteral("-j"), folder + QLatin1Char('/') + code + QStringLiteral("0012.ZIP")}
+                      << entries,
+                  {}, {}, err());
+        QDir(dir).removeRecursively();
+    }
+
     bool runKind(const Kind& k, qint64 n) {
         Site& from = k.from == From::Hub ? hub : store;
         Site& to = k.from == From::Hub ? store : hub;
@@ -644,6 +697,7 @@ struct Bench {
         if (!exFloor.ok) tail(QStringLiteral("the floor of ") + exportTask);
         const Ran ex = runTasks(from, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + from.out});
         if (!ex.ok) tail(exportTask);
+        if (*k.writes) repack(from.out, QLatin1String(k.writes), QLatin1String(k.code));
         const QStringList zips = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
         const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
         const double toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
@@ -764,6 +818,57 @@ struct Bench {
         QFile::remove(file);
     }
 
+    // A bundle of N small files; the floor: zip -6 of the folder, and unzip into one.
+    void runBundle(const BundleKind& k, qint64 n) {
+        Site& from = k.from == From::Hub ? hub : store;
+        Site& to = k.from == From::Hub ? store : hub;
+        const QString files = from.root + QStringLiteral("/files"), got = to.root + QStringLiteral("/received");
+        QDir(files).removeRecursively();
+        QDir(got).removeRecursively();
+        QDir().mkpath(files);
+        QDir().mkpath(got);
+        for (qint64 x = 1; x <= n; ++x)
+            write(files + QLatin1Char('/') + QString::fromLatin1(k.file).arg(x),
+                  QStringLiteral("File %1 of the bundle\r\nA second line\r\nA third line\r\n").arg(x).toLatin1());
+        clearFolder(from.out);
+        clearFolder(to.in);
+        const QString floorZip = work + QStringLiteral("/floor.zip");
+        QFile::remove(floorZip);
+        const Ran exFloor = spawn({QStringLiteral("sh"), QStringLiteral("-c"),
+                                   QStringLiteral("cd '%1' && zip -6 -q -r '%2' .").arg(files, floorZip)},
+                                  {}, {}, err());
+        const QString exportLine = QString::fromLatin1(k.exportTask).replace(QStringLiteral("%S"), files);
+        const Ran ex = runTasks(from, {exportLine + QStringLiteral(" EXPORTPATH=") + from.out});
+        const QString exportTask = exportLine.section(QLatin1Char(' '), 0, 0);
+        if (!ex.ok) tail(exportTask);
+        const QStringList made = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
+        const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
+        const double toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
+        row(QLatin1String(k.code), exportTask, n, ex, fromEmpty, exFloor, made.isEmpty() ? 0 : -1);
+        if (made.isEmpty()) {
+            std::fprintf(stderr, "sweep: %s wrote no %s bundle\n", qPrintable(exportTask), k.code);
+        } else {
+            for (const QString& z : made) QFile::copy(from.out + QLatin1Char('/') + z, to.in + QLatin1Char('/') + z);
+            const QString importLine = QString::fromLatin1(k.importTask).replace(QStringLiteral("%D"), got);
+            const Ran im = runTasks(to, {importLine + QStringLiteral(" IMPORTPATH=") + to.in});
+            const QString importTask = importLine.section(QLatin1Char(' '), 0, 0);
+            if (!im.ok) tail(importTask);
+            const qint64 count = QDir(got).entryList({QLatin1String(k.received)}, QDir::Files).size();
+            const QString unzipped = work + QStringLiteral("/floor-unzip");
+            QDir(unzipped).removeRecursively();
+            const Ran imFloor = spawn({QStringLiteral("unzip"), QStringLiteral("-o"), QStringLiteral("-q"), floorZip,
+                                       QStringLiteral("-d"), unzipped},
+                                      {}, {}, err());
+            row(QLatin1String(k.code), importTask, n, im, toEmpty, imFloor, count);
+            QDir(unzipped).removeRecursively();
+        }
+        QDir(files).removeRecursively();
+        QDir(got).removeRecursively();
+        QFile::remove(floorZip);
+        clearFolder(from.out);
+        clearFolder(to.in);
+    }
+
     // The hub's consolidation of a store's quantities on hand from its copy of the store's
     // items (invt0012, as HINVTRCV fills it) into the chain's quantity table; it reads no
     // file. The floor: the same upsert and flag reset as two set-wise statements. Record
@@ -820,6 +925,8 @@ struct Bench {
                 }
                 for (const FileKind& k : kFileKinds)
                     if (wanted(QLatin1String(k.code))) runFileKind(k, size);
+                for (const BundleKind& k : kBundleKinds)
+                    if (wanted(QLatin1String(k.code))) runBundle(k, size);
                 // Quantities: a chain has many more of them.
                 if (wanted(QStringLiteral("HCON"))) runConsolidation(qint64(size) * opt.bigFactor);
                 for (Site* s : {&hub, &store}) {
@@ -827,7 +934,7 @@ struct Bench {
                 }
             }
         }
-        std::printf("\n%-5s %-9s %-6s %9s %8s %8s %8s %8s %8s %8s %9s\n", "kind", "task", "engine", "rows", "ours s",
+        std::printf("\n%-5s %-11s %-6s %9s %8s %8s %8s %8s %8s %8s %9s\n", "kind", "task", "engine", "rows", "ours s",
                     "net s", "floor s", "ratio", "net", "peak MB", "received");
         for (const QString& l : table) std::printf("%s\n", qPrintable(l));
         std::printf("(ours: wall seconds of the whole zolPell process; net: less its run of an empty task list at that\n"
