@@ -869,6 +869,45 @@ struct Bench {
         clearFolder(to.in);
     }
 
+    // The stores' additional info as HAIRCV reads it (STNI0012.ZIP of "[ADDITIONAL INFO]"
+    // sections), which no task writes: the bench writes the payload, and only the import
+    // is measured. The floor: the same rows as CSV, staged and upserted.
+    void runStoreInfo(qint64 n) {
+        const QString dest = tableName(QStringLiteral("NameAdditionalInfo"));
+        clear(hub, dest);
+        clearFolder(hub.in);
+        const QString exp = work + QStringLiteral("/STNI0012.EXP"), csv = work + QStringLiteral("/floor.csv");
+        {
+            QFile f(exp), c(csv);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            c.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            QByteArray a, b;
+            for (qint64 x = 1; x <= n; ++x) {
+                const QByteArray code = QByteArray::number(x).rightJustified(12, '0'), def = QByteArray::number(x % 32000);
+                const QByteArray info = "Info " + QByteArray::number(x);
+                a += "[ADDITIONAL INFO]\r\n" + code.leftJustified(15, ' ') + "\r\n" + def + "\r\n" + info.leftJustified(100, ' ') +
+                     "\r\n";
+                b += code + ',' + def + ',' + info + ',' + QByteArray::number(x) + '\n';
+                if (a.size() > (1 << 20)) {
+                    f.write(std::exchange(a, {}));
+                    c.write(std::exchange(b, {}));
+                }
+            }
+            f.write(a);
+            c.write(b);
+        }
+        spawn({QStringLiteral("zip"), QStringLiteral("-q"), QStringLiteral("-j"), hub.in + QStringLiteral("/STNI0012.ZIP"), exp}, {}, {}, err());
+        QFile::remove(exp);
+        const Ran ours = runTasks(hub, {QStringLiteral("HAIRCV IMPORTPATH=") + hub.in});
+        if (!ours.ok) tail(QStringLiteral("HAIRCV"));
+        const qint64 got = count(hub, dest);
+        const Ran floor = floorImport(hub, dest, hub, dest, csv);
+        if (!floor.ok) tail(QStringLiteral("the floor of HAIRCV"));
+        row(QStringLiteral("STNI"), QStringLiteral("HAIRCV"), n, ours, hubEmpty, floor, got);
+        clear(hub, dest);
+        clearFolder(hub.in);
+    }
+
     // The hub's consolidation of a store's quantities on hand from its copy of the store's
     // items (invt0012, as HINVTRCV fills it) into the chain's quantity table; it reads no
     // file. The floor: the same upsert and flag reset as two set-wise statements. Record
@@ -927,6 +966,7 @@ struct Bench {
                     if (wanted(QLatin1String(k.code))) runFileKind(k, size);
                 for (const BundleKind& k : kBundleKinds)
                     if (wanted(QLatin1String(k.code))) runBundle(k, size);
+                if (wanted(QStringLiteral("STNI"))) runStoreInfo(size);
                 // Quantities: a chain has many more of them.
                 if (wanted(QStringLiteral("HCON"))) runConsolidation(qint64(size) * opt.bigFactor);
                 for (Site* s : {&hub, &store}) {
