@@ -82,6 +82,12 @@ struct Kind {
     // The code of the files the export writes, when another kind's: its zips are packed
     // again under the kind's own plain name (<code>0012.ZIP), entries renamed.
     const char* writes = "";
+    // The import updates rows the receiver holds ("SET list|join on the staging table s"):
+    // the floor's table is a copy of the receiver's, made before the timing, and one
+    // UPDATE ... FROM the staging table is its upsert.
+    const char* update = "";
+    // What the receiver's rows that took the import meet (none: every row counts).
+    const char* moved = "";
 };
 
 constexpr qint64 kMixCodes = 36 * 36 * 36;
@@ -93,13 +99,19 @@ const Kind kKinds[] = {
     {"HBIV", From::Hub, "HINVTSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SINVTRCV STORE=12", "invt1", "invt12",
      "RecordNum=x", true},
     {"HBUP", From::Hub, "HUPCSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SUPCRCV STORE=12", "UPC1", "UPC12", "InvUID=x", true},
-    {"HBIQ", From::Hub, "HQTYSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SQTYRCV STORE=12", "InvtQuantity", "invt12",
-     "Store=12;InvUID=x", true, true},
+    // The store holds every item's quantity already, each one different: every row is
+    // updated (the floor: one UPDATE of a copy of the store's table).
+    {"HBIQ", From::Hub, "HQTYSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SQTYRCV STORE=12", "InvtQuantity", "InvtQuantity",
+     "Store=12;InvUID=x;Quantity=(x % 1000) + 0.5", true, true, "", false, 0, "",
+     "Quantity = s.Quantity, Poll = 'N'|floor_t.InvUID = s.InvUID AND floor_t.Store = s.Store",
+     "Store = 12 AND Quantity = (InvUID % 1000) + 0.5"},
     {"HBNA", From::Hub, "HNAMESND TOSTORE=12 SENDALL=Y", "SNAMERCV STORE=12", "Names", "Names", "", false},
     {"HBVN", From::Hub, "HVENDSND TOSTORE=12 SENDALL=Y", "SVENDRCV STORE=12", "VENDOR", "VENDOR", "", false},
     {"HBSC", From::Hub, "HCODESND TOSTORE=12 SENDALL=Y", "SCODERCV STORE=12", "SalesCode", "SalesCode", "StoreNumber=12",
      false},
-    {"HBAD", From::Hub, "HAIDSND TOSTORE=12 SENDALL=Y", "SAIDRCV STORE=12", "AIDEF", "AIDEF", "", false},
+    // A definition's number is a SMALLINT and its key: at most 32767 definitions.
+    {"HBAD", From::Hub, "HAIDSND TOSTORE=12 SENDALL=Y", "SAIDRCV STORE=12", "AIDEF", "AIDEF", "DefinitionID=x", false, false, "",
+     false, 32767},
     // The additional info goes with the customers' or the vendors' export (SENDAI=Y): a
     // task line of HAISND alone, first in a program run, has no request to take and sends
     // nothing. No customer or vendor is marked, so the rows are the additional info's.
@@ -521,7 +533,8 @@ struct Bench {
 
     // The floor of an import: the CSV into a staging table shaped as the sender's table,
     // then one upsert into a table with the receiver's schema and indexes.
-    Ran floorImport(const Site& from, const QString& source, const Site& to, const QString& dest, const QString& csv) {
+    Ran floorImport(const Site& from, const QString& source, const Site& to, const QString& dest, const QString& csv,
+                    const QString& update = {}) {
         QStringList common;
         const auto destCols = columns(to, dest);
         for (const Column& c : columns(from, source))
@@ -548,13 +561,28 @@ struct Bench {
             QStringList sets;
             for (const QString& c : common)
                 if (!conflict.split(QStringLiteral(", ")).contains(c.toLower())) sets << c + QStringLiteral(" = excluded.") + c;
-            sql += "DROP TABLE IF EXISTS floor_t;\n";
-            sql += QStringLiteral("CREATE TABLE floor_t (LIKE %1 INCLUDING ALL);\n").arg(dest.toLower()).toUtf8();
+            QByteArray make = "DROP TABLE IF EXISTS floor_t;\n";
+            make += QStringLiteral("CREATE TABLE floor_t (LIKE %1 INCLUDING ALL);\n").arg(dest.toLower()).toUtf8();
+            if (update.isEmpty()) {
+                sql += make;
+            } else {
+                make += QStringLiteral("INSERT INTO floor_t SELECT * FROM %1;\nANALYZE floor_t;\n").arg(dest.toLower()).toUtf8();
+                write(script, make);
+                if (!spawn(psql(to.pgDb) << QStringLiteral("-f") << script, {QStringLiteral("PGOPTIONS=-c search_path=zol,public")}, {},
+                           err())
+                         .ok)
+                    return {};
+            }
             sql += "BEGIN;\n";
             sql += QStringLiteral("CREATE TEMP TABLE staging (%1);\n").arg(defs.join(QStringLiteral(", "))).toUtf8();
             sql += QStringLiteral("\\copy staging FROM '%1' CSV\n").arg(csv).toUtf8();
-            sql += QStringLiteral("INSERT INTO floor_t (%1) SELECT %1 FROM staging").arg(cols).toUtf8();
-            if (!conflict.isEmpty())
+            if (!update.isEmpty())
+                sql += QStringLiteral("UPDATE floor_t SET %1 FROM staging s WHERE %2")
+                           .arg(update.section(QLatin1Char('|'), 0, 0), update.section(QLatin1Char('|'), 1))
+                           .toUtf8();
+            else
+                sql += QStringLiteral("INSERT INTO floor_t (%1) SELECT %1 FROM staging").arg(cols).toUtf8();
+            if (!conflict.isEmpty() && update.isEmpty())
                 sql += QStringLiteral(" ON CONFLICT (%1) DO %2").arg(conflict, sets.isEmpty() ? QStringLiteral("NOTHING")
                                                                                              : QStringLiteral("UPDATE SET ") +
                                                                                                    sets.join(QStringLiteral(", ")))
@@ -577,13 +605,25 @@ struct Bench {
                 schema += st.toUtf8() + ";\n";
             }
             write(work + QStringLiteral("/floor-schema.sql"), schema);
-            sql += ".read " + work.toUtf8() + "/floor-schema.sql\n";
+            if (update.isEmpty()) {
+                sql += ".read " + work.toUtf8() + "/floor-schema.sql\n";
+            } else {
+                const QByteArray make = ".read " + work.toUtf8() + "/floor-schema.sql\nATTACH '" + to.data.toUtf8() +
+                                        "/zol.db' AS r;\nINSERT INTO floor_t SELECT * FROM r." + dest.toUtf8() + ";\n";
+                write(script, make);
+                if (!spawn({QStringLiteral("sqlite3"), floorDb, QStringLiteral(".read ") + script}, {}, {}, err()).ok) return {};
+            }
             sql += "PRAGMA cache_size = -32768;\nPRAGMA temp_store = MEMORY;\nBEGIN;\n";
             QStringList names;
             for (const Column& c : columns(from, source)) names << c.name;
             sql += QStringLiteral("CREATE TEMP TABLE staging (%1);\n").arg(names.join(QStringLiteral(", "))).toUtf8();
             sql += QStringLiteral(".import --csv %1 staging\n").arg(csv).toUtf8();
-            sql += QStringLiteral("INSERT OR REPLACE INTO floor_t (%1) SELECT %1 FROM staging;\nCOMMIT;\n").arg(cols).toUtf8();
+            if (!update.isEmpty())
+                sql += QStringLiteral("UPDATE floor_t SET %1 FROM staging s WHERE %2;\nCOMMIT;\n")
+                           .arg(update.section(QLatin1Char('|'), 0, 0), update.section(QLatin1Char('|'), 1))
+                           .toUtf8();
+            else
+                sql += QStringLiteral("INSERT OR REPLACE INTO floor_t (%1) SELECT %1 FROM staging;\nCOMMIT;\n").arg(cols).toUtf8();
             write(script, sql);
             return spawn({QStringLiteral("sqlite3"), floorDb, QStringLiteral(".read ") + script}, {}, {}, err());
         }
@@ -727,7 +767,9 @@ struct Bench {
         }
         // The receiving table empty, then every zip the export made (or the kind's own) in
         // the import folder.
-        if (k.prefill) seed(to, dest, QStringLiteral("RecordNum=x"), n);
+        // A prefilled table: row x of the receiver's own (item x of store 12), its other
+        // values the generic ones.
+        if (k.prefill) seed(to, dest, QStringLiteral("RecordNum=x;InvUID=x;Store=12"), n);
         else clear(to, dest);
         for (const QString& z : QDir(from.out).entryList(k.ownZip ? QStringList{QLatin1String(k.code) + QStringLiteral("*")}
                                                                   : QStringList{},
@@ -735,8 +777,8 @@ struct Bench {
             QFile::copy(from.out + QLatin1Char('/') + z, to.in + QLatin1Char('/') + z);
         const Ran im = runTasks(to, {QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + to.in});
         if (!im.ok) tail(importTask);
-        const qint64 got = count(to, dest);
-        Ran imFloor = floorImport(from, source, to, dest, csv);
+        const qint64 got = count(to, dest + (*k.moved ? QStringLiteral(" WHERE ") + QLatin1String(k.moved) : QString()));
+        Ran imFloor = floorImport(from, source, to, dest, csv, QLatin1String(k.update));
         for (int i = 0; i < others.size() && imFloor.ok; ++i) {
             if (otherDests.at(i).isEmpty()) continue;
             const Ran one = floorImport(from, others.at(i), to, otherDests.at(i), csv + QString::number(i + 1));
@@ -877,6 +919,8 @@ struct Bench {
         clear(hub, dest);
         clearFolder(hub.in);
         const QString exp = work + QStringLiteral("/STNI0012.EXP"), csv = work + QStringLiteral("/floor.csv");
+        // The floor's CSV in the table's own columns (a PostgreSQL table has one more).
+        const auto cols = columns(hub, dest);
         {
             QFile f(exp), c(csv);
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -885,9 +929,14 @@ struct Bench {
             for (qint64 x = 1; x <= n; ++x) {
                 const QByteArray code = QByteArray::number(x).rightJustified(12, '0'), def = QByteArray::number(x % 32000);
                 const QByteArray info = "Info " + QByteArray::number(x);
+                const QHash<QString, QByteArray> value{{QStringLiteral("arcode"), code},
+                                                       {QStringLiteral("definitionid"), def},
+                                                       {QStringLiteral("info"), info}};
+                QByteArrayList line;
+                for (const Column& col : cols) line << value.value(col.name.toLower(), QByteArray::number(x));
                 a += "[ADDITIONAL INFO]\r\n" + code.leftJustified(15, ' ') + "\r\n" + def + "\r\n" + info.leftJustified(100, ' ') +
                      "\r\n";
-                b += code + ',' + def + ',' + info + ',' + QByteArray::number(x) + '\n';
+                b += line.join(',') + '\n';
                 if (a.size() > (1 << 20)) {
                     f.write(std::exchange(a, {}));
                     c.write(std::exchange(b, {}));
