@@ -494,6 +494,20 @@ struct Bench {
         return exec(s, sql) && (!s.pg || exec(s, QStringLiteral("ANALYZE ") + table));
     }
 
+    static void copyInto(const QString& from, const QStringList& names, const QString& to) {
+        for (const QString& z : names) QFile::copy(from + QLatin1Char('/') + z, to + QLatin1Char('/') + z);
+    }
+    // The floor of a file kind's import: its zip unpacked into a folder of its own (gone
+    // afterwards).
+    Ran unzipFloor(const QString& zip) {
+        const QString unzipped = work + QStringLiteral("/floor-unzip");
+        QDir(unzipped).removeRecursively();
+        const Ran r = spawn({QStringLiteral("unzip"), QStringLiteral("-o"), QStringLiteral("-q"), zip, QStringLiteral("-d"), unzipped}, {},
+                            {}, err());
+        QDir(unzipped).removeRecursively();
+        return r;
+    }
+
     static void clearFolder(const QString& folder) {
         QDir d(folder);
         for (const QString& f : d.entryList(QDir::Files)) d.remove(f);
@@ -667,7 +681,7 @@ struct Bench {
         clearFolder(store.out);
         clearFolder(hub.in);
         runTasks(store, {QStringLiteral("SINVTSND FROMSTORE=12 EXPORTPATH=") + store.out});
-        for (const QString& z : QDir(store.out).entryList(QDir::Files)) QFile::copy(store.out + QLatin1Char('/') + z, hub.in + QLatin1Char('/') + z);
+        copyInto(store.out, QDir(store.out).entryList(QDir::Files), hub.in);
         runTasks(hub, {QStringLiteral("HINVTRCV IMPORTPATH=") + hub.in});
         clear(store, tableName(QStringLiteral("invt12")));
         clear(hub, tableName(QStringLiteral("invt0012")));
@@ -771,10 +785,10 @@ struct Bench {
         // values the generic ones.
         if (k.prefill) seed(to, dest, QStringLiteral("RecordNum=x;InvUID=x;Store=12"), n);
         else clear(to, dest);
-        for (const QString& z : QDir(from.out).entryList(k.ownZip ? QStringList{QLatin1String(k.code) + QStringLiteral("*")}
-                                                                  : QStringList{},
-                                                        QDir::Files))
-            QFile::copy(from.out + QLatin1Char('/') + z, to.in + QLatin1Char('/') + z);
+        copyInto(from.out,
+                 QDir(from.out).entryList(k.ownZip ? QStringList{QLatin1String(k.code) + QStringLiteral("*")} : QStringList{},
+                                          QDir::Files),
+                 to.in);
         const Ran im = runTasks(to, {QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + to.in});
         if (!im.ok) tail(importTask);
         const qint64 got = count(to, dest + (*k.moved ? QStringLiteral(" WHERE ") + QLatin1String(k.moved) : QString()));
@@ -843,7 +857,7 @@ struct Bench {
             QFile::remove(file);
             return;
         }
-        for (const QString& z : made) QFile::copy(hub.out + QLatin1Char('/') + z, store.in + QLatin1Char('/') + z);
+        copyInto(hub.out, made, store.in);
         for (const QString& old : QDir(store.data).entryList({QLatin1String(k.received)}, QDir::Files)) QFile::remove(store.data + QLatin1Char('/') + old);
         const Ran im = runTasks(store, {QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + store.in});
         const QString importTask = QString::fromLatin1(k.importTask).section(QLatin1Char(' '), 0, 0);
@@ -851,12 +865,7 @@ struct Bench {
         qint64 got = 0;
         for (const QString& f : QDir(store.data).entryList({QLatin1String(k.received)}, QDir::Files))
             got += lines(store.data + QLatin1Char('/') + f) / k.lines;
-        const QString unzipped = work + QStringLiteral("/floor-unzip");
-        QDir(unzipped).removeRecursively();
-        const Ran imFloor = spawn({QStringLiteral("unzip"), QStringLiteral("-o"), QStringLiteral("-q"), floorZip, QStringLiteral("-d"), unzipped},
-                                  {}, {}, err());
-        row(QLatin1String(k.code), importTask, n, im, storeEmpty, imFloor, got);
-        QDir(unzipped).removeRecursively();
+        row(QLatin1String(k.code), importTask, n, im, storeEmpty, unzipFloor(floorZip), got);
         QFile::remove(file);
     }
 
@@ -890,19 +899,13 @@ struct Bench {
         if (made.isEmpty()) {
             std::fprintf(stderr, "sweep: %s wrote no %s bundle\n", qPrintable(exportTask), k.code);
         } else {
-            for (const QString& z : made) QFile::copy(from.out + QLatin1Char('/') + z, to.in + QLatin1Char('/') + z);
+            copyInto(from.out, made, to.in);
             const QString importLine = QString::fromLatin1(k.importTask).replace(QStringLiteral("%D"), got);
             const Ran im = runTasks(to, {importLine + QStringLiteral(" IMPORTPATH=") + to.in});
             const QString importTask = importLine.section(QLatin1Char(' '), 0, 0);
             if (!im.ok) tail(importTask);
             const qint64 count = QDir(got).entryList({QLatin1String(k.received)}, QDir::Files).size();
-            const QString unzipped = work + QStringLiteral("/floor-unzip");
-            QDir(unzipped).removeRecursively();
-            const Ran imFloor = spawn({QStringLiteral("unzip"), QStringLiteral("-o"), QStringLiteral("-q"), floorZip,
-                                       QStringLiteral("-d"), unzipped},
-                                      {}, {}, err());
-            row(QLatin1String(k.code), importTask, n, im, toEmpty, imFloor, count);
-            QDir(unzipped).removeRecursively();
+            row(QLatin1String(k.code), importTask, n, im, toEmpty, unzipFloor(floorZip), count);
         }
         QDir(files).removeRecursively();
         QDir(got).removeRecursively();
