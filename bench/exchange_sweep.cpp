@@ -44,6 +44,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -73,7 +74,23 @@ struct Kind {
     // m rows of it a row of the kind, received into dest (none: not received), '|' between
     // tables (a sale's lines, a level's group).
     const char* also = "";
+    // Only the kind's own zips go to the receiver (the others the export wrote would add
+    // their own rows to the import, as the items beside their vendors).
+    bool ownZip = false;
+    // The most rows the kind's keys can tell apart (0: no bound).
+    qint64 cap = 0;
+    // The code of the files the export writes, when another kind's: its zips are packed
+    // again under the kind's own plain name (<code>0012.ZIP), entries renamed.
+    const char* writes = "";
+    // The import updates rows the receiver holds ("SET list|join on the staging table s"):
+    // the floor's table is a copy of the receiver's, made before the timing, and one
+    // UPDATE ... FROM the staging table is its upsert.
+    const char* update = "";
+    // What the receiver's rows that took the import meet (none: every row counts).
+    const char* moved = "";
 };
+
+constexpr qint64 kMixCodes = 36 * 36 * 36;
 
 // The store's number is 12, the hub's 1.
 const Kind kKinds[] = {
@@ -82,28 +99,56 @@ const Kind kKinds[] = {
     {"HBIV", From::Hub, "HINVTSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SINVTRCV STORE=12", "invt1", "invt12",
      "RecordNum=x", true},
     {"HBUP", From::Hub, "HUPCSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SUPCRCV STORE=12", "UPC1", "UPC12", "InvUID=x", true},
-    {"HBIQ", From::Hub, "HQTYSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SQTYRCV STORE=12", "InvtQuantity", "invt12",
-     "Store=12;InvUID=x", true, true},
+    // The store holds every item's quantity already, each one different: every row is
+    // updated (the floor: one UPDATE of a copy of the store's table).
+    {"HBIQ", From::Hub, "HQTYSND TOSTORE=12 FROMSTORE=1 SENDALL=Y", "SQTYRCV STORE=12", "InvtQuantity", "InvtQuantity",
+     "Store=12;InvUID=x;Quantity=(x % 1000) + 0.5", true, true, "", false, 0, "",
+     "Quantity = s.Quantity, Poll = 'N'|floor_t.InvUID = s.InvUID AND floor_t.Store = s.Store",
+     "Store = 12 AND Quantity = (InvUID % 1000) + 0.5"},
     {"HBNA", From::Hub, "HNAMESND TOSTORE=12 SENDALL=Y", "SNAMERCV STORE=12", "Names", "Names", "", false},
     {"HBVN", From::Hub, "HVENDSND TOSTORE=12 SENDALL=Y", "SVENDRCV STORE=12", "VENDOR", "VENDOR", "", false},
     {"HBSC", From::Hub, "HCODESND TOSTORE=12 SENDALL=Y", "SCODERCV STORE=12", "SalesCode", "SalesCode", "StoreNumber=12",
      false},
-    {"HBAD", From::Hub, "HAIDSND TOSTORE=12 SENDALL=Y", "SAIDRCV STORE=12", "AIDEF", "AIDEF", "", false},
-    // A task line of HAISND alone sends nothing here: the kind's mode (customers' or
-    // vendors') is set by a request only, so its row stays in the table to show it.
-    {"HBNI", From::Hub, "HAISND TOSTORE=12 SENDALL=Y", "SAIRCV STORE=12", "NameAdditionalInfo", "NameAdditionalInfo", "",
+    // A definition's number is a SMALLINT and its key: at most 32767 definitions.
+    {"HBAD", From::Hub, "HAIDSND TOSTORE=12 SENDALL=Y", "SAIDRCV STORE=12", "AIDEF", "AIDEF", "DefinitionID=x", false, false, "",
+     false, 32767},
+    // The additional info goes with the customers' or the vendors' export (SENDAI=Y): a
+    // task line of HAISND alone, first in a program run, has no request to take and sends
+    // nothing. No customer or vendor is marked, so the rows are the additional info's.
+    {"HBNI", From::Hub, "HNAMESND TOSTORE=12 SENDAI=Y", "SAIRCV STORE=12", "NameAdditionalInfo", "NameAdditionalInfo", "",
      false},
+    {"HBVI", From::Hub, "HVENDSND TOSTORE=12 SENDAI=Y", "SAIRCV STORE=12", "VENDORAI", "VENDORAI", "", false},
+    // The notes go with their items, customers or vendors, one note line each.
+    {"HBIN", From::Hub, "HINVTSND TOSTORE=12 FROMSTORE=1 SENDALL=Y SENDNOTES=Y", "SNOTERCV STORE=12", "Notes", "Notes",
+     "FILECODE='I';REFCODE=pad(8);LINENUM='0001'", false, false, "invt1*1:RecordNum=x;Notes='Y'"},
+    {"HBNN", From::Hub, "HNAMESND TOSTORE=12 SENDALL=Y SENDNOTES=Y", "SNOTERCV STORE=12", "Notes", "Notes",
+     "FILECODE='N';LINENUM='0001'", false, false, "Names*1:"},
+    {"HBNV", From::Hub, "HVENDSND TOSTORE=12 SENDALL=Y SENDNOTES=Y", "SNOTERCV STORE=12", "Notes", "Notes",
+     "FILECODE='V';LINENUM='0001'", false, false, "VENDOR*1:"},
+    {"HBAV", From::Hub, "HINVTSND TOSTORE=12 FROMSTORE=1 SENDALL=Y SENDVEND=Y", "SINVTRCV STORE=12", "InvtVendors1",
+     "InvtVendors12", "RecordNum=x", false, false, "invt1*1:RecordNum=x", true},
+    {"HBCS", From::Hub, "HCOSSND TOSTORE=12 SENDALL=Y", "SCOSRCV STORE=12", "ConsolidatedSales", "ConsolidatedSales",
+     "Store=12", true},
     {"HBQP", From::Hub, "HQPRCSND TOSTORE=12 SENDALL=Y", "SQPRCRCV STORE=12", "qprice", "qprice", "", false},
     {"HBKT", From::Hub, "HKITSND TOSTORE=12 SENDALL=Y", "SKITRCV STORE=12", "kit", "kit", "", false},
     {"HBPP", From::Hub, "HPPRCSND TOSTORE=12 SENDALL=Y", "SPPRCRCV STORE=12", "PromoPrices", "PromoPrices",
      "Store=12;EndDate='2099-12-31 00:00:00'", false},
     {"HBPL", From::Hub, "HPRLCSND TOSTORE=12 SENDALL=Y", "SPRLRCV STORE=12", "PriceLevel", "PriceLevel", "", false},
-    {"HBXG", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXGRCV STORE=12", "MIXGROUPS", "MIXGROUPS", "", false},
-    {"HBXL", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXLRCV STORE=12", "MIXGRPLV", "MIXGRPLV", "", false, false,
-     "MIXGROUPS*1:"},
-    {"HBXI", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXIRCV STORE=12", "MIXItems", "MIXItems", "", false, false,
-     "MIXGROUPS*1:|MIXGRPLV*1:"},
+    // A mix-and-match group's code is three characters: at most 36^3 groups, each code a
+    // base-36 number (code36); the levels and items share out the groups ({G}: as many as
+    // were seeded).
+    {"HBXG", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXGRCV STORE=12", "MIXGROUPS", "MIXGROUPS", "Code=code36", false,
+     false, "", false, kMixCodes},
+    {"HBXL", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXLRCV STORE=12", "MIXGRPLV", "MIXGRPLV",
+     "MixGroupUID=((x - 1) % {G}) + 1;QtyLevel=((x - 1) / {G}) + 1", false, false, "MIXGROUPS#:Code=code36"},
+    {"HBXI", From::Hub, "HMIXMSND TOSTORE=12 SENDALL=Y", "SXIRCV STORE=12", "MIXItems", "MIXItems",
+     "MixGroupUID=((x - 1) % {G}) + 1", false, false, "MIXGROUPS#:Code=code36|MIXGRPLV#:MixGroupUID=x"},
     {"HBMG", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPS", "MTXGRPS", "MatrixBuilt=-1", false},
+    {"HBMA", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "SMTRXRCV STORE=12", "MTXGRPAXIS", "MTXGRPAXIS", "GroupUID=x", false,
+     false, "MTXGRPS*1>MTXGRPS:MatrixBuilt=-1"},
+    // No store task reads the matrix items.
+    {"HBMI", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "", "MtxItem", "", "MatrixGroupUID=x", false, false,
+     "MTXGRPS*1:MatrixBuilt=-1"},
     {"HBPO", From::Hub, "HPOSND TOSTORE=12 SENDALL=Y", "SPORCV STORE=12", "POHeader12", "POHeader",
      "Store=12;STATUS='';SENTOUT='Y'", false},
     {"HBXF", From::Hub, "HXFRSND TOSTORE=12 SENDALL=Y", "SXFRRCV STORE=12", "INVTXFER", "INVTXFER",
@@ -121,6 +166,59 @@ const Kind kKinds[] = {
     {"STXF", From::Store, "SXFRSND FROMSTORE=12", "HXFRRCV", "INVTXFER", "INVTXFER", "FromStore='  12';ToStore='   1';Status='S'",
      false},
     {"STPO", From::Store, "SPOSND FROMSTORE=12", "HPORCV", "POHeader", "POHeader12", "Store=12", false},
+    // No task writes the purchase requests' own kind: the request upload (SPREQSND) writes
+    // them in the purchase-order upload's file, which goes to HPREQRCV under the name STRP.
+    {"STRP", From::Store, "SPREQSND FROMSTORE=12", "HPREQRCV", "POHeader", "POHeader12", "Store=12;POTYPE='S';SENTOUT='N'",
+     false, false, "", false, 0, "STPO"},
+    {"STNN", From::Store, "SNAMESND FROMSTORE=12 SENDALL=Y SENDNOTES=Y", "HNOTERCV", "Notes", "Notes",
+     "FILECODE='N';LINENUM='0001'", false, false, "Names*1:", true},
+    // A store's transfer lines straight to another store, here the hub's site as store 1.
+    {"HBXD", From::Store, "SXFDSND FROMSTORE=12 TOSTORE=1", "SXFDRCV STORE=1", "INVTXFER", "INVTXFER",
+     "ToStore='   1';FromStore='  12';Status='D'", false},
+};
+
+// A kind whose rows are the lines of a file other programs keep in the sender's data
+// folder (the export copies them on, the import writes them as the store's own file):
+// its code, the tasks, the file of N rows (a row: `line` with %1 the row's number, CR LF
+// between lines, `lines` lines a row) and the receiver's file the rows arrive in (none:
+// the export's own unzipped file is what is counted).
+struct FileKind {
+    const char* code;
+    const char* exportTask;
+    const char* importTask;
+    const char* file;
+    const char* line;
+    int lines;
+    const char* received;
+};
+
+const FileKind kFileKinds[] = {
+    {"HBPC", "HPRCCSND TOSTORE=12", "SPRCCRCV STORE=12", "PRCC0012.LST", "%1\t1.25\t2.50\t0\t0\tY", 1, "PRCC*.LST"},
+    // An AR code change: a line, the code before, the code after; no store task reads it.
+    {"HBAC", "HARCSND TOSTORE=12", "", "HBAC0012.EXP", "%1\r\nOLD%1\r\nNEW%1", 3, ""},
+    {"HBIU", "HIUCSND TOSTORE=12", "SIUCRCV STORE=12", "INTUSE.ZOL", "U%1 Internal use code %1", 1, "INTUSE.ZOL"},
+};
+
+// A kind that carries ordinary files as a bundle: its code, the sending site, the tasks
+// (%S the folder the N files are made in, %D the folder the receiver puts them in), the
+// name of file x (%1) and the names counted in %D afterwards.
+struct BundleKind {
+    const char* code;
+    From from;
+    const char* exportTask;
+    const char* importTask;
+    const char* file;
+    const char* received;
+};
+
+const BundleKind kBundleKinds[] = {
+    {"HBHK", From::Hub, "HHOTKSND TOSTORE=12 DATAPATH=%S", "SHOTKRCV STORE=12 DATAPATH=%D", "HKSET%1.SDF", "HKSET*.SDF"},
+    {"HBPT", From::Hub, "HPICTURESND TOSTORE=12 DATAPATH=%S", "SPICRCV STORE=12 DATAPATH=%D", "PIC%1.JPG", "PIC*.JPG"},
+    {"HBUF", From::Hub, "HFILESND TOSTORE=12 LIST=%S/*.TXT", "SFILERCV STORE=12 UNZIP=Y UNZIPPATH=%D", "UF%1.TXT", "UF*.TXT"},
+    {"STUF", From::Store, "SFILESND FROMSTORE=12 LIST=%S/*.TXT", "HFILERCV FROMSTORE=12 UNZIP=Y UNZIPPATH=%D", "UF%1.TXT",
+     "UF*.TXT"},
+    {"STUO", From::Store, "SVRBOSND FROMSTORE=12 LIST=%S", "HVRBORCV FROMSTORE=12 UNZIP=Y UNZIPPATH=%D", "VO%1.TXT", "VO*.TXT"},
+    {"STUD", From::Store, "SVRBDSND FROMSTORE=12 LIST=%S", "HVRBDRCV FROMSTORE=12 UNZIP=Y UNZIPPATH=%D", "VD%1.TXT", "VD*.TXT"},
 };
 
 struct Options {
@@ -194,6 +292,9 @@ struct Bench {
     // status pause (a second) and its end, which every task's run pays once.
     double hubEmpty = 0, storeEmpty = 0;
 
+    // The mix-and-match groups the kind being run has ({G} in its seeds).
+    qint64 mixGroups = 0;
+
     bool pg() const { return engine == QLatin1String("psql"); }
 
     QStringList psql(const QString& db) const {
@@ -258,7 +359,7 @@ struct Bench {
         s.pg = pg();
         QString dbConf = QStringLiteral("Engine=SQLITE\r\nDBName=zol.db\r\n");
         if (s.pg) {
-            s.pgDb = QStringLiteral("sweep") + name;
+            s.pgDb = qEnvironmentVariable("ZOL_SWEEP_DBPREFIX", QStringLiteral("sweep")) + name;
             if (!spawn(psql(QStringLiteral("postgres")) << QStringLiteral("-c") << QStringLiteral("DROP DATABASE IF EXISTS ") + s.pgDb
                                                         << QStringLiteral("-c")
                                                         << QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(s.pgDb),
@@ -345,9 +446,7 @@ struct Bench {
         if (n == QLatin1String("poll")) return QStringLiteral("'Y'");
         if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT"))) {
             if (c.width <= 2) return QStringLiteral("' '");
-            const int w = std::min(c.width, 12);
-            return pg() ? QStringLiteral("lpad(x::text, %1, '0')").arg(w)
-                        : QStringLiteral("substr('000000000000' || x, -%1)").arg(w);
+            return padded(QStringLiteral("pad(%1)").arg(std::min(c.width, 12)));
         }
         if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
             return QStringLiteral("'2026-12-14 10:00:00'");
@@ -356,6 +455,16 @@ struct Bench {
             return QStringLiteral("(x % 32000)");
         if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("SERIAL"))) return QStringLiteral("x");
         return QStringLiteral("((x % 1000) + 0.25)");
+    }
+
+    // pad(w) in a seed expression: the row's number as text, zero-filled to w characters
+    // (as the generic value of a text column that wide), in the engine's own words.
+    QString padded(QString e) const {
+        static const QRegularExpression pad(QStringLiteral("pad\\((\\d+)\\)"));
+        const QString digit = QStringLiteral("substr('0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', ((x / %1) % 36) + 1, 1)");
+        e.replace(QStringLiteral("code36"), digit.arg(36 * 36) + QStringLiteral(" || ") + digit.arg(36) + QStringLiteral(" || ") + digit.arg(1));
+        e.replace(QStringLiteral("{G}"), QString::number(mixGroups));
+        return e.replace(pad, pg() ? QStringLiteral("lpad(x::text, \\1, '0')") : QStringLiteral("substr('000000000000' || x, -\\1)"));
     }
 
     bool seed(const Site& s, const QString& table, const QString& overrides, qint64 n) {
@@ -367,7 +476,7 @@ struct Bench {
         QHash<QString, QString> over;
         for (const QString& kv : overrides.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const int eq = kv.indexOf(QLatin1Char('='));
-            over.insert(kv.left(eq).toLower(), kv.mid(eq + 1));
+            over.insert(kv.left(eq).toLower(), padded(kv.mid(eq + 1)));
         }
         QStringList names, values;
         for (const Column& c : cols) {
@@ -383,6 +492,20 @@ struct Bench {
                                        .arg(table, names.join(QStringLiteral(", ")), select, rows);
         if (!exec(s, QStringLiteral("DELETE FROM ") + table)) return false;
         return exec(s, sql) && (!s.pg || exec(s, QStringLiteral("ANALYZE ") + table));
+    }
+
+    static void copyInto(const QString& from, const QStringList& names, const QString& to) {
+        for (const QString& z : names) QFile::copy(from + QLatin1Char('/') + z, to + QLatin1Char('/') + z);
+    }
+    // The floor of a file kind's import: its zip unpacked into a folder of its own (gone
+    // afterwards).
+    Ran unzipFloor(const QString& zip) {
+        const QString unzipped = work + QStringLiteral("/floor-unzip");
+        QDir(unzipped).removeRecursively();
+        const Ran r = spawn({QStringLiteral("unzip"), QStringLiteral("-o"), QStringLiteral("-q"), zip, QStringLiteral("-d"), unzipped}, {},
+                            {}, err());
+        QDir(unzipped).removeRecursively();
+        return r;
     }
 
     static void clearFolder(const QString& folder) {
@@ -424,7 +547,8 @@ struct Bench {
 
     // The floor of an import: the CSV into a staging table shaped as the sender's table,
     // then one upsert into a table with the receiver's schema and indexes.
-    Ran floorImport(const Site& from, const QString& source, const Site& to, const QString& dest, const QString& csv) {
+    Ran floorImport(const Site& from, const QString& source, const Site& to, const QString& dest, const QString& csv,
+                    const QString& update = {}) {
         QStringList common;
         const auto destCols = columns(to, dest);
         for (const Column& c : columns(from, source))
@@ -451,13 +575,28 @@ struct Bench {
             QStringList sets;
             for (const QString& c : common)
                 if (!conflict.split(QStringLiteral(", ")).contains(c.toLower())) sets << c + QStringLiteral(" = excluded.") + c;
-            sql += "DROP TABLE IF EXISTS floor_t;\n";
-            sql += QStringLiteral("CREATE TABLE floor_t (LIKE %1 INCLUDING ALL);\n").arg(dest.toLower()).toUtf8();
+            QByteArray make = "DROP TABLE IF EXISTS floor_t;\n";
+            make += QStringLiteral("CREATE TABLE floor_t (LIKE %1 INCLUDING ALL);\n").arg(dest.toLower()).toUtf8();
+            if (update.isEmpty()) {
+                sql += make;
+            } else {
+                make += QStringLiteral("INSERT INTO floor_t SELECT * FROM %1;\nANALYZE floor_t;\n").arg(dest.toLower()).toUtf8();
+                write(script, make);
+                if (!spawn(psql(to.pgDb) << QStringLiteral("-f") << script, {QStringLiteral("PGOPTIONS=-c search_path=zol,public")}, {},
+                           err())
+                         .ok)
+                    return {};
+            }
             sql += "BEGIN;\n";
             sql += QStringLiteral("CREATE TEMP TABLE staging (%1);\n").arg(defs.join(QStringLiteral(", "))).toUtf8();
             sql += QStringLiteral("\\copy staging FROM '%1' CSV\n").arg(csv).toUtf8();
-            sql += QStringLiteral("INSERT INTO floor_t (%1) SELECT %1 FROM staging").arg(cols).toUtf8();
-            if (!conflict.isEmpty())
+            if (!update.isEmpty())
+                sql += QStringLiteral("UPDATE floor_t SET %1 FROM staging s WHERE %2")
+                           .arg(update.section(QLatin1Char('|'), 0, 0), update.section(QLatin1Char('|'), 1))
+                           .toUtf8();
+            else
+                sql += QStringLiteral("INSERT INTO floor_t (%1) SELECT %1 FROM staging").arg(cols).toUtf8();
+            if (!conflict.isEmpty() && update.isEmpty())
                 sql += QStringLiteral(" ON CONFLICT (%1) DO %2").arg(conflict, sets.isEmpty() ? QStringLiteral("NOTHING")
                                                                                              : QStringLiteral("UPDATE SET ") +
                                                                                                    sets.join(QStringLiteral(", ")))
@@ -480,13 +619,25 @@ struct Bench {
                 schema += st.toUtf8() + ";\n";
             }
             write(work + QStringLiteral("/floor-schema.sql"), schema);
-            sql += ".read " + work.toUtf8() + "/floor-schema.sql\n";
+            if (update.isEmpty()) {
+                sql += ".read " + work.toUtf8() + "/floor-schema.sql\n";
+            } else {
+                const QByteArray make = ".read " + work.toUtf8() + "/floor-schema.sql\nATTACH '" + to.data.toUtf8() +
+                                        "/zol.db' AS r;\nINSERT INTO floor_t SELECT * FROM r." + dest.toUtf8() + ";\n";
+                write(script, make);
+                if (!spawn({QStringLiteral("sqlite3"), floorDb, QStringLiteral(".read ") + script}, {}, {}, err()).ok) return {};
+            }
             sql += "PRAGMA cache_size = -32768;\nPRAGMA temp_store = MEMORY;\nBEGIN;\n";
             QStringList names;
             for (const Column& c : columns(from, source)) names << c.name;
             sql += QStringLiteral("CREATE TEMP TABLE staging (%1);\n").arg(names.join(QStringLiteral(", "))).toUtf8();
             sql += QStringLiteral(".import --csv %1 staging\n").arg(csv).toUtf8();
-            sql += QStringLiteral("INSERT OR REPLACE INTO floor_t (%1) SELECT %1 FROM staging;\nCOMMIT;\n").arg(cols).toUtf8();
+            if (!update.isEmpty())
+                sql += QStringLiteral("UPDATE floor_t SET %1 FROM staging s WHERE %2;\nCOMMIT;\n")
+                           .arg(update.section(QLatin1Char('|'), 0, 0), update.section(QLatin1Char('|'), 1))
+                           .toUtf8();
+            else
+                sql += QStringLiteral("INSERT OR REPLACE INTO floor_t (%1) SELECT %1 FROM staging;\nCOMMIT;\n").arg(cols).toUtf8();
             write(script, sql);
             return spawn({QStringLiteral("sqlite3"), floorDb, QStringLiteral(".read ") + script}, {}, {}, err());
         }
@@ -501,7 +652,7 @@ struct Bench {
         const QString ratio = f ? QString::asprintf("%7.2fx", ours.seconds / floor.seconds) : QStringLiteral("      -");
         const QString net = f ? QString::asprintf("%7.2fx", std::max(0.0, ours.seconds - empty) / floor.seconds)
                               : QStringLiteral("      -");
-        const QString line = QString::asprintf("%-5s %-9s %-6s %9lld %8.2f %8.2f %8.2f %s %s %8.1f %9s%s", qPrintable(kind),
+        const QString line = QString::asprintf("%-5s %-11s %-6s %9lld %8.2f %8.2f %8.2f %s %s %8.1f %9s%s", qPrintable(kind),
                                                qPrintable(task), qPrintable(engine), static_cast<long long>(n), ours.seconds,
                                                std::max(0.0, ours.seconds - empty), floor.seconds, qPrintable(ratio),
                                                qPrintable(net), ours.maxKb / 1024.0,
@@ -515,18 +666,25 @@ struct Bench {
     void warmUp() {
         QStringList h, s;
         for (const Kind& k : kKinds) {
-            if (k.from == From::Hub) {
-                h << QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + hub.out;
-                s << QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + store.in;
-            } else {
-                s << QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + store.out;
-                h << QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + hub.in;
-            }
+            QStringList& ex = k.from == From::Hub ? h : s;
+            QStringList& im = k.from == From::Hub ? s : h;
+            ex << QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + (k.from == From::Hub ? hub.out : store.out);
+            if (*k.importTask) im << QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + (k.from == From::Hub ? store.in : hub.in);
         }
         h.removeDuplicates();
         s.removeDuplicates();
         runTasks(hub, h);
         runTasks(store, s);
+        // The hub's copy of the store's items (invt0012) is made by the first item upload
+        // it reads: one item goes up and comes back out.
+        seed(store, tableName(QStringLiteral("invt12")), QStringLiteral("RecordNum=x"), 1);
+        clearFolder(store.out);
+        clearFolder(hub.in);
+        runTasks(store, {QStringLiteral("SINVTSND FROMSTORE=12 EXPORTPATH=") + store.out});
+        copyInto(store.out, QDir(store.out).entryList(QDir::Files), hub.in);
+        runTasks(hub, {QStringLiteral("HINVTRCV IMPORTPATH=") + hub.in});
+        clear(store, tableName(QStringLiteral("invt12")));
+        clear(hub, tableName(QStringLiteral("invt0012")));
         hubEmpty = storeEmpty = 1e9;
         for (int i = 0; i < 3; ++i) {
             hubEmpty = std::min(hubEmpty, runTasks(hub, {}).seconds);
@@ -537,11 +695,37 @@ struct Bench {
         clearFolder(store.out);
     }
 
+    // The zips of code `was` in `folder` become one <code>0012.ZIP of the same entries,
+    // each renamed to begin with `code`.
+    void repack(const QString& folder, const QString& was, const QString& code) {
+        const QString dir = work + QStringLiteral("/repack");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        for (const QString& z : QDir(folder).entryList({was + QStringLiteral("*.ZIP")}, QDir::Files)) {
+            spawn({QStringLiteral("unzip"), QStringLiteral("-o"), QStringLiteral("-q"), folder + QLatin1Char('/') + z, QStringLiteral("-d"), dir},
+                  {}, {}, err());
+            QFile::remove(folder + QLatin1Char('/') + z);
+        }
+        QStringList entries;
+        for (const QString& f : QDir(dir).entryList(QDir::Files)) {
+            const QString renamed = code + f.mid(was.size());
+            QFile::rename(dir + QLatin1Char('/') + f, dir + QLatin1Char('/') + renamed);
+            entries << dir + QLatin1Char('/') + renamed;
+        }
+        if (!entries.isEmpty())
+            spawn(QStringList{QStringLiteral("zip"), QStringLiteral("-q"), QStringLiteral("-j"), folder + QLatin1Char('/') + code + QStringLiteral("0012.ZIP")}
+                      << entries,
+                  {}, {}, err());
+        QDir(dir).removeRecursively();
+    }
+
     bool runKind(const Kind& k, qint64 n) {
         Site& from = k.from == From::Hub ? hub : store;
         Site& to = k.from == From::Hub ? store : hub;
         const QString source = tableName(QLatin1String(k.source));
         const QString dest = tableName(QLatin1String(k.dest));
+        if (k.cap) n = std::min(n, k.cap);
+        mixGroups = std::min(n, kMixCodes);
         if (!seed(from, source, QLatin1String(k.seed), n)) {
             table << QStringLiteral("%1 %2 %3: the rows could not be seeded (see above)").arg(QLatin1String(k.code), engine).arg(n);
             return true;
@@ -549,9 +733,11 @@ struct Bench {
         QStringList others, otherDests;
         for (const QString& t : QString::fromLatin1(k.also).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             const QString head = t.section(QLatin1Char(':'), 0, 0);
-            const QString table = tableName(head.section(QLatin1Char('*'), 0, 0));
+            const QString table = tableName(head.section(QLatin1Char('*'), 0, 0).section(QLatin1Char('#'), 0, 0));
             const QString times = head.section(QLatin1Char('*'), 1).section(QLatin1Char('>'), 0, 0);
-            if (!seed(from, table, t.section(QLatin1Char(':'), 1), n * times.toInt())) return true;
+            // table#: as many rows as the mix-and-match codes allow, to a row of the kind.
+            const qint64 rows = head.contains(QLatin1Char('#')) ? std::min(n, kMixCodes) : n * times.toInt();
+            if (!seed(from, table, t.section(QLatin1Char(':'), 1), rows)) return true;
             others << table;
             otherDests << tableName(head.section(QLatin1Char('>'), 1));
         }
@@ -565,24 +751,48 @@ struct Bench {
         if (!exFloor.ok) tail(QStringLiteral("the floor of ") + exportTask);
         const Ran ex = runTasks(from, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + from.out});
         if (!ex.ok) tail(exportTask);
+        if (*k.writes) repack(from.out, QLatin1String(k.writes), QLatin1String(k.code));
         const QStringList zips = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
         const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
         const double toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
-        row(QLatin1String(k.code), exportTask, n, ex, fromEmpty, exFloor, zips.isEmpty() ? 0 : -1);
+        // A kind no task reads: the sections its payloads carry are what is counted.
+        qint64 sent = -1;
+        if (!*k.importTask && !zips.isEmpty()) {
+            sent = 0;
+            const QString payload = work + QStringLiteral("/payload.txt");
+            for (const QString& z : zips) {
+                spawn({QStringLiteral("unzip"), QStringLiteral("-p"), from.out + QLatin1Char('/') + z}, {}, payload, err());
+                QFile f(payload);
+                f.open(QIODevice::ReadOnly);
+                while (!f.atEnd())
+                    if (f.readLine().startsWith('[')) ++sent;
+            }
+            QFile::remove(payload);
+        }
+        row(QLatin1String(k.code), exportTask, n, ex, fromEmpty, exFloor, zips.isEmpty() ? 0 : sent);
         if (zips.isEmpty()) {
             std::fprintf(stderr, "sweep: %s wrote no %s zip (%s)\n", qPrintable(exportTask), k.code,
                          qPrintable(QDir(from.out).entryList(QDir::Files).join(QLatin1Char(' '))));
             return true;
         }
-        // The receiving table empty, then every zip the export made in the import folder.
-        if (k.prefill) seed(to, dest, QStringLiteral("RecordNum=x"), n);
+        if (!*k.importTask) {
+            clearKind(k, from, source, to, dest, others);
+            return true;
+        }
+        // The receiving table empty, then every zip the export made (or the kind's own) in
+        // the import folder.
+        // A prefilled table: row x of the receiver's own (item x of store 12), its other
+        // values the generic ones.
+        if (k.prefill) seed(to, dest, QStringLiteral("RecordNum=x;InvUID=x;Store=12"), n);
         else clear(to, dest);
-        for (const QString& z : QDir(from.out).entryList(QDir::Files))
-            QFile::copy(from.out + QLatin1Char('/') + z, to.in + QLatin1Char('/') + z);
+        copyInto(from.out,
+                 QDir(from.out).entryList(k.ownZip ? QStringList{QLatin1String(k.code) + QStringLiteral("*")} : QStringList{},
+                                          QDir::Files),
+                 to.in);
         const Ran im = runTasks(to, {QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + to.in});
         if (!im.ok) tail(importTask);
-        const qint64 got = count(to, dest);
-        Ran imFloor = floorImport(from, source, to, dest, csv);
+        const qint64 got = count(to, dest + (*k.moved ? QStringLiteral(" WHERE ") + QLatin1String(k.moved) : QString()));
+        Ran imFloor = floorImport(from, source, to, dest, csv, QLatin1String(k.update));
         for (int i = 0; i < others.size() && imFloor.ok; ++i) {
             if (otherDests.at(i).isEmpty()) continue;
             const Ran one = floorImport(from, others.at(i), to, otherDests.at(i), csv + QString::number(i + 1));
@@ -590,12 +800,202 @@ struct Bench {
         }
         if (!imFloor.ok) tail(QStringLiteral("the floor of ") + importTask);
         row(QLatin1String(k.code), importTask, n, im, toEmpty, imFloor, got);
-        // What the sender's table held goes, so that the next kind's import finds its
-        // receiving table as an empty site's.
-        clear(from, source);
-        clear(to, dest);
-        for (const QString& t : others) clear(from, t);
+        clearKind(k, from, source, to, dest, others);
         return true;
+    }
+    // What the sender's tables held goes, so that the next kind's import finds its
+    // receiving table as an empty site's.
+    void clearKind(const Kind& k, const Site& from, const QString& source, const Site& to, const QString& dest,
+                   const QStringList& others) {
+        clear(from, source);
+        if (*k.importTask) clear(to, dest);
+        for (const QString& t : others) clear(from, t);
+        for (const QString& t : QString::fromLatin1(k.also).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            if (t.contains(QLatin1Char('>'))) clear(to, tableName(t.section(QLatin1Char('>'), 1).section(QLatin1Char(':'), 0, 0)));
+    }
+
+    static qint64 lines(const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        qint64 n = 0;
+        while (!f.atEnd()) {
+            f.readLine();
+            ++n;
+        }
+        return n;
+    }
+
+    // A kind of file rows, from the hub to the store; the floor: zip -6 of the file, and
+    // unzip into a folder.
+    void runFileKind(const FileKind& k, qint64 n) {
+        const QString file = hub.data + QLatin1Char('/') + QLatin1String(k.file);
+        {
+            QFile f(file);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            QByteArray chunk;
+            for (qint64 x = 1; x <= n; ++x) {
+                chunk += QString::fromLatin1(k.line).arg(x).toLatin1() + "\r\n";
+                if (chunk.size() > (1 << 20)) f.write(std::exchange(chunk, {}));
+            }
+            f.write(chunk);
+        }
+        clearFolder(hub.out);
+        clearFolder(store.in);
+        const QString floorZip = work + QStringLiteral("/floor.zip");
+        QFile::remove(floorZip);
+        const Ran exFloor = spawn({QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), floorZip, file},
+                                  {}, {}, err());
+        const Ran ex = runTasks(hub, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + hub.out});
+        const QString exportTask = QString::fromLatin1(k.exportTask).section(QLatin1Char(' '), 0, 0);
+        if (!ex.ok) tail(exportTask);
+        const QStringList made = QDir(hub.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
+        qint64 sent = -1;
+        if (!*k.received && !made.isEmpty()) sent = lines(hub.out + QLatin1Char('/') + made.first()) / k.lines;
+        row(QLatin1String(k.code), exportTask, n, ex, hubEmpty, exFloor, made.isEmpty() ? 0 : sent);
+        if (!*k.importTask || made.isEmpty()) {
+            if (made.isEmpty()) std::fprintf(stderr, "sweep: %s wrote no %s file\n", qPrintable(exportTask), k.code);
+            QFile::remove(file);
+            return;
+        }
+        copyInto(hub.out, made, store.in);
+        for (const QString& old : QDir(store.data).entryList({QLatin1String(k.received)}, QDir::Files)) QFile::remove(store.data + QLatin1Char('/') + old);
+        const Ran im = runTasks(store, {QLatin1String(k.importTask) + QStringLiteral(" IMPORTPATH=") + store.in});
+        const QString importTask = QString::fromLatin1(k.importTask).section(QLatin1Char(' '), 0, 0);
+        if (!im.ok) tail(importTask);
+        qint64 got = 0;
+        for (const QString& f : QDir(store.data).entryList({QLatin1String(k.received)}, QDir::Files))
+            got += lines(store.data + QLatin1Char('/') + f) / k.lines;
+        row(QLatin1String(k.code), importTask, n, im, storeEmpty, unzipFloor(floorZip), got);
+        QFile::remove(file);
+    }
+
+    // A bundle of N small files; the floor: zip -6 of the folder, and unzip into one.
+    void runBundle(const BundleKind& k, qint64 n) {
+        Site& from = k.from == From::Hub ? hub : store;
+        Site& to = k.from == From::Hub ? store : hub;
+        const QString files = from.root + QStringLiteral("/files"), got = to.root + QStringLiteral("/received");
+        QDir(files).removeRecursively();
+        QDir(got).removeRecursively();
+        QDir().mkpath(files);
+        QDir().mkpath(got);
+        for (qint64 x = 1; x <= n; ++x)
+            write(files + QLatin1Char('/') + QString::fromLatin1(k.file).arg(x),
+                  QStringLiteral("File %1 of the bundle\r\nA second line\r\nA third line\r\n").arg(x).toLatin1());
+        clearFolder(from.out);
+        clearFolder(to.in);
+        const QString floorZip = work + QStringLiteral("/floor.zip");
+        QFile::remove(floorZip);
+        const Ran exFloor = spawn({QStringLiteral("sh"), QStringLiteral("-c"),
+                                   QStringLiteral("cd '%1' && zip -6 -q -r '%2' .").arg(files, floorZip)},
+                                  {}, {}, err());
+        const QString exportLine = QString::fromLatin1(k.exportTask).replace(QStringLiteral("%S"), files);
+        const Ran ex = runTasks(from, {exportLine + QStringLiteral(" EXPORTPATH=") + from.out});
+        const QString exportTask = exportLine.section(QLatin1Char(' '), 0, 0);
+        if (!ex.ok) tail(exportTask);
+        const QStringList made = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
+        const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
+        const double toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
+        row(QLatin1String(k.code), exportTask, n, ex, fromEmpty, exFloor, made.isEmpty() ? 0 : -1);
+        if (made.isEmpty()) {
+            std::fprintf(stderr, "sweep: %s wrote no %s bundle\n", qPrintable(exportTask), k.code);
+        } else {
+            copyInto(from.out, made, to.in);
+            const QString importLine = QString::fromLatin1(k.importTask).replace(QStringLiteral("%D"), got);
+            const Ran im = runTasks(to, {importLine + QStringLiteral(" IMPORTPATH=") + to.in});
+            const QString importTask = importLine.section(QLatin1Char(' '), 0, 0);
+            if (!im.ok) tail(importTask);
+            const qint64 count = QDir(got).entryList({QLatin1String(k.received)}, QDir::Files).size();
+            row(QLatin1String(k.code), importTask, n, im, toEmpty, unzipFloor(floorZip), count);
+        }
+        QDir(files).removeRecursively();
+        QDir(got).removeRecursively();
+        QFile::remove(floorZip);
+        clearFolder(from.out);
+        clearFolder(to.in);
+    }
+
+    // The stores' additional info as HAIRCV reads it (STNI0012.ZIP of "[ADDITIONAL INFO]"
+    // sections), which no task writes: the bench writes the payload, and only the import
+    // is measured. The floor: the same rows as CSV, staged and upserted.
+    void runStoreInfo(qint64 n) {
+        const QString dest = tableName(QStringLiteral("NameAdditionalInfo"));
+        clear(hub, dest);
+        clearFolder(hub.in);
+        const QString exp = work + QStringLiteral("/STNI0012.EXP"), csv = work + QStringLiteral("/floor.csv");
+        // The floor's CSV in the table's own columns (a PostgreSQL table has one more).
+        const auto cols = columns(hub, dest);
+        {
+            QFile f(exp), c(csv);
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            c.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            QByteArray a, b;
+            for (qint64 x = 1; x <= n; ++x) {
+                const QByteArray code = QByteArray::number(x).rightJustified(12, '0'), def = QByteArray::number(x % 32000);
+                const QByteArray info = "Info " + QByteArray::number(x);
+                const QHash<QString, QByteArray> value{{QStringLiteral("arcode"), code},
+                                                       {QStringLiteral("definitionid"), def},
+                                                       {QStringLiteral("info"), info}};
+                QByteArrayList line;
+                for (const Column& col : cols) line << value.value(col.name.toLower(), QByteArray::number(x));
+                a += "[ADDITIONAL INFO]\r\n" + code.leftJustified(15, ' ') + "\r\n" + def + "\r\n" + info.leftJustified(100, ' ') +
+                     "\r\n";
+                b += line.join(',') + '\n';
+                if (a.size() > (1 << 20)) {
+                    f.write(std::exchange(a, {}));
+                    c.write(std::exchange(b, {}));
+                }
+            }
+            f.write(a);
+            c.write(b);
+        }
+        spawn({QStringLiteral("zip"), QStringLiteral("-q"), QStringLiteral("-j"), hub.in + QStringLiteral("/STNI0012.ZIP"), exp}, {}, {}, err());
+        QFile::remove(exp);
+        const Ran ours = runTasks(hub, {QStringLiteral("HAIRCV IMPORTPATH=") + hub.in});
+        if (!ours.ok) tail(QStringLiteral("HAIRCV"));
+        const qint64 got = count(hub, dest);
+        const Ran floor = floorImport(hub, dest, hub, dest, csv);
+        if (!floor.ok) tail(QStringLiteral("the floor of HAIRCV"));
+        row(QStringLiteral("STNI"), QStringLiteral("HAIRCV"), n, ours, hubEmpty, floor, got);
+        clear(hub, dest);
+        clearFolder(hub.in);
+    }
+
+    // The hub's consolidation of a store's quantities on hand from its copy of the store's
+    // items (invt0012, as HINVTRCV fills it) into the chain's quantity table; it reads no
+    // file. The floor: the same upsert and flag reset as two set-wise statements. Record
+    // numbers 1 to 10 get no row, so N - 10 arrive.
+    void runConsolidation(qint64 n) {
+        const QString items = tableName(QStringLiteral("invt0012"));
+        const QString quantities = tableName(QStringLiteral("InvtQuantity"));
+        if (!seed(hub, items, QStringLiteral("RecordNum=x"), n)) return;
+        clear(hub, quantities);
+        const Ran ours = runTasks(hub, {QStringLiteral("HCONIRCV FROMSTORE=12")});
+        if (!ours.ok) tail(QStringLiteral("HCONIRCV"));
+        const qint64 got = count(hub, quantities);
+        clear(hub, quantities);
+        exec(hub, QStringLiteral("UPDATE %1 SET Poll = 'Y'").arg(items));
+        const QString stocked = QStringLiteral("Status < 'B' AND NonDecrement < 'Y' AND FlgMatrix < 'Y' AND RecordNum > 10 AND "
+                                               "abs(QtyOnHand) < 1000000");
+        const QByteArray sql = QStringLiteral("BEGIN;\nINSERT INTO %1 (InvUID, Store, Quantity, Poll, Spare) SELECT RecordNum, 12, "
+                                              "round(QtyOnHand, 2), 'Y', '' FROM %2 WHERE %3 ON CONFLICT (InvUID, Store) DO UPDATE "
+                                              "SET Quantity = excluded.Quantity, Poll = 'Y';\nUPDATE %2 SET Poll = 'N' WHERE Poll = 'Y';\n"
+                                              "COMMIT;\n")
+                                   .arg(quantities, items, stocked)
+                                   .toUtf8();
+        const QString script = work + QStringLiteral("/floor.sql");
+        write(script, sql);
+        const Ran floor = hub.pg ? spawn(psql(hub.pgDb) << QStringLiteral("-f") << script,
+                                         {QStringLiteral("PGOPTIONS=-c search_path=zol,public")}, {}, err())
+                                 : spawn({QStringLiteral("sqlite3"), hub.data + QStringLiteral("/zol.db"), QStringLiteral(".read ") + script},
+                                         {}, {}, err());
+        if (!floor.ok) tail(QStringLiteral("the floor of HCONIRCV"));
+        row(QStringLiteral("HCON"), QStringLiteral("HCONIRCV"), n, ours, hubEmpty, floor, got);
+        clear(hub, items);
+        clear(hub, quantities);
+    }
+
+    bool wanted(const QString& code) const {
+        return (opt.kinds.isEmpty() || opt.kinds.contains(code)) && !opt.skip.contains(code);
     }
 
     int run() {
@@ -610,22 +1010,30 @@ struct Bench {
                 if (!makeSite(hub, QStringLiteral("hub"), 1, "H") || !makeSite(store, QStringLiteral("store"), 12, "N")) return 1;
                 warmUp();
                 for (const Kind& k : kKinds) {
-                    if (!opt.kinds.isEmpty() && !opt.kinds.contains(QLatin1String(k.code))) continue;
-                    if (opt.skip.contains(QLatin1String(k.code))) continue;
+                    if (!wanted(QLatin1String(k.code))) continue;
                     const qint64 n = qint64(size) * (k.big ? opt.bigFactor : 1);
                     if (!runKind(k, n)) return 1;
                 }
+                for (const FileKind& k : kFileKinds)
+                    if (wanted(QLatin1String(k.code))) runFileKind(k, size);
+                for (const BundleKind& k : kBundleKinds)
+                    if (wanted(QLatin1String(k.code))) runBundle(k, size);
+                if (wanted(QStringLiteral("STNI"))) runStoreInfo(size);
+                // Quantities: a chain has many more of them.
+                if (wanted(QStringLiteral("HCON"))) runConsolidation(qint64(size) * opt.bigFactor);
                 for (Site* s : {&hub, &store}) {
                     QSqlDatabase::database(s->connection).close();
                 }
             }
         }
-        std::printf("\n%-5s %-9s %-6s %9s %8s %8s %8s %8s %8s %8s %9s\n", "kind", "task", "engine", "rows", "ours s",
+        std::printf("\n%-5s %-11s %-6s %9s %8s %8s %8s %8s %8s %8s %9s\n", "kind", "task", "engine", "rows", "ours s",
                     "net s", "floor s", "ratio", "net", "peak MB", "received");
         for (const QString& l : table) std::printf("%s\n", qPrintable(l));
         std::printf("(ours: wall seconds of the whole zolPell process; net: less its run of an empty task list at that\n"
                     " site; ratio and net: ours and net over the floor; peak MB: ru_maxrss of the zolPell process that\n"
-                    " ran the task; received: the rows the receiving table holds after the import)\n");
+                    " ran the task; received: the rows the receiving table holds after the import, or for a kind no\n"
+                    " task reads, the rows its export wrote; HBXG: at most 46656 groups, the codes of three letters\n"
+                    " and digits; HCON: record numbers 1 to 10 get no quantity row)\n");
         return 0;
     }
 };
