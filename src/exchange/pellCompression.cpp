@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -209,12 +210,14 @@ void findRecursive(const QString& folder, const QString& spec, bool subfolders, 
 // Collects the files the component's settings name, in a fixed order.
 QList<FileToZip> collectFiles(const QStringList& skipPaths) {
     QList<FileToZip> out;
-    QStringList seenEntries;
+    // Sets, not lists: a bundle of tens of thousands of files must not compare each file
+    // with every one before it.
+    QSet<QString> skipped;
+    for (const QString& s : skipPaths) skipped.insert(QFileInfo(s).absoluteFilePath());
+    QSet<QString> seenEntries;  // case-folded: one entry per name, whatever its case
     auto consider = [&](const QString& path) {
         const QFileInfo fi(path);
-        const QString abs = fi.absoluteFilePath();
-        for (const QString& s : skipPaths)
-            if (QFileInfo(s).absoluteFilePath() == abs) return;
+        if (skipped.contains(fi.absoluteFilePath())) return;
         const QString entry = entryNameFor(path, gZip.basePath, gZip.preservePaths);
         if (excluded(fi)) {
             events().fileSkipping(entry, QStringLiteral("(excluded)"));
@@ -226,9 +229,9 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths) {
                                              QLatin1Char(')'));
             return;
         }
-        for (const QString& e : seenEntries)
-            if (e.compare(entry, Qt::CaseInsensitive) == 0) return;  // one entry per name
-        seenEntries << entry;
+        const QString folded = entry.toCaseFolded();
+        if (seenEntries.contains(folded)) return;
+        seenEntries.insert(folded);
         out.push_back({fi.filePath(), entry});
     };
     for (const QString& item : gZip.filesToProcess) {

@@ -381,7 +381,9 @@ TEST_F(Compression, ListedFilesZipUnderThePlainName) {
     ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/B.TXT"), "b"));
     ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/sub/C.TXT"), "c"));
     const QString list = tmp.file(QStringLiteral("UFILES.UFL"));
-    ASSERT_TRUE(zolTest::writeAll(list, (files + QStringLiteral("/A.TXT\r\n") + files + QStringLiteral("/B.TXT\r\n")).toUtf8()));
+    // A file named twice, the second time in other letters' case, is zipped once.
+    ASSERT_TRUE(zolTest::writeAll(list, (files + QStringLiteral("/A.TXT\r\n") + files + QStringLiteral("/B.TXT\r\n") +
+                                         files + QStringLiteral("/a.txt\r\n")).toUtf8()));
     QString base = exportDir + QStringLiteral("/HBUF0012");
     pellCompression::ZipListedFiles(list, base, QString(), QString(), false);
     EXPECT_EQ(base, QStringLiteral("HBUF0012"));
