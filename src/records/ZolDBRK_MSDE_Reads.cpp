@@ -400,6 +400,14 @@ bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& param
         static const QStringList ops = {QStringLiteral("="), QStringLiteral(">"), QStringLiteral(">="),
                                         QStringLiteral("<"), QStringLiteral("<=")};
         const int kind = either ? kByKeyEitherForm + either : kByKey + static_cast<int>(ops.indexOf(op));
+        // A range over a key of several columns also names the whole key as one row value: the
+        // rows are the same (every column on its side puts the row on that side), but the
+        // engine can then start at the key in its index instead of reading every row past
+        // the first column's value (a look-up per item among all the notes was quadratic).
+        const SqlDialect::Engine engine = S().dialect.engine();
+        const bool rowValue = !either && !equal && n > 1 &&
+                              (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL);
+        if (rowValue) values << values.mid(0, n);
         auto build = [&]() {
             QStringList cols = keyColumns(t, n, &ok);
             if (!ok) return QString();
@@ -409,6 +417,12 @@ bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& param
                 c = keyColumnExpr(c);
                 where << ((either >> i) & 1 ? c + QStringLiteral(" IN (?,?)") : c + op + QLatin1Char('?'));
                 order << c + (desc ? QStringLiteral(" DESC") : QString());
+            }
+            if (rowValue) {
+                QStringList marks;
+                for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
+                where << QLatin1Char('(') + order.join(QLatin1Char(',')).remove(QStringLiteral(" DESC")) +
+                             QStringLiteral(")") + op + QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
             }
             return selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) +
                                      QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) +
