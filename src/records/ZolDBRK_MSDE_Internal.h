@@ -217,6 +217,8 @@ QString stripOwnerName(const QString& name);
 State& byNameLookups();
 Columns_t columnsOf(const QString& table);
 QVariant toDb(const QVariant& v, const zolColumnInfo* c);
+// A stored date text of the usual forms as a local date and time; invalid for any other text.
+QDateTime storedDateTime(QStringView s);
 QVariant fromDb(const QVariant& v, const zolColumnInfo& c);
 void bindForColumn(zolSqlStatement& q, int i, const zolInsertValue& v, const zolColumnInfo* c);
 void bindForColumn(zolSqlStatement& q, int i, const QVariant& v, const zolColumnInfo* c, zolInsertValue& scratch);
