@@ -135,6 +135,8 @@ struct State {
     int keyTable = -1;
     bool keyPrepared = false;
     int txDepth = 0;
+    // PostgreSQL: the savepoint whose release is held back for the next savepoint statement.
+    QString heldRelease;
     // SQLite: consecutive reads share one read transaction (taking the file's shared lock
     // once, not per statement). It ends before any write, at the next turn of the event
     // loop, and after a fifth of a second at the latest, so other programs can write.
@@ -206,6 +208,10 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
               const std::function<void(zolSqlStatement&)>& bind = {});
 // Runs a statement without preparing it (schema statements, catalog queries).
 bool runDirect(const QString& sql, Failure& f, int* affected = nullptr);
+// A savepoint statement inside the engine's transaction: begun, released or rolled back to,
+// by name (an identifier). False with `f` when the database refused it.
+enum class SavepointStep { Begin, Release, Rollback };
+bool runSavepointStep(SavepointStep step, const QString& name, Failure& f);
 [[noreturn]] void raise(const Failure& f);
 bool ensureConnection();
 

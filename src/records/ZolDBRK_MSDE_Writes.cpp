@@ -125,17 +125,18 @@ bool InsertRecord(int t) {
     // Inside a PostgreSQL transaction a refused row must not spoil the rest of the work.
     const bool guard = S().txDepth > 0 && S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
     Failure f;
-    if (guard) runDirect(QStringLiteral("SAVEPOINT zol_insert"), f);
+    static const QString kGuard = QStringLiteral("zol_insert");
+    if (guard) runSavepointStep(SavepointStep::Begin, kGuard, f);
     Prepared* p = run(sql, values, f, true, QString(), true, binder);
     if (p) {
         p->query->finish();
-        if (guard) runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), f);
+        if (guard) runSavepointStep(SavepointStep::Release, kGuard, f);
         return true;
     }
     if (guard) {
         Failure g;
-        runDirect(QStringLiteral("ROLLBACK TO SAVEPOINT zol_insert"), g);
-        runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), g);
+        runSavepointStep(SavepointStep::Rollback, kGuard, g);
+        runSavepointStep(SavepointStep::Release, kGuard, g);
     }
     gsDBMessage.clear();
     if (f.duplicate) {

@@ -412,6 +412,51 @@ TEST_P(Records, TransactionsAndSavepointsAreReal) {
     EXPECT_FALSE(M::SavepointBegin(QStringLiteral("x; DROP TABLE TestRows")));
 }
 
+// An import's shape: one transaction, a savepoint per record, an insert guarded inside it.
+// Each record's savepoint is released, rolled back or left to the end, and every record
+// keeps or loses exactly its own rows, and a transaction undone whole leaves nothing behind
+// for the next.
+TEST_P(Records, RecordSavepointsKeepOrLoseOnlyTheirOwnRows) {
+    fill({QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
+    const auto insert = [](int id) {
+        gTestRec.Id = id;
+        return M::DBOperation(T, opInsert, 0);
+    };
+    ASSERT_TRUE(M::BeginTrans());
+    for (int id = 1; id <= 6; ++id) {
+        ASSERT_TRUE(M::BeginTrans()) << id;
+        ASSERT_TRUE(insert(id)) << id;
+        if (id == 3) EXPECT_FALSE(insert(id)) << "a duplicate is refused inside the record";
+        if (id % 3 == 2) ASSERT_TRUE(M::AbortTrans()) << id;  // records 2 and 5 undone
+        else ASSERT_TRUE(M::EndTrans()) << id;
+    }
+    // A record with a savepoint of its own inside, released, then the record undone.
+    ASSERT_TRUE(M::BeginTrans());
+    ASSERT_TRUE(M::SavepointBegin(QStringLiteral("part")));
+    ASSERT_TRUE(insert(7));
+    ASSERT_TRUE(M::SavepointRelease(QStringLiteral("part")));
+    ASSERT_TRUE(M::AbortTrans());
+    ASSERT_TRUE(M::EndTrans());
+    EXPECT_EQ(M::CountRows(T), 4);
+    for (int id : {1, 3, 4, 6}) {
+        gTestRec.Id = id;
+        EXPECT_TRUE(M::DBOperation(T, opGetEqual, 0)) << id;
+    }
+    // A transaction undone whole right after a record was released; the next one's first
+    // record savepoint begins cleanly.
+    ASSERT_TRUE(M::BeginTrans());
+    ASSERT_TRUE(M::BeginTrans());
+    ASSERT_TRUE(insert(8));
+    ASSERT_TRUE(M::EndTrans());
+    ASSERT_TRUE(M::AbortTrans());
+    ASSERT_TRUE(M::BeginTrans());
+    ASSERT_TRUE(M::BeginTrans()) << "a new transaction's first savepoint";
+    ASSERT_TRUE(insert(9));
+    ASSERT_TRUE(M::EndTrans());
+    ASSERT_TRUE(M::EndTrans());
+    EXPECT_EQ(M::CountRows(T), 5);
+}
+
 TEST_P(Records, ItemIdComparesWithoutLeadingBlanksOnlyAsAnIdentifier) {
     fill({QStringLiteral("I"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
     testTableModule::frame().setFieldValue(QStringLiteral("ItemID"), QStringLiteral("  ab12"));
