@@ -225,6 +225,9 @@ Columns_t columnsOf(const QString& table);
 QVariant toDb(const QVariant& v, const zolColumnInfo* c);
 // A stored date text of the usual forms as a local date and time; invalid for any other text.
 QDateTime storedDateTime(QStringView s);
+// A date text by the text forms tried one by one, then the exchange forms; the text itself
+// when none reads it. The rule every stored text follows; storedDateTime is its fast road.
+QVariant dateByTextForms(const QString& s);
 QVariant fromDb(const QVariant& v, const zolColumnInfo& c);
 void bindForColumn(zolSqlStatement& q, int i, const zolInsertValue& v, const zolColumnInfo* c);
 void bindForColumn(zolSqlStatement& q, int i, const QVariant& v, const zolColumnInfo* c, zolInsertValue& scratch);

@@ -266,6 +266,16 @@ QDateTime storedDateTime(QStringView s) {
     return dt;
 }
 
+QVariant dateByTextForms(const QString& s) {
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    if (auto ole = rk_Conv::DateFromText(s)) return rk_Conv::OleToDateTime(*ole);
+    return s;
+}
+
 QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
     if (v.isNull()) return QVariant();
     using K = zolColumnInfo::Kind;
@@ -288,13 +298,7 @@ QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
         if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
         const QString s = v.toString().trimmed();
         if (QDateTime d = storedDateTime(s); d.isValid()) return d;
-        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                              "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-            const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
-            if (d.isValid()) return d;
-        }
-        if (auto ole = rk_Conv::DateFromText(s)) return rk_Conv::OleToDateTime(*ole);
-        return s;
+        return dateByTextForms(s);
     }
     case K::Blob: return v.toByteArray();
     default: return v;

@@ -2,8 +2,8 @@
 // PostgreSQL alike.
 #include "recordsFixture.h"
 
-#include "common/rk_Conv.h"
 #include "common/zolError.h"
+#include "records/ZolDBRK_MSDE_Internal.h"
 
 #include <QSqlQuery>
 
@@ -299,19 +299,11 @@ TEST(Connection, RefusedLoginShowsTheBoxWithoutThePassword) {
 }
 
 // A date text reads as the same local date and time whichever form it was stored in, and
-// exactly as the text forms read it one by one (the rule the engine always had).
+// exactly as the text forms tried one by one read it (the rule the engine always had).
 TEST(ColumnValue, DateTextsReadAsTheirTextFormsReadThem) {
     zolColumnInfo date;
     date.kind = zolColumnInfo::Kind::Date;
-    const auto byForms = [](const QString& s) -> QVariant {
-        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                              "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-            const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
-            if (d.isValid()) return d;
-        }
-        if (auto ole = rk_Conv::DateFromText(s)) return rk_Conv::OleToDateTime(*ole);
-        return s;
-    };
+    const auto byForms = [](const QString& s) { return ZolDBRK_MSDE::detail::dateByTextForms(s); };
     const char* const texts[] = {"2026-12-19 09:45:12.345", "2026-12-19 09:45:12", "2026-12-19T09:45:12.007",
                                  "2026-12-19T23:59:59", "2026-12-19 09:45", "2026-12-19", "1899-12-30",
                                  "2099-12-31 00:00:00", "2024-02-29 12:00:00.000", " 2026-01-02 03:04:05 "};
@@ -320,6 +312,7 @@ TEST(ColumnValue, DateTextsReadAsTheirTextFormsReadThem) {
         const QVariant got = M::ColumnValue(s, date);
         const QVariant want = byForms(s.trimmed());
         ASSERT_EQ(want.metaType().id(), QMetaType::QDateTime) << t;
+        EXPECT_TRUE(ZolDBRK_MSDE::detail::storedDateTime(s.trimmed()).isValid()) << t << ": read by position";
         ASSERT_EQ(got.metaType().id(), QMetaType::QDateTime) << t;
         EXPECT_EQ(got.toDateTime(), want.toDateTime()) << t;
         EXPECT_EQ(got.toDateTime().timeSpec(), want.toDateTime().timeSpec()) << t;
@@ -331,6 +324,7 @@ TEST(ColumnValue, DateTextsReadAsTheirTextFormsReadThem) {
     for (const char* t : {"2026-02-30", "2026-13-01 00:00:00", "2026/12/19", "2026-12-19X09:45:12", "2026-12-1a",
                           "2026-12-19 24:00:00", "2026-12-19T09:45", "12/19/2026 9:45:12 AM"}) {
         const QString s = QString::fromLatin1(t);
+        EXPECT_FALSE(ZolDBRK_MSDE::detail::storedDateTime(s).isValid()) << t;
         EXPECT_EQ(M::ColumnValue(s, date), byForms(s)) << t;
     }
 }
