@@ -555,6 +555,7 @@ bool BeginTrans() {
     Failure f;
     if (S().txDepth == 0) {
         S().heldRelease.clear();
+        S().rowsInserted = 0;
         if (!db().transaction()) return false;
     } else if (!runSavepointStep(SavepointStep::Begin, savepointName(S().txDepth), f)) {
         return false;

@@ -137,6 +137,8 @@ struct State {
     int txDepth = 0;
     // PostgreSQL: the savepoint whose release is held back for the next savepoint statement.
     QString heldRelease;
+    // PostgreSQL: the rows inserted since the outermost transaction began.
+    quint64 rowsInserted = 0;
     // SQLite: consecutive reads share one read transaction (taking the file's shared lock
     // once, not per statement). It ends before any write, at the next turn of the event
     // loop, and after a fifth of a second at the latest, so other programs can write.

@@ -64,6 +64,18 @@ bool gInsertByField = true;
 
 void SetInsertByField(bool on) { gInsertByField = on; }
 
+namespace {
+// PostgreSQL plans a statement for its table as it stands when the statement is first
+// run, and a transaction's own rows count for no statistics until it commits: a read
+// planned while an import's table was empty would read the whole table for every record
+// as the import fills it. At the 64th row a transaction inserts, and at every doubling
+// after, the statements plan again (a few times an import, for the table as it now is).
+void rowAdded() {
+    const quint64 n = ++S().rowsInserted;
+    if (n >= 64 && (n & (n - 1)) == 0) zolSqlStatement::ReplanAll();
+}
+}  // namespace
+
 bool InsertRecord(int t) {
     QStringList cols;
     QVariantList values;
@@ -131,6 +143,7 @@ bool InsertRecord(int t) {
     if (p) {
         p->query->finish();
         if (guard) runSavepointStep(SavepointStep::Release, kGuard, f);
+        if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) rowAdded();
         return true;
     }
     if (guard) {

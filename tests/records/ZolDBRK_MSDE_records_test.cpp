@@ -24,6 +24,7 @@ using testTableModule::gTestRec;
 namespace {
 
 constexpr int T = P::tblNames;  // the test module serves this number in these tests
+constexpr int kById = 7;         // the test module's key on Id alone
 
 struct Row {
     QString Code, Name, Sub;
@@ -438,9 +439,9 @@ TEST_P(Records, RecordSavepointsKeepOrLoseOnlyTheirOwnRows) {
     ASSERT_TRUE(M::AbortTrans());
     ASSERT_TRUE(M::EndTrans());
     EXPECT_EQ(M::CountRows(T), 4);
-    for (int id : {1, 3, 4, 6}) {
+    for (int id = 1; id <= 7; ++id) {
         gTestRec.Id = id;
-        EXPECT_TRUE(M::DBOperation(T, opGetEqual, 0)) << id;
+        EXPECT_EQ(M::DBOperation(T, opGetEqual, kById), id == 1 || id == 3 || id == 4 || id == 6) << id;
     }
     // A transaction undone whole right after a record was released; the next one's first
     // record savepoint begins cleanly.
@@ -455,6 +456,32 @@ TEST_P(Records, RecordSavepointsKeepOrLoseOnlyTheirOwnRows) {
     ASSERT_TRUE(M::EndTrans());
     ASSERT_TRUE(M::EndTrans());
     EXPECT_EQ(M::CountRows(T), 5);
+}
+
+// An import into an empty table reads each record's row by its key before it writes it.
+// The reads go through the key's index once the table has grown, however empty it was when
+// they were first planned: not a table's worth of rows read per record.
+TEST_P(Records, KeyedReadsOfATableAnImportFillsUseItsIndex) {
+    if (!isPg()) GTEST_SKIP() << "a server's plans only";
+    fill({QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
+    ASSERT_TRUE(QSqlQuery(M::goConnection()).exec(QStringLiteral("ANALYZE TestRows")));  // known empty
+    constexpr int kRows = 2000;
+    ASSERT_TRUE(M::BeginTrans());
+    for (int id = 1; id <= kRows; ++id) {
+        gTestRec.Id = id;
+        ASSERT_FALSE(M::DBOperation(T, opGetEqual, kById)) << id;
+        gTestRec.Id = id;
+        ASSERT_TRUE(M::DBOperation(T, opInsert, 0)) << id;
+    }
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT seq_tup_read FROM pg_stat_xact_user_tables WHERE relname = 'testrows'")));
+    ASSERT_TRUE(q.next());
+    const qint64 scanned = q.value(0).toLongLong();
+    ASSERT_TRUE(M::EndTrans());
+    // While the table is small a whole-table read is the cheaper plan; planned once for
+    // the empty table, every record's read would go on reading it whole (kRows² / 2 rows).
+    EXPECT_LT(scanned, qint64(kRows) * kRows / 10) << "rows read by whole-table scans";
+    EXPECT_EQ(M::CountRows(T), kRows);
 }
 
 TEST_P(Records, ItemIdComparesWithoutLeadingBlanksOnlyAsAnIdentifier) {
