@@ -1,5 +1,6 @@
 // zolFwr: the transfer program. main() only wires the libraries together: the table
 // registry, the login's tables, the windows, then hands over to the start-up.
+#include "common/rk_DateTime.h"
 #include "station/clsUserLogin.h"
 #include "tables/zolUserLogin_Tables.h"
 #include "transfer/fwrDBRK_Interface.h"
@@ -15,6 +16,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    rk_DateTime::gp_SettleLocalZone();
     // "--self-check" starts the Qt core only and ends, so it runs on a machine with no display.
     bool selfCheck = false;
     for (int i = 1; i < argc; ++i)

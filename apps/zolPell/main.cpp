@@ -3,6 +3,7 @@
 // then hands over to the start-up.
 #include "pellTasks_Register.h"
 
+#include "common/rk_DateTime.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Shell.h"
 #include "exchange/pellGlobal.h"
@@ -27,6 +28,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    rk_DateTime::gp_SettleLocalZone();
     // "--self-check" starts the Qt core only and ends, so it runs on a machine with no display.
     QStringList args;
     bool selfCheck = false;

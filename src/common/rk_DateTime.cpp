@@ -3,7 +3,10 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Text.h"
 
+#include <QFileInfo>
+
 #include <cstdlib>
+#include <ctime>
 
 namespace rk_DateTime {
 namespace {
@@ -47,6 +50,18 @@ QStringList gfs_TimeListEntries(qint16 minuteOffset) {
     }
     list << QStringLiteral("11:59 PM");
     return list;
+}
+
+void gp_SettleLocalZone() {
+#ifdef Q_OS_UNIX
+    // ":/etc/localtime" is the very file the C library reads when TZ is unset, and the form
+    // Qt takes for "the system zone", but named it is read once: a stat of it for every
+    // date read or written was much of a date-heavy export's time.
+    static const char kZoneFile[] = "/etc/localtime";
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QLatin1String(kZoneFile))) return;
+    qputenv("TZ", QByteArray(":") + kZoneFile);
+    tzset();
+#endif
 }
 
 }  // namespace rk_DateTime

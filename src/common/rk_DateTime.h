@@ -21,4 +21,10 @@ QString gfs_HHMMToClock(qint16 hhmm, const QString& displayFormat);
 // "11:59 PM".
 QStringList gfs_TimeListEntries(qint16 minuteOffset);
 
+// Makes the C library read the machine's zone file once instead of at every local-time
+// conversion (with TZ unset it looks the file up again each time). The zone stays the one
+// the machine names; a TZ already set is left alone. For a program's start, before its
+// first local time.
+void gp_SettleLocalZone();
+
 }  // namespace rk_DateTime

@@ -530,14 +530,48 @@ QString savepointName(int depth) {
 }
 }  // namespace
 
+// On PostgreSQL each savepoint statement is a round trip to the server, and an import
+// makes four a record (its own savepoint and the insert's, each begun and released). A
+// release is held back and sent in one text with the next savepoint begun, so a record
+// costs two. Until then the statements between run inside a savepoint the server still
+// holds, which changes nothing they do; a rollback to an outer savepoint, or the release
+// of one, takes it along, and the end of the transaction drops it. Only inside the
+// engine's own transaction: a transaction begun anew never sees a release held earlier.
+bool detail::runSavepointStep(SavepointStep step, const QString& name, Failure& f) {
+    const bool hold = S().dialect.engine() == SqlDialect::Engine::PostgreSQL && S().txDepth > 0;
+    if (!hold) S().heldRelease.clear();
+    switch (step) {
+    case SavepointStep::Release:
+        if (hold) {
+            // A savepoint still open was begun before the held one (a begin sends the held
+            // release first), so releasing it releases the held one too.
+            S().heldRelease = name;
+            return true;
+        }
+        return runSavepoint(QStringLiteral("RELEASE SAVEPOINT ") + name, f);
+    case SavepointStep::Rollback:
+        S().heldRelease.clear();  // begun later than `name`: undone with it
+        return runDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, f);
+    case SavepointStep::Begin: {
+        QString sql = QStringLiteral("SAVEPOINT ") + name;
+        if (!S().heldRelease.isEmpty()) sql.prepend(QStringLiteral("RELEASE SAVEPOINT ") + S().heldRelease + QStringLiteral("; "));
+        S().heldRelease.clear();
+        return runSavepoint(sql, f);
+    }
+    }
+    return false;
+}
+
 bool BeginTrans() {
     if (!ensureConnection()) return false;
     endImplicitRead();
     ++S().txnSerial;
     Failure f;
     if (S().txDepth == 0) {
+        S().heldRelease.clear();
+        S().rowsInserted = 0;
         if (!db().transaction()) return false;
-    } else if (!runSavepoint(QStringLiteral("SAVEPOINT ") + savepointName(S().txDepth), f)) {
+    } else if (!runSavepointStep(SavepointStep::Begin, savepointName(S().txDepth), f)) {
         return false;
     }
     ++S().txDepth;
@@ -592,7 +626,8 @@ bool EndTrans() {
     --S().txDepth;
     // Releasing a savepoint keeps every statement valid: an import takes one per record,
     // and preparing each statement again for every record would cost more than the writes.
-    if (S().txDepth > 0) return runSavepoint(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(S().txDepth), f);
+    if (S().txDepth > 0) return runSavepointStep(SavepointStep::Release, savepointName(S().txDepth), f);
+    S().heldRelease.clear();
     dropPrepared();
     return db().commit();
 }
@@ -604,29 +639,25 @@ bool AbortTrans() {
     Failure f;
     --S().txDepth;
     dropPrepared();
-    if (S().txDepth == 0) return db().rollback();
-    return runDirect(QStringLiteral("ROLLBACK TO SAVEPOINT zol_tx%1").arg(S().txDepth), f) &&
-           runDirect(QStringLiteral("RELEASE SAVEPOINT zol_tx%1").arg(S().txDepth), f);
+    if (S().txDepth == 0) {
+        S().heldRelease.clear();
+        return db().rollback();
+    }
+    return runSavepointStep(SavepointStep::Rollback, savepointName(S().txDepth), f) &&
+           runSavepointStep(SavepointStep::Release, savepointName(S().txDepth), f);
 }
 
 bool InTransaction() { return S().txDepth > 0; }
 
-bool SavepointBegin(const QString& name) {
+namespace {
+bool namedStep(SavepointStep step, const QString& name) {
     Failure f;
-    return SqlDialect::isIdentifier(name) && !name.contains(QLatin1Char('.')) &&
-           runDirect(QStringLiteral("SAVEPOINT ") + name, f);
+    return SqlDialect::isIdentifier(name) && !name.contains(QLatin1Char('.')) && runSavepointStep(step, name, f);
 }
+}  // namespace
 
-bool SavepointRelease(const QString& name) {
-    Failure f;
-    return SqlDialect::isIdentifier(name) && !name.contains(QLatin1Char('.')) &&
-           runDirect(QStringLiteral("RELEASE SAVEPOINT ") + name, f);
-}
-
-bool SavepointRollback(const QString& name) {
-    Failure f;
-    return SqlDialect::isIdentifier(name) && !name.contains(QLatin1Char('.')) &&
-           runDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, f);
-}
+bool SavepointBegin(const QString& name) { return namedStep(SavepointStep::Begin, name); }
+bool SavepointRelease(const QString& name) { return namedStep(SavepointStep::Release, name); }
+bool SavepointRollback(const QString& name) { return namedStep(SavepointStep::Rollback, name); }
 
 }  // namespace ZolDBRK_MSDE

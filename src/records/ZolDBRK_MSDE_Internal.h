@@ -139,6 +139,10 @@ struct State {
     std::array<QVariant, 10> keyInserted{};
     bool keyPrepared = false;
     int txDepth = 0;
+    // PostgreSQL: the savepoint whose release is held back for the next savepoint statement.
+    QString heldRelease;
+    // PostgreSQL: the rows inserted since the outermost transaction began.
+    quint64 rowsInserted = 0;
     // SQLite: consecutive reads share one read transaction (taking the file's shared lock
     // once, not per statement). It ends before any write, at the next turn of the event
     // loop, and after a fifth of a second at the latest, so other programs can write.
@@ -217,6 +221,10 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
               const std::function<void(zolSqlStatement&)>& bind = {});
 // Runs a statement without preparing it (schema statements, catalog queries).
 bool runDirect(const QString& sql, Failure& f, int* affected = nullptr);
+// A savepoint statement inside the engine's transaction: begun, released or rolled back to,
+// by name (an identifier). False with `f` when the database refused it.
+enum class SavepointStep { Begin, Release, Rollback };
+bool runSavepointStep(SavepointStep step, const QString& name, Failure& f);
 [[noreturn]] void raise(const Failure& f);
 bool ensureConnection();
 
@@ -228,6 +236,11 @@ QString stripOwnerName(const QString& name);
 State& byNameLookups();
 Columns_t columnsOf(const QString& table);
 QVariant toDb(const QVariant& v, const zolColumnInfo* c);
+// A stored date text of the usual forms as a local date and time; invalid for any other text.
+QDateTime storedDateTime(QStringView s);
+// A date text by the text forms tried one by one, then the exchange forms; the text itself
+// when none reads it. The rule every stored text follows; storedDateTime is its fast road.
+QVariant dateByTextForms(const QString& s);
 QVariant fromDb(const QVariant& v, const zolColumnInfo& c);
 // The refusal of `v`, as toDb gives it for column c, when c cannot hold it (its limit);
 // a null text when it fits. Only for values written to c, never for compared ones.

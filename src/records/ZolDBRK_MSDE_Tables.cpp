@@ -218,6 +218,67 @@ QVariant toDb(const QVariant& v, const zolColumnInfo* c) {
     }
 }
 
+namespace {
+
+// The digits of s from `at` for `n` places as a number, or -1 when one is not a digit.
+int digitsAt(QStringView s, qsizetype at, int n) {
+    int x = 0;
+    for (qsizetype k = at; k < at + n; ++k) {
+        const char16_t ch = s[k].unicode();
+        if (ch < u'0' || ch > u'9') return -1;
+        x = x * 10 + (ch - u'0');
+    }
+    return x;
+}
+
+}  // namespace
+
+// The forms this engine writes a date in ("yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd") and the
+// ones the standard tools write ("yyyy-MM-dd HH:mm:ss", "T" between, "yyyy-MM-dd HH:mm"),
+// read digit by digit: one local date and time built, where trying the text forms one by
+// one built several, each asking the C library for the zone again. Any other text, or a
+// wall time the local zone does not have, is invalid here and goes the long way.
+QDateTime storedDateTime(QStringView s) {
+    const qsizetype n = s.size();
+    if (n != 10 && n != 16 && n != 19 && n != 23) return {};
+    if (s[4] != u'-' || s[7] != u'-') return {};
+    const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 0 || mo < 0 || d < 0) return {};
+    const QDate date(y, mo, d);
+    if (!date.isValid()) return {};
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (n > 10) {
+        const char16_t sep = s[10].unicode();
+        if (!(sep == u' ' || (sep == u'T' && n >= 19)) || s[13] != u':') return {};
+        h = digitsAt(s, 11, 2);
+        mi = digitsAt(s, 14, 2);
+        if (n >= 19) {
+            if (s[16] != u':') return {};
+            sec = digitsAt(s, 17, 2);
+        }
+        if (n == 23) {
+            if (s[19] != u'.') return {};
+            ms = digitsAt(s, 20, 3);
+        }
+        if (h < 0 || mi < 0 || sec < 0 || ms < 0) return {};
+    }
+    const QTime time(h, mi, sec, ms);
+    if (!time.isValid()) return {};
+    QDateTime dt(date, time);
+    if (!dt.isValid() || dt.date() != date || dt.time() != time) return {};
+    return dt;
+}
+
+QVariant dateByTextForms(const QString& s) {
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
+                          "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
+        if (d.isValid()) return d;
+    }
+    if (auto ole = rk_Conv::DateFromText(s)) return rk_Conv::OleToDateTime(*ole);
+    return s;
+}
+
 QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
     if (v.isNull()) return QVariant();
     using K = zolColumnInfo::Kind;
@@ -239,13 +300,8 @@ QVariant fromDb(const QVariant& v, const zolColumnInfo& c) {
         }
         if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
         const QString s = v.toString().trimmed();
-        for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                              "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-            const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
-            if (d.isValid()) return d;
-        }
-        if (auto ole = rk_Conv::DateFromText(s)) return rk_Conv::OleToDateTime(*ole);
-        return s;
+        if (QDateTime d = storedDateTime(s); d.isValid()) return d;
+        return dateByTextForms(s);
     }
     case K::Blob: return v.toByteArray();
     default: return v;

@@ -64,6 +64,18 @@ bool gInsertByField = true;
 
 void SetInsertByField(bool on) { gInsertByField = on; }
 
+namespace {
+// PostgreSQL plans a statement for its table as it stands when the statement is first
+// run, and a transaction's own rows count for no statistics until it commits: a read
+// planned while an import's table was empty would read the whole table for every record
+// as the import fills it. At the 64th row a transaction inserts, and at every doubling
+// after, the statements plan again (a few times an import, for the table as it now is).
+void rowAdded() {
+    const quint64 n = ++S().rowsInserted;
+    if (n >= 64 && (n & (n - 1)) == 0) zolSqlStatement::ReplanAll();
+}
+}  // namespace
+
 bool InsertRecord(int t) {
     QStringList cols;
     QVariantList values;
@@ -127,19 +139,21 @@ bool InsertRecord(int t) {
     // Inside a PostgreSQL transaction a refused row must not spoil the rest of the work.
     const bool guard = S().txDepth > 0 && S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
     Failure f;
-    if (guard) runDirect(QStringLiteral("SAVEPOINT zol_insert"), f);
+    static const QString kGuard = QStringLiteral("zol_insert");
+    if (guard) runSavepointStep(SavepointStep::Begin, kGuard, f);
     Prepared* p = nullptr;
     if (!refused.isNull()) f = refusedFailure(refused);
     else p = run(sql, values, f, true, QString(), true, binder);
     if (p) {
         p->query->finish();
-        if (guard) runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), f);
+        if (guard) runSavepointStep(SavepointStep::Release, kGuard, f);
+        if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) rowAdded();
         return true;
     }
     if (guard) {
         Failure g;
-        runDirect(QStringLiteral("ROLLBACK TO SAVEPOINT zol_insert"), g);
-        runDirect(QStringLiteral("RELEASE SAVEPOINT zol_insert"), g);
+        runSavepointStep(SavepointStep::Rollback, kGuard, g);
+        runSavepointStep(SavepointStep::Release, kGuard, g);
     }
     gsDBMessage.clear();
     if (f.duplicate) {

@@ -296,15 +296,8 @@ public:
         int count = 0;
         const QByteArray text = numbered(sql, count);
         params_ = count;
-        name_ = "zolpg_" + QByteArray::number(++gNames);
-        PGresult* r = PQprepare(c_, name_.constData(), text.constData(), 0, nullptr);
-        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok) {
-            setError(QStringLiteral("Unable to prepare statement"), r);
-            name_.clear();
-        }
-        PQclear(r);
-        return ok;
+        text_ = text;
+        return prepareNamed();
     }
 
     void bindValue(int i, const QVariant& v) override {
@@ -331,6 +324,11 @@ public:
         if (name_.isEmpty() || int(bound_.size()) != params_) {
             error_ = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
             return false;
+        }
+        // A transaction in error keeps the old plan: the run fails as it would have.
+        if (planAge_ != planAge() && PQtransactionStatus(c_) != PQTRANS_INERROR) {
+            deallocate();
+            if (!prepareNamed()) return false;
         }
         std::vector<QByteArray> texts(bound_.size());
         std::vector<const char*> values(bound_.size());
@@ -400,6 +398,18 @@ private:
         for (size_t i = 0; i < bound_.size(); ++i) general_->bindValue(int(i), bound_[i]);
         return true;
     }
+    bool prepareNamed() {
+        name_ = "zolpg_" + QByteArray::number(++gNames);
+        planAge_ = planAge();
+        PGresult* r = PQprepare(c_, name_.constData(), text_.constData(), 0, nullptr);
+        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok) {
+            setError(QStringLiteral("Unable to prepare statement"), r);
+            name_.clear();
+        }
+        PQclear(r);
+        return ok;
+    }
     void deallocate() {
         if (name_.isEmpty()) return;
         // A connection closed under us has no statements left to drop.
@@ -418,6 +428,8 @@ private:
     PGconn* c_;
     QString sql_;
     QByteArray name_;
+    QByteArray text_;  // as prepared: "$n" for the marks
+    quint64 planAge_ = 0;
     int params_ = 0;
     bool native_ = false, usingGeneral_ = false;
     std::vector<QVariant> bound_;

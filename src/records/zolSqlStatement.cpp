@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,10 +23,21 @@ namespace {
 class QtStatement final : public zolSqlStatement {
 public:
     explicit QtStatement(const QSqlDatabase& db) : q_(db) { q_.setForwardOnly(true); }
-    bool prepare(const QString& sql) override { return q_.prepare(sql); }
+    bool prepare(const QString& sql) override {
+        sql_ = sql;
+        age_ = planAge();
+        return q_.prepare(sql);
+    }
     void bindValue(int i, const QVariant& v) override { q_.bindValue(i, v); }
     bool exec() override {
         record_.reset();
+        if (age_ != planAge() && !sql_.isEmpty()) {
+            // Prepared again (a server plans it anew), its values bound again.
+            const QVariantList values = q_.boundValues();
+            age_ = planAge();
+            if (!q_.prepare(sql_)) return false;
+            for (int i = 0; i < values.size(); ++i) q_.bindValue(i, values.at(i));
+        }
         return q_.exec();
     }
     bool next() override { return q_.next(); }
@@ -44,6 +56,8 @@ private:
         return *record_;
     }
     QSqlQuery q_;
+    QString sql_;
+    quint64 age_ = 0;
     mutable std::unique_ptr<QSqlRecord> record_;
 };
 
@@ -385,6 +399,13 @@ bool sameLibrary(const QSqlDatabase& db) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<quint64> gPlanAge{0};
+}  // namespace
+
+void zolSqlStatement::ReplanAll() { ++gPlanAge; }
+quint64 zolSqlStatement::planAge() { return gPlanAge; }
 
 bool zolSqlStatement::isNative(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QSQLITE") && handleOf(db) && sameLibrary(db);

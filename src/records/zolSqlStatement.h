@@ -23,6 +23,13 @@ public:
     static std::unique_ptr<zolSqlStatement> createGeneral(const QSqlDatabase& db);
     // True when create() gives statements on the SQLite handle for this connection.
     static bool isNative(const QSqlDatabase& db);
+    // A server's statements prepared so far make their plans again at their next run. A
+    // plan is made for the table as it stands: one made while a table was empty reads the
+    // whole table for every row once a transaction has filled it (its own rows count for
+    // no statistics until it commits), so a writer that has grown a table calls this.
+    static void ReplanAll();
+    // Raised by each ReplanAll.
+    static quint64 planAge();
 
     // False (lastError() says why) when the text cannot be prepared; one statement only.
     virtual bool prepare(const QString& sql) = 0;

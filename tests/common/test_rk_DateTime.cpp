@@ -1,5 +1,10 @@
 #include "common/rk_DateTime.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +50,46 @@ TEST(rk_DateTime, TimeListEntries) {
     EXPECT_EQ(late.at(3), "01:05 AM");   // 45 + 20 carries into the next hour
     EXPECT_EQ(late.at(95), "12:05 AM");  // past the last hour into the next day
     EXPECT_EQ(late.at(96), "11:59 PM");
+}
+
+// The environment's TZ put back as it was, and the C library told.
+struct ZoneRestore {
+    QByteArray tz = qgetenv("TZ");
+    bool set = qEnvironmentVariableIsSet("TZ");
+    ~ZoneRestore() {
+        if (set) qputenv("TZ", tz);
+        else qunsetenv("TZ");
+        tzset();
+    }
+};
+
+TEST(rk_DateTime, SettledLocalZoneIsTheMachinesZoneNamed) {
+    ZoneRestore restore;
+    qunsetenv("TZ");
+    tzset();
+    const QDate days[] = {QDate(2025, 1, 15), QDate(2025, 3, 9), QDate(2025, 7, 1), QDate(2025, 11, 2), QDate(1990, 6, 1)};
+    std::vector<int> offsets;
+    for (const QDate& d : days) offsets.push_back(QDateTime(d, QTime(12, 0)).offsetFromUtc());
+    const QByteArray zoneId = QTimeZone::systemTimeZoneId();
+    rk_DateTime::gp_SettleLocalZone();
+    if (!QFileInfo::exists(QStringLiteral("/etc/localtime"))) {
+        EXPECT_FALSE(qEnvironmentVariableIsSet("TZ")) << "no zone file: the C library's own default stays";
+        return;
+    }
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    for (size_t i = 0; i < std::size(days); ++i)
+        EXPECT_EQ(QDateTime(days[i], QTime(12, 0)).offsetFromUtc(), offsets[i]) << days[i].toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(QTimeZone::systemTimeZoneId(), zoneId);
+}
+
+TEST(rk_DateTime, SettleLocalZoneLeavesAZoneAlreadyChosen) {
+    ZoneRestore restore;
+    qputenv("TZ", "America/New_York");
+    tzset();
+    rk_DateTime::gp_SettleLocalZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("America/New_York"));
+    // 9 March 2025 noon in New York: four hours behind UTC (summer time began that night).
+    EXPECT_EQ(QDateTime(QDate(2025, 3, 9), QTime(12, 0)).offsetFromUtc(), -4 * 3600);
 }
 
 }  // namespace

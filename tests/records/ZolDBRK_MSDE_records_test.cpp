@@ -25,6 +25,7 @@ using testTableModule::gTestRec;
 namespace {
 
 constexpr int T = P::tblNames;  // the test module serves this number in these tests
+constexpr int kById = 7;         // the test module's key on Id alone
 
 struct Row {
     QString Code, Name, Sub;
@@ -506,6 +507,77 @@ TEST_P(Records, TransactionsAndSavepointsAreReal) {
     ASSERT_TRUE(M::DBOperation(T, opEndTrans, 0));
     EXPECT_EQ(M::CountRows(T), 2);
     EXPECT_FALSE(M::SavepointBegin(QStringLiteral("x; DROP TABLE TestRows")));
+}
+
+// An import's shape: one transaction, a savepoint per record, an insert guarded inside it.
+// Each record's savepoint is released, rolled back or left to the end, and every record
+// keeps or loses exactly its own rows, and a transaction undone whole leaves nothing behind
+// for the next.
+TEST_P(Records, RecordSavepointsKeepOrLoseOnlyTheirOwnRows) {
+    fill({QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
+    const auto insert = [](int id) {
+        gTestRec.Id = id;
+        return M::DBOperation(T, opInsert, 0);
+    };
+    ASSERT_TRUE(M::BeginTrans());
+    for (int id = 1; id <= 6; ++id) {
+        ASSERT_TRUE(M::BeginTrans()) << id;
+        ASSERT_TRUE(insert(id)) << id;
+        if (id == 3) EXPECT_FALSE(insert(id)) << "a duplicate is refused inside the record";
+        if (id % 3 == 2) ASSERT_TRUE(M::AbortTrans()) << id;  // records 2 and 5 undone
+        else ASSERT_TRUE(M::EndTrans()) << id;
+    }
+    // A record with a savepoint of its own inside, released, then the record undone.
+    ASSERT_TRUE(M::BeginTrans());
+    ASSERT_TRUE(M::SavepointBegin(QStringLiteral("part")));
+    ASSERT_TRUE(insert(7));
+    ASSERT_TRUE(M::SavepointRelease(QStringLiteral("part")));
+    ASSERT_TRUE(M::AbortTrans());
+    ASSERT_TRUE(M::EndTrans());
+    EXPECT_EQ(M::CountRows(T), 4);
+    for (int id = 1; id <= 7; ++id) {
+        gTestRec.Id = id;
+        EXPECT_EQ(M::DBOperation(T, opGetEqual, kById), id == 1 || id == 3 || id == 4 || id == 6) << id;
+    }
+    // A transaction undone whole right after a record was released; the next one's first
+    // record savepoint begins cleanly.
+    ASSERT_TRUE(M::BeginTrans());
+    ASSERT_TRUE(M::BeginTrans());
+    ASSERT_TRUE(insert(8));
+    ASSERT_TRUE(M::EndTrans());
+    ASSERT_TRUE(M::AbortTrans());
+    ASSERT_TRUE(M::BeginTrans());
+    ASSERT_TRUE(M::BeginTrans()) << "a new transaction's first savepoint";
+    ASSERT_TRUE(insert(9));
+    ASSERT_TRUE(M::EndTrans());
+    ASSERT_TRUE(M::EndTrans());
+    EXPECT_EQ(M::CountRows(T), 5);
+}
+
+// An import into an empty table reads each record's row by its key before it writes it.
+// The reads go through the key's index once the table has grown, however empty it was when
+// they were first planned: not a table's worth of rows read per record.
+TEST_P(Records, KeyedReadsOfATableAnImportFillsUseItsIndex) {
+    if (!isPg()) GTEST_SKIP() << "a server's plans only";
+    fill({QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
+    ASSERT_TRUE(QSqlQuery(M::goConnection()).exec(QStringLiteral("ANALYZE TestRows")));  // known empty
+    constexpr int kRows = 2000;
+    ASSERT_TRUE(M::BeginTrans());
+    for (int id = 1; id <= kRows; ++id) {
+        gTestRec.Id = id;
+        ASSERT_FALSE(M::DBOperation(T, opGetEqual, kById)) << id;
+        gTestRec.Id = id;
+        ASSERT_TRUE(M::DBOperation(T, opInsert, 0)) << id;
+    }
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT seq_tup_read FROM pg_stat_xact_user_tables WHERE relname = 'testrows'")));
+    ASSERT_TRUE(q.next());
+    const qint64 scanned = q.value(0).toLongLong();
+    ASSERT_TRUE(M::EndTrans());
+    // While the table is small a whole-table read is the cheaper plan; planned once for
+    // the empty table, every record's read would go on reading it whole (kRows² / 2 rows).
+    EXPECT_LT(scanned, qint64(kRows) * kRows / 10) << "rows read by whole-table scans";
+    EXPECT_EQ(M::CountRows(T), kRows);
 }
 
 TEST_P(Records, ItemIdComparesWithoutLeadingBlanksOnlyAsAnIdentifier) {

@@ -3,6 +3,7 @@
 #include "recordsFixture.h"
 
 #include "common/zolError.h"
+#include "records/ZolDBRK_MSDE_Internal.h"
 
 #include <QSqlQuery>
 
@@ -295,4 +296,35 @@ TEST(Connection, RefusedLoginShowsTheBoxWithoutThePassword) {
         ZolDBRK_MSDE::reset();
     }
     rk_Prompt::install(std::move(prev));
+}
+
+// A date text reads as the same local date and time whichever form it was stored in, and
+// exactly as the text forms tried one by one read it (the rule the engine always had).
+TEST(ColumnValue, DateTextsReadAsTheirTextFormsReadThem) {
+    zolColumnInfo date;
+    date.kind = zolColumnInfo::Kind::Date;
+    const auto byForms = [](const QString& s) { return ZolDBRK_MSDE::detail::dateByTextForms(s); };
+    const char* const texts[] = {"2026-12-19 09:45:12.345", "2026-12-19 09:45:12", "2026-12-19T09:45:12.007",
+                                 "2026-12-19T23:59:59", "2026-12-19 09:45", "2026-12-19", "1899-12-30",
+                                 "2099-12-31 00:00:00", "2024-02-29 12:00:00.000", " 2026-01-02 03:04:05 "};
+    for (const char* t : texts) {
+        const QString s = QString::fromLatin1(t);
+        const QVariant got = M::ColumnValue(s, date);
+        const QVariant want = byForms(s.trimmed());
+        ASSERT_EQ(want.metaType().id(), QMetaType::QDateTime) << t;
+        EXPECT_TRUE(ZolDBRK_MSDE::detail::storedDateTime(s.trimmed()).isValid()) << t << ": read by position";
+        ASSERT_EQ(got.metaType().id(), QMetaType::QDateTime) << t;
+        EXPECT_EQ(got.toDateTime(), want.toDateTime()) << t;
+        EXPECT_EQ(got.toDateTime().timeSpec(), want.toDateTime().timeSpec()) << t;
+        EXPECT_EQ(got.toDateTime().date(), want.toDateTime().date()) << t;
+        EXPECT_EQ(got.toDateTime().time(), want.toDateTime().time()) << t;
+    }
+    // Texts the stored forms do not cover (an impossible day, another separator, a letter)
+    // go on to the same rule as before.
+    for (const char* t : {"2026-02-30", "2026-13-01 00:00:00", "2026/12/19", "2026-12-19X09:45:12", "2026-12-1a",
+                          "2026-12-19 24:00:00", "2026-12-19T09:45", "12/19/2026 9:45:12 AM"}) {
+        const QString s = QString::fromLatin1(t);
+        EXPECT_FALSE(ZolDBRK_MSDE::detail::storedDateTime(s).isValid()) << t;
+        EXPECT_EQ(M::ColumnValue(s, date), byForms(s)) << t;
+    }
 }
