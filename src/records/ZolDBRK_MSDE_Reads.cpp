@@ -407,23 +407,23 @@ bool ReadByKey(int t, const QString& op, QString& sql, const QVariantList& param
         const SqlDialect::Engine engine = S().dialect.engine();
         const bool rowValue = !either && !equal && n > 1 &&
                               (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL);
-        if (rowValue) values << values.mid(0, n);
+        if (rowValue) values = values.mid(0, n) + values;
         auto build = [&]() {
             QStringList cols = keyColumns(t, n, &ok);
             if (!ok) return QString();
-            QStringList where, order;
+            QStringList where, order, key, marks;
             for (int i = 0; i < n; ++i) {
                 QString c = cols[i];
                 c = keyColumnExpr(c);
                 where << ((either >> i) & 1 ? c + QStringLiteral(" IN (?,?)") : c + op + QLatin1Char('?'));
                 order << c + (desc ? QStringLiteral(" DESC") : QString());
+                key << c;
+                marks << QStringLiteral("?");
             }
-            if (rowValue) {
-                QStringList marks;
-                for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
-                where << QLatin1Char('(') + order.join(QLatin1Char(',')).remove(QStringLiteral(" DESC")) +
-                             QStringLiteral(")") + op + QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-            }
+            // First: SQLite's planner takes the first of two equally good index terms.
+            if (rowValue)
+                where.prepend(QLatin1Char('(') + key.join(QLatin1Char(',')) + QLatin1Char(')') + op + QLatin1Char('(') +
+                              marks.join(QLatin1Char(',')) + QLatin1Char(')'));
             return selectRows(t, QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")) +
                                      QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) +
                                      tieOrder(*tie, desc));
