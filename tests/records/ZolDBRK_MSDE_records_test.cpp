@@ -24,8 +24,6 @@ using testTableModule::gTestRec;
 
 namespace {
 
-constexpr int T = P::tblNames;  // the test module serves this number in these tests
-
 struct Row {
     QString Code, Name, Sub;
     qint16 Grp;
