@@ -25,7 +25,7 @@ using zolTest::KillOutcome;
 
 // Enough items that each run takes a few seconds of work, so every point is passed while
 // zolPell runs, on any machine.
-constexpr int kItems = 12000;
+constexpr int kKillRunItems = 12000;
 
 // The files of a folder matching `pattern`, hidden ones too, by name.
 QStringList filesIn(const QString& folder, const QString& pattern) {
@@ -69,7 +69,7 @@ class KillSites : public zolTwoSites, public testing::WithParamInterface<QString
 protected:
     bool onPg() const { return GetParam() == QLatin1String("PSQL"); }
 
-    // The hub (store 1) on SQLite unless told, with kItems marked items of its own table, each
+    // The hub (store 1) on SQLite unless told, with kKillRunItems marked items of its own table, each
     // with one alternate vendor; its numbered tables made by a first run that sends nothing.
     void makeHub(bool pg) {
         makeSite(hub, "hub", pg);
@@ -78,7 +78,7 @@ protected:
         list(hub, "EXPORT.TSK", {"HINVTSND TOSTORE=12 FROMSTORE=1 SENDVEND=Y"});
         ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
         const QString numbers =
-            QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(kItems);
+            QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(kKillRunItems);
         exec(hub, numbers + "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, Poll) "
                             "SELECT CAST(10000000 + i AS TEXT), 'B' || CAST(i AS TEXT), 'Item ' || CAST(i AS TEXT), i, "
                             "1 + i / 100.0, i % 50, 1, 'Y' FROM n");
@@ -136,8 +136,8 @@ TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunS
     ASSERT_EQ(sent.count("HBIV"), 1u);
     ASSERT_EQ(sent.count("HBAV"), 1u);
     const QByteArray items = sent.at("HBIV").front(), vendors = sent.at("HBAV").front();
-    ASSERT_EQ(vendors.count("[ALT VENDOR]"), kItems);
-    ASSERT_EQ(sentMarks(), kItems);
+    ASSERT_EQ(vendors.count("[ALT VENDOR]"), kKillRunItems);
+    ASSERT_EQ(sentMarks(), kKillRunItems);
     const auto reference = [&](const QString& code) { return sent.count(code) ? sent.at(code).front() : QByteArray(); };
 
     const std::vector<KillPoint> points{
@@ -165,17 +165,17 @@ TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunS
             for (const QByteArray& payload : zips) EXPECT_TRUE(payload == reference(code)) << described(code, payload);
         // The marks go all at once, and only with their zips.
         const int marks = sentMarks();
-        EXPECT_TRUE(marks == 0 || marks == kItems) << marks;
+        EXPECT_TRUE(marks == 0 || marks == kKillRunItems) << marks;
         if (marks > 0) EXPECT_TRUE(made.count("HBIV") && made.count("HBAV"));
 
         // The next run finishes, sends every row once, and leaves nothing of the killed one.
         ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
-        EXPECT_EQ(sentMarks(), kItems);
+        EXPECT_EQ(sentMarks(), kKillRunItems);
         const auto after = payloads(hub.data, "HB*0012.ZIP");
         ASSERT_EQ(after.count("HBIV"), 1u) << "marks were reset by the killed run, so the rerun sent nothing";
         for (const char* code : {"HBIV", "HBAV"})
             for (const QByteArray& payload : after.at(code)) EXPECT_TRUE(payload == reference(code)) << described(code, payload);
-        EXPECT_EQ(after.at("HBAV").back().count("[ALT VENDOR]"), kItems);
+        EXPECT_EQ(after.at("HBAV").back().count("[ALT VENDOR]"), kKillRunItems);
         EXPECT_EQ(filesIn(hub.data, "*.EXP"), QStringList{});
         EXPECT_EQ(strayFiles(hub.data), QStringList{});
     };
@@ -241,14 +241,14 @@ TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThe
     deliver(store.data);
     ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
     const QStringList reference = storeRows();
-    ASSERT_EQ(count("invt12"), kItems);
-    ASSERT_EQ(count("InvtVendors12"), kItems);
+    ASSERT_EQ(count("invt12"), kKillRunItems);
+    ASSERT_EQ(count("InvtVendors12"), kKillRunItems);
 
     const std::vector<KillPoint> points{
         {"the item package expanded", [&] { return itemPackageExpanded(); }},
         {"the item rows being written", [&] { return itemPackageExpanded() && itemRowsBeingWritten(); }},
         // Committed: the zip may still be there, and the rerun then takes it again.
-        {"the items committed", [&] { return count("invt12") == kItems; }},
+        {"the items committed", [&] { return count("invt12") == kKillRunItems; }},
     };
     const auto prepare = [&] {
         emptyStore();
@@ -258,8 +258,8 @@ TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThe
     const auto check = [&] {
         // Each package whole or not at all, nothing twice.
         const int items = count("invt12"), vendors = count("InvtVendors12");
-        EXPECT_TRUE(items == 0 || items == kItems) << items;
-        EXPECT_TRUE(vendors == 0 || vendors == kItems) << vendors;
+        EXPECT_TRUE(items == 0 || items == kKillRunItems) << items;
+        EXPECT_TRUE(vendors == 0 || vendors == kKillRunItems) << vendors;
         EXPECT_EQ(read(store, "SELECT COUNT(DISTINCT SL) FROM invt12").value(0).toInt(), items);
 
         ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();

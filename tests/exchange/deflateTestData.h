@@ -1,11 +1,16 @@
 #pragma once
 // Payloads for the deflate and zip tests: random bytes (incompressible), fixed-width item
 // records (what the exchange files hold), and their CRC-32 as zlib counts it.
+#include "exchange/pellDeflate.h"
+
 #include <QByteArray>
 #include <QRandomGenerator>
 #include <zlib.h>
 
 namespace deflateTestData {
+
+// The size of the pieces the deflater compresses apart.
+constexpr qint64 kChunk = pellDeflate::kChunkSize;
 
 inline QByteArray randomBytes(qint64 n, quint32 seed) {
     QByteArray b(n, Qt::Uninitialized);

@@ -53,10 +53,10 @@ protected:
     }
 };
 
-QDateTime at(int h, int m) { return QDateTime(QDate(2026, 12, 15), QTime(h, m)); }
+QDateTime pollDayAt(int h, int m) { return QDateTime(QDate(2026, 12, 15), QTime(h, m)); }
 
 TEST_F(AutoPollWait, WaitForTheEndOfAnOvernightWindowEndsAtSix) {
-    clockMoving(at(5, 59), 20, at(6, 0));
+    clockMoving(pollDayAt(5, 59), 20, pollDayAt(6, 0));
     pellAutoPoll wait;
     wait.WaitMode = pellAutoPoll::WaitForEnd;
     RecordingView view;
@@ -72,14 +72,14 @@ TEST_F(AutoPollWait, WaitForTheEndOfAnOvernightWindowEndsAtSix) {
 }
 
 TEST_F(AutoPollWait, WaitForTheStartEndsWhenTheWindowOpensOrAtOnceInsideIt) {
-    clockMoving(at(21, 59), 20, at(22, 0));
+    clockMoving(pollDayAt(21, 59), 20, pollDayAt(22, 0));
     pellAutoPoll wait;
     wait.WaitMode = pellAutoPoll::WaitForStart;
     RecordingView view;
     EXPECT_TRUE(wait.Run(&view));
     EXPECT_EQ(view.message, "Waiting for Auto Start at 10:00 PM");
 
-    pellPell_Ops::SetClock([] { return at(2, 0); });  // after midnight, still inside
+    pellPell_Ops::SetClock([] { return pollDayAt(2, 0); });  // after midnight, still inside
     // Slices of a minute: a single one would show past the guard.
     pellAutoPoll::SetSliceForTests(60000);
     QElapsedTimer t;
@@ -102,13 +102,13 @@ TEST_F(AutoPollWait, EachRealWaitIsLoggedOnceWithWhatItWaitsForAndUntilWhen) {
             out << l.mid(15);
         return out;
     };
-    clockMoving(at(21, 0), 200, at(22, 0));
+    clockMoving(pollDayAt(21, 0), 200, pollDayAt(22, 0));
     pellAutoPoll start;
     start.WaitMode = pellAutoPoll::WaitForStart;
     EXPECT_TRUE(start.Run());
     EXPECT_EQ(lines(), QStringList{"PELLPOLL Waiting for Auto Start at 10:00 PM (polling window 10:00 PM to 6:00 AM)"});
 
-    clockMoving(at(5, 0), 200, at(6, 0));
+    clockMoving(pollDayAt(5, 0), 200, pollDayAt(6, 0));
     pellAutoPoll end;
     end.WaitMode = pellAutoPoll::WaitForEnd;
     EXPECT_TRUE(end.Run());
@@ -116,7 +116,7 @@ TEST_F(AutoPollWait, EachRealWaitIsLoggedOnceWithWhatItWaitsForAndUntilWhen) {
     EXPECT_EQ(lines().last(), "PELLPOLL Waiting for Auto End at 6:00 AM (polling window 10:00 PM to 6:00 AM)");
 
     // Inside the window the start has come already: no wait, no line.
-    pellPell_Ops::SetClock([] { return at(23, 0); });
+    pellPell_Ops::SetClock([] { return pollDayAt(23, 0); });
     pellAutoPoll inside;
     inside.WaitMode = pellAutoPoll::WaitForStart;
     EXPECT_TRUE(inside.Run());
@@ -139,8 +139,8 @@ TEST_F(AutoPollWait, WaitForTheStartEndsAtTheStartTimeWhateverTheEnd) {
         auto reads = std::make_shared<int>(0);
         auto last = std::make_shared<QDateTime>();
         pellPell_Ops::SetClock([=] {
-            *last = at(2, 57).addSecs(60 * (++*reads / 10));
-            if (*last >= at(3, 5)) pellAutoPoll::gbEnd = true;
+            *last = pollDayAt(2, 57).addSecs(60 * (++*reads / 10));
+            if (*last >= pollDayAt(3, 5)) pellAutoPoll::gbEnd = true;
             return *last;
         });
         pellAutoPoll wait;
@@ -163,7 +163,7 @@ TEST_F(AutoPollWait, CountDownShowsEverySecondThenDots) {
 
 TEST_F(AutoPollWait, CancelEndsTheWaitOnlyAfterAGoodLogin) {
     pellGlobal::goPoll_Parameter.Mode = "UA";
-    pellPell_Ops::SetClock([] { return at(12, 0); });  // never reaches 22:00
+    pellPell_Ops::SetClock([] { return pollDayAt(12, 0); });  // never reaches 22:00
     int logins = 0;
     pellGlobal::SetRunHooks({[&] { return ++logins >= 2; }, {}, {}});
     pellAutoPoll wait;

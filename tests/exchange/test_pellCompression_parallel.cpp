@@ -29,8 +29,6 @@ namespace {
 
 using namespace deflateTestData;
 
-constexpr qint64 kChunk = pellDeflate::kChunkSize;
-
 quint16 u16(const QByteArray& b, qsizetype at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
 quint32 u32(const QByteArray& b, qsizetype at) { return quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16; }
 

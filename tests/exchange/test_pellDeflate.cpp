@@ -17,8 +17,6 @@ namespace {
 
 using namespace deflateTestData;
 
-constexpr qint64 kChunk = pellDeflate::kChunkSize;
-
 QByteArray repetitiveBytes(qint64 n) { return QByteArray("ZOL exchange ").repeated(int(n / 13 + 1)).left(n); }
 
 // Inflates a raw deflate stream; fails the test when it is not exactly one whole stream.

@@ -9,7 +9,7 @@ namespace {
 using pellPell_Ops::IsInPollingWindow;
 using pellPell_Ops::IsPollingWindowOver;
 
-QDateTime at(int h, int m, int s = 0) { return QDateTime(QDate(2026, 12, 14), QTime(h, m, s)); }
+QDateTime opsDayAt(int h, int m, int s = 0) { return QDateTime(QDate(2026, 12, 14), QTime(h, m, s)); }
 
 struct WindowCase {
     const char* start;
@@ -23,7 +23,7 @@ class PollingWindow : public testing::TestWithParam<WindowCase> {};
 
 TEST_P(PollingWindow, InsideAndOver) {
     const WindowCase& c = GetParam();
-    const QDateTime now = at(c.h, c.m, c.s);
+    const QDateTime now = opsDayAt(c.h, c.m, c.s);
     EXPECT_EQ(IsInPollingWindow(c.start, c.end, now), c.inside)
         << c.start << "-" << c.end << " at " << now.toString("hh:mm:ss").toStdString();
     EXPECT_EQ(IsPollingWindowOver(c.start, c.end, now), c.over)
@@ -50,18 +50,18 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"2460", "0600", 3, 0, 0, true, false}, WindowCase{"ab12", "0600", 3, 0, 0, true, false}));
 
 TEST(PollingWindowClock, TheSetClockIsTheOneRead) {
-    pellPell_Ops::SetClock([] { return at(23, 0); });
+    pellPell_Ops::SetClock([] { return opsDayAt(23, 0); });
     EXPECT_TRUE(IsInPollingWindow("2200", "0600"));
     EXPECT_FALSE(IsPollingWindowOver("2200", "0600"));
-    pellPell_Ops::SetClock([] { return at(6, 1); });
+    pellPell_Ops::SetClock([] { return opsDayAt(6, 1); });
     EXPECT_FALSE(IsInPollingWindow("2200", "0600"));
     EXPECT_TRUE(IsPollingWindowOver("2200", "0600"));
     zolDBRK_Store::module().reset();
     zolDBRK_Store::gStoreRec.PollAfter = "0100";
     zolDBRK_Store::gStoreRec.PollBefore = "0600";
-    pellPell_Ops::SetClock([] { return at(3, 0); });
+    pellPell_Ops::SetClock([] { return opsDayAt(3, 0); });
     EXPECT_TRUE(pellPell_Ops::IsInStorePollingWindow());
-    pellPell_Ops::SetClock([] { return at(7, 0); });
+    pellPell_Ops::SetClock([] { return opsDayAt(7, 0); });
     EXPECT_FALSE(pellPell_Ops::IsInStorePollingWindow());
     pellPell_Ops::SetClock({});
     zolDBRK_Store::module().reset();

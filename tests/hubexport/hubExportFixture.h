@@ -32,6 +32,9 @@ inline QByteArray packedDept(const QByteArray& code, const QByteArray& name, flo
     return zolTest::PackedDept{.code = code, .name = name, .margin = margin, .poll = poll, .printer = printer}.bytes();
 }
 
+// A text field as the section writes it: padded with blanks or cut to its width.
+inline QByteArray fixed(const QByteArray& s, int width) { return s.leftJustified(width, ' ', true); }
+
 class HubExportTest : public zolEngineTest::ExchangeRunTest {
 protected:
     HubExportTest() : ExchangeRunTest("out", "zolhub", true, QDateTime(QDate(2026, 12, 14), QTime(15, 30, 12))) {}

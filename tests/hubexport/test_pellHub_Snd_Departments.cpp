@@ -7,7 +7,7 @@
 #include <algorithm>
 
 using namespace hubExportTest;
-namespace D = pellHub_Snd_Departments;
+namespace DeptExport = pellHub_Snd_Departments;
 
 namespace {
 
@@ -212,8 +212,8 @@ TEST_P(Departments, ParametersAndTheirDefaults) {
              {"FROMSTORE=3 SENDALL=y EXPORTPATH=/srv/out/", "", "", data, "/srv/out/", "y"},
          }) {
         pellGlobal::gsTaskParameters = c.line;
-        D::exporter().ReadParameters();
-        const auto& p = D::exporter().params();
+        DeptExport::exporter().ReadParameters();
+        const auto& p = DeptExport::exporter().params();
         EXPECT_EQ(p.store, c.store) << c.line.toStdString();
         EXPECT_EQ(p.manualStore, c.manual) << c.line.toStdString();
         EXPECT_EQ(p.dataFolder, c.data) << c.line.toStdString();
@@ -225,16 +225,16 @@ TEST_P(Departments, ParametersAndTheirDefaults) {
     // A manual-type run takes the target store as its manual store.
     pellHub_Snd_Frame::SetTaskTypeSource([] { return 1; });
     pellGlobal::gsTaskParameters = QStringLiteral("TOSTORE=12");
-    D::exporter().ReadParameters();
-    EXPECT_EQ(D::exporter().params().manualStore, QStringLiteral("12"));
+    DeptExport::exporter().ReadParameters();
+    EXPECT_EQ(DeptExport::exporter().params().manualStore, QStringLiteral("12"));
 }
 
 TEST_P(Departments, TheStampFollowsTheCodeAndOnlyStoreNumbersAreExported) {
     pellGlobal::gsTaskParameters = QStringLiteral("EXPORTPATH=/srv/out");
-    D::exporter().ReadParameters();
-    const QString base = D::exporter().BaseName(QStringLiteral("0012"));
+    DeptExport::exporter().ReadParameters();
+    const QString base = DeptExport::exporter().BaseName(QStringLiteral("0012"));
     EXPECT_EQ(base, QStringLiteral("/srv/out") + QDir::separator() + QStringLiteral("HBDP0012"));
-    EXPECT_EQ(D::exporter().ZipBaseName(base, clock), QStringLiteral("/srv/out") + QDir::separator() + "HBDP121415300012");
+    EXPECT_EQ(DeptExport::exporter().ZipBaseName(base, clock), QStringLiteral("/srv/out") + QDir::separator() + "HBDP121415300012");
     departments({});
     // A store list line whose first four characters are no store number (letters, a
     // wildcard) is refused with its line and fails the task; the others are still

@@ -14,7 +14,7 @@
 
 using namespace hubExportTest;
 namespace I = zolDBRK_Inventory;
-namespace V = zolDBRK_Inventory_Vendors;
+namespace InvVendors = zolDBRK_Inventory_Vendors;
 namespace N = zolDBRK_Notes;
 
 namespace {
@@ -29,8 +29,6 @@ public:
     std::function<void(const QString&)> onActivity;
 };
 
-QByteArray fixed(const QByteArray& s, int width) { return s.leftJustified(width, ' ', true); }
-
 }  // namespace
 
 class InventoryExport : public HubExportTest {
@@ -40,12 +38,12 @@ protected:
         if (IsSkipped()) return;
         pellTables::gp_RegisterAll();
         I::module().reset();
-        V::module().reset();
+        InvVendors::module().reset();
         N::module().reset();
         zolDBRK_Common::module().setFieldValue(QStringLiteral("StoreNumber"), 1);  // the hub is store 1
         zolDBRK_Store::module().InitTable(R::tblStore, {dataPath});
         I::InitTable(R::tblInventory, dataPath, QStringLiteral("1"));
-        V::InitTable(R::tblInventoryVendors, dataPath, QStringLiteral("1"));
+        InvVendors::InitTable(R::tblInventoryVendors, dataPath, QStringLiteral("1"));
         N::module().InitTable(R::tblNotes, {dataPath});
         previous = pellDisplay::install(&stopping);
     }
@@ -71,12 +69,12 @@ protected:
         ASSERT_TRUE(M::DBOperation(R::tblInventory, opInsert, 0));
     }
     void vendor(int recordNum, const QString& ap, const QString& catalog, qint64 cost) {
-        V::ClearRecord();
-        V::gInventoryVendorsRec.RecordNum = recordNum;
-        V::gInventoryVendorsRec.APCode = ap;
-        V::gInventoryVendorsRec.ItemID = QStringLiteral("V-") + ap;
-        V::gInventoryVendorsRec.CatalogID = catalog;
-        V::gInventoryVendorsRec.Cost = cost;
+        InvVendors::ClearRecord();
+        InvVendors::gInventoryVendorsRec.RecordNum = recordNum;
+        InvVendors::gInventoryVendorsRec.APCode = ap;
+        InvVendors::gInventoryVendorsRec.ItemID = QStringLiteral("V-") + ap;
+        InvVendors::gInventoryVendorsRec.CatalogID = catalog;
+        InvVendors::gInventoryVendorsRec.Cost = cost;
         ASSERT_TRUE(M::DBOperation(R::tblInventoryVendors, opInsert, 0));
     }
     void note(const QString& ref, const QString& line, const QString& text, const QString& file = QStringLiteral("I")) {

@@ -21,17 +21,17 @@ QByteArray logLine(const char* date, char type, const char* shownCode) {
     return line + "   rest of the line\r\n";
 }
 
-QByteArray section(const char* marker, const char* kit, const char* sl, int qty) {
+QByteArray kitSection(const char* marker, const char* kit, const char* sl, int qty) {
     return "[" + QByteArray(marker) + "]\r\n" + QByteArray(kit).leftJustified(8, ' ') + "\r\n" +
            QByteArray(sl).leftJustified(8, ' ') + "\r\n " + QByteArray::number(qty) + "\r\n";
 }
 
 // Kit 1234567.8 (stored 12345678) of the components A, B and C; kit 2222222.9 of X.
 QByteArray kit1() {
-    return section("INVENTORY KIT", "12345678", "A", 1) + section("CONTINUED", "12345678", "B", 2) +
-           section("CONTINUED", "12345678", "C", 3);
+    return kitSection("INVENTORY KIT", "12345678", "A", 1) + kitSection("CONTINUED", "12345678", "B", 2) +
+           kitSection("CONTINUED", "12345678", "C", 3);
 }
-QByteArray kit2() { return section("INVENTORY KIT", "22222229", "X", 4); }
+QByteArray kit2() { return kitSection("INVENTORY KIT", "22222229", "X", 4); }
 
 }  // namespace
 
@@ -114,15 +114,15 @@ TEST_P(Kits, SendAllWritesEveryRowOnlyTheFirstUnderInventoryKit) {
     // K1 of two rows and K2 of one; no change log is needed.
     ASSERT_EQ(M::Execute(QStringLiteral("DELETE FROM kit WHERE SL = 'C'")), 1);
     EXPECT_TRUE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("TOSTORE=12 SENDALL=Y EXPORTPATH=") + outPath));
-    EXPECT_EQ(entry(QStringLiteral("0012")), section("INVENTORY KIT", "12345678", "A", 1) +
-                                                 section("CONTINUED", "12345678", "B", 2) +
-                                                 section("CONTINUED", "22222229", "X", 4));
+    EXPECT_EQ(entry(QStringLiteral("0012")), kitSection("INVENTORY KIT", "12345678", "A", 1) +
+                                                 kitSection("CONTINUED", "12345678", "B", 2) +
+                                                 kitSection("CONTINUED", "22222229", "X", 4));
 }
 
 TEST_P(Kits, AManualStoreLeavesTheDateAndALeftoverFileGoesFirst) {
     lastSent("20261201");
     changeLog(logLine("20261205", 'K', "2222222.9"));
-    const QByteArray leftover = section("INVENTORY KIT", "OLDKIT", "Z", 9);
+    const QByteArray leftover = kitSection("INVENTORY KIT", "OLDKIT", "Z", 9);
     zolTest::writeAll(outPath + QStringLiteral("/HBKT0004.EXP"), leftover);
     EXPECT_TRUE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("MANUAL=4 EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), QStringList{"HBKT" + stamp() + "0004.ZIP"});
@@ -145,7 +145,7 @@ TEST_P(Kits, AStopOrAFailedStoreLeavesTheDate) {
     lastSent("20261201");
     changeLog(logLine("20261205", 'K', "1234567.8"));
     writeStoreList("   5\r\n  12\r\n");
-    const QByteArray leftover = section("INVENTORY KIT", "OLDKIT", "Z", 9);
+    const QByteArray leftover = kitSection("INVENTORY KIT", "OLDKIT", "Z", 9);
     zolTest::writeAll(outPath + QStringLiteral("/HBKT0012.EXP"), leftover);
     // A Stop while store 12's sections are written: store 5 has its zip, store 12 nothing,
     // and its file is what it was before the run.

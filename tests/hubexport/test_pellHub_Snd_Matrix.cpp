@@ -8,13 +8,11 @@
 #include "tables/zolDBRK_mtxGroupAxises.h"
 
 using namespace hubExportTest;
-namespace MG = zolDBRK_matrixGroups;
+namespace MatrixGroups = zolDBRK_matrixGroups;
 namespace MA = zolDBRK_mtxGroupAxises;
-namespace MI = zolDBRK_MtxItem;
+namespace MatrixItems = zolDBRK_MtxItem;
 
 namespace {
-
-QByteArray fixed(const QByteArray& s, int width) { return s.leftJustified(width, ' ', true); }
 
 // The sections as the layouts give them, CR LF.
 QByteArray groupSection(const QByteArray& uid, const QByteArray& name, const QByteArray& x, const QByteArray& y,
@@ -47,10 +45,10 @@ protected:
     void SetUp() override {
         HubSectionsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (auto* m : {&MG::module(), &MA::module(), &MI::module()}) m->reset();
-        MG::module().InitTable(R::tblMatrixGroups, {dataPath});
+        for (auto* m : {&MatrixGroups::module(), &MA::module(), &MatrixItems::module()}) m->reset();
+        MatrixGroups::module().InitTable(R::tblMatrixGroups, {dataPath});
         MA::module().InitTable(R::tblMtxGroupAxises, {dataPath});
-        MI::module().InitTable(R::tblMtxItem, {dataPath});
+        MatrixItems::module().InitTable(R::tblMtxItem, {dataPath});
         // Group 3 is flagged, group 4 not; each has axes and items, inserted out of order.
         group(4, "Pants", 400, "PANTS", 0);
         group(3, "Shirts", 300, "SHIRT", -1);
@@ -62,18 +60,18 @@ protected:
         item(600, 4, "W32", "", 1, 1);
     }
     void group(qint32 uid, const char* name, qint32 inv, const char* itemId, qint16 built) {
-        auto& m = MG::module();
+        auto& m = MatrixGroups::module();
         m.reset();
-        MG::gMatrixGroupsRec.GroupUID = uid;
+        MatrixGroups::gMatrixGroupsRec.GroupUID = uid;
         m.setFieldValue(QStringLiteral("GroupName"), QLatin1String(name));
         m.setFieldValue(QStringLiteral("xAxisLabel"), QStringLiteral("Size"));
         m.setFieldValue(QStringLiteral("yAxisLabel"), QStringLiteral("Colour"));
-        MG::gMatrixGroupsRec.InvUID = inv;
+        MatrixGroups::gMatrixGroupsRec.InvUID = inv;
         m.setFieldValue(QStringLiteral("ItemID"), QLatin1String(itemId));
         m.setFieldValue(QStringLiteral("Cost"), 4.5);
         m.setFieldValue(QStringLiteral("Price"), 10.0);
-        MG::gMatrixGroupsRec.MatrixExists = -1;
-        MG::gMatrixGroupsRec.MatrixBuilt = built;
+        MatrixGroups::gMatrixGroupsRec.MatrixExists = -1;
+        MatrixGroups::gMatrixGroupsRec.MatrixBuilt = built;
         ASSERT_TRUE(M::DBOperation(R::tblMatrixGroups, opInsert, 0));
     }
     void axis(qint32 uid, qint32 group, const char* id, qint16 pos, const char* value) {
@@ -87,15 +85,15 @@ protected:
         ASSERT_TRUE(M::DBOperation(R::tblMtxGroupAxises, opInsert, 0));
     }
     void item(qint32 inv, qint32 group, const char* x, const char* y, qint16 xpos, qint16 ypos) {
-        auto& m = MI::module();
+        auto& m = MatrixItems::module();
         m.reset();
-        MI::gMtxItemRec.InvUID = inv;
-        MI::gMtxItemRec.MatrixGroupUID = group;
+        MatrixItems::gMtxItemRec.InvUID = inv;
+        MatrixItems::gMtxItemRec.MatrixGroupUID = group;
         m.setFieldValue(QStringLiteral("xAxisValue"), QLatin1String(x));
         m.setFieldValue(QStringLiteral("yAxisValue"), QLatin1String(y));
-        MI::gMtxItemRec.xpos = xpos;
-        MI::gMtxItemRec.Ypos = ypos;
-        MI::gMtxItemRec.Zpos = 1;
+        MatrixItems::gMtxItemRec.xpos = xpos;
+        MatrixItems::gMtxItemRec.Ypos = ypos;
+        MatrixItems::gMtxItemRec.Zpos = 1;
         ASSERT_TRUE(M::DBOperation(R::tblMtxItem, opInsert, 0));
     }
     void clearOut() {

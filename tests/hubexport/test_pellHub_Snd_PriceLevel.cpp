@@ -11,7 +11,7 @@ namespace PL = zolDBRK_PriceLevels;
 namespace {
 
 // The section of a price level as the layout gives it, CR LF.
-QByteArray section(const QByteArray& sl, const QByteArray& level, const QByteArray& amount, const QByteArray& method,
+QByteArray priceLevelSection(const QByteArray& sl, const QByteArray& level, const QByteArray& amount, const QByteArray& method,
                    const QByteArray& dept, const QByteArray& vendor, const QByteArray& all) {
     return "[PRICE LEVEL]\r\n" + sl.leftJustified(8, ' ') + "\r\n" + level.leftJustified(3, ' ') + "\r\n" + amount + "\r\n" +
            method + "\r\n" + dept.leftJustified(11, ' ') + "\r\n" + vendor.leftJustified(15, ' ') + "\r\n" + all + "\r\n";
@@ -76,8 +76,8 @@ TEST_P(PriceLevel, EveryStoreGetsTheWholeTableAfresh) {
     zolTest::writeAll(outPath + QStringLiteral("/HBPL0012.EXP"), QByteArray("[PRICE LEVEL]\r\nstale\r\n"));
     EXPECT_TRUE(dispatch(QStringLiteral("HPRLCSND"), QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), (QStringList{"HBPL0001.ZIP", "HBPL0012.ZIP"}));
-    const QByteArray want = section("", "1", "-2.25 ", "3", "001.000.000", "", "N") + section("B", "1", " 3 ", "1", "", "", "N") +
-                            section("B", "2", " .5 ", "1", "", "", "N");
+    const QByteArray want = priceLevelSection("", "1", "-2.25 ", "3", "001.000.000", "", "N") + priceLevelSection("B", "1", " 3 ", "1", "", "", "N") +
+                            priceLevelSection("B", "2", " .5 ", "1", "", "", "N");
     EXPECT_EQ(entry(outPath, QStringLiteral("0012")), want);
     EXPECT_EQ(entry(outPath, QStringLiteral("0001")), want);
 }

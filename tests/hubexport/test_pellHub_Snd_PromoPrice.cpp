@@ -20,7 +20,7 @@ double ole(int y, int mo, int d, int h = 0, int mi = 0) {
 }
 
 // The section of a promotion as the layout gives it, CR LF.
-QByteArray section(const QList<QByteArray>& values) {
+QByteArray promoSection(const QList<QByteArray>& values) {
     QByteArray out = "[PROMO]\r\n";
     for (const QByteArray& v : values) out += v + "\r\n";
     return out;
@@ -92,7 +92,7 @@ protected:
         promo(5, QStringLiteral("C"), ole(2026, 12, 1), ole(2026, 12, 31), QStringLiteral("N"));
     }
     static QByteArray sectionOf(const char* sl, const QByteArray& start, const QByteArray& end, const char* id) {
-        return section({"12", QByteArray(sl).leftJustified(8, ' '), QByteArray(11, ' '), start, end,
+        return promoSection({"12", QByteArray(sl).leftJustified(8, ' '), QByteArray(11, ' '), start, end,
                         "11/30/2026 9:05:00 AM", "-1.5", "1", "Y", "3", "77", id});
     }
     static QByteArray expectedSections() {

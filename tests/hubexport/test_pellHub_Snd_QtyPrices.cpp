@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 
 using namespace hubExportTest;
-namespace Q = zolDBRK_QPrice;
+namespace QPrice = zolDBRK_QPrice;
 
 namespace {
 
@@ -34,15 +34,15 @@ protected:
         HubExportTest::SetUp();
         if (IsSkipped()) return;
         pellTables::gp_RegisterAll();
-        Q::module().reset();
-        Q::module().InitTable(R::tblQPrice, {dataPath});
+        QPrice::module().reset();
+        QPrice::module().InitTable(R::tblQPrice, {dataPath});
     }
     void row(const char* sl, float qty, qint64 price, const char* type, qint32 item) {
-        Q::module().setFieldValue(QStringLiteral("SL"), QLatin1String(sl));
-        Q::gQPriceRec.QTY = qty;
-        Q::gQPriceRec.PRICE = price;
-        Q::module().setFieldValue(QStringLiteral("QPTYPE"), QLatin1String(type));
-        Q::gQPriceRec.InvUID = item;
+        QPrice::module().setFieldValue(QStringLiteral("SL"), QLatin1String(sl));
+        QPrice::gQPriceRec.QTY = qty;
+        QPrice::gQPriceRec.PRICE = price;
+        QPrice::module().setFieldValue(QStringLiteral("QPTYPE"), QLatin1String(type));
+        QPrice::gQPriceRec.InvUID = item;
         ASSERT_TRUE(M::DBOperation(R::tblQPrice, opInsert, 0));
     }
     QByteArray entry(const QString& store) const { return stampedEntry(QStringLiteral("HBQP"), store); }

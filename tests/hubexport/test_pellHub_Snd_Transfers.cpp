@@ -19,8 +19,6 @@ namespace I = zolDBRK_Inventory;
 
 namespace {
 
-QByteArray fixed(const QByteArray& s, int width) { return s.leftJustified(width, ' ', true); }
-
 QByteArray lines(std::initializer_list<QByteArray> values) {
     QByteArray out;
     for (const QByteArray& v : values) out += v + "\r\n";

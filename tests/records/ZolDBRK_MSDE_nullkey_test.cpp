@@ -12,7 +12,6 @@ namespace M = ZolDBRK_MSDE;
 using testTableModule::gTestRec;
 
 namespace {
-constexpr int T = pellDBRK_Interface::tblNames;
 
 struct KeyRow {
     const char* name;  // nullptr: NULL

@@ -24,8 +24,7 @@ using testTableModule::gTestRec;
 
 namespace {
 
-constexpr int T = P::tblNames;  // the test module serves this number in these tests
-constexpr int kById = 7;         // the test module's key on Id alone
+constexpr int kById = 7;  // the test module's key on Id alone
 
 struct Row {
     QString Code, Name, Sub;

@@ -19,7 +19,6 @@ namespace P = pellDBRK_Interface;
 using testTableModule::gTestRec;
 
 namespace {
-constexpr int T = P::tblNames;
 const QString kOther = QStringLiteral("zol_other_program");
 }  // namespace
 

@@ -12,17 +12,17 @@ namespace M = ZolDBRK_MSDE;
 
 namespace {
 
-const QString kCreate = QStringLiteral(
+const QString kCreatePoTable = QStringLiteral(
     "Create Table %1 (PONumber CHAR (10) NOT NULL, Vendor CHAR (8), Amount MONEY, Qty SMALLINT DEFAULT (0), "
     "Placed DATETIME, );");
-const QString kIndex = QStringLiteral("Create UNIQUE  CLUSTERED Index idx_1 On %1 (PONumber);"
+const QString kIndexPoTable = QStringLiteral("Create UNIQUE  CLUSTERED Index idx_1 On %1 (PONumber);"
                                       "Create Index idx_2 On %1 (Vendor,PONumber);");
 
 void describe(int t, const QString& name) {
     TableDef& d = M::gTableDefs()[t];
     d.TableName = name;
-    d.CreateSQL = kCreate.arg(name);
-    d.IndexSQL = kIndex.arg(name);
+    d.CreateSQL = kCreatePoTable.arg(name);
+    d.IndexSQL = kIndexPoTable.arg(name);
 }
 
 QStringList indexesOf(const QString& table, bool pg) {

@@ -10,7 +10,6 @@ namespace M = ZolDBRK_MSDE;
 using testTableModule::gTestRec;
 
 namespace {
-constexpr int T = pellDBRK_Interface::tblNames;
 
 // Row i: Code "Ci", the i-th name, Seq i, Id 100 + i.
 void insertNamed(const QStringList& names) {

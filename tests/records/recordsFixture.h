@@ -19,6 +19,10 @@ namespace recordsTest {
 
 using zolEngineTest::engineName;
 
+// The table number the test table module (testTableModule.h) serves in these tests; short,
+// as nearly every engine call in them names it.
+constexpr int T = pellDBRK_Interface::tblNames;
+
 class EngineTest : public zolEngineTest::DatabaseTest {
 protected:
     EngineTest() : DatabaseTest("zolrec") {}
@@ -37,7 +41,7 @@ protected:
 // kTestTable, its table made and opened.
 class TestModuleTest : public EngineTest {
 protected:
-    static constexpr int kTestTable = pellDBRK_Interface::tblNames;
+    static constexpr int kTestTable = T;
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped()) return;

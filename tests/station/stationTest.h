@@ -2,10 +2,16 @@
 // Shared fixture of the station tests: empty settings, a fresh goDataPath and a
 // scripted prompter that records every box.
 #include "common/rk_Prompt.h"
+#include "common/rk_Registry.h"
 #include "station/clsDataPath.h"
 #include "zolTest.h"
 
 #include <gtest/gtest.h>
+
+// The settings the station keeps its data path under, and one of its DATABASE values as
+// stored there ("<missing>" when there is none).
+inline const QString kApp = rk_Registry::kZolSettings;
+inline QString stored(const QString& key) { return rk_Registry::GetSetting(kApp, "DATABASE", key, "<missing>"); }
 
 class StationTest : public ::testing::Test {
 protected:

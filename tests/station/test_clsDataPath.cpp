@@ -9,14 +9,6 @@
 
 using rk_Prompt::Answer;
 
-namespace {
-
-const QString kApp = rk_Registry::kZolSettings;
-
-QString stored(const QString& key) { return rk_Registry::GetSetting(kApp, "DATABASE", key, "<missing>"); }
-
-}  // namespace
-
 using DataPathTest = StationTest;
 
 TEST_F(DataPathTest, CreationValues) {

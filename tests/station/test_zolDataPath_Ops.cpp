@@ -13,12 +13,10 @@ using zolDataPath_Ops::gfb_DataPathStartup;
 
 namespace {
 
-const QString kApp = rk_Registry::kZolSettings;
 const QString kDefine = "A path to the ZOL Data Files has not been defined\r\nDo you want to define it now?";
 const QString kRetry = "Server not found. Check Server and Network Connections.\r\n Retry?";
 
 void store(const QString& key, const QString& value) { rk_Registry::SaveSetting(kApp, "DATABASE", key, value); }
-QString stored(const QString& key) { return rk_Registry::GetSetting(kApp, "DATABASE", key, "<missing>"); }
 
 // A dialog that picks station 2 and the given folder, as a user accepting would.
 zolDataPath_Ops::DataPathDialog acceptingDialog(const QString& folder, int* shown) {

@@ -16,7 +16,7 @@ namespace {
 
 // A department record built from the layout: code 11, name 20, tax 1, margin (Single),
 // discount 3, poll 1, verify 1, spare 10, check 2, commission 5, spare 33, printer.
-QByteArray packedDept(const QByteArray& code, const QByteArray& name, float margin, qint16 printer) {
+QByteArray codecDept(const QByteArray& code, const QByteArray& name, float margin, qint16 printer) {
     QByteArray b = code.leftJustified(11, ' ', true) + name.leftJustified(20, ' ', true) + 'T';
     char m[4];
     qToLittleEndian(margin, m);
@@ -85,7 +85,7 @@ QByteArray packedAllKinds(const QString& code, const QString& note) {
 // ---- Packed records --------------------------------------------------------------------------
 
 TEST(PackedFileReader, RecordsAreTheLengthOverTheRecordSize) {
-    const QByteArray two = packedDept("001.000.000", "General", 10.0f, -1) + packedDept("002.000.000", "Paint", 2.5f, 3);
+    const QByteArray two = codecDept("001.000.000", "General", 10.0f, -1) + codecDept("002.000.000", "Paint", 2.5f, 3);
     ASSERT_EQ(two.size(), 186);
 
     PackedRun run = readDepartments(two);
@@ -105,7 +105,7 @@ TEST(PackedFileReader, RecordsAreTheLengthOverTheRecordSize) {
     EXPECT_EQ(run.shortBytes, 1);
     EXPECT_EQ(run.count, 2);
 
-    run = readDepartments(two + packedDept("003.000.000", "Garden", 1.0f, 1).left(92));
+    run = readDepartments(two + codecDept("003.000.000", "Garden", 1.0f, 1).left(92));
     EXPECT_EQ(run.codes.size(), 2);
     EXPECT_TRUE(run.isShort);
     EXPECT_EQ(run.shortBytes, 92);
@@ -119,7 +119,7 @@ TEST(PackedFileReader, RecordsAcrossTheReadChunksComeWhole) {
     // 1000 records: several 64 KiB reads, records cut at every chunk edge.
     QByteArray bytes;
     for (int i = 0; i < 1000; ++i)
-        bytes += packedDept(QByteArray::number(i).rightJustified(3, '0') + ".000.000", "Dept " + QByteArray::number(i),
+        bytes += codecDept(QByteArray::number(i).rightJustified(3, '0') + ".000.000", "Dept " + QByteArray::number(i),
                             float(i), qint16(i));
     const PackedRun run = readDepartments(bytes);
     ASSERT_EQ(run.codes.size(), 1000);

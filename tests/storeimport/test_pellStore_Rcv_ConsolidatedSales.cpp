@@ -7,19 +7,19 @@
 #include "common/rk_Packed.h"
 
 using namespace storeImportTest;
-namespace C = zolDBRK_ConsolidatedHistory;
+namespace ConsHistory = zolDBRK_ConsolidatedHistory;
 
 class ConsolidatedSales : public HubRecordsTest {
 protected:
     void SetUp() override {
         HubRecordsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        C::module().InitTable(R::tblConsolidatedHistory, {dataPath});
+        ConsHistory::module().InitTable(R::tblConsolidatedHistory, {dataPath});
     }
     void storeRow(const QByteArray& record, const char* poll) {
         rk_Packed::Reader reader(record);
-        ASSERT_TRUE(C::module().Unpack(reader));
-        C::module().setFieldValue(QStringLiteral("Poll"), QLatin1String(poll));
+        ASSERT_TRUE(ConsHistory::module().Unpack(reader));
+        ConsHistory::module().setFieldValue(QStringLiteral("Poll"), QLatin1String(poll));
         ASSERT_TRUE(M::InsertRecord(R::tblConsolidatedHistory));
     }
     QStringList history() {

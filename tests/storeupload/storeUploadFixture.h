@@ -4,6 +4,7 @@
 // exchange folders in a temporary folder, empty run state, the uploads and hub imports
 // registered with the dispatcher, an in-memory display that keeps every line, a fixed
 // clock for the zip stamps and a scripted prompter.
+#include "common/rk_Ansi.h"
 #include "common/rk_Packed.h"
 #include "exchange/pellCompression.h"
 #include "hubexport/pellHub_Snd_Frame.h"
@@ -40,6 +41,18 @@ namespace R = pellDBRK_Interface;
 
 using zolEngineTest::engineName;
 using zolEngineTest::RecordingDisplay;
+
+constexpr int kInv = R::tblInventory;
+
+// The lines of a text payload, each with CR LF.
+inline QByteArray crlf(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& l : lines) out += rk_Ansi::encode(l) + "\r\n";
+    return out;
+}
+
+// A text field as a section writes it: padded with blanks or cut to its width.
+inline QString fixed(const QString& s, int n) { return s.leftJustified(n, QLatin1Char(' '), true); }
 
 // The entries of a zip: name -> bytes, read by Info-ZIP's unzip as an outside witness.
 inline std::map<QString, QByteArray> unzipEntries(const QString& path) {

@@ -14,7 +14,6 @@ using namespace storeUploadTest;
 namespace {
 
 using zolDBRK_Inventory::gInventoryRec;
-constexpr int kInv = R::tblInventory;
 
 // The status lines of the run: the headers among them.
 class HeaderDisplay : public RecordingDisplay {

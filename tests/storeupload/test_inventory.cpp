@@ -10,8 +10,6 @@ using namespace storeUploadTest;
 
 namespace {
 
-constexpr int kInv = R::tblInventory;
-
 class ItemsTest : public ExchangeTest {
 protected:
     explicit ItemsTest(bool hub = false) : ExchangeTest(hub) {}

@@ -4,7 +4,6 @@
 // that keep their package, and a package killed half way.
 #include "storeUploadFixture.h"
 
-#include "common/rk_Ansi.h"
 #include "exchange/pellGlobal.h"
 #include "zolProcess.h"
 
@@ -15,14 +14,6 @@ namespace {
 namespace H = zolDBRK_POHeader;
 namespace L = zolDBRK_POLine;
 namespace X = zolDBRK_InvtXfer;
-
-QString fixed(const QString& s, int n) { return s.leftJustified(n, QLatin1Char(' '), true); }
-
-QByteArray crlf(const QStringList& lines) {
-    QByteArray out;
-    for (const QString& l : lines) out += rk_Ansi::encode(l) + "\r\n";
-    return out;
-}
 
 // A "[PO Head]" section as a store writes it (the value lines of the layout in order).
 QByteArray poHead(const QString& po, int store, const QString& vendor, const QString& status = " ") {

@@ -4,7 +4,6 @@
 // are set afterwards, which zips are made).
 #include "storeUploadFixture.h"
 
-#include "common/rk_Ansi.h"
 #include "exchange/pellGlobal.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
@@ -17,15 +16,7 @@ namespace H = zolDBRK_POHeader;
 namespace L = zolDBRK_POLine;
 namespace X = zolDBRK_InvtXfer;
 
-// The lines of a text payload, each with CR LF.
-QByteArray crlf(const QStringList& lines) {
-    QByteArray out;
-    for (const QString& l : lines) out += rk_Ansi::encode(l) + "\r\n";
-    return out;
-}
-
 QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
-QString fixed(const QString& s, int n) { return s.leftJustified(n, QLatin1Char(' '), true); }
 
 // What a payload carries, in order: "H:<PO>" per head, "L:<PO>/<line>" per line and
 // "T:<XferID>" per transfer line.
@@ -173,7 +164,7 @@ TEST_P(POUploads, ATransferLineIsWrittenInTheUploadAndTheDirectLayouts) {
 
 // ---- One table of upload cases ------------------------------------------------------------------
 
-struct UploadCase {
+struct PoTransferUploadCase {
     const char* name;
     const char* task;
     QString parameters;
@@ -193,7 +184,7 @@ TEST_P(POUploads, UploadCases) {
     const QStringList pollWalk{"H:A1", "L:A1/1", "L:A1/2", "H:A3", "L:A3/1"};
     const QStringList pollHeads{"|N|Y", "A0|N|", "A1|Y|", "A2|Y|", "A2X|N|Y", "A3|Y|"};
     const QStringList pollLines{"A0|1|N", "A1|1|", "A1|2|N", "A2|1|N", "A2X|1|Y", "A3|1|"};
-    const std::vector<UploadCase> cases{
+    const std::vector<PoTransferUploadCase> cases{
         // A2 is not flagged; A2X of store 13 between A1 and A3 is passed over and keeps its
         // flag, and so does the head without a number; A3 still goes.
         {"poll walk", "SPOSND", "FROMSTORE=12", {}, {{"STPO*0012.ZIP", pollWalk}}, pollHeads, pollLines, transfersBefore,
@@ -240,7 +231,7 @@ TEST_P(POUploads, UploadCases) {
         // selected or written, the task fails with the line "Invalid Store [1X]" (below).
         {"direct to no store", "SXFDSND", "TOSTORE=1X", {}, {}, headsBefore, linesBefore, transfersBefore, {}},
     };
-    for (const UploadCase& c : cases) {
+    for (const PoTransferUploadCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* table : {"POHeader", "POLine", "INVTXFER"}) exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         for (const QString& f : files(xPath)) QFile::remove(x(f));

@@ -76,7 +76,7 @@ TEST_P(SalesUpload, AFailedZipLeavesEveryMarkAndNothingSelectedMakesNoFile) {
 }
 
 // One case of the upload table: the store's sales, the task line, and what must come of it.
-struct UploadCase {
+struct SalesUploadCase {
     const char* name;
     std::vector<std::pair<Head, std::vector<qint16>>> sales;  // each head with its line numbers
     QString parameters;
@@ -94,7 +94,7 @@ std::vector<Line> numbered(const Head& h, const std::vector<qint16>& numbers) {
 
 class SalesUploadCases : public SalesUpload {
 protected:
-    void run(const UploadCase& c) {
+    void run(const SalesUploadCase& c) {
         SCOPED_TRACE(c.name);
         for (const auto& [h, numbers] : c.sales) sale("2", h, numbered(h, numbers));
         upload(QStringLiteral("FROMSTORE=2 ") + c.parameters);
@@ -121,7 +121,7 @@ Head h(qint32 id, char poll = 'Y', char status = ' ', const QByteArray& date = "
     return Head{.saleId = id, .date = date, .invoice = "I" + QByteArray::number(id), .poll = poll, .status = status};
 }
 
-const UploadCase kCases[] = {
+const SalesUploadCase kCases[] = {
     {"a status other than blank is passed over and leaves the waiting state; the result is the sale before's",
      {{h(1), {1}}, {h(2, 'Y', 'V'), {1}}},
      "",
@@ -181,7 +181,7 @@ const UploadCase kCases[] = {
 };
 
 TEST_P(SalesUploadCases, EachCase) {
-    for (const UploadCase& c : kCases) {
+    for (const SalesUploadCase& c : kCases) {
         run(c);
         exec(QStringLiteral("DELETE FROM SALESHEAD2"));
         exec(QStringLiteral("DELETE FROM SALESITEM2"));

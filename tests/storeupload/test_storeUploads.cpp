@@ -64,7 +64,7 @@ TEST_P(Uploads, ThreePunchesGoIntoOneStampedZipAndAreMarkedSent) {
 
 // One case of the upload table: the task line, what the tills do meanwhile, and what
 // must come of it.
-struct UploadCase {
+struct StoreUploadCase {
     const char* name;
     QString task, parameters;
     std::function<void()> arrange;  // before the run (a broken zip, a hook)
@@ -124,7 +124,7 @@ protected:
 
 TEST_P(UploadCases, EachCaseWritesZipsAndMarksAsItMust) {
     const QString s = stamp();
-    const std::vector<UploadCase> cases = {
+    const std::vector<StoreUploadCase> cases = {
         {"flagged rows", "STIMESND", "FROMSTORE=2", {}, "STTC" + s + "0002.ZIP", 2, "Time Clock Entries Exported", true,
          {"ANN|N", "BOB|N", "CID|N"}},
         {"SENDALL=y is not Y", "STIMESND", "FROMSTORE=2 SENDALL=y", {}, "STTC" + s + "0002.ZIP", 2,
@@ -174,7 +174,7 @@ TEST_P(UploadCases, EachCaseWritesZipsAndMarksAsItMust) {
         {"flagged receipts", "SPHSTSND", "STORE=2", {}, "STPB" + s + "0002.ZIP", 2, "PO History B Exported", true,
          {"11|N", "12|N", "13|N"}, {}, {}, "POHistory2"},
     };
-    for (const UploadCase& c : cases) {
+    for (const StoreUploadCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* t : {"ClockInOut", "UPC2", "POHistory2"})
             if (M::TableExists(QLatin1String(t))) exec(QStringLiteral("DELETE FROM ") + QLatin1String(t));

@@ -9,7 +9,7 @@
 using namespace tablesTest;
 using zolDBRK_Inventory_Vendors::gInventoryVendorsRec;
 using zolDBRK_Upc::gUpcRec;
-namespace V = zolDBRK_Inventory_Vendors;
+namespace InvVendors = zolDBRK_Inventory_Vendors;
 namespace U = zolDBRK_Upc;
 
 TEST(UpcRecordLayout, AUpcRowPacksTo58Bytes) {
@@ -37,12 +37,12 @@ TEST(UpcRecordLayout, AUpcRowPacksTo58Bytes) {
 }
 
 TEST(InventoryVendorsRecordLayout, ClearedValueList) {
-    V::module().reset();
-    V::ClearRecord();
-    EXPECT_EQ(V::module().InsertValues(), QStringLiteral("0,'") + QString(15, QLatin1Char(' ')) + QStringLiteral("','") +
+    InvVendors::module().reset();
+    InvVendors::ClearRecord();
+    EXPECT_EQ(InvVendors::module().InsertValues(), QStringLiteral("0,'") + QString(15, QLatin1Char(' ')) + QStringLiteral("','") +
                                      QString(25, QLatin1Char(' ')) + QStringLiteral("','") + QString(25, QLatin1Char(' ')) +
                                      QStringLiteral("',0"));
-    EXPECT_EQ(V::module().PackedSize(), V::kPackedSize);
+    EXPECT_EQ(InvVendors::module().PackedSize(), InvVendors::kPackedSize);
 }
 
 class ItemVendors : public TablesTest {
@@ -52,13 +52,13 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        V::module().reset();
+        InvVendors::module().reset();
         U::module().reset();
         openEngine();
         R::registry().install();
     }
     bool insertVendor(int recordNum, const QString& ap, const QString& item, const QString& catalog, qint64 cost = 12345) {
-        V::ClearRecord();
+        InvVendors::ClearRecord();
         gInventoryVendorsRec.RecordNum = recordNum;
         gInventoryVendorsRec.APCode = ap;
         gInventoryVendorsRec.ItemID = item;
@@ -69,8 +69,8 @@ protected:
 };
 
 TEST_P(ItemVendors, EachStoreHasItsTablesAndTheSlotNamesTheLast) {
-    V::InitTable(kV, dataPath, QStringLiteral("12"));
-    V::InitTable(kV, dataPath, QStringLiteral("14"));
+    InvVendors::InitTable(kV, dataPath, QStringLiteral("12"));
+    InvVendors::InitTable(kV, dataPath, QStringLiteral("14"));
     EXPECT_EQ(M::gTableDefs().at(kV).TableName, QStringLiteral("InvtVendors14"));
     EXPECT_EQ(M::gTableDefs().at(kV).DisplayName, QStringLiteral("Inventory Vendors"));
     EXPECT_EQ(columnsOf(QStringLiteral("InvtVendors12")).size(), 5);
@@ -81,11 +81,11 @@ TEST_P(ItemVendors, EachStoreHasItsTablesAndTheSlotNamesTheLast) {
     EXPECT_EQ(indexesOf(QStringLiteral("UPC12")).size(), 5);
     // Every start after the first runs nothing that changes the schema.
     const QStringList once = schema();
-    V::InitTable(kV, dataPath, QStringLiteral("14"));
+    InvVendors::InitTable(kV, dataPath, QStringLiteral("14"));
     U::module().InitTable(kU, {dataPath, QStringLiteral("12")});
     EXPECT_EQ(schema(), once);
     for (const char* bad : {"123456", "x1"}) {
-        V::InitTable(kV, dataPath, QLatin1String(bad));
+        InvVendors::InitTable(kV, dataPath, QLatin1String(bad));
         U::module().InitTable(kU, {dataPath, QLatin1String(bad)});
         EXPECT_TRUE(M::gTableDefs().at(kV).TableName.isEmpty());
         EXPECT_TRUE(M::gTableDefs().at(kU).TableName.isEmpty());
@@ -100,14 +100,14 @@ TEST_P(ItemVendors, AnOldNarrowTableIsWidenedWithItsRows) {
     for (int i = 1; i <= 3; ++i)
         exec(QStringLiteral("INSERT INTO InvtVendors5 (RecordNum, APCode, ItemID, CatalogID, Cost) VALUES (?, ?, ?, ?, ?)"),
              {i, QStringLiteral("VEND%1").arg(i), QStringLiteral("ITEM%1").arg(i), QStringLiteral("CAT%1").arg(i), 1.5 * i});
-    V::InitTable(kV, dataPath, QStringLiteral("5"));
+    InvVendors::InitTable(kV, dataPath, QStringLiteral("5"));
     EXPECT_EQ(M::CountRows(kV), 3);
     EXPECT_TRUE(indexesOf(QStringLiteral("InvtVendors5")).join(QLatin1Char(',')).contains(QStringLiteral("idx_2"), Qt::CaseInsensitive));
     ASSERT_TRUE(insertVendor(9, QStringLiteral("V9"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"),
                              QStringLiteral("abcdefghijklmnopqrstuvwxy")));
     EXPECT_FALSE(insertVendor(10, QStringLiteral("V9"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY"), QString()))
         << "idx_2 over the widened column";
-    V::module().reset();
+    InvVendors::module().reset();
     gInventoryVendorsRec.ItemID = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY");
     ASSERT_TRUE(M::DBOperation(kV, opGetEqual, 3));
     EXPECT_EQ(gInventoryVendorsRec.CatalogID, QStringLiteral("abcdefghijklmnopqrstuvwxy"));
@@ -116,21 +116,21 @@ TEST_P(ItemVendors, AnOldNarrowTableIsWidenedWithItsRows) {
     EXPECT_EQ(gInventoryVendorsRec.RecordNum, 2);
     EXPECT_EQ(gInventoryVendorsRec.Cost, 30000);
     const QStringList once = schema();
-    V::InitTable(kV, dataPath, QStringLiteral("5"));
+    InvVendors::InitTable(kV, dataPath, QStringLiteral("5"));
     EXPECT_EQ(schema(), once) << "the next start finds the item code 25 long and does nothing";
 }
 
 TEST_P(ItemVendors, KeysThreeAndFourAndTheCostCap) {
-    V::InitTable(kV, dataPath, QStringLiteral("1"));
+    InvVendors::InitTable(kV, dataPath, QStringLiteral("1"));
     ASSERT_TRUE(insertVendor(1, QStringLiteral("V1"), QStringLiteral("SAME"), QStringLiteral("C1"), 9'999'999'990'000LL));
     ASSERT_TRUE(insertVendor(2, QStringLiteral("V2"), QStringLiteral("I2"), QStringLiteral("SAME"), 10'000'000'000'000LL));
-    V::module().reset();
+    InvVendors::module().reset();
     gInventoryVendorsRec.ItemID = QStringLiteral("SAME");
     gInventoryVendorsRec.CatalogID = QStringLiteral("SAME");
     ASSERT_TRUE(M::DBOperation(kV, opGetEqual, 3));
     EXPECT_EQ(gInventoryVendorsRec.RecordNum, 1) << "key 3 is the item code";
     EXPECT_EQ(gInventoryVendorsRec.Cost, 9'999'999'990'000LL) << "999,999,999 is kept";
-    V::module().reset();
+    InvVendors::module().reset();
     gInventoryVendorsRec.CatalogID = QStringLiteral("SAME");
     ASSERT_TRUE(M::DBOperation(kV, opGetEqual, 4));
     EXPECT_EQ(gInventoryVendorsRec.RecordNum, 2) << "key 4 is the catalogue number";

@@ -15,24 +15,24 @@
 
 using namespace tablesTest;
 using packedLayout::K;
-namespace Q = zolDBRK_InvtQuantity;
+namespace InvtQty = zolDBRK_InvtQuantity;
 namespace X = zolDBRK_InvtXfer;
 namespace CH = zolDBRK_ConsolidatedHistory;
-using Q::gInvtQuantityRec;
+using InvtQty::gInvtQuantityRec;
 using X::gInvtXferRec;
 using CH::gConsolidatedHistoryRec;
 
 TEST(QuantityXferConsolidatedLayout, PackedRecordsMatchTheirOffsets) {
-    packedLayout::expectRoundTrip(Q::module(),
+    packedLayout::expectRoundTrip(InvtQty::module(),
                                   {{"InvUID", 0, K::Int32}, {"Store", 4, K::Int16}, {"Quantity", 6, K::Cur},
                                    {"Poll", 14, K::Text, 1}, {"Spare", 15, K::Text, 20}},
-                                  Q::kPackedSize);
+                                  InvtQty::kPackedSize);
     packedLayout::expectRoundTrip(CH::module(),
                                   {{"Store", 0, K::Int16}, {"Invoice", 2, K::Text, 7}, {"InvDate", 9, K::Text, 8},
                                    {"Amount", 17, K::Cur}, {"PaymentDesc", 25, K::Text, 15}, {"ARCode", 40, K::Text, 15},
                                    {"Poll", 55, K::Text, 1}, {"Spare", 56, K::Text, 12}},
                                   CH::kPackedSize);
-    EXPECT_EQ(Q::module().PackedSize(), 35);
+    EXPECT_EQ(InvtQty::module().PackedSize(), 35);
     EXPECT_EQ(CH::module().PackedSize(), 68);
 }
 
@@ -47,11 +47,11 @@ TEST(QuantityXferConsolidatedLayout, StoreNumbersAlignRightInFourCharacters) {
 }
 
 TEST(QuantityXferConsolidatedLayout, InsertValueLists) {
-    Q::module().reset();
+    InvtQty::module().reset();
     gInvtQuantityRec.InvUID = 77;
     gInvtQuantityRec.Store = 3;
     gInvtQuantityRec.Quantity = 50000;
-    EXPECT_EQ(Q::module().InsertValues(), QStringLiteral("77,3,5,' ','") + QString(20, QLatin1Char(' ')) + "'");
+    EXPECT_EQ(InvtQty::module().InsertValues(), QStringLiteral("77,3,5,' ','") + QString(20, QLatin1Char(' ')) + "'");
 
     CH::module().reset();
     EXPECT_EQ(CH::module().InsertValues(), QStringLiteral("0,'       ','        ',0,'               ','               ',"
@@ -71,21 +71,21 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        Q::module().reset();
+        InvtQty::module().reset();
         X::module().reset();
         CH::module().reset();
         openEngine();
         R::registry().install();
-        Q::module().InitTable(R::tblInvtQuantity, {dataPath});
+        InvtQty::module().InitTable(R::tblInvtQuantity, {dataPath});
         X::module().InitTable(R::tblInvtXfer, {dataPath});
         CH::module().InitTable(R::tblConsolidatedHistory, {dataPath});
     }
     bool quantity(qint32 item, qint16 store, qint64 qty) {
-        Q::module().ClearRecord();
+        InvtQty::module().ClearRecord();
         gInvtQuantityRec.InvUID = item;
         gInvtQuantityRec.Store = store;
         gInvtQuantityRec.Quantity = qty;
-        Q::module().setFieldValue(QStringLiteral("Poll"), QStringLiteral("Y"));
+        InvtQty::module().setFieldValue(QStringLiteral("Poll"), QStringLiteral("Y"));
         return M::DBOperation(R::tblInvtQuantity, opInsert, 0);
     }
     // A write of a value its column cannot hold, and the refusal it must meet.
@@ -152,7 +152,7 @@ TEST_P(QuantityXferConsolidated, TablesAreCreatedWithTheirNamesAndIndexes) {
     EXPECT_EQ(indexesOf(QStringLiteral("ConsolidatedSales")).size(), 4);
     // A second start finds every table and changes nothing.
     const QStringList before = schema();
-    Q::module().InitTable(R::tblInvtQuantity, {dataPath});
+    InvtQty::module().InitTable(R::tblInvtQuantity, {dataPath});
     X::module().InitTable(R::tblInvtXfer, {dataPath});
     CH::module().InitTable(R::tblConsolidatedHistory, {dataPath});
     EXPECT_EQ(schema(), before);
@@ -165,7 +165,7 @@ TEST_P(QuantityXferConsolidated, QuantityKeepsTwoDecimalsAndOneRowPerItemAndStor
     EXPECT_FALSE(quantity(77, 3, 20000));
     EXPECT_EQ(M::gsDBMessage, QStringLiteral("Duplicate Key"));
 
-    Q::module().ClearRecord();
+    InvtQty::module().ClearRecord();
     gInvtQuantityRec.InvUID = 77;
     gInvtQuantityRec.Store = 3;
     ASSERT_TRUE(M::DBOperation(R::tblInvtQuantity, opGetEqual, 0));
@@ -175,16 +175,16 @@ TEST_P(QuantityXferConsolidated, QuantityKeepsTwoDecimalsAndOneRowPerItemAndStor
     // An update goes through the same column rule.
     gInvtQuantityRec.Quantity = 45678;  // 4.5678
     ASSERT_TRUE(M::DBOperation(R::tblInvtQuantity, opUpdate, 0));
-    Q::module().ClearRecord();
+    InvtQty::module().ClearRecord();
     gInvtQuantityRec.InvUID = 77;
     gInvtQuantityRec.Store = 3;
     ASSERT_TRUE(M::DBOperation(R::tblInvtQuantity, opGetEqual, 0));
     EXPECT_EQ(gInvtQuantityRec.Quantity, 45700);
 
     // Key 2 walks by store, then item; key 3 by item alone.
-    EXPECT_EQ(keyOrdinals(Q::module(), R::tblInvtQuantity, 2), (std::vector<int>{1, 0}));
-    EXPECT_EQ(keyOrdinals(Q::module(), R::tblInvtQuantity, 3), (std::vector<int>{0}));
-    EXPECT_EQ(keyOrdinals(Q::module(), R::tblInvtQuantity, 4), (std::vector<int>{-1}));
+    EXPECT_EQ(keyOrdinals(InvtQty::module(), R::tblInvtQuantity, 2), (std::vector<int>{1, 0}));
+    EXPECT_EQ(keyOrdinals(InvtQty::module(), R::tblInvtQuantity, 3), (std::vector<int>{0}));
+    EXPECT_EQ(keyOrdinals(InvtQty::module(), R::tblInvtQuantity, 4), (std::vector<int>{-1}));
     QStringList order;
     for (bool ok = M::DBOperation(R::tblInvtQuantity, opGetFirst, 2); ok;
          ok = M::DBOperation(R::tblInvtQuantity, opGetNext, 2))

@@ -15,7 +15,7 @@ using zolDBRK_mtxGroupAxises::gMtxGroupAxisesRec;
 using zolDBRK_MtxItem::gMtxItemRec;
 namespace G = zolDBRK_matrixGroups;
 namespace A = zolDBRK_mtxGroupAxises;
-namespace I = zolDBRK_MtxItem;
+namespace MatrixItems = zolDBRK_MtxItem;
 
 TEST(MatrixRecordLayout, GroupsAxesAndItemsPackAtTheirOffsets) {
     packedLayout::expectRoundTrip(G::module(),
@@ -40,7 +40,7 @@ TEST(MatrixRecordLayout, GroupsAxesAndItemsPackAtTheirOffsets) {
                                    {"AxisValue", 11, K::Text, 32}},
                                   A::kPackedSize);
     EXPECT_EQ(A::kPackedSize, 43);
-    packedLayout::expectRoundTrip(I::module(),
+    packedLayout::expectRoundTrip(MatrixItems::module(),
                                   {{"InvUID", 0, K::Int32},
                                    {"MatrixGroupUID", 4, K::Int32},
                                    {"xAxisValue", 8, K::Text, 32},
@@ -49,8 +49,8 @@ TEST(MatrixRecordLayout, GroupsAxesAndItemsPackAtTheirOffsets) {
                                    {"xpos", 104, K::Int16},
                                    {"Ypos", 106, K::Int16},
                                    {"Zpos", 108, K::Int16}},
-                                  I::kPackedSize);
-    EXPECT_EQ(I::kPackedSize, 110);
+                                  MatrixItems::kPackedSize);
+    EXPECT_EQ(MatrixItems::kPackedSize, 110);
 }
 
 TEST(MatrixRecordLayout, KeysGiveTheirColumnsInOrder) {
@@ -65,9 +65,9 @@ TEST(MatrixRecordLayout, KeysGiveTheirColumnsInOrder) {
         {&G::module(), 27, 6, {6}},       {&G::module(), 27, 7, {-1}},      {&A::module(), 28, 0, {0}},
         {&A::module(), 28, 1, {1}},       {&A::module(), 28, 2, {0, 2}},    {&A::module(), 28, 3, {1, 4}},
         {&A::module(), 28, 4, {1, 2}},    {&A::module(), 28, 5, {0, 2, 3}}, {&A::module(), 28, 6, {1, 2, 3}},
-        {&A::module(), 28, 7, {-1}},      {&I::module(), 29, 0, {0, 1}},    {&I::module(), 29, 1, {1, 2, 3}},
-        {&I::module(), 29, 2, {1, 2, 3, 4}}, {&I::module(), 29, 3, {0}},    {&I::module(), 29, 4, {1, 5, 6, 7}},
-        {&I::module(), 29, 5, {-1}},
+        {&A::module(), 28, 7, {-1}},      {&MatrixItems::module(), 29, 0, {0, 1}},    {&MatrixItems::module(), 29, 1, {1, 2, 3}},
+        {&MatrixItems::module(), 29, 2, {1, 2, 3, 4}}, {&MatrixItems::module(), 29, 3, {0}},    {&MatrixItems::module(), 29, 4, {1, 5, 6, 7}},
+        {&MatrixItems::module(), 29, 5, {-1}},
     };
     M::giTableCount = R::kTableCount;
     M::gTableDefs().resize(R::kTableCount);
@@ -82,12 +82,12 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        for (auto* m : {&G::module(), &A::module(), &I::module()}) m->reset();
+        for (auto* m : {&G::module(), &A::module(), &MatrixItems::module()}) m->reset();
         openEngine();
         R::registry().install();
         G::module().InitTable(R::tblMatrixGroups, {dataPath});
         A::module().InitTable(R::tblMtxGroupAxises, {dataPath});
-        I::module().InitTable(R::tblMtxItem, {dataPath});
+        MatrixItems::module().InitTable(R::tblMtxItem, {dataPath});
     }
     bool group(qint32 uid, const char* name, const char* xLabel, qint32 invUid, const char* itemId) {
         G::module().ClearRecord();
@@ -99,11 +99,11 @@ protected:
         return M::DBOperation(R::tblMatrixGroups, opInsert, 0);
     }
     bool item(qint32 invUid, qint32 group, const char* x, const char* y, qint16 xpos, qint16 ypos) {
-        I::module().ClearRecord();
+        MatrixItems::module().ClearRecord();
         gMtxItemRec.InvUID = invUid;
         gMtxItemRec.MatrixGroupUID = group;
-        I::module().setFieldValue(QStringLiteral("xAxisValue"), QLatin1String(x));
-        I::module().setFieldValue(QStringLiteral("yAxisValue"), QLatin1String(y));
+        MatrixItems::module().setFieldValue(QStringLiteral("xAxisValue"), QLatin1String(x));
+        MatrixItems::module().setFieldValue(QStringLiteral("yAxisValue"), QLatin1String(y));
         gMtxItemRec.xpos = xpos;
         gMtxItemRec.Ypos = ypos;
         return M::DBOperation(R::tblMtxItem, opInsert, 0);

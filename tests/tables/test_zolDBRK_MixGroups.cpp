@@ -12,12 +12,12 @@ using namespace tablesTest;
 using packedLayout::K;
 using zolDBRK_MIXGroupLevels::gMixGroupLevelsRec;
 using zolDBRK_MixGroups::gMixGroupsRec;
-namespace G = zolDBRK_MixGroups;
+namespace MixGroups = zolDBRK_MixGroups;
 namespace L = zolDBRK_MIXGroupLevels;
-namespace I = zolDBRK_MixItem;
+namespace MixItems = zolDBRK_MixItem;
 
 TEST(MixRecordLayout, GroupsLevelsAndItemsPackAtTheirOffsetsBothWays) {
-    packedLayout::expectRoundTrip(G::module(),
+    packedLayout::expectRoundTrip(MixGroups::module(),
                                   {{"MixGroupUID", 0, K::Int32},
                                    {"Label", 4, K::Text, 32},
                                    {"Code", 36, K::Text, 3},
@@ -27,8 +27,8 @@ TEST(MixRecordLayout, GroupsLevelsAndItemsPackAtTheirOffsetsBothWays) {
                                    {"Spare", 57, K::Text, 20},
                                    {"Loyalty", 77, K::Text, 1},
                                    {"AddlInfo", 78, K::Text, 30}},
-                                  G::kPackedSize);
-    EXPECT_EQ(G::kPackedSize, 108);
+                                  MixGroups::kPackedSize);
+    EXPECT_EQ(MixGroups::kPackedSize, 108);
     packedLayout::expectRoundTrip(L::module(),
                                   {{"MixGroupLevelUID", 0, K::Int32},
                                    {"MixGroupUID", 4, K::Int32},
@@ -37,14 +37,14 @@ TEST(MixRecordLayout, GroupsLevelsAndItemsPackAtTheirOffsetsBothWays) {
                                    {"ChangeBy", 16, K::Text, 1}},
                                   L::kPackedSize);
     EXPECT_EQ(L::kPackedSize, 17);
-    packedLayout::expectRoundTrip(I::module(),
+    packedLayout::expectRoundTrip(MixItems::module(),
                                   {{"MixItemUID", 0, K::Int32},
                                    {"GroupLabel", 4, K::Text, 32},
                                    {"Code", 36, K::Text, 5},
                                    {"MixGroupUID", 41, K::Int32},
                                    {"InvUID", 45, K::Int32}},
-                                  I::kPackedSize);
-    EXPECT_EQ(I::kPackedSize, 49);
+                                  MixItems::kPackedSize);
+    EXPECT_EQ(MixItems::kPackedSize, 49);
 }
 
 class MixTables : public TablesTest {
@@ -52,14 +52,14 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        for (auto* m : {&G::module(), &L::module(), &I::module()}) m->reset();
+        for (auto* m : {&MixGroups::module(), &L::module(), &MixItems::module()}) m->reset();
         openEngine();
         R::registry().install();
     }
     void initAll() {
-        G::module().InitTable(R::tblMixGroups, {dataPath});
+        MixGroups::module().InitTable(R::tblMixGroups, {dataPath});
         L::module().InitTable(R::tblMixGroupLevels, {dataPath});
-        I::module().InitTable(R::tblMixItem, {dataPath});
+        MixItems::module().InitTable(R::tblMixItem, {dataPath});
     }
     // The declared width of a CHAR column, as the catalogue gives it.
     int widthOf(const QString& table, const QString& column) {
@@ -68,10 +68,10 @@ protected:
         return -1;
     }
     bool group(qint32 uid, const char* label, const char* code) {
-        G::module().ClearRecord();
+        MixGroups::module().ClearRecord();
         gMixGroupsRec.MixGroupUID = uid;
-        G::module().setFieldValue(QStringLiteral("Label"), QLatin1String(label));
-        G::module().setFieldValue(QStringLiteral("Code"), QLatin1String(code));
+        MixGroups::module().setFieldValue(QStringLiteral("Label"), QLatin1String(label));
+        MixGroups::module().setFieldValue(QStringLiteral("Code"), QLatin1String(code));
         gMixGroupsRec.StartDate = 46000;
         gMixGroupsRec.EndDate = 46030;
         return M::DBOperation(R::tblMixGroups, opInsert, 0);
@@ -238,17 +238,17 @@ TEST_P(MixTables, ValueListsCarryNumbersUnquotedAndTheDatesWithTheirTime) {
     L::module().setFieldValue(QStringLiteral("ChangeBy"), QStringLiteral("'"));
     EXPECT_EQ(L::module().InsertValues(), QStringLiteral("7,3,2.5,10,''''")) << "ChangeBy's quote is doubled";
 
-    G::module().ClearRecord();
+    MixGroups::module().ClearRecord();
     gMixGroupsRec.MixGroupUID = 4;
-    G::module().setFieldValue(QStringLiteral("Label"), QStringLiteral("Bob's"));
+    MixGroups::module().setFieldValue(QStringLiteral("Label"), QStringLiteral("Bob's"));
     gMixGroupsRec.StartDate = 46005.5;  // 12:00
-    const QString v = G::module().InsertValues();
+    const QString v = MixGroups::module().InsertValues();
     EXPECT_TRUE(v.startsWith(QStringLiteral("4,'Bob s") + QString(27, QLatin1Char(' ')) + QStringLiteral("','   ',0,'"))) << v.toStdString();
     EXPECT_TRUE(v.contains(QStringLiteral(" 12:00:00"))) << v.toStdString();
 
     initAll();
     ASSERT_TRUE(M::DBOperation(R::tblMixGroups, opInsert, 0)) << sqlErrLog().toStdString();
-    G::module().ClearRecord();
+    MixGroups::module().ClearRecord();
     ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM MIXGROUPS"), R::tblMixGroups));
     R::LoadRecord(R::tblMixGroups);
     EXPECT_EQ(gMixGroupsRec.StartDate, 46005.0) << "the DATE column keeps the day";

@@ -6,7 +6,7 @@
 
 using namespace tablesTest;
 using zolDBRK_POLine::gPOLineRec;
-namespace PL = zolDBRK_POLine;
+namespace PoLine = zolDBRK_POLine;
 
 class POLine : public TablesTest {
 protected:
@@ -14,14 +14,14 @@ protected:
     void SetUp() override {
         TablesTest::SetUp();
         if (IsSkipped()) return;
-        PL::module().reset();
+        PoLine::module().reset();
         openEngine();
         R::registry().install();
-        PL::module().InitTable(kT, {dataPath});
+        PoLine::module().InitTable(kT, {dataPath});
     }
-    void set(const char* field, const QString& v) { ASSERT_TRUE(PL::module().setFieldValue(QLatin1String(field), v)); }
+    void set(const char* field, const QString& v) { ASSERT_TRUE(PoLine::module().setFieldValue(QLatin1String(field), v)); }
     bool line(const char* po, int lineNum, qint32 item, const char* status = "P") {
-        PL::module().ClearRecord();
+        PoLine::module().ClearRecord();
         set("PO", QLatin1String(po));
         gPOLineRec.LineNum = static_cast<qint16>(lineNum);
         gPOLineRec.InvUID = item;
@@ -42,7 +42,7 @@ TEST_P(POLine, OneLinePerItemInAnOrder) {
 }
 
 TEST_P(POLine, AmountsAndQuantitiesRoundTripAndClearRecordLeavesNoNumber) {
-    PL::module().ClearRecord();
+    PoLine::module().ClearRecord();
     set("PO", QStringLiteral("1001"));
     gPOLineRec.LineNum = 1;
     set("ARCode", QStringLiteral("AB'C"));
@@ -58,7 +58,7 @@ TEST_P(POLine, AmountsAndQuantitiesRoundTripAndClearRecordLeavesNoNumber) {
     ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
     EXPECT_EQ(gPOLineRec.ARCode.trimmed(), QStringLiteral("AB'C")) << "the record is not changed";
 
-    PL::module().ClearRecord();
+    PoLine::module().ClearRecord();
     set("PO", QStringLiteral("1001"));
     gPOLineRec.LineNum = 1;
     ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 0));
@@ -73,7 +73,7 @@ TEST_P(POLine, AmountsAndQuantitiesRoundTripAndClearRecordLeavesNoNumber) {
     EXPECT_EQ(gPOLineRec.OnOrder, 10.25f);
     EXPECT_EQ(gPOLineRec.Received, 2.25f);
 
-    PL::module().ClearRecord();
+    PoLine::module().ClearRecord();
     EXPECT_EQ(gPOLineRec.Cost, 0);
     EXPECT_EQ(gPOLineRec.LineTotal, 0);
     EXPECT_EQ(gPOLineRec.Quantity2Order, 0.0f);

@@ -13,7 +13,7 @@ namespace PL = zolDBRK_PriceLevels;
 
 namespace {
 
-constexpr int kT = R::tblPriceLevels;
+constexpr int kPriceLevelsTable = R::tblPriceLevels;
 const QString k7Columns = QStringLiteral(
     "SL CHAR (8), Level CHAR (1), Amount decimal (18,2), Method SMALLINT, DeptCode CHAR(11), Vendor CHAR(15), "
     "AllItems CHAR(1)");
@@ -214,10 +214,10 @@ TEST_P(PriceLevels, NullColumnsLoadAsBlanksOrZero) {
                         "('A', '1', 3.25, 2, 'D1', 17), ('B', '1', NULL, NULL, NULL, NULL)"));
     PL::module().setFieldValue(QStringLiteral("SL"), QStringLiteral("A"));
     PL::module().setFieldValue(QStringLiteral("Level"), QStringLiteral("1"));
-    ASSERT_TRUE(M::DBOperation(kT, opGetEqual, 0));
+    ASSERT_TRUE(M::DBOperation(kPriceLevelsTable, opGetEqual, 0));
     EXPECT_EQ(PL::gPriceLevelsRec.UniqueID, 17);
     EXPECT_FLOAT_EQ(PL::gPriceLevelsRec.Amount, 3.25f);
-    ASSERT_TRUE(M::DBOperation(kT, opGetNext, 0));
+    ASSERT_TRUE(M::DBOperation(kPriceLevelsTable, opGetNext, 0));
     EXPECT_EQ(PL::gPriceLevelsRec.SL, QStringLiteral("B       "));
     EXPECT_EQ(PL::gPriceLevelsRec.UniqueID, 0);
     EXPECT_EQ(PL::gPriceLevelsRec.Method, 0);
@@ -228,12 +228,12 @@ TEST_P(PriceLevels, NullColumnsLoadAsBlanksOrZero) {
 TEST_P(PriceLevels, KeysFollowTheIndexes) {
     ASSERT_TRUE(R::OpenAllTables());
     auto& m = PL::module();
-    EXPECT_EQ(keyOrdinals(m, kT, 0), (std::vector<int>{0, 1}));
-    EXPECT_EQ(keyOrdinals(m, kT, 1), (std::vector<int>{4, 1}));
-    EXPECT_EQ(keyOrdinals(m, kT, 2), (std::vector<int>{5, 1}));
-    EXPECT_EQ(keyOrdinals(m, kT, 3), (std::vector<int>{6, 1, 9}));
-    EXPECT_EQ(keyOrdinals(m, kT, 4), (std::vector<int>{8}));
-    EXPECT_EQ(keyOrdinals(m, kT, 5), (std::vector<int>{-1}));
+    EXPECT_EQ(keyOrdinals(m, kPriceLevelsTable, 0), (std::vector<int>{0, 1}));
+    EXPECT_EQ(keyOrdinals(m, kPriceLevelsTable, 1), (std::vector<int>{4, 1}));
+    EXPECT_EQ(keyOrdinals(m, kPriceLevelsTable, 2), (std::vector<int>{5, 1}));
+    EXPECT_EQ(keyOrdinals(m, kPriceLevelsTable, 3), (std::vector<int>{6, 1, 9}));
+    EXPECT_EQ(keyOrdinals(m, kPriceLevelsTable, 4), (std::vector<int>{8}));
+    EXPECT_EQ(keyOrdinals(m, kPriceLevelsTable, 5), (std::vector<int>{-1}));
 }
 
 ZOL_ON_EVERY_ENGINE(PriceLevels);

@@ -12,7 +12,7 @@ using namespace tablesTest;
 namespace PP = zolDBRK_PromoPricing;
 
 namespace {
-constexpr int kT = R::tblPromoPricing;
+constexpr int kPromoPricingTable = R::tblPromoPricing;
 }
 
 class PromoPricing : public TablesTest {
@@ -38,16 +38,16 @@ TEST_P(PromoPricing, KeyFiveIsGroupItemAndEndDate) {
     auto& m = PP::module();
     const std::vector<std::vector<int>> expected = {{1, 4}, {2, 4}, {1, 3}, {2, 3}, {9, 4},
                                                     {9, 1, 4}, {9, 3}, {10, 4}, {10, 3}};
-    for (int k = 0; k < 9; ++k) EXPECT_EQ(keyOrdinals(m, kT, k), expected[k]) << k;
-    EXPECT_EQ(keyOrdinals(m, kT, 9), std::vector<int>{-1});
-    EXPECT_EQ(keyOrdinals(m, kT, -1), std::vector<int>{-1});
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(keyOrdinals(m, kPromoPricingTable, k), expected[k]) << k;
+    EXPECT_EQ(keyOrdinals(m, kPromoPricingTable, 9), std::vector<int>{-1});
+    EXPECT_EQ(keyOrdinals(m, kPromoPricingTable, -1), std::vector<int>{-1});
 
     PP::gPromoPricingRec.GroupID = 3;
     m.setFieldValue(QStringLiteral("SL"), QStringLiteral("ABC"));
     const QDateTime end(QDate(2026, 12, 31), QTime(18, 0));
     PP::gPromoPricingRec.EndDate = rk_Conv::DateTimeToOle(end);
     PP::gPromoPricingRec.StartDate = rk_Conv::DateTimeToOle(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
-    m.SetKey(kT, 5);
+    m.SetKey(kPromoPricingTable, 5);
     EXPECT_EQ(M::gvKeyValue[1].toLongLong(), 3);
     EXPECT_EQ(M::gvKeyValue[2].toString(), QStringLiteral("ABC     "));
     EXPECT_EQ(M::gvKeyValue[3].toDateTime(), end);
@@ -66,7 +66,7 @@ TEST_P(PromoPricing, InsertStoresTheZeroDateAndBlanksLoneQuotes) {
     PP::gPromoPricingRec.PriceChange = -15000;
     PP::gPromoPricingRec.Invuid = 77;
     PP::gPromoPricingRec.UniqueID = 5;
-    ASSERT_TRUE(M::DBOperation(kT, opInsert, 0)) << sqlErrLog().toStdString();
+    ASSERT_TRUE(M::DBOperation(kPromoPricingTable, opInsert, 0)) << sqlErrLog().toStdString();
     EXPECT_EQ(PP::gPromoPricingRec.SL, QStringLiteral("O'K     ")) << "the record keeps its quote";
     EXPECT_EQ(column(QStringLiteral("SELECT StartDate FROM PromoPrices")).value(0).left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
               QStringLiteral("1899-12-30 00:00:00"));
@@ -75,7 +75,7 @@ TEST_P(PromoPricing, InsertStoresTheZeroDateAndBlanksLoneQuotes) {
               QStringList{isPg() ? QStringLiteral("O K|D X||-1.50") : QStringLiteral("O K|D X||-1.5")});
     m.reset();
     m.setFieldValue(QStringLiteral("SL"), QStringLiteral("O K"));
-    ASSERT_TRUE(M::DBOperation(kT, opGetFirst, 0));
+    ASSERT_TRUE(M::DBOperation(kPromoPricingTable, opGetFirst, 0));
     EXPECT_EQ(PP::gPromoPricingRec.StartDate, 0.0);
     EXPECT_EQ(PP::gPromoPricingRec.PriceChange, -15000);
 }
@@ -86,9 +86,9 @@ TEST_P(PromoPricing, NullColumnsLoadAsBlanksOrZero) {
     ASSERT_TRUE(R::OpenAllTables());
     exec(QStringLiteral("INSERT INTO PromoPrices (Store, SL, Dept, EndDate, Invuid, UniqueID) VALUES "
                         "(1, 'A', 'D1', '2026-12-31 00:00:00', 1, 17), (1, 'B', NULL, '2026-12-31 00:00:00', 2, NULL)"));
-    ASSERT_TRUE(M::DBOperation(kT, opGetFirst, 0));
+    ASSERT_TRUE(M::DBOperation(kPromoPricingTable, opGetFirst, 0));
     EXPECT_EQ(PP::gPromoPricingRec.UniqueID, 17);
-    ASSERT_TRUE(M::DBOperation(kT, opGetNext, 0));
+    ASSERT_TRUE(M::DBOperation(kPromoPricingTable, opGetNext, 0));
     EXPECT_EQ(PP::gPromoPricingRec.SL, QStringLiteral("B       "));
     EXPECT_EQ(PP::gPromoPricingRec.UniqueID, 0);
     EXPECT_EQ(PP::gPromoPricingRec.Dept, QString(11, QLatin1Char(' ')));
@@ -124,7 +124,7 @@ TEST_P(PromoPricing, AGroupBeyondItsColumnIsRefusedAlsoInAnOlderSitesTable) {
             PP::gPromoPricingRec.Invuid = 77;
             PP::gPromoPricingRec.UniqueID = ++unique;
             const bool fits = group == 32767;
-            EXPECT_EQ(M::DBOperation(kT, opInsert, 0), fits) << group << sqlErrLog().toStdString();
+            EXPECT_EQ(M::DBOperation(kPromoPricingTable, opInsert, 0), fits) << group << sqlErrLog().toStdString();
             EXPECT_EQ(sqlErrLog().contains("smallint out of range"), !fits) << group << sqlErrLog().toStdString();
         }
         EXPECT_EQ(column(QStringLiteral("SELECT GroupID FROM PromoPrices")), QStringList{QStringLiteral("32767")});

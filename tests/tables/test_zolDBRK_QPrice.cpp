@@ -11,7 +11,7 @@ using namespace tablesTest;
 using zolDBRK_Kits::gKitsRec;
 using zolDBRK_QPrice::gQPriceRec;
 namespace Q = zolDBRK_QPrice;
-namespace K = zolDBRK_Kits;
+namespace Kits = zolDBRK_Kits;
 
 TEST(QPriceRecordLayout, TwentyFiveBytesBothWays) {
     const QByteArray bytes = QByteArray("ABC     ") + QByteArray::fromHex("00004041") +
@@ -42,11 +42,11 @@ protected:
         TablesTest::SetUp();
         if (IsSkipped()) return;
         Q::module().reset();
-        K::module().reset();
+        Kits::module().reset();
         openEngine();
         R::registry().install();
         Q::module().InitTable(R::tblQPrice, {dataPath});
-        K::module().InitTable(R::tblKits, {dataPath});
+        Kits::module().InitTable(R::tblKits, {dataPath});
     }
     bool price(const char* sl, float qty, qint64 price, const char* type, qint32 item) {
         Q::module().setFieldValue(QStringLiteral("SL"), QLatin1String(sl));
@@ -57,8 +57,8 @@ protected:
         return M::DBOperation(R::tblQPrice, opInsert, 0);
     }
     bool kit(const char* kitSl, const char* sl, qint16 qty) {
-        K::module().setFieldValue(QStringLiteral("KitSL"), QLatin1String(kitSl));
-        K::module().setFieldValue(QStringLiteral("SL"), QLatin1String(sl));
+        Kits::module().setFieldValue(QStringLiteral("KitSL"), QLatin1String(kitSl));
+        Kits::module().setFieldValue(QStringLiteral("SL"), QLatin1String(sl));
         gKitsRec.Qty = qty;
         return M::DBOperation(R::tblKits, opInsert, 0);
     }
@@ -122,11 +122,11 @@ TEST_P(QPriceAndKits, ValueListsAndQuotesInCodes) {
     gQPriceRec.InvUID = 77;
     EXPECT_EQ(Q::module().InsertValues(), QStringLiteral("'A B     ',2.5,4.5,' ',77"));
 
-    K::module().reset();
-    K::module().setFieldValue(QStringLiteral("KitSL"), QStringLiteral("K1"));
-    K::module().setFieldValue(QStringLiteral("SL"), QStringLiteral("C2"));
+    Kits::module().reset();
+    Kits::module().setFieldValue(QStringLiteral("KitSL"), QStringLiteral("K1"));
+    Kits::module().setFieldValue(QStringLiteral("SL"), QStringLiteral("C2"));
     gKitsRec.Qty = 2;
-    EXPECT_EQ(K::module().InsertValues(), QStringLiteral("'K1      ','C2      ',2"));
+    EXPECT_EQ(Kits::module().InsertValues(), QStringLiteral("'K1      ','C2      ',2"));
     ASSERT_TRUE(kit("K'1", "C2", 2));
     EXPECT_EQ(rowsOf(QStringLiteral("kit"), QStringLiteral("SL")).value(0).left(3), QStringLiteral("K 1"))
         << "a quote in a code is stored as a blank";
@@ -137,8 +137,8 @@ TEST_P(QPriceAndKits, TwoEqualKitRowsAreBothAccepted) {
     ASSERT_TRUE(kit("K1", "C2", 2));
     ASSERT_TRUE(kit("K1", "A1", 1));
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM kit")), QStringList{QStringLiteral("3")});
-    K::module().setFieldValue(QStringLiteral("KitSL"), QStringLiteral("K1"));
-    K::module().setFieldValue(QStringLiteral("SL"), QString());
+    Kits::module().setFieldValue(QStringLiteral("KitSL"), QStringLiteral("K1"));
+    Kits::module().setFieldValue(QStringLiteral("SL"), QString());
     QStringList walk;
     for (bool ok = M::DBOperation(R::tblKits, opGetGreaterOrEqual, 0); ok && gKitsRec.KitSL.trimmed() == "K1";
          ok = M::DBOperation(R::tblKits, opGetNext, 0))

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kPassword = QStringLiteral("made-up-Pw-7731");
+const QString kFtpPassword = QStringLiteral("made-up-Pw-7731");
 
 QByteArray bytesOf(int n, int seed) {
     QByteArray b(n, '\0');
@@ -26,7 +26,7 @@ protected:
         if (!zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed (scripts/setup installs it); skipped";
     }
     bool open(cFTP& ftp, const QString& user = QStringLiteral("anonymous")) {
-        return ftp.OpenConnection(QStringLiteral("127.0.0.1"), user, kPassword, server.port());
+        return ftp.OpenConnection(QStringLiteral("127.0.0.1"), user, kFtpPassword, server.port());
     }
     zolFtpServer server;
     zolTest::TempDir local;
@@ -161,7 +161,7 @@ TEST_F(FtpClient, EveryMemberAgainstTheServer) {
         step.run();
         if (HasFatalFailure()) return;
     }
-    EXPECT_FALSE(ftp.GetLastErrorMessage().contains(kPassword));
+    EXPECT_FALSE(ftp.GetLastErrorMessage().contains(kFtpPassword));
 }
 
 TEST_F(FtpClient, ARefusedLogonSaysSoWithoutThePassword) {
@@ -171,7 +171,7 @@ TEST_F(FtpClient, ARefusedLogonSaysSoWithoutThePassword) {
     EXPECT_FALSE(ftp.IsConnected());
     const QString error = ftp.GetLastErrorMessage();
     EXPECT_TRUE(error.startsWith("InternetConnect error code: 67 Message: 530")) << error.toStdString();
-    EXPECT_FALSE(error.contains(kPassword));
+    EXPECT_FALSE(error.contains(kFtpPassword));
 }
 
 TEST_F(FtpClient, AServerThatDoesNotAnswerOrAHostThatIsNoHostFails) {
@@ -181,8 +181,8 @@ TEST_F(FtpClient, AServerThatDoesNotAnswerOrAHostThatIsNoHostFails) {
     EXPECT_FALSE(open(ftp));
     EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith("InternetConnect error code: 7 Message: ")) << ftp.GetLastErrorMessage().toStdString();
     // A server text that would carry a user or a path into the URL is refused outright.
-    EXPECT_FALSE(ftp.OpenConnection(QStringLiteral("evil@127.0.0.1"), "anonymous", kPassword, 21));
-    EXPECT_FALSE(ftp.OpenConnection(QStringLiteral("127.0.0.1/x"), "anonymous", kPassword, 21));
+    EXPECT_FALSE(ftp.OpenConnection(QStringLiteral("evil@127.0.0.1"), "anonymous", kFtpPassword, 21));
+    EXPECT_FALSE(ftp.OpenConnection(QStringLiteral("127.0.0.1/x"), "anonymous", kFtpPassword, 21));
     EXPECT_TRUE(ftp.GetLastErrorMessage().startsWith("InternetConnect error code: 3 Message: "));
 }
 

@@ -23,17 +23,17 @@ namespace Ops = pellWeb_wMabry_Ops;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Wr0ng-SFTP-Pw-77412");
+const QString kSftpPassword = QStringLiteral("Wr0ng-SFTP-Pw-77412");
 const QString kKey = QStringLiteral("00112233445566778899AABBCCDDEEFF");
 const QString kIV = QStringLiteral("0F0E0D0C0B0A09080706050403020100");
 
-class MemoryStatus : public pellStatusList {
+class SftpMemoryStatus : public pellStatusList {
 public:
     void addStatusLine(const QString& line) override { lines << line; }
     QStringList lines;
 };
 
-QByteArray zipBytes(const QString& name, int size = 1000) {
+QByteArray sftpZipBytes(const QString& name, int size = 1000) {
     QByteArray b = name.toLatin1();
     while (b.size() < size) b += char(b.size() * 13 + 5);
     return b.left(size);
@@ -75,7 +75,7 @@ protected:
         s.server = "127.0.0.1";
         s.port = QString::number(server->port());
         s.userName = server->user();
-        s.password = kPassword;
+        s.password = kSftpPassword;
         s.keyFile = withKey ? server->userKey() : QString();
         s.knownHosts = tmp.file("known_hosts");
     }
@@ -90,7 +90,7 @@ protected:
 
     zolTest::TempDir tmp;
     std::unique_ptr<zolSshServer> server;
-    MemoryStatus status;
+    SftpMemoryStatus status;
     QStringList logLines;
 };
 
@@ -114,18 +114,18 @@ TEST_F(SftpTest, OurZolFileIsOpensslsAndEachDecryptsTheOther) {
         for (const int size : {0, 15, 16, 1000, 70001}) {
             SCOPED_TRACE(size);
             const QString zip = tmp.file("export/HBDP0012.ZIP");
-            put(zip, zipBytes("HBDP0012.ZIP", size));
+            put(zip, sftpZipBytes("HBDP0012.ZIP", size));
             ASSERT_TRUE(pellSFTP::EncryptFile(zip)) << pellSFTP::LastError().toStdString();
             bool ok = false;
             const QByteArray theirs = openssl({"-K", key, "-iv", iv}, zip, &ok);
             ASSERT_TRUE(ok);
             EXPECT_EQ(zolTest::readAll(zip + ".ZOL"), theirs);
-            EXPECT_EQ(openssl({"-d", "-K", key, "-iv", iv}, zip + ".ZOL", &ok), zipBytes("HBDP0012.ZIP", size));
+            EXPECT_EQ(openssl({"-d", "-K", key, "-iv", iv}, zip + ".ZOL", &ok), sftpZipBytes("HBDP0012.ZIP", size));
             EXPECT_TRUE(ok);
             // Theirs decrypted by us.
             put(tmp.file("import/STSA0012.ZIP.ZOL"), theirs);
             ASSERT_TRUE(pellSFTP::DecryptFile(tmp.file("import/STSA0012.ZIP.ZOL")));
-            EXPECT_EQ(zolTest::readAll(tmp.file("import/STSA0012.ZIP")), zipBytes("HBDP0012.ZIP", size));
+            EXPECT_EQ(zolTest::readAll(tmp.file("import/STSA0012.ZIP")), sftpZipBytes("HBDP0012.ZIP", size));
             EXPECT_TRUE(QFile::exists(zip)) << "the source stays for the kill list";
             QFile::remove(tmp.file("import/STSA0012.ZIP"));
         }
@@ -141,7 +141,7 @@ TEST_F(SftpTest, OurZolFileIsOpensslsAndEachDecryptsTheOther) {
 
 TEST_F(SftpTest, ATruncatedZolFailsToDecryptAndStays) {
     const QString zip = tmp.file("import/HBDP0012.ZIP");
-    put(zip, zipBytes("HBDP0012.ZIP"));
+    put(zip, sftpZipBytes("HBDP0012.ZIP"));
     ASSERT_TRUE(pellSFTP::EncryptFile(zip));
     QFile::remove(zip);
     const QByteArray whole = zolTest::readAll(zip + ".ZOL");
@@ -172,12 +172,12 @@ TEST_F(SftpTest, SettingsAreKeptWithTheSecretsSealed) {
     s.server = "sftp.example";
     s.port = "2222";
     s.userName = "store12";
-    s.password = kPassword;
+    s.password = kSftpPassword;
     s.method = "P";
     s.fileKey = kKey;
     ASSERT_TRUE(pellSFTP::SaveSettings());
     const QString stored = rk_Registry::GetSetting(rk_Registry::kZolSettings, "PELL", "Password.SFTP");
-    EXPECT_FALSE(stored.contains(kPassword));
+    EXPECT_FALSE(stored.contains(kSftpPassword));
     EXPECT_FALSE(rk_Registry::GetSetting(rk_Registry::kZolSettings, "PELL", "FileKey.SFTP").contains(kKey));
     // A clear value from an older installation is used, and sealed in place.
     rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PELL", "FileIV.SFTP", kIV);
@@ -187,7 +187,7 @@ TEST_F(SftpTest, SettingsAreKeptWithTheSecretsSealed) {
     EXPECT_EQ(pellSFTP::Current().port, "2222");
     EXPECT_FALSE(rk_Registry::GetSetting(rk_Registry::kZolSettings, "PELL", "FileIV.SFTP").contains(kIV));
     const QString zip = tmp.file("export/HBDP0012.ZIP");
-    put(zip, zipBytes("x"));
+    put(zip, sftpZipBytes("x"));
     ASSERT_TRUE(pellSFTP::EncryptFile(zip));
     bool ok = false;
     EXPECT_EQ(zolTest::readAll(zip + ".ZOL"), openssl({"-K", kKey, "-iv", kIV}, zip, &ok));
@@ -206,20 +206,20 @@ TEST_F(SftpTest, AnEncryptedZipSentAndFetchedBackIsByteIdentical) {
     REQUIRE_SSHD();
     useServer();
     const QStringList zips = {"STSA0012.ZIP", "STDP0012.ZIP"};
-    for (const QString& n : zips) put(tmp.file("export/" + n), zipBytes(n, 5000));
+    for (const QString& n : zips) put(tmp.file("export/" + n), sftpZipBytes(n, 5000));
     put(server->file("STDP0012.ZIP.ZOL"), "an older copy, replaced");
     ASSERT_TRUE(pellSFTP::Connect()) << errText().toStdString();
     EXPECT_TRUE(Ops::UploadFiles(tmp.file("export"), "ST*0012.ZIP", false));
     EXPECT_EQ(server->files(), (QStringList{"STDP0012.ZIP.ZOL", "STSA0012.ZIP.ZOL"})) << "no ~ file left behind";
     EXPECT_TRUE(local("export").isEmpty()) << local("export").join(",").toStdString();
     EXPECT_TRUE(status.lines.contains("\tSent: " + tmp.file("export/STDP0012.ZIP.ZOL")));
-    EXPECT_NE(zolTest::readAll(server->file("STSA0012.ZIP.ZOL")), zipBytes("STSA0012.ZIP", 5000));
+    EXPECT_NE(zolTest::readAll(server->file("STSA0012.ZIP.ZOL")), sftpZipBytes("STSA0012.ZIP", 5000));
     QString names;
     EXPECT_EQ(pellSFTP::DownloadMatchingFiles("ST*0012.ZIP.ZOL", tmp.file("import"), names), 2);
     QStringList got = names.split('\r');  // in the server's listing order
     got.sort();
     EXPECT_EQ(got, (QStringList{"STDP0012.ZIP.ZOL", "STSA0012.ZIP.ZOL"})) << names.toStdString();
-    for (const QString& n : zips) EXPECT_EQ(zolTest::readAll(tmp.file("import/" + n)), zipBytes(n, 5000));
+    for (const QString& n : zips) EXPECT_EQ(zolTest::readAll(tmp.file("import/" + n)), sftpZipBytes(n, 5000));
     EXPECT_EQ(local("import"), (QStringList{"STDP0012.ZIP", "STSA0012.ZIP"}));
     EXPECT_TRUE(server->files().isEmpty());
     EXPECT_TRUE(logLines.filter("New SFTP Host Key Recorded: 127.0.0.1 SHA256:").size() == 1) << logLines.join("\n").toStdString();
@@ -229,7 +229,7 @@ TEST_F(SftpTest, ThePatternDownloadTakesOnlyTheStoresHubFiles) {
     REQUIRE_SSHD();
     useServer();
     const QString zip = tmp.file("export/HBDP0012.ZIP");
-    put(zip, zipBytes("HBDP0012.ZIP"));
+    put(zip, sftpZipBytes("HBDP0012.ZIP"));
     ASSERT_TRUE(pellSFTP::EncryptFile(zip));
     QFile::copy(zip + ".ZOL", server->file("HBDP0012.ZIP.ZOL"));
     put(server->file("HBDP0013.ZIP.ZOL"), "13");
@@ -239,7 +239,7 @@ TEST_F(SftpTest, ThePatternDownloadTakesOnlyTheStoresHubFiles) {
     EXPECT_EQ(pellSFTP::DownloadMatchingFiles("HB*0012.ZIP.ZOL", tmp.file("import"), names), 1) << errText().toStdString();
     EXPECT_EQ(names, "HBDP0012.ZIP.ZOL");
     EXPECT_EQ(local("import"), QStringList{"HBDP0012.ZIP"});
-    EXPECT_EQ(zolTest::readAll(tmp.file("import/HBDP0012.ZIP")), zipBytes("HBDP0012.ZIP"));
+    EXPECT_EQ(zolTest::readAll(tmp.file("import/HBDP0012.ZIP")), sftpZipBytes("HBDP0012.ZIP"));
     EXPECT_EQ(server->files(), (QStringList{"HB.ZOL", "HBDP0013.ZIP.ZOL", "STSA0012.ZIP.ZOL"}));
     EXPECT_TRUE(status.lines.contains("\tReceived: HBDP0012.ZIP.ZOL"));
 }
@@ -274,7 +274,7 @@ TEST_F(SftpTest, AListedNameThatIsNotBareIsRefusedAndStaysOnTheServer) {
 TEST_F(SftpTest, AWrongLoginIsRefusedAndItsPasswordIsInNoFile) {
     REQUIRE_SSHD();
     useServer(false);  // the password alone, which this server never takes
-    put(tmp.file("export/STDP0012.ZIP"), zipBytes("STDP0012.ZIP"));
+    put(tmp.file("export/STDP0012.ZIP"), sftpZipBytes("STDP0012.ZIP"));
     EXPECT_FALSE(pellSFTP::Connect());
     EXPECT_FALSE(Ops::UploadFiles(tmp.file("export"), "ST*0012.ZIP", false));
     EXPECT_TRUE(server->files().isEmpty());
@@ -282,7 +282,7 @@ TEST_F(SftpTest, AWrongLoginIsRefusedAndItsPasswordIsInNoFile) {
     EXPECT_FALSE(QFile::exists(tmp.file("export/STDP0012.ZIP.ZOL")));
     EXPECT_TRUE(errText().contains("error code: 67")) << errText().toStdString();  // login denied
     pellSFTP::SaveSettings();
-    const QByteArray needle = kPassword.toLatin1();
+    const QByteArray needle = kSftpPassword.toLatin1();
     for (const QString& root : {tmp.path(), qEnvironmentVariable("XDG_CONFIG_HOME"), server->folder()}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -290,8 +290,8 @@ TEST_F(SftpTest, AWrongLoginIsRefusedAndItsPasswordIsInNoFile) {
             EXPECT_FALSE(zolTest::readAll(f).contains(needle)) << f.toStdString();
         }
     }
-    EXPECT_FALSE(logLines.join("\n").contains(kPassword));
-    EXPECT_FALSE(status.lines.join("\n").contains(kPassword));
+    EXPECT_FALSE(logLines.join("\n").contains(kSftpPassword));
+    EXPECT_FALSE(status.lines.join("\n").contains(kSftpPassword));
 }
 
 TEST_F(SftpTest, AHostWhoseKeyChangedIsRefusedAndNothingMoves) {
@@ -304,7 +304,7 @@ TEST_F(SftpTest, AHostWhoseKeyChangedIsRefusedAndNothingMoves) {
     EXPECT_EQ(logLines.filter("New SFTP Host Key Recorded").size(), 1);
     ASSERT_TRUE(server->start(true)) << server->output().toStdString();  // a new host key, same port
     put(server->file("HBDP0012.ZIP.ZOL"), "waits");
-    put(tmp.file("export/STDP0012.ZIP"), zipBytes("STDP0012.ZIP"));
+    put(tmp.file("export/STDP0012.ZIP"), sftpZipBytes("STDP0012.ZIP"));
     EXPECT_FALSE(pellSFTP::Connect());
     EXPECT_TRUE(errText().contains("differs from the one recorded")) << errText().toStdString();
     EXPECT_FALSE(logLines.filter("SFTP Host Key Changed - Connection Refused: 127.0.0.1 SHA256:").isEmpty());

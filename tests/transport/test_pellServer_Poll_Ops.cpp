@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace Ops = pellServer_Poll_Ops;
+namespace PollOps = pellServer_Poll_Ops;
 
 namespace {
 
@@ -22,22 +22,22 @@ protected:
         rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PATHS", "ProgramFolder", tmp.file("prog"));
         exportDir = tmp.file("export") + "/";
         importDir = tmp.file("import") + "/";
-        Ops::reset();
-        Ops::Hooks h;
+        PollOps::reset();
+        PollOps::Hooks h;
         h.cancelled = [this] { return cancel; };
         h.yield = [this] { ++yields; };
         h.activity = [this](const QString& text, bool indent, bool logged) {
             lines << (indent ? "\t" : "") + text + (logged ? " [log]" : "");
         };
-        Ops::SetHooks(h);
+        PollOps::SetHooks(h);
     }
-    void TearDown() override { Ops::reset(); }
+    void TearDown() override { PollOps::reset(); }
 
     void put(const QString& folder, const QString& name, const QByteArray& bytes = {}) {
         ASSERT_TRUE(zolTest::writeAll(folder + name, bytes.isEmpty() ? ("zip of " + name).toLatin1() : bytes));
     }
     QStringList files(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
-    Ops::Side hub() const { return {"PELLHSVR", "HB", "Store 0012", true}; }
+    PollOps::Side hub() const { return {"PELLHSVR", "HB", "Store 0012", true}; }
 
     zolTest::TempDir tmp;
     QString exportDir, importDir;
@@ -59,7 +59,7 @@ TEST_F(ServerPollOps, CopiesTheStoresZipsAndClearsExactlyWhatWasSent) {
     // The second zip cannot be placed: the store's folder holds a folder of that name.
     ASSERT_TRUE(QDir(importDir).mkdir("HBIV121714300012.ZIP"));
 
-    const Ops::CopyResult r = Ops::CopyStoreFiles(hub(), exportDir, importDir, "0012");
+    const PollOps::CopyResult r = PollOps::CopyStoreFiles(hub(), exportDir, importDir, "0012");
     EXPECT_EQ(r.listed, 3);
     EXPECT_EQ(r.copied, 2);
     EXPECT_EQ(r.failed, 1);
@@ -88,7 +88,7 @@ TEST_F(ServerPollOps, AZipTheOtherSiteHasNotImportedIsNeitherReplacedNorSent) {
     put(exportDir, "STSA0012.ZIP", "new");
     put(exportDir, "STSA0012.EXP", "new exp");
     put(importDir, "stsa0012.zip", "old");
-    const Ops::CopyResult r = Ops::CopyStoreFiles({"PELLSSVR", "ST", "Hub ", false}, exportDir, importDir, "0012");
+    const PollOps::CopyResult r = PollOps::CopyStoreFiles({"PELLSSVR", "ST", "Hub ", false}, exportDir, importDir, "0012");
     EXPECT_EQ(r.prior, 1);
     EXPECT_EQ(r.copied, 0);
     EXPECT_EQ(zolTest::readAll(importDir + "stsa0012.zip"), QByteArray("old"));
@@ -101,7 +101,7 @@ TEST_F(ServerPollOps, AZipTheOtherSiteHasNotImportedIsNeitherReplacedNorSent) {
 TEST_F(ServerPollOps, NothingToCopyLeavesNoCopyList) {
     put(tmp.file("prog/"), "PELLHSVR.SND", "HBOLD0012.ZIP\r\n");
     put(exportDir, "HBDP0007.ZIP");
-    const Ops::CopyResult r = Ops::CopyStoreFiles(hub(), exportDir, importDir, "0012");
+    const PollOps::CopyResult r = PollOps::CopyStoreFiles(hub(), exportDir, importDir, "0012");
     EXPECT_EQ(r.listed, 0);
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_FALSE(QFile::exists(tmp.file("prog/PELLHSVR.SND")));
@@ -111,7 +111,7 @@ TEST_F(ServerPollOps, NothingToCopyLeavesNoCopyList) {
 TEST_F(ServerPollOps, AnUnreachableFolderLeavesEveryZipInPlace) {
     put(exportDir, "HBDP121714300012.ZIP");
     put(exportDir, "HBDP121714300012.EXP");
-    const Ops::CopyResult r = Ops::CopyStoreFiles(hub(), exportDir, tmp.file("gone/import/"), "0012");
+    const PollOps::CopyResult r = PollOps::CopyStoreFiles(hub(), exportDir, tmp.file("gone/import/"), "0012");
     EXPECT_EQ(r.failed, 1);
     EXPECT_EQ(files(exportDir), (QStringList{"HBDP121714300012.EXP", "HBDP121714300012.ZIP"}));
     EXPECT_FALSE(QDir(tmp.file("gone")).exists());
@@ -121,10 +121,10 @@ TEST_F(ServerPollOps, ACancelStopsBeforeTheNextZip) {
     put(exportDir, "HBDP0012.ZIP");
     put(exportDir, "HBIV0012.ZIP");
     int seen = 0;
-    Ops::Hooks h;
+    PollOps::Hooks h;
     h.cancelled = [&] { return ++seen > 1; };  // raised while the first one is copied
-    Ops::SetHooks(h);
-    const Ops::CopyResult r = Ops::CopyStoreFiles(hub(), exportDir, importDir, "0012");
+    PollOps::SetHooks(h);
+    const PollOps::CopyResult r = PollOps::CopyStoreFiles(hub(), exportDir, importDir, "0012");
     EXPECT_TRUE(r.canceled);
     EXPECT_EQ(r.copied, 1);
     EXPECT_EQ(files(importDir), QStringList{"HBDP0012.ZIP"});
@@ -134,22 +134,22 @@ TEST_F(ServerPollOps, ACancelStopsBeforeTheNextZip) {
 TEST_F(ServerPollOps, CopyFileNeverReplacesAndLeavesNoTemporaryFile) {
     put(exportDir, "A.ZIP", "new");
     put(importDir, "A.ZIP", "old");
-    EXPECT_FALSE(Ops::CopyFile("PELLHSVR", exportDir + "A.ZIP", importDir + "A.ZIP"));
+    EXPECT_FALSE(PollOps::CopyFile("PELLHSVR", exportDir + "A.ZIP", importDir + "A.ZIP"));
     EXPECT_EQ(zolTest::readAll(importDir + "A.ZIP"), QByteArray("old"));
-    EXPECT_TRUE(Ops::CopyFile("PELLHSVR", exportDir + "A.ZIP", importDir + "B.ZIP"));
+    EXPECT_TRUE(PollOps::CopyFile("PELLHSVR", exportDir + "A.ZIP", importDir + "B.ZIP"));
     EXPECT_EQ(zolTest::readAll(importDir + "B.ZIP"), QByteArray("new"));
     EXPECT_EQ(QDir(importDir).entryList(QDir::Files | QDir::Hidden), (QStringList{"A.ZIP", "B.ZIP"}));
-    EXPECT_FALSE(Ops::CopyFile("PELLHSVR", exportDir + "MISSING.ZIP", importDir + "C.ZIP"));
+    EXPECT_FALSE(PollOps::CopyFile("PELLHSVR", exportDir + "MISSING.ZIP", importDir + "C.ZIP"));
 }
 
 TEST_F(ServerPollOps, WaitEndsAtOnceForABlankOrPastEndTime) {
-    Ops::SetClockForTests([] { return QTime(14, 30, 10); });
+    PollOps::SetClockForTests([] { return QTime(14, 30, 10); });
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(Ops::WaitUntilEndTime("   "));
-    EXPECT_TRUE(Ops::WaitUntilEndTime("14:30"));  // this minute: already reached
-    EXPECT_TRUE(Ops::WaitUntilEndTime("09:00"));
-    EXPECT_TRUE(Ops::WaitUntilEndTime("not a time"));
+    EXPECT_TRUE(PollOps::WaitUntilEndTime("   "));
+    EXPECT_TRUE(PollOps::WaitUntilEndTime("14:30"));  // this minute: already reached
+    EXPECT_TRUE(PollOps::WaitUntilEndTime("09:00"));
+    EXPECT_TRUE(PollOps::WaitUntilEndTime("not a time"));
     // A guard: on the clock the test holds still, a wait that began would never end.
     EXPECT_LT(t.elapsed(), 30000);
     EXPECT_TRUE(lines.isEmpty());
@@ -158,24 +158,24 @@ TEST_F(ServerPollOps, WaitEndsAtOnceForABlankOrPastEndTime) {
 TEST_F(ServerPollOps, WaitShowsTheEndTimeAndEndsWhenTheClockReachesIt) {
     // Each reading of the clock moves it on ten minutes.
     QTime clock(13, 40);
-    Ops::SetClockForTests([&] {
+    PollOps::SetClockForTests([&] {
         const QTime now = clock;
         clock = clock.addSecs(600);
         return now;
     });
-    EXPECT_TRUE(Ops::WaitUntilEndTime("14:05"));
+    EXPECT_TRUE(PollOps::WaitUntilEndTime("14:05"));
     EXPECT_EQ(lines, QStringList{"Waiting for 2:05 PM..."});
     EXPECT_EQ(clock, QTime(14, 20));  // read at 13:40 (line), 13:50, 14:00, 14:10: ended
 }
 
 TEST_F(ServerPollOps, WaitEndsOnCancel) {
-    Ops::SetClockForTests([] { return QTime(8, 0); });
+    PollOps::SetClockForTests([] { return QTime(8, 0); });
     int checks = 0;
-    Ops::Hooks h;
+    PollOps::Hooks h;
     h.cancelled = [&] { return ++checks > 3; };
     h.activity = [this](const QString& text, bool, bool) { lines << text; };
-    Ops::SetHooks(h);
-    EXPECT_FALSE(Ops::WaitUntilEndTime("9:30 AM"));
+    PollOps::SetHooks(h);
+    EXPECT_FALSE(PollOps::WaitUntilEndTime("9:30 AM"));
     EXPECT_EQ(lines, QStringList{"Waiting for 9:30 AM..."});
     EXPECT_EQ(checks, 4);
 }

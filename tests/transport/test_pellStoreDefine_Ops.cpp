@@ -9,14 +9,14 @@
 
 #include <QDir>
 
-namespace Ops = pellStoreDefine_Ops;
+namespace DefineOps = pellStoreDefine_Ops;
 
 namespace {
 
 using StoreDefineOps = StoreDefineFixture;
 
 TEST_P(StoreDefineOps, NewStoreDefaults) {
-    EXPECT_FALSE(Ops::ReadStore(QStringLiteral("1")));
+    EXPECT_FALSE(DefineOps::ReadStore(QStringLiteral("1")));
     const StoreRecord& r = zolDBRK_Store::gStoreRec;
     EXPECT_EQ(r.StoreNumber, QStringLiteral("   1"));
     EXPECT_EQ(r.MaxTrys, 3);
@@ -28,19 +28,19 @@ TEST_P(StoreDefineOps, NewStoreDefaults) {
     EXPECT_EQ(r.Names, QStringLiteral("Y"));
     EXPECT_EQ(r.Consolidate, QStringLiteral("N"));
     StoreForm f;
-    Ops::RecordToForm(r, f);
+    DefineOps::RecordToForm(r, f);
     EXPECT_EQ(f.maxTrys, QStringLiteral("3"));
     EXPECT_EQ(f.startTime, QStringLiteral("1:00 AM"));
     EXPECT_EQ(f.endTime, QStringLiteral("11:30 PM"));
     for (bool d : f.days) EXPECT_TRUE(d);
     EXPECT_EQ(f.phone, QStringLiteral("555-0100"));  // the company's, the store has none
     writeCompany();
-    const CompanyInfo c = Ops::ReadCompanyInfo(dir.path());
+    const CompanyInfo c = DefineOps::ReadCompanyInfo(dir.path());
     EXPECT_EQ(c.company, QStringLiteral("Harbor Goods Ltd"));
     EXPECT_EQ(c.zip, QStringLiteral("01970"));
     // The file gone: the values read last.
     QFile::remove(dir.file(QStringLiteral("ZOL.INI")));
-    EXPECT_EQ(Ops::ReadCompanyInfo(dir.path()).address, QStringLiteral("1 Quay Street"));
+    EXPECT_EQ(DefineOps::ReadCompanyInfo(dir.path()).address, QStringLiteral("1 Quay Street"));
 }
 
 TEST_P(StoreDefineOps, FtpStoreSaveGivesTheRowAndTheGoldenLogonLine) {
@@ -50,7 +50,7 @@ TEST_P(StoreDefineOps, FtpStoreSaveGivesTheRowAndTheGoldenLogonLine) {
                                   "[STORE]0012 [FOLDER]OLD [ADDRESS]old [USERID]old [PASSWORD]old [PORT]21 \r\n"
                                   "[STORE]0007 [FOLDER]B [ADDRESS]h7 [USERID]u7 [PASSWORD]p7 [PORT]21 [ACTCONNECT]0 \r\n"));
     StoreForm shown;
-    const QStringList list = Ops::mpLoadFtpLogons(dir.path(), QStringLiteral("  12"), shown);
+    const QStringList list = DefineOps::mpLoadFtpLogons(dir.path(), QStringLiteral("  12"), shown);
     EXPECT_EQ(list.size(), 4);
     EXPECT_EQ(shown.host, QStringLiteral("old"));
     EXPECT_TRUE(shown.disablePassive);  // no [ACTCONNECT]: 1
@@ -61,7 +61,7 @@ TEST_P(StoreDefineOps, FtpStoreSaveGivesTheRowAndTheGoldenLogonLine) {
     f.close();
 
     const StoreForm form = ftpStore12();
-    ASSERT_TRUE(Ops::SaveStoreButton(dir.path(), form));
+    ASSERT_TRUE(DefineOps::SaveStoreButton(dir.path(), form));
     const auto r = row(QStringLiteral("12"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->StoreNumber, QStringLiteral("  12"));
@@ -97,7 +97,7 @@ TEST_P(StoreDefineOps, FtpStoreSaveGivesTheRowAndTheGoldenLogonLine) {
     EXPECT_EQ(lines[3], golden);
     // Shown again: the opened password.
     StoreForm again;
-    Ops::mpLoadFtpLogons(dir.path(), QStringLiteral("12"), again);
+    DefineOps::mpLoadFtpLogons(dir.path(), QStringLiteral("12"), again);
     EXPECT_EQ(again.password, QStringLiteral("Typed-Pw-7731"));
     EXPECT_FALSE(again.disablePassive);
 }
@@ -108,9 +108,9 @@ TEST_P(StoreDefineOps, APasswordThatCannotBeOpenedHereIsWrittenBackSealed) {
     ASSERT_TRUE(zolTest::writeAll(logonFile(), ("[STORE]0012 [FOLDER]IN [ADDRESS]h [USERID]u [PASSWORD]" +
                                                 foreign.toLatin1() + " [PORT]21 [ACTCONNECT]1 \r\n")));
     StoreForm form = ftpStore12();
-    Ops::mpLoadFtpLogons(dir.path(), QStringLiteral("12"), form);
+    DefineOps::mpLoadFtpLogons(dir.path(), QStringLiteral("12"), form);
     EXPECT_EQ(form.password, foreign);
-    ASSERT_TRUE(Ops::mpSaveStore(dir.path(), form));
+    ASSERT_TRUE(DefineOps::mpSaveStore(dir.path(), form));
     EXPECT_TRUE(zolTest::readAll(logonFile()).contains(" [PASSWORD]" + foreign.toLatin1() + " [PORT]21 "));
 }
 
@@ -124,7 +124,7 @@ TEST_P(StoreDefineOps, ALogonLineThatCannotBeReadIsReportedAndKept) {
     ASSERT_TRUE(zolTest::writeAll(logonFile(), huge + "\r\n" + longLine + "\r\n" +
                                                    "[STORE]0012 [FOLDER]OLD [ADDRESS]old [ACTCONNECT]1e999 \r\n"));
     StoreForm shown;
-    const QStringList list = Ops::mpLoadFtpLogons(dir.path(), QStringLiteral("12"), shown);
+    const QStringList list = DefineOps::mpLoadFtpLogons(dir.path(), QStringLiteral("12"), shown);
     EXPECT_EQ(list.size(), 4);
     EXPECT_EQ(shown.host, QStringLiteral("old"));
     EXPECT_FALSE(shown.disablePassive);  // beyond a Double: not 1
@@ -132,7 +132,7 @@ TEST_P(StoreDefineOps, ALogonLineThatCannotBeReadIsReportedAndKept) {
     EXPECT_EQ(prompter->texts(),
               (QStringList{file + QStringLiteral(", line 1, cannot be read (Overflow). The line is passed over."),
                            file + QStringLiteral(", line 2, cannot be read (Overflow). The line is passed over.")}));
-    ASSERT_TRUE(Ops::mpWriteFtpLogon(dir.path(), ftpStore12()));
+    ASSERT_TRUE(DefineOps::mpWriteFtpLogon(dir.path(), ftpStore12()));
     const QByteArray bytes = zolTest::readAll(logonFile());
     EXPECT_TRUE(bytes.startsWith(huge + "\r\n" + longLine + "\r\n[STORE]0012 [FOLDER]IN ")) << bytes.left(80).toStdString();
 }
@@ -141,7 +141,7 @@ TEST_P(StoreDefineOps, FtpSaveWithoutALogonFileAndTicked) {
     StoreForm form = ftpStore12();
     form.disablePassive = true;
     form.store = QStringLiteral("012");
-    ASSERT_TRUE(Ops::mpSaveStore(dir.path(), form));
+    ASSERT_TRUE(DefineOps::mpSaveStore(dir.path(), form));
     const QString text = QString::fromLatin1(zolTest::readAll(logonFile()));
     EXPECT_TRUE(text.startsWith(QStringLiteral("[STORE]0012 ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("[ACTCONNECT]1 \r\n")));
@@ -152,7 +152,7 @@ TEST_P(StoreDefineOps, SftpStoreSaveWritesTheSixSettingsSealed) {
     form.pollMethod = QStringLiteral("F");
     form.disablePassive = true;
     form.port = QStringLiteral("22");
-    ASSERT_TRUE(Ops::mpSaveStore(dir.path(), form));
+    ASSERT_TRUE(DefineOps::mpSaveStore(dir.path(), form));
     auto get = [](const char* k) {
         return rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("PELL"), QString::fromLatin1(k));
     };
@@ -169,11 +169,11 @@ TEST_P(StoreDefineOps, SftpStoreSaveWritesTheSixSettingsSealed) {
     form.store = QStringLiteral("14");
     form.host = QStringLiteral("other.test");
     form.disablePassive = false;
-    ASSERT_TRUE(Ops::mpSaveStore(dir.path(), form));
+    ASSERT_TRUE(DefineOps::mpSaveStore(dir.path(), form));
     EXPECT_EQ(get("Server.SFTP"), QStringLiteral("other.test"));
     EXPECT_EQ(get("Method.SFTP"), QStringLiteral("P"));
     StoreForm shown;
-    Ops::LoadSftpSettings(shown);
+    DefineOps::LoadSftpSettings(shown);
     EXPECT_EQ(shown.password, QStringLiteral("Typed-Pw-7731"));
     EXPECT_EQ(shown.host, QStringLiteral("other.test"));
     EXPECT_FALSE(shown.disablePassive);
@@ -187,13 +187,13 @@ TEST_P(StoreDefineOps, SavingAnExistingStoreKeepsItsPollingStatus) {
                                                    "'Poll OK', 'Y', 'N', 'N', 'Y', '10.1.1.1', 5000, 1, 0)"),
                                     {}),
               1);
-    ASSERT_TRUE(Ops::ReadStore(QStringLiteral("12")));
+    ASSERT_TRUE(DefineOps::ReadStore(QStringLiteral("12")));
     StoreForm form = ftpStore12();
     form.pollMethod = QStringLiteral("S");
     form.pollEvery = true;
     form.duration = QStringLiteral("2 Hours");
     form.days = {false, true, false, true, false, true, false};
-    ASSERT_TRUE(Ops::mpSaveStore(dir.path(), form));
+    ASSERT_TRUE(DefineOps::mpSaveStore(dir.path(), form));
     const auto r = row(QStringLiteral("12"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Name.trimmed(), QStringLiteral("Harbor"));
@@ -210,10 +210,10 @@ TEST_P(StoreDefineOps, SavingAnExistingStoreKeepsItsPollingStatus) {
     EXPECT_EQ(r->PollDays.trimmed(), QStringLiteral("Mo We Fr"));
     EXPECT_EQ(r->Duration.trimmed(), QStringLiteral("2 Hours"));
     EXPECT_EQ(r->PollMethod, QStringLiteral("S"));
-    EXPECT_EQ(ZolDBRK_MSDE::CountRows(Ops::kStoresTable), 1);
+    EXPECT_EQ(ZolDBRK_MSDE::CountRows(DefineOps::kStoresTable), 1);
     // Shown again: the days, "Poll Every" with its interval.
     StoreForm shown;
-    Ops::RecordToForm(*r, shown);
+    DefineOps::RecordToForm(*r, shown);
     EXPECT_EQ(shown.days, (std::array<bool, 7>{false, true, false, true, false, true, false}));
     EXPECT_TRUE(shown.pollEvery);
     EXPECT_EQ(shown.duration, QStringLiteral("2 Hours"));
@@ -221,15 +221,15 @@ TEST_P(StoreDefineOps, SavingAnExistingStoreKeepsItsPollingStatus) {
     form.pollMethod = QStringLiteral("T");
     form.ipAddress = QStringLiteral("  192.168.4.12 ");
     form.tcpPort = QStringLiteral("50000");
-    ASSERT_TRUE(Ops::mpSaveStore(dir.path(), form));
-    Ops::RecordToForm(*row(QStringLiteral("12")), shown);
+    ASSERT_TRUE(DefineOps::mpSaveStore(dir.path(), form));
+    DefineOps::RecordToForm(*row(QStringLiteral("12")), shown);
     EXPECT_EQ(shown.tcpPort, QStringLiteral("50000"));
     EXPECT_EQ(shown.ipAddress.trimmed(), QStringLiteral("192.168.4.12"));
 }
 
 TEST_P(StoreDefineOps, RefusedInputsWriteNothing) {
     ASSERT_TRUE(zolTest::writeAll(logonFile(), "[STORE]0012 [FOLDER]OLD [ADDRESS]old [PASSWORD]x \r\n"));
-    ASSERT_TRUE(Ops::mpSaveStore(dir.path(), [] {
+    ASSERT_TRUE(DefineOps::mpSaveStore(dir.path(), [] {
         StoreForm f = ftpStore12();
         f.pollMethod = QStringLiteral("S");
         f.name = QStringLiteral("Before");
@@ -263,7 +263,7 @@ TEST_P(StoreDefineOps, RefusedInputsWriteNothing) {
         f.name = QStringLiteral("After");
         f.pollMethod = QStringLiteral("F");  // would write the SFTP settings
         c.change(f);
-        EXPECT_FALSE(Ops::SaveStoreButton(dir.path(), f));
+        EXPECT_FALSE(DefineOps::SaveStoreButton(dir.path(), f));
         EXPECT_EQ(prompter->texts(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(row(QStringLiteral("12"))->Name.trimmed(), QStringLiteral("Before"));
         EXPECT_EQ(zolTest::readAll(logonFile()), logonBefore);
@@ -271,10 +271,10 @@ TEST_P(StoreDefineOps, RefusedInputsWriteNothing) {
                                              QStringLiteral("Server.SFTP")));
         // The FTP transport would write PELLWEB.SET.
         f.pollMethod = f.pollMethod == QLatin1String("T") ? f.pollMethod : QStringLiteral("I");
-        EXPECT_FALSE(Ops::SaveStoreButton(dir.path(), f));
+        EXPECT_FALSE(DefineOps::SaveStoreButton(dir.path(), f));
         EXPECT_EQ(zolTest::readAll(logonFile()), logonBefore);
     }
-    EXPECT_EQ(ZolDBRK_MSDE::CountRows(Ops::kStoresTable), 1);
+    EXPECT_EQ(ZolDBRK_MSDE::CountRows(DefineOps::kStoresTable), 1);
 }
 
 TEST_P(StoreDefineOps, DeleteAndTheListRows) {
@@ -285,11 +285,11 @@ TEST_P(StoreDefineOps, DeleteAndTheListRows) {
                                                    "'Failed', 1, 0)"),
                                     {}),
               2);
-    const QList<StoreRecord> all = Ops::AllStores();
+    const QList<StoreRecord> all = DefineOps::AllStores();
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].StoreNumber, QStringLiteral("   3"));
     bool red = false;
-    QStringList cells = Ops::StoreGridRow(all[1], &red);
+    QStringList cells = DefineOps::StoreGridRow(all[1], &red);
     EXPECT_TRUE(red);
     EXPECT_EQ(cells[1], QStringLiteral("12"));
     EXPECT_EQ(cells[4], QStringLiteral("01:00 AM - 11:30 PM"));
@@ -297,16 +297,16 @@ TEST_P(StoreDefineOps, DeleteAndTheListRows) {
     EXPECT_EQ(cells[7], QStringLiteral("0 of 3"));
     EXPECT_EQ(cells[9], QStringLiteral("11/30/2026"));
     zolDBRK_Common::gCommonRec.USEurope = QStringLiteral("E");
-    cells = Ops::StoreGridRow(all[1], nullptr);
+    cells = DefineOps::StoreGridRow(all[1], nullptr);
     EXPECT_EQ(cells[5], QStringLiteral("02/12/2026"));
-    cells = Ops::StoreGridRow(all[0], &red);
+    cells = DefineOps::StoreGridRow(all[0], &red);
     EXPECT_FALSE(red);
     EXPECT_EQ(cells[2], QStringLiteral("1"));
     EXPECT_EQ(cells[7], QStringLiteral("2 of 5"));
 
-    EXPECT_FALSE(Ops::DeleteStore(QStringLiteral("99")));
-    EXPECT_TRUE(Ops::DeleteStore(QStringLiteral("3")));
-    EXPECT_EQ(Ops::AllStores().size(), 1);
+    EXPECT_FALSE(DefineOps::DeleteStore(QStringLiteral("99")));
+    EXPECT_TRUE(DefineOps::DeleteStore(QStringLiteral("3")));
+    EXPECT_EQ(DefineOps::AllStores().size(), 1);
 }
 
 // The hub's own row holds Hub 1. The editor's "Hub Site" box, the hub's store number the
@@ -321,16 +321,16 @@ TEST_P(StoreDefineOps, EveryReaderOfTheHubFlagAgreesThatOnlyOneMarksTheHub) {
                                         {hub}),
                   1);
         const bool isHub = hub == 1;
-        EXPECT_EQ(zolDBRK_Store::HubStoreNumber(Ops::kStoresTable), isHub ? QStringLiteral("12") : QString());
-        ASSERT_TRUE(Ops::ReadStore(QStringLiteral("12")));
+        EXPECT_EQ(zolDBRK_Store::HubStoreNumber(DefineOps::kStoresTable), isHub ? QStringLiteral("12") : QString());
+        ASSERT_TRUE(DefineOps::ReadStore(QStringLiteral("12")));
         EXPECT_EQ(zolDBRK_Store::IsHubRow(zolDBRK_Store::gStoreRec), isHub);
         StoreForm f;
-        Ops::RecordToForm(zolDBRK_Store::gStoreRec, f);
+        DefineOps::RecordToForm(zolDBRK_Store::gStoreRec, f);
         EXPECT_EQ(f.hub, isHub) << "the Hub Site box";
         // Saved from the box, the row holds what the readers take for the hub.
         StoreRecord saved = zolDBRK_Store::gStoreRec;
         f.hub = true;
-        Ops::mpFormToRecord(f, saved);
+        DefineOps::mpFormToRecord(f, saved);
         EXPECT_EQ(saved.Hub, zolDBRK_Store::kHubFlag);
     }
 }
@@ -340,21 +340,21 @@ TEST_P(StoreDefineOps, CleanUpDeletesZipsExpAndOldOnly) {
     const QStringList stay = {"PELLWEB.SET", "STORES.PTH", "ZOL.INI", "zip.txt", "AEXP", "old"};
     for (const QString& n : gone + stay) ASSERT_TRUE(zolTest::writeAll(dir.file(n), "x"));
     QDir(dir.path()).mkdir(QStringLiteral("SUB.ZIP"));
-    EXPECT_EQ(Ops::CleanUp(dir.path()), gone.size());
+    EXPECT_EQ(DefineOps::CleanUp(dir.path()), gone.size());
     for (const QString& n : gone) EXPECT_FALSE(QFile::exists(dir.file(n))) << n.toStdString();
     for (const QString& n : stay) EXPECT_TRUE(QFile::exists(dir.file(n))) << n.toStdString();
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("SUB.ZIP"))).isDir());
 }
 
 TEST(StoreDefineKeys, StoreKeyAndProposal) {
-    EXPECT_EQ(Ops::StoreKey(QStringLiteral("12")), QStringLiteral("  12"));
-    EXPECT_EQ(Ops::StoreKey(QStringLiteral(" 012 ")), QStringLiteral("  12"));
-    EXPECT_EQ(Ops::StoreKey(QStringLiteral("0")), QStringLiteral("   0"));
-    EXPECT_EQ(Ops::StoreKey(QStringLiteral("12345")), QStringLiteral("2345"));
-    EXPECT_EQ(Ops::NextStoreProposal(QString()), QStringLiteral("1"));
-    EXPECT_EQ(Ops::NextStoreProposal(QStringLiteral("0012")), QStringLiteral("13"));
-    EXPECT_EQ(Ops::DurationEntries().size(), 26);
-    EXPECT_EQ(Ops::DurationEntries().last(), QStringLiteral("23 Hours"));
+    EXPECT_EQ(DefineOps::StoreKey(QStringLiteral("12")), QStringLiteral("  12"));
+    EXPECT_EQ(DefineOps::StoreKey(QStringLiteral(" 012 ")), QStringLiteral("  12"));
+    EXPECT_EQ(DefineOps::StoreKey(QStringLiteral("0")), QStringLiteral("   0"));
+    EXPECT_EQ(DefineOps::StoreKey(QStringLiteral("12345")), QStringLiteral("2345"));
+    EXPECT_EQ(DefineOps::NextStoreProposal(QString()), QStringLiteral("1"));
+    EXPECT_EQ(DefineOps::NextStoreProposal(QStringLiteral("0012")), QStringLiteral("13"));
+    EXPECT_EQ(DefineOps::DurationEntries().size(), 26);
+    EXPECT_EQ(DefineOps::DurationEntries().last(), QStringLiteral("23 Hours"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreDefineOps, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

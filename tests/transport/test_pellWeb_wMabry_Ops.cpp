@@ -26,7 +26,7 @@ namespace Ops = pellWeb_wMabry_Ops;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Kn0wn-FTP-Pw-58213");
+const QString kWebFtpPassword = QStringLiteral("Kn0wn-FTP-Pw-58213");
 
 class MemoryStatus : public pellStatusList {
 public:
@@ -74,7 +74,7 @@ protected:
     }
 
     // The logon line of store 12 for the test's server, written as the store editor does.
-    void writeLogon(bool active, const QString& user = QStringLiteral("anonymous"), const QString& password = kPassword) {
+    void writeLogon(bool active, const QString& user = QStringLiteral("anonymous"), const QString& password = kWebFtpPassword) {
         Ops::LogonInfo i;
         i.store = "0012";
         i.folder = "IN";
@@ -398,12 +398,12 @@ TEST_F(WebTransport, TheKnownPasswordIsInNoFileAndNoOutput) {
 
     EXPECT_TRUE(uploadError.startsWith("SimpleFtpPutFile error code: 25 Message: 553")) << uploadError.toStdString();
     EXPECT_TRUE(logonError.startsWith("InternetConnect error code: 67")) << logonError.toStdString();
-    const QByteArray pw = kPassword.toLatin1();
+    const QByteArray pw = kWebFtpPassword.toLatin1();
     EXPECT_FALSE(QByteArray::fromStdString(out).contains(pw));
-    EXPECT_FALSE(uploadError.contains(kPassword));
-    EXPECT_FALSE(logonError.contains(kPassword));
-    EXPECT_FALSE(status.lines.join("\n").contains(kPassword));
-    EXPECT_FALSE(logLines.join("\n").contains(kPassword));
+    EXPECT_FALSE(uploadError.contains(kWebFtpPassword));
+    EXPECT_FALSE(logonError.contains(kWebFtpPassword));
+    EXPECT_FALSE(status.lines.join("\n").contains(kWebFtpPassword));
+    EXPECT_FALSE(logLines.join("\n").contains(kWebFtpPassword));
     int scanned = 0;
     for (const QString& root : {tmp.path(), QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

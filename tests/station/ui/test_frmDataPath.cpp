@@ -30,10 +30,6 @@ namespace {
 using stationWindowTest::screenshot;
 using stationWindowTest::whenModal;
 
-const QString kApp = rk_Registry::kZolSettings;
-
-QString stored(const QString& key) { return rk_Registry::GetSetting(kApp, "DATABASE", key, "<missing>"); }
-
 template <typename T>
 T* child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
