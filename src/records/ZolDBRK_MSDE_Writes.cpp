@@ -20,6 +20,7 @@
 #include <QSqlError>
 #include <QtNumeric>
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace ZolDBRK_MSDE {
@@ -70,10 +71,13 @@ namespace {
 // planned while an import's table was empty would read the whole table for every record
 // as the import fills it. At the 64th row a transaction inserts, and at every doubling
 // after, the statements plan again (a few times an import, for the table as it now is).
-void rowAdded() {
-    const quint64 n = ++S().rowsInserted;
-    if (n >= 64 && (n & (n - 1)) == 0) zolSqlStatement::ReplanAll();
+// A batch adds its rows at once: the plans are made again when it passes one of those counts.
+void rowsAdded(quint64 rows) {
+    const quint64 before = S().rowsInserted;
+    const quint64 n = S().rowsInserted += rows;
+    if (n >= 64 && std::bit_floor(n) > std::max<quint64>(before, 63)) zolSqlStatement::ReplanAll();
 }
+void rowAdded() { rowsAdded(1); }
 }  // namespace
 
 bool InsertRecord(int t) {
@@ -547,6 +551,7 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         if (!p) raise(f);
         p->query->finish();
         if (written) *written += rows.size();
+        if (!update) rowsAdded(rows.size());
         return;
     }
     QString sql;

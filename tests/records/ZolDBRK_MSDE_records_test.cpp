@@ -6,6 +6,8 @@
 #include "common/rk_Conv.h"
 #include "common/zolError.h"
 #include "records/pellDBRK_Interface.h"
+#include "records/zolBatch.h"
+#include "records/zolSqlStatement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -577,6 +579,43 @@ TEST_P(Records, KeyedReadsOfATableAnImportFillsUseItsIndex) {
     // the empty table, every record's read would go on reading it whole (kRows² / 2 rows).
     EXPECT_LT(scanned, qint64(kRows) * kRows / 10) << "rows read by whole-table scans";
     EXPECT_EQ(M::CountRows(T), kRows);
+}
+
+// An import that goes by pages reads each page's keys in one statement and writes its new
+// rows in one batch: the batches' rows count as the records' do, so the page reads are
+// planned again as the batches fill the table (at the 64th row and every doubling after).
+TEST_P(Records, RowsABatchInsertsPlanTheStatementsAgain) {
+    if (!isPg()) GTEST_SKIP() << "a server's plans only";
+    fill({QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
+    constexpr int kPages = 10, kPageRows = 50;
+    std::vector<quint64> ages;  // the plan age after each page
+    ASSERT_TRUE(M::BeginTrans());
+    for (int page = 0; page < kPages; ++page) {
+        QVariantList keys;
+        std::vector<QVariantList> rows;
+        for (int id = page * kPageRows + 1; id <= (page + 1) * kPageRows; ++id) {
+            keys << QStringLiteral("C%1").arg(id);
+            rows.push_back({QStringLiteral("C%1").arg(id), id});
+        }
+        QVariantList params;
+        const QString sql = QStringLiteral("SELECT Id FROM TestRows WHERE ") +
+                            M::AnyOf(QStringLiteral("Code"), keys, QStringLiteral("bpchar"), kPageRows, params);
+        int found = 0;
+        ASSERT_TRUE(M::ReadRows(sql, params, [&](const zolSqlStatement&) { return ++found, true; })) << page;
+        ASSERT_EQ(found, 0) << page;
+        M::WriteRows(T, M::RowsWrite::Insert, {QStringLiteral("Code"), QStringLiteral("Id")}, rows);
+        ages.push_back(zolSqlStatement::planAge());
+    }
+    // An update adds no row.
+    M::WriteRows(T, M::RowsWrite::Update, {QStringLiteral("Name"), QStringLiteral("Id")}, {{QStringLiteral("X"), 1}});
+    const quint64 afterUpdate = zolSqlStatement::planAge();
+    ASSERT_TRUE(M::EndTrans());
+    // Rows 50, 100 (past 64), 150 (past 128), 200, 250, 300 (past 256), 350 ... 500.
+    const std::vector<bool> passes{false, true, true, false, false, true, false, false, false, false};
+    for (int page = 1; page < kPages; ++page)
+        EXPECT_EQ(ages[size_t(page)] > ages[size_t(page - 1)], passes[size_t(page)]) << "page " << page;
+    EXPECT_EQ(afterUpdate, ages.back());
+    EXPECT_EQ(M::CountRows(T), kPages * kPageRows);
 }
 
 TEST_P(Records, ItemIdComparesWithoutLeadingBlanksOnlyAsAnIdentifier) {
