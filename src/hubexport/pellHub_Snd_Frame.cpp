@@ -485,8 +485,9 @@ bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderB
                      }))
         return false;
     const bool array = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
-    // The condition again: a row changed since its key was read is read as it now stands.
-    const QString head = QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND ") + key;
+    // By the keys alone: the condition again would let SQLite's planner take a flag's
+    // index and walk every flagged row for each page. The keys are the selection.
+    const QString head = QStringLiteral(" WHERE ") + key;
     const QString tail = QStringLiteral(" ORDER BY ") + orderBy;
     for (qsizetype from = 0; from < keys.size(); from += pageRows) {
         const QVariantList some = keys.mid(from, pageRows);
@@ -498,7 +499,7 @@ bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderB
             in.chop(1);
             in = QStringLiteral(" IN (") + in + QLatin1Char(')');
         }
-        const QVariantList bound = params + (array ? QVariantList{M::ArrayLiteral(some)} : some);
+        const QVariantList bound = array ? QVariantList{M::ArrayLiteral(some)} : some;
         if (!ReadTableRows(t, head + in + tail, bound, take) || !page()) return false;
     }
     return true;

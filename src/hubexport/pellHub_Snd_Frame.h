@@ -379,7 +379,8 @@ bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const
 // As ReadTableRows for a selection too big to hold whose rows each lead to reads of their
 // own (an order's lines): "SELECT * FROM " + t's SQL name + " WHERE " + `condition` +
 // " ORDER BY " + `orderBy` (which ends in `key`, a unique column), read a page of
-// `pageRows` rows at a time. Only the selection's keys are held for the whole of it.
+// `pageRows` rows at a time by their keys. Only the selection's keys are held for the
+// whole of it; a row is read as it stands when its page is read.
 // `take` sees each row of a page in turn, the record of t's module loaded, inside the
 // page's statement (it keeps what it needs); `page` follows once the page is read, outside
 // every statement. Either says False to stop; False after an error or without a module.
