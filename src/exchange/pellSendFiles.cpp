@@ -359,7 +359,8 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
     const bool also = !alsoColumn.isEmpty();
     const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QStringLiteral(" SET ") + column +
                          QStringLiteral(" = ?") + (also ? QStringLiteral(", ") + alsoColumn + QStringLiteral(" = ?") : QString()) +
-                         QStringLiteral(" WHERE ") + column + QStringLiteral(" = ? AND ") + keyColumn + QLatin1Char(' ');
+                         QStringLiteral(" WHERE ") + M::dialect().unindexed(column) + QStringLiteral(" = ? AND ") + keyColumn +
+                         QLatin1Char(' ');
     // The values ahead of the keys: the sent value, the other column's, the marked value.
     const QVariantList lead = also ? QVariantList{sent, alsoValue, marked} : QVariantList{sent, marked};
     const bool tx = M::BeginTrans();

@@ -15,7 +15,9 @@
 #include "exchange/pellMessage.h"
 #include "exchange/pellSiteFiles.h"
 #include "exchange/pellStores.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "records/zolBatch.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
 #include "records/zolDBRK_Frame.h"
@@ -362,6 +364,7 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     // The record's size is the layout's: reckoned once, not per row.
     const qsizetype pageBytes = packed ? static_cast<qsizetype>(m.PackedSize()) * kPageRows : 0;
     rk_Packed::Writer page(pageBytes);
+    const bool keep = KeepsSentRows();
     qint64 written = 0;
     bool ok = true;
     for (;;) {
@@ -376,7 +379,7 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
                 }
             }
             if (ok) ok = TakeRow(files, record);
-            sent_.Add(key);
+            if (keep) sent_.Add(key);
         });
         if (rows < 0 || !ok) return -1;
         if (rows == 0) break;
@@ -465,6 +468,43 @@ bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const
     });
 }
 
+bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderBy, const QVariantList& params,
+                          const QString& key, int pageRows, const std::function<bool()>& take,
+                          const std::function<bool()>& page) {
+    if (!R::registry().Module(t)) return false;
+    const QString table = M::gTableDefs().at(t).TableName;
+    QVariantList keys;
+    if (!M::ReadRows(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + condition +
+                         QStringLiteral(" ORDER BY ") + orderBy,
+                     params, [&](const zolSqlStatement& row) {
+                         // A text key as a bound value finds it: without its trailing blanks.
+                         QVariant k = row.value(0);
+                         if (k.metaType().id() == QMetaType::QString) k = rk_Conv::RTrim(k.toString());
+                         keys.push_back(std::move(k));
+                         return true;
+                     }))
+        return false;
+    const bool array = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    // By the keys alone: the condition again would let SQLite's planner take a flag's
+    // index and walk every flagged row for each page. The keys are the selection.
+    const QString head = QStringLiteral(" WHERE ") + key;
+    const QString tail = QStringLiteral(" ORDER BY ") + orderBy;
+    for (qsizetype from = 0; from < keys.size(); from += pageRows) {
+        const QVariantList some = keys.mid(from, pageRows);
+        QString in;
+        if (array) {
+            in = QStringLiteral(" = ANY(?)");
+        } else {
+            in = QStringLiteral("?,").repeated(some.size());
+            in.chop(1);
+            in = QStringLiteral(" IN (") + in + QLatin1Char(')');
+        }
+        const QVariantList bound = array ? QVariantList{M::ArrayLiteral(some)} : some;
+        if (!ReadTableRows(t, head + in + tail, bound, take) || !page()) return false;
+    }
+    return true;
+}
+
 // ---- Kinds that read their table in an order of their own -----------------------------------
 
 qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
@@ -479,6 +519,7 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
     if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
     const std::vector<zolColumnInfo>& columns = M::Columns(table);
+    const bool keep = KeepsSentRows();
     qint64 written = 0;
     bool ok = true;
     const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
@@ -487,7 +528,7 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
             ok = false;
             return false;
         }
-        sent_.Add(id.isEmpty() ? QVariant() : row.value(row.columnCount() - 1));
+        if (keep) sent_.Add(id.isEmpty() ? QVariant() : row.value(row.columnCount() - 1));
         if (++written % kRowsPerYield == 0) pellDisplay::yieldOnce();
         if (G::gbCancel) {
             stopped = true;

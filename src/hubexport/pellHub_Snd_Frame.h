@@ -209,6 +209,11 @@ protected:
     // Whether the marks may be reset after a run in which every store was (or was not)
     // exported; the frame has already ruled out manual stores, SENDALL=Y and a Stop.
     virtual bool MayResetMarks(bool everyStoreExported) const { return everyStoreExported; }
+    // Whether the run's marks may be reset from the rows it sent, so their keys are kept
+    // (a SENDALL=Y or single-store run resets none: a million keys held for nothing).
+    virtual bool KeepsSentRows() const {
+        return !kind_.markColumn.isEmpty() && !p_.sendAllOn() && p_.manualStore.trimmed().isEmpty();
+    }
 
     // Writes the kind's selection into `files`, remembering the rows written for the
     // marks. The rows written; -1 on an error; `stopped` tells a Stop.
@@ -371,6 +376,17 @@ bool CopyIntoPlace(const QString& source, const QString& path);
 // each row into the record of t's module before calling `each` (which runs no statement
 // of its own and says False to stop). False after an error or without a module.
 bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const std::function<bool()>& each);
+// As ReadTableRows for a selection too big to hold whose rows each lead to reads of their
+// own (an order's lines): "SELECT * FROM " + t's SQL name + " WHERE " + `condition` +
+// " ORDER BY " + `orderBy` (which ends in `key`, a unique column), read a page of
+// `pageRows` rows at a time by their keys. Only the selection's keys are held for the
+// whole of it; a row is read as it stands when its page is read.
+// `take` sees each row of a page in turn, the record of t's module loaded, inside the
+// page's statement (it keeps what it needs); `page` follows once the page is read, outside
+// every statement. Either says False to stop; False after an error or without a module.
+bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderBy, const QVariantList& params,
+                          const QString& key, int pageRows, const std::function<bool()>& take,
+                          const std::function<bool()>& page);
 
 // The kind of run: 1 a manual run (one list and a store), 0 an automatic one. The task
 // chooser supplies it; unset: 0.

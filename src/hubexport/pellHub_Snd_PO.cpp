@@ -28,6 +28,9 @@ constexpr int kLine = pellDBRK_Interface::tblPOLine;
 // The heads a store is sent: sent out and not yet handled.
 const QString kOpenHeads = QStringLiteral("(STATUS = '' OR STATUS = 'P') AND SENTOUT = 'Y'");
 
+// Heads held at once while their lines are read.
+constexpr int kHeadsPerPage = 500;
+
 // The number of a store's tables ("0012" -> "12"); blank when the text is not 1-4 digits.
 QString tableNumber(const QString& store) {
     const QString digits = pellMessage::StoreNumberOf(store);
@@ -80,7 +83,8 @@ bool POExport::ExportStore(const QString& store) {
 
     StoreFiles files = OpenStoreFiles(store);
     bool ok = M::OpenTable(kHead) && M::OpenTable(kLine);
-    // The heads first, each as its section (the statement runs no other), then each head's lines.
+    // A page of heads, each as its section (the statement runs no other), then each head's
+    // lines: the store's orders are never all held at once.
     struct Head {
         QString po, vendor;
         QByteArray section;
@@ -88,40 +92,46 @@ bool POExport::ExportStore(const QString& store) {
     std::vector<Head> heads;
     const pellRecordCodec::SectionLayout& headLayout = *K::Get(K::kHubPurchaseOrders).section(QStringLiteral("PO Head"));
     const pellRecordCodec::SectionLayout& lineLayout = *K::Get(K::kHubPurchaseOrders).section(QStringLiteral("PO Line"));
-    if (ok) {
-        ok = pellHub_Snd_Frame::ReadTableRows(kHead, QStringLiteral(" WHERE ") + kOpenHeads + QStringLiteral(" ORDER BY PO"),
-                                              {}, [&] {
-                                                  // The store reads a pending order as "S"; the table keeps its "P".
-                                                  if (H::gPOHeaderRec.STATUS == QLatin1String("P"))
-                                                      H::module().setFieldValue(QStringLiteral("STATUS"), QStringLiteral("S"));
-                                                  QBuffer buffer;
-                                                  buffer.open(QIODevice::WriteOnly);
-                                                  pellRecordCodec::SectionWriter w(buffer);
-                                                  if (!w.section(headLayout, H::module())) return false;
-                                                  heads.push_back({H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, buffer.data()});
-                                                  return true;
-                                              });
-        if (!heads.empty()) pellLog::ShowActivity(QStringLiteral("Exporting PO's"), false);
-    }
     QStringList written;
-    bool stopped = false;
-    for (const Head& head : heads) {
-        if (!ok) break;
-        if (G::gbCancel) {
-            stopped = true;
-            break;
+    bool stopped = false, shown = false;
+    auto takeHead = [&] {
+        // The store reads a pending order as "S"; the table keeps its "P".
+        if (H::gPOHeaderRec.STATUS == QLatin1String("P"))
+            H::module().setFieldValue(QStringLiteral("STATUS"), QStringLiteral("S"));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        pellRecordCodec::SectionWriter w(buffer);
+        if (!w.section(headLayout, H::module())) return false;
+        heads.push_back({H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, buffer.data()});
+        return true;
+    };
+    auto writePage = [&] {
+        if (!shown && !heads.empty()) pellLog::ShowActivity(QStringLiteral("Exporting PO's"), false);
+        shown = true;
+        for (const Head& head : heads) {
+            if (G::gbCancel) {
+                stopped = true;
+                return false;
+            }
+            ok = files[0].write(head.section.constData(), head.section.size());
+            pellLog::ShowActivity(QStringLiteral("POheader: ") + head.po + QStringLiteral(" VenCode: ") + head.vendor, false);
+            QFile* out = files[0].device();
+            ok = ok && out &&
+                 pellHub_Snd_Frame::ReadTableRows(kLine, QStringLiteral(" WHERE PO = ? ORDER BY LineNum"), {rk_Conv::RTrim(head.po)},
+                                                  [&] {
+                                                      pellRecordCodec::SectionWriter w(*out);
+                                                      return w.section(lineLayout, L::module());
+                                                  });
+            written << rk_Conv::RTrim(head.po);
+            if (!ok) return false;
         }
-        ok = files[0].write(head.section.constData(), head.section.size());
-        pellLog::ShowActivity(QStringLiteral("POheader: ") + head.po + QStringLiteral(" VenCode: ") + head.vendor, false);
-        QFile* out = files[0].device();
-        ok = ok && out &&
-             pellHub_Snd_Frame::ReadTableRows(kLine, QStringLiteral(" WHERE PO = ? ORDER BY LineNum"), {rk_Conv::RTrim(head.po)},
-                                              [&] {
-                                                  pellRecordCodec::SectionWriter w(*out);
-                                                  return w.section(lineLayout, L::module());
-                                              });
-        written << rk_Conv::RTrim(head.po);
-    }
+        heads.clear();
+        return true;
+    };
+    if (ok && !pellHub_Snd_Frame::ReadTableRowsInPages(kHead, kOpenHeads, QStringLiteral("PO"), {}, QStringLiteral("PO"),
+                                                        kHeadsPerPage, takeHead, writePage) &&
+        !stopped)
+        ok = false;
     if (G::gbCancel) stopped = true;
 
     bool exported = false;

@@ -30,6 +30,8 @@ protected:
     bool PacksRows() const override { return false; }
     // The activity line and the section of the loaded promotion.
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
+    // SENDALL=Y resets what it sent as well (SendToStores).
+    bool KeepsSentRows() const override { return p_.manualStore.trimmed().isEmpty(); }
 
 private:
     int stores_ = 0, exported_ = 0;

@@ -455,6 +455,10 @@ QString SqlDialect::rowStamp() const {
     return engine_ == Engine::PostgreSQL ? QStringLiteral("CAST(xmin AS text)") : QString();
 }
 
+QString SqlDialect::unindexed(const QString& column) const {
+    return engine_ == Engine::SQLite ? QLatin1Char('+') + column : column;
+}
+
 QString SqlDialect::ltrimColumn(const QString& column) const {
     switch (engine_) {
     case Engine::SQLite: return QStringLiteral("ltrim(%1) COLLATE NOCASE").arg(column);

@@ -57,6 +57,10 @@ public:
     // PostgreSQL: the column the engine adds to a table without a unique key, so that a
     // walk has a tie-break that an update does not change (ctid does). Never shown.
     static QString walkIdColumn() { return QStringLiteral("zol_walkid"); }
+    // The column in a condition that is to choose no index (SQLite: "+col", which keeps the
+    // column's collation): a flag's index must not win over a key's where the key picks a
+    // few rows out of many flagged ones.
+    QString unindexed(const QString& column) const;
     // A text column compared as ltrim(col) keeps the column's case-blind collation.
     QString ltrimColumn(const QString& column) const;
     // A condition that matches a text column against one bound LIKE pattern without

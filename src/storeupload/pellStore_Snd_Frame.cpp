@@ -106,7 +106,7 @@ bool StoreUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record)
 }
 
 bool StoreUpload::MarkRowsSent() {
-    if (kind_.markColumn.isEmpty() || (p_.sendAllOn() && !upload_.markWithSendAll)) return true;
+    if (!KeepsSentRows()) return true;
     return sent_.Reset(kind_.table, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kind_.marked, kind_.sent,
                        upload_.markAlsoColumn, upload_.markAlsoValue);
 }

@@ -66,6 +66,10 @@ protected:
     // to 4 digits, then nothing is opened).
     void OpenTables() override;
     bool PacksRows() const override { return false; }
+    // MarkRowsSent's rule: SENDALL=Y resets the marks too unless the kind says not.
+    bool KeepsSentRows() const override {
+        return !kind_.markColumn.isEmpty() && (!p_.sendAllOn() || upload_.markWithSendAll);
+    }
     // Writes the loaded row into the file, its mark first set to markInFile.
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
     // Sets the sent value on the rows written; False when the statements failed.

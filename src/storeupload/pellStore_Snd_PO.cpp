@@ -29,6 +29,9 @@ constexpr int kLine = pellDBRK_Interface::tblPOLine;
 // A head without a PO number can be neither found nor stored at the hub.
 const QString kNumbered = QStringLiteral("PO IS NOT NULL AND PO <> ''");
 
+// Heads held at once while their lines are read.
+constexpr int kHeadsPerPage = 500;
+
 }  // namespace
 
 const pellStore_Snd_Frame::UploadKind& kind() {
@@ -92,17 +95,21 @@ bool POUpload::ExportOne(const QString& storeText) {
     return ok;
 }
 
-bool POUpload::SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads) const {
-    QString rest = QStringLiteral(" WHERE Store = ? AND ") + kNumbered;
+bool POUpload::SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads, const std::function<bool()>& page) const {
+    QString condition = QStringLiteral("Store = ? AND ") + kNumbered, order = QStringLiteral("STATUS, PO");
     const bool pollMarks = options_.pollWalk && !p_.sendAllOn();
-    if (pollMarks) rest += QStringLiteral(" AND POLL = 'Y' ORDER BY PO");
-    else if (!options_.pollWalk && !everyOrder_)
-        rest += QStringLiteral(" AND POTYPE = 'S' AND (SENTOUT IS NULL OR SENTOUT <> 'Y') ORDER BY STATUS, PO");
-    else rest += QStringLiteral(" ORDER BY STATUS, PO");
-    return pellHub_Snd_Frame::ReadTableRows(kHead, rest, {store}, [&] {
-        heads.push_back(H::gPOHeaderRec);
-        return true;
-    });
+    if (pollMarks) {
+        condition += QStringLiteral(" AND POLL = 'Y'");
+        order = QStringLiteral("PO");
+    } else if (!options_.pollWalk && !everyOrder_) {
+        condition += QStringLiteral(" AND POTYPE = 'S' AND (SENTOUT IS NULL OR SENTOUT <> 'Y')");
+    }
+    return pellHub_Snd_Frame::ReadTableRowsInPages(kHead, condition, order, {store}, QStringLiteral("PO"), kHeadsPerPage,
+                                                   [&] {
+                                                       heads.push_back(H::gPOHeaderRec);
+                                                       return true;
+                                                   },
+                                                   page);
 }
 
 bool POUpload::ExportStore(const QString& store) {
@@ -112,41 +119,43 @@ bool POUpload::ExportStore(const QString& store) {
         failed_ = true;
         return false;
     }
-    std::vector<POHeaderRecord> heads;
-    if (!SelectHeads(static_cast<qint16>(store.toInt()), heads)) {
-        failed_ = true;
-        return false;
-    }
     // The poll walk sends a flagged line with its flag cleared, as it will stand once sent.
     const bool pollMarks = options_.pollWalk && !p_.sendAllOn();
     const pellRecordCodec::SectionLayout& lineLayout = K::POLineSection();
     StoreFiles files = OpenStoreFiles(store);
     QStringList written;
     std::vector<QVariantList> flaggedLines;
+    std::vector<POHeaderRecord> heads;
     bool ok = true, stopped = false;
-    for (const POHeaderRecord& head : heads) {
-        if (G::gbCancel) {
-            stopped = true;
-            break;
+    // A page of heads, then each head's lines: a store's orders are never all held at once.
+    const bool read = SelectHeads(static_cast<qint16>(store.toInt()), heads, [&] {
+        for (const POHeaderRecord& head : heads) {
+            if (G::gbCancel) {
+                stopped = true;
+                return false;
+            }
+            H::gPOHeaderRec = head;
+            const QString po = rk_Conv::RTrim(head.PO);
+            ok = WriteSection(files, K::POHeadSection(), H::module()) &&
+                 pellHub_Snd_Frame::ReadTableRows(kLine, QStringLiteral(" WHERE PO = ? AND LineNum >= 1 ORDER BY LineNum"), {po},
+                                                  [&] {
+                                                      if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y")) {
+                                                          flaggedLines.push_back({po, L::gPOLineRec.LineNum});
+                                                          L::module().setFieldValue(QStringLiteral("Poll"), QString());
+                                                      }
+                                                      return WriteSection(files, lineLayout, L::module());
+                                                  });
+            if (!ok) return false;
+            written << po;
+            if (options_.perStore)
+                pellLog::ShowActivity(QStringLiteral("POHeader: ") + head.PO + QStringLiteral(" Vencode: ") + head.VENDORCODE,
+                                      false);
+            pellDisplay::yieldOnce();
         }
-        H::gPOHeaderRec = head;
-        const QString po = rk_Conv::RTrim(head.PO);
-        ok = WriteSection(files, K::POHeadSection(), H::module()) &&
-             pellHub_Snd_Frame::ReadTableRows(kLine, QStringLiteral(" WHERE PO = ? AND LineNum >= 1 ORDER BY LineNum"), {po},
-                                              [&] {
-                                                  if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y")) {
-                                                      flaggedLines.push_back({po, L::gPOLineRec.LineNum});
-                                                      L::module().setFieldValue(QStringLiteral("Poll"), QString());
-                                                  }
-                                                  return WriteSection(files, lineLayout, L::module());
-                                              });
-        if (!ok) break;
-        written << po;
-        if (options_.perStore)
-            pellLog::ShowActivity(QStringLiteral("POHeader: ") + head.PO + QStringLiteral(" Vencode: ") + head.VENDORCODE,
-                                  false);
-        pellDisplay::yieldOnce();
-    }
+        heads.clear();
+        return true;
+    });
+    if (!read && !stopped) ok = false;
     if (G::gbCancel) stopped = true;
     if (!ok) {
         files[0].discard();  // an older payload stays as it was, and so does every flag

@@ -21,6 +21,8 @@
 
 #include <QVariantList>
 
+#include <functional>
+
 struct POHeaderRecord;
 
 namespace pellStore_Snd_PO {
@@ -49,8 +51,10 @@ protected:
     void OpenTables() override;
 
 private:
-    // The heads selected for the store, in the order of the file.
-    bool SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads) const;
+    // The heads selected for the store, in the order of the file, a page at a time: each
+    // head into `heads`, then `page` (which may read the heads' lines). False after an
+    // error or when `page` says False.
+    bool SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads, const std::function<bool()>& page) const;
     // Marks the heads and lines written, in one transaction; False (nothing marked) on an error.
     bool MarkOrdersSent(const QStringList& heads, const std::vector<QVariantList>& lines) const;
     bool ExportOne(const QString& storeText);

@@ -95,6 +95,27 @@ TEST_P(PurchaseOrdersExport, TheStoresOpenOrdersGoOutAndAreClosedAfterTheZip) {
     EXPECT_FALSE(hasResult(QStringLiteral("Purchase Orders Exported")));
 }
 
+// More open orders than are held at once: each goes once, in PO order across the pages,
+// followed by its own lines, and each is closed.
+TEST_P(PurchaseOrdersExport, MoreOrdersThanAPageGoInOrderWithTheirLines) {
+    M::Execute(QStringLiteral("DELETE FROM POHeader12"));
+    M::Execute(QStringLiteral("DELETE FROM POLine12"));
+    QByteArray expected;
+    QStringList closed;
+    ASSERT_TRUE(M::BeginTrans());
+    for (int i = 1; i <= 1203; ++i) {
+        const QString po = QStringLiteral("Q%1").arg(i, 5, 10, QLatin1Char('0'));
+        head(po, i % 2 ? QStringLiteral("P") : QString(), QStringLiteral("Y"));
+        line(po, 1);
+        expected += headSection(po.toLatin1(), i % 2 ? "S" : " ") + lineSection(po.toLatin1(), 1);
+        closed << po + "=C";
+    }
+    ASSERT_TRUE(M::EndTrans());
+    EXPECT_TRUE(dispatch(QStringLiteral("HPOSND"), QStringLiteral("MANUAL=0012 EXPORTPATH=") + outPath));
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBPO"), QStringLiteral("0012")), expected);
+    EXPECT_EQ(statuses(), closed);
+}
+
 TEST_P(PurchaseOrdersExport, AStopOrAFailedZipChangesNoStatus) {
     // An unimported zip whose put-aside name is taken: the store's zip cannot be made.
     zolTest::writeAll(outPath + QStringLiteral("/HBPO0012.ZIP"), QByteArray("old"));

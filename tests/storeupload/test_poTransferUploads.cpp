@@ -8,6 +8,10 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace storeUploadTest;
 
 namespace {
@@ -276,6 +280,35 @@ TEST_P(POUploads, UploadCases) {
         EXPECT_EQ(results, c.resultLines);
     }
     EXPECT_TRUE(log().contains("SXFDSND  Invalid Store [1X]\r\n")) << log().toStdString();
+}
+
+// A store of more heads than are held at once: every head goes once, in STATUS, PO order
+// across the pages, each followed by its own lines, and each is marked sent.
+TEST_P(POUploads, MoreHeadsThanAPageGoInTheirOrderWithTheirLines) {
+    const char* statuses[] = {"", "C", "O"};
+    QStringList expected, sentOut;
+    std::vector<std::pair<QString, QString>> order;
+    ASSERT_TRUE(M::BeginTrans());
+    for (int i = 1; i <= 1203; ++i) {
+        const QString po = QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0'));
+        const QString status = QLatin1String(statuses[(i * 7) % 3]);
+        head(po, 12, "", "N", status, "S");
+        line(po, 2, "N");
+        line(po, 1, "N");
+        order.emplace_back(status, po);
+        sentOut << po + "|Y|";
+    }
+    head("Q1", 13, "", "N", "", "S");  // another store's, between none of them
+    ASSERT_TRUE(M::EndTrans());
+    std::sort(order.begin(), order.end());
+    for (const auto& [status, po] : order) expected << "H:" + po << "L:" + po + "/1" << "L:" + po + "/2";
+
+    ASSERT_TRUE(run(QStringLiteral("SPREQSND"), QStringLiteral("FROMSTORE=12")));
+    const QString zip = QStringLiteral("STPO") + stamp() + QStringLiteral("0012.ZIP");
+    EXPECT_EQ(sectionsOf(payloadOf(zip, QStringLiteral("STPO0012.EXP"))), expected);
+    sentOut << "Q1|N|";
+    sentOut.sort();
+    EXPECT_EQ(heads(), sentOut);
 }
 
 // A failed zip leaves every flag for the next run, which sends the same heads again.
