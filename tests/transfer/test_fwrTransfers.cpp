@@ -14,6 +14,7 @@
 
 #include "zolProcess.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
 
@@ -251,15 +252,26 @@ TEST_P(FwrTransfers, AKilledRunLeavesEachLineAtBothStoresOrNeitherAndTheNextRunA
         return total;
     };
     int applied = 0;
-    for (int grace : {0, 150, 400}) {
-        M::reset();
+    // Killed by progress, never by a clock: as soon as the child has completed that many
+    // lines more than were complete before it started (counted over this process's own
+    // connection), so a fast machine cannot finish the transfer before the kill.
+    auto completed = [&] {
+        const QStringList n = rows("SELECT COUNT(*) FROM INVTXFER WHERE XferID = '00002X0012' AND Status = 'C'");
+        return n.isEmpty() ? 0 : n.front().toInt();
+    };
+    for (int more : {1, 150, 400}) {
         QProcessEnvironment env;
         env.insert("ZOL_FWRXFER_CHILD_DIR", dir.path());
         env.insert("ZOL_FWRXFER_ENGINE", GetParam());
         env.insert("ZOL_FWRXFER_DB", dbName);
-        QByteArray out;
-        ASSERT_TRUE(zolTest::killChildAt("FwrTransfersChild.RunsTheBigTransfer", env, "ZOL-CHILD-RUNNING", grace, out));
+        const int before = completed();
+        QString out;
+        const zolTest::KillOutcome outcome = zolTest::killProgramWhen(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FwrTransfersChild.RunsTheBigTransfer")},
+            env, [&] { return completed() >= before + more; }, out);
+        ASSERT_EQ(outcome, zolTest::KillOutcome::Killed) << out.toStdString();
         EXPECT_FALSE(out.contains("ZOL-CHILD-DONE")) << out.toStdString();
+        M::reset();
         ASSERT_TRUE(F::OpenAllTables());
         fwrGlobal::gsSourceStore = "12";  // the start-up took this store for both
         fwrGlobal::gsDestinationStore = "3";
