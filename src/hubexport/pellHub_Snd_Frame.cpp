@@ -469,8 +469,8 @@ bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const
 }
 
 bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderBy, const QVariantList& params,
-                          const QString& key, int pageRows, const std::function<bool()>& take,
-                          const std::function<bool()>& page) {
+                          const QString& key, const QString& keyPgType, int pageRows,
+                          const std::function<bool()>& take, const std::function<bool()>& page) {
     if (!R::registry().Module(t)) return false;
     const QString table = M::gTableDefs().at(t).TableName;
     QVariantList keys;
@@ -484,23 +484,13 @@ bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderB
                          return true;
                      }))
         return false;
-    const bool array = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
     // By the keys alone: the condition again would let SQLite's planner take a flag's
     // index and walk every flagged row for each page. The keys are the selection.
-    const QString head = QStringLiteral(" WHERE ") + key;
     const QString tail = QStringLiteral(" ORDER BY ") + orderBy;
     for (qsizetype from = 0; from < keys.size(); from += pageRows) {
-        const QVariantList some = keys.mid(from, pageRows);
-        QString in;
-        if (array) {
-            in = QStringLiteral(" = ANY(?)");
-        } else {
-            in = QStringLiteral("?,").repeated(some.size());
-            in.chop(1);
-            in = QStringLiteral(" IN (") + in + QLatin1Char(')');
-        }
-        const QVariantList bound = array ? QVariantList{M::ArrayLiteral(some)} : some;
-        if (!ReadTableRows(t, head + in + tail, bound, take) || !page()) return false;
+        QVariantList bound;
+        const QString in = M::AnyOf(key, keys.mid(from, pageRows), keyPgType, pageRows, bound);
+        if (!ReadTableRows(t, QStringLiteral(" WHERE ") + in + tail, bound, take) || !page()) return false;
     }
     return true;
 }

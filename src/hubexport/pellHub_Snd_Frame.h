@@ -385,8 +385,8 @@ bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const
 // page's statement (it keeps what it needs); `page` follows once the page is read, outside
 // every statement. Either says False to stop; False after an error or without a module.
 bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderBy, const QVariantList& params,
-                          const QString& key, int pageRows, const std::function<bool()>& take,
-                          const std::function<bool()>& page);
+                          const QString& key, const QString& keyPgType, int pageRows,
+                          const std::function<bool()>& take, const std::function<bool()>& page);
 
 // The kind of run: 1 a manual run (one list and a store), 0 an automatic one. The task
 // chooser supplies it; unset: 0.

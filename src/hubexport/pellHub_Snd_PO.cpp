@@ -129,7 +129,7 @@ bool POExport::ExportStore(const QString& store) {
         return true;
     };
     if (ok && !pellHub_Snd_Frame::ReadTableRowsInPages(kHead, kOpenHeads, QStringLiteral("PO"), {}, QStringLiteral("PO"),
-                                                        kHeadsPerPage, takeHead, writePage) &&
+                                                        QStringLiteral("bpchar"), kHeadsPerPage, takeHead, writePage) &&
         !stopped)
         ok = false;
     if (G::gbCancel) stopped = true;

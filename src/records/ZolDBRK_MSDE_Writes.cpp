@@ -77,7 +77,6 @@ void rowsAdded(quint64 rows) {
     const quint64 n = S().rowsInserted += rows;
     if (n >= 64 && std::bit_floor(n) > std::max<quint64>(before, 63)) zolSqlStatement::ReplanAll();
 }
-void rowAdded() { rowsAdded(1); }
 }  // namespace
 
 bool InsertRecord(int t) {
@@ -151,7 +150,7 @@ bool InsertRecord(int t) {
     if (p) {
         p->query->finish();
         if (guard) runSavepointStep(SavepointStep::Release, kGuard, f);
-        if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) rowAdded();
+        if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) rowsAdded(1);
         return true;
     }
     if (guard) {

@@ -104,7 +104,7 @@ bool POUpload::SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads, con
     } else if (!options_.pollWalk && !everyOrder_) {
         condition += QStringLiteral(" AND POTYPE = 'S' AND (SENTOUT IS NULL OR SENTOUT <> 'Y')");
     }
-    return pellHub_Snd_Frame::ReadTableRowsInPages(kHead, condition, order, {store}, QStringLiteral("PO"), kHeadsPerPage,
+    return pellHub_Snd_Frame::ReadTableRowsInPages(kHead, condition, order, {store}, QStringLiteral("PO"), QStringLiteral("bpchar"), kHeadsPerPage,
                                                    [&] {
                                                        heads.push_back(H::gPOHeaderRec);
                                                        return true;
