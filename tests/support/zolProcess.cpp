@@ -32,6 +32,14 @@ void prepare(QProcess& p, const QString& program, const QStringList& args, const
     p.setProcessChannelMode(QProcess::MergedChannels);
 }
 
+// A killed process cleans nothing up: what it makes in the temporary folder (its settings,
+// its sites) goes into `temp`, which the caller removes.
+QProcessEnvironment withOwnTemp(const QProcessEnvironment& env, const QTemporaryDir& temp) {
+    QProcessEnvironment out = env;
+    if (!out.contains(QStringLiteral("TMPDIR")) && temp.isValid()) out.insert(QStringLiteral("TMPDIR"), temp.path());
+    return out;
+}
+
 }  // namespace
 
 QString zolPellProgram() { return binaryDir() + QStringLiteral("/bin/zolPell"); }
@@ -59,14 +67,9 @@ int runProgram(const QString& program, const QStringList& args, QString& output,
 bool killChildAt(const QString& childTest, const QProcessEnvironment& env, const QByteArray& signal, int graceMs,
                  QByteArray& output) {
     output.clear();
-    // A killed child cleans nothing up: what it makes in the temporary folder (its settings,
-    // its sites) goes into one of ours, removed with it.
-    QTemporaryDir childTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
-    QProcessEnvironment childEnv = env;
-    if (!childEnv.contains(QStringLiteral("TMPDIR")) && childTemp.isValid())
-        childEnv.insert(QStringLiteral("TMPDIR"), childTemp.path());
+    const QTemporaryDir childTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
     QProcess child;
-    child.setProcessEnvironment(withSystem(childEnv));
+    child.setProcessEnvironment(withSystem(withOwnTemp(env, childTemp)));
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
     if (!child.waitForStarted()) {
@@ -117,8 +120,9 @@ KillOutcome killProgramWhen(const QString& program, const QStringList& args, con
         ADD_FAILURE() << "not built: " << program.toStdString();
         return KillOutcome::Stuck;
     }
+    const QTemporaryDir programTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
     QProcess p;
-    prepare(p, program, args, env);
+    prepare(p, program, args, withOwnTemp(env, programTemp));
     p.start();
     if (!p.waitForStarted()) {
         ADD_FAILURE() << "did not start: " << program.toStdString();
