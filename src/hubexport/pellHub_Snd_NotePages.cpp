@@ -7,6 +7,8 @@
 #include "records/zolSqlStatement.h"
 
 #include <QSet>
+#include <algorithm>
+#include <functional>
 
 namespace M = ZolDBRK_MSDE;
 

@@ -144,4 +144,26 @@ TEST_P(NotePages, ACustomersNotesAreItsOwnFromLineOneWhateverTheCaseOrBlanks) {
                   noteSection("N", "O'BRIEN", "0001", "Apostrophe")));
 }
 
+TEST_P(NotePages, EveryCustomerOfALongPageHasItsNotes) {
+    // More customers with notes than one statement asks for on SQLite (its IN list of
+    // references): the last ones' notes come all the same, each after its own customer's.
+    writeStoreList("  12\r\n");
+    M::BeginTrans();
+    QByteArray want;
+    for (int i = 1; i <= 1203; ++i) {
+        const QString code = QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0'));
+        customer(i, code);
+        if (i % 2 == 0) continue;  // every other customer has notes
+        note(QStringLiteral("N"), code, QStringLiteral("0001"), QStringLiteral("one of ") + code);
+        note(QStringLiteral("N"), code, QStringLiteral("0002"), QStringLiteral("two of ") + code);
+        want += noteSection("N", code.toLatin1(), "0001", "one of " + code.toLatin1()) +
+                noteSection("N", code.toLatin1(), "0002", "two of " + code.toLatin1());
+    }
+    M::EndTrans();
+    EXPECT_TRUE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("SENDNOTES=Y EXPORTPATH=") + outPath));
+    const QByteArray got = stampedPayload(QStringLiteral("HBNN"), QStringLiteral("0012"));
+    EXPECT_EQ(got.count("[NOTE]"), 1204);
+    EXPECT_TRUE(got == want) << readable(got.right(1200));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, NotePages, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
