@@ -138,6 +138,7 @@ bool InventoryExport::AfterPage(StoreFiles& files) {
                                       return true;
                                   });
     }
+    pageNotesRead_ = o_.notes() && readPageNotes();
     for (const PageItem& it : page_) {
         if (G::gbCancel) break;
         if (o_.notes() && it.notes) writeNoteSections(files, it.sl);
@@ -150,10 +151,68 @@ bool InventoryExport::AfterPage(StoreFiles& files) {
         }
     }
     page_.clear();
+    pageNotes_.Clear();
     return !files[kItemNotes].failed() && !files[kItemVendors].failed();
 }
 
+bool InventoryExport::readPageNotes() {
+    QStringList codes;
+    int width = -1;
+    for (const PageItem& it : page_)
+        if (it.notes) {
+            codes << it.sl;
+            width = width < 0 ? int(it.sl.size()) : std::min(width, int(it.sl.size()));
+        }
+    if (codes.isEmpty()) return true;
+    // A reference that extends an item code runs past the code's width: the few there
+    // are, read once for the store, follow the notes of the item they extend.
+    if (longWidth_ < 0 || width < longWidth_) {
+        if (!pellHub_Snd_NotePages::ReadLongReferences(QStringLiteral("I"), width, longNotes_)) {
+            longWidth_ = -1;
+            return false;
+        }
+        longWidth_ = width;
+    }
+    return pageNotes_.Read(QStringLiteral("I"), codes);
+}
+
 void InventoryExport::writeNoteSections(StoreFiles& files, const QString& item) {
+    const std::vector<NotesRecord>& own = pageNotes_.Rows(item);
+    // Without notes of its own the item's walk decides: it may meet another's note first.
+    if (!pageNotesRead_ || own.empty()) {
+        walkNoteSections(files, item);
+        return;
+    }
+    // As the walk from the item's line "0001": its own notes (every one from that line),
+    // then those whose reference extends the item code, each stopping the run at the
+    // first note that is not the item's.
+    pellLog::ShowActivity(QString(9, QLatin1Char(' ')) + QStringLiteral("Notes Attached"), false);
+    QFile* out = files[kItemNotes].device();
+    if (!out) return;
+    pellRecordCodec::SectionWriter w(*out);
+    NotesRecord& n = zolDBRK_Notes::gNotesRec;
+    // 1 written, 0 not the item's (the walk ends), -1 the file failed.
+    auto write = [&](const NotesRecord& note) {
+        if (note.FILECODE.trimmed() != QLatin1String("I") || !note.REFCODE.startsWith(item, Qt::CaseInsensitive)) return 0;
+        n = note;
+        if (w.section(noteSection(), zolDBRK_Notes::module())) return 1;
+        files[kItemNotes].fail();
+        return -1;
+    };
+    for (const NotesRecord& note : own)
+        if (write(note) <= 0) return;
+    bool extending = false;
+    for (const NotesRecord& note : longNotes_) {
+        // The item's own rows (a reference as long as the code) came from the page.
+        const bool extends = note.REFCODE.startsWith(item, Qt::CaseInsensitive) &&
+                             pellHub_Snd_NotePages::ReferenceKey(note.REFCODE) != pellHub_Snd_NotePages::ReferenceKey(item);
+        if (!extending && !extends) continue;
+        extending = true;
+        if (write(note) <= 0) return;
+    }
+}
+
+void InventoryExport::walkNoteSections(StoreFiles& files, const QString& item) {
     NotesRecord& n = zolDBRK_Notes::gNotesRec;
     n.FILECODE = QStringLiteral("I");
     n.REFCODE = item.leftJustified(15, QLatin1Char(' '), true);
@@ -204,6 +263,7 @@ bool InventoryExport::ExportStore(const QString& store) {
     pellLog::ShowActivity(QStringLiteral("Exporting Inventory"), false);
     bool stopped = false;
     page_.clear();
+    longWidth_ = -1;
     sent_.BeginStore();
     bool ok = WriteSelection(files, stopped) >= 0;
     sent_.EndStore();

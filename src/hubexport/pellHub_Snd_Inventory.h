@@ -13,6 +13,7 @@
 // run, after the item zips were made. A run with a manual store, with SENDALL=Y, stopped,
 // or in which any store's files could not be written or zipped, leaves every mark set.
 #include "hubexport/pellHub_Snd_Frame.h"
+#include "hubexport/pellHub_Snd_NotePages.h"
 
 #include <vector>
 
@@ -64,6 +65,12 @@ private:
         bool notes;
     };
     void writeNoteSections(StoreFiles& files, const QString& item);
+    // The item's notes walked along the notes key, a read per note (the page read failed,
+    // or the item has no notes of its own).
+    void walkNoteSections(StoreFiles& files, const QString& item);
+    // The notes of the page's items with notes, in one read (and the long references once
+    // per store); False when the page could not be read (each item walks its own).
+    bool readPageNotes();
     void writeAltVendorSection(StoreFiles& files, qint32 recordNum);
     // The vendor record in the module as the item's vendor section.
     void writeVendorRecord(StoreFiles& files);
@@ -72,6 +79,11 @@ private:
     Options o_;
     int counter_ = 0;
     std::vector<PageItem> page_;
+    pellHub_Snd_NotePages::NotesPage pageNotes_;
+    bool pageNotesRead_ = false;
+    // The item notes whose reference is longer than longWidth_ (-1: not read for this store).
+    std::vector<NotesRecord> longNotes_;
+    int longWidth_ = -1;
 };
 
 InventoryExport& exporter();

@@ -7,6 +7,7 @@
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "hubexport/pellHub_Snd_AdditionalInfo.h"
+#include "hubexport/pellHub_Snd_NotePages.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
@@ -93,8 +94,11 @@ bool AccountsExport::TakeRow(StoreFiles&, zolDBRK_Frame::TableModule& record) {
 
 bool AccountsExport::AfterPage(StoreFiles&) {
     if (notes() && !page_.isEmpty() && !M::OpenTable(kNotes)) sendNotes_ = QStringLiteral("N");
-    if (notes())
-        for (const QString& code : page_) WriteNoteSections(code);
+    if (notes() && notesFile_) {
+        const pellRecordCodec::SectionLayout& layout =
+            K::Get(kind_.files[kNotesFile].code.toLatin1().constData()).sections.front();
+        WriteAccountsNotes(*notesFile_, layout, a_.noteFileCode, page_);
+    }
     page_.clear();
     return !notesFile_ || !notesFile_->failed();
 }
@@ -122,6 +126,52 @@ int WriteAccountNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::
         wrote = 1;
     } while (M::DBOperation(kNotes, opGetNext, 0));
     return wrote;
+}
+
+namespace {
+
+// As WriteAccountNotes from the account's rows of a page read (from line "0001" on, in
+// key order): the keyed read finds line "0001" or nothing, the walk goes on while the
+// rows are the account's.
+int writeAccountNoteRows(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
+                         const QString& fileCode, const QString& code, const std::vector<NotesRecord>& rows) {
+    if (rows.empty() || rk_Conv::RTrim(rows.front().LINENUM).compare(QLatin1String("0001"), Qt::CaseInsensitive) != 0)
+        return 0;
+    QFile* out = file.device();
+    if (!out) return -1;
+    pellRecordCodec::SectionWriter w(*out);
+    const QString own = rk_Conv::RTrim(code);
+    NotesRecord& n = N::gNotesRec;
+    int wrote = 0;
+    for (const NotesRecord& note : rows) {
+        if (rk_Conv::RTrim(note.FILECODE) != fileCode ||
+            rk_Conv::RTrim(note.REFCODE).compare(own, Qt::CaseInsensitive) != 0)
+            break;
+        n = note;
+        if (!w.section(layout, N::module())) {
+            file.fail();
+            return -1;
+        }
+        wrote = 1;
+    }
+    return wrote;
+}
+
+}  // namespace
+
+int WriteAccountsNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
+                       const QString& fileCode, const QStringList& codes) {
+    if (codes.isEmpty()) return 0;
+    pellHub_Snd_NotePages::NotesPage page;
+    const bool paged = page.Read(fileCode, codes);
+    int accounts = 0;
+    for (const QString& code : codes) {
+        const int r = paged ? writeAccountNoteRows(file, layout, fileCode, code, page.Rows(code))
+                            : WriteAccountNotes(file, layout, fileCode, code);
+        if (r < 0) return -1;
+        accounts += r;
+    }
+    return accounts;
 }
 
 bool AccountsExport::WriteNoteSections(const QString& code) {

@@ -75,6 +75,11 @@ private:
 // -1 when the file could not be written (it is then failed).
 int WriteAccountNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
                       const QString& fileCode, const QString& code);
+// WriteAccountNotes for each of `codes` in turn, the notes of them all read in one
+// statement (each code walks its own when that read fails). -1 as soon as the file could
+// not be written, else the number of accounts that had notes.
+int WriteAccountsNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
+                       const QString& fileCode, const QStringList& codes);
 
 const pellHub_Snd_Frame::Kind& kind();
 AccountsExport& exporter();

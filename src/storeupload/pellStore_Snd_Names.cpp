@@ -104,8 +104,7 @@ bool NamesUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record)
 
 bool NamesUpload::AfterPage(StoreFiles& files) {
     const pellRecordCodec::SectionLayout& layout = *K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE"));
-    for (const QString& code : page_)
-        if (pellHub_Snd_Names::WriteAccountNotes(files[kNotesFile], layout, QStringLiteral("N"), code) < 0) return false;
+    if (pellHub_Snd_Names::WriteAccountsNotes(files[kNotesFile], layout, QStringLiteral("N"), page_) < 0) return false;
     page_.clear();
     return true;
 }
