@@ -2,19 +2,25 @@
 
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
+#include "common/zolError.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellZipList.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolBatch.h"
 #include "records/zolDBRK_Frame.h"
+#include "records/zolSqlStatement.h"
 #include "station/clsDataPath.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSet>
 
 namespace G = pellGlobal;
+namespace M = ZolDBRK_MSDE;
 using pellStore_Rcv_Frame::StoreDigits;
 
 namespace pellHub_Rcv_Frame {
@@ -34,11 +40,204 @@ pellStore_Rcv_Frame::Kind atTheHub(pellStore_Rcv_Frame::Kind k) {
     return k;
 }
 
+// A key value loosened as a keyed read may match it (texts by LooseText, numbers by value):
+// a row the read would find always matches loosely.
+QString hubLooseValue(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::QString: return pellStore_Rcv_Frame::LooseText(v.toString());
+    case QMetaType::Bool: return QString::number(v.toBool() ? 1 : 0);
+    // The wall-clock time alone: the engines hand dates over in their own time specs.
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00.000"));
+    default: return QString::number(v.toDouble(), 'g', 17);
+    }
+}
+
+// The PostgreSQL array type a page of keys of a column is bound as; blank: none fits.
+QString hubArrayType(zolColumnInfo::Kind k) {
+    using CK = zolColumnInfo::Kind;
+    switch (k) {
+    case CK::Char: return QStringLiteral("bpchar");
+    case CK::Text: return QStringLiteral("text");
+    case CK::Integer: return QStringLiteral("bigint");
+    case CK::Real: return QStringLiteral("float8");
+    case CK::Decimal: return QStringLiteral("numeric");
+    default: return {};
+    }
+}
+
+// A page of a hub kind's records: the rows their keys name are looked for in one statement
+// (by the key's first column, and by a second of its columns where the page holds few
+// values of the first: a customer's note lines, a clerk's punches); a record whose key no
+// row matches, even loosely, and that no earlier record of the page named, is inserted in
+// a batch; any other record is upserted alone (after the batch so far), as record by
+// record. The activity lines of the page are shown once it is written; a page that fails
+// shows none (the record-by-record pass that follows shows each record's line before its
+// save).
+class HubPage : public pellStore_Rcv_Frame::PageSave {
+public:
+    explicit HubPage(HubImport& imp) : imp_(imp) {}
+    void Take(zolDBRK_Frame::TableModule& m) override {
+        QVariantList v;
+        v.reserve(m.fieldCount());
+        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
+        records_.push_back(std::move(v));
+        lines_ << (imp_.hubKind().recordLine ? imp_.hubKind().recordLine() : QString());
+    }
+    int Size() const override { return int(records_.size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
+        const QVariantList& v = records_[size_t(i)];
+        for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
+    }
+    void Clear() override {
+        records_.clear();
+        lines_.clear();
+    }
+    bool Save(pellStore_Rcv_Frame::StoreImport&) override {
+        zolDBRK_Frame::TableModule& m = imp_.Module();
+        const int t = imp_.kind().table;
+        const int key = imp_.kind().key;
+        const QString table = M::gTableDefs().at(t).TableName;
+        if (!keyOf(m, table, key))
+            throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table);
+        // Each record's key loosened, and the values each key column is read by.
+        std::vector<QString> keys;
+        keys.reserve(records_.size());
+        std::vector<QVariantList> bound(columns_.size());
+        std::vector<QSet<QString>> distinct(columns_.size());
+        for (int i = 0; i < Size(); ++i) {
+            Restore(i, m);
+            QString k;
+            for (size_t c = 0; c < columns_.size(); ++c) {
+                const QString v = hubLooseValue(m.keyValue(columns_[c].field));
+                k += v + QChar(0x1f);
+                distinct[c].insert(v);
+                // The row may hold a key text as an update stored it or as an insert did.
+                for (const QVariant& form : m.keyForms(columns_[c].field)) bound[c] << columns_[c].asRead(form);
+            }
+            keys.push_back(std::move(k));
+        }
+        QStringList names;
+        for (const KeyColumn& c : columns_) names << m.columnName(c.field);
+        QVariantList params;
+        const int width = imp_.kind().pageSize;
+        QString where = M::AnyOf(columns_[0].expr, bound[0], columns_[0].arrayType, width, params);
+        // A second column where the first hardly narrows the rows read, so long as the pairs
+        // of values an index walks stay few.
+        size_t second = 0;
+        for (size_t c = 1; c < columns_.size(); ++c)
+            if (!columns_[c].arrayType.isEmpty() && (second == 0 || distinct[c].size() > distinct[second].size())) second = c;
+        const qsizetype firsts = distinct[0].size(), n = Size();
+        if (second > 0 && firsts * 4 <= n && distinct[second].size() > firsts && firsts * distinct[second].size() <= 4 * n)
+            where += QStringLiteral(" AND ") +
+                     M::AnyOf(columns_[second].expr, bound[second], columns_[second].arrayType, width, params);
+        const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
+                            QStringLiteral(" WHERE ") + where;
+        QSet<QString> named;  // keys of rows there, then of records of the page
+        const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+            QString k;
+            // Each value as a keyed read takes it (a date as a date, whatever the engine hands over).
+            for (int c = 0; c < row.columnCount(); ++c)
+                k += hubLooseValue(M::ColumnValue(row.value(c), columns_[size_t(c)].info)) + QChar(0x1f);
+            named.insert(k);
+            return true;
+        });
+        if (!read)
+            throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
+        QStringList columns;
+        std::vector<QVariantList> inserts;
+        const auto& vet = imp_.hubKind().vet;
+        for (int i = 0; i < Size(); ++i) {
+            Restore(i, m);
+            if (vet) vet(imp_);
+            const QString& k = keys[size_t(i)];
+            if (!named.contains(k)) {
+                named.insert(k);
+                QVariantList values;
+                m.InsertRow(columns, values);
+                inserts.push_back(std::move(values));
+                continue;
+            }
+            M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
+            inserts.clear();
+            if (!imp_.UpsertTelling(key)) return false;
+        }
+        M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
+        for (const QString& line : lines_)
+            if (!line.isNull()) pellLog::ShowActivity(line, false);
+        return true;
+    }
+
+private:
+    struct KeyColumn {
+        int field = -1;
+        QString expr;       // as a keyed read compares the column
+        QString arrayType;  // blank: the column cannot be read a page at a time
+        zolColumnInfo info;
+        bool itemId = false;
+        // A value as a keyed read binds it: a text without its trailing blanks (an item
+        // code without its leading ones too).
+        QVariant asRead(const QVariant& v) const {
+            if (v.metaType().id() != QMetaType::QString) return v;
+            QString s = v.toString();
+            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+            if (itemId)
+                while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
+            return s;
+        }
+    };
+
+    // The key's columns; False when the key cannot be read a page at a time (its first
+    // column has no array type).
+    bool keyOf(const zolDBRK_Frame::TableModule& m, const QString& table, int key) {
+        if (!columns_.empty()) return true;
+        for (const zolDBRK_Frame::KeyDef& k : m.keys) {
+            if (k.number != key && k.number != zolDBRK_Frame::KeyDef::kEveryNumber) continue;
+            for (const QString& name : k.columns) {
+                KeyColumn c;
+                c.field = m.fieldIndex(name);
+                if (c.field < 0) return columns_.clear(), false;
+                const QString column = m.columnName(c.field);
+                for (const zolColumnInfo& info : M::Columns(table))
+                    if (info.name.compare(column, Qt::CaseInsensitive) == 0) {
+                        c.info = info;
+                        c.arrayType = hubArrayType(info.kind);
+                    }
+                c.itemId = column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
+                c.expr = c.itemId ? M::dialect().ltrimColumn(column) : column;
+                columns_.push_back(std::move(c));
+            }
+            break;
+        }
+        if (columns_.empty() || columns_.front().arrayType.isEmpty()) columns_.clear();
+        return !columns_.empty();
+    }
+
+    HubImport& imp_;
+    std::vector<QVariantList> records_;
+    QStringList lines_;
+    std::vector<KeyColumn> columns_;
+};
+
 }  // namespace
 
 HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std::move(kind)) {
-    if (!kind_.save)
-        kind_.save = [](StoreImport& i) { return static_cast<HubImport&>(i).UpsertTelling(i.kind().key); };
+    // A section kind of one section saves by its section's save.
+    std::function<bool(StoreImport&)>& save = kind_.sections.size() == 1 ? kind_.sections.front().save : kind_.save;
+    if (!save)
+        save = [vet = hub_.vet](StoreImport& i) {
+            auto& hub = static_cast<HubImport&>(i);
+            if (vet) vet(hub);
+            return hub.UpsertTelling(i.kind().key);
+        };
+    if (hub_.recordLine) {
+        // Record by record, each record's line comes just before its save.
+        save = [save = save, line = hub_.recordLine](StoreImport& i) {
+            pellLog::ShowActivity(line(), false);
+            return save(i);
+        };
+    }
+    if (hub_.paged) kind_.pages = [this] { return std::make_unique<HubPage>(*this); };
     if (hub_.failedKey && !kind_.saveFailedText)
         kind_.saveFailedText = [this](const zolDBRK_Frame::TableModule&) {
             return hub_.failedItem + QStringLiteral(" [") + hub_.failedKey() + QStringLiteral("] ") + operation_ +

@@ -28,6 +28,8 @@
 
 namespace pellHub_Rcv_Frame {
 
+class HubImport;
+
 // Where a package's name carries its store.
 enum class StoreInName { LastFour, Digits };
 
@@ -48,6 +50,18 @@ struct HubKind {
     // The run's own result line after every store's, "<runResult> Imported" (or "No ...
     // Imported"), also logged; blank: none.
     QString runResult{};
+    // The activity line of each record, shown just before the record is saved (so a
+    // refusal's line follows its record's); unset: none.
+    std::function<QString()> recordLine{};
+    // True: the records are saved a page at a time (HubPage). The kind's save must then be
+    // an upsert by kind.key and nothing else that a page's write would miss: whatever else
+    // it does (a reject report) is for a refused record, which the record-by-record pass
+    // after a failed page saves by the kind's save.
+    bool paged = false;
+    // Raises zolRuntimeError for a record the kind refuses before anything is written (a
+    // punch of another store); unset: none is. The save of a kind without a save of its own
+    // is this check, then UpsertTelling(kind.key).
+    std::function<void(HubImport&)> vet{};
 };
 
 // A kind without a save of its own saves by UpsertTelling(kind.key).
@@ -82,6 +96,8 @@ public:
     // The store import frame's upsert by `key`, remembering whether it updated or
     // inserted (Operation(): "Update" or "Insert") for the kind's failure line.
     bool UpsertTelling(int key);
+    // The frame's upsert of a record by `key` goes through UpsertTelling.
+    bool Upsert(int key) override { return UpsertTelling(key); }
     const QString& Operation() const { return operation_; }
 
 protected:
