@@ -146,13 +146,15 @@ public:
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
         QStringList columns;
         std::vector<QVariantList> inserts;
-        const auto& vet = imp_.hubKind().vet;
+        const HubKind& hub = imp_.hubKind();
+        int added = 0;
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
-            if (vet) vet(imp_);
+            if (hub.vet) hub.vet(imp_);
             const QString& k = keys[size_t(i)];
             if (!named.contains(k)) {
                 named.insert(k);
+                if (hub.newRow) hub.newRow(imp_, added++);
                 QVariantList values;
                 m.InsertRow(columns, values);
                 inserts.push_back(std::move(values));
@@ -160,7 +162,8 @@ public:
             }
             M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
             inserts.clear();
-            if (!imp_.UpsertTelling(key)) return false;
+            added = 0;  // the upsert may give a number too: the next new record asks afresh
+            if (!(hub.upsert ? hub.upsert(imp_) : imp_.UpsertTelling(key))) return false;
         }
         M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
         for (const QString& line : lines_)
@@ -225,10 +228,10 @@ HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std:
     // A section kind of one section saves by its section's save.
     std::function<bool(StoreImport&)>& save = kind_.sections.size() == 1 ? kind_.sections.front().save : kind_.save;
     if (!save)
-        save = [vet = hub_.vet](StoreImport& i) {
+        save = [vet = hub_.vet, upsert = hub_.upsert](StoreImport& i) {
             auto& hub = static_cast<HubImport&>(i);
             if (vet) vet(hub);
-            return hub.UpsertTelling(i.kind().key);
+            return upsert ? upsert(hub) : hub.UpsertTelling(i.kind().key);
         };
     if (hub_.recordLine) {
         // Record by record, each record's line comes just before its save.

@@ -62,6 +62,14 @@ struct HubKind {
     // punch of another store); unset: none is. The save of a kind without a save of its own
     // is this check, then UpsertTelling(kind.key).
     std::function<void(HubImport&)> vet{};
+    // The kind's upsert of a record some row already holds, or may hold (a merge with the
+    // hub's own values); unset: UpsertTelling(kind.key). The save of a kind without a save
+    // of its own is the vet, then this.
+    std::function<bool(HubImport&)> upsert{};
+    // Fills in what the hub gives a record no row holds (its own number) before the record
+    // is inserted with a page; `nth` counts the new records since the table last changed
+    // (0: ask the table afresh). The kind's upsert does the same for a new row.
+    std::function<void(HubImport&, int nth)> newRow{};
 };
 
 // A kind without a save of its own saves by UpsertTelling(kind.key).
