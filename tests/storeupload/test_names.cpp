@@ -131,6 +131,20 @@ TEST_P(HubNames, AKnownCustomerKeepsTheHubsNumberAndMoneyNewOnesAreNumberedByThe
     EXPECT_TRUE(shown(QStringLiteral("Store #0002 Names Imported")));
 }
 
+TEST_P(HubNames, NewCustomersOfOnePageTakeNumbersAnEarlierOneOfThePageHolds) {
+    customer({200, QStringLiteral("TOP"), QStringLiteral("Top"), QStringLiteral("N")});
+    // The second takes the first's number, the third the number the second was given.
+    const QByteArray payload = packed({300, QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("N")}) +
+                               packed({300, QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("N")}) +
+                               packed({301, QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("N")}) +
+                               packed({100001, QStringLiteral("D"), QStringLiteral("D"), QStringLiteral("N")});
+    makeZip(x(QStringLiteral("STNA121415300002.ZIP")), {{QStringLiteral("STNA0002.EXP"), payload}});
+    EXPECT_TRUE(dispatch(QStringLiteral("HNAMERCV"), QStringLiteral("IMPORTPATH=") + xPath));
+    EXPECT_EQ(customers(), (QStringList{"300|A|A|N|0|0", "301|B|B|Y|0|0", "302|C|C|Y|0|0", "303|D|D|Y|0|0",
+                                        "200|TOP|Top|N|0|0"}));
+    EXPECT_TRUE(shown(QStringLiteral("Store #0002 Names Imported")));
+}
+
 TEST(NamesReport, TheDuplicatesLineHasThePartsColumns) {
     NamesRecord hub, incoming;
     for (NamesRecord* r : {&hub, &incoming}) {
