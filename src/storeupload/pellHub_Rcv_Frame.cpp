@@ -83,6 +83,19 @@ public:
         for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
         records_.push_back(std::move(v));
         lines_ << (imp_.hubKind().recordLine ? imp_.hubKind().recordLine() : QString());
+        // The record's key loosened, and the values each key column is read by, while the
+        // record is at hand.
+        if (!keyOf(m, M::gTableDefs().at(imp_.kind().table).TableName, imp_.kind().key)) return;
+        if (bound_.empty()) bound_.resize(columns_.size()), distinct_.resize(columns_.size());
+        QString k;
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const QString loose = hubLooseValue(m.keyValue(columns_[c].field));
+            k += loose + QChar(0x1f);
+            distinct_[c].insert(loose);
+            // The row may hold a key text as an update stored it or as an insert did.
+            for (const QVariant& form : m.keyForms(columns_[c].field)) bound_[c] << columns_[c].asRead(form);
+        }
+        keys_.push_back(std::move(k));
     }
     int Size() const override { return int(records_.size()); }
     void Restore(int i, zolDBRK_Frame::TableModule& m) override {
@@ -92,31 +105,20 @@ public:
     void Clear() override {
         records_.clear();
         lines_.clear();
+        keys_.clear();
+        bound_.clear();
+        distinct_.clear();
     }
     bool Save(pellStore_Rcv_Frame::StoreImport&) override {
         zolDBRK_Frame::TableModule& m = imp_.Module();
         const int t = imp_.kind().table;
         const int key = imp_.kind().key;
         const QString table = M::gTableDefs().at(t).TableName;
-        if (!keyOf(m, table, key))
+        if (!keyOf(m, table, key) || keys_.size() != records_.size())
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table);
-        // Each record's key loosened, and the values each key column is read by.
-        std::vector<QString> keys;
-        keys.reserve(records_.size());
-        std::vector<QVariantList> bound(columns_.size());
-        std::vector<QSet<QString>> distinct(columns_.size());
-        for (int i = 0; i < Size(); ++i) {
-            Restore(i, m);
-            QString k;
-            for (size_t c = 0; c < columns_.size(); ++c) {
-                const QString v = hubLooseValue(m.keyValue(columns_[c].field));
-                k += v + QChar(0x1f);
-                distinct[c].insert(v);
-                // The row may hold a key text as an update stored it or as an insert did.
-                for (const QVariant& form : m.keyForms(columns_[c].field)) bound[c] << columns_[c].asRead(form);
-            }
-            keys.push_back(std::move(k));
-        }
+        const std::vector<QString>& keys = keys_;
+        const std::vector<QVariantList>& bound = bound_;
+        const std::vector<QSet<QString>>& distinct = distinct_;
         QStringList names;
         for (const KeyColumn& c : columns_) names << m.columnName(c.field);
         QVariantList params;
@@ -193,7 +195,8 @@ private:
     // The key's columns; False when the key cannot be read a page at a time (its first
     // column has no array type).
     bool keyOf(const zolDBRK_Frame::TableModule& m, const QString& table, int key) {
-        if (!columns_.empty()) return true;
+        if (keyLooked_) return !columns_.empty();
+        keyLooked_ = true;
         for (const zolDBRK_Frame::KeyDef& k : m.keys) {
             if (k.number != key && k.number != zolDBRK_Frame::KeyDef::kEveryNumber) continue;
             for (const QString& name : k.columns) {
@@ -220,6 +223,10 @@ private:
     std::vector<QVariantList> records_;
     QStringList lines_;
     std::vector<KeyColumn> columns_;
+    std::vector<QString> keys_;                 // each record's key, loosened
+    std::vector<QVariantList> bound_;           // per key column: the page's values as read
+    std::vector<QSet<QString>> distinct_;       // per key column: the page's loose values
+    bool keyLooked_ = false;
 };
 
 }  // namespace
