@@ -66,115 +66,102 @@ QString hubArrayType(zolColumnInfo::Kind k) {
     }
 }
 
-// A page of a hub kind's records: the rows their keys name are looked for in one statement
-// (by the key's first column, and by a second of its columns where the page holds few
-// values of the first: a customer's note lines, a clerk's punches); a record whose key no
-// row matches, even loosely, and that no earlier record of the page named, is inserted in
-// a batch; any other record is upserted alone (after the batch so far), as record by
-// record. The activity lines of the page are shown once it is written; a page that fails
-// shows none (the record-by-record pass that follows shows each record's line before its
-// save).
-class HubPage : public pellStore_Rcv_Frame::PageSave {
+// The keys of a key of the table that a page's records name, taken as the records are read,
+// and the rows that hold them read in one statement: by the key's first column, and by a
+// second of its columns where the page holds few values of the first (a customer's note
+// lines, a clerk's punches). Keys compare loosely, so a row a keyed read would find always
+// matches.
+class HubPageKey {
 public:
-    explicit HubPage(HubImport& imp) : imp_(imp) {}
-    void Take(zolDBRK_Frame::TableModule& m) override {
-        QVariantList v;
-        v.reserve(m.fieldCount());
-        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
-        records_.push_back(std::move(v));
-        lines_ << (imp_.hubKind().recordLine ? imp_.hubKind().recordLine() : QString());
-        // The record's key loosened, and the values each key column is read by, while the
-        // record is at hand.
-        if (!keyOf(m, M::gTableDefs().at(imp_.kind().table).TableName, imp_.kind().key)) return;
-        if (bound_.empty()) bound_.resize(columns_.size()), distinct_.resize(columns_.size());
+    // The key's columns; False when the key cannot be read a page at a time (its first
+    // column has no array type).
+    bool Define(const zolDBRK_Frame::TableModule& m, const QString& table, int key) {
+        if (looked_) return !columns_.empty();
+        looked_ = true;
+        for (const zolDBRK_Frame::KeyDef& k : m.keys) {
+            if (k.number != key && k.number != zolDBRK_Frame::KeyDef::kEveryNumber) continue;
+            for (const QString& name : k.columns) {
+                Column c;
+                c.field = m.fieldIndex(name);
+                if (c.field < 0) return columns_.clear(), false;
+                const QString column = m.columnName(c.field);
+                for (const zolColumnInfo& info : M::Columns(table))
+                    if (info.name.compare(column, Qt::CaseInsensitive) == 0) {
+                        c.info = info;
+                        c.arrayType = hubArrayType(info.kind);
+                    }
+                c.itemId = column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
+                c.expr = c.itemId ? M::dialect().ltrimColumn(column) : column;
+                columns_.push_back(std::move(c));
+            }
+            break;
+        }
+        if (columns_.empty() || columns_.front().arrayType.isEmpty()) columns_.clear();
+        bound_.resize(columns_.size());
+        distinct_.resize(columns_.size());
+        return !columns_.empty();
+    }
+    // The module's record's key, loosened.
+    QString Loose(const zolDBRK_Frame::TableModule& m) const {
         QString k;
+        for (const Column& c : columns_) k += hubLooseValue(m.keyValue(c.field)) + QChar(0x1f);
+        return k;
+    }
+    // Keeps the module's record's key as the page's next.
+    void Take(const zolDBRK_Frame::TableModule& m) {
         for (size_t c = 0; c < columns_.size(); ++c) {
-            const QString loose = hubLooseValue(m.keyValue(columns_[c].field));
-            k += loose + QChar(0x1f);
-            distinct_[c].insert(loose);
+            distinct_[c].insert(hubLooseValue(m.keyValue(columns_[c].field)));
             // The row may hold a key text as an update stored it or as an insert did.
             for (const QVariant& form : m.keyForms(columns_[c].field)) bound_[c] << columns_[c].asRead(form);
         }
-        keys_.push_back(std::move(k));
+        keys_.push_back(Loose(m));
+        read_ = false;
     }
-    int Size() const override { return int(records_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
-        const QVariantList& v = records_[size_t(i)];
-        for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
-    }
-    void Clear() override {
-        records_.clear();
-        lines_.clear();
+    const QString& Key(int i) const { return keys_[size_t(i)]; }
+    int Size() const { return int(keys_.size()); }
+    void Clear() {
         keys_.clear();
-        bound_.clear();
-        distinct_.clear();
+        for (QVariantList& b : bound_) b.clear();
+        for (QSet<QString>& d : distinct_) d.clear();
+        held_.clear();
+        read_ = false;
     }
-    bool Save(pellStore_Rcv_Frame::StoreImport&) override {
-        zolDBRK_Frame::TableModule& m = imp_.Module();
-        const int t = imp_.kind().table;
-        const int key = imp_.kind().key;
-        const QString table = M::gTableDefs().at(t).TableName;
-        if (!keyOf(m, table, key) || keys_.size() != records_.size())
-            throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table);
-        const std::vector<QString>& keys = keys_;
-        const std::vector<QVariantList>& bound = bound_;
-        const std::vector<QSet<QString>>& distinct = distinct_;
+    // The loose keys of the rows of `table` that hold one of the page's keys (read once).
+    const QSet<QString>& Held(const zolDBRK_Frame::TableModule& m, const QString& table, int width) {
+        if (read_) return held_;
         QStringList names;
-        for (const KeyColumn& c : columns_) names << m.columnName(c.field);
+        for (const Column& c : columns_) names << m.columnName(c.field);
         QVariantList params;
-        const int width = imp_.kind().pageSize;
-        QString where = M::AnyOf(columns_[0].expr, bound[0], columns_[0].arrayType, width, params);
+        QString where = M::AnyOf(columns_[0].expr, bound_[0], columns_[0].arrayType, width, params);
         // A second column where the first hardly narrows the rows read, so long as the pairs
         // of values an index walks stay few.
         size_t second = 0;
         for (size_t c = 1; c < columns_.size(); ++c)
-            if (!columns_[c].arrayType.isEmpty() && (second == 0 || distinct[c].size() > distinct[second].size())) second = c;
-        const qsizetype firsts = distinct[0].size(), n = Size();
-        if (second > 0 && firsts * 4 <= n && distinct[second].size() > firsts && firsts * distinct[second].size() <= 4 * n)
+            if (!columns_[c].arrayType.isEmpty() && (second == 0 || distinct_[c].size() > distinct_[second].size()))
+                second = c;
+        const qsizetype firsts = distinct_[0].size(), n = Size();
+        if (second > 0 && firsts * 4 <= n && distinct_[second].size() > firsts && firsts * distinct_[second].size() <= 4 * n)
             where += QStringLiteral(" AND ") +
-                     M::AnyOf(columns_[second].expr, bound[second], columns_[second].arrayType, width, params);
+                     M::AnyOf(columns_[second].expr, bound_[second], columns_[second].arrayType, width, params);
         const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
                             QStringLiteral(" WHERE ") + where;
-        QSet<QString> named;  // keys of rows there, then of records of the page
+        held_.clear();
         const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
             QString k;
             // Each value as a keyed read takes it (a date as a date, whatever the engine hands over).
             for (int c = 0; c < row.columnCount(); ++c)
                 k += hubLooseValue(M::ColumnValue(row.value(c), columns_[size_t(c)].info)) + QChar(0x1f);
-            named.insert(k);
+            held_.insert(k);
             return true;
         });
         if (!read)
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
-        QStringList columns;
-        std::vector<QVariantList> inserts;
-        const HubKind& hub = imp_.hubKind();
-        int added = 0;
-        for (int i = 0; i < Size(); ++i) {
-            Restore(i, m);
-            if (hub.vet) hub.vet(imp_);
-            const QString& k = keys[size_t(i)];
-            if (!named.contains(k)) {
-                named.insert(k);
-                if (hub.newRow) hub.newRow(imp_, added++);
-                QVariantList values;
-                m.InsertRow(columns, values);
-                inserts.push_back(std::move(values));
-                continue;
-            }
-            M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
-            inserts.clear();
-            added = 0;  // the upsert may give a number too: the next new record asks afresh
-            if (!(hub.upsert ? hub.upsert(imp_) : imp_.UpsertTelling(key))) return false;
-        }
-        M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
-        for (const QString& line : lines_)
-            if (!line.isNull()) pellLog::ShowActivity(line, false);
-        return true;
+        read_ = true;
+        return held_;
     }
 
 private:
-    struct KeyColumn {
+    struct Column {
         int field = -1;
         QString expr;       // as a keyed read compares the column
         QString arrayType;  // blank: the column cannot be read a page at a time
@@ -191,42 +178,98 @@ private:
             return s;
         }
     };
+    std::vector<Column> columns_;
+    std::vector<QString> keys_;            // each record's key, loosened
+    std::vector<QVariantList> bound_;      // per column: the page's values as read
+    std::vector<QSet<QString>> distinct_;  // per column: the page's loose values
+    QSet<QString> held_;
+    bool looked_ = false, read_ = false;
+};
 
-    // The key's columns; False when the key cannot be read a page at a time (its first
-    // column has no array type).
-    bool keyOf(const zolDBRK_Frame::TableModule& m, const QString& table, int key) {
-        if (keyLooked_) return !columns_.empty();
-        keyLooked_ = true;
-        for (const zolDBRK_Frame::KeyDef& k : m.keys) {
-            if (k.number != key && k.number != zolDBRK_Frame::KeyDef::kEveryNumber) continue;
-            for (const QString& name : k.columns) {
-                KeyColumn c;
-                c.field = m.fieldIndex(name);
-                if (c.field < 0) return columns_.clear(), false;
-                const QString column = m.columnName(c.field);
-                for (const zolColumnInfo& info : M::Columns(table))
-                    if (info.name.compare(column, Qt::CaseInsensitive) == 0) {
-                        c.info = info;
-                        c.arrayType = hubArrayType(info.kind);
-                    }
-                c.itemId = column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
-                c.expr = c.itemId ? M::dialect().ltrimColumn(column) : column;
-                columns_.push_back(std::move(c));
+// A page of a hub kind's records: the rows their keys name are looked for in one statement;
+// a record whose key no row matches, even loosely, and that no earlier record of the page
+// named, is inserted in a batch; any other record is upserted alone (after the batch so
+// far), as record by record. The activity lines of the page are shown once it is written;
+// a page that fails shows none (the record-by-record pass that follows shows each record's
+// line before its save).
+class HubPage : public pellStore_Rcv_Frame::PageSave {
+public:
+    explicit HubPage(HubImport& imp) : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName) {}
+    void Take(zolDBRK_Frame::TableModule& m) override {
+        QVariantList v;
+        v.reserve(m.fieldCount());
+        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
+        records_.push_back(std::move(v));
+        const HubKind& hub = imp_.hubKind();
+        lines_ << (hub.recordLine ? hub.recordLine() : QString());
+        // The keys while the record is at hand.
+        if (key_.Define(m, table_, imp_.kind().key)) key_.Take(m);
+        if (hub.heldKey >= 0 && held_.Define(m, table_, hub.heldKey)) held_.Take(m);
+    }
+    int Size() const override { return int(records_.size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
+        const QVariantList& v = records_[size_t(i)];
+        for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
+    }
+    void Clear() override {
+        records_.clear();
+        lines_.clear();
+        key_.Clear();
+        held_.Clear();
+    }
+    bool Save(pellStore_Rcv_Frame::StoreImport&) override {
+        zolDBRK_Frame::TableModule& m = imp_.Module();
+        const int t = imp_.kind().table;
+        const HubKind& hub = imp_.hubKind();
+        const bool heldOk = hub.heldKey < 0 || (held_.Define(m, table_, hub.heldKey) && held_.Size() == Size());
+        if (!key_.Define(m, table_, imp_.kind().key) || key_.Size() != Size() || !heldOk)
+            throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table_);
+        const int width = imp_.kind().pageSize;
+        QSet<QString> named = key_.Held(m, table_, width);  // then also the keys of the page's records
+        // Whether a row holds the record's value of the kind's other key: a row there when the
+        // page began, or one the page wrote since.
+        QSet<QString> written;
+        const std::function<bool()> held = [&] {
+            const QString k = held_.Loose(m);
+            return written.contains(k) || held_.Held(m, table_, width).contains(k);
+        };
+        const auto wrote = [&] {
+            if (hub.heldKey >= 0) written.insert(held_.Loose(m));
+        };
+        QStringList columns;
+        std::vector<QVariantList> inserts;
+        int added = 0;
+        for (int i = 0; i < Size(); ++i) {
+            Restore(i, m);
+            if (hub.vet) hub.vet(imp_);
+            const QString& k = key_.Key(i);
+            if (!named.contains(k)) {
+                named.insert(k);
+                if (hub.newRow) hub.newRow(imp_, added++, held);
+                QVariantList values;
+                m.InsertRow(columns, values);
+                inserts.push_back(std::move(values));
+                wrote();
+                continue;
             }
-            break;
+            M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
+            inserts.clear();
+            added = 0;  // the upsert may give a number too: the next new record asks afresh
+            if (!(hub.upsert ? hub.upsert(imp_) : imp_.UpsertTelling(imp_.kind().key))) return false;
+            wrote();  // the module holds the row as written
         }
-        if (columns_.empty() || columns_.front().arrayType.isEmpty()) columns_.clear();
-        return !columns_.empty();
+        M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
+        for (const QString& line : lines_)
+            if (!line.isNull()) pellLog::ShowActivity(line, false);
+        return true;
     }
 
+private:
     HubImport& imp_;
+    const QString table_;
     std::vector<QVariantList> records_;
     QStringList lines_;
-    std::vector<KeyColumn> columns_;
-    std::vector<QString> keys_;                 // each record's key, loosened
-    std::vector<QVariantList> bound_;           // per key column: the page's values as read
-    std::vector<QSet<QString>> distinct_;       // per key column: the page's loose values
-    bool keyLooked_ = false;
+    HubPageKey key_, held_;
 };
 
 }  // namespace

@@ -68,8 +68,12 @@ struct HubKind {
     std::function<bool(HubImport&)> upsert{};
     // Fills in what the hub gives a record no row holds (its own number) before the record
     // is inserted with a page; `nth` counts the new records since the table last changed
-    // (0: ask the table afresh). The kind's upsert does the same for a new row.
-    std::function<void(HubImport&, int nth)> newRow{};
+    // (0: ask the table afresh); `held` tells whether a row holds the record's value of
+    // heldKey (the page's values of it read in one statement, and those the page wrote
+    // since). The kind's upsert does the same for a new row.
+    std::function<void(HubImport&, int nth, const std::function<bool()>& held)> newRow{};
+    // The other key newRow asks `held` about; -1: none.
+    int heldKey = -1;
 };
 
 // A kind without a save of its own saves by UpsertTelling(kind.key).

@@ -13,7 +13,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QSet>
 #include <algorithm>
 
 namespace M = ZolDBRK_MSDE;
@@ -31,30 +30,22 @@ bool hasCode(zolDBRK_Frame::TableModule&) { return !gNamesRec.ARCode.trimmed().i
 QString fixed(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); }
 
 // A customer new to the hub, saved with a page: its number kept unless a customer holds it
-// (at the hub, or one of the page's new customers before it) or it is beyond the stores'
-// range; then it takes the highest number + 1 and Poll "Y", as a save alone gives it.
-// `nth` 0: the table holds every customer the page wrote so far.
-void newCustomer(pellHub_Rcv_Frame::HubImport&, int nth) {
-    static QSet<qint32> given;  // the numbers of the page's new customers not yet written
-    static qint32 highest = 0;  // the highest of the table's and theirs
+// (at the hub, or one the page saved before it) or it is beyond the stores' range; then it
+// takes the highest number + 1 and Poll "Y", as a save alone gives it. `nth` 0: the table
+// holds every customer the page wrote so far.
+void newCustomer(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>& held) {
+    static qint32 highest = 0;  // the highest number of the table's and the page's since
     static bool any = false;    // False: no customer at all yet
     const NamesRecord incoming = gNamesRec;
     if (nth == 0) {
-        given.clear();
         any = M::DBOperation(kNames, opGetLast, 0);
         highest = any ? gNamesRec.NameID : 0;
         gNamesRec = incoming;
     }
-    bool taken = given.contains(incoming.NameID);
-    if (!taken) {
-        taken = M::DBOperation(kNames, opGetEqual, 0);
-        gNamesRec = incoming;
-    }
-    if ((taken || incoming.NameID > 100000) && any) {
+    if ((held() || incoming.NameID > 100000) && any) {
         gNamesRec.NameID = highest + 1;
         gNamesRec.POLL = QStringLiteral("Y");
     }
-    given.insert(gNamesRec.NameID);
     highest = any ? std::max(highest, gNamesRec.NameID) : gNamesRec.NameID;
     any = true;
 }
@@ -140,6 +131,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .paged = true,
         .upsert = [](pellHub_Rcv_Frame::HubImport& i) { return static_cast<NamesImport&>(i).SaveName(); },
         .newRow = newCustomer,
+        .heldKey = 0,
     };
     return k;
 }

@@ -34,7 +34,7 @@ void vetUser(pellHub_Rcv_Frame::HubImport& hub) {
 // A user new to the hub takes the hub's next user number (counted on from the table's
 // last, `nth` users on) and, when the store sent no reset date, the date a cleared record
 // holds.
-void newUser(pellHub_Rcv_Frame::HubImport&, int nth) {
+void newUser(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>&) {
     static qint32 next = 1;
     static const double cleared = [] {
         const SalesCodesRecord kept = gSalesCodesRec;
@@ -71,7 +71,7 @@ bool upsertUser(pellHub_Rcv_Frame::HubImport& hub) {
         out.QA3 = own.QA3;
     } else {
         gSalesCodesRec = incoming;
-        newUser(hub, 0);
+        newUser(hub, 0, {});
         out = gSalesCodesRec;
     }
     gSalesCodesRec = out;
