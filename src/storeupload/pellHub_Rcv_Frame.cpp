@@ -238,6 +238,23 @@ public:
         };
         QStringList columns;
         std::vector<QVariantList> inserts;
+        std::vector<int> owners;  // the records of the batch's rows
+        written_.assign(size_t(Size()), false);
+        const auto writeBatch = [&] {
+            size_t done = 0;
+            const auto mark = [&] {
+                for (size_t r = 0; r < done; ++r) written_[size_t(owners[r])] = true;
+            };
+            try {
+                M::WriteRows(t, M::RowsWrite::Insert, columns, inserts, &done);
+            } catch (...) {
+                mark();
+                throw;
+            }
+            mark();
+            inserts.clear();
+            owners.clear();
+        };
         int added = 0;
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
@@ -249,18 +266,29 @@ public:
                 QVariantList values;
                 m.InsertRow(columns, values);
                 inserts.push_back(std::move(values));
+                owners.push_back(i);
                 wrote();
                 continue;
             }
-            M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
-            inserts.clear();
+            writeBatch();
             added = 0;  // the upsert may give a number too: the next new record asks afresh
             if (!(hub.upsert ? hub.upsert(imp_) : imp_.UpsertTelling(imp_.kind().key))) return false;
+            written_[size_t(i)] = true;
             wrote();  // the module holds the row as written
         }
-        M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
+        writeBatch();
         for (const QString& line : lines_)
             if (!line.isNull()) pellLog::ShowActivity(line, false);
+        return true;
+    }
+    // On SQLite a refused statement is taken back alone, and each record of a page is
+    // written by one statement (a batch's row, or the one write of its upsert) in the
+    // page's order: a refusal leaves the records before it written as they would be one by
+    // one, and the frame saves the others record by record.
+    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
+    bool KeepWritten(int i) override {
+        if (size_t(i) >= written_.size() || !written_[size_t(i)]) return false;
+        if (!lines_.at(i).isNull()) pellLog::ShowActivity(lines_.at(i), false);
         return true;
     }
 
@@ -270,6 +298,7 @@ private:
     std::vector<QVariantList> records_;
     QStringList lines_;
     HubPageKey key_, held_;
+    std::vector<bool> written_;  // by the last Save
 };
 
 }  // namespace

@@ -80,7 +80,7 @@ void NamesImport::WriteDuplicateReport(const NamesRecord& hub, const NamesRecord
     f.close();
 }
 
-bool NamesImport::SaveName() {
+bool NamesImport::SaveName(bool report) {
     const NamesRecord incoming = gNamesRec;
     NamesRecord out = incoming;
     const bool found = M::DBOperation(kNames, opGetEqual, 1);  // loads the hub's customer
@@ -109,7 +109,7 @@ bool NamesImport::SaveName() {
     }
     gNamesRec = out;
     const bool ok = M::DBOperation(kNames, found ? opUpdate : opInsert, 1);
-    if (!ok && !found && M::gsDBMessage == QLatin1String("Duplicate Key") && report_ == QLatin1String("Y"))
+    if (report && !ok && !found && M::gsDBMessage == QLatin1String("Duplicate Key") && report_ == QLatin1String("Y"))
         WriteDuplicateReport(gNamesRec, incoming);
     return ok;
 }
@@ -122,6 +122,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .code = QLatin1String(pellExchangeKinds::kStoreNames),
                  .table = kNames,
                  .prepare = hasCode,
+                 .save = [](pellStore_Rcv_Frame::StoreImport& i) { return static_cast<NamesImport&>(i).SaveName(true); },
                  .key = 1,
                  .saveFailedText =
                      [](const zolDBRK_Frame::TableModule&) {
@@ -129,7 +130,8 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                      }},
         .noneFound = QStringLiteral("Store Names"),
         .paged = true,
-        .upsert = [](pellHub_Rcv_Frame::HubImport& i) { return static_cast<NamesImport&>(i).SaveName(); },
+        // Within a page the report waits: a refusal there is saved again alone, and reported then.
+        .upsert = [](pellHub_Rcv_Frame::HubImport& i) { return static_cast<NamesImport&>(i).SaveName(false); },
         .newRow = newCustomer,
         .heldKey = 0,
     };
