@@ -20,6 +20,10 @@
 // - The header is the kind's, each store shows "Importing Store #<store> <what>" and its
 //   result line "Store #<store> <what> Imported" (with "No " in front when a package
 //   failed, and the count of failed records).
+// - A kind marked paged saves a page of records at once (its keys read in one statement,
+//   its new rows inserted in batches) with the outcome of the record-by-record save: the
+//   same rows, activity lines, counts and failures (a page that fails is saved again
+//   record by record, so a refused record is rolled back alone).
 #include "storeimport/pellStore_Rcv_Frame.h"
 
 #include <QString>
@@ -76,7 +80,7 @@ struct HubKind {
     int heldKey = -1;
 };
 
-// A kind without a save of its own saves by UpsertTelling(kind.key).
+// A kind without a save of its own saves by its vet, then its upsert.
 class HubImport : public pellStore_Rcv_Frame::StoreImport {
 public:
     explicit HubImport(HubKind kind);
