@@ -46,9 +46,13 @@ QString hubLooseValue(const QVariant& v) {
     switch (v.metaType().id()) {
     case QMetaType::QString: return pellStore_Rcv_Frame::LooseText(v.toString());
     case QMetaType::Bool: return QString::number(v.toBool() ? 1 : 0);
-    // The wall-clock time alone: the engines hand dates over in their own time specs.
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00.000"));
+    // The wall-clock time alone (day and milliseconds): the engines hand dates over in their
+    // own time specs.
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return QString::number(dt.date().toJulianDay()) + QLatin1Char(':') + QString::number(dt.time().msecsSinceStartOfDay());
+    }
+    case QMetaType::QDate: return QString::number(v.toDate().toJulianDay()) + QStringLiteral(":0");
     default: return QString::number(v.toDouble(), 'g', 17);
     }
 }
@@ -109,12 +113,18 @@ public:
     }
     // Keeps the module's record's key as the page's next.
     void Take(const zolDBRK_Frame::TableModule& m) {
+        QString k;
         for (size_t c = 0; c < columns_.size(); ++c) {
-            distinct_[c].insert(hubLooseValue(m.keyValue(columns_[c].field)));
+            const QVariant value = m.keyValue(columns_[c].field);
+            const QString loose = hubLooseValue(value);
+            k += loose + QChar(0x1f);
+            distinct_[c].insert(loose);
             // The row may hold a key text as an update stored it or as an insert did.
-            for (const QVariant& form : m.keyForms(columns_[c].field)) bound_[c] << columns_[c].asRead(form);
+            bound_[c] << columns_[c].asRead(value);
+            if (const QVariant inserted = m.insertedKeyValue(columns_[c].field); inserted.isValid())
+                bound_[c] << columns_[c].asRead(inserted);
         }
-        keys_.push_back(Loose(m));
+        keys_.push_back(std::move(k));
         read_ = false;
     }
     const QString& Key(int i) const { return keys_[size_t(i)]; }
