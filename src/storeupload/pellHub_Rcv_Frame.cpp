@@ -2,19 +2,25 @@
 
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
+#include "common/zolError.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellZipList.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolBatch.h"
 #include "records/zolDBRK_Frame.h"
+#include "records/zolSqlStatement.h"
 #include "station/clsDataPath.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSet>
 
 namespace G = pellGlobal;
+namespace M = ZolDBRK_MSDE;
 using pellStore_Rcv_Frame::StoreDigits;
 
 namespace pellHub_Rcv_Frame {
@@ -34,11 +40,296 @@ pellStore_Rcv_Frame::Kind atTheHub(pellStore_Rcv_Frame::Kind k) {
     return k;
 }
 
+// A key value loosened as a keyed read may match it (texts by LooseText, numbers by value):
+// a row the read would find always matches loosely.
+QString hubLooseValue(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::QString: return pellStore_Rcv_Frame::LooseText(v.toString());
+    case QMetaType::Bool: return QString::number(v.toBool() ? 1 : 0);
+    // The wall-clock time alone (day and milliseconds): the engines hand dates over in their
+    // own time specs.
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return QString::number(dt.date().toJulianDay()) + QLatin1Char(':') + QString::number(dt.time().msecsSinceStartOfDay());
+    }
+    case QMetaType::QDate: return QString::number(v.toDate().toJulianDay()) + QStringLiteral(":0");
+    default: return QString::number(v.toDouble(), 'g', 17);
+    }
+}
+
+// The PostgreSQL array type a page of keys of a column is bound as; blank: none fits.
+QString hubArrayType(zolColumnInfo::Kind k) {
+    using CK = zolColumnInfo::Kind;
+    switch (k) {
+    case CK::Char: return QStringLiteral("bpchar");
+    case CK::Text: return QStringLiteral("text");
+    case CK::Integer: return QStringLiteral("bigint");
+    case CK::Real: return QStringLiteral("float8");
+    case CK::Decimal: return QStringLiteral("numeric");
+    default: return {};
+    }
+}
+
+// The keys of a key of the table that a page's records name, taken as the records are read,
+// and the rows that hold them read in one statement: by the key's first column, and by a
+// second of its columns where the page holds few values of the first (a customer's note
+// lines, a clerk's punches). Keys compare loosely, so a row a keyed read would find always
+// matches.
+class HubPageKey {
+public:
+    // The key's columns; False when the key cannot be read a page at a time (its first
+    // column has no array type).
+    bool Define(const zolDBRK_Frame::TableModule& m, const QString& table, int key) {
+        if (looked_) return !columns_.empty();
+        looked_ = true;
+        for (const zolDBRK_Frame::KeyDef& k : m.keys) {
+            if (k.number != key && k.number != zolDBRK_Frame::KeyDef::kEveryNumber) continue;
+            for (const QString& name : k.columns) {
+                Column c;
+                c.field = m.fieldIndex(name);
+                if (c.field < 0) return columns_.clear(), false;
+                const QString column = m.columnName(c.field);
+                for (const zolColumnInfo& info : M::Columns(table))
+                    if (info.name.compare(column, Qt::CaseInsensitive) == 0) {
+                        c.info = info;
+                        c.arrayType = hubArrayType(info.kind);
+                    }
+                c.itemId = column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
+                c.expr = c.itemId ? M::dialect().ltrimColumn(column) : column;
+                columns_.push_back(std::move(c));
+            }
+            break;
+        }
+        if (columns_.empty() || columns_.front().arrayType.isEmpty()) columns_.clear();
+        bound_.resize(columns_.size());
+        distinct_.resize(columns_.size());
+        return !columns_.empty();
+    }
+    // The module's record's key, loosened.
+    QString Loose(const zolDBRK_Frame::TableModule& m) const {
+        QString k;
+        for (const Column& c : columns_) k += hubLooseValue(m.keyValue(c.field)) + QChar(0x1f);
+        return k;
+    }
+    // Keeps the module's record's key as the page's next.
+    void Take(const zolDBRK_Frame::TableModule& m) {
+        QString k;
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const QVariant value = m.keyValue(columns_[c].field);
+            const QString loose = hubLooseValue(value);
+            k += loose + QChar(0x1f);
+            distinct_[c].insert(loose);
+            // The row may hold a key text as an update stored it or as an insert did.
+            bound_[c] << columns_[c].asRead(value);
+            if (const QVariant inserted = m.insertedKeyValue(columns_[c].field); inserted.isValid())
+                bound_[c] << columns_[c].asRead(inserted);
+        }
+        keys_.push_back(std::move(k));
+        read_ = false;
+    }
+    const QString& Key(int i) const { return keys_[size_t(i)]; }
+    int Size() const { return int(keys_.size()); }
+    void Clear() {
+        keys_.clear();
+        for (QVariantList& b : bound_) b.clear();
+        for (QSet<QString>& d : distinct_) d.clear();
+        held_.clear();
+        read_ = false;
+    }
+    // The loose keys of the rows of `table` that hold one of the page's keys (read once).
+    const QSet<QString>& Held(const zolDBRK_Frame::TableModule& m, const QString& table, int width) {
+        if (read_) return held_;
+        QStringList names;
+        for (const Column& c : columns_) names << m.columnName(c.field);
+        QVariantList params;
+        QString where = M::AnyOf(columns_[0].expr, bound_[0], columns_[0].arrayType, width, params);
+        // A second column where the first hardly narrows the rows read, so long as the pairs
+        // of values an index walks stay few.
+        size_t second = 0;
+        for (size_t c = 1; c < columns_.size(); ++c)
+            if (!columns_[c].arrayType.isEmpty() && (second == 0 || distinct_[c].size() > distinct_[second].size()))
+                second = c;
+        const qsizetype firsts = distinct_[0].size(), n = Size();
+        if (second > 0 && firsts * 4 <= n && distinct_[second].size() > firsts && firsts * distinct_[second].size() <= 4 * n)
+            where += QStringLiteral(" AND ") +
+                     M::AnyOf(columns_[second].expr, bound_[second], columns_[second].arrayType, width, params);
+        const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
+                            QStringLiteral(" WHERE ") + where;
+        held_.clear();
+        const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+            QString k;
+            // Each value as a keyed read takes it (a date as a date, whatever the engine hands over).
+            for (int c = 0; c < row.columnCount(); ++c)
+                k += hubLooseValue(M::ColumnValue(row.value(c), columns_[size_t(c)].info)) + QChar(0x1f);
+            held_.insert(k);
+            return true;
+        });
+        if (!read)
+            throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
+        read_ = true;
+        return held_;
+    }
+
+private:
+    struct Column {
+        int field = -1;
+        QString expr;       // as a keyed read compares the column
+        QString arrayType;  // blank: the column cannot be read a page at a time
+        zolColumnInfo info;
+        bool itemId = false;
+        // A value as a keyed read binds it: a text without its trailing blanks (an item
+        // code without its leading ones too).
+        QVariant asRead(const QVariant& v) const {
+            if (v.metaType().id() != QMetaType::QString) return v;
+            QString s = v.toString();
+            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+            if (itemId)
+                while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
+            return s;
+        }
+    };
+    std::vector<Column> columns_;
+    std::vector<QString> keys_;            // each record's key, loosened
+    std::vector<QVariantList> bound_;      // per column: the page's values as read
+    std::vector<QSet<QString>> distinct_;  // per column: the page's loose values
+    QSet<QString> held_;
+    bool looked_ = false, read_ = false;
+};
+
+// A page of a hub kind's records: the rows their keys name are looked for in one statement;
+// a record whose key no row matches, even loosely, and that no earlier record of the page
+// named, is inserted in a batch; any other record is upserted alone (after the batch so
+// far), as record by record. The activity lines of the page are shown once it is written;
+// a page that fails shows none (the record-by-record pass that follows shows each record's
+// line before its save).
+class HubPage : public pellStore_Rcv_Frame::PageSave {
+public:
+    explicit HubPage(HubImport& imp) : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName) {}
+    void Take(zolDBRK_Frame::TableModule& m) override {
+        QVariantList v;
+        v.reserve(m.fieldCount());
+        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
+        records_.push_back(std::move(v));
+        const HubKind& hub = imp_.hubKind();
+        lines_ << (hub.recordLine ? hub.recordLine() : QString());
+        // The keys while the record is at hand.
+        if (key_.Define(m, table_, imp_.kind().key)) key_.Take(m);
+        if (hub.heldKey >= 0 && held_.Define(m, table_, hub.heldKey)) held_.Take(m);
+    }
+    int Size() const override { return int(records_.size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
+        const QVariantList& v = records_[size_t(i)];
+        for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
+    }
+    void Clear() override {
+        records_.clear();
+        lines_.clear();
+        key_.Clear();
+        held_.Clear();
+    }
+    bool Save(pellStore_Rcv_Frame::StoreImport&) override {
+        zolDBRK_Frame::TableModule& m = imp_.Module();
+        const int t = imp_.kind().table;
+        const HubKind& hub = imp_.hubKind();
+        const bool heldOk = hub.heldKey < 0 || (held_.Define(m, table_, hub.heldKey) && held_.Size() == Size());
+        if (!key_.Define(m, table_, imp_.kind().key) || key_.Size() != Size() || !heldOk)
+            throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table_);
+        const int width = imp_.kind().pageSize;
+        QSet<QString> named = key_.Held(m, table_, width);  // then also the keys of the page's records
+        // Whether a row holds the record's value of the kind's other key: a row there when the
+        // page began, or one the page wrote since.
+        QSet<QString> written;
+        const std::function<bool()> held = [&] {
+            const QString k = held_.Loose(m);
+            return written.contains(k) || held_.Held(m, table_, width).contains(k);
+        };
+        const auto wrote = [&] {
+            if (hub.heldKey >= 0) written.insert(held_.Loose(m));
+        };
+        QStringList columns;
+        std::vector<QVariantList> inserts;
+        std::vector<int> owners;  // the records of the batch's rows
+        written_.assign(size_t(Size()), false);
+        const auto writeBatch = [&] {
+            size_t done = 0;
+            const auto mark = [&] {
+                for (size_t r = 0; r < done; ++r) written_[size_t(owners[r])] = true;
+            };
+            try {
+                M::WriteRows(t, M::RowsWrite::Insert, columns, inserts, &done);
+            } catch (...) {
+                mark();
+                throw;
+            }
+            mark();
+            inserts.clear();
+            owners.clear();
+        };
+        int added = 0;
+        for (int i = 0; i < Size(); ++i) {
+            Restore(i, m);
+            if (hub.vet) hub.vet(imp_);
+            const QString& k = key_.Key(i);
+            if (!named.contains(k)) {
+                named.insert(k);
+                if (hub.newRow) hub.newRow(imp_, added++, held);
+                QVariantList values;
+                m.InsertRow(columns, values);
+                inserts.push_back(std::move(values));
+                owners.push_back(i);
+                wrote();
+                continue;
+            }
+            writeBatch();
+            added = 0;  // the upsert may give a number too: the next new record asks afresh
+            if (!(hub.upsert ? hub.upsert(imp_) : imp_.UpsertTelling(imp_.kind().key))) return false;
+            written_[size_t(i)] = true;
+            wrote();  // the module holds the row as written
+        }
+        writeBatch();
+        for (const QString& line : lines_)
+            if (!line.isNull()) pellLog::ShowActivity(line, false);
+        return true;
+    }
+    // On SQLite a refused statement is taken back alone, and each record of a page is
+    // written by one statement (a batch's row, or the one write of its upsert) in the
+    // page's order: a refusal leaves the records before it written as they would be one by
+    // one, and the frame saves the others record by record.
+    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
+    bool KeepWritten(int i) override {
+        if (size_t(i) >= written_.size() || !written_[size_t(i)]) return false;
+        if (!lines_.at(i).isNull()) pellLog::ShowActivity(lines_.at(i), false);
+        return true;
+    }
+
+private:
+    HubImport& imp_;
+    const QString table_;
+    std::vector<QVariantList> records_;
+    QStringList lines_;
+    HubPageKey key_, held_;
+    std::vector<bool> written_;  // by the last Save
+};
+
 }  // namespace
 
 HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std::move(kind)) {
-    if (!kind_.save)
-        kind_.save = [](StoreImport& i) { return static_cast<HubImport&>(i).UpsertTelling(i.kind().key); };
+    // A section kind of one section saves by its section's save.
+    std::function<bool(StoreImport&)>& save = kind_.sections.size() == 1 ? kind_.sections.front().save : kind_.save;
+    if (!save)
+        save = [vet = hub_.vet, upsert = hub_.upsert](StoreImport& i) {
+            auto& hub = static_cast<HubImport&>(i);
+            if (vet) vet(hub);
+            return upsert ? upsert(hub) : hub.UpsertTelling(i.kind().key);
+        };
+    if (hub_.recordLine) {
+        // Record by record, each record's line comes just before its save.
+        save = [save = save, line = hub_.recordLine](StoreImport& i) {
+            pellLog::ShowActivity(line(), false);
+            return save(i);
+        };
+    }
+    if (hub_.paged) kind_.pages = [this] { return std::make_unique<HubPage>(*this); };
     if (hub_.failedKey && !kind_.saveFailedText)
         kind_.saveFailedText = [this](const zolDBRK_Frame::TableModule&) {
             return hub_.failedItem + QStringLiteral(" [") + hub_.failedKey() + QStringLiteral("] ") + operation_ +

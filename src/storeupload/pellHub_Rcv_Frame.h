@@ -20,6 +20,10 @@
 // - The header is the kind's, each store shows "Importing Store #<store> <what>" and its
 //   result line "Store #<store> <what> Imported" (with "No " in front when a package
 //   failed, and the count of failed records).
+// - A kind marked paged saves a page of records at once (its keys read in one statement,
+//   its new rows inserted in batches) with the outcome of the record-by-record save: the
+//   same rows, activity lines, counts and failures (a page that fails is saved again
+//   record by record, so a refused record is rolled back alone).
 #include "storeimport/pellStore_Rcv_Frame.h"
 
 #include <QString>
@@ -27,6 +31,8 @@
 #include <functional>
 
 namespace pellHub_Rcv_Frame {
+
+class HubImport;
 
 // Where a package's name carries its store.
 enum class StoreInName { LastFour, Digits };
@@ -48,9 +54,33 @@ struct HubKind {
     // The run's own result line after every store's, "<runResult> Imported" (or "No ...
     // Imported"), also logged; blank: none.
     QString runResult{};
+    // The activity line of each record, shown just before the record is saved (so a
+    // refusal's line follows its record's); unset: none.
+    std::function<QString()> recordLine{};
+    // True: the records are saved a page at a time (HubPage). The kind's save must then be
+    // an upsert by kind.key and nothing else that a page's write would miss: whatever else
+    // it does (a reject report) is for a refused record, which the record-by-record pass
+    // after a failed page saves by the kind's save.
+    bool paged = false;
+    // Raises zolRuntimeError for a record the kind refuses before anything is written (a
+    // punch of another store); unset: none is. The save of a kind without a save of its own
+    // is this check, then UpsertTelling(kind.key).
+    std::function<void(HubImport&)> vet{};
+    // The kind's upsert of a record some row already holds, or may hold (a merge with the
+    // hub's own values); unset: UpsertTelling(kind.key). The save of a kind without a save
+    // of its own is the vet, then this.
+    std::function<bool(HubImport&)> upsert{};
+    // Fills in what the hub gives a record no row holds (its own number) before the record
+    // is inserted with a page; `nth` counts the new records since the table last changed
+    // (0: ask the table afresh); `held` tells whether a row holds the record's value of
+    // heldKey (the page's values of it read in one statement, and those the page wrote
+    // since). The kind's upsert does the same for a new row.
+    std::function<void(HubImport&, int nth, const std::function<bool()>& held)> newRow{};
+    // The other key newRow asks `held` about; -1: none.
+    int heldKey = -1;
 };
 
-// A kind without a save of its own saves by UpsertTelling(kind.key).
+// A kind without a save of its own saves by its vet, then its upsert.
 class HubImport : public pellStore_Rcv_Frame::StoreImport {
 public:
     explicit HubImport(HubKind kind);
@@ -82,6 +112,8 @@ public:
     // The store import frame's upsert by `key`, remembering whether it updated or
     // inserted (Operation(): "Update" or "Insert") for the kind's failure line.
     bool UpsertTelling(int key);
+    // The frame's upsert of a record by `key` goes through UpsertTelling.
+    bool Upsert(int key) override { return UpsertTelling(key); }
     const QString& Operation() const { return operation_; }
 
 protected:

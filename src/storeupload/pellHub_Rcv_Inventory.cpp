@@ -50,6 +50,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .save = [](pellStore_Rcv_Frame::StoreImport& i) { return static_cast<InventoryImport&>(i).SaveItem(); }},
         .failedItem = QStringLiteral("Inventory Item"),
         .failedKey = [] { return zolFormats::gfs_FormatSL(gInventoryRec.SL); },
+        .paged = true,
     };
     return k;
 }

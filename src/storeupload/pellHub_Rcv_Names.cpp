@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <algorithm>
 
 namespace M = ZolDBRK_MSDE;
 
@@ -27,6 +28,27 @@ using zolDBRK_Names::gNamesRec;
 bool hasCode(zolDBRK_Frame::TableModule&) { return !gNamesRec.ARCode.trimmed().isEmpty(); }
 
 QString fixed(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); }
+
+// A customer new to the hub, saved with a page: its number kept unless a customer holds it
+// (at the hub, or one the page saved before it) or it is beyond the stores' range; then it
+// takes the highest number + 1 and Poll "Y", as a save alone gives it. `nth` 0: the table
+// holds every customer the page wrote so far.
+void newCustomer(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>& held) {
+    static qint32 highest = 0;  // the highest number of the table's and the page's since
+    static bool any = false;    // False: no customer at all yet
+    const NamesRecord incoming = gNamesRec;
+    if (nth == 0) {
+        any = M::DBOperation(kNames, opGetLast, 0);
+        highest = any ? gNamesRec.NameID : 0;
+        gNamesRec = incoming;
+    }
+    if ((held() || incoming.NameID > 100000) && any) {
+        gNamesRec.NameID = highest + 1;
+        gNamesRec.POLL = QStringLiteral("Y");
+    }
+    highest = any ? std::max(highest, gNamesRec.NameID) : gNamesRec.NameID;
+    any = true;
+}
 
 }  // namespace
 
@@ -58,7 +80,7 @@ void NamesImport::WriteDuplicateReport(const NamesRecord& hub, const NamesRecord
     f.close();
 }
 
-bool NamesImport::SaveName() {
+bool NamesImport::SaveName(bool report) {
     const NamesRecord incoming = gNamesRec;
     NamesRecord out = incoming;
     const bool found = M::DBOperation(kNames, opGetEqual, 1);  // loads the hub's customer
@@ -87,7 +109,7 @@ bool NamesImport::SaveName() {
     }
     gNamesRec = out;
     const bool ok = M::DBOperation(kNames, found ? opUpdate : opInsert, 1);
-    if (!ok && !found && M::gsDBMessage == QLatin1String("Duplicate Key") && report_ == QLatin1String("Y"))
+    if (report && !ok && !found && M::gsDBMessage == QLatin1String("Duplicate Key") && report_ == QLatin1String("Y"))
         WriteDuplicateReport(gNamesRec, incoming);
     return ok;
 }
@@ -100,13 +122,18 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .code = QLatin1String(pellExchangeKinds::kStoreNames),
                  .table = kNames,
                  .prepare = hasCode,
-                 .save = [](pellStore_Rcv_Frame::StoreImport& i) { return static_cast<NamesImport&>(i).SaveName(); },
+                 .save = [](pellStore_Rcv_Frame::StoreImport& i) { return static_cast<NamesImport&>(i).SaveName(true); },
                  .key = 1,
                  .saveFailedText =
                      [](const zolDBRK_Frame::TableModule&) {
                          return QStringLiteral("Name [") + fixed(gNamesRec.ARCode, 15) + QStringLiteral("] Save Failed");
                      }},
         .noneFound = QStringLiteral("Store Names"),
+        .paged = true,
+        // Within a page the report waits: a refusal there is saved again alone, and reported then.
+        .upsert = [](pellHub_Rcv_Frame::HubImport& i) { return static_cast<NamesImport&>(i).SaveName(false); },
+        .newRow = newCustomer,
+        .heldKey = 0,
     };
     return k;
 }

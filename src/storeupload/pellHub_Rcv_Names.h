@@ -20,8 +20,9 @@ public:
     NamesImport();
     // The frame's keys, then REPORT=.
     void ReadParameters() override;
-    // Saves gNamesRec with the hub's fields kept; True when it was written.
-    bool SaveName();
+    // Saves gNamesRec with the hub's fields kept; True when it was written. `report`: a
+    // customer refused as a duplicate goes to the report (with REPORT=Y).
+    bool SaveName(bool report);
     // Appends the line of a refused customer to NAMEDUPS.ZOL: `hub` the record after the
     // failed save, `incoming` the record as read.
     void WriteDuplicateReport(const NamesRecord& hub, const NamesRecord& incoming) const;

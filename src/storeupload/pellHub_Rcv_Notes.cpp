@@ -15,18 +15,13 @@ namespace {
 
 using zolDBRK_Notes::gNotesRec;
 
-bool showNote(const zolDBRK_Frame::TableModule&) {
-    pellLog::ShowActivity(gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.REFCODE + QLatin1Char(' ') + gNotesRec.LINENUM,
-                          false);
-    return false;
-}
+QString noteLine() { return gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.REFCODE + QLatin1Char(' ') + gNotesRec.LINENUM; }
 
-bool saveNote(pellStore_Rcv_Frame::StoreImport& import) {
+void vetNote(pellHub_Rcv_Frame::HubImport&) {
     if (gNotesRec.FILECODE != QLatin1String("N"))
         throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed,
                               QStringLiteral("A store sends customer notes only: file code \"") + gNotesRec.FILECODE +
                                   QStringLiteral("\" refused"));
-    return import.Upsert(0);
 }
 
 }  // namespace
@@ -43,8 +38,11 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                          return QStringLiteral("Note [") + gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.REFCODE +
                                 QStringLiteral("] Save Failed");
                      },
-                 .sections = {{.layout = *K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE")), .skip = showNote, .save = saveNote}}},
+                 .sections = {{.layout = *K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE"))}}},
         .noneFound = QStringLiteral("Store Notes"),
+        .recordLine = noteLine,
+        .paged = true,
+        .vet = vetNote,
     };
     return k;
 }

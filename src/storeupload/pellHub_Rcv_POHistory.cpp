@@ -1,7 +1,6 @@
 #include "storeupload/pellHub_Rcv_POHistory.h"
 
 #include "common/rk_Conv.h"
-#include "exchange/pellLog.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_POHistory.h"
 
@@ -11,10 +10,7 @@ namespace {
 
 using zolDBRK_POHistory::gPOHistoryRec;
 
-bool showReceipt(zolDBRK_Frame::TableModule&) {
-    pellLog::ShowActivity(gPOHistoryRec.PONumber + QLatin1Char('\t') + QString::number(gPOHistoryRec.InvUID), false);
-    return true;
-}
+QString receiptLine() { return gPOHistoryRec.PONumber + QLatin1Char('\t') + QString::number(gPOHistoryRec.InvUID); }
 
 }  // namespace
 
@@ -25,10 +21,11 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .what = QStringLiteral("PO History B"),
                  .code = QStringLiteral("STPB"),
                  .table = pellDBRK_Interface::tblPOHistory,
-                 .prepare = showReceipt,
                  .key = 4},
         .failedItem = QStringLiteral("PO History"),
         .failedKey = [] { return rk_Conv::RTrim(gPOHistoryRec.PONumber) + QLatin1Char('/') + QString::number(gPOHistoryRec.UniqueID); },
+        .recordLine = receiptLine,
+        .paged = true,
     };
     return k;
 }

@@ -21,19 +21,38 @@ constexpr int kCodes = pellDBRK_Interface::tblSalesCodes;
 using S::gSalesCodesRec;
 
 // The user read, as the activity list shows it (never a password).
-bool showUser(const zolDBRK_Frame::TableModule&) {
-    pellLog::ShowActivity(gSalesCodesRec.SalesCode + QLatin1Char(' ') + gSalesCodesRec.FullName, false);
-    return false;
-}
+QString userLine() { return gSalesCodesRec.SalesCode + QLatin1Char(' ') + gSalesCodesRec.FullName; }
 
-}  // namespace
-
-bool SaveSalesCode(pellStore_Rcv_Frame::StoreImport& import) {
-    auto& hub = static_cast<pellHub_Rcv_Frame::HubImport&>(import);
+// A package carries its own store's users only.
+void vetUser(pellHub_Rcv_Frame::HubImport& hub) {
     if (gSalesCodesRec.StoreNumber != hub.storeNumber())
         throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed,
                               QStringLiteral("The user is of store ") + QString::number(gSalesCodesRec.StoreNumber) +
                                   QStringLiteral(", not of store ") + hub.store() + QStringLiteral(" - refused"));
+}
+
+// A user new to the hub takes the hub's next user number (counted on from the table's
+// last, `nth` users on) and, when the store sent no reset date, the date a cleared record
+// holds.
+void newUser(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>&) {
+    static qint32 next = 1;
+    static const double cleared = [] {
+        const SalesCodesRecord kept = gSalesCodesRec;
+        S::ClearRecord();
+        const double d = gSalesCodesRec.ResetPwdDate;
+        gSalesCodesRec = kept;
+        return d;
+    }();
+    SalesCodesRecord out = gSalesCodesRec;
+    if (pellSections::ResetDateIsBlank()) out.ResetPwdDate = cleared;
+    if (nth == 0) next = S::NextUserID();  // loads the table's last user
+    out.UserID = next++;
+    gSalesCodesRec = out;
+}
+
+// The user saved as the package's store's: a user the hub has keeps what the hub gave it
+// (see the header), a new one takes the next number.
+bool upsertUser(pellHub_Rcv_Frame::HubImport& hub) {
     const SalesCodesRecord incoming = gSalesCodesRec;
     const bool blankDate = pellSections::ResetDateIsBlank();
     SalesCodesRecord out = incoming;
@@ -51,15 +70,15 @@ bool SaveSalesCode(pellStore_Rcv_Frame::StoreImport& import) {
         out.ResetQ3 = own.ResetQ3;
         out.QA3 = own.QA3;
     } else {
-        out.UserID = S::NextUserID();
-        if (blankDate) {
-            S::ClearRecord();
-            out.ResetPwdDate = gSalesCodesRec.ResetPwdDate;
-        }
+        gSalesCodesRec = incoming;
+        newUser(hub, 0, {});
+        out = gSalesCodesRec;
     }
     gSalesCodesRec = out;
     return ZolDBRK_MSDE::DBOperation(kCodes, found ? opUpdate : opInsert, 1);
 }
+
+}  // namespace
 
 const pellHub_Rcv_Frame::HubKind& kind() {
     static const pellHub_Rcv_Frame::HubKind k{
@@ -75,11 +94,14 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                          return QStringLiteral("Sales Code Save Failed [") + gSalesCodesRec.SalesCode.leftJustified(8, QLatin1Char(' '), true) +
                                 QLatin1Char(']');
                      },
-                 .sections = {{.layout = *K::Get(K::kStoreSalesCodes).section(QStringLiteral("SALES CODE")),
-                               .skip = [](const zolDBRK_Frame::TableModule& m) { return showUser(m); },
-                               .save = SaveSalesCode}}},
+                 .sections = {{.layout = *K::Get(K::kStoreSalesCodes).section(QStringLiteral("SALES CODE"))}}},
         .storeInName = pellHub_Rcv_Frame::StoreInName::Digits,
         .noneFound = QStringLiteral("Sales Codes"),
+        .recordLine = userLine,
+        .paged = true,
+        .vet = vetUser,
+        .upsert = upsertUser,
+        .newRow = newUser,
     };
     return k;
 }

@@ -11,10 +11,6 @@
 
 namespace pellHub_Rcv_SalesCodes {
 
-// Saves gSalesCodesRec as the package's store's user; True when it was written. Raises
-// zolRuntimeError when the user is of another store.
-bool SaveSalesCode(pellStore_Rcv_Frame::StoreImport& import);
-
 const pellHub_Rcv_Frame::HubKind& kind();
 pellHub_Rcv_Frame::HubImport& importer();
 bool RunTask();

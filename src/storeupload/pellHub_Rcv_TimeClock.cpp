@@ -15,21 +15,17 @@ namespace {
 using zolDBRK_TimeClock::gTimeClockRec;
 
 // The punch as the activity list shows it: the code as stored, the date-time, the direction.
-bool showPunch(zolDBRK_Frame::TableModule&) {
-    pellLog::ShowActivity(gTimeClockRec.SCode + QLatin1Char(' ') + pellRecordCodec::DateForm(gTimeClockRec.dtDateTime) +
-                              QLatin1Char(' ') + gTimeClockRec.InOut,
-                          false);
-    return true;
+QString punchLine() {
+    return gTimeClockRec.SCode + QLatin1Char(' ') + pellRecordCodec::DateForm(gTimeClockRec.dtDateTime) + QLatin1Char(' ') +
+           gTimeClockRec.InOut;
 }
 
-bool savePunch(pellStore_Rcv_Frame::StoreImport& import) {
-    auto& hub = static_cast<pellHub_Rcv_Frame::HubImport&>(import);
-    // A package carries its own store's punches only.
+// A package carries its own store's punches only.
+void vetPunch(pellHub_Rcv_Frame::HubImport& hub) {
     if (gTimeClockRec.Store != hub.storeNumber())
         throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed,
                               QStringLiteral("The punch is of store ") + QString::number(gTimeClockRec.Store) +
                                   QStringLiteral(", not of store ") + hub.store() + QStringLiteral(" - refused"));
-    return import.Upsert(0);
 }
 
 }  // namespace
@@ -41,13 +37,14 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .what = QStringLiteral("Time Clock Entries"),
                  .code = QStringLiteral("STTC"),
                  .table = pellDBRK_Interface::tblTimeClock,
-                 .prepare = showPunch,
-                 .save = savePunch,
                  .saveFailedText =
                      [](const zolDBRK_Frame::TableModule&) {
                          return QStringLiteral("Time Clock [") + rk_Conv::RTrim(gTimeClockRec.SCode) +
                                 QStringLiteral("] Save Failed");
                      }},
+        .recordLine = punchLine,
+        .paged = true,
+        .vet = vetPunch,
     };
     return k;
 }

@@ -12,10 +12,7 @@ namespace {
 
 using zolDBRK_Upc::gUpcRec;
 
-bool showCode(zolDBRK_Frame::TableModule&) {
-    pellLog::ShowActivity(gUpcRec.UPC + QLatin1Char(' ') + zolFormats::gfs_FormatSL(gUpcRec.SL), false);
-    return true;
-}
+QString codeLine() { return gUpcRec.UPC + QLatin1Char(' ') + zolFormats::gfs_FormatSL(gUpcRec.SL); }
 
 }  // namespace
 
@@ -26,7 +23,6 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .what = QStringLiteral("UPC"),
                  .code = QStringLiteral("STUP"),
                  .table = pellDBRK_Interface::tblUpc,
-                 .prepare = showCode,
                  .key = 1,
                  .readPayload =
                      [](pellStore_Rcv_Frame::StoreImport& i, QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
@@ -39,6 +35,8 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                      }},
         .failedItem = QStringLiteral("UPC Item"),
         .failedKey = [] { return gUpcRec.UPC; },
+        .recordLine = codeLine,
+        .paged = true,
     };
     return k;
 }

@@ -131,6 +131,37 @@ TEST_P(HubNames, AKnownCustomerKeepsTheHubsNumberAndMoneyNewOnesAreNumberedByThe
     EXPECT_TRUE(shown(QStringLiteral("Store #0002 Names Imported")));
 }
 
+TEST_P(HubNames, NewCustomersOfOnePageTakeNumbersAnEarlierOneOfThePageHolds) {
+    customer({200, QStringLiteral("TOP"), QStringLiteral("Top"), QStringLiteral("N")});
+    // The second takes the first's number, the third the number the second was given.
+    const QByteArray payload = packed({300, QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("N")}) +
+                               packed({300, QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("N")}) +
+                               packed({301, QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("N")}) +
+                               packed({100001, QStringLiteral("D"), QStringLiteral("D"), QStringLiteral("N")});
+    makeZip(x(QStringLiteral("STNA121415300002.ZIP")), {{QStringLiteral("STNA0002.EXP"), payload}});
+    EXPECT_TRUE(dispatch(QStringLiteral("HNAMERCV"), QStringLiteral("IMPORTPATH=") + xPath));
+    EXPECT_EQ(customers(), (QStringList{"300|A|A|N|0|0", "301|B|B|Y|0|0", "302|C|C|Y|0|0", "303|D|D|Y|0|0",
+                                        "200|TOP|Top|N|0|0"}));
+    EXPECT_TRUE(shown(QStringLiteral("Store #0002 Names Imported")));
+}
+
+TEST_P(HubNames, ACustomerRefusedAsADuplicateIsReportedOnce) {
+    // A hub whose last names are unique refuses a new customer of a last name it has as a
+    // duplicate, in the middle of a page.
+    customer({5, QStringLiteral("HUB"), QStringLiteral("Same")});
+    execDirect(QStringLiteral("CREATE UNIQUE INDEX names_last_once ON Names (LASTNAME)"));
+    const QByteArray payload = packed({6, QStringLiteral("FIRST"), QStringLiteral("First")}) +
+                               packed({7, QStringLiteral("DUP"), QStringLiteral("Same")}) +
+                               packed({8, QStringLiteral("NEWX"), QStringLiteral("New")});
+    makeZip(x(QStringLiteral("STNA121415300002.ZIP")), {{QStringLiteral("STNA0002.EXP"), payload}});
+    EXPECT_FALSE(dispatch(QStringLiteral("HNAMERCV"), QStringLiteral("REPORT=Y IMPORTPATH=") + xPath));
+    EXPECT_EQ(customers(), (QStringList{"6|FIRST|First|Y|0|0", "5|HUB|Same|Y|0|0", "8|NEWX|New|Y|0|0"}));
+    const QStringList report = pellRecordCodec::SplitLines(zolTest::readAll(dataPath + QStringLiteral("/NAMEDUPS.ZOL")));
+    ASSERT_EQ(report.size(), 1) << report.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(report.front().contains(QLatin1String(" 0002: Ann Same"))) << report.front().toStdString();
+    EXPECT_TRUE(shown(QStringLiteral("No Store #0002 Names Imported (1 record failed)")));
+}
+
 TEST(NamesReport, TheDuplicatesLineHasThePartsColumns) {
     NamesRecord hub, incoming;
     for (NamesRecord* r : {&hub, &incoming}) {

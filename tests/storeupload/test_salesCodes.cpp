@@ -156,6 +156,26 @@ TEST_P(HubSalesCodes, AStoreNeverChangesAnotherStoresUsers) {
     EXPECT_TRUE(shown(QStringLiteral("No Store #4 Sales Codes Imported (1 record failed)")));
 }
 
+TEST_P(HubSalesCodes, NewUsersAroundARefusedOneAndAKnownOneAreNumberedInTheirOrder) {
+    user({7, "BOB", 3, "hubpass", "NNN", "", "A"});
+    user({40, "EVE", 9, "evepass", "N", "", "A"});
+    const QByteArray payload = section({1, "AL", 3, "alpass", "Y", "", "A"}, "") +
+                               section({2, "ZOE", 4, "forged", "Y", "", "A"}, "") +
+                               section({99, "BOB", 3, "storepass", "YYN", "", "A"}, "") +
+                               section({3, "CY", 3, "cypass", "Y", "", "A"}, "");
+    makeZip(x(QStringLiteral("STSC0003.ZIP")), {{QStringLiteral("STSC0003.EXP"), payload}});
+    EXPECT_FALSE(import(QStringLiteral("FROMSTORE=3")));
+    EXPECT_EQ(users(), (QStringList{"41|AL|3|alpass||A|0|", "7|BOB|3|hubpass||A|0|", "42|CY|3|cypass||A|0|",
+                                    "40|EVE|9|evepass||A|0|"}));
+    QStringList seen;
+    for (const QString& l : display.allActivity)
+        if (l.startsWith(QLatin1String("Sales Code Save Failed")) || l.contains(QLatin1String(" Name of ")))
+            seen << l.simplified();
+    EXPECT_EQ(seen, (QStringList{"AL Name of AL", "ZOE Name of ZOE", "Sales Code Save Failed [ZOE ]", "BOB Name of BOB",
+                                 "CY Name of CY"}));
+    EXPECT_TRUE(shown(QStringLiteral("No Store #3 Sales Codes Imported (1 record failed)")));
+}
+
 ZOL_ON_EVERY_ENGINE(SalesCodes);
 ZOL_ON_EVERY_ENGINE(HubSalesCodes);
 
