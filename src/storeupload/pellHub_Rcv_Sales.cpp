@@ -13,11 +13,16 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolBatch.h"
+#include "records/zolSqlStatement.h"
 #include "tables/ZolDBRK_TenderTypes.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_Names.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -49,17 +54,107 @@ bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 // The first `n` characters of a text.
 QString first(const QString& s, int n) { return s.left(n); }
 
-// Reads up to kWalkPage rows of table t (SELECT * + rest), each as its module loads it,
-// copied out by `take`. The rows read.
+// Reads up to kWalkPage rows of table t (SELECT TOP kWalkPage * + rest), each as its module
+// loads it, into `out`. The rows read. The statement itself asks for one page only: a
+// server hands over every row a statement selects, so a walk that asked for all the rows
+// from its position on would fetch and hold the rest of the table at every page.
 template <class Rec>
 int readPage(int t, const QString& rest, const QVariantList& params, const Rec& record, std::vector<Rec>& out) {
     out.clear();
-    const bool ok = pellHub_Snd_Frame::ReadTableRows(t, rest, params, [&] {
-        out.push_back(record);
-        return out.size() < size_t(kWalkPage);
-    });
+    zolDBRK_Frame::TableModule* m = R::registry().Module(t);
+    if (!m) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(t));
+    const std::vector<zolColumnInfo>& columns = M::Columns(table(t));
+    const bool ok = M::ReadRows(QStringLiteral("SELECT TOP %1 * FROM ").arg(kWalkPage) + table(t) + rest, params,
+                                [&](const zolSqlStatement& row) {
+                                    m->LoadFromStatement(row, t, columns);
+                                    out.push_back(record);
+                                    return out.size() < size_t(kWalkPage);
+                                });
     if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(t));
     return int(out.size());
+}
+
+// Sales saved together: with three or four lines each, a page is some thousand rows.
+constexpr size_t kSalePage = 250;
+
+// A key of two whole numbers (a sale and its line, a hub number and its line) in a set.
+quint64 salesPairKey(qint64 a, qint64 b) { return (quint64(quint32(qint32(a))) << 32) | quint32(qint32(b)); }
+
+// A batch of rows of one table, one column list for all.
+struct SalesRowBatch {
+    QStringList columns;
+    std::vector<QVariantList> rows;
+};
+
+// Inserts the records `rows` of table t, each bound as InsertRecord binds module m's
+// record (`current`, given back as it was): on SQLite straight from each record, on a
+// server as one batch of value lists.
+template <class Rec>
+void salesWriteInserts(int t, const zolDBRK_Frame::TableModule& m, Rec& current, std::vector<Rec>& rows) {
+    if (rows.empty()) return;
+    const Rec kept = current;
+    const auto restore = qScopeGuard([&] { current = kept; });
+    if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
+        M::WriteInserts(t, m.InsertColumns(), rows.size(),
+                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                            // Taken, not copied: the batch is dropped once written.
+                            std::swap(current, rows[r]);
+                            m.InsertFields(each);
+                        });
+        return;
+    }
+    QStringList columns;
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
+    for (Rec& r : rows) {
+        std::swap(current, r);
+        QVariantList v;
+        m.InsertRow(columns, v);
+        values.push_back(std::move(v));
+    }
+    M::WriteRows(t, M::RowsWrite::Insert, columns, values);
+}
+
+// The update of module m's record as the update of its single row writes it (every field,
+// as stored by an update), the row found by the fields `keys`, into the batch.
+void salesAddUpdate(const zolDBRK_Frame::TableModule& m, const std::vector<int>& keys, SalesRowBatch& b) {
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < m.fieldCount(); ++i) {
+        if (m.field(i).identity || std::find(keys.begin(), keys.end(), i) != keys.end()) continue;
+        columns << m.columnName(i);
+        values << m.updatedValue(i);
+    }
+    for (int k : keys) {
+        columns << m.columnName(k);
+        values << m.boundValue(k);
+    }
+    if (b.columns.isEmpty()) b.columns = columns;
+    else if (columns != b.columns) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unlike rows in one batch"));
+    b.rows.push_back(std::move(values));
+}
+
+// The field numbers of the named columns of module m; raises when one is missing.
+std::vector<int> salesFields(const zolDBRK_Frame::TableModule& m, std::initializer_list<const char*> names) {
+    std::vector<int> out;
+    for (const char* n : names) {
+        const int f = m.fieldIndex(QLatin1String(n));
+        if (f < 0) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("No field ") + QLatin1String(n));
+        out.push_back(f);
+    }
+    return out;
+}
+
+// Runs `sql` (a page's key read) and hands each row's first two columns to `each`; raises
+// when the read fails.
+void salesReadKeys(const QString& sql, const QVariantList& params, const std::function<void(qint64, qint64)>& each) {
+    const bool ok = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+        // A line number is a NUMERIC column: read as the number it holds.
+        const auto whole = [&row](int c) { return qint64(std::llround(row.value(c).toDouble())); };
+        each(whole(0), row.columnCount() > 1 ? whole(1) : 0);
+        return true;
+    });
+    if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
 }
 
 }  // namespace
@@ -200,6 +295,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
     const qint32 firstNew = zolDBRK_SalesHead::NextHubUID();
     lastStoreHeadNew_ = lastHubHeadNew_ = false;
     nextHubUID_ = 0;
+    pending_.clear();
     zolDBRK_Frame::TableModule& headModule = zolDBRK_SalesHead::module(R::tblSalesHead);
     zolDBRK_Frame::TableModule& lineModule = zolDBRK_SalesItem::module(R::tblSalesItem);
     const int store = storeNumber();
@@ -209,6 +305,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
         if (!KeepReading(tally)) break;
         zolDBRK_SalesHead::ClearRecord();
         if (!reader.next(headModule)) {
+            SaveSalesPage(tally);
             if (reader.isShort())
                 RejectRow(QStringLiteral("Invoices: the last sale of ") + PayloadName() +
                               QStringLiteral(" is cut short by the end of the file - not imported"),
@@ -217,6 +314,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
         }
         const SalesHeadRecord head = gSalesHeadRec;
         if (head.SALEID < 0 || head.SALEID > kHighestSaleID) {
+            SaveSalesPage(tally);
             RejectRow(QStringLiteral("Export File Error: Corrupt Sales import file Store ") + store_, tally);
             break;
         }
@@ -232,6 +330,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
             lines.push_back(gSalesItemRec);
         }
         if (cut) {
+            SaveSalesPage(tally);
             RejectRow(QStringLiteral("Invoices: the last sale of ") + PayloadName() + QStringLiteral(" (Inv.") + head.Invoice +
                           QStringLiteral(") is cut short by the end of the file - not imported"),
                       tally);
@@ -249,19 +348,182 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
             }
         }
         if (!refused.isEmpty()) {
+            // The sales before it are saved first, so the lines come in the file's order.
+            SaveSalesPage(tally);
             RejectRow(QStringLiteral("Inv.") + rk_Conv::RTrim(head.Invoice) + QStringLiteral(" (sale ") + QString::number(head.SALEID) +
                           QStringLiteral("): ") + refused + QStringLiteral(", not of store ") + store_ +
                           QStringLiteral(" - refused"),
                       tally);
             continue;
         }
-        // A sale that failed gave its number back with its savepoint.
-        if (!StoreRow([&] { return SaveSale(head, lines); }, tally,
-                      QStringLiteral("Export File Error: Inv.") + head.Invoice + QStringLiteral(" Not Imported")))
-            nextHubUID_ = 0;
+        TakeSale(head, lines, tally);
     }
+    SaveSalesPage(tally);
     if (reader.readError()) P::FileError(PayloadName());
     PostAccountHistory(firstNew);
+}
+
+void SalesImport::TakeSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
+                           pellStore_Rcv_Frame::PackageTally& tally) {
+    pending_.push_back({head, lines});
+    if (pending_.size() >= kSalePage) SaveSalesPage(tally);
+}
+
+bool SalesImport::StoreSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
+                            pellStore_Rcv_Frame::PackageTally& tally) {
+    // A sale that failed gave its number back with its savepoint.
+    if (StoreRow([&] { return SaveSale(head, lines); }, tally,
+                 QStringLiteral("Export File Error: Inv.") + head.Invoice + QStringLiteral(" Not Imported")))
+        return true;
+    nextHubUID_ = 0;
+    return false;
+}
+
+void SalesImport::SaveSalesPage(pellStore_Rcv_Frame::PackageTally& tally) {
+    if (pending_.empty()) return;
+    const SqlDialect::Engine engine = M::dialect().engine();
+    bool paged = pending_.size() > 1 && (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL);
+    // Two sales of one number, or two lines of one number in a sale, are each written
+    // over the one before: that order is the record-by-record path's to keep.
+    QSet<qint32> ids;
+    QSet<qint16> lineNums;
+    for (const PendingSale& p : pending_) {
+        if (!paged) break;
+        if (ids.contains(p.head.SALEID)) paged = false;
+        ids.insert(p.head.SALEID);
+        lineNums.clear();
+        for (const SalesItemRecord& l : p.lines) {
+            if (lineNums.contains(l.LineNum)) paged = false;
+            lineNums.insert(l.LineNum);
+        }
+    }
+    if (paged) {
+        QString error;
+        if (P::SaveRow([this] { return WriteSalesPage(); }, error)) {
+            for (const PendingSale& p : pending_)
+                pellLog::ShowActivity(QStringLiteral("Store - ") + store_ + QLatin1Char(' ') + p.head.Invoice, false);
+            tally.stored += int(pending_.size());
+            pending_.clear();
+            return;
+        }
+        // The page's numbers went back with its savepoint; its sales are saved one by one,
+        // so the one refused is rolled back alone and shown in its turn.
+        nextHubUID_ = 0;
+    }
+    for (const PendingSale& p : pending_) StoreSale(p.head, p.lines, tally);
+    pending_.clear();
+}
+
+bool SalesImport::WriteSalesPage() {
+    zolDBRK_Frame::TableModule& storeHeads = zolDBRK_SalesHead::module(R::tblSalesHead);
+    zolDBRK_Frame::TableModule& hubHeads = zolDBRK_SalesHead::module(R::tblSalesHubHead);
+    zolDBRK_Frame::TableModule& storeLines = zolDBRK_SalesItem::module(R::tblSalesItem);
+    zolDBRK_Frame::TableModule& hubLines = zolDBRK_SalesItem::module(R::tblSalesHubItem);
+    const std::vector<int> storeHeadKey = salesFields(storeHeads, {"SALEID"});
+    const std::vector<int> hubHeadKey = salesFields(hubHeads, {"Store", "SALEID"});
+    const std::vector<int> storeLineKey = salesFields(storeLines, {"saleid", "LineNum"});
+    const std::vector<int> hubLineKey = salesFields(hubLines, {"HubUID", "LineNum"});
+    const int width = int(kSalePage);
+    const QString intType = QStringLiteral("bigint");
+
+    // What the tables hold of the page's sales, one statement a table.
+    QVariantList ids;
+    for (const PendingSale& p : pending_) ids << p.head.SALEID;
+    QSet<qint32> storeHeadThere;
+    QHash<qint32, qint32> hubUIDOf;
+    QSet<quint64> storeLineThere, hubLineThere;
+    QVariantList params;
+    QString where = M::AnyOf(QStringLiteral("SALEID"), ids, intType, width, params);
+    salesReadKeys(QStringLiteral("SELECT SALEID FROM ") + table(R::tblSalesHead) + QStringLiteral(" WHERE ") + where, params,
+                  [&](qint64 id, qint64) { storeHeadThere.insert(qint32(id)); });
+    params = {storeNumber()};
+    where = M::AnyOf(QStringLiteral("SALEID"), ids, intType, width, params);
+    salesReadKeys(QStringLiteral("SELECT SALEID, HubUID FROM ") + table(R::tblSalesHubHead) +
+                      QStringLiteral(" WHERE Store = ? AND ") + where,
+                  params, [&](qint64 id, qint64 hub) { hubUIDOf.insert(qint32(id), qint32(hub)); });
+    params.clear();
+    where = M::AnyOf(QStringLiteral("saleid"), ids, intType, width, params);
+    salesReadKeys(QStringLiteral("SELECT saleid, LineNum FROM ") + table(R::tblSalesItem) + QStringLiteral(" WHERE ") + where,
+                  params, [&](qint64 id, qint64 n) { storeLineThere.insert(salesPairKey(id, n)); });
+
+    // A sale new to the hub takes the next number, in the file's order.
+    qint32 next = nextHubUID_;
+    bool numbered = false;
+    std::vector<qint32> hubUIDs;
+    QVariantList hubKeys;
+    for (const PendingSale& p : pending_) {
+        const auto known = hubUIDOf.constFind(p.head.SALEID);
+        qint32 hub = 0;
+        if (known != hubUIDOf.constEnd()) {
+            hub = known.value();
+        } else {
+            if (next <= 0) next = zolDBRK_SalesHead::NextHubUID();
+            if (next <= 0) return false;
+            hub = next++;
+            numbered = true;
+        }
+        hubUIDs.push_back(hub);
+        hubKeys << hub;
+    }
+    params.clear();
+    where = M::AnyOf(QStringLiteral("HubUID"), hubKeys, intType, width, params);
+    salesReadKeys(QStringLiteral("SELECT HubUID, LineNum FROM ") + table(R::tblSalesHubItem) + QStringLiteral(" WHERE ") + where,
+                  params, [&](qint64 hub, qint64 n) { hubLineThere.insert(salesPairKey(hub, n)); });
+
+    std::vector<SalesHeadRecord> storeHeadIns, hubHeadIns;
+    std::vector<SalesItemRecord> storeLineIns, hubLineIns;
+    SalesRowBatch storeHeadUpd, hubHeadUpd, storeLineUpd, hubLineUpd;
+    const SalesHeadRecord keptHead = gSalesHeadRec;
+    const SalesItemRecord keptLine = gSalesItemRec;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        SalesHeadRecord head = pending_[i].head;
+        head.Spare = 0;  // heads are stored without the count of their lines
+        if (storeHeadThere.contains(head.SALEID)) {
+            gSalesHeadRec = head;
+            salesAddUpdate(storeHeads, storeHeadKey, storeHeadUpd);
+        } else {
+            storeHeadIns.push_back(head);
+        }
+        head.HubUID = hubUIDs[i];
+        if (hubUIDOf.contains(head.SALEID)) {
+            gSalesHeadRec = head;
+            salesAddUpdate(hubHeads, hubHeadKey, hubHeadUpd);
+        } else {
+            hubHeadIns.push_back(std::move(head));
+        }
+        for (SalesItemRecord line : pending_[i].lines) {
+            if (storeLineThere.contains(salesPairKey(line.SaleID, line.LineNum))) {
+                gSalesItemRec = line;
+                salesAddUpdate(storeLines, storeLineKey, storeLineUpd);
+            } else {
+                storeLineIns.push_back(line);
+            }
+            line.HubUID = hubUIDs[i];
+            if (hubLineThere.contains(salesPairKey(line.HubUID, line.LineNum))) {
+                gSalesItemRec = line;
+                salesAddUpdate(hubLines, hubLineKey, hubLineUpd);
+            } else {
+                hubLineIns.push_back(std::move(line));
+            }
+        }
+    }
+    gSalesHeadRec = keptHead;
+    gSalesItemRec = keptLine;
+    // Inserts before updates: a row's new values never meet the old ones of a row the page
+    // changes later (such a page is refused and saved sale by sale, in the file's order).
+    salesWriteInserts(R::tblSalesHead, storeHeads, gSalesHeadRec, storeHeadIns);
+    M::UpdateRowsByKey(R::tblSalesHead, storeHeadUpd.columns, 1, storeHeadUpd.rows);
+    salesWriteInserts(R::tblSalesHubHead, hubHeads, gSalesHeadRec, hubHeadIns);
+    M::UpdateRowsByKey(R::tblSalesHubHead, hubHeadUpd.columns, 2, hubHeadUpd.rows);
+    salesWriteInserts(R::tblSalesItem, storeLines, gSalesItemRec, storeLineIns);
+    M::UpdateRowsByKey(R::tblSalesItem, storeLineUpd.columns, 2, storeLineUpd.rows);
+    salesWriteInserts(R::tblSalesHubItem, hubLines, gSalesItemRec, hubLineIns);
+    M::UpdateRowsByKey(R::tblSalesHubItem, hubLineUpd.columns, 2, hubLineUpd.rows);
+
+    if (numbered) nextHubUID_ = next;
+    lastStoreHeadNew_ = !storeHeadThere.contains(pending_.back().head.SALEID);
+    lastHubHeadNew_ = !hubUIDOf.contains(pending_.back().head.SALEID);
+    return true;
 }
 
 bool SalesImport::SaveSale(SalesHeadRecord head, const std::vector<SalesItemRecord>& lines) {
