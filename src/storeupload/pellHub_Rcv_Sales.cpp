@@ -610,11 +610,48 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
     std::vector<SalesHeadRecord> page;
     qint32 from = firstNewHubUID;
     while (readPage(R::tblSalesHubHead, rest, {from, OwnStore()}, gSalesHeadRec, page) > 0) {
-        for (const SalesHeadRecord& h : page) PostSale(h);
+        const std::optional<QSet<QString>> known = KnownCustomers(page);
+        for (const SalesHeadRecord& h : page) {
+            // A customer not even loosely there is not found by its keyed read either.
+            if (known && !known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
+            PostSale(h);
+        }
         if (page.size() < size_t(kWalkPage)) break;
         from = page.back().HubUID + 1;
     }
     return true;
+}
+
+std::optional<QSet<QString>> SalesImport::KnownCustomers(const std::vector<SalesHeadRecord>& heads) {
+    zolDBRK_Frame::TableModule& names = zolDBRK_Names::module();
+    const int field = names.fieldIndex(QStringLiteral("ARCode"));
+    if (field < 0) return std::nullopt;
+    const QString column = names.columnName(field);
+    QString pgType;
+    for (const zolColumnInfo& c : M::Columns(table(R::tblNames)))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            pgType = c.kind == zolColumnInfo::Kind::Char ? QStringLiteral("bpchar")
+                   : c.kind == zolColumnInfo::Kind::Text ? QStringLiteral("text")
+                                                         : QString();
+    if (pgType.isEmpty()) return std::nullopt;
+    const NamesRecord kept = gNamesRec;
+    QVariantList codes;
+    for (const SalesHeadRecord& h : heads) {
+        gNamesRec.ARCode = h.ARCode;
+        // Each form in which a row may hold the code, as its keyed read binds it.
+        for (const QVariant& v : names.keyForms(field)) codes << rk_Conv::RTrim(v.toString());
+    }
+    gNamesRec = kept;
+    QSet<QString> known;
+    QVariantList params;
+    const QString sql = QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table(R::tblNames) +
+                        QStringLiteral(" WHERE ") + M::AnyOf(column, codes, pgType, 2 * kWalkPage, params);
+    const bool ok = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+        known.insert(pellStore_Rcv_Frame::LooseText(row.value(0).toString()));
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return known;
 }
 
 void SalesImport::PostSale(const SalesHeadRecord& h) {

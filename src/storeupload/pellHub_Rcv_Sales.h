@@ -26,6 +26,8 @@
 #include "tables/zolDBRK_SalesHead.h"
 #include "tables/zolDBRK_SalesItem.h"
 
+#include <QSet>
+#include <optional>
 #include <vector>
 
 namespace pellHub_Rcv_Sales {
@@ -92,6 +94,10 @@ private:
     // One try of the numbered insert of the hub head in gSalesHeadRec; False when refused.
     bool TryNumberedInsert();
     void PostSale(const SalesHeadRecord& h);
+    // The customer codes (loosened, see pellStore_Rcv_Frame::LooseText) of the customers the
+    // heads name, read in one statement; none when they cannot be read so (each head then
+    // looks for its customer itself).
+    std::optional<QSet<QString>> KnownCustomers(const std::vector<SalesHeadRecord>& heads);
 
     bool folded_ = false;         // the own sales were folded for this store
     bool tablesRefused_ = false;  // this store's tables did not open
