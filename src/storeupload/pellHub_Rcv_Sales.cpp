@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace M = ZolDBRK_MSDE;
@@ -115,23 +116,73 @@ void salesWriteInserts(int t, const zolDBRK_Frame::TableModule& m, Rec& current,
     M::WriteRows(t, M::RowsWrite::Insert, columns, values);
 }
 
-// The update of module m's record as the update of its single row writes it (every field,
-// as stored by an update), the row found by the fields `keys`, into the batch.
-void salesAddUpdate(const zolDBRK_Frame::TableModule& m, const std::vector<int>& keys, SalesRowBatch& b) {
+// A row as the table holds it: each field as an update of the module's record would write
+// it, and whether the row held it as NULL.
+struct SalesRowHeld {
+    QVariantList values;
+    std::vector<bool> nulls;
+};
+
+// The update of module m's record (the file's), found by the fields `keys`, into the batch
+// of the columns it writes: those the update of its single row writes (a value that
+// differs from the row's, a column the row holds as NULL, a date; a blank text only over
+// one that is not blank), or none: a row the file does not change is not written.
+void salesAddUpdate(const zolDBRK_Frame::TableModule& m, const std::vector<int>& keys, const SalesRowHeld& held,
+                    std::map<QString, SalesRowBatch>& batches) {
+    QString set;
     QStringList columns;
     QVariantList values;
     for (int i = 0; i < m.fieldCount(); ++i) {
         if (m.field(i).identity || std::find(keys.begin(), keys.end(), i) != keys.end()) continue;
+        const QVariant v = m.updatedValue(i);
+        const QVariant was = held.values.value(i);
+        const bool text = v.metaType().id() == QMetaType::QString;
+        bool write = m.field(i).kind == zolDBRK_Frame::Kind::Date || size_t(i) >= held.nulls.size() || held.nulls[size_t(i)];
+        // A blank text is written only over a text that is not blank.
+        if (!write && text && rk_Conv::Trim(v.toString()).isEmpty())
+            write = was.metaType().id() != QMetaType::QString || !rk_Conv::Trim(was.toString()).isEmpty();
+        else if (!write)
+            write = text || was.metaType().id() == QMetaType::QString ? v.toString() != was.toString()
+                                                                      : v.toDouble() != was.toDouble();
+        if (!write) continue;
+        set += QChar(0x20 + i);
         columns << m.columnName(i);
-        values << m.updatedValue(i);
+        values << v;
     }
+    if (columns.isEmpty()) return;
     for (int k : keys) {
         columns << m.columnName(k);
         values << m.boundValue(k);
     }
+    SalesRowBatch& b = batches[set];
     if (b.columns.isEmpty()) b.columns = columns;
-    else if (columns != b.columns) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unlike rows in one batch"));
     b.rows.push_back(std::move(values));
+}
+
+// Reads the rows of table t that `where` selects, each loaded into t's module (whose record
+// is `current`, given back as it was), into `out` under the key `key` makes of the record.
+template <class Rec>
+void salesReadHeld(int t, Rec& current, const QString& where, const QVariantList& params,
+                   const std::function<quint64(const Rec&)>& key, QHash<quint64, SalesRowHeld>& out) {
+    const Rec kept = current;
+    const auto restore = qScopeGuard([&] { current = kept; });
+    zolDBRK_Frame::TableModule* loader = R::registry().Module(t);
+    if (!loader) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(t));
+    const std::vector<zolColumnInfo>& columns = M::Columns(table(t));
+    const bool ok = M::ReadRows(QStringLiteral("SELECT * FROM ") + table(t) + QStringLiteral(" WHERE ") + where, params,
+                                [&](const zolSqlStatement& row) {
+                                    loader->LoadFromStatement(row, t, columns);
+                                    SalesRowHeld held;
+                                    held.values.reserve(loader->fieldCount());
+                                    held.nulls.reserve(size_t(loader->fieldCount()));
+                                    for (int i = 0; i < loader->fieldCount(); ++i) {
+                                        held.values << loader->updatedValue(i);
+                                        held.nulls.push_back(loader->LoadedNull(i));
+                                    }
+                                    out.insert(key(current), std::move(held));
+                                    return true;
+                                });
+    if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's rows could not be read"));
 }
 
 // The field numbers of the named columns of module m; raises when one is missing.
@@ -143,18 +194,6 @@ std::vector<int> salesFields(const zolDBRK_Frame::TableModule& m, std::initializ
         out.push_back(f);
     }
     return out;
-}
-
-// Runs `sql` (a page's key read) and hands each row's first two columns to `each`; raises
-// when the read fails.
-void salesReadKeys(const QString& sql, const QVariantList& params, const std::function<void(qint64, qint64)>& each) {
-    const bool ok = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
-        // A line number is a NUMERIC column: read as the number it holds.
-        const auto whole = [&row](int c) { return qint64(std::llround(row.value(c).toDouble())); };
-        each(whole(0), row.columnCount() > 1 ? whole(1) : 0);
-        return true;
-    });
-    if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
 }
 
 }  // namespace
@@ -429,22 +468,24 @@ bool SalesImport::WriteSalesPage() {
     // What the tables hold of the page's sales, one statement a table.
     QVariantList ids;
     for (const PendingSale& p : pending_) ids << p.head.SALEID;
-    QSet<qint32> storeHeadThere;
+    QHash<quint64, SalesRowHeld> storeHeadHeld, hubHeadHeld, storeLineHeld, hubLineHeld;
     QHash<qint32, qint32> hubUIDOf;
-    QSet<quint64> storeLineThere, hubLineThere;
     QVariantList params;
     QString where = M::AnyOf(QStringLiteral("SALEID"), ids, intType, width, params);
-    salesReadKeys(QStringLiteral("SELECT SALEID FROM ") + table(R::tblSalesHead) + QStringLiteral(" WHERE ") + where, params,
-                  [&](qint64 id, qint64) { storeHeadThere.insert(qint32(id)); });
+    salesReadHeld<SalesHeadRecord>(R::tblSalesHead, gSalesHeadRec, where, params,
+                                   [](const SalesHeadRecord& h) { return quint64(quint32(h.SALEID)); }, storeHeadHeld);
     params = {storeNumber()};
-    where = M::AnyOf(QStringLiteral("SALEID"), ids, intType, width, params);
-    salesReadKeys(QStringLiteral("SELECT SALEID, HubUID FROM ") + table(R::tblSalesHubHead) +
-                      QStringLiteral(" WHERE Store = ? AND ") + where,
-                  params, [&](qint64 id, qint64 hub) { hubUIDOf.insert(qint32(id), qint32(hub)); });
+    where = QStringLiteral("Store = ? AND ") + M::AnyOf(QStringLiteral("SALEID"), ids, intType, width, params);
+    salesReadHeld<SalesHeadRecord>(R::tblSalesHubHead, gSalesHeadRec, where, params,
+                                   [&](const SalesHeadRecord& h) {
+                                       hubUIDOf.insert(h.SALEID, h.HubUID);
+                                       return quint64(quint32(h.SALEID));
+                                   },
+                                   hubHeadHeld);
     params.clear();
     where = M::AnyOf(QStringLiteral("saleid"), ids, intType, width, params);
-    salesReadKeys(QStringLiteral("SELECT saleid, LineNum FROM ") + table(R::tblSalesItem) + QStringLiteral(" WHERE ") + where,
-                  params, [&](qint64 id, qint64 n) { storeLineThere.insert(salesPairKey(id, n)); });
+    salesReadHeld<SalesItemRecord>(R::tblSalesItem, gSalesItemRec, where, params,
+                                   [](const SalesItemRecord& l) { return salesPairKey(l.SaleID, l.LineNum); }, storeLineHeld);
 
     // A sale new to the hub takes the next number, in the file's order.
     qint32 next = nextHubUID_;
@@ -467,41 +508,43 @@ bool SalesImport::WriteSalesPage() {
     }
     params.clear();
     where = M::AnyOf(QStringLiteral("HubUID"), hubKeys, intType, width, params);
-    salesReadKeys(QStringLiteral("SELECT HubUID, LineNum FROM ") + table(R::tblSalesHubItem) + QStringLiteral(" WHERE ") + where,
-                  params, [&](qint64 hub, qint64 n) { hubLineThere.insert(salesPairKey(hub, n)); });
+    salesReadHeld<SalesItemRecord>(R::tblSalesHubItem, gSalesItemRec, where, params,
+                                   [](const SalesItemRecord& l) { return salesPairKey(l.HubUID, l.LineNum); }, hubLineHeld);
 
     std::vector<SalesHeadRecord> storeHeadIns, hubHeadIns;
     std::vector<SalesItemRecord> storeLineIns, hubLineIns;
-    SalesRowBatch storeHeadUpd, hubHeadUpd, storeLineUpd, hubLineUpd;
+    std::map<QString, SalesRowBatch> storeHeadUpd, hubHeadUpd, storeLineUpd, hubLineUpd;
     const SalesHeadRecord keptHead = gSalesHeadRec;
     const SalesItemRecord keptLine = gSalesItemRec;
     for (size_t i = 0; i < pending_.size(); ++i) {
         SalesHeadRecord head = pending_[i].head;
         head.Spare = 0;  // heads are stored without the count of their lines
-        if (storeHeadThere.contains(head.SALEID)) {
+        const quint64 headKey = quint64(quint32(head.SALEID));
+        if (const auto held = storeHeadHeld.constFind(headKey); held != storeHeadHeld.constEnd()) {
             gSalesHeadRec = head;
-            salesAddUpdate(storeHeads, storeHeadKey, storeHeadUpd);
+            salesAddUpdate(storeHeads, storeHeadKey, held.value(), storeHeadUpd);
         } else {
             storeHeadIns.push_back(head);
         }
         head.HubUID = hubUIDs[i];
-        if (hubUIDOf.contains(head.SALEID)) {
+        if (const auto held = hubHeadHeld.constFind(headKey); held != hubHeadHeld.constEnd()) {
             gSalesHeadRec = head;
-            salesAddUpdate(hubHeads, hubHeadKey, hubHeadUpd);
+            salesAddUpdate(hubHeads, hubHeadKey, held.value(), hubHeadUpd);
         } else {
             hubHeadIns.push_back(std::move(head));
         }
         for (SalesItemRecord line : pending_[i].lines) {
-            if (storeLineThere.contains(salesPairKey(line.SaleID, line.LineNum))) {
+            if (const auto held = storeLineHeld.constFind(salesPairKey(line.SaleID, line.LineNum));
+                held != storeLineHeld.constEnd()) {
                 gSalesItemRec = line;
-                salesAddUpdate(storeLines, storeLineKey, storeLineUpd);
+                salesAddUpdate(storeLines, storeLineKey, held.value(), storeLineUpd);
             } else {
                 storeLineIns.push_back(line);
             }
             line.HubUID = hubUIDs[i];
-            if (hubLineThere.contains(salesPairKey(line.HubUID, line.LineNum))) {
+            if (const auto held = hubLineHeld.constFind(salesPairKey(line.HubUID, line.LineNum)); held != hubLineHeld.constEnd()) {
                 gSalesItemRec = line;
-                salesAddUpdate(hubLines, hubLineKey, hubLineUpd);
+                salesAddUpdate(hubLines, hubLineKey, held.value(), hubLineUpd);
             } else {
                 hubLineIns.push_back(std::move(line));
             }
@@ -511,17 +554,20 @@ bool SalesImport::WriteSalesPage() {
     gSalesItemRec = keptLine;
     // Inserts before updates: a row's new values never meet the old ones of a row the page
     // changes later (such a page is refused and saved sale by sale, in the file's order).
+    const auto updates = [](int t, const std::map<QString, SalesRowBatch>& batches, int keyColumns) {
+        for (const auto& [set, b] : batches) M::UpdateRowsByKey(t, b.columns, keyColumns, b.rows);
+    };
     salesWriteInserts(R::tblSalesHead, storeHeads, gSalesHeadRec, storeHeadIns);
-    M::UpdateRowsByKey(R::tblSalesHead, storeHeadUpd.columns, 1, storeHeadUpd.rows);
+    updates(R::tblSalesHead, storeHeadUpd, 1);
     salesWriteInserts(R::tblSalesHubHead, hubHeads, gSalesHeadRec, hubHeadIns);
-    M::UpdateRowsByKey(R::tblSalesHubHead, hubHeadUpd.columns, 2, hubHeadUpd.rows);
+    updates(R::tblSalesHubHead, hubHeadUpd, 2);
     salesWriteInserts(R::tblSalesItem, storeLines, gSalesItemRec, storeLineIns);
-    M::UpdateRowsByKey(R::tblSalesItem, storeLineUpd.columns, 2, storeLineUpd.rows);
+    updates(R::tblSalesItem, storeLineUpd, 2);
     salesWriteInserts(R::tblSalesHubItem, hubLines, gSalesItemRec, hubLineIns);
-    M::UpdateRowsByKey(R::tblSalesHubItem, hubLineUpd.columns, 2, hubLineUpd.rows);
+    updates(R::tblSalesHubItem, hubLineUpd, 2);
 
     if (numbered) nextHubUID_ = next;
-    lastStoreHeadNew_ = !storeHeadThere.contains(pending_.back().head.SALEID);
+    lastStoreHeadNew_ = !storeHeadHeld.contains(quint64(quint32(pending_.back().head.SALEID)));
     lastHubHeadNew_ = !hubUIDOf.contains(pending_.back().head.SALEID);
     return true;
 }

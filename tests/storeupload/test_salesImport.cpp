@@ -200,6 +200,28 @@ TEST_P(SalesImport, ASaleRefusedInsideAPageIsRolledBackAloneAndASaleTwiceIsWritt
     EXPECT_EQ(files(xPath), QStringList{});
 }
 
+// A page of sales already there: a text the file blanks is blanked, a value it changes is
+// changed, in both pairs, and a sale it does not change stays as it is.
+TEST_P(SalesImport, APageOfKnownSalesWritesWhatTheFileChanges) {
+    const Head a{.saleId = 1, .invoice = "K1", .total = 10000, .reference = "REF-1"}, b{.saleId = 2, .invoice = "K2"};
+    package("STSA121415300002.ZIP", block(a, linesOf(a, 2)) + block(b, linesOf(b, 1)));
+    ASSERT_TRUE(import());
+    Head aAgain = a;
+    aAgain.reference = "";
+    aAgain.total = 30000;
+    std::vector<Line> aLines = linesOf(a, 2);
+    aLines[1].lineTotal = 770000;
+    package("STSA121509000002.ZIP", block(aAgain, aLines) + block(b, linesOf(b, 1)));
+    ASSERT_TRUE(import());
+    for (const char* t : {"SALESHEAD0002", "SALESHUBHEAD"})
+        EXPECT_EQ(rows(QStringLiteral("SELECT SALEID, Reference, ") + cents("TotalSale") + QStringLiteral(" FROM ") +
+                       QLatin1String(t) + QStringLiteral(" ORDER BY SALEID")),
+                  (QStringList{"1||300", "2||0"}))
+            << t;
+    EXPECT_EQ(hubLines(), (QStringList{"1|1|2|1|1000", "1|2|2|1|7700", "2|1|2|2|1000"}));
+    EXPECT_EQ(storeLines("SALESITEM0002"), (QStringList{"1|1|1000|Y", "1|2|7700|Y", "2|1|1000|Y"}));
+}
+
 // More sales than a page holds, some of them there already: every page stored in place,
 // the new ones numbered on in the file's order, and every one of them posted once.
 TEST_P(SalesImport, SalesOverSeveralPagesAreNumberedInTheFilesOrderAndEachPostedOnce) {
