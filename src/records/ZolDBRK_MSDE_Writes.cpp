@@ -504,17 +504,20 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
     }
 }
 
-void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows,
-               size_t* written) {
+namespace {
+// WriteRows, an update finding its rows by the last `keys` columns.
+void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype keys,
+                    const std::vector<QVariantList>& rows, size_t* written) {
     if (rows.empty()) return;
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     const QString table = tableName(t);
     const bool update = kind == RowsWrite::Update;
+    if (update && (keys < 1 || keys >= columns.size()))
+        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + table);
     Columns_t meta;
     const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, update, meta);
     const qsizetype n = columns.size();
-    const qsizetype sets = update ? n - 1 : n;
-    const QString key = columns.last();
+    const qsizetype sets = update ? n - keys : n;
     Failure f;
     if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
         QString json;
@@ -538,8 +541,11 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         if (update) {
             QStringList assign;
             for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
+            QStringList match;
+            for (qsizetype i = sets; i < n; ++i)
+                match << QStringLiteral("zol_t.") + columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
             sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" AS zol_t SET ") + assign.join(QLatin1Char(',')) +
-                  QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE zol_t.") + key + QStringLiteral(" = zol_rows.") + key;
+                  QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE ") + match.join(QStringLiteral(" AND "));
         } else {
             QStringList from;
             for (const QString& c : columns) from << QStringLiteral("zol_rows.") + c;
@@ -557,8 +563,10 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
     if (update) {
         QStringList assign;
         for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral("=?");
+        QStringList match;
+        for (qsizetype i = sets; i < n; ++i) match << columns[i] + QStringLiteral("=?");
         sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assign.join(QLatin1Char(',')) +
-              QStringLiteral(" WHERE ") + key + QStringLiteral("=?");
+              QStringLiteral(" WHERE ") + match.join(QStringLiteral(" AND "));
     } else {
         sql = insertStatement(table, columns);
     }
@@ -575,6 +583,17 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         p->query->finish();
         if (written) ++*written;
     }
+}
+}  // namespace
+
+void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows,
+               size_t* written) {
+    writeRowsKeyed(t, kind, columns, 1, rows, written);
+}
+
+void UpdateRowsByKey(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
+                     size_t* written) {
+    writeRowsKeyed(t, RowsWrite::Update, columns, keyColumns, rows, written);
 }
 
 qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode, bool* ok) {

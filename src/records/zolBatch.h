@@ -44,6 +44,10 @@ QString WalkOrderTail(int t);
 enum class RowsWrite { Insert, Update };
 void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows,
                size_t* written = nullptr);
+// WriteRows's update where the key is several columns: the last `keyColumns` columns, unique
+// together in the table (a sale's line by its sale and line number).
+void UpdateRowsByKey(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
+                     size_t* written = nullptr);
 
 // Inserts `count` rows of table t on SQLite as WriteRows inserts them, one prepared
 // statement run per row, but without a value list per row: `values(r, each)` gives row r's

@@ -13,14 +13,20 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolBatch.h"
+#include "records/zolSqlStatement.h"
 #include "tables/ZolDBRK_TenderTypes.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_Names.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace M = ZolDBRK_MSDE;
@@ -49,17 +55,145 @@ bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 // The first `n` characters of a text.
 QString first(const QString& s, int n) { return s.left(n); }
 
-// Reads up to kWalkPage rows of table t (SELECT * + rest), each as its module loads it,
-// copied out by `take`. The rows read.
+// Reads up to kWalkPage rows of table t (SELECT TOP kWalkPage * + rest), each as its module
+// loads it, into `out`. The rows read. The statement itself asks for one page only: a
+// server hands over every row a statement selects, so a walk that asked for all the rows
+// from its position on would fetch and hold the rest of the table at every page.
 template <class Rec>
 int readPage(int t, const QString& rest, const QVariantList& params, const Rec& record, std::vector<Rec>& out) {
     out.clear();
-    const bool ok = pellHub_Snd_Frame::ReadTableRows(t, rest, params, [&] {
-        out.push_back(record);
-        return out.size() < size_t(kWalkPage);
-    });
+    zolDBRK_Frame::TableModule* m = R::registry().Module(t);
+    if (!m) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(t));
+    const std::vector<zolColumnInfo>& columns = M::Columns(table(t));
+    const bool ok = M::ReadRows(QStringLiteral("SELECT TOP %1 * FROM ").arg(kWalkPage) + table(t) + rest, params,
+                                [&](const zolSqlStatement& row) {
+                                    m->LoadFromStatement(row, t, columns);
+                                    out.push_back(record);
+                                    return out.size() < size_t(kWalkPage);
+                                });
     if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(t));
     return int(out.size());
+}
+
+// Sales saved together: with three or four lines each, a page is some thousand rows.
+constexpr size_t kSalePage = 250;
+
+// A key of two whole numbers (a sale and its line, a hub number and its line) in a set.
+quint64 salesPairKey(qint64 a, qint64 b) { return (quint64(quint32(qint32(a))) << 32) | quint32(qint32(b)); }
+
+// A batch of rows of one table, one column list for all.
+struct SalesRowBatch {
+    QStringList columns;
+    std::vector<QVariantList> rows;
+};
+
+// Inserts the records `rows` of table t, each bound as InsertRecord binds module m's
+// record (`current`, given back as it was): on SQLite straight from each record, on a
+// server as one batch of value lists.
+template <class Rec>
+void salesWriteInserts(int t, const zolDBRK_Frame::TableModule& m, Rec& current, std::vector<Rec>& rows) {
+    if (rows.empty()) return;
+    const Rec kept = current;
+    const auto restore = qScopeGuard([&] { current = kept; });
+    if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
+        M::WriteInserts(t, m.InsertColumns(), rows.size(),
+                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                            // Taken, not copied: the batch is dropped once written.
+                            std::swap(current, rows[r]);
+                            m.InsertFields(each);
+                        });
+        return;
+    }
+    QStringList columns;
+    std::vector<QVariantList> values;
+    values.reserve(rows.size());
+    for (Rec& r : rows) {
+        std::swap(current, r);
+        QVariantList v;
+        m.InsertRow(columns, v);
+        values.push_back(std::move(v));
+    }
+    M::WriteRows(t, M::RowsWrite::Insert, columns, values);
+}
+
+// A row as the table holds it: each field as an update of the module's record would write
+// it, and whether the row held it as NULL.
+struct SalesRowHeld {
+    QVariantList values;
+    std::vector<bool> nulls;
+};
+
+// The update of module m's record (the file's), found by the fields `keys`, into the batch
+// of the columns it writes: those the update of its single row writes (a value that
+// differs from the row's, a column the row holds as NULL, a date; a blank text only over
+// one that is not blank), or none: a row the file does not change is not written.
+void salesAddUpdate(const zolDBRK_Frame::TableModule& m, const std::vector<int>& keys, const SalesRowHeld& held,
+                    std::map<QString, SalesRowBatch>& batches) {
+    QString set;
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < m.fieldCount(); ++i) {
+        if (m.field(i).identity || std::find(keys.begin(), keys.end(), i) != keys.end()) continue;
+        const QVariant v = m.updatedValue(i);
+        const QVariant was = held.values.value(i);
+        const bool text = v.metaType().id() == QMetaType::QString;
+        bool write = m.field(i).kind == zolDBRK_Frame::Kind::Date || size_t(i) >= held.nulls.size() || held.nulls[size_t(i)];
+        // A blank text is written only over a text that is not blank.
+        if (!write && text && rk_Conv::Trim(v.toString()).isEmpty())
+            write = was.metaType().id() != QMetaType::QString || !rk_Conv::Trim(was.toString()).isEmpty();
+        else if (!write)
+            write = text || was.metaType().id() == QMetaType::QString ? v.toString() != was.toString()
+                                                                      : v.toDouble() != was.toDouble();
+        if (!write) continue;
+        set += QChar(0x20 + i);
+        columns << m.columnName(i);
+        values << v;
+    }
+    if (columns.isEmpty()) return;
+    for (int k : keys) {
+        columns << m.columnName(k);
+        values << m.boundValue(k);
+    }
+    SalesRowBatch& b = batches[set];
+    if (b.columns.isEmpty()) b.columns = columns;
+    b.rows.push_back(std::move(values));
+}
+
+// Reads the rows of table t that `where` selects, each loaded into t's module (whose record
+// is `current`, given back as it was), into `out` under the key `key` makes of the record.
+template <class Rec>
+void salesReadHeld(int t, Rec& current, const QString& where, const QVariantList& params,
+                   const std::function<quint64(const Rec&)>& key, QHash<quint64, SalesRowHeld>& out) {
+    const Rec kept = current;
+    const auto restore = qScopeGuard([&] { current = kept; });
+    zolDBRK_Frame::TableModule* loader = R::registry().Module(t);
+    if (!loader) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(t));
+    const std::vector<zolColumnInfo>& columns = M::Columns(table(t));
+    const bool ok = M::ReadRows(QStringLiteral("SELECT * FROM ") + table(t) + QStringLiteral(" WHERE ") + where, params,
+                                [&](const zolSqlStatement& row) {
+                                    loader->LoadFromStatement(row, t, columns);
+                                    SalesRowHeld held;
+                                    held.values.reserve(loader->fieldCount());
+                                    held.nulls.reserve(size_t(loader->fieldCount()));
+                                    for (int i = 0; i < loader->fieldCount(); ++i) {
+                                        held.values << loader->updatedValue(i);
+                                        held.nulls.push_back(loader->LoadedNull(i));
+                                    }
+                                    out.insert(key(current), std::move(held));
+                                    return true;
+                                });
+    if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's rows could not be read"));
+}
+
+// The field numbers of the named columns of module m; raises when one is missing.
+std::vector<int> salesFields(const zolDBRK_Frame::TableModule& m, std::initializer_list<const char*> names) {
+    std::vector<int> out;
+    for (const char* n : names) {
+        const int f = m.fieldIndex(QLatin1String(n));
+        if (f < 0) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("No field ") + QLatin1String(n));
+        out.push_back(f);
+    }
+    return out;
 }
 
 }  // namespace
@@ -200,6 +334,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
     const qint32 firstNew = zolDBRK_SalesHead::NextHubUID();
     lastStoreHeadNew_ = lastHubHeadNew_ = false;
     nextHubUID_ = 0;
+    pending_.clear();
     zolDBRK_Frame::TableModule& headModule = zolDBRK_SalesHead::module(R::tblSalesHead);
     zolDBRK_Frame::TableModule& lineModule = zolDBRK_SalesItem::module(R::tblSalesItem);
     const int store = storeNumber();
@@ -209,6 +344,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
         if (!KeepReading(tally)) break;
         zolDBRK_SalesHead::ClearRecord();
         if (!reader.next(headModule)) {
+            SaveSalesPage(tally);
             if (reader.isShort())
                 RejectRow(QStringLiteral("Invoices: the last sale of ") + PayloadName() +
                               QStringLiteral(" is cut short by the end of the file - not imported"),
@@ -217,6 +353,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
         }
         const SalesHeadRecord head = gSalesHeadRec;
         if (head.SALEID < 0 || head.SALEID > kHighestSaleID) {
+            SaveSalesPage(tally);
             RejectRow(QStringLiteral("Export File Error: Corrupt Sales import file Store ") + store_, tally);
             break;
         }
@@ -232,6 +369,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
             lines.push_back(gSalesItemRec);
         }
         if (cut) {
+            SaveSalesPage(tally);
             RejectRow(QStringLiteral("Invoices: the last sale of ") + PayloadName() + QStringLiteral(" (Inv.") + head.Invoice +
                           QStringLiteral(") is cut short by the end of the file - not imported"),
                       tally);
@@ -249,19 +387,189 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
             }
         }
         if (!refused.isEmpty()) {
+            // The sales before it are saved first, so the lines come in the file's order.
+            SaveSalesPage(tally);
             RejectRow(QStringLiteral("Inv.") + rk_Conv::RTrim(head.Invoice) + QStringLiteral(" (sale ") + QString::number(head.SALEID) +
                           QStringLiteral("): ") + refused + QStringLiteral(", not of store ") + store_ +
                           QStringLiteral(" - refused"),
                       tally);
             continue;
         }
-        // A sale that failed gave its number back with its savepoint.
-        if (!StoreRow([&] { return SaveSale(head, lines); }, tally,
-                      QStringLiteral("Export File Error: Inv.") + head.Invoice + QStringLiteral(" Not Imported")))
-            nextHubUID_ = 0;
+        TakeSale(head, lines, tally);
     }
+    SaveSalesPage(tally);
     if (reader.readError()) P::FileError(PayloadName());
     PostAccountHistory(firstNew);
+}
+
+void SalesImport::TakeSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
+                           pellStore_Rcv_Frame::PackageTally& tally) {
+    pending_.push_back({head, lines});
+    if (pending_.size() >= kSalePage) SaveSalesPage(tally);
+}
+
+bool SalesImport::StoreSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
+                            pellStore_Rcv_Frame::PackageTally& tally) {
+    // A sale that failed gave its number back with its savepoint.
+    if (StoreRow([&] { return SaveSale(head, lines); }, tally,
+                 QStringLiteral("Export File Error: Inv.") + head.Invoice + QStringLiteral(" Not Imported")))
+        return true;
+    nextHubUID_ = 0;
+    return false;
+}
+
+void SalesImport::SaveSalesPage(pellStore_Rcv_Frame::PackageTally& tally) {
+    if (pending_.empty()) return;
+    const SqlDialect::Engine engine = M::dialect().engine();
+    bool paged = pending_.size() > 1 && (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL);
+    // Two sales of one number, or two lines of one number in a sale, are each written
+    // over the one before: that order is the record-by-record path's to keep.
+    QSet<qint32> ids;
+    QSet<qint16> lineNums;
+    for (const PendingSale& p : pending_) {
+        if (!paged) break;
+        if (ids.contains(p.head.SALEID)) paged = false;
+        ids.insert(p.head.SALEID);
+        lineNums.clear();
+        for (const SalesItemRecord& l : p.lines) {
+            if (lineNums.contains(l.LineNum)) paged = false;
+            lineNums.insert(l.LineNum);
+        }
+    }
+    if (paged) {
+        QString error;
+        if (P::SaveRow([this] { return WriteSalesPage(); }, error)) {
+            for (const PendingSale& p : pending_)
+                pellLog::ShowActivity(QStringLiteral("Store - ") + store_ + QLatin1Char(' ') + p.head.Invoice, false);
+            tally.stored += int(pending_.size());
+            pending_.clear();
+            return;
+        }
+        // The page's numbers went back with its savepoint; its sales are saved one by one,
+        // so the one refused is rolled back alone and shown in its turn.
+        nextHubUID_ = 0;
+    }
+    for (const PendingSale& p : pending_) StoreSale(p.head, p.lines, tally);
+    pending_.clear();
+}
+
+bool SalesImport::WriteSalesPage() {
+    zolDBRK_Frame::TableModule& storeHeads = zolDBRK_SalesHead::module(R::tblSalesHead);
+    zolDBRK_Frame::TableModule& hubHeads = zolDBRK_SalesHead::module(R::tblSalesHubHead);
+    zolDBRK_Frame::TableModule& storeLines = zolDBRK_SalesItem::module(R::tblSalesItem);
+    zolDBRK_Frame::TableModule& hubLines = zolDBRK_SalesItem::module(R::tblSalesHubItem);
+    const std::vector<int> storeHeadKey = salesFields(storeHeads, {"SALEID"});
+    const std::vector<int> hubHeadKey = salesFields(hubHeads, {"Store", "SALEID"});
+    const std::vector<int> storeLineKey = salesFields(storeLines, {"saleid", "LineNum"});
+    const std::vector<int> hubLineKey = salesFields(hubLines, {"HubUID", "LineNum"});
+    const int width = int(kSalePage);
+    const QString intType = QStringLiteral("bigint");
+
+    // What the tables hold of the page's sales, one statement a table.
+    QVariantList ids;
+    for (const PendingSale& p : pending_) ids << p.head.SALEID;
+    QHash<quint64, SalesRowHeld> storeHeadHeld, hubHeadHeld, storeLineHeld, hubLineHeld;
+    QHash<qint32, qint32> hubUIDOf;
+    QVariantList params;
+    QString where = M::AnyOf(QStringLiteral("SALEID"), ids, intType, width, params);
+    salesReadHeld<SalesHeadRecord>(R::tblSalesHead, gSalesHeadRec, where, params,
+                                   [](const SalesHeadRecord& h) { return quint64(quint32(h.SALEID)); }, storeHeadHeld);
+    params = {storeNumber()};
+    where = QStringLiteral("Store = ? AND ") + M::AnyOf(QStringLiteral("SALEID"), ids, intType, width, params);
+    salesReadHeld<SalesHeadRecord>(R::tblSalesHubHead, gSalesHeadRec, where, params,
+                                   [&](const SalesHeadRecord& h) {
+                                       hubUIDOf.insert(h.SALEID, h.HubUID);
+                                       return quint64(quint32(h.SALEID));
+                                   },
+                                   hubHeadHeld);
+    params.clear();
+    where = M::AnyOf(QStringLiteral("saleid"), ids, intType, width, params);
+    salesReadHeld<SalesItemRecord>(R::tblSalesItem, gSalesItemRec, where, params,
+                                   [](const SalesItemRecord& l) { return salesPairKey(l.SaleID, l.LineNum); }, storeLineHeld);
+
+    // A sale new to the hub takes the next number, in the file's order.
+    qint32 next = nextHubUID_;
+    bool numbered = false;
+    std::vector<qint32> hubUIDs;
+    QVariantList hubKeys;
+    for (const PendingSale& p : pending_) {
+        const auto known = hubUIDOf.constFind(p.head.SALEID);
+        qint32 hub = 0;
+        if (known != hubUIDOf.constEnd()) {
+            hub = known.value();
+        } else {
+            if (next <= 0) next = zolDBRK_SalesHead::NextHubUID();
+            if (next <= 0) return false;
+            hub = next++;
+            numbered = true;
+        }
+        hubUIDs.push_back(hub);
+        hubKeys << hub;
+    }
+    params.clear();
+    where = M::AnyOf(QStringLiteral("HubUID"), hubKeys, intType, width, params);
+    salesReadHeld<SalesItemRecord>(R::tblSalesHubItem, gSalesItemRec, where, params,
+                                   [](const SalesItemRecord& l) { return salesPairKey(l.HubUID, l.LineNum); }, hubLineHeld);
+
+    std::vector<SalesHeadRecord> storeHeadIns, hubHeadIns;
+    std::vector<SalesItemRecord> storeLineIns, hubLineIns;
+    std::map<QString, SalesRowBatch> storeHeadUpd, hubHeadUpd, storeLineUpd, hubLineUpd;
+    const SalesHeadRecord keptHead = gSalesHeadRec;
+    const SalesItemRecord keptLine = gSalesItemRec;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        SalesHeadRecord head = pending_[i].head;
+        head.Spare = 0;  // heads are stored without the count of their lines
+        const quint64 headKey = quint64(quint32(head.SALEID));
+        if (const auto held = storeHeadHeld.constFind(headKey); held != storeHeadHeld.constEnd()) {
+            gSalesHeadRec = head;
+            salesAddUpdate(storeHeads, storeHeadKey, held.value(), storeHeadUpd);
+        } else {
+            storeHeadIns.push_back(head);
+        }
+        head.HubUID = hubUIDs[i];
+        if (const auto held = hubHeadHeld.constFind(headKey); held != hubHeadHeld.constEnd()) {
+            gSalesHeadRec = head;
+            salesAddUpdate(hubHeads, hubHeadKey, held.value(), hubHeadUpd);
+        } else {
+            hubHeadIns.push_back(std::move(head));
+        }
+        for (SalesItemRecord line : pending_[i].lines) {
+            if (const auto held = storeLineHeld.constFind(salesPairKey(line.SaleID, line.LineNum));
+                held != storeLineHeld.constEnd()) {
+                gSalesItemRec = line;
+                salesAddUpdate(storeLines, storeLineKey, held.value(), storeLineUpd);
+            } else {
+                storeLineIns.push_back(line);
+            }
+            line.HubUID = hubUIDs[i];
+            if (const auto held = hubLineHeld.constFind(salesPairKey(line.HubUID, line.LineNum)); held != hubLineHeld.constEnd()) {
+                gSalesItemRec = line;
+                salesAddUpdate(hubLines, hubLineKey, held.value(), hubLineUpd);
+            } else {
+                hubLineIns.push_back(std::move(line));
+            }
+        }
+    }
+    gSalesHeadRec = keptHead;
+    gSalesItemRec = keptLine;
+    // Inserts before updates: a row's new values never meet the old ones of a row the page
+    // changes later (such a page is refused and saved sale by sale, in the file's order).
+    const auto updates = [](int t, const std::map<QString, SalesRowBatch>& batches, int keyColumns) {
+        for (const auto& [set, b] : batches) M::UpdateRowsByKey(t, b.columns, keyColumns, b.rows);
+    };
+    salesWriteInserts(R::tblSalesHead, storeHeads, gSalesHeadRec, storeHeadIns);
+    updates(R::tblSalesHead, storeHeadUpd, 1);
+    salesWriteInserts(R::tblSalesHubHead, hubHeads, gSalesHeadRec, hubHeadIns);
+    updates(R::tblSalesHubHead, hubHeadUpd, 2);
+    salesWriteInserts(R::tblSalesItem, storeLines, gSalesItemRec, storeLineIns);
+    updates(R::tblSalesItem, storeLineUpd, 2);
+    salesWriteInserts(R::tblSalesHubItem, hubLines, gSalesItemRec, hubLineIns);
+    updates(R::tblSalesHubItem, hubLineUpd, 2);
+
+    if (numbered) nextHubUID_ = next;
+    lastStoreHeadNew_ = !storeHeadHeld.contains(quint64(quint32(pending_.back().head.SALEID)));
+    lastHubHeadNew_ = !hubUIDOf.contains(pending_.back().head.SALEID);
+    return true;
 }
 
 bool SalesImport::SaveSale(SalesHeadRecord head, const std::vector<SalesItemRecord>& lines) {
@@ -348,11 +656,48 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
     std::vector<SalesHeadRecord> page;
     qint32 from = firstNewHubUID;
     while (readPage(R::tblSalesHubHead, rest, {from, OwnStore()}, gSalesHeadRec, page) > 0) {
-        for (const SalesHeadRecord& h : page) PostSale(h);
+        const std::optional<QSet<QString>> known = KnownCustomers(page);
+        for (const SalesHeadRecord& h : page) {
+            // A customer not even loosely there is not found by its keyed read either.
+            if (known && !known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
+            PostSale(h);
+        }
         if (page.size() < size_t(kWalkPage)) break;
         from = page.back().HubUID + 1;
     }
     return true;
+}
+
+std::optional<QSet<QString>> SalesImport::KnownCustomers(const std::vector<SalesHeadRecord>& heads) {
+    zolDBRK_Frame::TableModule& names = zolDBRK_Names::module();
+    const int field = names.fieldIndex(QStringLiteral("ARCode"));
+    if (field < 0) return std::nullopt;
+    const QString column = names.columnName(field);
+    QString pgType;
+    for (const zolColumnInfo& c : M::Columns(table(R::tblNames)))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            pgType = c.kind == zolColumnInfo::Kind::Char ? QStringLiteral("bpchar")
+                   : c.kind == zolColumnInfo::Kind::Text ? QStringLiteral("text")
+                                                         : QString();
+    if (pgType.isEmpty()) return std::nullopt;
+    const NamesRecord kept = gNamesRec;
+    QVariantList codes;
+    for (const SalesHeadRecord& h : heads) {
+        gNamesRec.ARCode = h.ARCode;
+        // Each form in which a row may hold the code, as its keyed read binds it.
+        for (const QVariant& v : names.keyForms(field)) codes << rk_Conv::RTrim(v.toString());
+    }
+    gNamesRec = kept;
+    QSet<QString> known;
+    QVariantList params;
+    const QString sql = QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table(R::tblNames) +
+                        QStringLiteral(" WHERE ") + M::AnyOf(column, codes, pgType, 2 * kWalkPage, params);
+    const bool ok = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+        known.insert(pellStore_Rcv_Frame::LooseText(row.value(0).toString()));
+        return true;
+    });
+    if (!ok) return std::nullopt;
+    return known;
 }
 
 void SalesImport::PostSale(const SalesHeadRecord& h) {

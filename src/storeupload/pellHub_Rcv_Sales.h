@@ -10,7 +10,9 @@
 //   left with Poll " " and its number.
 // - A sale block (its head and the lines its Spare announces) is one record of the
 //   package's transaction: its head and lines, in both table pairs, stand or fall
-//   together. A sale already at the hub is updated in place and keeps its number; a new
+//   together. Sales are saved a page at a time (their keys read in one statement a
+//   table, their rows written in batches); a page that cannot be written whole is taken
+//   back and saved sale by sale, so a refused sale is rolled back alone. A sale already at the hub is updated in place and keeps its number; a new
 //   one gets the highest number + 1 (1 in an empty table).
 // - Refused, reported and counted (the package then kept as .ERROR, the rest stored): a
 //   sale whose head or line names another store than the package's, a line of another
@@ -24,6 +26,8 @@
 #include "tables/zolDBRK_SalesHead.h"
 #include "tables/zolDBRK_SalesItem.h"
 
+#include <QSet>
+#include <optional>
 #include <vector>
 
 namespace pellHub_Rcv_Sales {
@@ -70,16 +74,37 @@ private:
     std::vector<SalesItemRecord> SaleLines(int t, const QString& column, qint32 value);
     // Stores one block in both table pairs; False (the failure shown) when the sale fails.
     bool SaveSale(SalesHeadRecord head, const std::vector<SalesItemRecord>& lines);
+    // The sales read and not yet saved, saved together (see SaveSalesPage).
+    struct PendingSale {
+        SalesHeadRecord head;
+        std::vector<SalesItemRecord> lines;
+    };
+    void TakeSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
+                  pellStore_Rcv_Frame::PackageTally& tally);
+    // Saves the pending sales: as one page where it can, else (or when the page is refused)
+    // sale by sale, each under its own savepoint. Nothing is pending afterwards.
+    void SaveSalesPage(pellStore_Rcv_Frame::PackageTally& tally);
+    // Writes the pending sales at once, their keys read in one statement a table and their
+    // rows inserted and updated in batches; True when all were written. May raise.
+    bool WriteSalesPage();
+    // One sale alone, under its own savepoint; False when it failed (shown and counted).
+    bool StoreSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
+                   pellStore_Rcv_Frame::PackageTally& tally);
     bool InsertNumberedHead();
     // One try of the numbered insert of the hub head in gSalesHeadRec; False when refused.
     bool TryNumberedInsert();
     void PostSale(const SalesHeadRecord& h);
+    // The customer codes (loosened, see pellStore_Rcv_Frame::LooseText) of the customers the
+    // heads name, read in one statement; none when they cannot be read so (each head then
+    // looks for its customer itself).
+    std::optional<QSet<QString>> KnownCustomers(const std::vector<SalesHeadRecord>& heads);
 
     bool folded_ = false;         // the own sales were folded for this store
     bool tablesRefused_ = false;  // this store's tables did not open
     bool lastStoreHeadNew_ = false;  // the package's sale before was new to the store's table
     bool lastHubHeadNew_ = false;    // ... and new to the hub
     qint32 nextHubUID_ = 0;          // the package's next HubUID; 0: to be read from the table
+    std::vector<PendingSale> pending_;
 };
 
 const pellHub_Rcv_Frame::HubKind& kind();

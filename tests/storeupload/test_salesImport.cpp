@@ -162,6 +162,92 @@ TEST_P(SalesImport, ForgedStoresAreRefusedWhileTheOtherSalesOfThePackageAreStore
     EXPECT_TRUE(shown(QStringLiteral("No Store #0002 Invoices Imported (2 records failed)")));
 }
 
+// Sales are saved a page at a time; a page the database refuses is saved again sale by
+// sale, so the outcome is the one of saving each sale alone: a sale refused in the middle
+// (its invoice is another sale's) is rolled back alone, shown in its turn and gives its
+// number back, and a sale that comes twice is written over by its second block.
+TEST_P(SalesImport, ASaleRefusedInsideAPageIsRolledBackAloneAndASaleTwiceIsWrittenInTurn) {
+    const Head a{.saleId = 1, .invoice = "A1"}, twin{.saleId = 2, .invoice = "A1"}, c{.saleId = 3, .invoice = "A3"};
+    package("STSA121415300002.ZIP", block(a, linesOf(a, 2)) + block(twin, linesOf(twin, 1)) + block(c, linesOf(c, 1)));
+    EXPECT_FALSE(import());
+    EXPECT_EQ(storeHeads("SALESHEAD0002"), (QStringList{"1|A1|0|0|0", "3|A3|0|0|0"}));
+    EXPECT_EQ(rows("SELECT HubUID, SALEID FROM SALESHUBHEAD ORDER BY HubUID"), (QStringList{"1|1", "2|3"}));
+    EXPECT_EQ(hubLines(), (QStringList{"1|1|2|1|1000", "1|2|2|1|2000", "2|1|2|3|1000"}));
+    EXPECT_EQ(storeLines("SALESITEM0002"), (QStringList{"1|1|1000|Y", "1|2|2000|Y", "3|1|1000|Y"}));
+    EXPECT_EQ(files(xPath), QStringList{"STSA0002.ERROR"});
+    EXPECT_TRUE(shown(QStringLiteral("No Store #0002 Invoices Imported (1 record failed)")));
+    const QStringList& lines = display.allActivity;
+    const qsizetype refused = lines.indexOf(QStringLiteral("Export File Error: Inv.A1      Not Imported"));
+    ASSERT_GE(refused, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("Store - 0002 A1     ")), 2);
+    EXPECT_LT(lines.indexOf(QStringLiteral("Store - 0002 A1     ")), refused);
+    EXPECT_GT(lines.indexOf(QStringLiteral("Store - 0002 A3     ")), refused);
+
+    // A sale twice in one package, the second time with more lines and another total.
+    QFile::remove(x(QStringLiteral("STSA0002.ERROR")));
+    const Head d{.saleId = 5, .invoice = "D5", .total = 10000}, e{.saleId = 6, .invoice = "D6"};
+    Head dAgain = d;
+    dAgain.total = 20000;
+    package("STSA121509000002.ZIP", block(d, linesOf(d, 1)) + block(e, linesOf(e, 1)) + block(dAgain, linesOf(d, 2)));
+    EXPECT_TRUE(import());
+    EXPECT_EQ(rows("SELECT HubUID, SALEID, " + cents("TotalSale") + " FROM SALESHUBHEAD ORDER BY HubUID"),
+              (QStringList{"1|1|0", "2|3|0", "3|5|200", "4|6|0"}));
+    EXPECT_EQ(rows("SELECT HubUID, LineNum, SaleID FROM SALEHUBITEM WHERE HubUID > 2 ORDER BY HubUID, LineNum"),
+              (QStringList{"3|1|5", "3|2|5", "4|1|6"}));
+    EXPECT_EQ(rows("SELECT SALEID, " + cents("TotalSale") + " FROM SALESHEAD0002 WHERE SALEID > 3 ORDER BY SALEID"),
+              (QStringList{"5|200", "6|0"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESITEM0002 WHERE SaleID = 5"), QStringList{"2"});
+    EXPECT_EQ(files(xPath), QStringList{});
+}
+
+// A page of sales already there: a text the file blanks is blanked, a value it changes is
+// changed, in both pairs, and a sale it does not change stays as it is.
+TEST_P(SalesImport, APageOfKnownSalesWritesWhatTheFileChanges) {
+    const Head a{.saleId = 1, .invoice = "K1", .total = 10000, .reference = "REF-1"}, b{.saleId = 2, .invoice = "K2"};
+    package("STSA121415300002.ZIP", block(a, linesOf(a, 2)) + block(b, linesOf(b, 1)));
+    ASSERT_TRUE(import());
+    Head aAgain = a;
+    aAgain.reference = "";
+    aAgain.total = 30000;
+    std::vector<Line> aLines = linesOf(a, 2);
+    aLines[1].lineTotal = 770000;
+    package("STSA121509000002.ZIP", block(aAgain, aLines) + block(b, linesOf(b, 1)));
+    ASSERT_TRUE(import());
+    for (const char* t : {"SALESHEAD0002", "SALESHUBHEAD"})
+        EXPECT_EQ(rows(QStringLiteral("SELECT SALEID, Reference, ") + cents("TotalSale") + QStringLiteral(" FROM ") +
+                       QLatin1String(t) + QStringLiteral(" ORDER BY SALEID")),
+                  (QStringList{"1||300", "2||0"}))
+            << t;
+    EXPECT_EQ(hubLines(), (QStringList{"1|1|2|1|1000", "1|2|2|1|7700", "2|1|2|2|1000"}));
+    EXPECT_EQ(storeLines("SALESITEM0002"), (QStringList{"1|1|1000|Y", "1|2|7700|Y", "2|1|1000|Y"}));
+}
+
+// More sales than a page holds, some of them there already: every page stored in place,
+// the new ones numbered on in the file's order, and every one of them posted once.
+TEST_P(SalesImport, SalesOverSeveralPagesAreNumberedInTheFilesOrderAndEachPostedOnce) {
+    customer("C001");
+    QByteArray first, second;
+    for (qint32 id = 1; id <= 600; ++id) {
+        const Head h{.saleId = id, .invoice = "P" + QByteArray::number(id), .arCode = "C001", .total = 10000,
+                     .tenders = {{.type = 0, .amount = 10000}}};
+        if (id % 2 == 0) first += block(h, linesOf(h, 1));
+        second += block(h, linesOf(h, 1 + id % 3));
+    }
+    package("STSA121415300002.ZIP", first);
+    ASSERT_TRUE(import());
+    package("STSA121509000002.ZIP", second);
+    ASSERT_TRUE(import());
+    // The even sales kept the numbers 1 to 300; the odd ones took 301 on, in sale order.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHUBHEAD WHERE (SALEID % 2 = 0 AND HubUID = SALEID / 2) OR "
+                   "(SALEID % 2 = 1 AND HubUID = 300 + (SALEID + 1) / 2)"),
+              QStringList{"600"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALEHUBITEM i JOIN SALESHUBHEAD h ON h.HubUID = i.HubUID AND h.SALEID = i.SaleID"),
+              QStringList{"1200"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESITEM0002"), QStringList{"1200"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHEAD0002"), QStringList{"600"});
+    EXPECT_EQ(rows("SELECT COUNT(*), " + cents("SUM(Amount)") + " FROM ConsolidatedSales"), (QStringList{"600|60000"}));
+}
+
 TEST_P(SalesImport, ACorruptHeadEndsTheFileAndACutBlockIsNeverStored) {
     const Head a{.saleId = 0, .invoice = "Z0"};
     const Head corrupt{.saleId = 111111112, .invoice = "BAD"};
