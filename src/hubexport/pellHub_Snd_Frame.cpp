@@ -24,6 +24,7 @@
 #include "records/zolSqlStatement.h"
 #include "station/clsDataPath.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -493,6 +494,59 @@ bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderB
         if (!ReadTableRows(t, QStringLiteral(" WHERE ") + in + tail, bound, take) || !page()) return false;
     }
     return true;
+}
+
+bool ReadTableRowsOfKeys(int t, const QString& keyColumn, const QString& keyPgType, const QVariantList& keys,
+                         const QString& condition, const QString& orderBy, const QVariantList& params,
+                         const std::function<bool()>& each, int keysPerRead) {
+    if (!R::registry().Module(t)) return false;
+    keysPerRead = std::max(1, keysPerRead);
+    bool stopped = false;
+    for (qsizetype from = 0; from < keys.size() && !stopped; from += keysPerRead) {
+        QVariantList bound = params;
+        QString where = QStringLiteral(" WHERE ") + M::AnyOf(keyColumn, keys.mid(from, keysPerRead), keyPgType, keysPerRead, bound);
+        if (!condition.isEmpty()) where += QStringLiteral(" AND ") + condition;
+        if (!orderBy.isEmpty()) where += QStringLiteral(" ORDER BY ") + orderBy;
+        if (!ReadTableRows(t, where, bound, [&] {
+                if (each()) return true;
+                stopped = true;
+                return false;
+            }) &&
+            !stopped)
+            return false;
+    }
+    return true;
+}
+
+QString KeyText(const QString& key) {
+    QString k = rk_Conv::RTrim(key);
+    if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) return k.toCaseFolded();
+    for (QChar& c : k)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+    return k;
+}
+
+QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    pellRecordCodec::SectionWriter w(buffer);
+    ok = w.section(layout, record);
+    return ok ? buffer.data() : QByteArray();
+}
+
+bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
+                      const QString& keyPgType, const QVariantList& keys, const QString& condition, int keysPerRun) {
+    const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QLatin1Char(' ') + set +
+                         QStringLiteral(" WHERE ");
+    keysPerRun = std::max(1, keysPerRun);
+    bool ok = true;
+    for (qsizetype from = 0; from < keys.size() && ok; from += keysPerRun) {
+        QVariantList bound = params;
+        QString sql = head + M::AnyOf(keyColumn, keys.mid(from, keysPerRun), keyPgType, keysPerRun, bound);
+        if (!condition.isEmpty()) sql += QStringLiteral(" AND ") + condition;
+        M::ExecuteSQL(sql, bound, M::ExecMode::Data, &ok);
+    }
+    return ok;
 }
 
 // ---- Kinds that read their table in an order of their own -----------------------------------

@@ -13,6 +13,8 @@
 
 #include <QBuffer>
 
+#include <unordered_map>
+
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
 namespace K = pellExchangeKinds;
@@ -105,9 +107,29 @@ bool POExport::ExportStore(const QString& store) {
         heads.push_back({H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, buffer.data()});
         return true;
     };
+    // The page's lines in one read, by their heads' numbers, kept as their sections until
+    // their head is written.
+    std::unordered_map<QString, QByteArray> linesOf;
+    auto readLines = [&] {
+        linesOf.clear();
+        QVariantList pos;
+        pos.reserve(qsizetype(heads.size()));
+        for (const Head& head : heads) pos << rk_Conv::RTrim(head.po);
+        bool sectionOk = true;
+        const bool read = pellHub_Snd_Frame::ReadTableRowsOfKeys(
+            kLine, QStringLiteral("PO"), QStringLiteral("bpchar"), pos, QString(), QStringLiteral("PO, LineNum"), {}, [&] {
+                linesOf[pellHub_Snd_Frame::KeyText(L::gPOLineRec.PO)] += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
+                return sectionOk;
+            }, kHeadsPerPage);
+        return read && sectionOk;
+    };
     auto writePage = [&] {
         if (!shown && !heads.empty()) pellLog::ShowActivity(QStringLiteral("Exporting PO's"), false);
         shown = true;
+        if (!heads.empty() && !readLines()) {
+            ok = false;
+            return false;
+        }
         for (const Head& head : heads) {
             if (G::gbCancel) {
                 stopped = true;
@@ -115,13 +137,10 @@ bool POExport::ExportStore(const QString& store) {
             }
             ok = files[0].write(head.section.constData(), head.section.size());
             pellLog::ShowActivity(QStringLiteral("POheader: ") + head.po + QStringLiteral(" VenCode: ") + head.vendor, false);
-            QFile* out = files[0].device();
-            ok = ok && out &&
-                 pellHub_Snd_Frame::ReadTableRows(kLine, QStringLiteral(" WHERE PO = ? ORDER BY LineNum"), {rk_Conv::RTrim(head.po)},
-                                                  [&] {
-                                                      pellRecordCodec::SectionWriter w(*out);
-                                                      return w.section(lineLayout, L::module());
-                                                  });
+            if (ok) {
+                const auto lines = linesOf.find(pellHub_Snd_Frame::KeyText(head.po));
+                if (lines != linesOf.end()) ok = files[0].write(lines->second.constData(), lines->second.size());
+            }
             written << rk_Conv::RTrim(head.po);
             if (!ok) return false;
         }
@@ -148,21 +167,17 @@ bool POExport::ExportStore(const QString& store) {
 }
 
 bool POExport::CloseOrders(const QStringList& pos) {
-    const QString heads = M::gTableDefs().at(kHead).TableName, lines = M::gTableDefs().at(kLine).TableName;
+    const QVariantList keys(pos.begin(), pos.end());
     const bool tx = M::BeginTrans();
-    bool ok = tx;
-    for (const QString& po : pos) {
-        if (!ok) break;
-        M::ExecuteSQL(QStringLiteral("UPDATE ") + lines + QStringLiteral(" SET Status = 'C' WHERE PO = ?"), {po},
-                      M::ExecMode::Data, &ok);
-        if (ok)
-            M::ExecuteSQL(QStringLiteral("UPDATE ") + heads + QStringLiteral(" SET Status = 'C' WHERE PO = ? AND ") + kOpenHeads,
-                          {po}, M::ExecMode::Data, &ok);
-    }
-    if (ok) ok = M::EndTrans();
-    else if (tx) M::AbortTrans();
-    if (!ok) pellLog::ShowActivity(QStringLiteral("Unable to close the purchase orders sent"), true);
-    return ok;
+    const bool ok = tx &&
+                    pellHub_Snd_Frame::UpdateRowsOfKeys(kLine, QStringLiteral("SET Status = 'C'"), {}, QStringLiteral("PO"),
+                                                        QStringLiteral("bpchar"), keys, QString(), kHeadsPerPage) &&
+                    pellHub_Snd_Frame::UpdateRowsOfKeys(kHead, QStringLiteral("SET Status = 'C'"), {}, QStringLiteral("PO"),
+                                                        QStringLiteral("bpchar"), keys, kOpenHeads, kHeadsPerPage);
+    const bool closed = ok && M::EndTrans();
+    if (!ok && tx) M::AbortTrans();
+    if (!closed) pellLog::ShowActivity(QStringLiteral("Unable to close the purchase orders sent"), true);
+    return closed;
 }
 
 POExport& exporter() {
