@@ -348,12 +348,18 @@ QString HubExport::SelectionCondition() const {
 
 bool HubExport::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
     if (!kind_.writeRow) return true;  // packed rows go by the page
-    QFile* out = files[0].device();
-    if (!out || !kind_.writeRow(*out, record)) {
-        files[0].fail();
+    return WriteThrough(files[0], [&](QIODevice& out) { return kind_.writeRow(out, record); });
+}
+
+bool HubExport::WriteThrough(pellSendFiles::ExchangeFile& file, const std::function<bool(QIODevice& out)>& write) {
+    rowBytes_.clear();
+    QBuffer buffer(&rowBytes_);
+    buffer.open(QIODevice::WriteOnly);
+    if (!write(buffer)) {
+        file.fail();
         return false;
     }
-    return true;
+    return file.write(rowBytes_.constData(), rowBytes_.size());
 }
 
 qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
@@ -526,12 +532,63 @@ QString KeyText(const QString& key) {
     return k;
 }
 
+namespace {
+
+// A section layout with its fields found in a module once: a section is then its values'
+// text, one encoding and one write, not a search of the record's fields by name per line.
+// The bytes are SectionWriter's: the marker line, then each value line, Windows-1252, CR LF.
+class SectionEncoder {
+public:
+    SectionEncoder(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module)
+        : layout_(&layout), module_(&module), name_(layout.name), marker_(layout.marker()) {
+        for (const pellRecordCodec::LineSpec& l : layout.lines) {
+            const int i = module.fieldIndex(l.field);
+            if (i < 0) known_ = false;
+            fields_.emplace_back(i, l.form);
+        }
+    }
+    bool IsFor(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module) const {
+        return layout_ == &layout && module_ == &module && layout.lines.size() == fields_.size() && layout.name == name_;
+    }
+    // Appends the record's section; False, and nothing appended, when a field is unknown.
+    bool Append(QByteArray& out, const zolDBRK_Frame::TableModule& record) const {
+        if (!known_) return false;
+        QString text = marker_;
+        text += QLatin1String("\r\n");
+        for (const auto& [i, form] : fields_) {
+            text += pellRecordCodec::FieldText(record, i, form);
+            text += QLatin1String("\r\n");
+        }
+        out += rk_Ansi::encode(text);
+        return true;
+    }
+
+private:
+    const pellRecordCodec::SectionLayout* layout_;
+    const zolDBRK_Frame::TableModule* module_;
+    QString name_, marker_;
+    std::vector<std::pair<int, pellRecordCodec::Form>> fields_;
+    bool known_ = true;
+};
+
+// The encoder of a layout for a module, made on first use (a run writes a few layouts).
+const SectionEncoder& sectionEncoder(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module) {
+    static std::vector<std::unique_ptr<SectionEncoder>> encoders;
+    for (const auto& e : encoders)
+        if (e->IsFor(layout, module)) return *e;
+    // A layout gone and another at its place: its old encoder is no longer found, and
+    // the few kept are dropped before they grow.
+    if (encoders.size() >= 64) encoders.clear();
+    encoders.push_back(std::make_unique<SectionEncoder>(layout, module));
+    return *encoders.back();
+}
+
+}  // namespace
+
 QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    pellRecordCodec::SectionWriter w(buffer);
-    ok = w.section(layout, record);
-    return ok ? buffer.data() : QByteArray();
+    QByteArray bytes;
+    ok = sectionEncoder(layout, record).Append(bytes, record);
+    return bytes;
 }
 
 bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
@@ -620,12 +677,12 @@ bool HubExport::ExportOrderedStore(const QString& store, const QString& conditio
 
 bool HubExport::WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
                              const zolDBRK_Frame::TableModule& record, size_t file) {
-    QFile* out = files[file].device();
-    if (!out || !pellRecordCodec::SectionWriter(*out).section(layout, record)) {
+    QByteArray bytes;
+    if (!sectionEncoder(layout, record).Append(bytes, record)) {
         files[file].fail();
         return false;
     }
-    return true;
+    return files[file].write(bytes.constData(), bytes.size());
 }
 
 // ---- Steps several kinds share -------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "exchange/pellSendFiles.h"
 #include "exchange/pellSiteFiles.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
@@ -264,6 +265,11 @@ protected:
     bool WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
                       const zolDBRK_Frame::TableModule& record, size_t file = 0);
 
+    // Runs `write` on a buffer and appends what it wrote to `file`, so that the file is
+    // written by ExchangeFile::write (which keeps its zip stream) and not by its device;
+    // False, and the file failed, when either failed.
+    bool WriteThrough(pellSendFiles::ExchangeFile& file, const std::function<bool(QIODevice& out)>& write);
+
     // ---- Steps several kinds share ----
     // Deletes the store's old exports of `code`: every file of the export folder whose name
     // is <code><store> with any extension (the .EXP, the plain zip and any other), so that
@@ -307,6 +313,7 @@ protected:
 
 private:
     void MarkSent(bool everyStoreExported);
+    QByteArray rowBytes_;  // WriteThrough's buffer, kept from row to row
 };
 
 // What a kind that bundles the files of its DATAPATH= folder sends.

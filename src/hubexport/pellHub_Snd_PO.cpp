@@ -4,14 +4,13 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POLine.h"
-
-#include <QBuffer>
 
 #include <unordered_map>
 
@@ -29,6 +28,15 @@ constexpr int kHead = pellDBRK_Interface::tblPOHeader;
 constexpr int kLine = pellDBRK_Interface::tblPOLine;
 // The heads a store is sent: sent out and not yet handled.
 const QString kOpenHeads = QStringLiteral("(STATUS = '' OR STATUS = 'P') AND SENTOUT = 'Y'");
+
+// kOpenHeads where the heads are found by their numbers: no flag's index may win over the
+// number's (SQLite would walk every sent-out head for each statement).
+QString openHeadsByKey() {
+    const SqlDialect& d = M::dialect();
+    return QStringLiteral("(") + d.unindexed(QStringLiteral("STATUS")) + QStringLiteral(" = '' OR ") +
+           d.unindexed(QStringLiteral("STATUS")) + QStringLiteral(" = 'P') AND ") + d.unindexed(QStringLiteral("SENTOUT")) +
+           QStringLiteral(" = 'Y'");
+}
 
 // Heads held at once while their lines are read.
 constexpr int kHeadsPerPage = 500;
@@ -100,11 +108,10 @@ bool POExport::ExportStore(const QString& store) {
         // The store reads a pending order as "S"; the table keeps its "P".
         if (H::gPOHeaderRec.STATUS == QLatin1String("P"))
             H::module().setFieldValue(QStringLiteral("STATUS"), QStringLiteral("S"));
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        pellRecordCodec::SectionWriter w(buffer);
-        if (!w.section(headLayout, H::module())) return false;
-        heads.push_back({H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, buffer.data()});
+        bool sectionOk = false;
+        QByteArray section = pellHub_Snd_Frame::SectionBytes(headLayout, H::module(), sectionOk);
+        if (!sectionOk) return false;
+        heads.push_back({H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, std::move(section)});
         return true;
     };
     // The page's lines in one read, by their heads' numbers, kept as their sections until
@@ -173,7 +180,7 @@ bool POExport::CloseOrders(const QStringList& pos) {
                     pellHub_Snd_Frame::UpdateRowsOfKeys(kLine, QStringLiteral("SET Status = 'C'"), {}, QStringLiteral("PO"),
                                                         QStringLiteral("bpchar"), keys, QString(), kHeadsPerPage) &&
                     pellHub_Snd_Frame::UpdateRowsOfKeys(kHead, QStringLiteral("SET Status = 'C'"), {}, QStringLiteral("PO"),
-                                                        QStringLiteral("bpchar"), keys, kOpenHeads, kHeadsPerPage);
+                                                        QStringLiteral("bpchar"), keys, openHeadsByKey(), kHeadsPerPage);
     const bool closed = ok && M::EndTrans();
     if (!ok && tx) M::AbortTrans();
     if (!closed) pellLog::ShowActivity(QStringLiteral("Unable to close the purchase orders sent"), true);

@@ -8,6 +8,7 @@
 #include "exchange/pellMain.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellSendFiles.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
@@ -205,11 +206,13 @@ bool TransfersExport::MoveLinesOn(const std::vector<Line>& lines) {
     }
     const QString identity = pellSendFiles::KeyColumn(QString());
     const QString identityType = QStringLiteral("tid");
+    // Found by their identities: the status's index must not win over them.
+    const QString sent = M::dialect().unindexed(QStringLiteral("Status")) + QStringLiteral(" = 'S'");
     const bool tx = M::BeginTrans();
     const bool ok = pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'C', Poll = ' '"), {}, identity,
-                                                        identityType, completed, QStringLiteral("Status = 'S'"), kLinesPerUpdate) &&
+                                                        identityType, completed, sent, kLinesPerUpdate) &&
                     pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'W'"), {}, identity, identityType,
-                                                        waiting, QStringLiteral("Status = 'S'"), kLinesPerUpdate);
+                                                        waiting, sent, kLinesPerUpdate);
     if (tx) ok ? M::EndTrans() : M::AbortTrans();
     return ok;
 }

@@ -7,6 +7,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
@@ -216,7 +217,7 @@ bool POUpload::MarkOrdersSent(const QStringList& heads, const std::vector<QVaria
         headMark = QStringLiteral("SET SENTOUT = 'Y'");
     } else {
         headMark = p_.sendAllOn() ? QStringLiteral("SET POLL = ?") : QStringLiteral("SET SENTOUT = 'Y', POLL = ?");
-        headCondition = QStringLiteral("POLL = 'Y'");
+        headCondition = M::dialect().unindexed(QStringLiteral("POLL")) + QStringLiteral(" = 'Y'");
     }
     // A blank bound as a value is stored as the engine keeps blanks.
     const QVariantList blank = options_.pollWalk ? QVariantList{QStringLiteral(" ")} : QVariantList{};
@@ -229,7 +230,8 @@ bool POUpload::MarkOrdersSent(const QStringList& heads, const std::vector<QVaria
     QString pairs;
     for (int i = 0; i < kLinesPerMark; ++i)
         pairs += (i ? QStringLiteral(" OR ") : QString()) + QStringLiteral("(PO = ? AND LineNum = ?)");
-    const QString lineMark = QStringLiteral("UPDATE ") + lineTable + QStringLiteral(" SET Poll = ? WHERE Poll = 'Y' AND (") +
+    const QString lineMark = QStringLiteral("UPDATE ") + lineTable + QStringLiteral(" SET Poll = ? WHERE ") +
+                             M::dialect().unindexed(QStringLiteral("Poll")) + QStringLiteral(" = 'Y' AND (") +
                              pairs + QLatin1Char(')');
     for (size_t from = 0; ok && from < lines.size(); from += kLinesPerMark) {
         QVariantList bound{QStringLiteral(" ")};
