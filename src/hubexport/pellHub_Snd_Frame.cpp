@@ -352,10 +352,13 @@ bool HubExport::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
 }
 
 bool HubExport::WriteThrough(pellSendFiles::ExchangeFile& file, const std::function<bool(QIODevice& out)>& write) {
-    rowBytes_.clear();
-    QBuffer buffer(&rowBytes_);
-    buffer.open(QIODevice::WriteOnly);
-    if (!write(buffer)) {
+    if (!rowBuffer_) {
+        rowBuffer_ = std::make_unique<QBuffer>(&rowBytes_);
+        rowBuffer_->open(QIODevice::WriteOnly);
+    }
+    rowBytes_.resize(0);
+    rowBuffer_->seek(0);
+    if (!write(*rowBuffer_)) {
         file.fail();
         return false;
     }

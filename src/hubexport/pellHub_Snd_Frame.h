@@ -29,6 +29,7 @@
 #include "exchange/pellSendFiles.h"
 #include "exchange/pellSiteFiles.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
@@ -313,7 +314,8 @@ protected:
 
 private:
     void MarkSent(bool everyStoreExported);
-    QByteArray rowBytes_;  // WriteThrough's buffer, kept from row to row
+    QByteArray rowBytes_;  // WriteThrough's bytes and buffer, kept from row to row
+    std::unique_ptr<QBuffer> rowBuffer_;
 };
 
 // What a kind that bundles the files of its DATAPATH= folder sends.
