@@ -123,11 +123,10 @@ bool POExport::ExportStore(const QString& store) {
         pos.reserve(qsizetype(heads.size()));
         for (const Head& head : heads) pos << rk_Conv::RTrim(head.po);
         bool sectionOk = true;
-        const bool read = pellHub_Snd_Frame::ReadTableRowsOfKeys(
-            kLine, QStringLiteral("PO"), QStringLiteral("bpchar"), pos, QString(), QStringLiteral("PO, LineNum"), {}, [&] {
-                linesOf[pellHub_Snd_Frame::KeyText(L::gPOLineRec.PO)] += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
-                return sectionOk;
-            }, kHeadsPerPage);
+        const bool read = ReadOrderLines(pos, QString(), [&](const QString& order) {
+            linesOf[order] += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
+            return sectionOk;
+        });
         return read && sectionOk;
     };
     auto writePage = [&] {
@@ -185,6 +184,12 @@ bool POExport::CloseOrders(const QStringList& pos) {
     if (!ok && tx) M::AbortTrans();
     if (!closed) pellLog::ShowActivity(QStringLiteral("Unable to close the purchase orders sent"), true);
     return closed;
+}
+
+bool ReadOrderLines(const QVariantList& pos, const QString& condition, const std::function<bool(const QString& order)>& each) {
+    return pellHub_Snd_Frame::ReadTableRowsOfKeys(
+        kLine, QStringLiteral("PO"), QStringLiteral("bpchar"), pos, condition, QStringLiteral("PO, LineNum"), {},
+        [&] { return each(pellHub_Snd_Frame::KeyText(L::gPOLineRec.PO)); }, kHeadsPerPage);
 }
 
 POExport& exporter() {

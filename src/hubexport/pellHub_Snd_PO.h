@@ -14,6 +14,9 @@
 // log says so.
 #include "hubexport/pellHub_Snd_Frame.h"
 
+#include <QVariantList>
+#include <functional>
+
 namespace pellHub_Snd_PO {
 
 const pellHub_Snd_Frame::Kind& kind();
@@ -38,5 +41,11 @@ private:
 POExport& exporter();
 // The task entry (see HubExport::RunTask).
 bool RunTask();
+
+// The lines of a page of orders (`pos`: their numbers without trailing blanks) in one read
+// or a few, "AND " + `condition` when given, in PO and line order; `each` sees each line
+// inside the statement, the line record loaded, with its order's number as the table
+// compares it (pellHub_Snd_Frame::KeyText), and says False to stop. False after an error.
+bool ReadOrderLines(const QVariantList& pos, const QString& condition, const std::function<bool(const QString& order)>& each);
 
 }  // namespace pellHub_Snd_PO

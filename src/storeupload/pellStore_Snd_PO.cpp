@@ -7,6 +7,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "hubexport/pellHub_Snd_PO.h"
 #include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -146,17 +147,15 @@ bool POUpload::ExportStore(const QString& store) {
         pos.reserve(qsizetype(heads.size()));
         for (const POHeaderRecord& head : heads) pos << rk_Conv::RTrim(head.PO);
         bool sectionOk = true;
-        const bool read = pellHub_Snd_Frame::ReadTableRowsOfKeys(
-            kLine, QStringLiteral("PO"), QStringLiteral("bpchar"), pos, QStringLiteral("LineNum >= 1"),
-            QStringLiteral("PO, LineNum"), {}, [&] {
-                HeadLines& of = linesOf[pellHub_Snd_Frame::KeyText(L::gPOLineRec.PO)];
-                if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y")) {
-                    of.flagged << L::gPOLineRec.LineNum;
-                    L::module().setFieldValue(QStringLiteral("Poll"), QString());
-                }
-                of.sections += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
-                return sectionOk;
-            }, kHeadsPerPage);
+        const bool read = pellHub_Snd_PO::ReadOrderLines(pos, QStringLiteral("LineNum >= 1"), [&](const QString& order) {
+            HeadLines& of = linesOf[order];
+            if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y")) {
+                of.flagged << L::gPOLineRec.LineNum;
+                L::module().setFieldValue(QStringLiteral("Poll"), QString());
+            }
+            of.sections += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
+            return sectionOk;
+        });
         return read && sectionOk;
     };
     const bool read = SelectHeads(static_cast<qint16>(store.toInt()), heads, [&] {
