@@ -116,14 +116,14 @@ bool POExport::ExportStore(const QString& store) {
     };
     // The page's lines in one read, by their heads' numbers, kept as their sections until
     // their head is written.
-    std::unordered_map<QString, QByteArray> linesOf;
+    std::unordered_map<qsizetype, QByteArray> linesOf;  // by the head's place in the page
     auto readLines = [&] {
         linesOf.clear();
         QVariantList pos;
         pos.reserve(qsizetype(heads.size()));
         for (const Head& head : heads) pos << rk_Conv::RTrim(head.po);
         bool sectionOk = true;
-        const bool read = ReadOrderLines(pos, QString(), [&](const QString& order) {
+        const bool read = ReadOrderLines(pos, QString(), [&] { linesOf.clear(); }, [&](qsizetype order) {
             linesOf[order] += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
             return sectionOk;
         });
@@ -136,7 +136,8 @@ bool POExport::ExportStore(const QString& store) {
             ok = false;
             return false;
         }
-        for (const Head& head : heads) {
+        for (size_t at = 0; at < heads.size(); ++at) {
+            const Head& head = heads[at];
             if (G::gbCancel) {
                 stopped = true;
                 return false;
@@ -144,7 +145,7 @@ bool POExport::ExportStore(const QString& store) {
             ok = files[0].write(head.section.constData(), head.section.size());
             pellLog::ShowActivity(QStringLiteral("POheader: ") + head.po + QStringLiteral(" VenCode: ") + head.vendor, false);
             if (ok) {
-                const auto lines = linesOf.find(pellHub_Snd_Frame::KeyText(head.po));
+                const auto lines = linesOf.find(qsizetype(at));
                 if (lines != linesOf.end()) ok = files[0].write(lines->second.constData(), lines->second.size());
             }
             written << rk_Conv::RTrim(head.po);
@@ -186,10 +187,34 @@ bool POExport::CloseOrders(const QStringList& pos) {
     return closed;
 }
 
-bool ReadOrderLines(const QVariantList& pos, const QString& condition, const std::function<bool(const QString& order)>& each) {
-    return pellHub_Snd_Frame::ReadTableRowsOfKeys(
+bool ReadOrderLines(const QVariantList& pos, const QString& condition, const std::function<void()>& restart,
+                    const std::function<bool(qsizetype order)>& each) {
+    std::unordered_map<QString, qsizetype> orderOf;
+    for (qsizetype i = 0; i < pos.size(); ++i) orderOf.emplace(pellHub_Snd_Frame::KeyText(pos.at(i).toString()), i);
+    bool unplaced = false;
+    const bool read = pellHub_Snd_Frame::ReadTableRowsOfKeys(
         kLine, QStringLiteral("PO"), QStringLiteral("bpchar"), pos, condition, QStringLiteral("PO, LineNum"), {},
-        [&] { return each(pellHub_Snd_Frame::KeyText(L::gPOLineRec.PO)); }, kHeadsPerPage);
+        [&] {
+            const auto order = orderOf.find(pellHub_Snd_Frame::KeyText(L::gPOLineRec.PO));
+            if (order != orderOf.end()) return each(order->second);
+            unplaced = true;
+            return false;
+        },
+        kHeadsPerPage);
+    if (!read || !unplaced) return read;
+    restart();
+    const QString where = QStringLiteral(" WHERE PO = ?") + (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition) +
+                          QStringLiteral(" ORDER BY LineNum");
+    bool stopped = false;
+    for (qsizetype i = 0; i < pos.size() && !stopped; ++i)
+        if (!pellHub_Snd_Frame::ReadTableRows(kLine, where, {pos.at(i)}, [&] {
+                if (each(i)) return true;
+                stopped = true;
+                return false;
+            }) &&
+            !stopped)
+            return false;
+    return true;
 }
 
 POExport& exporter() {

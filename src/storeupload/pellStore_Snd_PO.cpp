@@ -140,14 +140,15 @@ bool POUpload::ExportStore(const QString& store) {
         QByteArray sections;
         QVariantList flagged;  // the flagged lines' numbers
     };
-    std::unordered_map<QString, HeadLines> linesOf;
+    std::unordered_map<qsizetype, HeadLines> linesOf;  // by the head's place in the page
     auto readLines = [&] {
         linesOf.clear();
         QVariantList pos;
         pos.reserve(qsizetype(heads.size()));
         for (const POHeaderRecord& head : heads) pos << rk_Conv::RTrim(head.PO);
         bool sectionOk = true;
-        const bool read = pellHub_Snd_PO::ReadOrderLines(pos, QStringLiteral("LineNum >= 1"), [&](const QString& order) {
+        const bool read = pellHub_Snd_PO::ReadOrderLines(pos, QStringLiteral("LineNum >= 1"), [&] { linesOf.clear(); },
+                                                         [&](qsizetype order) {
             HeadLines& of = linesOf[order];
             if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y")) {
                 of.flagged << L::gPOLineRec.LineNum;
@@ -163,7 +164,8 @@ bool POUpload::ExportStore(const QString& store) {
             ok = false;
             return false;
         }
-        for (const POHeaderRecord& head : heads) {
+        for (size_t at = 0; at < heads.size(); ++at) {
+            const POHeaderRecord& head = heads[at];
             if (G::gbCancel) {
                 stopped = true;
                 return false;
@@ -172,7 +174,7 @@ bool POUpload::ExportStore(const QString& store) {
             const QString po = rk_Conv::RTrim(head.PO);
             ok = WriteSection(files, K::POHeadSection(), H::module());
             if (ok) {
-                const auto lines = linesOf.find(pellHub_Snd_Frame::KeyText(po));
+                const auto lines = linesOf.find(qsizetype(at));
                 if (lines != linesOf.end()) {
                     ok = files[0].write(lines->second.sections.constData(), lines->second.sections.size());
                     for (const QVariant& line : lines->second.flagged) flaggedLines.push_back({po, line});
