@@ -203,16 +203,13 @@ bool ReadOrderLines(const QVariantList& pos, const QString& condition, const std
         kHeadsPerPage);
     if (!read || !unplaced) return read;
     restart();
-    const QString where = QStringLiteral(" WHERE PO = ?") + (condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition) +
-                          QStringLiteral(" ORDER BY LineNum");
     bool stopped = false;
     for (qsizetype i = 0; i < pos.size() && !stopped; ++i)
-        if (!pellHub_Snd_Frame::ReadTableRows(kLine, where, {pos.at(i)}, [&] {
-                if (each(i)) return true;
-                stopped = true;
-                return false;
-            }) &&
-            !stopped)
+        if (!pellHub_Snd_Frame::ReadTableRowsOfKeys(kLine, QStringLiteral("PO"), QStringLiteral("bpchar"), {pos.at(i)}, condition,
+                                                    QStringLiteral("LineNum"), {}, [&] {
+                                                        stopped = !each(i);
+                                                        return !stopped;
+                                                    }))
             return false;
     return true;
 }
