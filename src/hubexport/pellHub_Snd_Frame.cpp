@@ -24,6 +24,7 @@
 #include "records/zolSqlStatement.h"
 #include "station/clsDataPath.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -347,12 +348,21 @@ QString HubExport::SelectionCondition() const {
 
 bool HubExport::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
     if (!kind_.writeRow) return true;  // packed rows go by the page
-    QFile* out = files[0].device();
-    if (!out || !kind_.writeRow(*out, record)) {
-        files[0].fail();
+    return WriteThrough(files[0], [&](QIODevice& out) { return kind_.writeRow(out, record); });
+}
+
+bool HubExport::WriteThrough(pellSendFiles::ExchangeFile& file, const std::function<bool(QIODevice& out)>& write) {
+    if (!rowBuffer_) {
+        rowBuffer_ = std::make_unique<QBuffer>(&rowBytes_);
+        rowBuffer_->open(QIODevice::WriteOnly);
+    }
+    rowBytes_.resize(0);
+    rowBuffer_->seek(0);
+    if (!write(*rowBuffer_)) {
+        file.fail();
         return false;
     }
-    return true;
+    return file.write(rowBytes_.constData(), rowBytes_.size());
 }
 
 qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
@@ -495,6 +505,110 @@ bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderB
     return true;
 }
 
+bool ReadTableRowsOfKeys(int t, const QString& keyColumn, const QString& keyPgType, const QVariantList& keys,
+                         const QString& condition, const QString& orderBy, const QVariantList& params,
+                         const std::function<bool()>& each, int keysPerRead) {
+    if (!R::registry().Module(t)) return false;
+    keysPerRead = std::max(1, keysPerRead);
+    bool stopped = false;
+    for (qsizetype from = 0; from < keys.size() && !stopped; from += keysPerRead) {
+        QVariantList bound = params;
+        QString where = QStringLiteral(" WHERE ") + M::AnyOf(keyColumn, keys.mid(from, keysPerRead), keyPgType, keysPerRead, bound);
+        if (!condition.isEmpty()) where += QStringLiteral(" AND ") + condition;
+        if (!orderBy.isEmpty()) where += QStringLiteral(" ORDER BY ") + orderBy;
+        if (!ReadTableRows(t, where, bound, [&] {
+                if (each()) return true;
+                stopped = true;
+                return false;
+            }) &&
+            !stopped)
+            return false;
+    }
+    return true;
+}
+
+QString KeyText(const QString& key) {
+    QString k = rk_Conv::RTrim(key);
+    if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) return k.toCaseFolded();
+    for (QChar& c : k)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+    return k;
+}
+
+namespace {
+
+// A section layout with its fields found in a module once: a section is then its values'
+// text, one encoding and one write, not a search of the record's fields by name per line.
+// The bytes are SectionWriter's: the marker line, then each value line, Windows-1252, CR LF.
+class SectionEncoder {
+public:
+    SectionEncoder(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module)
+        : layout_(&layout), module_(&module), name_(layout.name), marker_(layout.marker()) {
+        for (const pellRecordCodec::LineSpec& l : layout.lines) {
+            const int i = module.fieldIndex(l.field);
+            if (i < 0) known_ = false;
+            fields_.emplace_back(i, l.form);
+        }
+    }
+    bool IsFor(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module) const {
+        return layout_ == &layout && module_ == &module && layout.lines.size() == fields_.size() && layout.name == name_;
+    }
+    // Appends the record's section; False, and nothing appended, when a field is unknown.
+    bool Append(QByteArray& out, const zolDBRK_Frame::TableModule& record) const {
+        if (!known_) return false;
+        QString text = marker_;
+        text += QLatin1String("\r\n");
+        for (const auto& [i, form] : fields_) {
+            text += pellRecordCodec::FieldText(record, i, form);
+            text += QLatin1String("\r\n");
+        }
+        out += rk_Ansi::encode(text);
+        return true;
+    }
+
+private:
+    const pellRecordCodec::SectionLayout* layout_;
+    const zolDBRK_Frame::TableModule* module_;
+    QString name_, marker_;
+    std::vector<std::pair<int, pellRecordCodec::Form>> fields_;
+    bool known_ = true;
+};
+
+// The encoder of a layout for a module, made on first use (a run writes a few layouts).
+const SectionEncoder& sectionEncoder(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module) {
+    static std::vector<std::unique_ptr<SectionEncoder>> encoders;
+    for (const auto& e : encoders)
+        if (e->IsFor(layout, module)) return *e;
+    // A layout gone and another at its place: its old encoder is no longer found, and
+    // the few kept are dropped before they grow.
+    if (encoders.size() >= 64) encoders.clear();
+    encoders.push_back(std::make_unique<SectionEncoder>(layout, module));
+    return *encoders.back();
+}
+
+}  // namespace
+
+QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok) {
+    QByteArray bytes;
+    ok = sectionEncoder(layout, record).Append(bytes, record);
+    return bytes;
+}
+
+bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
+                      const QString& keyPgType, const QVariantList& keys, const QString& condition, int keysPerRun) {
+    const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QLatin1Char(' ') + set +
+                         QStringLiteral(" WHERE ");
+    keysPerRun = std::max(1, keysPerRun);
+    bool ok = true;
+    for (qsizetype from = 0; from < keys.size() && ok; from += keysPerRun) {
+        QVariantList bound = params;
+        QString sql = head + M::AnyOf(keyColumn, keys.mid(from, keysPerRun), keyPgType, keysPerRun, bound);
+        if (!condition.isEmpty()) sql += QStringLiteral(" AND ") + condition;
+        M::ExecuteSQL(sql, bound, M::ExecMode::Data, &ok);
+    }
+    return ok;
+}
+
 // ---- Kinds that read their table in an order of their own -----------------------------------
 
 qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
@@ -566,12 +680,12 @@ bool HubExport::ExportOrderedStore(const QString& store, const QString& conditio
 
 bool HubExport::WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
                              const zolDBRK_Frame::TableModule& record, size_t file) {
-    QFile* out = files[file].device();
-    if (!out || !pellRecordCodec::SectionWriter(*out).section(layout, record)) {
+    QByteArray bytes;
+    if (!sectionEncoder(layout, record).Append(bytes, record)) {
         files[file].fail();
         return false;
     }
-    return true;
+    return files[file].write(bytes.constData(), bytes.size());
 }
 
 // ---- Steps several kinds share -------------------------------------------------------------

@@ -29,6 +29,8 @@
 #include "exchange/pellSendFiles.h"
 #include "exchange/pellSiteFiles.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
@@ -264,6 +266,11 @@ protected:
     bool WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
                       const zolDBRK_Frame::TableModule& record, size_t file = 0);
 
+    // Runs `write` on a buffer and appends what it wrote to `file`, so that the file is
+    // written by ExchangeFile::write (which keeps its zip stream) and not by its device;
+    // False, and the file failed, when either failed.
+    bool WriteThrough(pellSendFiles::ExchangeFile& file, const std::function<bool(QIODevice& out)>& write);
+
     // ---- Steps several kinds share ----
     // Deletes the store's old exports of `code`: every file of the export folder whose name
     // is <code><store> with any extension (the .EXP, the plain zip and any other), so that
@@ -307,6 +314,8 @@ protected:
 
 private:
     void MarkSent(bool everyStoreExported);
+    QByteArray rowBytes_;  // WriteThrough's bytes and buffer, kept from row to row
+    std::unique_ptr<QBuffer> rowBuffer_;
 };
 
 // What a kind that bundles the files of its DATAPATH= folder sends.
@@ -387,6 +396,30 @@ bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const
 bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderBy, const QVariantList& params,
                           const QString& key, const QString& keyPgType, int pageRows,
                           const std::function<bool()>& take, const std::function<bool()>& page);
+
+// The rows of table t whose `keyColumn` is one of `keys` (of the SQL type `keyPgType` on
+// PostgreSQL), "AND " + `condition` when one is given, each statement's rows in the order
+// "ORDER BY " + `orderBy`: the children of a page of heads read in a statement or a few
+// (`keysPerRead` keys a statement), never one a head. `each` sees each row in turn, the
+// record of t's module loaded, inside the statement (it runs none of its own and says
+// False to stop). False after an error or without a module.
+bool ReadTableRowsOfKeys(int t, const QString& keyColumn, const QString& keyPgType, const QVariantList& keys,
+                         const QString& condition, const QString& orderBy, const QVariantList& params,
+                         const std::function<bool()>& each, int keysPerRead = 500);
+// A text key as the engine's text comparison sees it, so that the rows read for a page of
+// keys find their own: without trailing blanks and in one case (ASCII letters on SQLite,
+// every letter on PostgreSQL, as the columns' collations compare).
+QString KeyText(const QString& key);
+// One section of the record as the bytes SectionWriter writes; `ok` False when a field is
+// unknown.
+QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok);
+// Runs "UPDATE " + table t's SQL name + " " + `set` + " WHERE " + `keyColumn` matching one
+// of `keys` + (" AND " + `condition`) for every key, a statement for `keysPerRun` keys at
+// a time (`params` bound before the keys: the SET's values); inside the caller's
+// transaction. False after an error.
+bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
+                      const QString& keyPgType, const QVariantList& keys, const QString& condition,
+                      int keysPerRun = 500);
 
 // The kind of run: 1 a manual run (one list and a store), 0 an automatic one. The task
 // chooser supplies it; unset: 0.

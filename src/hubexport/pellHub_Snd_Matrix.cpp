@@ -24,6 +24,8 @@ namespace {
 
 // The kind's files, in the order of Kind::files.
 constexpr size_t kGroups = 0, kAxes = 1, kItems = 2;
+// Groups whose rows are read together (three statements a page, not three a group).
+constexpr qsizetype kGroupsPerPage = 500;
 
 }  // namespace
 
@@ -76,31 +78,37 @@ bool MatrixExport::ExportStore(const QString& store) {
     list.close();
 
     StoreFiles files = OpenStoreFiles(store);
-    auto& rec = zolDBRK_matrixGroups::gMatrixGroupsRec;
     bool written = false;
-    for (const QString& line : groups) {
-        const qint32 id = static_cast<qint32>(rk_Conv::Val(line));
-        bool found = false;
-        const bool read = pellHub_Snd_Frame::ReadTableRows(R::tblMatrixGroups, QStringLiteral(" WHERE GroupUID = ?"), {id},
-                                                           [&] {
-                                                               found = true;
-                                                               return false;
-                                                           });
-        if (!read && !found) {
+    for (qsizetype from = 0; from < groups.size(); from += kGroupsPerPage) {
+        const QStringList page = groups.mid(from, kGroupsPerPage);
+        GroupPage sections;
+        if (!ReadGroupPage(page, sections)) {
             failed_ = true;
             return false;
         }
-        if (!found) continue;  // gone since the list was made
-        pellDisplay::yieldOnce();
-        if (G::gbCancel) return false;  // nothing is zipped; what was written is dropped
-        pellLog::ShowActivity(QString::number(rec.InvUID) + QLatin1Char(' ') + rec.GroupName, false);
-        if (!WriteSection(files, groupSection(), zolDBRK_matrixGroups::module(), kGroups) ||
-            !WriteAxisSections(files, id) || !WriteItemSections(files, id)) {
-            pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
-            failed_ = true;
-            return false;
+        for (const QString& line : page) {
+            const auto group = sections.groups.find(static_cast<qint32>(rk_Conv::Val(line)));
+            if (group == sections.groups.end()) continue;  // gone since the list was made
+            pellDisplay::yieldOnce();
+            if (G::gbCancel) return false;  // nothing is zipped; what was written is dropped
+            const GroupSections& g = group->second;
+            pellLog::ShowActivity(g.shown, false);
+            bool ok = files[kGroups].write(g.group.constData(), g.group.size());
+            if (ok && !g.axes.isEmpty()) {
+                pellMessage::ShowActivityIndented(QStringLiteral("+ Matrix Group Axis"), false);
+                ok = files[kAxes].write(g.axes.constData(), g.axes.size());
+            }
+            if (ok && !g.items.isEmpty()) {
+                pellMessage::ShowActivityIndented(QStringLiteral("+ Matrix Item"), false);
+                ok = files[kItems].write(g.items.constData(), g.items.size());
+            }
+            if (!ok) {
+                pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
+                failed_ = true;
+                return false;
+            }
+            written = true;
         }
-        written = true;
     }
     if (G::gbCancel) return false;  // stopped after the last group: nothing is zipped either
     if (!files.Finish()) {
@@ -118,31 +126,48 @@ bool MatrixExport::ExportStore(const QString& store) {
     return written && zipped;
 }
 
-bool MatrixExport::WriteAxisSections(StoreFiles& files, qint32 group) {
-    bool first = true;
+bool MatrixExport::ReadGroupPage(const QStringList& page, GroupPage& sections) {
+    QVariantList ids;
+    for (const QString& line : page) {
+        const qint32 id = static_cast<qint32>(rk_Conv::Val(line));
+        if (sections.groups.emplace(id, GroupSections{}).second) ids << id;
+    }
+    sections.groups.clear();
+    const auto& rec = zolDBRK_matrixGroups::gMatrixGroupsRec;
     bool ok = true;
-    const bool read = pellHub_Snd_Frame::ReadTableRows(
-        R::tblMtxGroupAxises, QStringLiteral(" WHERE GroupUID = ? ORDER BY GroupAxisUID"), {group}, [&] {
-            if (first) pellMessage::ShowActivityIndented(QStringLiteral("+ Matrix Group Axis"), false);
-            first = false;
-            ok = WriteSection(files, axisSection(), zolDBRK_mtxGroupAxises::module(), kAxes);
-            return ok;
-        });
-    return read && ok;
-}
-
-bool MatrixExport::WriteItemSections(StoreFiles& files, qint32 group) {
-    bool first = true;
-    bool ok = true;
-    const bool read = pellHub_Snd_Frame::ReadTableRows(
-        R::tblMtxItem,
-        QStringLiteral(" WHERE MatrixGroupUID = ? ORDER BY xAxisValue, yAxisValue, zAxisValue, InvUID"), {group}, [&] {
-            if (first) pellMessage::ShowActivityIndented(QStringLiteral("+ Matrix Item"), false);
-            first = false;
-            ok = WriteSection(files, itemSection(), zolDBRK_MtxItem::module(), kItems);
-            return ok;
-        });
-    return read && ok;
+    // A group's sections as the store's import reads them: the group, then its axes in
+    // their order, then its items in theirs.
+    const auto add = [&](const C::SectionLayout& layout, const zolDBRK_Frame::TableModule& m, qint32 group,
+                         QByteArray GroupSections::*into) {
+        const auto g = sections.groups.find(group);
+        if (g != sections.groups.end()) g->second.*into += pellHub_Snd_Frame::SectionBytes(layout, m, ok);
+        return ok;
+    };
+    return pellHub_Snd_Frame::ReadTableRowsOfKeys(R::tblMatrixGroups, QStringLiteral("GroupUID"), QStringLiteral("integer"), ids,
+                                                  QString(), QString(), {},
+                                                  [&] {
+                                                      auto [g, added] = sections.groups.emplace(rec.GroupUID, GroupSections{});
+                                                      if (!added) return true;  // the first row of the number
+                                                      g->second.shown = QString::number(rec.InvUID) + QLatin1Char(' ') + rec.GroupName;
+                                                      g->second.group = pellHub_Snd_Frame::SectionBytes(
+                                                          groupSection(), zolDBRK_matrixGroups::module(), ok);
+                                                      return ok;
+                                                  }) &&
+           pellHub_Snd_Frame::ReadTableRowsOfKeys(
+               R::tblMtxGroupAxises, QStringLiteral("GroupUID"), QStringLiteral("integer"), ids, QString(),
+               QStringLiteral("GroupUID, GroupAxisUID"), {},
+               [&] {
+                   return add(axisSection(), zolDBRK_mtxGroupAxises::module(), zolDBRK_mtxGroupAxises::gMtxGroupAxisesRec.GroupUID,
+                              &GroupSections::axes);
+               }) &&
+           pellHub_Snd_Frame::ReadTableRowsOfKeys(
+               R::tblMtxItem, QStringLiteral("MatrixGroupUID"), QStringLiteral("integer"), ids, QString(),
+               QStringLiteral("MatrixGroupUID, xAxisValue, yAxisValue, zAxisValue, InvUID"), {},
+               [&] {
+                   return add(itemSection(), zolDBRK_MtxItem::module(), zolDBRK_MtxItem::gMtxItemRec.MatrixGroupUID,
+                              &GroupSections::items);
+               }) &&
+           ok;
 }
 
 MatrixExport& exporter() {

@@ -11,6 +11,10 @@
 #include "hubexport/pellHub_Snd_Frame.h"
 #include "records/pellRecordCodec.h"
 
+#include <QByteArray>
+#include <QStringList>
+#include <unordered_map>
+
 namespace pellHub_Snd_Matrix {
 
 const pellHub_Snd_Frame::Kind& kind();
@@ -32,10 +36,17 @@ protected:
     void OpenTables() override;
 
 private:
-    // The current group's axis and item sections; False when a file could not be written
-    // or a table not read.
-    bool WriteAxisSections(StoreFiles& files, qint32 group);
-    bool WriteItemSections(StoreFiles& files, qint32 group);
+    // One group's sections, read with those of its page, kept until the group is written.
+    struct GroupSections {
+        QString shown;  // its activity line
+        QByteArray group, axes, items;
+    };
+    struct GroupPage {
+        std::unordered_map<qint32, GroupSections> groups;  // the groups still there
+    };
+    // The groups of a page of work-list lines, their axes and items, three statements for
+    // the page; False when a table could not be read.
+    static bool ReadGroupPage(const QStringList& page, GroupPage& sections);
 };
 
 MatrixExport& exporter();

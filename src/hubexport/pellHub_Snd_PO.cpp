@@ -4,6 +4,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
@@ -11,7 +12,7 @@
 #include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POLine.h"
 
-#include <QBuffer>
+#include <unordered_map>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -27,6 +28,15 @@ constexpr int kHead = pellDBRK_Interface::tblPOHeader;
 constexpr int kLine = pellDBRK_Interface::tblPOLine;
 // The heads a store is sent: sent out and not yet handled.
 const QString kOpenHeads = QStringLiteral("(STATUS = '' OR STATUS = 'P') AND SENTOUT = 'Y'");
+
+// kOpenHeads where the heads are found by their numbers: no flag's index may win over the
+// number's (SQLite would walk every sent-out head for each statement).
+QString openHeadsByKey() {
+    const SqlDialect& d = M::dialect();
+    return QStringLiteral("(") + d.unindexed(QStringLiteral("STATUS")) + QStringLiteral(" = '' OR ") +
+           d.unindexed(QStringLiteral("STATUS")) + QStringLiteral(" = 'P') AND ") + d.unindexed(QStringLiteral("SENTOUT")) +
+           QStringLiteral(" = 'Y'");
+}
 
 // Heads held at once while their lines are read.
 constexpr int kHeadsPerPage = 500;
@@ -98,30 +108,46 @@ bool POExport::ExportStore(const QString& store) {
         // The store reads a pending order as "S"; the table keeps its "P".
         if (H::gPOHeaderRec.STATUS == QLatin1String("P"))
             H::module().setFieldValue(QStringLiteral("STATUS"), QStringLiteral("S"));
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        pellRecordCodec::SectionWriter w(buffer);
-        if (!w.section(headLayout, H::module())) return false;
-        heads.push_back({H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, buffer.data()});
+        bool sectionOk = false;
+        QByteArray section = pellHub_Snd_Frame::SectionBytes(headLayout, H::module(), sectionOk);
+        if (!sectionOk) return false;
+        heads.push_back({H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, std::move(section)});
         return true;
+    };
+    // The page's lines in one read, by their heads' numbers, kept as their sections until
+    // their head is written.
+    std::unordered_map<qsizetype, QByteArray> linesOf;  // by the head's place in the page
+    auto readLines = [&] {
+        linesOf.clear();
+        QVariantList pos;
+        pos.reserve(qsizetype(heads.size()));
+        for (const Head& head : heads) pos << rk_Conv::RTrim(head.po);
+        bool sectionOk = true;
+        const bool read = ReadOrderLines(pos, QString(), [&] { linesOf.clear(); }, [&](qsizetype order) {
+            linesOf[order] += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
+            return sectionOk;
+        });
+        return read && sectionOk;
     };
     auto writePage = [&] {
         if (!shown && !heads.empty()) pellLog::ShowActivity(QStringLiteral("Exporting PO's"), false);
         shown = true;
-        for (const Head& head : heads) {
+        if (!heads.empty() && !readLines()) {
+            ok = false;
+            return false;
+        }
+        for (size_t at = 0; at < heads.size(); ++at) {
+            const Head& head = heads[at];
             if (G::gbCancel) {
                 stopped = true;
                 return false;
             }
             ok = files[0].write(head.section.constData(), head.section.size());
             pellLog::ShowActivity(QStringLiteral("POheader: ") + head.po + QStringLiteral(" VenCode: ") + head.vendor, false);
-            QFile* out = files[0].device();
-            ok = ok && out &&
-                 pellHub_Snd_Frame::ReadTableRows(kLine, QStringLiteral(" WHERE PO = ? ORDER BY LineNum"), {rk_Conv::RTrim(head.po)},
-                                                  [&] {
-                                                      pellRecordCodec::SectionWriter w(*out);
-                                                      return w.section(lineLayout, L::module());
-                                                  });
+            if (ok) {
+                const auto lines = linesOf.find(qsizetype(at));
+                if (lines != linesOf.end()) ok = files[0].write(lines->second.constData(), lines->second.size());
+            }
             written << rk_Conv::RTrim(head.po);
             if (!ok) return false;
         }
@@ -148,21 +174,44 @@ bool POExport::ExportStore(const QString& store) {
 }
 
 bool POExport::CloseOrders(const QStringList& pos) {
-    const QString heads = M::gTableDefs().at(kHead).TableName, lines = M::gTableDefs().at(kLine).TableName;
+    const QVariantList keys(pos.begin(), pos.end());
     const bool tx = M::BeginTrans();
-    bool ok = tx;
-    for (const QString& po : pos) {
-        if (!ok) break;
-        M::ExecuteSQL(QStringLiteral("UPDATE ") + lines + QStringLiteral(" SET Status = 'C' WHERE PO = ?"), {po},
-                      M::ExecMode::Data, &ok);
-        if (ok)
-            M::ExecuteSQL(QStringLiteral("UPDATE ") + heads + QStringLiteral(" SET Status = 'C' WHERE PO = ? AND ") + kOpenHeads,
-                          {po}, M::ExecMode::Data, &ok);
-    }
-    if (ok) ok = M::EndTrans();
-    else if (tx) M::AbortTrans();
-    if (!ok) pellLog::ShowActivity(QStringLiteral("Unable to close the purchase orders sent"), true);
-    return ok;
+    const bool ok = tx &&
+                    pellHub_Snd_Frame::UpdateRowsOfKeys(kLine, QStringLiteral("SET Status = 'C'"), {}, QStringLiteral("PO"),
+                                                        QStringLiteral("bpchar"), keys, QString(), kHeadsPerPage) &&
+                    pellHub_Snd_Frame::UpdateRowsOfKeys(kHead, QStringLiteral("SET Status = 'C'"), {}, QStringLiteral("PO"),
+                                                        QStringLiteral("bpchar"), keys, openHeadsByKey(), kHeadsPerPage);
+    const bool closed = ok && M::EndTrans();
+    if (!ok && tx) M::AbortTrans();
+    if (!closed) pellLog::ShowActivity(QStringLiteral("Unable to close the purchase orders sent"), true);
+    return closed;
+}
+
+bool ReadOrderLines(const QVariantList& pos, const QString& condition, const std::function<void()>& restart,
+                    const std::function<bool(qsizetype order)>& each) {
+    std::unordered_map<QString, qsizetype> orderOf;
+    for (qsizetype i = 0; i < pos.size(); ++i) orderOf.emplace(pellHub_Snd_Frame::KeyText(pos.at(i).toString()), i);
+    bool unplaced = false;
+    const bool read = pellHub_Snd_Frame::ReadTableRowsOfKeys(
+        kLine, QStringLiteral("PO"), QStringLiteral("bpchar"), pos, condition, QStringLiteral("PO, LineNum"), {},
+        [&] {
+            const auto order = orderOf.find(pellHub_Snd_Frame::KeyText(L::gPOLineRec.PO));
+            if (order != orderOf.end()) return each(order->second);
+            unplaced = true;
+            return false;
+        },
+        kHeadsPerPage);
+    if (!read || !unplaced) return read;
+    restart();
+    bool stopped = false;
+    for (qsizetype i = 0; i < pos.size() && !stopped; ++i)
+        if (!pellHub_Snd_Frame::ReadTableRowsOfKeys(kLine, QStringLiteral("PO"), QStringLiteral("bpchar"), {pos.at(i)}, condition,
+                                                    QStringLiteral("LineNum"), {}, [&] {
+                                                        stopped = !each(i);
+                                                        return !stopped;
+                                                    }))
+            return false;
+    return true;
 }
 
 POExport& exporter() {

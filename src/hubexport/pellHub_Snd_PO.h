@@ -14,6 +14,9 @@
 // log says so.
 #include "hubexport/pellHub_Snd_Frame.h"
 
+#include <QVariantList>
+#include <functional>
+
 namespace pellHub_Snd_PO {
 
 const pellHub_Snd_Frame::Kind& kind();
@@ -38,5 +41,14 @@ private:
 POExport& exporter();
 // The task entry (see HubExport::RunTask).
 bool RunTask();
+
+// The lines of a page of orders (`pos`: their numbers without trailing blanks, each once)
+// in one read or a few, "AND " + `condition` when given, in PO and line order; `each`
+// sees each line inside the statement, the line record loaded, with the index in `pos` of
+// its order, and says False to stop. A line whose number is none of `pos` as this side
+// folds text (one the table's collation alone finds equal) has `restart` called and
+// the page read again an order at a time, so that no line is lost. False after an error.
+bool ReadOrderLines(const QVariantList& pos, const QString& condition, const std::function<void()>& restart,
+                    const std::function<bool(qsizetype order)>& each);
 
 }  // namespace pellHub_Snd_PO

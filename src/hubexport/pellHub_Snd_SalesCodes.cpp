@@ -67,11 +67,10 @@ bool SalesCodesExport::ExportStore(const QString& store) {
                 return false;
             }
             pellLog::ShowActivity(S::gSalesCodesRec.FullName, false);
-            QFile* out = files[0].device();
-            if (!out || !pellSections::WriteSalesCode(*out, pellSections::UserStatus::AsStored)) {
-                files[0].fail();
+            if (!WriteThrough(files[0], [](QIODevice& out) {
+                    return pellSections::WriteSalesCode(out, pellSections::UserStatus::AsStored);
+                }))
                 return false;
-            }
             ++written;
             return true;
         });

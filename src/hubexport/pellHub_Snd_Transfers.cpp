@@ -8,6 +8,7 @@
 #include "exchange/pellMain.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellSendFiles.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr int kXfer = R::tblInvtXfer;
 constexpr int kInv = R::tblInventory;
 constexpr int kPageRows = 5000;
+// Keys a statement names when a page's items are read or its lines move on.
+constexpr int kLinesPerUpdate = 500;
 
 // A store number by its value: "0012", "12" and "  12" alike.
 double storeValue(const QString& s) { return rk_Conv::Val(s.trimmed()); }
@@ -54,7 +57,7 @@ void TransfersExport::ReadParameters() {
     p_.sendAll.clear();
 }
 
-QString TransfersExport::WriteTransferSection(QIODevice& out, bool items, bool& ok) {
+QString TransfersExport::WriteTransferSection(QIODevice& out, const PageItems& items, bool& ok) {
     const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
     const bool fromHub = storeValue(x.FromStore) == storeValue(OwnStoreNumber());
     C::SectionWriter w(out);
@@ -74,19 +77,15 @@ QString TransfersExport::WriteTransferSection(QIODevice& out, bool items, bool& 
     w.line(fromHub ? QStringLiteral("R") : QStringLiteral("T"));
     w.line(C::StrForm(x.LineCount));
     w.line(C::StrForm(x.Spare1));
-    InventoryRecord& item = zolDBRK_Inventory::gInventoryRec;
-    bool found = false;
-    if (items) {
-        item.RecordNum = x.InvUID;
-        found = M::DBOperation(kInv, opGetEqual, 0);
-    }
-    const QString description = found ? C::FixedText(item.Description, 30) : QLatin1String(kItemNotFound);
+    const auto found = items.find(x.InvUID);
+    const ItemLines* item = found == items.end() ? nullptr : &found->second;
+    const QString description = item ? item->description : QLatin1String(kItemNotFound);
     w.line(description);
-    if (found) {
-        w.line(C::FixedText(item.SubDescription, 20));
-        w.line(C::FixedText(item.DeptCode, 11));
-        w.line(C::FixedText(item.VendorCode, 15));
-        w.line(C::FixedText(item.Serialized, 1));
+    if (item) {
+        w.line(item->subDescription);
+        w.line(item->dept);
+        w.line(item->vendor);
+        w.line(item->serialized);
     } else {
         w.line(QString());
         w.line(QStringLiteral(" "));
@@ -134,6 +133,7 @@ bool TransfersExport::ExportStore(const QString& store) {
     pellSendFiles::SelectionPages pages(kXfer, *module_, QStringLiteral("Poll = 'Y' AND Status = 'S'"), QString(), kPageRows);
     std::vector<Line> written;
     std::vector<std::pair<InvtXferRecord, QVariant>> page;
+    PageItems pageItems;
     bool ok = true;
     for (;;) {
         page.clear();
@@ -147,11 +147,15 @@ bool TransfersExport::ExportStore(const QString& store) {
             break;
         }
         if (rows == 0) break;
+        if (items && !ReadPageItems(page, pageItems)) {
+            ok = false;
+            break;
+        }
         for (const auto& [line, row] : page) {
             zolDBRK_InvtXfer::gInvtXferRec = line;
             QFile* out = file.device();
             bool sectionOk = false;
-            const QString description = out ? WriteTransferSection(*out, items, sectionOk) : QString();
+            const QString description = out ? WriteTransferSection(*out, pageItems, sectionOk) : QString();
             if (!sectionOk) {
                 file.fail();
                 ok = false;
@@ -193,24 +197,43 @@ bool TransfersExport::ExportStore(const QString& store) {
 }
 
 bool TransfersExport::MoveLinesOn(const std::vector<Line>& lines) {
-    const QString table = M::gTableDefs().at(kXfer).TableName;
-    const QString identity = pellSendFiles::KeyColumn(QString());
-    const QString completed = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Status = 'C', Poll = ' ' WHERE ") +
-                              identity + QStringLiteral(" = ? AND Status = 'S'");
-    const QString waiting = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Status = 'W' WHERE ") + identity +
-                            QStringLiteral(" = ? AND Status = 'S'");
-    const bool tx = M::BeginTrans();
-    bool ok = true;
+    QVariantList completed, waiting;
     for (const Line& l : lines) {
         // From the hub, or from the store to another store: completed. From the store to
         // this site: waiting when this site is the Stores table's hub, else left as it is.
-        const QString* sql = l.fromHub || !l.toOwn ? &completed : l.toHub ? &waiting : nullptr;
-        if (!sql) continue;
-        M::ExecuteSQL(*sql, {l.row}, M::ExecMode::Data, &ok);
-        if (!ok) break;
+        if (l.fromHub || !l.toOwn) completed << l.row;
+        else if (l.toHub) waiting << l.row;
     }
+    const QString identity = pellSendFiles::KeyColumn(QString());
+    const QString identityType = QStringLiteral("tid");
+    // Found by their identities: the status's index must not win over them.
+    const QString sent = M::dialect().unindexed(QStringLiteral("Status")) + QStringLiteral(" = 'S'");
+    const bool tx = M::BeginTrans();
+    const bool ok = pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'C', Poll = ' '"), {}, identity,
+                                                        identityType, completed, sent, kLinesPerUpdate) &&
+                    pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'W'"), {}, identity, identityType,
+                                                        waiting, sent, kLinesPerUpdate);
     if (tx) ok ? M::EndTrans() : M::AbortTrans();
     return ok;
+}
+
+bool TransfersExport::ReadPageItems(const std::vector<std::pair<InvtXferRecord, QVariant>>& page, PageItems& items) {
+    items.clear();
+    QVariantList ids;
+    for (const auto& line : page)
+        if (items.emplace(line.first.InvUID, ItemLines{}).second) ids << line.first.InvUID;
+    items.clear();
+    const InventoryRecord& item = zolDBRK_Inventory::gInventoryRec;
+    return pellHub_Snd_Frame::ReadTableRowsOfKeys(kInv, QStringLiteral("RecordNum"), QStringLiteral("integer"), ids, QString(),
+                                                  QString(), {}, [&] {
+                                                      items[item.RecordNum] = ItemLines{
+                                                          C::FixedText(item.Description, 30),
+                                                          C::FixedText(item.SubDescription, 20),
+                                                          C::FixedText(item.DeptCode, 11),
+                                                          C::FixedText(item.VendorCode, 15),
+                                                          C::FixedText(item.Serialized, 1)};
+                                                      return true;
+                                                  }, kLinesPerUpdate);
 }
 
 TransfersExport& exporter() {

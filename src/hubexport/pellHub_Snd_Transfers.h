@@ -14,6 +14,8 @@
 #include "hubexport/pellHub_Snd_Frame.h"
 
 #include <QVariant>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -42,9 +44,17 @@ private:
         bool toHub = false;   // the line goes to the Stores table's hub
         bool toOwn = false;   // the line goes to this site's store
     };
-    // Writes the section of gInvtXferRec with its item's lines (looked up when `items`);
+    // Lines 16 to 20 of the lines of one item.
+    struct ItemLines {
+        QString description, subDescription, dept, vendor, serialized;
+    };
+    // A page's items by their record numbers.
+    using PageItems = std::unordered_map<qint32, ItemLines>;
+    // The items of a page of lines, in a statement or a few; False after an error.
+    static bool ReadPageItems(const std::vector<std::pair<InvtXferRecord, QVariant>>& page, PageItems& items);
+    // Writes the section of gInvtXferRec with its item's lines (from `items`, the page's);
     // returns the text of line 16 (the description or the not-found text).
-    QString WriteTransferSection(QIODevice& out, bool items, bool& ok);
+    QString WriteTransferSection(QIODevice& out, const PageItems& items, bool& ok);
     // Moves the written lines on, in one transaction; False (nothing changed) on an error.
     bool MoveLinesOn(const std::vector<Line>& lines);
 };

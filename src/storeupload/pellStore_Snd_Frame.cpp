@@ -97,12 +97,9 @@ bool StoreUpload::FinishZipAndMark(StoreFiles& files, const QString& store) {
 bool StoreUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
     if (upload_.sendAllLine && p_.sendAllOn()) pellLog::ShowActivity(upload_.sendAllLine(record), false);
     if (!upload_.markInFile.isEmpty()) record.setFieldValue(kind_.markColumn, upload_.markInFile);
-    QFile* out = files[0].device();
-    if (!out || !pellRecordCodec::WritePacked(*out, record, scratch_)) {
-        files[0].fail();
-        return false;
-    }
-    return true;
+    scratch_.clear();
+    record.Pack(scratch_);
+    return files[0].write(scratch_.data(), scratch_.size());
 }
 
 bool StoreUpload::MarkRowsSent() {

@@ -7,11 +7,16 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "hubexport/pellHub_Snd_PO.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POLine.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -31,6 +36,8 @@ const QString kNumbered = QStringLiteral("PO IS NOT NULL AND PO <> ''");
 
 // Heads held at once while their lines are read.
 constexpr int kHeadsPerPage = 500;
+// Flagged lines marked sent by one statement.
+constexpr int kLinesPerMark = 100;
 
 }  // namespace
 
@@ -127,24 +134,52 @@ bool POUpload::ExportStore(const QString& store) {
     std::vector<QVariantList> flaggedLines;
     std::vector<POHeaderRecord> heads;
     bool ok = true, stopped = false;
-    // A page of heads, then each head's lines: a store's orders are never all held at once.
+    // A page of heads, then the page's lines in one read, kept as their sections (and their
+    // flags) until their head is written: a store's orders are never all held at once.
+    struct HeadLines {
+        QByteArray sections;
+        QVariantList flagged;  // the flagged lines' numbers
+    };
+    std::unordered_map<qsizetype, HeadLines> linesOf;  // by the head's place in the page
+    auto readLines = [&] {
+        linesOf.clear();
+        QVariantList pos;
+        pos.reserve(qsizetype(heads.size()));
+        for (const POHeaderRecord& head : heads) pos << rk_Conv::RTrim(head.PO);
+        bool sectionOk = true;
+        const bool read = pellHub_Snd_PO::ReadOrderLines(pos, QStringLiteral("LineNum >= 1"), [&] { linesOf.clear(); },
+                                                         [&](qsizetype order) {
+            HeadLines& of = linesOf[order];
+            if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y")) {
+                of.flagged << L::gPOLineRec.LineNum;
+                L::module().setFieldValue(QStringLiteral("Poll"), QString());
+            }
+            of.sections += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
+            return sectionOk;
+        });
+        return read && sectionOk;
+    };
     const bool read = SelectHeads(static_cast<qint16>(store.toInt()), heads, [&] {
-        for (const POHeaderRecord& head : heads) {
+        if (!heads.empty() && !readLines()) {
+            ok = false;
+            return false;
+        }
+        for (size_t at = 0; at < heads.size(); ++at) {
+            const POHeaderRecord& head = heads[at];
             if (G::gbCancel) {
                 stopped = true;
                 return false;
             }
             H::gPOHeaderRec = head;
             const QString po = rk_Conv::RTrim(head.PO);
-            ok = WriteSection(files, K::POHeadSection(), H::module()) &&
-                 pellHub_Snd_Frame::ReadTableRows(kLine, QStringLiteral(" WHERE PO = ? AND LineNum >= 1 ORDER BY LineNum"), {po},
-                                                  [&] {
-                                                      if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y")) {
-                                                          flaggedLines.push_back({po, L::gPOLineRec.LineNum});
-                                                          L::module().setFieldValue(QStringLiteral("Poll"), QString());
-                                                      }
-                                                      return WriteSection(files, lineLayout, L::module());
-                                                  });
+            ok = WriteSection(files, K::POHeadSection(), H::module());
+            if (ok) {
+                const auto lines = linesOf.find(qsizetype(at));
+                if (lines != linesOf.end()) {
+                    ok = files[0].write(lines->second.sections.constData(), lines->second.sections.size());
+                    for (const QVariant& line : lines->second.flagged) flaggedLines.push_back({po, line});
+                }
+            }
             if (!ok) return false;
             written << po;
             if (options_.perStore)
@@ -177,23 +212,32 @@ bool POUpload::ExportStore(const QString& store) {
 }
 
 bool POUpload::MarkOrdersSent(const QStringList& heads, const std::vector<QVariantList>& lines) const {
-    const QString headTable = M::gTableDefs().at(kHead).TableName, lineTable = M::gTableDefs().at(kLine).TableName;
-    QString headMark;
-    if (!options_.pollWalk) headMark = QStringLiteral(" SET SENTOUT = 'Y' WHERE PO = ?");
-    else if (p_.sendAllOn()) headMark = QStringLiteral(" SET POLL = ? WHERE PO = ? AND POLL = 'Y'");
-    else headMark = QStringLiteral(" SET SENTOUT = 'Y', POLL = ? WHERE PO = ? AND POLL = 'Y'");
+    const QString lineTable = M::gTableDefs().at(kLine).TableName;
+    QString headMark, headCondition;
+    if (!options_.pollWalk) {
+        headMark = QStringLiteral("SET SENTOUT = 'Y'");
+    } else {
+        headMark = p_.sendAllOn() ? QStringLiteral("SET POLL = ?") : QStringLiteral("SET SENTOUT = 'Y', POLL = ?");
+        headCondition = M::dialect().unindexed(QStringLiteral("POLL")) + QStringLiteral(" = 'Y'");
+    }
     // A blank bound as a value is stored as the engine keeps blanks.
     const QVariantList blank = options_.pollWalk ? QVariantList{QStringLiteral(" ")} : QVariantList{};
     const bool tx = M::BeginTrans();
-    bool ok = tx;
-    for (const QString& po : heads) {
-        if (!ok) break;
-        M::ExecuteSQL(QStringLiteral("UPDATE ") + headTable + headMark, blank + QVariantList{po}, M::ExecMode::Data, &ok);
-    }
-    for (const QVariantList& line : lines) {
-        if (!ok) break;
-        M::ExecuteSQL(QStringLiteral("UPDATE ") + lineTable + QStringLiteral(" SET Poll = ? WHERE PO = ? AND LineNum = ? AND Poll = 'Y'"),
-                      QVariantList{QStringLiteral(" ")} + line, M::ExecMode::Data, &ok);
+    bool ok = tx && pellHub_Snd_Frame::UpdateRowsOfKeys(kHead, headMark, blank, QStringLiteral("PO"), QStringLiteral("bpchar"),
+                                                        QVariantList(heads.begin(), heads.end()), headCondition,
+                                                        kHeadsPerPage);
+    // The flagged lines a statement for a number of them at a time, each found by its whole
+    // key; the last one repeated to fill the statement, so that every one runs the same.
+    QString pairs;
+    for (int i = 0; i < kLinesPerMark; ++i)
+        pairs += (i ? QStringLiteral(" OR ") : QString()) + QStringLiteral("(PO = ? AND LineNum = ?)");
+    const QString lineMark = QStringLiteral("UPDATE ") + lineTable + QStringLiteral(" SET Poll = ? WHERE ") +
+                             M::dialect().unindexed(QStringLiteral("Poll")) + QStringLiteral(" = 'Y' AND (") +
+                             pairs + QLatin1Char(')');
+    for (size_t from = 0; ok && from < lines.size(); from += kLinesPerMark) {
+        QVariantList bound{QStringLiteral(" ")};
+        for (size_t i = from; i < from + kLinesPerMark; ++i) bound << lines[std::min(i, lines.size() - 1)];
+        M::ExecuteSQL(lineMark, bound, M::ExecMode::Data, &ok);
     }
     if (ok) ok = M::EndTrans();
     else if (tx) M::AbortTrans();

@@ -33,12 +33,8 @@ SalesCodesUpload::SalesCodesUpload() : StoreUpload(pellStore_Snd_SalesCodes::kin
 
 bool SalesCodesUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule&) {
     pellLog::ShowActivity(zolDBRK_SalesCodes::gSalesCodesRec.FullName, false);
-    QFile* out = files[0].device();
-    if (!out || !pellSections::WriteSalesCode(*out, pellSections::UserStatus::ActiveOrLocked)) {
-        files[0].fail();
-        return false;
-    }
-    return true;
+    return WriteThrough(files[0],
+                        [](QIODevice& out) { return pellSections::WriteSalesCode(out, pellSections::UserStatus::ActiveOrLocked); });
 }
 
 bool SalesCodesUpload::ExportStore(const QString& store) {

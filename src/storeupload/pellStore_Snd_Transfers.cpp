@@ -70,6 +70,7 @@ bool TransfersUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& rec
 bool TransfersUpload::AfterPage(StoreFiles& files) {
     std::vector<InvtXferRecord> page;
     page.swap(page_);
+    if (!ReadDescriptions(page)) return false;
     for (const InvtXferRecord& line : page) {
         const QString description = Description(line.InvUID);
         X::gInvtXferRec = line;
@@ -81,11 +82,24 @@ bool TransfersUpload::AfterPage(StoreFiles& files) {
     return true;
 }
 
-QString TransfersUpload::Description(qint32 invUid) {
-    InventoryRecord& item = zolDBRK_Inventory::gInventoryRec;
-    item.RecordNum = invUid;
-    const bool found = items_ && M::DBOperation(kInv, opGetEqual, 0);
-    return C::FixedText(found ? item.Description : QString(), 30);
+bool TransfersUpload::ReadDescriptions(const std::vector<InvtXferRecord>& page) {
+    descriptions_.clear();
+    if (!items_) return true;
+    QVariantList ids;
+    for (const InvtXferRecord& line : page)
+        if (descriptions_.emplace(line.InvUID, QString()).second) ids << line.InvUID;
+    descriptions_.clear();
+    const InventoryRecord& item = zolDBRK_Inventory::gInventoryRec;
+    return pellHub_Snd_Frame::ReadTableRowsOfKeys(kInv, QStringLiteral("RecordNum"), QStringLiteral("integer"), ids, QString(),
+                                                  QString(), {}, [&] {
+                                                      descriptions_[item.RecordNum] = C::FixedText(item.Description, 30);
+                                                      return true;
+                                                  });
+}
+
+QString TransfersUpload::Description(qint32 invUid) const {
+    const auto found = descriptions_.find(invUid);
+    return found != descriptions_.end() ? found->second : C::FixedText(QString(), 30);
 }
 
 TransfersUpload& uploader() {

@@ -14,6 +14,7 @@
 // SXFDSND (pellStore_Snd_TransferDirect) derives from it.
 #include "storeupload/pellStore_Snd_Frame.h"
 
+#include <unordered_map>
 #include <vector>
 
 struct InvtXferRecord;
@@ -34,12 +35,17 @@ protected:
     // a statement); else each is written as it comes.
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
     bool AfterPage(StoreFiles& files) override;
-    // The 30-character description of the item of InvUID; blank when there is none.
-    QString Description(qint32 invUid);
+    // The 30-character descriptions of the items of a page's lines, by InvUID, in a
+    // statement or a few; False after an error.
+    bool ReadDescriptions(const std::vector<InvtXferRecord>& page);
+    // The 30-character description of the item of InvUID (from the page's); blank when
+    // there is none.
+    QString Description(qint32 invUid) const;
 
     const pellRecordCodec::SectionLayout& layout_;
     bool describe_;
     std::vector<InvtXferRecord> page_;
+    std::unordered_map<qint32, QString> descriptions_;  // the page's items
     bool items_ = false;  // the item table opened
 };
 

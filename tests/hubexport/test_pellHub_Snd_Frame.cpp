@@ -300,3 +300,49 @@ TEST_P(Frame, ATextKindWritesSectionsUnderThePlainName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Frame, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
+
+// The children of a page of keys are read a few keys a statement: every row of a key named
+// comes once whatever the statements' split (a key named twice, one no row has), each
+// statement's rows in the order asked; the rows' keys find the keys named as the table
+// compares them; the rows of a page of keys change together, only those meeting the
+// condition.
+TEST_P(Frame, RowsOfAPageOfKeysAreReadAndChangedAFewKeysAStatement) {
+    departments({{QStringLiteral("D01"), QStringLiteral("One")},
+                 {QStringLiteral("D02"), QStringLiteral("Two")},
+                 {QStringLiteral("d03"), QStringLiteral("Three")},
+                 {QStringLiteral("D04"), QStringLiteral("Four")},
+                 {QStringLiteral("D05"), QStringLiteral("Five")}});
+    ASSERT_GE(M::Execute(QStringLiteral("UPDATE Departments SET Poll = 'Y' WHERE DeptCode <> 'D04'")), 4);
+    const QVariantList keys{QStringLiteral("D04"), QStringLiteral("D01"), QStringLiteral("D03"), QStringLiteral("NONE"),
+                            QStringLiteral("D01"), QStringLiteral("D05")};
+    QStringList read;
+    ASSERT_TRUE(F::ReadTableRowsOfKeys(R::tblDept, QStringLiteral("DeptCode"), QStringLiteral("bpchar"), keys,
+                                       QStringLiteral("Department <> 'Five'"), QStringLiteral("DeptCode"), {}, [&] {
+                                           read << zolDBRK_Dept::gDeptRec.DeptCode.trimmed().toUpper() + QLatin1Char('=') +
+                                                       zolDBRK_Dept::gDeptRec.Department.trimmed();
+                                           return true;
+                                       }, 2));
+    EXPECT_EQ(read, (QStringList{"D01=One", "D04=Four", "D03=Three", "D01=One"}));
+    EXPECT_EQ(F::KeyText(QStringLiteral("d03  ")), F::KeyText(QStringLiteral("D03")));
+    EXPECT_NE(F::KeyText(QStringLiteral("D03")), F::KeyText(QStringLiteral("D3")));
+
+    int seen = 0;
+    ASSERT_TRUE(F::ReadTableRowsOfKeys(R::tblDept, QStringLiteral("DeptCode"), QStringLiteral("bpchar"), keys, QString(),
+                                       QStringLiteral("DeptCode"), {}, [&] { return ++seen < 2; }, 2));
+    EXPECT_EQ(seen, 2) << "the reader stops where it is told, and that is no failure";
+
+    ASSERT_TRUE(M::BeginTrans());
+    ASSERT_TRUE(F::UpdateRowsOfKeys(R::tblDept, QStringLiteral("SET Poll = ?"), {QStringLiteral("S")},
+                                    QStringLiteral("DeptCode"), QStringLiteral("bpchar"), keys, QStringLiteral("Poll = 'Y'"),
+                                    2));
+    ASSERT_TRUE(M::EndTrans());
+    QStringList polls;
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT DeptCode, Poll FROM Departments ORDER BY DeptCode")));
+    while (q.next())
+        if (q.value(0).toString().startsWith(QLatin1Char('D'), Qt::CaseInsensitive))
+            polls << q.value(0).toString().trimmed() + QLatin1Char('=') + q.value(1).toString().trimmed();
+    EXPECT_EQ(polls, (QStringList{"D01=S", "D02=Y", "d03=S", "D04=N", "D05=S"}));
+    EXPECT_FALSE(F::ReadTableRowsOfKeys(R::tblDept, QStringLiteral("NoSuchColumn"), QStringLiteral("bpchar"), keys, QString(),
+                                        QString(), {}, [] { return true; }));
+}

@@ -151,3 +151,29 @@ TEST_P(Matrix, AStopZipsNothing) {
 }
 
 ZOL_ON_EVERY_ENGINE(Matrix);
+
+// The groups of a page are read with their axes and items together: each file still holds
+// the groups in the list's order, each group's axes and items in their own order after it,
+// and each group's activity lines follow it (a group without axes or items shows neither).
+TEST_P(Matrix, APagesGroupsKeepTheirOwnAxesAndItemsInOrder) {
+    ASSERT_EQ(M::Execute(QStringLiteral("UPDATE MTXGRPS SET MatrixBuilt = -1")), 2);
+    group(5, "Socks", 700, "SOCKS", -1);
+    axis(14, 4, "Y", 1, "Blue");
+    item(601, 4, "W30", "", 2, 1);
+    writeStoreList("  12\r\n");
+    EXPECT_TRUE(dispatch(QStringLiteral("HMTRXSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    const QByteArray group4 = groupSection(" 4 ", "Pants", "Size", "Colour", " 400 ", "PANTS", " 4.5", " 10", "-1", "-1");
+    const QByteArray group5 = groupSection(" 5 ", "Socks", "Size", "Colour", " 700 ", "SOCKS", " 4.5", " 10", "-1", "-1");
+    EXPECT_EQ(unzipped(QStringLiteral("HBMG0012.ZIP"), QStringLiteral("HBMG0012.EXP")), kGroup3 + group4 + group5);
+    EXPECT_EQ(unzipped(QStringLiteral("HBMA0012.ZIP"), QStringLiteral("HBMA0012.EXP")),
+              kAxes3 + axisSection(" 13 ", " 4 ", "X", " 1 ", "W32") + axisSection(" 14 ", " 4 ", "Y", " 1 ", "Blue"));
+    EXPECT_EQ(unzipped(QStringLiteral("HBMI0012.ZIP"), QStringLiteral("HBMI0012.EXP")),
+              kItems3 + itemSection(" 4 ", " 601 ", "W30", "", " 2 ", " 1 ", " 1 ") +
+                  itemSection(" 4 ", " 600 ", "W32", "", " 1 ", " 1 ", " 1 "));
+    QStringList shown;
+    for (const QString& line : display.allActivity)
+        if (line.startsWith(QLatin1Char('\t')) || line.contains(QStringLiteral("00 "))) shown << line.trimmed();
+    EXPECT_EQ(shown, (QStringList{"300 Shirts", "+ Matrix Group Axis", "+ Matrix Item", "400 Pants", "+ Matrix Group Axis",
+                                  "+ Matrix Item", "700 Socks"}))
+        << shown.join('|').toStdString();
+}

@@ -116,6 +116,39 @@ TEST_P(PurchaseOrdersExport, MoreOrdersThanAPageGoInOrderWithTheirLines) {
     EXPECT_EQ(statuses(), closed);
 }
 
+// The lines of a page of heads are read together: each still follows its own head, found
+// by the number as the table compares it (whatever its letters' case), in line order, and
+// a line of a head not sent stays out.
+TEST_P(PurchaseOrdersExport, APagesLinesFollowTheirOwnHeads) {
+    head(QStringLiteral("PO5"), QString(), QStringLiteral("Y"));
+    line(QStringLiteral("po5"), 3);
+    line(QStringLiteral("PO2"), 2);
+    line(QStringLiteral("PO5"), 1);
+    line(QStringLiteral("PO3"), 2);
+    EXPECT_TRUE(dispatch(QStringLiteral("HPOSND"), QStringLiteral("MANUAL=0012 EXPORTPATH=") + outPath));
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBPO"), QStringLiteral("0012")),
+              headSection("PO1", "S") + lineSection("PO1", 1) + lineSection("PO1", 2) + headSection("PO2", " ") +
+                  lineSection("PO2", 2) + headSection("PO5", " ") + lineSection("PO5", 1) + lineSection("po5", 3));
+    EXPECT_EQ(statuses(), (QStringList{"PO1=C", "PO2=C", "PO3=", "PO4=C", "PO5=C"}));
+    EXPECT_EQ(lineStatuses(), (QStringList{"PO11=C", "PO12=C", "PO22=C", "PO31=", "PO32=", "PO51=C", "po53=C"}));
+}
+
+// A line whose number the table's collation alone finds equal to its head's (full-width
+// letters compare as their plain forms on PostgreSQL, not on SQLite): it still goes with
+// the head where the table says it belongs, and is closed with it; nothing is lost.
+TEST_P(PurchaseOrdersExport, ALineTheCollationAloneMatchesStaysWithItsHead) {
+    head(QStringLiteral("PO5"), QString(), QStringLiteral("Y"));
+    line(QStringLiteral("PO5"), 1);
+    line(QStringLiteral("\uFF30\uFF2F5"), 2);
+    EXPECT_TRUE(dispatch(QStringLiteral("HPOSND"), QStringLiteral("MANUAL=0012 EXPORTPATH=") + outPath));
+    const QByteArray before = headSection("PO1", "S") + lineSection("PO1", 1) + lineSection("PO1", 2) +
+                              headSection("PO2", " ") + headSection("PO5", " ") + lineSection("PO5", 1);
+    const bool pg = GetParam() == QLatin1String("PSQL");
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBPO"), QStringLiteral("0012")), pg ? before + lineSection("??5", 2) : before);
+    const QStringList closed{"PO11=C", "PO12=C", "PO31=", "PO51=C", QStringLiteral("\uFF30\uFF2F52=") + (pg ? "C" : "")};
+    EXPECT_EQ(lineStatuses(), closed);
+}
+
 TEST_P(PurchaseOrdersExport, AStopOrAFailedZipChangesNoStatus) {
     // An unimported zip whose put-aside name is taken: the store's zip cannot be made.
     zolTest::writeAll(outPath + QStringLiteral("/HBPO0012.ZIP"), QByteArray("old"));

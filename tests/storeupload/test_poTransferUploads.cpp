@@ -311,6 +311,27 @@ TEST_P(POUploads, MoreHeadsThanAPageGoInTheirOrderWithTheirLines) {
     EXPECT_EQ(heads(), sentOut);
 }
 
+// The poll walk over more flagged lines than are marked in one statement: exactly the
+// flagged lines of the heads sent lose their flag; an unflagged line and the line of a head
+// not sent keep theirs.
+TEST_P(POUploads, ThePollWalkClearsExactlyTheFlagsItSent) {
+    QStringList expected;
+    ASSERT_TRUE(M::BeginTrans());
+    for (int i = 1; i <= 260; ++i) {
+        const QString po = QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0'));
+        head(po, 12, "Y", "N", "", "S");
+        line(po, 1, "Y");
+        line(po, 2, i % 3 ? "Y" : "N");
+        expected << po + "|1|" << po + "|2|" + (i % 3 ? "" : "N");
+    }
+    head("G0001", 13, "Y", "N", "", "S");  // another store's head: its line stays flagged
+    line("G0001", 1, "Y");
+    expected << "G0001|1|Y";
+    ASSERT_TRUE(M::EndTrans());
+    ASSERT_TRUE(run(QStringLiteral("SPOSND"), QStringLiteral("FROMSTORE=12")));
+    EXPECT_EQ(lines(), expected);
+}
+
 // A failed zip leaves every flag for the next run, which sends the same heads again.
 TEST_P(POUploads, AFailedZipLeavesEveryFlag) {
     head("A1", 12, "Y", "N", "", "O");
