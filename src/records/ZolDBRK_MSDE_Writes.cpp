@@ -504,8 +504,26 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
     }
 }
 
+namespace {
+void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, int keyColumns,
+                    const std::vector<QVariantList>& rows, size_t* written);
+}  // namespace
+
 void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows,
                size_t* written) {
+    writeRowsKeyed(t, kind, columns, 1, rows, written);
+}
+
+void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
+                size_t* written) {
+    if (keyColumns < 1 || keyColumns >= columns.size())
+        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + tableName(t));
+    writeRowsKeyed(t, RowsWrite::Update, columns, keyColumns, rows, written);
+}
+
+namespace {
+void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, int keyColumns,
+                    const std::vector<QVariantList>& rows, size_t* written) {
     if (rows.empty()) return;
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     const QString table = tableName(t);
@@ -513,8 +531,8 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
     Columns_t meta;
     const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, update, meta);
     const qsizetype n = columns.size();
-    const qsizetype sets = update ? n - 1 : n;
-    const QString key = columns.last();
+    const qsizetype sets = update ? n - keyColumns : n;
+    const QStringList keys = columns.mid(sets);
     Failure f;
     if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
         QString json;
@@ -539,7 +557,10 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
             QStringList assign;
             for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
             sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" AS zol_t SET ") + assign.join(QLatin1Char(',')) +
-                  QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE zol_t.") + key + QStringLiteral(" = zol_rows.") + key;
+                  QStringLiteral(" FROM ") + source + QStringLiteral(" WHERE ");
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                sql += (k ? QStringLiteral(" AND zol_t.") : QStringLiteral("zol_t.")) + keys[k] +
+                       QStringLiteral(" = zol_rows.") + keys[k];
         } else {
             QStringList from;
             for (const QString& c : columns) from << QStringLiteral("zol_rows.") + c;
@@ -558,7 +579,7 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         QStringList assign;
         for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral("=?");
         sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + assign.join(QLatin1Char(',')) +
-              QStringLiteral(" WHERE ") + key + QStringLiteral("=?");
+              QStringLiteral(" WHERE ") + keys.join(QStringLiteral("=? AND ")) + QStringLiteral("=?");
     } else {
         sql = insertStatement(table, columns);
     }
@@ -576,6 +597,8 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
         if (written) ++*written;
     }
 }
+
+}  // namespace
 
 qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode, bool* ok) {
     if (ok) *ok = true;

@@ -44,6 +44,10 @@ QString WalkOrderTail(int t);
 enum class RowsWrite { Insert, Update };
 void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vector<QVariantList>& rows,
                size_t* written = nullptr);
+// As WriteRows' Update, the key the last `keyColumns` columns (unique in the table together):
+// the row whose key columns equal a list's last values takes the list's other values.
+void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
+                size_t* written = nullptr);
 
 // Inserts `count` rows of table t on SQLite as WriteRows inserts them, one prepared
 // statement run per row, but without a value list per row: `values(r, each)` gives row r's
