@@ -456,10 +456,12 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     pellRecordCodec::SectionReader reader(payload);
     // A kind of one section into its own table may go a page at a time.
     std::unique_ptr<PageSave> page;
-    if (kind_.pages && kind_.sections.size() == 1 && kind_.sections.front().table < 0 &&
-        M::dialect().engine() != SqlDialect::Engine::SQLServer)
-        page = kind_.pages();
-    const int pageSize = std::max(1, kind_.pageSize);
+    if (kind_.sections.size() == 1 && kind_.sections.front().table < 0 &&
+        M::dialect().engine() != SqlDialect::Engine::SQLServer) {
+        if (kind_.pages) page = kind_.pages();
+        else if (kind_.paged) page = std::make_unique<UpsertPage>(kind_.key, &*kind_.paged, kind_.sections.front().save);
+    }
+    pageLines_.clear();
     QStringList values;
     for (;;) {
         if (!KeepReading(tally)) break;
@@ -470,19 +472,11 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
         if (!pellRecordCodec::ReadSection(section.table < 0 ? m : Module(section.table), section.layout, values))
             throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
                                                               kind_.what + QStringLiteral(" does not have"));
-        if (section.skip && section.skip(section.table < 0 ? m : Module(section.table))) {
-            ++tally.skipped;
-            continue;
-        }
-        if (page) {
-            page->Take(m);
-            if (page->Size() >= pageSize) SavePage(*page, tally);
-            continue;
-        }
-        StoreRow([&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
+        const bool skip = section.skip && section.skip(section.table < 0 ? m : Module(section.table));
+        SaveRead(page.get(), skip, [&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
     }
     // The sections read before a Stop are saved, as they would have been one by one.
-    if (page && page->Size() > 0) SavePage(*page, tally);
+    EndPages(page.get(), tally);
     if (tally.stopped) return;
     if (reader.readError()) P::FileError(PayloadName());
 }
@@ -498,30 +492,14 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
             page = std::make_unique<UpsertPage>(kind_.key, kind_.paged ? &*kind_.paged : nullptr, kind_.save);
     }
     pageLines_.clear();
-    const int pageSize = std::max(1, kind_.pageSize);
     for (;;) {
         if (!KeepReading(tally)) break;
         if (!reader.next(m)) break;
         const bool skip = kind_.prepare && !kind_.prepare(m);
-        if (kind_.activity) {
-            // In its turn among the page's records: before the record that follows it.
-            if (page) pageLines_.push_back({page->Size(), kind_.activity(m)});
-            else pellLog::ShowActivity(kind_.activity(m), false);
-        }
-        if (skip) {
-            ++tally.skipped;
-            continue;
-        }
-        if (page) {
-            page->Take(m);
-            if (page->Size() >= pageSize) SavePage(*page, tally);
-            continue;
-        }
-        StoreRow([this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
+        SaveRead(page.get(), skip, [this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
     }
     // The records read before a Stop are saved, as they would have been one by one.
-    if (page && page->Size() > 0) SavePage(*page, tally);
-    for (const auto& l : std::exchange(pageLines_, {})) pellLog::ShowActivity(l.second, false);
+    EndPages(page.get(), tally);
     if (tally.stopped) return;
     if (reader.readError()) P::FileError(PayloadName());
     if (reader.isShort())
@@ -529,6 +507,33 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
                       QStringLiteral(" of ") + PayloadName() + QStringLiteral(" are not a whole record of ") +
                       QString::number(m.PackedSize()) + QStringLiteral(" bytes - not imported"),
                   tally);
+}
+
+void StoreImport::SaveRead(PageSave* page, bool skip, const std::function<bool()>& save, PackageTally& tally) {
+    zolDBRK_Frame::TableModule& m = Module();
+    if (kind_.activity) {
+        // In its turn among the page's records: before the record that follows it.
+        if (page) pageLines_.push_back({page->Size(), false, kind_.activity(m)});
+        else pellLog::ShowActivity(kind_.activity(m), false);
+    }
+    if (skip) {
+        ++tally.skipped;
+        return;
+    }
+    if (!page) {
+        const QString stored = kind_.saved ? kind_.saved(m) : QString();
+        if (StoreRow(save, tally) && kind_.saved) pellLog::ShowActivity(stored, false);
+        return;
+    }
+    if (kind_.saved) pageLines_.push_back({page->Size(), true, kind_.saved(m)});
+    page->Take(m);
+    if (page->Size() >= std::max(1, kind_.pageSize)) SavePage(*page, tally);
+}
+
+void StoreImport::EndPages(PageSave* page, PackageTally& tally) {
+    if (page && page->Size() > 0) SavePage(*page, tally);
+    // Lines of records passed over after the last page.
+    for (const PageLine& l : std::exchange(pageLines_, {})) pellLog::ShowActivity(l.text, false);
 }
 
 void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
@@ -540,15 +545,20 @@ void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
     };
     const bool alone = page.WritesAlone();
     const bool saved = alone ? P::TrySave(write, error) : P::SaveRow(write, error);
-    // A packed kind's activity lines, each shown before the record it precedes.
-    const std::vector<std::pair<int, QString>> lines = std::exchange(pageLines_, {});
+    // The kind's activity lines, each in its record's turn.
+    const std::vector<PageLine> lines = std::exchange(pageLines_, {});
     size_t shown = 0;
-    const auto showUpTo = [&](int record) {
-        for (; shown < lines.size() && lines[shown].first <= record; ++shown)
-            pellLog::ShowActivity(lines[shown].second, false);
+    const auto showBefore = [&](int record) {
+        for (; shown < lines.size() && !lines[shown].saved && lines[shown].record <= record; ++shown)
+            pellLog::ShowActivity(lines[shown].text, false);
+    };
+    const auto showSaved = [&](int record, bool stored) {
+        if (shown >= lines.size() || !lines[shown].saved || lines[shown].record != record) return;
+        if (stored) pellLog::ShowActivity(lines[shown].text, false);
+        ++shown;
     };
     if (saved) {
-        showUpTo(INT_MAX);
+        for (const PageLine& l : lines) pellLog::ShowActivity(l.text, false);
         tally.stored += page.Size();
         page.Clear();
         return;
@@ -557,15 +567,16 @@ void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
     // A section kind's page holds records of its one section.
     const std::function<bool(StoreImport&)>& save = kind_.sections.empty() ? kind_.save : kind_.sections.front().save;
     for (int i = 0; i < page.Size(); ++i) {
-        showUpTo(i);
+        showBefore(i);
         if (alone && page.KeepWritten(i)) {
             ++tally.stored;
+            showSaved(i, true);
             continue;
         }
         page.Restore(i, m);
-        StoreRow([&] { return save ? save(*this) : Upsert(kind_.key); }, tally);
+        showSaved(i, StoreRow([&] { return save ? save(*this) : Upsert(kind_.key); }, tally));
     }
-    showUpTo(INT_MAX);
+    showBefore(INT_MAX);
     page.Clear();
 }
 

@@ -135,13 +135,17 @@ struct Kind {
     // The activity and log line of a failed save of the current record (unset:
     // "Import [" + table name + "] Save Failed (0)").
     std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText{};
-    // The activity line of a packed record just read and prepared (unset: none), also of one
-    // passed over, shown in the record's turn: just before its save when records go one by
+    // The activity line of a record (or section) just read and prepared (unset: none), also
+    // of one passed over, shown in the record's turn: just before its save when records go one by
     // one; in a page, all of them once the page is written, or each before its record is
     // saved again.
     std::function<QString(const zolDBRK_Frame::TableModule&)> activity{};
+    // The activity line of a record (or section) once it is stored (unset: none), taken from
+    // the record as read and prepared.
+    std::function<QString(const zolDBRK_Frame::TableModule&)> saved{};
 
-    // A packed kind with its own `save` whose records the frame's page may write: the rows
+    // A kind with its own `save` (a kind of one section: that section's) whose records the
+    // frame's page may write: the rows
     // that hold the page's keys (`key`, its texts loosely) are read in one statement; a
     // record whose key no row holds, nor an earlier record of the page, is inserted in a
     // batch, one whose key exactly one row holds (none of the page's earlier records) may
@@ -220,6 +224,12 @@ public:
     // The records' activity lines (`activity`) are shown as the page is written or its
     // records saved again.
     void SavePage(PageSave& page, PackageTally& tally);
+    // A record (or section) just read: passed over, saved by `save` under its own savepoint
+    // or, with a page, taken into it (the page saved once full); its activity lines shown or
+    // kept in its turn.
+    void SaveRead(PageSave* page, bool skip, const std::function<bool()>& save, PackageTally& tally);
+    // The last page saved and the lines still kept shown.
+    void EndPages(PageSave* page, PackageTally& tally);
     void ReadSectionPayload(QIODevice& payload, PackageTally& tally);
     // The default save: the record from the file is kept aside, the row is read by
     // `key` (which loads the table's record), the file's record is put back, then the
@@ -267,8 +277,14 @@ protected:
     Parameters p_;
     int failedTotal_ = 0;
     bool nothingListed_ = false;
-    // The activity lines read with the page, each with the page's record it comes before.
-    std::vector<std::pair<int, QString>> pageLines_;
+    // The activity lines read with the page: each before the page's record `record`, or
+    // (`saved`) after it once it is stored.
+    struct PageLine {
+        int record;
+        bool saved;
+        QString text;
+    };
+    std::vector<PageLine> pageLines_;
     QElapsedTimer sinceYield_;
 };
 
