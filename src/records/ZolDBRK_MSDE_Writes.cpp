@@ -405,6 +405,44 @@ QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgTy
     return expr + QStringLiteral(" IN (") + marks + QLatin1Char(')');
 }
 
+QString AnyRowOf(const QStringList& exprs, const std::vector<QVariantList>& rows, const QStringList& pgTypes, int width,
+                 QVariantList& params) {
+    if (rows.empty() || exprs.isEmpty()) return QStringLiteral("1 = 0");
+    const qsizetype k = exprs.size();
+    if (k == 1) {
+        QVariantList keys;
+        for (const QVariantList& r : rows) keys << r.value(0);
+        return AnyOf(exprs.front(), keys, pgTypes.value(0), width, params);
+    }
+    const QString lhs = QLatin1Char('(') + exprs.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
+        // One array per column, unnested side by side into the tuples: the key's index is
+        // looked up once a tuple (two arrays compared column by column would be looked up
+        // for every pair of their values).
+        QStringList arrays;
+        for (qsizetype c = 0; c < k; ++c) {
+            QVariantList column;
+            column.reserve(qsizetype(rows.size()));
+            for (const QVariantList& r : rows) column << r.value(c);
+            params << ArrayLiteral(column);
+            arrays << QStringLiteral("CAST(? AS ") + pgTypes.value(c) + QStringLiteral("[])");
+        }
+        return lhs + QStringLiteral(" IN (SELECT * FROM unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral("))");
+    }
+    const size_t n = std::max<size_t>(size_t(std::max(width, 1)), rows.size());
+    QString tuple = QStringLiteral("?,").repeated(k);
+    tuple.chop(1);
+    tuple = QLatin1Char('(') + tuple + QLatin1Char(')');
+    QStringList tuples;
+    tuples.reserve(qsizetype(n));
+    for (size_t i = 0; i < n; ++i) {
+        const QVariantList& r = rows[std::min(i, rows.size() - 1)];
+        for (qsizetype c = 0; c < k; ++c) params << r.value(c);
+        tuples << tuple;
+    }
+    return lhs + QStringLiteral(" IN (VALUES ") + tuples.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 namespace {
 // A page key as the engine binds it: a whole number or a text (never another type).
 std::optional<QByteArray> boundKeyText(const QVariant& key) {

@@ -26,6 +26,12 @@ QString ArrayLiteral(const QVariantList& values);
 // of at least `width` marks, the last key repeated to fill them, so that every page of keys
 // runs the same prepared statement.
 QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgType, int width, QVariantList& params);
+// The same for a key of several columns: "(expr, ...) is one of the `rows`" (each a value per
+// expression), the key's index looked up once a row. PostgreSQL: the rows as one bound array
+// per column (of its pgType), unnested; elsewhere a VALUES list of at least `width` rows, the
+// last repeated to fill them. One expression: AnyOf.
+QString AnyRowOf(const QStringList& exprs, const std::vector<QVariantList>& rows, const QStringList& pgTypes, int width,
+                 QVariantList& params);
 
 // ",col..." that follows a key's own columns in an ORDER BY so that rows come in the order
 // a keyed walk of table t meets them (its tie-break: SQLite's rowid, PostgreSQL's walk id);

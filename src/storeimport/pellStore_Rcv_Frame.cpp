@@ -62,8 +62,8 @@ QString looseValue(const QVariant& v) {
 
 // The frame's page for kinds saved by Upsert, and for kinds of their own save that give
 // its rules (Kind::Paged): the rows that hold the keys the page's records name are looked
-// for in one statement (each key column among the page's values, as a keyed read compares
-// it); a record whose key no row matches, even loosely, and that no earlier record of the
+// for in one statement (the key's columns as a keyed read compares them, one tuple of the
+// key's values a record); a record whose key no row matches, even loosely, and that no earlier record of the
 // page shared, is inserted in a batch; one whose key exactly one row matches may be kept or
 // updated in a batch by the kind's rule. Any other record goes through the kind's save (or
 // Upsert) as always, after the batches written so far. The batches are written in the
@@ -93,26 +93,40 @@ public:
         inserts_.clear();
         updates_.clear();
         std::vector<QString> keys;
-        std::vector<QVariantList> wanted(fields_.size());
+        std::vector<QVariantList> wanted;
+        QSet<QString> asked;
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
             keys.push_back(looseKey(m));
-            // The row may hold a key text as an update stored it or as an insert did.
-            for (size_t c = 0; c < fields_.size(); ++c)
-                if (!columns_[c].pgType.isEmpty())
-                    for (const QVariant& v : m.keyForms(fields_[c])) wanted[c] << columns_[c].bound(v);
+            // The row may hold a key text as an update stored it or as an insert did: every
+            // combination of the forms is asked for, each once.
+            std::vector<QVariantList> forms{{}};
+            for (size_t c = 0; c < fields_.size(); ++c) {
+                if (columns_[c].pgType.isEmpty()) continue;
+                std::vector<QVariantList> longer;
+                for (const QVariant& v : m.keyForms(fields_[c]))
+                    for (QVariantList f : forms) longer.push_back(f << columns_[c].bound(v));
+                forms = std::move(longer);
+            }
+            for (QVariantList& f : forms) {
+                QString seen;
+                for (const QVariant& v : f) seen += v.toString() + QChar(0x1f);
+                if (!asked.contains(seen)) {
+                    asked.insert(seen);
+                    wanted.push_back(std::move(f));
+                }
+            }
         }
         const std::vector<int> compared = rules_ ? rules_->compared : std::vector<int>{};
         QStringList names;
         for (int f : fields_) names << m.columnName(f);
         for (int f : compared) names << m.columnName(f);
         QVariantList params;
-        QStringList where;
-        for (size_t c = 0; c < fields_.size(); ++c)
-            if (!columns_[c].pgType.isEmpty())
-                where << M::AnyOf(columns_[c].expr, wanted[c], columns_[c].pgType, imp.kind().pageSize, params);
+        QStringList exprs, types;
+        for (const Column& c : columns_)
+            if (!c.pgType.isEmpty()) exprs << c.expr, types << c.pgType;
         const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
-                            QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+                            QStringLiteral(" WHERE ") + M::AnyRowOf(exprs, wanted, types, imp.kind().pageSize, params);
         struct Held {
             int rows = 0;
             QVariantList values;  // the first row's key columns, then its compared ones

@@ -5,6 +5,7 @@
 // kind's save would.
 #include "hubRecordsFixture.h"
 #include "common/rk_Packed.h"
+#include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_InvtQuantity.h"
 #include "tables/zolDBRK_Upc.h"
@@ -150,6 +151,47 @@ TEST_P(PagedRecords, VendorsOfACodeAlreadyThereAreReKeyedAsSavedOneByOne) {
               (QStringList{"Importing: VendorsNEWCO", "Importing: VendorsACME", "Importing: VendorsOTHER",
                            "Importing: Vendors", "Importing: VendorsNEWCO"}))
         << activity().toStdString();
+}
+
+// Records of new keys, and of keys a row holds where the kind can write them in a batch,
+// go a page at a time: 2,500 of them as three pages written whole.
+TEST_P(PagedRecords, EachKindWritesWholePages) {
+    namespace Q = zolDBRK_InvtQuantity;
+    for (int n = 1; n <= 1200; ++n) {  // quantities the package changes
+        Q::module().ClearRecord();
+        Q::gInvtQuantityRec.InvUID = n;
+        Q::gInvtQuantityRec.Store = 12;
+        Q::gInvtQuantityRec.Quantity = 10000;
+        ASSERT_TRUE(M::DBOperation(R::tblInvtQuantity, opInsert, 0));
+    }
+    const struct {
+        const char* code;
+        const char* task;
+        QByteArray (*record)(int n);
+        const char* count;
+    } kinds[] = {
+        {"HBUP", "SUPCRCV", [](int n) { return packedUpc("1001", QByteArray::number(n).rightJustified(7, '0'), "L", n); },
+         "SELECT COUNT(*) FROM UPC12"},
+        {"HBIQ", "SQTYRCV", [](int n) { return packedQuantity(n, 12, 20000 + 100 * n); },
+         "SELECT COUNT(*) FROM InvtQuantity WHERE Quantity > 2"},
+        {"HBCS", "SCOSRCV", [](int n) { return packedConsolidated(3, QByteArray::number(n).rightJustified(7, '0'), 10000, "C"); },
+         "SELECT COUNT(*) FROM ConsolidatedSales"},
+        {"HBVN", "SVENDRCV", [](int n) { return packedVendor(n, "V" + QByteArray::number(n), "B"); },
+         "SELECT COUNT(*) FROM VENDOR"},
+    };
+    for (const auto& k : kinds) {
+        QByteArray payload;
+        for (int n = 1; n <= 2500; ++n) payload += k.record(n);
+        package(k.code, payload);
+        int pages = 0;
+        pellStore_Rcv_Frame::setPageWrittenHook([&] { ++pages; });
+        struct Unhook {
+            ~Unhook() { pellStore_Rcv_Frame::setPageWrittenHook({}); }
+        } unhook;
+        EXPECT_TRUE(import(QLatin1String(k.task))) << k.code;
+        EXPECT_EQ(pages, 3) << k.code;
+        EXPECT_EQ(rowsOf(QLatin1String(k.count)), QStringList{QStringLiteral("2500")}) << k.code;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PagedRecords, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
