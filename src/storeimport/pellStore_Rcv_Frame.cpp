@@ -190,7 +190,13 @@ private:
     // in a page (no column of it of a type the page can look for).
     bool findKey(const zolDBRK_Frame::TableModule& m, const QString& table) {
         if (!fields_.empty()) return true;
-        const std::vector<int>* fields = m.KeyFields(key_);
+        std::vector<int> named;
+        if (rules_)
+            for (const QString& c : rules_->columns) {
+                if (m.fieldIndex(c) < 0) return false;
+                named.push_back(m.fieldIndex(c));
+            }
+        const std::vector<int>* fields = named.empty() ? m.KeyFields(key_) : &named;
         if (!fields) return false;
         using CK = zolColumnInfo::Kind;
         bool any = false;

@@ -153,6 +153,8 @@ struct Kind {
     // written so far. The rules below tell what `save` would do with a record.
     struct Paged {
         int key = 0;
+        // The key's columns where the table module names no such key (unset: `key`'s).
+        QStringList columns{};
         // A record no row holds: made as `save` would insert it; False: saved by `save`.
         // Unset: inserted as it stands.
         std::function<bool(zolDBRK_Frame::TableModule&)> asNew{};

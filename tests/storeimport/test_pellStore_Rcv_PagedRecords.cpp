@@ -8,6 +8,9 @@
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_InvtQuantity.h"
+#include "tables/zolDBRK_MIXGroupLevels.h"
+#include "tables/zolDBRK_MixGroups.h"
+#include "tables/zolDBRK_MixItem.h"
 #include "tables/zolDBRK_Upc.h"
 #include "tables/zolDBRK_Vendors.h"
 
@@ -22,6 +25,9 @@ protected:
         zolDBRK_InvtQuantity::module().InitTable(R::tblInvtQuantity, {dataPath});
         zolDBRK_ConsolidatedHistory::module().InitTable(R::tblConsolidatedHistory, {dataPath});
         zolDBRK_Vendors::module().InitTable(R::tblVendors, {dataPath});
+        zolDBRK_MixGroups::module().InitTable(R::tblMixGroups, {dataPath});
+        zolDBRK_MIXGroupLevels::module().InitTable(R::tblMixGroupLevels, {dataPath});
+        zolDBRK_MixItem::module().InitTable(R::tblMixItem, {dataPath});
     }
     // The activity lines that start with one of `prefixes`, in their order.
     QStringList linesOf(const QStringList& prefixes) const {
@@ -178,6 +184,14 @@ TEST_P(PagedRecords, EachKindWritesWholePages) {
          "SELECT COUNT(*) FROM ConsolidatedSales"},
         {"HBVN", "SVENDRCV", [](int n) { return packedVendor(n, "V" + QByteArray::number(n), "B"); },
          "SELECT COUNT(*) FROM VENDOR"},
+        {"HBXG", "SXGRCV",
+         [](int n) {
+             const QByteArray code = QByteArray::number(n, 36).rightJustified(3, '0').toUpper();
+             return packedMixGroup(n, "Group " + QByteArray::number(n), code);
+         },
+         "SELECT COUNT(*) FROM MIXGROUPS"},
+        {"HBXL", "SXLRCV", [](int n) { return packedMixLevel(n, n, 2.0f, 0.5f); }, "SELECT COUNT(*) FROM MIXGRPLV"},
+        {"HBXI", "SXIRCV", [](int n) { return packedMixItem(n, "Item", 1, n); }, "SELECT COUNT(*) FROM MIXItems"},
     };
     for (const auto& k : kinds) {
         QByteArray payload;
