@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QtNumeric>
 #include <algorithm>
@@ -429,18 +430,22 @@ QString AnyRowOf(const QStringList& exprs, const std::vector<QVariantList>& rows
         }
         return lhs + QStringLiteral(" IN (SELECT * FROM unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral("))");
     }
-    const size_t n = std::max<size_t>(size_t(std::max(width, 1)), rows.size());
-    QString tuple = QStringLiteral("?,").repeated(k);
-    tuple.chop(1);
-    tuple = QLatin1Char('(') + tuple + QLatin1Char(')');
-    QStringList tuples;
-    tuples.reserve(qsizetype(n));
-    for (size_t i = 0; i < n; ++i) {
-        const QVariantList& r = rows[std::min(i, rows.size() - 1)];
-        for (qsizetype c = 0; c < k; ++c) params << r.value(c);
-        tuples << tuple;
+    // SQLite looks a row value up in a VALUES list by scanning the list: each column among its
+    // own values instead, whose index the planner uses as far as it pays.
+    QStringList each;
+    for (qsizetype c = 0; c < k; ++c) {
+        QVariantList column;
+        QSet<QString> seen;
+        for (const QVariantList& r : rows) {
+            const QVariant& v = r.value(c);
+            const QString key = v.toString();
+            if (seen.contains(key)) continue;
+            seen.insert(key);
+            column << v;
+        }
+        each << AnyOf(exprs[c], column, pgTypes.value(c), width, params);
     }
-    return lhs + QStringLiteral(" IN (VALUES ") + tuples.join(QLatin1Char(',')) + QLatin1Char(')');
+    return each.join(QStringLiteral(" AND "));
 }
 
 namespace {

@@ -27,9 +27,10 @@ QString ArrayLiteral(const QVariantList& values);
 // runs the same prepared statement.
 QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgType, int width, QVariantList& params);
 // The same for a key of several columns: "(expr, ...) is one of the `rows`" (each a value per
-// expression), the key's index looked up once a row. PostgreSQL: the rows as one bound array
-// per column (of its pgType), unnested; elsewhere a VALUES list of at least `width` rows, the
-// last repeated to fill them. One expression: AnyOf.
+// expression). PostgreSQL: the rows as one bound array per column (of its pgType), unnested,
+// the key's index looked up once a row. Elsewhere each expression is one of its column's
+// values (AnyOf), which also matches rows that mix the values of several rows: the caller
+// tells its rows from those. One expression: AnyOf.
 QString AnyRowOf(const QStringList& exprs, const std::vector<QVariantList>& rows, const QStringList& pgTypes, int width,
                  QVariantList& params);
 
