@@ -11,6 +11,7 @@
 #include "tables/zolDBRK_MIXGroupLevels.h"
 #include "tables/zolDBRK_MixGroups.h"
 #include "tables/zolDBRK_MixItem.h"
+#include "tables/zolDBRK_QPrice.h"
 #include "tables/zolDBRK_Upc.h"
 #include "tables/zolDBRK_Vendors.h"
 
@@ -28,6 +29,7 @@ protected:
         zolDBRK_MixGroups::module().InitTable(R::tblMixGroups, {dataPath});
         zolDBRK_MIXGroupLevels::module().InitTable(R::tblMixGroupLevels, {dataPath});
         zolDBRK_MixItem::module().InitTable(R::tblMixItem, {dataPath});
+        zolDBRK_QPrice::module().InitTable(R::tblQPrice, {dataPath});
     }
     // The activity lines that start with one of `prefixes`, in their order.
     QStringList linesOf(const QStringList& prefixes) const {
@@ -157,6 +159,35 @@ TEST_P(PagedRecords, VendorsOfACodeAlreadyThereAreReKeyedAsSavedOneByOne) {
               (QStringList{"Importing: VendorsNEWCO", "Importing: VendorsACME", "Importing: VendorsOTHER",
                            "Importing: Vendors", "Importing: VendorsNEWCO"}))
         << activity().toStdString();
+}
+
+// An item's quantity prices replace the store's once a package, also when they cross from
+// one page into the next; a refused price sends its page one by one, from the items the
+// pages before it replaced.
+TEST_P(PagedRecords, QuantityPricesReplaceAnItemsRowsOnceAcrossPages) {
+    namespace QP = zolDBRK_QPrice;
+    for (const qint32 item : {1, 2, 3}) {
+        QP::module().ClearRecord();
+        QP::module().setFieldValue(QStringLiteral("SL"), QStringLiteral("OLD"));
+        QP::gQPriceRec.InvUID = item;
+        QP::gQPriceRec.QTY = 99;
+        ASSERT_TRUE(M::InsertRecord(R::tblQPrice));
+    }
+    QByteArray payload;
+    for (int n = 1; n <= 999; ++n) payload += packedQtyPrice("F", float(n), 10000, 1000 + n);  // the first page but one
+    payload += packedQtyPrice("A", 2, 20000, 1);                                        // the first page's last
+    payload += packedQtyPrice("A", 5, 15000, 1);                                        // item 1 again, next page
+    payload += packedQtyPrice("B", 2, 100000000000LL, 2);                               // refused: its page one by one
+    payload += packedQtyPrice("B", 3, 30000, 2);
+    payload += packedQtyPrice("A", 9, 12000, 1);                                        // item 1 once more
+    package("HBQP", payload);
+
+    EXPECT_FALSE(import(QStringLiteral("SQPRCRCV")));
+
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT InvUID, SL, QTY FROM qprice WHERE InvUID < 1000 ORDER BY InvUID, QTY")),
+              (QStringList{"1|A|2", "1|A|5", "1|A|9", "2|B|3", "3|OLD|99"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM qprice WHERE InvUID > 1000")), QStringList{"999"});
+    EXPECT_EQ(log().count("Save Failed"), 1) << log().toStdString();
 }
 
 // Records of new keys, and of keys a row holds where the kind can write them in a batch,
