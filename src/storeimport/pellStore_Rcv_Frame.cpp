@@ -155,10 +155,11 @@ public:
                 add(Pending::Inserts, inserts_, std::move(values));
                 continue;
             }
-            if (first && h != found.cend() && h->rows == 1 && rules_ && rules_->asFound) {
+            // Only a row of exactly the record's key is the row its keyed read finds.
+            if (first && h != found.cend() && h->rows == 1 && rules_ && rules_->asFound && sameKey(m, h->values)) {
                 const Kind::Paged::Found what = rules_->asFound(m, loaded(m, compared, *h, catalog));
                 if (what == Kind::Paged::Found::Keep) continue;
-                if (what == Kind::Paged::Found::Update && sameKey(m, h->values)) {
+                if (what == Kind::Paged::Found::Update) {
                     add(Pending::Updates, updates_, updateRow(m));
                     continue;
                 }
@@ -245,8 +246,8 @@ private:
         }
         return out;
     }
-    // True when the row holds the record's key exactly as an update would write it, so that
-    // the update found by the key's columns is the one row read (the row's key not moved).
+    // True when the row holds the record's key exactly as an update would write it: the row
+    // the record's keyed read finds, and the one an update by the key's columns writes.
     bool sameKey(const zolDBRK_Frame::TableModule& m, const QVariantList& row) const {
         for (size_t c = 0; c < fields_.size(); ++c) {
             const QVariant mine = m.updatedValue(fields_[c]);
