@@ -25,6 +25,7 @@
 #include <QSet>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace M = ZolDBRK_MSDE;
@@ -56,8 +57,14 @@ QString looseValue(const QVariant& v) {
     switch (v.metaType().id()) {
     case QMetaType::QString: return LooseText(v.toString());
     case QMetaType::Bool: return QString::number(v.toBool() ? 1 : 0);
-    default: return QString::number(v.toDouble(), 'g', 17);
+    default: break;
     }
+    // A whole number as its digits (the shortest form of a double is far dearer to make):
+    // the same text whichever type the engine or the record holds it in.
+    if (M::IsWholeNumber(v)) return QString::number(v.toLongLong());
+    const double d = v.toDouble();
+    if (d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
+    return QString::number(d, 'g', 17);
 }
 
 // The frame's page for kinds saved by Upsert, and for kinds of their own save that give
