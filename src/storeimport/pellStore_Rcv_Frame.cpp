@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <climits>
@@ -150,6 +151,8 @@ public:
         });
         if (!read) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
         QSet<QString> touched;
+        written_.assign(records_.size(), false);
+        owners_.clear();
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
             const QString& k = keys[size_t(i)];
@@ -159,24 +162,40 @@ public:
             if (first && h == found.cend() && (!rules_ || !rules_->asNew || rules_->asNew(m))) {
                 QVariantList values;
                 m.InsertRow(insertColumns_, values);
-                add(Pending::Inserts, inserts_, std::move(values));
+                add(Pending::Inserts, inserts_, std::move(values), i);
                 continue;
             }
             // Only a row of exactly the record's key is the row its keyed read finds.
             if (first && h != found.cend() && h->rows == 1 && rules_ && rules_->asFound && sameKey(m, h->values)) {
                 const Kind::Paged::Found what = rules_->asFound(m, loaded(m, compared, *h, catalog));
-                if (what == Kind::Paged::Found::Keep) continue;
+                if (what == Kind::Paged::Found::Keep) {
+                    written_[size_t(i)] = true;  // nothing to write
+                    continue;
+                }
                 if (what == Kind::Paged::Found::Update) {
-                    add(Pending::Updates, updates_, updateRow(m));
+                    add(Pending::Updates, updates_, updateRow(m), i);
                     continue;
                 }
             }
             flush();
-            if (!(save_ ? save_(imp) : imp.Upsert(key_))) return false;
+            const auto save = [&] { return save_ ? save_(imp) : imp.Upsert(key_); };
+            if (!WritesAlone()) {
+                if (!save()) return false;
+                continue;
+            }
+            // Its several statements go back together when one is refused.
+            QString error;
+            if (!P::SaveRow(save, error)) return false;
+            written_[size_t(i)] = true;
         }
         flush();
         return true;
     }
+    // SQLite takes a refused statement back alone, and a batch writes a statement a record:
+    // a refusal leaves the records written before it, which touch no key that a record of the
+    // page touches before them, so they end as they would have ended saved one by one.
+    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
+    bool KeepWritten(int i) override { return written_[size_t(i)]; }
 
 private:
     enum class Pending { None, Inserts, Updates };
@@ -283,17 +302,24 @@ private:
         }
         return values;
     }
-    void add(Pending kind, std::vector<QVariantList>& batch, QVariantList&& values) {
+    void add(Pending kind, std::vector<QVariantList>& batch, QVariantList&& values, int owner) {
         if (pending_ != kind) flush();
         pending_ = kind;
         batch.push_back(std::move(values));
+        owners_.push_back(owner);
     }
     void flush() {
-        if (pending_ == Pending::Inserts) M::WriteRows(t_, M::RowsWrite::Insert, insertColumns_, inserts_);
-        if (pending_ == Pending::Updates) M::UpdateRows(t_, updateColumns_, int(fields_.size()), updates_);
-        inserts_.clear();
-        updates_.clear();
-        pending_ = Pending::None;
+        size_t done = 0;
+        // The records of the rows stored, also when a row is refused.
+        const auto mark = qScopeGuard([&] {
+            for (size_t k = 0; k < done && k < owners_.size(); ++k) written_[size_t(owners_[k])] = true;
+            inserts_.clear();
+            updates_.clear();
+            owners_.clear();
+            pending_ = Pending::None;
+        });
+        if (pending_ == Pending::Inserts) M::WriteRows(t_, M::RowsWrite::Insert, insertColumns_, inserts_, &done);
+        if (pending_ == Pending::Updates) M::UpdateRows(t_, updateColumns_, int(fields_.size()), updates_, &done);
     }
 
     int key_;
@@ -306,6 +332,8 @@ private:
     Pending pending_ = Pending::None;
     QStringList insertColumns_, updateColumns_;
     std::vector<QVariantList> inserts_, updates_;
+    std::vector<int> owners_;   // the records of the pending batch's rows
+    std::vector<bool> written_;  // per record of the page: stored (see WritesAlone)
 };
 
 }  // namespace
