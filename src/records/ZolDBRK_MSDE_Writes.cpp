@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QtNumeric>
 #include <algorithm>
@@ -405,6 +406,48 @@ QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgTy
     return expr + QStringLiteral(" IN (") + marks + QLatin1Char(')');
 }
 
+QString AnyRowOf(const QStringList& exprs, const std::vector<QVariantList>& rows, const QStringList& pgTypes, int width,
+                 QVariantList& params) {
+    if (rows.empty() || exprs.isEmpty()) return QStringLiteral("1 = 0");
+    const qsizetype k = exprs.size();
+    if (k == 1) {
+        QVariantList keys;
+        for (const QVariantList& r : rows) keys << r.value(0);
+        return AnyOf(exprs.front(), keys, pgTypes.value(0), width, params);
+    }
+    const QString lhs = QLatin1Char('(') + exprs.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
+        // One array per column, unnested side by side into the tuples: the key's index is
+        // looked up once a tuple (two arrays compared column by column would be looked up
+        // for every pair of their values).
+        QStringList arrays;
+        for (qsizetype c = 0; c < k; ++c) {
+            QVariantList column;
+            column.reserve(qsizetype(rows.size()));
+            for (const QVariantList& r : rows) column << r.value(c);
+            params << ArrayLiteral(column);
+            arrays << QStringLiteral("CAST(? AS ") + pgTypes.value(c) + QStringLiteral("[])");
+        }
+        return lhs + QStringLiteral(" IN (SELECT * FROM unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral("))");
+    }
+    // SQLite looks a row value up in a VALUES list by scanning the list: each column among its
+    // own values instead, whose index the planner uses as far as it pays.
+    QStringList each;
+    for (qsizetype c = 0; c < k; ++c) {
+        QVariantList column;
+        QSet<QString> seen;
+        for (const QVariantList& r : rows) {
+            const QVariant& v = r.value(c);
+            const QString key = v.toString();
+            if (seen.contains(key)) continue;
+            seen.insert(key);
+            column << v;
+        }
+        each << AnyOf(exprs[c], column, pgTypes.value(c), width, params);
+    }
+    return each.join(QStringLiteral(" AND "));
+}
+
 namespace {
 // A page key as the engine binds it: a whole number or a text (never another type).
 std::optional<QByteArray> boundKeyText(const QVariant& key) {
@@ -591,8 +634,8 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
     writeRowsKeyed(t, kind, columns, 1, rows, written);
 }
 
-void UpdateRowsByKey(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
-                     size_t* written) {
+void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
+                size_t* written) {
     writeRowsKeyed(t, RowsWrite::Update, columns, keyColumns, rows, written);
 }
 

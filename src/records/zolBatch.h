@@ -26,6 +26,13 @@ QString ArrayLiteral(const QVariantList& values);
 // of at least `width` marks, the last key repeated to fill them, so that every page of keys
 // runs the same prepared statement.
 QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgType, int width, QVariantList& params);
+// The same for a key of several columns: "(expr, ...) is one of the `rows`" (each a value per
+// expression). PostgreSQL: the rows as one bound array per column (of its pgType), unnested,
+// the key's index looked up once a row. Elsewhere each expression is one of its column's
+// values (AnyOf), which also matches rows that mix the values of several rows: the caller
+// tells its rows from those. One expression: AnyOf.
+QString AnyRowOf(const QStringList& exprs, const std::vector<QVariantList>& rows, const QStringList& pgTypes, int width,
+                 QVariantList& params);
 
 // ",col..." that follows a key's own columns in an ORDER BY so that rows come in the order
 // a keyed walk of table t meets them (its tie-break: SQLite's rowid, PostgreSQL's walk id);
@@ -46,8 +53,8 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
                size_t* written = nullptr);
 // WriteRows's update where the key is several columns: the last `keyColumns` columns, unique
 // together in the table (a sale's line by its sale and line number).
-void UpdateRowsByKey(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
-                     size_t* written = nullptr);
+void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
+                size_t* written = nullptr);
 
 // Inserts `count` rows of table t on SQLite as WriteRows inserts them, one prepared
 // statement run per row, but without a value list per row: `values(r, each)` gives row r's

@@ -1,7 +1,6 @@
 #include "storeimport/pellStore_Rcv_AdditionalInfo.h"
 
 #include "exchange/pellExchangeKinds.h"
-#include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Name_AdditionallInfo.h"
@@ -27,16 +26,13 @@ pellStore_Rcv_Frame::Kind infoKind(const char* code, const char* what, int table
         .result = QLatin1String(what),
         .code = QLatin1String(code),
         .table = table,
-        .prepare =
-            [line](zolDBRK_Frame::TableModule&) {
-                pellLog::ShowActivity(line(), false);
-                return true;
-            },
         .key = kByCodeAndDefinition,
         .saveFailedText =
             [account, table](const zolDBRK_Frame::TableModule&) {
                 return pellMessage::SaveFailedText(account().leftJustified(15, QLatin1Char(' '), true), table);
             },
+        // In its turn: a refused value's failure line follows its own line.
+        .activity = [line](const zolDBRK_Frame::TableModule&) { return line(); },
     };
 }
 

@@ -1,7 +1,6 @@
 #include "storeimport/pellStore_Rcv_AdditionalInfo_Defs.h"
 
 #include "exchange/pellExchangeKinds.h"
-#include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_AdditionalInfo_Defintions.h"
@@ -27,14 +26,13 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .key = 0,
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) { return pellMessage::SaveFailedText(description(), kDefs); },
-        .sections = {{.layout = *K::Get(K::kHubInfoDefinitions).section(QStringLiteral("ADDITIONAL INFO DEF")),
-                      .skip =
-                          [](const zolDBRK_Frame::TableModule&) {
-                              pellLog::ShowActivity(QString::number(gAdditionalInfoDefinitionsRec.DefinitionID) +
-                                                        QLatin1Char(' ') + description(),
-                                                    false);
-                              return false;
-                          }}},
+        .activity =
+            [](const zolDBRK_Frame::TableModule&) {
+                return QString::number(gAdditionalInfoDefinitionsRec.DefinitionID) + QLatin1Char(' ') + description();
+            },
+        // A definition no row holds is inserted in a batch; a known one goes by the upsert.
+        .paged = pellStore_Rcv_Frame::Kind::Paged{.key = 0},
+        .sections = {{.layout = *K::Get(K::kHubInfoDefinitions).section(QStringLiteral("ADDITIONAL INFO DEF"))}},
     };
     return k;
 }

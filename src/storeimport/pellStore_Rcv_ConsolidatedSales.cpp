@@ -13,6 +13,7 @@ namespace pellStore_Rcv_ConsolidatedSales {
 namespace {
 
 constexpr int kTable = pellDBRK_Interface::tblConsolidatedHistory;
+constexpr int kByCustomerStoreInvoice = 1;
 
 }  // namespace
 
@@ -34,6 +35,8 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return QStringLiteral("cONSOLIDATEDSales Save Failed [") + gConsolidatedHistoryRec.Invoice +
                        QLatin1Char(']');
             },
+        // A sale whose customer, store and invoice no row holds is new, whatever its amount.
+        .paged = pellStore_Rcv_Frame::Kind::Paged{.key = kByCustomerStoreInvoice},
     };
     return k;
 }

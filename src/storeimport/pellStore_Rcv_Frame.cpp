@@ -21,8 +21,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <utility>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -53,17 +58,28 @@ QString looseValue(const QVariant& v) {
     switch (v.metaType().id()) {
     case QMetaType::QString: return LooseText(v.toString());
     case QMetaType::Bool: return QString::number(v.toBool() ? 1 : 0);
-    default: return QString::number(v.toDouble(), 'g', 17);
+    default: break;
     }
+    // A whole number as its digits (the shortest form of a double is far dearer to make):
+    // the same text whichever type the engine or the record holds it in.
+    if (M::IsWholeNumber(v)) return QString::number(v.toLongLong());
+    const double d = v.toDouble();
+    if (d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
+    return QString::number(d, 'g', 17);
 }
 
-// The frame's page for kinds saved by Upsert: the keys the page's records name are looked
-// for in one statement (by the key's first column); a record whose key no row matches,
-// even loosely, and that no earlier record of the page shared, is inserted in a batch. Any
-// other record goes through Upsert as always, after the batch written so far.
+// The frame's page for kinds saved by Upsert, and for kinds of their own save that give
+// its rules (Kind::Paged): the rows that hold the keys the page's records name are looked
+// for in one statement (the key's columns as a keyed read compares them, one tuple of the
+// key's values a record); a record whose key no row matches, even loosely, and that no earlier record of the
+// page shared, is inserted in a batch; one whose key exactly one row matches may be kept or
+// updated in a batch by the kind's rule. Any other record goes through the kind's save (or
+// Upsert) as always, after the batches written so far. The batches are written in the
+// order of their records: a batch of the other sort is written first.
 class UpsertPage : public PageSave {
 public:
-    explicit UpsertPage(int key) : key_(key) {}
+    UpsertPage(int key, const Kind::Paged* rules, std::function<bool(StoreImport&)> save)
+        : key_(rules ? rules->key : key), rules_(rules), save_(std::move(save)) {}
     void Take(zolDBRK_Frame::TableModule& m) override {
         QVariantList v;
         v.reserve(m.fieldCount());
@@ -78,103 +94,246 @@ public:
     void Clear() override { records_.clear(); }
     bool Save(StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
-        const int t = imp.kind().table;
-        const QString table = M::gTableDefs().at(t).TableName;
+        t_ = imp.kind().table;
+        const QString table = M::gTableDefs().at(t_).TableName;
         if (!findKey(m, table)) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("No page key"));
+        pending_ = Pending::None;
+        inserts_.clear();
+        updates_.clear();
         std::vector<QString> keys;
-        QVariantList firsts;
+        std::vector<QVariantList> wanted;
+        QSet<QString> asked;
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
             keys.push_back(looseKey(m));
-            // The row may hold the first key text as an update stored it or as an insert did.
-            for (const QVariant& v : m.keyForms(fields_.front())) firsts << firstValue(v);
+            // The row may hold a key text as an update stored it or as an insert did: every
+            // combination of the forms is asked for, each once.
+            std::vector<QVariantList> forms{{}};
+            for (size_t c = 0; c < fields_.size(); ++c) {
+                if (columns_[c].pgType.isEmpty()) continue;
+                std::vector<QVariantList> longer;
+                for (const QVariant& v : m.keyForms(fields_[c]))
+                    for (QVariantList f : forms) longer.push_back(f << columns_[c].bound(v));
+                forms = std::move(longer);
+            }
+            for (QVariantList& f : forms) {
+                QString seen;
+                for (const QVariant& v : f) seen += v.toString() + QChar(0x1f);
+                if (!asked.contains(seen)) {
+                    asked.insert(seen);
+                    wanted.push_back(std::move(f));
+                }
+            }
         }
-        QSet<QString> found, touched;
+        const std::vector<int> compared = rules_ ? rules_->compared : std::vector<int>{};
         QStringList names;
         for (int f : fields_) names << m.columnName(f);
+        for (int f : compared) names << m.columnName(f);
         QVariantList params;
+        QStringList exprs, types;
+        for (const Column& c : columns_)
+            if (!c.pgType.isEmpty()) exprs << c.expr, types << c.pgType;
         const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
-                            QStringLiteral(" WHERE ") +
-                            M::AnyOf(firstExpr_, firsts, pgType_, imp.kind().pageSize, params);
+                            QStringLiteral(" WHERE ") + M::AnyRowOf(exprs, wanted, types, imp.kind().pageSize, params);
+        struct Held {
+            int rows = 0;
+            QVariantList values;  // the first row's key columns, then its compared ones
+        };
+        QHash<QString, Held> found;
+        const std::vector<zolColumnInfo>& catalog = M::Columns(table);
         const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
             QString k;
-            for (int c = 0; c < row.columnCount(); ++c) k += looseValue(row.value(c)) + QChar(0x1f);
-            found.insert(k);
+            for (size_t c = 0; c < fields_.size(); ++c) k += looseValue(row.value(int(c))) + QChar(0x1f);
+            Held& h = found[k];
+            if (h.rows++ > 0) return true;
+            for (int c = 0; c < row.columnCount(); ++c) h.values << row.value(c);
             return true;
         });
         if (!read) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
-        QStringList columns;
-        std::vector<QVariantList> inserts;
+        QSet<QString> touched;
+        written_.assign(records_.size(), false);
+        owners_.clear();
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
             const QString& k = keys[size_t(i)];
-            const bool alone = !found.contains(k) && !touched.contains(k);
+            const auto h = found.constFind(k);
+            const bool first = !touched.contains(k);
             touched.insert(k);
-            if (alone) {
+            if (first && h == found.cend() && (!rules_ || !rules_->asNew || rules_->asNew(m))) {
                 QVariantList values;
-                m.InsertRow(columns, values);
-                inserts.push_back(std::move(values));
+                m.InsertRow(insertColumns_, values);
+                add(Pending::Inserts, inserts_, std::move(values), i);
                 continue;
             }
-            M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
-            inserts.clear();
-            if (!imp.Upsert(key_)) return false;
+            // Only a row of exactly the record's key is the row its keyed read finds.
+            if (first && h != found.cend() && h->rows == 1 && rules_ && rules_->asFound && sameKey(m, h->values)) {
+                const Kind::Paged::Found what = rules_->asFound(m, loaded(m, compared, *h, catalog));
+                if (what == Kind::Paged::Found::Keep) {
+                    written_[size_t(i)] = true;  // nothing to write
+                    continue;
+                }
+                if (what == Kind::Paged::Found::Update) {
+                    add(Pending::Updates, updates_, updateRow(m), i);
+                    continue;
+                }
+            }
+            flush();
+            const auto save = [&] { return save_ ? save_(imp) : imp.Upsert(key_); };
+            if (!WritesAlone()) {
+                if (!save()) return false;
+                continue;
+            }
+            // Its several statements go back together when one is refused.
+            QString error;
+            if (!P::SaveRow(save, error)) return false;
+            written_[size_t(i)] = true;
         }
-        M::WriteRows(t, M::RowsWrite::Insert, columns, inserts);
+        flush();
         return true;
     }
+    // SQLite takes a refused statement back alone, and a batch writes a statement a record:
+    // a refusal leaves the records written before it, which touch no key that a record of the
+    // page touches before them, so they end as they would have ended saved one by one.
+    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
+    bool KeepWritten(int i) override { return written_[size_t(i)]; }
 
 private:
-    // The key's fields, its first column as a keyed read compares it and that column's
-    // array type on PostgreSQL; False when the key cannot be read in a page.
+    enum class Pending { None, Inserts, Updates };
+    struct Column {
+        QString expr, pgType;  // as a keyed read compares the column; its array type
+        bool itemId = false;
+        // A key value as a keyed read binds it: a text without its trailing blanks (an item
+        // code without its leading ones too).
+        QVariant bound(const QVariant& v) const {
+            if (v.metaType().id() != QMetaType::QString) return v;
+            QString s = v.toString();
+            while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+            if (itemId) while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
+            return s;
+        }
+    };
+
+    // The key's fields and how each column is compared; False when the key cannot be read
+    // in a page (no column of it of a type the page can look for).
     bool findKey(const zolDBRK_Frame::TableModule& m, const QString& table) {
         if (!fields_.empty()) return true;
-        for (const zolDBRK_Frame::KeyDef& k : m.keys) {
-            if (k.number != key_ && k.number != zolDBRK_Frame::KeyDef::kEveryNumber) continue;
-            for (const QString& c : k.columns) {
-                const int f = m.fieldIndex(c);
-                if (f < 0) return fields_.clear(), false;
-                fields_.push_back(f);
+        std::vector<int> named;
+        if (rules_)
+            for (const QString& c : rules_->columns) {
+                if (m.fieldIndex(c) < 0) return false;
+                named.push_back(m.fieldIndex(c));
             }
-            break;
-        }
-        if (fields_.empty()) return false;
-        const QString first = m.columnName(fields_.front());
+        const std::vector<int>* fields = named.empty() ? m.KeyFields(key_) : &named;
+        if (!fields) return false;
         using CK = zolColumnInfo::Kind;
-        for (const zolColumnInfo& c : M::Columns(table)) {
-            if (c.name.compare(first, Qt::CaseInsensitive) != 0) continue;
-            pgType_ = c.kind == CK::Char ? QStringLiteral("bpchar")
-                    : c.kind == CK::Text ? QStringLiteral("text")
-                    : c.kind == CK::Integer ? QStringLiteral("bigint")
-                    : c.kind == CK::Real ? QStringLiteral("float8")
-                    : c.kind == CK::Decimal ? QStringLiteral("numeric")
-                                            : QString();
+        bool any = false;
+        for (int f : *fields) {
+            Column c;
+            const QString name = m.columnName(f);
+            for (const zolColumnInfo& info : M::Columns(table)) {
+                if (info.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+                c.pgType = info.kind == CK::Char ? QStringLiteral("bpchar")
+                         : info.kind == CK::Text ? QStringLiteral("text")
+                         : info.kind == CK::Integer ? QStringLiteral("bigint")
+                         : info.kind == CK::Real ? QStringLiteral("float8")
+                         : info.kind == CK::Decimal ? QStringLiteral("numeric")
+                                                    : QString();
+            }
+            c.itemId = name.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
+            c.expr = c.itemId ? M::dialect().ltrimColumn(name) : name;
+            any = any || !c.pgType.isEmpty();
+            fields_.push_back(f);
+            columns_.push_back(std::move(c));
         }
-        itemId_ = first.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
-        firstExpr_ = itemId_ ? M::dialect().ltrimColumn(first) : first;
-        if (pgType_.isEmpty()) fields_.clear();
-        return !fields_.empty();
-    }
-    // The first key value as a keyed read binds it: a text without its trailing blanks
-    // (an item code without its leading ones too).
-    QVariant firstValue(const QVariant& v) const {
-        if (v.metaType().id() != QMetaType::QString) return v;
-        QString s = v.toString();
-        while (s.endsWith(QLatin1Char(' '))) s.chop(1);
-        if (itemId_) while (s.startsWith(QLatin1Char(' '))) s.remove(0, 1);
-        return s;
+        if (!any) fields_.clear(), columns_.clear();
+        return any;
     }
     QString looseKey(const zolDBRK_Frame::TableModule& m) const {
         QString k;
         for (int f : fields_) k += looseValue(m.keyValue(f)) + QChar(0x1f);
         return k;
     }
+    // The row's compared fields as a load gives them (the record's own fields kept).
+    template <typename HeldT>
+    QVariantList loaded(zolDBRK_Frame::TableModule& m, const std::vector<int>& compared, const HeldT& h,
+                        const std::vector<zolColumnInfo>& catalog) const {
+        QVariantList out;
+        for (size_t c = 0; c < compared.size(); ++c) {
+            const int f = compared[c];
+            const QVariant kept = m.get(f);
+            const QVariant raw = h.values.value(int(fields_.size() + c));
+            const QString name = m.columnName(f);
+            const zolColumnInfo* info = nullptr;
+            for (const zolColumnInfo& i : catalog)
+                if (i.name.compare(name, Qt::CaseInsensitive) == 0) info = &i;
+            m.loadValue(f, info ? M::ColumnValue(raw, *info) : raw);
+            out << m.get(f);
+            m.set(f, kept);
+        }
+        return out;
+    }
+    // True when the row holds the record's key exactly as an update would write it: the row
+    // the record's keyed read finds, and the one an update by the key's columns writes.
+    bool sameKey(const zolDBRK_Frame::TableModule& m, const QVariantList& row) const {
+        for (size_t c = 0; c < fields_.size(); ++c) {
+            const QVariant mine = m.updatedValue(fields_[c]);
+            const QVariant& theirs = row.at(int(c));
+            if (theirs.isNull()) return false;
+            if (mine.metaType().id() == QMetaType::QString) {
+                if (rk_Conv::RTrim(mine.toString()) != rk_Conv::RTrim(theirs.toString())) return false;
+            } else if (theirs.metaType().id() == QMetaType::QString || mine.toDouble() != theirs.toDouble()) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Every field the record writes, then the key's fields.
+    QVariantList updateRow(const zolDBRK_Frame::TableModule& m) {
+        QVariantList values;
+        const bool named = updateColumns_.isEmpty();
+        for (int i = 0; i < m.fieldCount(); ++i) {
+            if (m.field(i).identity || std::find(fields_.begin(), fields_.end(), i) != fields_.end()) continue;
+            if (named) updateColumns_ << m.columnName(i);
+            values << m.updatedValue(i);
+        }
+        for (int f : fields_) {
+            if (named) updateColumns_ << m.columnName(f);
+            values << m.boundValue(f);
+        }
+        return values;
+    }
+    void add(Pending kind, std::vector<QVariantList>& batch, QVariantList&& values, int owner) {
+        if (pending_ != kind) flush();
+        pending_ = kind;
+        batch.push_back(std::move(values));
+        owners_.push_back(owner);
+    }
+    void flush() {
+        size_t done = 0;
+        // The records of the rows stored, also when a row is refused.
+        const auto mark = qScopeGuard([&] {
+            for (size_t k = 0; k < done && k < owners_.size(); ++k) written_[size_t(owners_[k])] = true;
+            inserts_.clear();
+            updates_.clear();
+            owners_.clear();
+            pending_ = Pending::None;
+        });
+        if (pending_ == Pending::Inserts) M::WriteRows(t_, M::RowsWrite::Insert, insertColumns_, inserts_, &done);
+        if (pending_ == Pending::Updates) M::UpdateRows(t_, updateColumns_, int(fields_.size()), updates_, &done);
+    }
 
     int key_;
+    const Kind::Paged* rules_;
+    std::function<bool(StoreImport&)> save_;
+    int t_ = -1;
     std::vector<QVariantList> records_;
     std::vector<int> fields_;
-    QString firstExpr_, pgType_;
-    bool itemId_ = false;
+    std::vector<Column> columns_;
+    Pending pending_ = Pending::None;
+    QStringList insertColumns_, updateColumns_;
+    std::vector<QVariantList> inserts_, updates_;
+    std::vector<int> owners_;   // the records of the pending batch's rows
+    std::vector<bool> written_;  // per record of the page: stored (see WritesAlone)
 };
 
 }  // namespace
@@ -353,10 +512,12 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     pellRecordCodec::SectionReader reader(payload);
     // A kind of one section into its own table may go a page at a time.
     std::unique_ptr<PageSave> page;
-    if (kind_.pages && kind_.sections.size() == 1 && kind_.sections.front().table < 0 &&
-        M::dialect().engine() != SqlDialect::Engine::SQLServer)
-        page = kind_.pages();
-    const int pageSize = std::max(1, kind_.pageSize);
+    if (kind_.sections.size() == 1 && kind_.sections.front().table < 0 &&
+        M::dialect().engine() != SqlDialect::Engine::SQLServer) {
+        if (kind_.pages) page = kind_.pages();
+        else if (kind_.paged) page = std::make_unique<UpsertPage>(kind_.key, &*kind_.paged, kind_.sections.front().save);
+    }
+    pageLines_.clear();
     QStringList values;
     for (;;) {
         if (!KeepReading(tally)) break;
@@ -367,19 +528,11 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
         if (!pellRecordCodec::ReadSection(section.table < 0 ? m : Module(section.table), section.layout, values))
             throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
                                                               kind_.what + QStringLiteral(" does not have"));
-        if (section.skip && section.skip(section.table < 0 ? m : Module(section.table))) {
-            ++tally.skipped;
-            continue;
-        }
-        if (page) {
-            page->Take(m);
-            if (page->Size() >= pageSize) SavePage(*page, tally);
-            continue;
-        }
-        StoreRow([&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
+        const bool skip = section.skip && section.skip(section.table < 0 ? m : Module(section.table));
+        SaveRead(page.get(), skip, [&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
     }
     // The sections read before a Stop are saved, as they would have been one by one.
-    if (page && page->Size() > 0) SavePage(*page, tally);
+    EndPages(page.get(), tally);
     if (tally.stopped) return;
     if (reader.readError()) P::FileError(PayloadName());
 }
@@ -391,25 +544,18 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
     std::unique_ptr<PageSave> page;
     if (M::dialect().engine() != SqlDialect::Engine::SQLServer) {
         if (kind_.pages) page = kind_.pages();
-        else if (!kind_.save) page = std::make_unique<UpsertPage>(kind_.key);
+        else if (!kind_.save || kind_.paged)
+            page = std::make_unique<UpsertPage>(kind_.key, kind_.paged ? &*kind_.paged : nullptr, kind_.save);
     }
-    const int pageSize = std::max(1, kind_.pageSize);
+    pageLines_.clear();
     for (;;) {
         if (!KeepReading(tally)) break;
         if (!reader.next(m)) break;
-        if (kind_.prepare && !kind_.prepare(m)) {
-            ++tally.skipped;
-            continue;
-        }
-        if (page) {
-            page->Take(m);
-            if (page->Size() >= pageSize) SavePage(*page, tally);
-            continue;
-        }
-        StoreRow([this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
+        const bool skip = kind_.prepare && !kind_.prepare(m);
+        SaveRead(page.get(), skip, [this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
     }
     // The records read before a Stop are saved, as they would have been one by one.
-    if (page && page->Size() > 0) SavePage(*page, tally);
+    EndPages(page.get(), tally);
     if (tally.stopped) return;
     if (reader.readError()) P::FileError(PayloadName());
     if (reader.isShort())
@@ -417,6 +563,33 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
                       QStringLiteral(" of ") + PayloadName() + QStringLiteral(" are not a whole record of ") +
                       QString::number(m.PackedSize()) + QStringLiteral(" bytes - not imported"),
                   tally);
+}
+
+void StoreImport::SaveRead(PageSave* page, bool skip, const std::function<bool()>& save, PackageTally& tally) {
+    zolDBRK_Frame::TableModule& m = Module();
+    if (kind_.activity) {
+        // In its turn among the page's records: before the record that follows it.
+        if (page) pageLines_.push_back({page->Size(), false, kind_.activity(m)});
+        else pellLog::ShowActivity(kind_.activity(m), false);
+    }
+    if (skip) {
+        ++tally.skipped;
+        return;
+    }
+    if (!page) {
+        const QString stored = kind_.saved ? kind_.saved(m) : QString();
+        if (StoreRow(save, tally) && kind_.saved) pellLog::ShowActivity(stored, false);
+        return;
+    }
+    if (kind_.saved) pageLines_.push_back({page->Size(), true, kind_.saved(m)});
+    page->Take(m);
+    if (page->Size() >= std::max(1, kind_.pageSize)) SavePage(*page, tally);
+}
+
+void StoreImport::EndPages(PageSave* page, PackageTally& tally) {
+    if (page && page->Size() > 0) SavePage(*page, tally);
+    // Lines of records passed over after the last page.
+    for (const PageLine& l : std::exchange(pageLines_, {})) pellLog::ShowActivity(l.text, false);
 }
 
 void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
@@ -428,7 +601,20 @@ void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
     };
     const bool alone = page.WritesAlone();
     const bool saved = alone ? P::TrySave(write, error) : P::SaveRow(write, error);
+    // The kind's activity lines, each in its record's turn.
+    const std::vector<PageLine> lines = std::exchange(pageLines_, {});
+    size_t shown = 0;
+    const auto showBefore = [&](int record) {
+        for (; shown < lines.size() && !lines[shown].saved && lines[shown].record <= record; ++shown)
+            pellLog::ShowActivity(lines[shown].text, false);
+    };
+    const auto showSaved = [&](int record, bool stored) {
+        if (shown >= lines.size() || !lines[shown].saved || lines[shown].record != record) return;
+        if (stored) pellLog::ShowActivity(lines[shown].text, false);
+        ++shown;
+    };
     if (saved) {
+        for (const PageLine& l : lines) pellLog::ShowActivity(l.text, false);
         tally.stored += page.Size();
         page.Clear();
         return;
@@ -437,13 +623,16 @@ void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
     // A section kind's page holds records of its one section.
     const std::function<bool(StoreImport&)>& save = kind_.sections.empty() ? kind_.save : kind_.sections.front().save;
     for (int i = 0; i < page.Size(); ++i) {
+        showBefore(i);
         if (alone && page.KeepWritten(i)) {
             ++tally.stored;
+            showSaved(i, true);
             continue;
         }
         page.Restore(i, m);
-        StoreRow([&] { return save ? save(*this) : Upsert(kind_.key); }, tally);
+        showSaved(i, StoreRow([&] { return save ? save(*this) : Upsert(kind_.key); }, tally));
     }
+    showBefore(INT_MAX);
     page.Clear();
 }
 

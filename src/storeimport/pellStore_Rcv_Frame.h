@@ -38,6 +38,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace zolDBRK_Frame {
@@ -133,6 +135,38 @@ struct Kind {
     // The activity and log line of a failed save of the current record (unset:
     // "Import [" + table name + "] Save Failed (0)").
     std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText{};
+    // The activity line of a record (or section) just read and prepared (unset: none), also
+    // of one passed over, shown in the record's turn: just before its save when records go one by
+    // one; in a page, all of them once the page is written, or each before its record is
+    // saved again.
+    std::function<QString(const zolDBRK_Frame::TableModule&)> activity{};
+    // The activity line of a record (or section) once it is stored (unset: none), taken from
+    // the record as read and prepared.
+    std::function<QString(const zolDBRK_Frame::TableModule&)> saved{};
+
+    // A kind with its own `save` (a kind of one section: that section's) whose records the
+    // frame's page may write: the rows
+    // that hold the page's keys (`key`, its texts loosely) are read in one statement; a
+    // record whose key no row holds, nor an earlier record of the page, is inserted in a
+    // batch, one whose key exactly one row holds (none of the page's earlier records) may
+    // be kept or updated in a batch; any other record is saved by `save`, after the batch
+    // written so far. The rules below tell what `save` would do with a record.
+    struct Paged {
+        int key = 0;
+        // The key's columns where the table module names no such key (unset: `key`'s).
+        QStringList columns{};
+        // A record no row holds: made as `save` would insert it; False: saved by `save`.
+        // Unset: inserted as it stands.
+        std::function<bool(zolDBRK_Frame::TableModule&)> asNew{};
+        // The fields the rule below compares with the row's.
+        std::vector<int> compared{};
+        enum class Found { Save, Keep, Update };
+        // A record whose key one row holds, given that row's `compared` fields (as a load
+        // gives them, in that order): Keep (nothing to write), Update (the record written
+        // over the row) or Save. Unset: Save.
+        std::function<Found(const zolDBRK_Frame::TableModule&, const QVariantList& row)> asFound{};
+    };
+    std::optional<Paged> paged{};
 
     // Section-text kinds: each section a marker line and the value lines of its layout
     // ("[NOTE]" and its lines), read into the module's record. A section cut short by the
@@ -189,7 +223,15 @@ public:
     void ReadPackedPayload(QIODevice& payload, PackageTally& tally);
     // Saves the page inside one savepoint; when it fails, record by record (see PageSave).
     // The page is empty afterwards.
+    // The records' activity lines (`activity`) are shown as the page is written or its
+    // records saved again.
     void SavePage(PageSave& page, PackageTally& tally);
+    // A record (or section) just read: passed over, saved by `save` under its own savepoint
+    // or, with a page, taken into it (the page saved once full); its activity lines shown or
+    // kept in its turn.
+    void SaveRead(PageSave* page, bool skip, const std::function<bool()>& save, PackageTally& tally);
+    // The last page saved and the lines still kept shown.
+    void EndPages(PageSave* page, PackageTally& tally);
     void ReadSectionPayload(QIODevice& payload, PackageTally& tally);
     // The default save: the record from the file is kept aside, the row is read by
     // `key` (which loads the table's record), the file's record is put back, then the
@@ -237,6 +279,14 @@ protected:
     Parameters p_;
     int failedTotal_ = 0;
     bool nothingListed_ = false;
+    // The activity lines read with the page: each before the page's record `record`, or
+    // (`saved`) after it once it is stored.
+    struct PageLine {
+        int record;
+        bool saved;
+        QString text;
+    };
+    std::vector<PageLine> pageLines_;
     QElapsedTimer sinceYield_;
 };
 

@@ -1,7 +1,6 @@
 #include "storeimport/pellStore_Rcv_Matrix.h"
 
 #include "exchange/pellExchangeKinds.h"
-#include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -26,7 +25,8 @@ constexpr int kByKey = 0;        // axes: GroupAxisUID; items: InvUID and Matrix
 QString number(qint32 n) { return QString::number(n); }
 
 pellStore_Rcv_Frame::Kind matrixKind(const char* code, const char* result, int table,
-                                     std::function<QString()> failure, std::function<bool()> save) {
+                                     std::function<QString()> failure, std::function<bool()> save,
+                                     std::function<QString()> line, pellStore_Rcv_Frame::Kind::Paged paged) {
     return {
         .taskCode = QStringLiteral("SMTRXRCV"),
         .header = QStringLiteral("Importing Matrixs"),
@@ -37,6 +37,8 @@ pellStore_Rcv_Frame::Kind matrixKind(const char* code, const char* result, int t
         .names = pellStore_Rcv_Frame::PackageNames::Exact,
         .table = table,
         .saveFailedText = [failure](const zolDBRK_Frame::TableModule&) { return failure(); },
+        .activity = [line](const zolDBRK_Frame::TableModule&) { return line(); },
+        .paged = std::move(paged),
         .sections = {{.layout = pellExchangeKinds::Get(code).sections.front(),
                       .save = [save](pellStore_Rcv_Frame::StoreImport&) { return save(); }}},
     };
@@ -48,14 +50,24 @@ const pellStore_Rcv_Frame::Kind& groupKind() {
     static const pellStore_Rcv_Frame::Kind k = matrixKind(
         "HBMG", "Matrix Group", kGroups,
         [] { return QStringLiteral("Matrix Group [") + number(gMatrixGroupsRec.InvUID) + QStringLiteral("] Save Failed"); },
-        SaveGroup);
+        SaveGroup, [] { return number(gMatrixGroupsRec.InvUID) + QLatin1Char(' ') + gMatrixGroupsRec.GroupName; },
+        // As SaveGroup: a group its item holds under the same name stays; a new one is
+        // inserted; any other goes by SaveGroup.
+        {.key = kGroupByItem,
+         .compared = {zolDBRK_matrixGroups::module().fieldIndex(QStringLiteral("GroupName"))},
+         .asFound = [](const zolDBRK_Frame::TableModule&, const QVariantList& row) {
+             using Found = pellStore_Rcv_Frame::Kind::Paged::Found;
+             return row.at(0).toString() == gMatrixGroupsRec.GroupName ? Found::Keep : Found::Save;
+         }});
     return k;
 }
 
 const pellStore_Rcv_Frame::Kind& axisKind() {
     static const pellStore_Rcv_Frame::Kind k = matrixKind(
         "HBMA", "Matrix Axises", kAxes,
-        [] { return pellMessage::SaveFailedText(number(gMtxGroupAxisesRec.GroupUID), kAxes); }, SaveAxis);
+        [] { return pellMessage::SaveFailedText(number(gMtxGroupAxisesRec.GroupUID), kAxes); }, SaveAxis,
+        [] { return number(gMtxGroupAxisesRec.GroupUID) + QLatin1Char(' ') + gMtxGroupAxisesRec.AxisValue; },
+        {.key = kByKey});
     return k;
 }
 
@@ -66,7 +78,8 @@ const pellStore_Rcv_Frame::Kind& itemKind() {
             return pellMessage::SaveFailedText(
                 number(gMtxItemRec.MatrixGroupUID) + QLatin1Char(' ') + number(gMtxItemRec.InvUID), kItems);
         },
-        SaveMatrixItem);
+        SaveMatrixItem, [] { return number(gMtxItemRec.MatrixGroupUID) + QLatin1Char(' ') + number(gMtxItemRec.InvUID); },
+        {.key = kByKey});
     return k;
 }
 
@@ -108,17 +121,14 @@ bool FindGroup() {
 }
 
 bool SaveGroup() {
-    pellLog::ShowActivity(number(gMatrixGroupsRec.InvUID) + QLatin1Char(' ') + gMatrixGroupsRec.GroupName, false);
     return FindGroup() || M::DBOperation(kGroups, opInsert, kGroupByItem);
 }
 
 bool SaveAxis() {
-    pellLog::ShowActivity(number(gMtxGroupAxisesRec.GroupUID) + QLatin1Char(' ') + gMtxGroupAxisesRec.AxisValue, false);
     return axisImporter().Upsert(kByKey);
 }
 
 bool SaveMatrixItem() {
-    pellLog::ShowActivity(number(gMtxItemRec.MatrixGroupUID) + QLatin1Char(' ') + number(gMtxItemRec.InvUID), false);
     return itemImporter().Upsert(kByKey);
 }
 

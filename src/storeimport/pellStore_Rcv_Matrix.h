@@ -27,7 +27,8 @@ bool RunTask();
 // True when table 27 holds gMatrixGroupsRec's group: one keyed read of its InvUID, the
 // same GroupName. The record is left as it was.
 bool FindGroup();
-// Adds gMatrixGroupsRec unless FindGroup; True when present or written.
+// Adds gMatrixGroupsRec unless FindGroup; True when present or written. The kinds show
+// each record's line before its save.
 bool SaveGroup();
 // Writes gMtxGroupAxisesRec / gMtxItemRec over the row of its key or adds it.
 bool SaveAxis();

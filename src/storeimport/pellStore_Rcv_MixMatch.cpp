@@ -25,7 +25,8 @@ bool replaceById(int t, const char* idColumn, qint32 id, bool insert) {
 
 // A mix-and-match kind: its task, words, file code, table and the id its rows go by.
 Kind mixKind(const char* task, const char* header, const char* what, const char* code, int table,
-             std::function<bool()> save, std::function<qint32()> id) {
+             std::function<bool()> save, std::function<qint32()> id, const char* idColumn,
+             std::function<bool()> inserted = [] { return true; }) {
     const QString word = QLatin1String(what);
     return Kind{
         .taskCode = QLatin1String(task),
@@ -38,6 +39,12 @@ Kind mixKind(const char* task, const char* header, const char* what, const char*
             [word, id](const zolDBRK_Frame::TableModule&) {
                 return word + QStringLiteral(" [") + QString::number(id()) + QStringLiteral("] Save Failed");
             },
+        // An id no row holds is inserted as the save inserts it (`inserted`: the save
+        // inserts the record at all); a known one is replaced by the save.
+        .paged = pellStore_Rcv_Frame::Kind::Paged{
+            .columns = {QLatin1String(idColumn)},
+            .asNew = [inserted](zolDBRK_Frame::TableModule&) { return inserted(); },
+        },
     };
 }
 
@@ -49,7 +56,7 @@ const Kind& groupsKind() {
         [] {
             return replaceById(R::tblMixGroups, "MixGroupUID", zolDBRK_MixGroups::gMixGroupsRec.MixGroupUID, true);
         },
-        [] { return zolDBRK_MixGroups::gMixGroupsRec.MixGroupUID; });
+        [] { return zolDBRK_MixGroups::gMixGroupsRec.MixGroupUID; }, "MixGroupUID");
     return k;
 }
 
@@ -60,7 +67,8 @@ const Kind& levelsKind() {
             const qint32 id = zolDBRK_MIXGroupLevels::gMixGroupLevelsRec.MixGroupLevelUID;
             return replaceById(R::tblMixGroupLevels, "MixGroupLevelUID", id, id > 0);
         },
-        [] { return zolDBRK_MIXGroupLevels::gMixGroupLevelsRec.MixGroupLevelUID; });
+        [] { return zolDBRK_MIXGroupLevels::gMixGroupLevelsRec.MixGroupLevelUID; }, "MixGroupLevelUID",
+        [] { return zolDBRK_MIXGroupLevels::gMixGroupLevelsRec.MixGroupLevelUID > 0; });
     return k;
 }
 
@@ -68,7 +76,7 @@ const Kind& itemsKind() {
     static const Kind k = mixKind(
         "SXIRCV", "Importing MixMatch Items", "MixMatchItem", "HBXI", R::tblMixItem,
         [] { return replaceById(R::tblMixItem, "MixItemUID", zolDBRK_MixItem::gMixItemRec.MixItemUID, true); },
-        [] { return zolDBRK_MixItem::gMixItemRec.MixItemUID; });
+        [] { return zolDBRK_MixItem::gMixItemRec.MixItemUID; }, "MixItemUID");
     return k;
 }
 

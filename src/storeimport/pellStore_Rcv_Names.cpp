@@ -4,7 +4,6 @@
 #include "common/rk_Text.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
-#include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -70,10 +69,26 @@ NamesImport& names() {
 
 }  // namespace
 
-bool SaveName(const Switches& s, int targetStore) {
-    NamesRecord in = gNamesRec;
+namespace {
+// The fields SaveName sets on every customer it stores.
+void takeForStore(NamesRecord& in, const Switches& s, int targetStore) {
     in.POLL = QStringLiteral(" ");
     if (!s.orgStore) in.STORENUM = qint16(targetStore);
+}
+// And those of a new one.
+void takeAsNew(NamesRecord& in, const Switches& s) {
+    if (!s.hubSales) {
+        in.TOTALSALES = 0;
+        in.BALANCE = 0;
+    }
+    if (!s.hubConBal) in.ConsolidatedBalance = 0;
+}
+int targetStoreOf(const pellStore_Rcv_Frame::StoreImport& i) { return rk_Conv::Trim(i.params().targetStore).toInt(); }
+}  // namespace
+
+bool SaveName(const Switches& s, int targetStore) {
+    NamesRecord in = gNamesRec;
+    takeForStore(in, s, targetStore);
     if (M::DBOperation(kNames, opGetEqual, kByCode)) {
         const NamesRecord own = gNamesRec;
         if (in.NameID != own.NameID && numberTaken(in.NameID)) {
@@ -91,11 +106,7 @@ bool SaveName(const Switches& s, int targetStore) {
         gNamesRec = in;
         return M::DBOperation(kNames, opUpdate, kByCode);
     }
-    if (!s.hubSales) {
-        in.TOTALSALES = 0;
-        in.BALANCE = 0;
-    }
-    if (!s.hubConBal) in.ConsolidatedBalance = 0;
+    takeAsNew(in, s);
     // Asked before the insert: a refused statement would end what a server answers
     // until the savepoint is rolled back.
     if (numberTaken(in.NameID) && !moveAside(in.NameID, kNewMovesBy)) return false;
@@ -110,19 +121,26 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .what = QStringLiteral("Names"),
         .code = QLatin1String(K::kHubNames),
         .table = kNames,
-        .prepare =
-            [](zolDBRK_Frame::TableModule&) {
-                pellLog::ShowActivity(QStringLiteral("Importing: Names") + QString::number(gNamesRec.NameID), false);
-                return !rk_Conv::Trim(gNamesRec.ARCode).isEmpty();
-            },
-        .save =
-            [](pellStore_Rcv_Frame::StoreImport& i) {
-                return SaveName(static_cast<NamesImport&>(i).switches, rk_Conv::Trim(i.params().targetStore).toInt());
-            },
+        .prepare = [](zolDBRK_Frame::TableModule&) { return !rk_Conv::Trim(gNamesRec.ARCode).isEmpty(); },
+        .save = [](pellStore_Rcv_Frame::StoreImport& i) { return SaveName(static_cast<NamesImport&>(i).switches, targetStoreOf(i)); },
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return pellMessage::SaveFailedText(QStringLiteral("Names"), kNames);
             },
+        .activity =
+            [](const zolDBRK_Frame::TableModule&) { return QStringLiteral("Importing: Names") + QString::number(gNamesRec.NameID); },
+        // A code no row holds is inserted as SaveName inserts it: a number another row holds
+        // is refused by its unique index, and the page is then saved one by one, where
+        // SaveName moves that row aside.
+        .paged = pellStore_Rcv_Frame::Kind::Paged{
+            .key = kByCode,
+            .asNew =
+                [](zolDBRK_Frame::TableModule&) {
+                    takeForStore(gNamesRec, names().switches, targetStoreOf(names()));
+                    takeAsNew(gNamesRec, names().switches);
+                    return true;
+                },
+        },
     };
     return k;
 }

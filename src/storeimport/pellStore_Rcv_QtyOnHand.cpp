@@ -35,6 +35,16 @@ const pellStore_Rcv_Frame::Kind& kind() {
                        QStringLiteral(" Store ") + QString::number(gInvtQuantityRec.Store) +
                        QStringLiteral("] Save Failed");
             },
+        // As SaveQuantity: a row of the same quantity stays as it is, another is written over.
+        .paged = pellStore_Rcv_Frame::Kind::Paged{
+            .key = kByItemAndStore,
+            .compared = {zolDBRK_InvtQuantity::module().fieldIndex(QStringLiteral("Quantity"))},
+            .asFound =
+                [](const zolDBRK_Frame::TableModule&, const QVariantList& row) {
+                    using F = pellStore_Rcv_Frame::Kind::Paged::Found;
+                    return row.at(0).toLongLong() == gInvtQuantityRec.Quantity ? F::Keep : F::Update;
+                },
+        },
     };
     return k;
 }

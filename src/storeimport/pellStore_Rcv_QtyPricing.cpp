@@ -2,9 +2,12 @@
 
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "records/zolBatch.h"
 #include "tables/zolDBRK_QPrice.h"
 
 #include <QSet>
+#include <memory>
+#include <vector>
 
 namespace M = ZolDBRK_MSDE;
 using zolDBRK_QPrice::gQPriceRec;
@@ -17,6 +20,53 @@ constexpr int kTable = pellDBRK_Interface::tblQPrice;
 
 // The items whose store rows the package being read has replaced already.
 QSet<qint32> gReplaced;
+
+// The page's prices stored as SaveQtyPrice stores each: the rows of every item the package
+// has not replaced yet deleted in one statement, then every price inserted in one batch (an
+// item's rows all go before any of its prices is inserted, as one by one). A page saved
+// again one by one starts from the items replaced before it.
+class QtyPricePage : public pellStore_Rcv_Frame::PageSave {
+public:
+    void Take(zolDBRK_Frame::TableModule&) override { records_.push_back(gQPriceRec); }
+    int Size() const override { return int(records_.size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override {
+        if (i == 0) gReplaced = before_;
+        gQPriceRec = records_[size_t(i)];
+    }
+    void Clear() override { records_.clear(); }
+    bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
+        const zolDBRK_Frame::TableModule& m = imp.Module();
+        before_ = gReplaced;
+        QVariantList items;
+        QSet<qint32> firsts;
+        QStringList columns;
+        std::vector<QVariantList> rows;
+        rows.reserve(records_.size());
+        for (const QPriceRecord& r : records_) {
+            if (!gReplaced.contains(r.InvUID) && !firsts.contains(r.InvUID)) {
+                firsts.insert(r.InvUID);
+                items << r.InvUID;
+            }
+            gQPriceRec = r;
+            QVariantList values;
+            m.InsertRow(columns, values);
+            rows.push_back(std::move(values));
+        }
+        if (!items.isEmpty()) {
+            QVariantList params;
+            M::Execute(QStringLiteral("DELETE FROM ") + M::gTableDefs().at(kTable).TableName + QStringLiteral(" WHERE ") +
+                           M::AnyOf(QStringLiteral("InvUID"), items, QStringLiteral("integer"), imp.kind().pageSize, params),
+                       params);
+        }
+        M::WriteRows(kTable, M::RowsWrite::Insert, columns, rows);
+        gReplaced += firsts;
+        return true;
+    }
+
+private:
+    std::vector<QPriceRecord> records_;
+    QSet<qint32> before_;
+};
 
 class QtyPricingImport : public pellStore_Rcv_Frame::StoreImport {
 public:
@@ -38,6 +88,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .code = QStringLiteral("HBQP"),
         .table = kTable,
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveQtyPrice(); },
+        .pages = [] { return std::make_unique<QtyPricePage>(); },
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Qty Pricing [") + gQPriceRec.SL + QLatin1Char(' ') +

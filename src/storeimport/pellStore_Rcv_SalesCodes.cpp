@@ -4,7 +4,6 @@
 #include "common/zolError.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellImportPackage.h"
-#include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellSections.h"
 #include "records/ZolDBRK_MSDE.h"
@@ -47,15 +46,31 @@ public:
 
 }  // namespace
 
+namespace {
+bool ofTargetStore(const SalesCodesRecord& in, const QString& target) {
+    return QString::number(in.StoreNumber) == QString::number(target.toInt());
+}
+void takeStatus(SalesCodesRecord& in) {
+    const QString status = rk_Conv::Trim(in.Status);
+    in.Status = status == QLatin1String("A") || status == QLatin1String("I") ? status : QStringLiteral(" ");
+}
+// A user new to the store: the questions and, with a blank date, the reset date of a record
+// cleared by the module.
+void takeAsNew(SalesCodesRecord& out, bool blankDate) {
+    S::ClearRecord();
+    takeQuestions(out, gSalesCodesRec);
+    if (blankDate) out.ResetPwdDate = gSalesCodesRec.ResetPwdDate;
+}
+}  // namespace
+
 bool SaveSalesCode(pellStore_Rcv_Frame::StoreImport& import) {
     SalesCodesRecord in = gSalesCodesRec;
     const QString target = rk_Conv::Trim(import.params().targetStore);
-    if (QString::number(in.StoreNumber) != QString::number(target.toInt()))
+    if (!ofTargetStore(in, target))
         throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed,
                               QStringLiteral("The user is of store ") + QString::number(in.StoreNumber) +
                                   QStringLiteral(", not of store ") + target + QStringLiteral(" - refused"));
-    const QString status = rk_Conv::Trim(in.Status);
-    in.Status = status == QLatin1String("A") || status == QLatin1String("I") ? status : QStringLiteral(" ");
+    takeStatus(in);
     const bool blankDate = pellSections::ResetDateIsBlank();
 
     SalesCodesRecord out = in;
@@ -73,9 +88,7 @@ bool SaveSalesCode(pellStore_Rcv_Frame::StoreImport& import) {
         // insert is refused.
         if (!M::DBOperation(kCodes, opDelete, kByCodeAndStore)) return false;
     } else {
-        S::ClearRecord();
-        takeQuestions(out, gSalesCodesRec);
-        if (blankDate) out.ResetPwdDate = gSalesCodesRec.ResetPwdDate;
+        takeAsNew(out, blankDate);
     }
     gSalesCodesRec = out;
     return M::DBOperation(kCodes, opInsert, kByCodeAndStore);
@@ -94,16 +107,28 @@ const pellStore_Rcv_Frame::Kind& kind() {
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Sales Code Save Failed [") + salesCode() + QLatin1Char(']');
             },
-        .sections = {{.layout = *K::Get(K::kHubSalesCodes).section(QStringLiteral("SALES CODE")),
-                      .skip =
-                          [](const zolDBRK_Frame::TableModule&) {
-                              // The user as the activity list shows it, never a password.
-                              pellLog::ShowActivity(salesCode() + QLatin1Char(' ') +
-                                                        gSalesCodesRec.FullName.leftJustified(30, QLatin1Char(' '), true),
-                                                    false);
-                              return false;
-                          },
-                      .save = SaveSalesCode}},
+        // The user as the activity list shows it, never a password.
+        .activity =
+            [](const zolDBRK_Frame::TableModule&) {
+                return salesCode() + QLatin1Char(' ') + gSalesCodesRec.FullName.leftJustified(30, QLatin1Char(' '), true);
+            },
+        // A user no row holds is inserted as SaveSalesCode inserts one; a user of another
+        // store (refused) or one the store knows goes by SaveSalesCode.
+        .paged = pellStore_Rcv_Frame::Kind::Paged{
+            .key = kByCodeAndStore,
+            .asNew =
+                [](zolDBRK_Frame::TableModule&) {
+                    SalesCodesRecord out = gSalesCodesRec;
+                    if (!ofTargetStore(out, rk_Conv::Trim(importer().params().targetStore))) return false;
+                    takeStatus(out);
+                    gSalesCodesRec = out;
+                    const bool blankDate = pellSections::ResetDateIsBlank();
+                    takeAsNew(out, blankDate);
+                    gSalesCodesRec = out;
+                    return true;
+                },
+        },
+        .sections = {{.layout = *K::Get(K::kHubSalesCodes).section(QStringLiteral("SALES CODE")), .save = SaveSalesCode}},
     };
     return k;
 }

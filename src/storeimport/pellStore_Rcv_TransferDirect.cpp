@@ -1,7 +1,6 @@
 #include "storeimport/pellStore_Rcv_TransferDirect.h"
 
 #include "common/rk_Conv.h"
-#include "exchange/pellLog.h"
 #include "storeimport/pellStore_Rcv_Transfers.h"
 #include "tables/zolDBRK_InvtXfer.h"
 
@@ -12,17 +11,10 @@ namespace pellStore_Rcv_TransferDirect {
 
 namespace {
 QString gFailure;
-}  // namespace
 
-const pellStore_Rcv_Frame::Kind& kind() {
-    static const pellStore_Rcv_Frame::Kind k =
-        T::TransferKind("SXFDRCV", "Transfers Direct", "HBXD",
-                        [](pellStore_Rcv_Frame::StoreImport& i) { return SaveDirectTransfer(i.params().targetStore); },
-                        &gFailure);
-    return k;
-}
-
-bool SaveDirectTransfer(const QString& store) {
+// A line for `store` is stored pending its receipt; another store's is refused (the reason
+// in gFailure).
+bool forThisStore(const QString& store) {
     InvtXferRecord& x = gInvtXferRec;
     if (rk_Conv::Val(rk_Conv::Trim(x.ToStore)) != rk_Conv::Val(rk_Conv::Trim(store))) {
         gFailure = T::LineText(x.XferID, QStringLiteral("] Refused: for Store #")) + rk_Conv::Trim(x.ToStore) +
@@ -30,9 +22,22 @@ bool SaveDirectTransfer(const QString& store) {
         return false;
     }
     x.Status = QLatin1String(zolDBRK_InvtXfer::kPendingReceive);
-    if (!T::WriteTransferLine(gFailure)) return false;
-    pellLog::ShowActivity(T::LineText(x.XferID, QStringLiteral("] Saved")), false);
     return true;
+}
+}  // namespace
+
+const pellStore_Rcv_Frame::Kind& kind() {
+    static const pellStore_Rcv_Frame::Kind k = T::TransferKind(
+        "SXFDRCV", "Transfers Direct", "HBXD",
+        [](pellStore_Rcv_Frame::StoreImport& i) { return SaveDirectTransfer(i.params().targetStore); }, &gFailure,
+        [] { return forThisStore(importer().params().targetStore); },
+        [](const zolDBRK_Frame::TableModule&) { return T::LineText(gInvtXferRec.XferID, QStringLiteral("] Saved")); });
+    return k;
+}
+
+bool SaveDirectTransfer(const QString& store) {
+    if (!forThisStore(store)) return false;
+    return T::WriteTransferLine(gFailure);
 }
 
 pellStore_Rcv_Frame::StoreImport& importer() {

@@ -13,7 +13,7 @@ const pellStore_Rcv_Frame::Kind& kind();
 pellStore_Rcv_Frame::StoreImport& importer();
 bool RunTask();
 // Refuses a line for another store (`store` the receiving store of the run); else writes
-// gInvtXferRec as told above and shows "Transfer InvtXfer[...] Saved".
+// gInvtXferRec as told above (the kind shows "Transfer InvtXfer[...] Saved" once it is).
 bool SaveDirectTransfer(const QString& store);
 
 }  // namespace pellStore_Rcv_TransferDirect

@@ -14,13 +14,18 @@ pellStore_Rcv_Frame::StoreImport& importer();
 bool RunTask();
 // Writes gInvtXferRec as told above; True when written or left as it was.
 bool SaveTransfer();
+// The status and mark of gInvtXferRec as SaveTransfer writes them.
+void PrepareTransfer();
 
 // ---- Shared with the direct transfers ----
 // A transfer kind: its `save` reads the section's line in gInvtXferRec; the failure line
-// of a save is `*failure` as the save left it.
+// of a save is `*failure` as the save left it. `prepare` makes the line as `save` makes it
+// before WriteTransferLine, False when `save` refuses it; `saved` is the activity line of a
+// line stored (unset: none).
 pellStore_Rcv_Frame::Kind TransferKind(const char* taskCode, const char* what, const char* code,
                                        std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save,
-                                       const QString* failure);
+                                       const QString* failure, std::function<bool()> prepare,
+                                       std::function<QString(const zolDBRK_Frame::TableModule&)> saved);
 // Writes gInvtXferRec unless its line (XferID, InvUID) is there with the same quantities;
 // True when written or left as it was. `failure` receives the line's failure text.
 bool WriteTransferLine(QString& failure);

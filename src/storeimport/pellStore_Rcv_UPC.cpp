@@ -1,6 +1,5 @@
 #include "storeimport/pellStore_Rcv_UPC.h"
 
-#include "exchange/pellLog.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
@@ -17,6 +16,8 @@ constexpr int kTable = pellDBRK_Interface::tblUpc;
 constexpr int kBySLAndUpc = 1;
 constexpr int kUpcWidth = 15;
 
+bool isDeleteRequest() { return gUpcRec.UPC.startsWith(QLatin1Char('D')) || gUpcRec.UPC.startsWith(QLatin1Char('I')); }
+
 }  // namespace
 
 const pellStore_Rcv_Frame::Kind& kind() {
@@ -26,18 +27,24 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .what = QStringLiteral("UPC'S"),
         .code = QStringLiteral("HBUP"),
         .table = kTable,
-        .prepare =
-            [](zolDBRK_Frame::TableModule&) {
-                // Shown as it came: a delete request with its "D" or "I".
-                pellLog::ShowActivity(gUpcRec.UPC + QLatin1Char(' ') + gUpcRec.LABEL, false);
-                return true;
-            },
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveUpc(); },
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("UPC [") + gUpcRec.UPC + QStringLiteral("] Save Failed (") +
                        QString::number(M::gTableDefs().at(kTable).Status) + QLatin1Char(')');
             },
+        // Shown as it came: a delete request with its "D" or "I".
+        .activity = [](const zolDBRK_Frame::TableModule&) { return gUpcRec.UPC + QLatin1Char(' ') + gUpcRec.LABEL; },
+        .paged = pellStore_Rcv_Frame::Kind::Paged{
+            .key = kBySLAndUpc,
+            // A new code is inserted as SaveUpc inserts it; a delete request goes by SaveUpc.
+            .asNew =
+                [](zolDBRK_Frame::TableModule&) {
+                    if (isDeleteRequest()) return false;
+                    gUpcRec.POLL = QStringLiteral(" ");
+                    return true;
+                },
+        },
     };
     return k;
 }
@@ -50,7 +57,7 @@ pellStore_Rcv_Frame::StoreImport& importer() {
 bool RunTask() { return importer().RunTask(); }
 
 bool SaveUpc() {
-    const bool deleteRequest = gUpcRec.UPC.startsWith(QLatin1Char('D')) || gUpcRec.UPC.startsWith(QLatin1Char('I'));
+    const bool deleteRequest = isDeleteRequest();
     if (deleteRequest) gUpcRec.UPC = pellRecordCodec::FixedText(gUpcRec.UPC.mid(1), kUpcWidth);
     const UpcRecord fromFile = gUpcRec;
     const bool found = M::DBOperation(kTable, opGetEqual, kBySLAndUpc);

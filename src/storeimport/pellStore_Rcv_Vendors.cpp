@@ -2,7 +2,6 @@
 
 #include "common/rk_Conv.h"
 #include "exchange/pellExchangeKinds.h"
-#include "exchange/pellLog.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Vendors.h"
@@ -28,7 +27,6 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .table = kTable,
         .prepare =
             [](zolDBRK_Frame::TableModule&) {
-                pellLog::ShowActivity(QStringLiteral("Importing: Vendors") + gVendorsRec.VENDCODE, false);
                 gVendorsRec.POLL = QStringLiteral(" ");
                 return !rk_Conv::Trim(gVendorsRec.VENDCODE).isEmpty();
             },
@@ -37,6 +35,10 @@ const pellStore_Rcv_Frame::Kind& kind() {
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Vendor [") + gVendorsRec.VENDCODE + QStringLiteral("] Save Failed");
             },
+        .activity =
+            [](const zolDBRK_Frame::TableModule&) { return QStringLiteral("Importing: Vendors") + gVendorsRec.VENDCODE; },
+        // A code no row holds is inserted as SaveVendor inserts it; any other goes by SaveVendor.
+        .paged = pellStore_Rcv_Frame::Kind::Paged{.key = kByCode},
     };
     return k;
 }

@@ -555,7 +555,7 @@ bool SalesImport::WriteSalesPage() {
     // Inserts before updates: a row's new values never meet the old ones of a row the page
     // changes later (such a page is refused and saved sale by sale, in the file's order).
     const auto updates = [](int t, const std::map<QString, SalesRowBatch>& batches, int keyColumns) {
-        for (const auto& [set, b] : batches) M::UpdateRowsByKey(t, b.columns, keyColumns, b.rows);
+        for (const auto& [set, b] : batches) M::UpdateRows(t, b.columns, keyColumns, b.rows);
     };
     salesWriteInserts(R::tblSalesHead, storeHeads, gSalesHeadRec, storeHeadIns);
     updates(R::tblSalesHead, storeHeadUpd, 1);

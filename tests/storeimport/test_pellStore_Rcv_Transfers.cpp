@@ -2,6 +2,7 @@
 // value lines) and HBXD packages of another store (15), built from their "[TRANSFER]"
 // layouts; a known line written over only when a quantity differs.
 #include "storeSectionsFixture.h"
+#include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_InvtXfer.h"
 
 using namespace storeImportTest;
@@ -100,6 +101,40 @@ TEST_P(Transfers, ADirectLineIsReceivedOnlyByItsReceivingStore) {
     EXPECT_TRUE(log().contains("Transfer InvtXfer[00003X0007] Refused: for Store #7, not this store"));
     EXPECT_EQ(entries(inPath), QStringList{"HBXD0012.ERROR"});
     EXPECT_EQ(display.processLines.last(), QStringLiteral("No Transfers Direct Imported (1 record failed)"));
+}
+
+// Lines go a page at a time: new lines as whole pages; a page with another store's line in
+// its middle saved again line by line, that line alone refused and each line's "Saved" or
+// refusal shown in its turn.
+TEST_P(Transfers, NewLinesGoAsWholePagesAndARefusedLineIsRefusedAlone) {
+    QByteArray many;
+    for (int n = 1; n <= 2500; ++n) many += directLine("00004X0007", n, " 1", "12");
+    package("HBXD", many);
+    int pages = 0;
+    pellStore_Rcv_Frame::setPageWrittenHook([&] { ++pages; });
+    struct Unhook {
+        ~Unhook() { pellStore_Rcv_Frame::setPageWrittenHook({}); }
+    } unhook;
+    EXPECT_TRUE(import12("SXFDRCV"));
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM INVTXFER WHERE Status = 'R'")), QStringList{"2500"});
+
+    display.allActivity.clear();
+    pages = 0;
+    package("HBXD",
+            directLine("00005X0007", 1, " 1", "12") + directLine("00005X0007", 2, " 1", "7") +
+                directLine("00005X0007", 3, " 1", "12") + directLine("00004X0007", 1, " 1", "12"),  // already there
+            "12171431");
+    EXPECT_FALSE(import12("SXFDRCV"));
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(select(QStringLiteral("SELECT InvUID FROM INVTXFER WHERE XferID = '00005X0007' ORDER BY InvUID")),
+              (QStringList{"1", "3"}));
+    QStringList order;
+    for (const QString& l : display.allActivity)
+        if (l.startsWith(QLatin1String("Transfer InvtXfer["))) order << l.trimmed();
+    EXPECT_EQ(order, (QStringList{"Transfer InvtXfer[00005X0007] Saved",
+                                  "Transfer InvtXfer[00005X0007] Refused: for Store #7, not this store",
+                                  "Transfer InvtXfer[00005X0007] Saved", "Transfer InvtXfer[00004X0007] Saved"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Transfers, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
