@@ -16,11 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QtNumeric>
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <optional>
 
 namespace ZolDBRK_MSDE {
@@ -365,6 +367,67 @@ bool appendJson(QString& out, const QVariant& v) {
         return true;
     }
 }
+// A value as converted for its column (toDb) in COPY's text form, the very text the JSON
+// form above hands the column's input function: texts with COPY's escapes, numbers in their
+// shortest form, NULL (and a null text) as \N. False for a value JSON cannot carry either.
+bool appendCopyText(QByteArray& out, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        out += "\\N";
+        return true;
+    }
+    const auto escaped = [&out](char c) {
+        switch (c) {
+        case '\\': out += "\\\\"; return true;
+        case '\n': out += "\\n"; return true;
+        case '\r': out += "\\r"; return true;
+        case '\t': out += "\\t"; return true;
+        default: return false;
+        }
+    };
+    switch (v.metaType().id()) {
+    case QMetaType::QString: {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        // A null text is bound as NULL, as a row inserted alone binds it (and SQLite's batch).
+        if (s.isNull()) {
+            out += "\\N";
+            return true;
+        }
+        const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+        const qsizetype size = s.size();
+        qsizetype i = 0;
+        // Plain ASCII byte by byte; from the first other character on, by its UTF-8 bytes
+        // (whose bytes past ASCII need no escape).
+        for (; i < size && p[i] < 0x80; ++i)
+            if (!escaped(char(p[i]))) out += char(p[i]);
+        if (i < size) {
+            const QByteArray rest = QStringView(s).mid(i).toUtf8();
+            for (char c : rest)
+                if (!escaped(c)) out += c;
+        }
+        return true;
+    }
+    case QMetaType::Double:
+        if (!qIsFinite(v.toDouble())) return false;
+        out += QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return true;
+    case QMetaType::Float:
+        if (!qIsFinite(v.toDouble())) return false;
+        out += v.toString().toUtf8();
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong: {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, v.toLongLong());
+        out.append(digits, r.ptr - digits);
+        return true;
+    }
+    default:
+        if (!IsWholeNumber(v)) return false;
+        out += v.toString().toUtf8();
+        return true;
+    }
+}
 }  // namespace
 
 bool IsWholeNumber(const QVariant& v) {
@@ -516,6 +579,36 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
     const qsizetype sets = update ? n - 1 : n;
     const QString key = columns.last();
     Failure f;
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL && !update) {
+        // New rows go by COPY: the server reads each value with its column's input function
+        // as it reads a JSON document's, without a statement to parse or a document to take
+        // apart. The rows are all converted before any is sent, so that a value that cannot
+        // go leaves the connection as it was.
+        QByteArray data;
+        data.reserve(qsizetype(rows.size()) * n * 12);
+        const QVariant none;
+        for (const QVariantList& row : rows) {
+            for (qsizetype i = 0; i < n; ++i) {
+                if (i) data += '\t';
+                if (!appendCopyText(data, toDb(i < row.size() ? row.at(i) : none, kinds[size_t(i)])))
+                    throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
+            }
+            data += '\n';
+        }
+        const QByteArray copy = (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                                 QStringLiteral(") FROM STDIN")).toUtf8();
+        endImplicitRead();
+        ++S().dataVersion;
+        QSqlError error;
+        switch (zolPgStatement::copyIn(db(), copy, data, error)) {
+        case zolPgStatement::CopyResult::Done:
+            if (written) *written += rows.size();
+            rowsAdded(rows.size());
+            return;
+        case zolPgStatement::CopyResult::Failed: raise(failureOf(error));
+        case zolPgStatement::CopyResult::Unavailable: break;  // the driver's way, below
+        }
+    }
     if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
         QString json;
         json.reserve(qsizetype(rows.size()) * n * 24);

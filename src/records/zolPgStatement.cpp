@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
@@ -608,6 +609,58 @@ bool isNative(const QSqlDatabase& db) { return handleOf(db) && sameLibrary(db); 
 std::unique_ptr<zolSqlStatement> create(const QSqlDatabase& db) {
     if (!isNative(db)) return nullptr;
     return std::make_unique<PgStatement>(db, handleOf(db));
+}
+
+namespace {
+QSqlError copyError(PGconn* c, const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* msg = r ? PQresultErrorMessage(r) : nullptr;
+    if (!msg || !*msg) msg = PQerrorMessage(c);
+    return QSqlError(QStringLiteral("Unable to create query"), QString::fromUtf8(msg ? msg : "").trimmed(),
+                     QSqlError::StatementError, QString::fromLatin1(state ? state : ""));
+}
+}  // namespace
+
+CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const QByteArray& data, QSqlError& error,
+                  qint64* rows) {
+    if (!isNative(db)) return CopyResult::Unavailable;
+    PGconn* c = handleOf(db);
+    // A read of the driver's still open: the driver finishes it when it runs its next
+    // statement, so the rows go the driver's way.
+    if (PQtransactionStatus(c) == PQTRANS_ACTIVE) return CopyResult::Unavailable;
+    PGresult* r = PQexec(c, statement.constData());
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN) {
+        error = copyError(c, r);
+        PQclear(r);
+        // The statement refused (the table or a column unknown), or the server gone.
+        while ((r = PQgetResult(c))) PQclear(r);
+        return CopyResult::Failed;
+    }
+    PQclear(r);
+    // The rows sent in slices, so that no one call hands libpq the whole batch to copy.
+    constexpr qsizetype kSlice = 1 << 20;
+    bool sent = true;
+    for (qsizetype at = 0; sent && at < data.size(); at += kSlice)
+        sent = PQputCopyData(c, data.constData() + at, int(std::min(kSlice, data.size() - at))) == 1;
+    // A connection that took only part of the rows ends the copy as failed: nothing of it stays.
+    const bool ended = PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent") == 1;
+    CopyResult result = CopyResult::Done;
+    bool any = false;
+    while ((r = PQgetResult(c))) {
+        any = true;
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            if (result == CopyResult::Done) error = copyError(c, r);
+            result = CopyResult::Failed;
+        } else if (rows) {
+            *rows = std::atoll(PQcmdTuples(r));
+        }
+        PQclear(r);
+    }
+    if (result == CopyResult::Done && (!sent || !ended || !any)) {
+        error = copyError(c, nullptr);
+        result = CopyResult::Failed;
+    }
+    return result;
 }
 
 std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& first, const QString& sql,

@@ -21,6 +21,15 @@ bool isNative(const QSqlDatabase& db);
 // (its bound text); with `first` (final text, no parameter) the first page is that
 // statement's, and the pages of `sql` follow it. Nullptr when `db` is not native, or has a
 // transaction or a read open.
+// Rows into a table by COPY FROM STDIN on `db`'s own connection: `statement` is the final
+// "COPY t (columns) FROM STDIN" text, `data` the rows in COPY's text form. Unavailable (nothing
+// sent) when `db` is not native or a read of the driver's is still open on the connection;
+// Failed with the server's refusal in `error` (the connection's transaction, if any, is then
+// in error, as after a refused INSERT).
+enum class CopyResult { Unavailable, Done, Failed };
+CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const QByteArray& data, QSqlError& error,
+                  qint64* rows = nullptr);
+
 std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& first, const QString& sql,
                                                     const QByteArray& after, const QString& keyColumn, int pageRows);
 
