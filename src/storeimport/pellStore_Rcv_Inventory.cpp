@@ -243,22 +243,43 @@ private:
             for (const QString& id : it.itemIds) ids << rk_Conv::Trim(id);
         }
         const QString table = M::gTableDefs().at(kInvt).TableName;
+        const QString trimmedId = M::dialect().ltrimColumn(QStringLiteral("ItemID"));
         // One condition after the other: the values go in the order of their marks.
         QVariantList params;
-        const QString byNum = M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
-        const QString bySL = M::AnyOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), width, params);
-        const QString byItemID =
-            M::AnyOf(M::dialect().ltrimColumn(QStringLiteral("ItemID")), ids, QStringLiteral("text"), width, params);
-        const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + byNum +
-                            QStringLiteral(" OR ") + bySL + QStringLiteral(" OR ") + byItemID;
+        QString sql;
+        if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
+            // Each key looked up alone in its index. As one OR of the three key lists, the
+            // planner reads the whole table while it holds fewer rows than three pages of
+            // keys would fetch pages, and computes every row's sort keys under the
+            // case-blind collation to compare them: most of an import into an empty store.
+            // A row found by two of its keys comes twice; the second is left out below.
+            const auto eachOf = [&](const QString& expr, const QVariantList& keys, const QString& type) {
+                params << M::ArrayLiteral(keys);
+                return QStringLiteral("SELECT zol_r.* FROM unnest(CAST(? AS ") + type +
+                       QStringLiteral("[])) AS zol_k(v) CROSS JOIN LATERAL (SELECT * FROM ") + table +
+                       QStringLiteral(" WHERE ") + expr + QStringLiteral(" = zol_k.v OFFSET 0) AS zol_r");
+            };
+            const QString byNum = eachOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"));
+            const QString bySL = eachOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"));
+            const QString byItemID = eachOf(trimmedId, ids, QStringLiteral("text"));
+            sql = byNum + QStringLiteral(" UNION ALL ") + bySL + QStringLiteral(" UNION ALL ") + byItemID;
+        } else {
+            const QString byNum = M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
+            const QString bySL = M::AnyOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), width, params);
+            const QString byItemID = M::AnyOf(trimmedId, ids, QStringLiteral("text"), width, params);
+            sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + byNum + QStringLiteral(" OR ") +
+                  bySL + QStringLiteral(" OR ") + byItemID;
+        }
         const std::vector<zolColumnInfo>& columns = M::Columns(table);
         const int fields = std::min(m.fieldCount(), 64);
         const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kInvt, columns);
-            store_.push_back(gInventoryRec);
             quint64 nulls = 0;
             for (int c = 0; c < fields && c < row.columnCount(); ++c)
                 if (row.isNull(c)) nulls |= quint64(1) << c;
+            // The record number is the table's unique key: a row already read by another key.
+            if (!row.isNull(kRecordNumField) && nulls_.count(gInventoryRec.RecordNum)) return true;
+            store_.push_back(gInventoryRec);
             nulls_[gInventoryRec.RecordNum] = nulls;
             return true;
         });
