@@ -621,8 +621,8 @@ QSqlError copyError(PGconn* c, const PGresult* r) {
 }
 }  // namespace
 
-CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const QByteArray& data, QSqlError& error,
-                  qint64* rows) {
+CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const std::function<bool(QByteArray& chunk)>& more,
+                  QSqlError& error) {
     if (!isNative(db)) return CopyResult::Unavailable;
     PGconn* c = handleOf(db);
     // A read of the driver's still open: the driver finishes it when it runs its next
@@ -637,30 +637,38 @@ CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const QBy
         return CopyResult::Failed;
     }
     PQclear(r);
-    // The rows sent in slices, so that no one call hands libpq the whole batch to copy.
-    constexpr qsizetype kSlice = 1 << 20;
-    bool sent = true;
-    for (qsizetype at = 0; sent && at < data.size(); at += kSlice)
-        sent = PQputCopyData(c, data.constData() + at, int(std::min(kSlice, data.size() - at))) == 1;
-    // A connection that took only part of the rows ends the copy as failed: nothing of it stays.
-    const bool ended = PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent") == 1;
-    CopyResult result = CopyResult::Done;
-    bool any = false;
-    while ((r = PQgetResult(c))) {
-        any = true;
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            if (result == CopyResult::Done) error = copyError(c, r);
-            result = CopyResult::Failed;
-        } else if (rows) {
-            *rows = std::atoll(PQcmdTuples(r));
+    // Ends the copy (as failed with `why`) and reads its result.
+    const auto end = [c](const char* why, QSqlError& failure) {
+        const bool ended = PQputCopyEnd(c, why) == 1;
+        bool ok = ended && !why, any = false;
+        PGresult* res;
+        while ((res = PQgetResult(c))) {
+            any = true;
+            if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+                if (failure.type() == QSqlError::NoError) failure = copyError(c, res);
+                ok = false;
+            }
+            PQclear(res);
         }
-        PQclear(r);
+        if (ok && !any) ok = false;
+        if (!ok && failure.type() == QSqlError::NoError) failure = copyError(c, nullptr);
+        return ok;
+    };
+    QByteArray chunk;
+    bool left = true, sent = true;
+    while (left && sent) {
+        chunk.clear();
+        try {
+            left = more(chunk);
+        } catch (...) {
+            QSqlError ignored;
+            end("the rows could not be made", ignored);
+            throw;
+        }
+        if (!chunk.isEmpty()) sent = PQputCopyData(c, chunk.constData(), int(chunk.size())) == 1;
     }
-    if (result == CopyResult::Done && (!sent || !ended || !any)) {
-        error = copyError(c, nullptr);
-        result = CopyResult::Failed;
-    }
-    return result;
+    // A connection that took only part of the rows ends the copy as failed: nothing of it stays.
+    return end(sent ? nullptr : "the rows could not be sent", error) ? CopyResult::Done : CopyResult::Failed;
 }
 
 std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& first, const QString& sql,

@@ -337,8 +337,8 @@ private:
     void markWritten(const std::vector<size_t>& owners, size_t count) {
         for (size_t k = 0; k < count; ++k) items_[owners[k]].written = true;
     }
-    // The merged new items inserted: on SQLite each bound straight from its record; on a
-    // server as one batch of value lists.
+    // The merged new items inserted, each written straight from its record (on SQLite bound,
+    // on PostgreSQL as COPY text); on another server as one batch of value lists.
     void writeInserts() {
         if (inserts_.empty()) return;
         const zolDBRK_Frame::TableModule& m = *module_;
@@ -348,7 +348,7 @@ private:
             markWritten(insertOwners_, done);
             gInventoryRec = kept;
         });
-        if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
+        if (M::dialect().engine() == SqlDialect::Engine::SQLite || M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
             M::WriteInserts(
                 kInvt, m.InsertColumns(), inserts_.size(),
                 [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {

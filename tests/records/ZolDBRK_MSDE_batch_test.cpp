@@ -68,6 +68,16 @@ void fillCase(const BatchCase& c, qint32 id) {
 
 class Batches : public TestModuleTest {
 protected:
+    // The cases' records (Ids from `firstId`) written at once by WriteInserts, straight from
+    // each record as an import's page writes them.
+    static void insertFromRecords(const std::vector<BatchCase>& cases, qint32 firstId, size_t* written = nullptr) {
+        M::WriteInserts(T, testTableModule::frame().InsertColumns(), cases.size(),
+                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                            fillCase(cases[r], firstId + qint32(r));
+                            testTableModule::frame().InsertFields(each);
+                        },
+                        written);
+    }
     std::vector<QStringList> stored() { return storedRows(QStringLiteral("TestRows"), QStringLiteral("1 = 1"), QStringLiteral("Id")); }
     // The batch of the cases' records, as an import's page builds it.
     std::vector<QVariantList> batchOf(const std::vector<BatchCase>& cases, QStringList& columns) {
@@ -105,6 +115,17 @@ TEST_P(Batches, EveryRowOfABatchIsStoredAsTheInsertOfItsRecordAloneStoresIt) {
     const std::vector<QStringList> batched = stored();
     ASSERT_EQ(batched.size(), alone.size());
     for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(batched[i], alone[i]) << cases[i].what;
+
+    // The same rows written straight from the records.
+    ASSERT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows")), 0);
+    written = 0;
+    ASSERT_TRUE(M::BeginTrans());
+    insertFromRecords(cases, 1, &written);
+    ASSERT_TRUE(M::EndTrans());
+    EXPECT_EQ(written, cases.size());
+    const std::vector<QStringList> fromRecords = stored();
+    ASSERT_EQ(fromRecords.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(fromRecords[i], alone[i]) << cases[i].what;
 }
 
 // A page whose middle row the database refuses: on a server the batch is one write, none of
@@ -132,6 +153,35 @@ TEST_P(Batches, ARefusedRowInTheMiddleOfABatchTakesTheRestOfItsWriteBack) {
     if (!isPg()) twice.erase(twice.begin(), twice.begin() + qsizetype(written));
     M::WriteRows(T, M::RowsWrite::Insert, columns, twice);
     EXPECT_EQ(M::CountRows(T), qint64(cases.size() - 1));
+}
+
+
+// The same straight from the records: a row the database refuses, and on a server a value a
+// batch cannot carry (found while the rows before it are already sent), take the write back.
+TEST_P(Batches, ARefusedRowWrittenStraightFromItsRecordTakesTheRestOfItsWriteBack) {
+    std::vector<BatchCase> cases = batchCases();
+    cases[4].weight = -1;  // the column's CHECK refuses it
+    size_t written = 0;
+    EXPECT_THROW(insertFromRecords(cases, 1, &written), zolRuntimeError);
+    const size_t kept = isPg() ? 0 : 4;
+    EXPECT_EQ(written, kept);
+    EXPECT_EQ(M::CountRows(T), qint64(kept));
+    if (isPg()) {
+        // Far enough into the batch that the rows before it went in slices of their own.
+        std::vector<BatchCase> many;
+        for (int i = 0; i < 8000; ++i) many.push_back(batchCases()[size_t(i) % 8]);
+        many[7000].weight = std::numeric_limits<float>::quiet_NaN();
+        written = 0;
+        EXPECT_THROW(insertFromRecords(many, 1, &written), zolRuntimeError);
+        EXPECT_EQ(written, 0u);
+        EXPECT_EQ(M::CountRows(T), 0);
+    }
+    // The connection writes on.
+    cases[4].weight = 1;
+    written = 0;
+    insertFromRecords(std::vector<BatchCase>(cases.begin() + qsizetype(kept), cases.end()), qint32(kept) + 1, &written);
+    EXPECT_EQ(written, cases.size() - kept);
+    EXPECT_EQ(M::CountRows(T), qint64(cases.size()));
 }
 
 ZOL_ON_EVERY_ENGINE(Batches);
