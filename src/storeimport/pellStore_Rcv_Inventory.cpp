@@ -247,21 +247,30 @@ private:
         // One condition after the other: the values go in the order of their marks.
         QVariantList params;
         QString sql;
-        if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
-            // Each key looked up alone in its index. As one OR of the three key lists, the
-            // planner reads the whole table while it holds fewer rows than three pages of
-            // keys would fetch pages, and computes every row's sort keys under the
-            // case-blind collation to compare them: most of an import into an empty store.
-            // A row found by two of its keys comes twice; the second is left out below.
-            const auto eachOf = [&](const QString& expr, const QVariantList& keys, const QString& type) {
+        // PostgreSQL, while the store holds few of the items the pages bring: each key looked
+        // up alone in its index. As one OR of the three key lists the planner reads the whole
+        // table while it holds fewer rows than three pages of keys would fetch pages, and
+        // computes every row's sort keys under the case-blind collation to compare them: most
+        // of an import into an empty store. Where the store holds the items, the OR finds
+        // each row once by one bitmap of the three indexes, cheaper than three lookups. Both
+        // read the same rows. A row its record number finds is not sent again for its other
+        // keys; one found by both of those comes twice, and the second is left out below.
+        if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL && lastFound_ * 4 < lastAsked_) {
+            const QString numbers = M::ArrayLiteral(nums);
+            const auto eachOf = [&](const QString& expr, const QVariantList& keys, const QString& type, bool notByNumber) {
                 params << M::ArrayLiteral(keys);
-                return QStringLiteral("SELECT zol_r.* FROM unnest(CAST(? AS ") + type +
-                       QStringLiteral("[])) AS zol_k(v) CROSS JOIN LATERAL (SELECT * FROM ") + table +
-                       QStringLiteral(" WHERE ") + expr + QStringLiteral(" = zol_k.v OFFSET 0) AS zol_r");
+                QString lookup = QStringLiteral("SELECT zol_r.* FROM unnest(CAST(? AS ") + type +
+                                 QStringLiteral("[])) AS zol_k(v) CROSS JOIN LATERAL (SELECT * FROM ") + table +
+                                 QStringLiteral(" WHERE ") + expr + QStringLiteral(" = zol_k.v");
+                if (notByNumber) {
+                    params << numbers;
+                    lookup += QStringLiteral(" AND (RecordNum = ANY(CAST(? AS integer[]))) IS NOT TRUE");
+                }
+                return lookup + QStringLiteral(" OFFSET 0) AS zol_r");
             };
-            const QString byNum = eachOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"));
-            const QString bySL = eachOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"));
-            const QString byItemID = eachOf(trimmedId, ids, QStringLiteral("text"));
+            const QString byNum = eachOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), false);
+            const QString bySL = eachOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), true);
+            const QString byItemID = eachOf(trimmedId, ids, QStringLiteral("text"), true);
             sql = byNum + QStringLiteral(" UNION ALL ") + bySL + QStringLiteral(" UNION ALL ") + byItemID;
         } else {
             const QString byNum = M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
@@ -273,17 +282,19 @@ private:
         const std::vector<zolColumnInfo>& columns = M::Columns(table);
         const int fields = std::min(m.fieldCount(), 64);
         const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+            // The record number is the table's unique key: a row already read by another key.
+            if (!row.isNull(kRecordNumField) && nulls_.count(qint32(row.int64Value(kRecordNumField)))) return true;
             m.LoadFromStatement(row, kInvt, columns);
             quint64 nulls = 0;
             for (int c = 0; c < fields && c < row.columnCount(); ++c)
                 if (row.isNull(c)) nulls |= quint64(1) << c;
-            // The record number is the table's unique key: a row already read by another key.
-            if (!row.isNull(kRecordNumField) && nulls_.count(gInventoryRec.RecordNum)) return true;
             store_.push_back(gInventoryRec);
             nulls_[gInventoryRec.RecordNum] = nulls;
             return true;
         });
         if (!read) throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's items could not be read"));
+        lastAsked_ = items_.size();
+        lastFound_ = store_.size();
         for (const InventoryRecord& r : store_) {
             byNum_.emplace(r.RecordNum, r);
             bySL_.insert(looseKey(r.SL), &r);
@@ -388,6 +399,9 @@ private:
     const int kRecordNumField = zolDBRK_Inventory::module().fieldIndex(QStringLiteral("RecordNum"));
     std::vector<Item> items_;
     std::vector<InventoryRecord> store_;
+    // The items of the page read last, and the store rows found for them (none read yet: as
+    // if none were found).
+    size_t lastAsked_ = 1, lastFound_ = 0;
     std::unordered_map<qint32, InventoryRecord> byNum_;
     QMultiHash<QString, const InventoryRecord*> bySL_, byItemID_;
     QSet<qint32> touchedNums_;
