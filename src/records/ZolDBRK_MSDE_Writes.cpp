@@ -16,12 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QtNumeric>
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <optional>
 
 namespace ZolDBRK_MSDE {
@@ -366,6 +368,67 @@ bool appendJson(QString& out, const QVariant& v) {
         return true;
     }
 }
+// A value as converted for its column (toDb) in COPY's text form, the very text the JSON
+// form above hands the column's input function: texts with COPY's escapes, numbers in their
+// shortest form, NULL (and a null text) as \N. False for a value JSON cannot carry either.
+bool appendCopyText(QByteArray& out, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        out += "\\N";
+        return true;
+    }
+    const auto escaped = [&out](char c) {
+        switch (c) {
+        case '\\': out += "\\\\"; return true;
+        case '\n': out += "\\n"; return true;
+        case '\r': out += "\\r"; return true;
+        case '\t': out += "\\t"; return true;
+        default: return false;
+        }
+    };
+    switch (v.metaType().id()) {
+    case QMetaType::QString: {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        // A null text is bound as NULL, as a row inserted alone binds it (and SQLite's batch).
+        if (s.isNull()) {
+            out += "\\N";
+            return true;
+        }
+        const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+        const qsizetype size = s.size();
+        qsizetype i = 0;
+        // Plain ASCII byte by byte; from the first other character on, by its UTF-8 bytes
+        // (whose bytes past ASCII need no escape).
+        for (; i < size && p[i] < 0x80; ++i)
+            if (!escaped(char(p[i]))) out += char(p[i]);
+        if (i < size) {
+            const QByteArray rest = QStringView(s).mid(i).toUtf8();
+            for (char c : rest)
+                if (!escaped(c)) out += c;
+        }
+        return true;
+    }
+    case QMetaType::Double:
+        if (!qIsFinite(v.toDouble())) return false;
+        out += QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return true;
+    case QMetaType::Float:
+        if (!qIsFinite(v.toDouble())) return false;
+        out += v.toString().toUtf8();
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong: {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, v.toLongLong());
+        out.append(digits, r.ptr - digits);
+        return true;
+    }
+    default:
+        if (!IsWholeNumber(v)) return false;
+        out += v.toString().toUtf8();
+        return true;
+    }
+}
 }  // namespace
 
 bool IsWholeNumber(const QVariant& v) {
@@ -512,6 +575,70 @@ std::vector<const zolColumnInfo*> batchColumns(const QString& table, const QStri
     return kinds;
 }
 
+// A value of a record's insert as the value list of the same insert holds it.
+QVariant variantOf(const zolInsertValue& v) {
+    using V = zolInsertValue::Kind;
+    return v.kind == V::Text    ? QVariant(v.text)
+           : v.kind == V::Whole ? QVariant(static_cast<qlonglong>(v.whole))
+           : v.kind == V::Real  ? QVariant(v.real)
+                                : v.variant;
+}
+
+// A value of a record's insert (TableModule::InsertFields) in COPY's text form, the very text
+// WriteRows sends for the same value in a list (toDb for the column, then appendCopyText):
+// the usual pairs of value and column written straight, any other through those steps.
+bool appendInsertValue(QByteArray& out, const zolInsertValue& v, const zolColumnInfo* c) {
+    using K = zolColumnInfo::Kind;
+    using V = zolInsertValue::Kind;
+    const K k = c ? c->kind : K::Other;
+    const bool asText = k == K::Char || k == K::Text;
+    const bool asItself = !asText && k != K::Decimal && k != K::Bit;
+    switch (v.kind) {
+    case V::Text:
+        if (!asText && c) break;
+        return appendCopyText(out, QVariant(v.text));
+    case V::Whole:
+        if (!asItself) break;
+        return appendCopyText(out, QVariant(static_cast<qlonglong>(v.whole)));
+    case V::Real:
+        if (!asItself) break;
+        return appendCopyText(out, QVariant(v.real));
+    case V::Variant: break;
+    }
+    return appendCopyText(out, toDb(variantOf(v), c));
+}
+
+// The rows of `values` into `table` by COPY, sent a slice at a time as they are made, so that
+// the server stores a slice while the next is made. Throws as WriteRows does; a value that
+// cannot go ends the copy as refused, leaving none of the rows.
+void copyInserts(const QString& table, const QStringList& columns, const std::vector<const zolColumnInfo*>& kinds,
+                 size_t count, const InsertValues& values) {
+    const QByteArray copy = (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                             QStringLiteral(") FROM STDIN")).toUtf8();
+    constexpr qsizetype kSliceBytes = 256 * 1024;
+    size_t row = 0;
+    QByteArray* out = nullptr;
+    const std::function<void(int, const zolInsertValue&)> each = [&](int col, const zolInsertValue& v) {
+        if (col < 0 || size_t(col) >= kinds.size()) return;
+        if (col) *out += '\t';
+        if (!appendInsertValue(*out, v, kinds[size_t(col)]))
+            throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[col] + QStringLiteral(" cannot be written in a batch"));
+    };
+    const auto more = [&](QByteArray& chunk) {
+        out = &chunk;
+        chunk.reserve(kSliceBytes + kSliceBytes / 4);
+        while (row < count && chunk.size() < kSliceBytes) {
+            values(row++, each);
+            chunk += '\n';
+        }
+        return row < count;
+    };
+    endImplicitRead();
+    ++S().dataVersion;
+    QSqlError error;
+    if (zolPgStatement::copyIn(db(), copy, more, error) != zolPgStatement::CopyResult::Done) raise(failureOf(error));
+}
+
 QString insertStatement(const QString& table, const QStringList& columns) {
     QString marks = QStringLiteral("?,").repeated(columns.size());
     marks.chop(1);
@@ -523,11 +650,30 @@ QString insertStatement(const QString& table, const QStringList& columns) {
 void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values, size_t* written) {
     if (count == 0) return;
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
-    if (S().dialect.engine() != SqlDialect::Engine::SQLite)
+    const bool pg = S().dialect.engine() == SqlDialect::Engine::PostgreSQL;
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite && !pg)
         throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + tableName(t));
     const QString table = tableName(t);
     Columns_t meta;
     const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, false, meta);
+    if (pg && zolPgStatement::isNative(db())) {
+        copyInserts(table, columns, kinds, count, values);
+        if (written) *written += count;
+        rowsAdded(count);
+        return;
+    }
+    if (pg) {
+        // A driver whose connection cannot be shared: the value lists, written as WriteRows writes them.
+        std::vector<QVariantList> rows(count);
+        for (size_t r = 0; r < count; ++r) {
+            QVariantList& list = rows[r];
+            values(r, [&list](int col, const zolInsertValue& v) {
+                if (col == list.size()) list << variantOf(v);
+            });
+        }
+        WriteRows(t, RowsWrite::Insert, columns, rows, written);
+        return;
+    }
     const QString sql = insertStatement(table, columns);
     size_t row = 0;
     zolSqlStatement* statement = nullptr;
@@ -562,6 +708,40 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
     const qsizetype n = columns.size();
     const qsizetype sets = update ? n - keys : n;
     Failure f;
+    if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL && !update) {
+        // New rows go by COPY: the server reads each value with its column's input function
+        // as it reads a JSON document's, without a statement to parse or a document to take
+        // apart. The rows are all converted before any is sent, so that a value that cannot
+        // go leaves the connection as it was.
+        QByteArray data;
+        data.reserve(qsizetype(rows.size()) * n * 12);
+        const QVariant none;
+        for (const QVariantList& row : rows) {
+            for (qsizetype i = 0; i < n; ++i) {
+                if (i) data += '\t';
+                if (!appendCopyText(data, toDb(i < row.size() ? row.at(i) : none, kinds[size_t(i)])))
+                    throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
+            }
+            data += '\n';
+        }
+        const QByteArray copy = (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                                 QStringLiteral(") FROM STDIN")).toUtf8();
+        endImplicitRead();
+        ++S().dataVersion;
+        QSqlError error;
+        const auto all = [&data](QByteArray& chunk) {
+            chunk = std::exchange(data, QByteArray());
+            return false;
+        };
+        switch (zolPgStatement::copyIn(db(), copy, all, error)) {
+        case zolPgStatement::CopyResult::Done:
+            if (written) *written += rows.size();
+            rowsAdded(rows.size());
+            return;
+        case zolPgStatement::CopyResult::Failed: raise(failureOf(error));
+        case zolPgStatement::CopyResult::Unavailable: break;  // the driver's way, below
+        }
+    }
     if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
         QString json;
         json.reserve(qsizetype(rows.size()) * n * 24);

@@ -56,11 +56,11 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
 void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
                 size_t* written = nullptr);
 
-// Inserts `count` rows of table t on SQLite as WriteRows inserts them, one prepared
-// statement run per row, but without a value list per row: `values(r, each)` gives row r's
-// values to `each` in the columns' order when the row is bound, as
-// zolDBRK_Frame::TableModule::InsertFields gives a record's. Throws as WriteRows does, and
-// throws on any other engine (whose batches go by WriteRows); `written` as WriteRows's.
+// Inserts `count` rows of table t as WriteRows inserts them, but without a value list per
+// row: `values(r, each)` gives row r's values to `each` in the columns' order when the row is
+// written, as zolDBRK_Frame::TableModule::InsertFields gives a record's. SQLite: one prepared
+// statement run per row; PostgreSQL: one COPY, the rows sent as they are made. Throws as
+// WriteRows does, and throws on any other engine; `written` as WriteRows's.
 using InsertValues = std::function<void(size_t row, const std::function<void(int column, const zolInsertValue& v)>& each)>;
 void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values,
                   size_t* written = nullptr);

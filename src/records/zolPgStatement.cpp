@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
@@ -608,6 +609,66 @@ bool isNative(const QSqlDatabase& db) { return handleOf(db) && sameLibrary(db); 
 std::unique_ptr<zolSqlStatement> create(const QSqlDatabase& db) {
     if (!isNative(db)) return nullptr;
     return std::make_unique<PgStatement>(db, handleOf(db));
+}
+
+namespace {
+QSqlError copyError(PGconn* c, const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* msg = r ? PQresultErrorMessage(r) : nullptr;
+    if (!msg || !*msg) msg = PQerrorMessage(c);
+    return QSqlError(QStringLiteral("Unable to create query"), QString::fromUtf8(msg ? msg : "").trimmed(),
+                     QSqlError::StatementError, QString::fromLatin1(state ? state : ""));
+}
+}  // namespace
+
+CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const std::function<bool(QByteArray& chunk)>& more,
+                  QSqlError& error) {
+    if (!isNative(db)) return CopyResult::Unavailable;
+    PGconn* c = handleOf(db);
+    // A read of the driver's still open: the driver finishes it when it runs its next
+    // statement, so the rows go the driver's way.
+    if (PQtransactionStatus(c) == PQTRANS_ACTIVE) return CopyResult::Unavailable;
+    PGresult* r = PQexec(c, statement.constData());
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN) {
+        error = copyError(c, r);
+        PQclear(r);
+        // The statement refused (the table or a column unknown), or the server gone.
+        while ((r = PQgetResult(c))) PQclear(r);
+        return CopyResult::Failed;
+    }
+    PQclear(r);
+    // Ends the copy (as failed with `why`) and reads its result.
+    const auto end = [c](const char* why, QSqlError& failure) {
+        const bool ended = PQputCopyEnd(c, why) == 1;
+        bool ok = ended && !why, any = false;
+        PGresult* res;
+        while ((res = PQgetResult(c))) {
+            any = true;
+            if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+                if (failure.type() == QSqlError::NoError) failure = copyError(c, res);
+                ok = false;
+            }
+            PQclear(res);
+        }
+        if (ok && !any) ok = false;
+        if (!ok && failure.type() == QSqlError::NoError) failure = copyError(c, nullptr);
+        return ok;
+    };
+    QByteArray chunk;
+    bool left = true, sent = true;
+    while (left && sent) {
+        chunk.clear();
+        try {
+            left = more(chunk);
+        } catch (...) {
+            QSqlError ignored;
+            end("the rows could not be made", ignored);
+            throw;
+        }
+        if (!chunk.isEmpty()) sent = PQputCopyData(c, chunk.constData(), int(chunk.size())) == 1;
+    }
+    // A connection that took only part of the rows ends the copy as failed: nothing of it stays.
+    return end(sent ? nullptr : "the rows could not be sent", error) ? CopyResult::Done : CopyResult::Failed;
 }
 
 std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& first, const QString& sql,

@@ -6,6 +6,7 @@
 #include "records/zolBatch.h"
 #include "records/zolSqlStatement.h"
 
+#include <functional>
 #include <memory>
 
 namespace zolPgStatement {
@@ -21,6 +22,18 @@ bool isNative(const QSqlDatabase& db);
 // (its bound text); with `first` (final text, no parameter) the first page is that
 // statement's, and the pages of `sql` follow it. Nullptr when `db` is not native, or has a
 // transaction or a read open.
+// Rows into a table by COPY FROM STDIN on `db`'s own connection: `statement` is the final
+// "COPY t (columns) FROM STDIN" text; `more(chunk)` appends the next rows in COPY's text form
+// to `chunk` (emptied before each call), each sent as it comes so that the server stores
+// them while the next are made, and says whether any are left. Unavailable (nothing sent)
+// when `db` is not native or a read of the driver's is still open on the connection; Failed
+// with the server's refusal in `error`. Either way a refusal, or an exception thrown by
+// `more` (passed on once the copy is ended as failed), leaves none of the rows, and the
+// connection's transaction, if any, in error as after a refused INSERT.
+enum class CopyResult { Unavailable, Done, Failed };
+CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const std::function<bool(QByteArray& chunk)>& more,
+                  QSqlError& error);
+
 std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& first, const QString& sql,
                                                     const QByteArray& after, const QString& keyColumn, int pageRows);
 

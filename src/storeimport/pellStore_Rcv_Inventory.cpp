@@ -243,26 +243,58 @@ private:
             for (const QString& id : it.itemIds) ids << rk_Conv::Trim(id);
         }
         const QString table = M::gTableDefs().at(kInvt).TableName;
+        const QString trimmedId = M::dialect().ltrimColumn(QStringLiteral("ItemID"));
         // One condition after the other: the values go in the order of their marks.
         QVariantList params;
-        const QString byNum = M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
-        const QString bySL = M::AnyOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), width, params);
-        const QString byItemID =
-            M::AnyOf(M::dialect().ltrimColumn(QStringLiteral("ItemID")), ids, QStringLiteral("text"), width, params);
-        const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + byNum +
-                            QStringLiteral(" OR ") + bySL + QStringLiteral(" OR ") + byItemID;
+        QString sql;
+        // PostgreSQL, while the store holds few of the items the pages bring: each key looked
+        // up alone in its index. As one OR of the three key lists the planner reads the whole
+        // table while it holds fewer rows than three pages of keys would fetch pages, and
+        // computes every row's sort keys under the case-blind collation to compare them: most
+        // of an import into an empty store. Where the store holds the items, the OR finds
+        // each row once by one bitmap of the three indexes, cheaper than three lookups. Both
+        // read the same rows. A row its record number finds is not sent again for its other
+        // keys; one found by both of those comes twice, and the second is left out below.
+        if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL && lastFound_ * 4 < lastAsked_) {
+            const QString numbers = M::ArrayLiteral(nums);
+            const auto eachOf = [&](const QString& expr, const QVariantList& keys, const QString& type, bool notByNumber) {
+                params << M::ArrayLiteral(keys);
+                QString lookup = QStringLiteral("SELECT zol_r.* FROM unnest(CAST(? AS ") + type +
+                                 QStringLiteral("[])) AS zol_k(v) CROSS JOIN LATERAL (SELECT * FROM ") + table +
+                                 QStringLiteral(" WHERE ") + expr + QStringLiteral(" = zol_k.v");
+                if (notByNumber) {
+                    params << numbers;
+                    lookup += QStringLiteral(" AND (RecordNum = ANY(CAST(? AS integer[]))) IS NOT TRUE");
+                }
+                return lookup + QStringLiteral(" OFFSET 0) AS zol_r");
+            };
+            const QString byNum = eachOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), false);
+            const QString bySL = eachOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), true);
+            const QString byItemID = eachOf(trimmedId, ids, QStringLiteral("text"), true);
+            sql = byNum + QStringLiteral(" UNION ALL ") + bySL + QStringLiteral(" UNION ALL ") + byItemID;
+        } else {
+            const QString byNum = M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
+            const QString bySL = M::AnyOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), width, params);
+            const QString byItemID = M::AnyOf(trimmedId, ids, QStringLiteral("text"), width, params);
+            sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + byNum + QStringLiteral(" OR ") +
+                  bySL + QStringLiteral(" OR ") + byItemID;
+        }
         const std::vector<zolColumnInfo>& columns = M::Columns(table);
         const int fields = std::min(m.fieldCount(), 64);
         const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+            // The record number is the table's unique key: a row already read by another key.
+            if (!row.isNull(kRecordNumField) && nulls_.count(qint32(row.int64Value(kRecordNumField)))) return true;
             m.LoadFromStatement(row, kInvt, columns);
-            store_.push_back(gInventoryRec);
             quint64 nulls = 0;
             for (int c = 0; c < fields && c < row.columnCount(); ++c)
                 if (row.isNull(c)) nulls |= quint64(1) << c;
+            store_.push_back(gInventoryRec);
             nulls_[gInventoryRec.RecordNum] = nulls;
             return true;
         });
         if (!read) throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's items could not be read"));
+        lastAsked_ = items_.size();
+        lastFound_ = store_.size();
         for (const InventoryRecord& r : store_) {
             byNum_.emplace(r.RecordNum, r);
             bySL_.insert(looseKey(r.SL), &r);
@@ -316,8 +348,8 @@ private:
     void markWritten(const std::vector<size_t>& owners, size_t count) {
         for (size_t k = 0; k < count; ++k) items_[owners[k]].written = true;
     }
-    // The merged new items inserted: on SQLite each bound straight from its record; on a
-    // server as one batch of value lists.
+    // The merged new items inserted, each written straight from its record (on SQLite bound,
+    // on PostgreSQL as COPY text); on another server as one batch of value lists.
     void writeInserts() {
         if (inserts_.empty()) return;
         const zolDBRK_Frame::TableModule& m = *module_;
@@ -327,7 +359,7 @@ private:
             markWritten(insertOwners_, done);
             gInventoryRec = kept;
         });
-        if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
+        if (M::dialect().engine() == SqlDialect::Engine::SQLite || M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
             M::WriteInserts(
                 kInvt, m.InsertColumns(), inserts_.size(),
                 [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
@@ -367,6 +399,9 @@ private:
     const int kRecordNumField = zolDBRK_Inventory::module().fieldIndex(QStringLiteral("RecordNum"));
     std::vector<Item> items_;
     std::vector<InventoryRecord> store_;
+    // The items of the page read last, and the store rows found for them (none read yet: as
+    // if none were found).
+    size_t lastAsked_ = 1, lastFound_ = 0;
     std::unordered_map<qint32, InventoryRecord> byNum_;
     QMultiHash<QString, const InventoryRecord*> bySL_, byItemID_;
     QSet<qint32> touchedNums_;
