@@ -363,6 +363,28 @@ QVariant TableModule::updatedValue(int i) const {
     return f.trimmedOnUpdate ? rk_Conv::Trim(s) : s;
 }
 
+void TableModule::ChangedFields(const QVariantList& before, const std::function<bool(int)>& wasNull,
+                                const std::function<bool(int)>& skip, QString& set, QStringList& columns,
+                                QVariantList& values) const {
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (field(i).identity || skip(i)) continue;
+        const QVariant v = updatedValue(i);
+        const QVariant was = before.value(i);
+        const bool text = v.metaType().id() == QMetaType::QString;
+        const bool wasText = was.metaType().id() == QMetaType::QString;
+        bool write = field(i).kind == Kind::Date || wasNull(i);
+        // A blank over a blank changes nothing a read gives back.
+        if (!write && text && rk_Conv::Trim(v.toString()).isEmpty())
+            write = !wasText || !rk_Conv::Trim(was.toString()).isEmpty();
+        else if (!write)
+            write = text || wasText ? v.toString() != was.toString() : v.toDouble() != was.toDouble();
+        if (!write) continue;
+        set += QChar(0x20 + i);
+        columns << columnName(i);
+        values << v;
+    }
+}
+
 QVariant TableModule::keyValue(int i) const {
     const FieldDef& f = field(i);
     if (f.kind != Kind::Text && f.kind != Kind::VarText) return boundValue(i);

@@ -243,6 +243,15 @@ public:
     // a lone quote (a pair still stands for one), and a trimmed-on-update text loses its
     // outer blanks.
     QVariant updatedValue(int i) const;
+    // The fields a batched update of the record over a stored row writes, so that the row
+    // ends as the update of that one row would leave it: a field whose value differs from
+    // `before` (the row's values as updatedValue gives them), one the row holds as NULL
+    // (`wasNull`), a date, and a blank text over a text that is not blank. Identities and
+    // the fields `skip` names are left out. `set` names the fields written, a character
+    // each, so that the updates that write the same fields go in one batch.
+    void ChangedFields(const QVariantList& before, const std::function<bool(int)>& wasNull,
+                       const std::function<bool(int)>& skip, QString& set, QStringList& columns,
+                       QVariantList& values) const;
     // A field's value as a key compares it (SetKey): a text as an update stores it (its
     // outer blanks kept), any other value as bound.
     QVariant keyValue(int i) const;

@@ -308,9 +308,8 @@ private:
     }
     void touch(const InventoryRecord& r) { touch(r.RecordNum, looseKey(r.SL), looseKey(r.ItemID)); }
 
-    // The merged record into the batch as an update of its record number's row: the columns
-    // the update of a single row writes (those whose value differs from the row's, those
-    // the row holds as NULL, blank texts and dates, which it always writes), or none.
+    // The merged record into the batch as an update of its record number's row, writing the
+    // columns that leave the row as the update of that one row would (or none).
     void addUpdate(zolDBRK_Frame::TableModule& m, const InventoryRecord& merged, const InventoryRecord& store,
                    quint64 nulls, size_t owner) {
         gInventoryRec = store;
@@ -322,20 +321,9 @@ private:
         QString set;
         QVariantList values;
         QStringList columns;
-        for (int i = 0; i < m.fieldCount(); ++i) {
-            if (m.field(i).identity || i == kRecordNumField) continue;
-            const QVariant v = m.updatedValue(i);
-            const QVariant& was = before.at(i);
-            const bool text = v.metaType().id() == QMetaType::QString;
-            bool write = m.field(i).kind == zolDBRK_Frame::Kind::Date || (i < 64 && (nulls >> i) & 1) ||
-                         (text && rk_Conv::Trim(v.toString()).isEmpty());
-            if (!write) write = text || was.metaType().id() == QMetaType::QString ? v.toString() != was.toString()
-                                                                                 : v.toDouble() != was.toDouble();
-            if (!write) continue;
-            set += QChar(0x20 + i);
-            columns << m.columnName(i);
-            values << v;
-        }
+        m.ChangedFields(
+            before, [&](int i) { return i < 64 && (nulls >> i) & 1; }, [&](int i) { return i == kRecordNumField; }, set,
+            columns, values);
         if (columns.isEmpty()) return;
         columns << m.columnName(kRecordNumField);
         values << m.boundValue(kRecordNumField);

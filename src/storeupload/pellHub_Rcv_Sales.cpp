@@ -132,23 +132,9 @@ void salesAddUpdate(const zolDBRK_Frame::TableModule& m, const std::vector<int>&
     QString set;
     QStringList columns;
     QVariantList values;
-    for (int i = 0; i < m.fieldCount(); ++i) {
-        if (m.field(i).identity || std::find(keys.begin(), keys.end(), i) != keys.end()) continue;
-        const QVariant v = m.updatedValue(i);
-        const QVariant was = held.values.value(i);
-        const bool text = v.metaType().id() == QMetaType::QString;
-        bool write = m.field(i).kind == zolDBRK_Frame::Kind::Date || size_t(i) >= held.nulls.size() || held.nulls[size_t(i)];
-        // A blank text is written only over a text that is not blank.
-        if (!write && text && rk_Conv::Trim(v.toString()).isEmpty())
-            write = was.metaType().id() != QMetaType::QString || !rk_Conv::Trim(was.toString()).isEmpty();
-        else if (!write)
-            write = text || was.metaType().id() == QMetaType::QString ? v.toString() != was.toString()
-                                                                      : v.toDouble() != was.toDouble();
-        if (!write) continue;
-        set += QChar(0x20 + i);
-        columns << m.columnName(i);
-        values << v;
-    }
+    m.ChangedFields(
+        held.values, [&](int i) { return size_t(i) >= held.nulls.size() || held.nulls[size_t(i)]; },
+        [&](int i) { return std::find(keys.begin(), keys.end(), i) != keys.end(); }, set, columns, values);
     if (columns.isEmpty()) return;
     for (int k : keys) {
         columns << m.columnName(k);
