@@ -12,8 +12,10 @@
 #include "tables/zolDBRK_InvtXfer.h"
 #include "transfer/fwrDBRK_Interface.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
+#include <QThread>
 
 #include <cmath>
 
@@ -34,6 +36,7 @@ constexpr int kHighestCounter = 99999;
 // a station that died counts as stale.
 constexpr int kLockWaitMs = 20000;
 constexpr int kStaleLockMs = 60000;
+constexpr unsigned long kLockPollMs = 5;
 
 QString dataFolder() { return rk_Files::gfs_AddBackslash(goDataPath().DataPath()); }
 
@@ -106,7 +109,15 @@ QString NextTransferNumber(qint16 slot, QString* failure) {
     // Every station steps the one counter: read, step and write it back as one.
     QLockFile lock(dataFolder() + kCounterLock);
     lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockWaitMs)) return fail(kNumberNotSaved);
+    // Asked for often while another station holds it: the lock's own wait asks again only
+    // after ever longer sleeps (seconds apart), and a station stepping the counter number
+    // after number would keep it from this one for the whole wait.
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLock(0)) {
+        if (waited.hasExpired(kLockWaitMs)) return fail(kNumberNotSaved);
+        QThread::msleep(kLockPollMs);
+    }
 
     clsINI_Services& inis = goINI_Services();
     inis.File_Name(ini);

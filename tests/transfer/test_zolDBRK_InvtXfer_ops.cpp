@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSet>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -236,6 +237,8 @@ TEST(XferNumberChild, Numbers) {
         const QString n = X::NextTransferNumber(F::fwrInvtXfer);
         ASSERT_FALSE(n.isEmpty());
         std::printf("NUMBER %s\n", qPrintable(n));
+        // A station does other work between two transfers: the other one gets its turn.
+        QThread::msleep(2);
     }
     std::fflush(stdout);
 }
