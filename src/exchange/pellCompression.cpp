@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -170,6 +171,7 @@ void completeJob(const JobResult& r) {
 struct FileToZip {
     QString path;        // on disk
     QString entryName;   // in the archive, "/" between folders
+    qint64 size = 0;     // as it was found
 };
 
 QString entryNameFor(const QString& path, const QString& basePath, bool preservePaths) {
@@ -207,8 +209,10 @@ void findRecursive(const QString& folder, const QString& spec, bool subfolders, 
     for (const QString& d : dirs) findRecursive(joinPath(folder, d), spec, true, out);
 }
 
-// Collects the files the component's settings name, in a fixed order.
-QList<FileToZip> collectFiles(const QStringList& skipPaths) {
+// Collects the files the component's settings name, in a fixed order. With `takeList` the
+// list of files to process is used up (a listed zip's list is made afresh for every zip),
+// so that a bundle's names are not held twice while the archive is written.
+QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
     QList<FileToZip> out;
     // Sets, not lists: a bundle of tens of thousands of files must not compare each file
     // with every one before it.
@@ -232,11 +236,13 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths) {
         const QString folded = entry.toCaseFolded();
         if (seenEntries.contains(folded)) return;
         seenEntries.insert(folded);
-        out.push_back({fi.filePath(), entry});
+        out.push_back({fi.filePath(), entry, fi.size()});
     };
-    for (const QString& item : gZip.filesToProcess) {
-        if (item.trimmed().isEmpty()) continue;
-        QString path = item;
+    QStringList items = takeList ? std::exchange(gZip.filesToProcess, {}) : gZip.filesToProcess;
+    for (QString& item : items) {
+        // A used-up name goes as soon as its file is collected.
+        QString path = takeList ? std::exchange(item, {}) : item;
+        if (path.trimmed().isEmpty()) continue;
         if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(path))) path = joinPath(gZip.basePath, path);
         const qsizetype s = lastSep(path);
         const QString folder = s < 0 ? QStringLiteral(".") : path.left(s);
@@ -439,7 +445,7 @@ zip_source_t* deflatedSource(zip_t* za, const QString& path, const QString& fold
 
 // Writes the archive `zipPath` from the component's settings: under a temporary name in
 // the same folder, renamed into place only when complete, never over an existing file.
-JobResult runZip(const QString& zipPath) {
+JobResult runZip(const QString& zipPath, bool takeList = false) {
     JobResult r;
     const QFileInfo target(zipPath);
     if (target.exists()) {
@@ -460,7 +466,7 @@ JobResult runZip(const QString& zipPath) {
     tmp.close();
     tmp.remove();
 
-    const QList<FileToZip> files = collectFiles({zipPath, tmpPath});
+    const QList<FileToZip> files = collectFiles({zipPath, tmpPath}, takeList);
     if (files.isEmpty()) {
         r.code = kNothingToDo;
         r.text = QStringLiteral("Nothing to do: no file to zip");
@@ -472,7 +478,7 @@ JobResult runZip(const QString& zipPath) {
     std::vector<qint64> sizes;
     qint64 totalBytes = 0, parallelBytes = 0;
     for (const FileToZip& f : files) {
-        sizes.push_back(QFileInfo(f.path).size());
+        sizes.push_back(f.size);
         totalBytes += sizes.back();
         if (sizes.back() >= kParallelThreshold) parallelBytes += sizes.back();
     }
@@ -642,13 +648,14 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         return r;
     }
 
-    struct Taken {
-        QString rel;
-        QString workPath;
-        QDateTime mtime;
-    };
-    QList<Taken> taken;
+    // The relative names of the entries read whole; the work path of an entry is made
+    // again when it is moved, so that a bundle of many files keeps one name per file.
+    QStringList taken;
     QStringList refused;
+    // The protected files' paths, made once for every entry to be checked against.
+    QStringList protectedTargets;
+    for (const QString& p : bundle.protectedPaths)
+        if (!p.isEmpty()) protectedTargets << QDir::cleanPath(QFileInfo(p).absoluteFilePath());
     const zip_int64_t count = zip_get_num_entries(za, 0);
     zip_uint64_t totalBytes = 0, doneBytes = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -676,9 +683,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         const bool atTop = !rel.contains(QLatin1Char('/'));
         const auto isProtectedPath = [&] {
             const QString target = QDir::cleanPath(joinPath(dest, rel));
-            for (const QString& p : bundle.protectedPaths)
-                if (!p.isEmpty() && QDir::cleanPath(QFileInfo(p).absoluteFilePath()).compare(target, Qt::CaseInsensitive) == 0)
-                    return true;
+            for (const QString& p : protectedTargets)
+                if (p.compare(target, Qt::CaseInsensitive) == 0) return true;
             return false;
         };
         if (((destIsData || bundle.on) && atTop && isProtectedName(fileName)) ||
@@ -693,7 +699,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         }
         events().fileUnzipping(rel, QString());
         const QString workPath = joinPath(work.path(), rel);
-        QDir().mkpath(QFileInfo(workPath).absolutePath());
+        // The work folder and the destination exist: only an entry's own folders are made.
+        if (!atTop) QDir().mkpath(QFileInfo(workPath).absolutePath());
         QFile out(workPath);
         zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(i), 0);
         if (!zf || !out.open(QIODevice::WriteOnly)) {
@@ -718,6 +725,11 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         if (n < 0) ok = false;
         const QString readError = n < 0 ? zipErrorText(zip_file_get_error(zf)) : QString();
         zip_fclose(zf);
+        // The entry's time goes on while the file is open: one open per file.
+        zip_stat_t st;
+        if (ok && !out.flush()) ok = false;
+        if (ok && zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
+            out.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(st.mtime)), QFileDevice::FileModificationTime);
         out.close();
         if (!ok) {
             events().fileError(rel);
@@ -726,11 +738,7 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                      QStringLiteral(" [") + raw + QLatin1Char(']');
             return r;  // nothing of this zip reaches the destination
         }
-        zip_stat_t st;
-        QDateTime mtime;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
-            mtime = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
-        taken.push_back({rel, workPath, mtime});
+        taken.push_back(rel);
     }
 
     if (bundle.on && !refused.isEmpty()) {
@@ -741,23 +749,17 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         return r;
     }
     // Every taken entry was read whole (its check sum verified): move them into place.
-    for (const Taken& t : taken) {
-        const QString finalPath = joinPath(dest, t.rel);
-        QDir().mkpath(QFileInfo(finalPath).absolutePath());
-        if (t.mtime.isValid()) {
-            QFile f(t.workPath);
-            if (f.open(QIODevice::ReadWrite)) {
-                f.setFileTime(t.mtime, QFileDevice::FileModificationTime);
-                f.close();
-            }
-        }
+    for (const QString& rel : taken) {
+        const QString workPath = joinPath(work.path(), rel);
+        const QString finalPath = joinPath(dest, rel);
+        if (rel.contains(QLatin1Char('/'))) QDir().mkpath(QFileInfo(finalPath).absolutePath());
         std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(t.workPath.toStdU16String()),
+        std::filesystem::rename(std::filesystem::path(workPath.toStdU16String()),
                                 std::filesystem::path(finalPath.toStdU16String()), ec);
         if (ec) {
-            events().fileError(t.rel);
+            events().fileError(rel);
             r.code = kWriteFailed;
-            r.text = QStringLiteral("Cannot place ") + t.rel + QStringLiteral(": ") +
+            r.text = QStringLiteral("Cannot place ") + rel + QStringLiteral(": ") +
                      QString::fromLocal8Bit(ec.message().c_str());
             return r;
         }
@@ -956,7 +958,7 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
             if (!RenameUnimportedZip(zipBase, zipFolderPath))
                 throw ZipRunError{QStringLiteral("File already exists")};
             if (z < 0) zipPath = joinPath(dataFolder(), zipPath);
-            const JobResult r = runZip(zipPath);
+            const JobResult r = runZip(zipPath, true);
             completeJob(r);
             if (r.code != kOk) {
                 activity(QStringLiteral("Unsuccessful Zip\rError: ") + r.text, true);
@@ -995,27 +997,34 @@ bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& ex
     if (listFile.trimmed().isEmpty()) return false;
     const auto found = findPathNoCase(listFile);
     if (!found) return false;
-    QFile f(*found);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray content = f.readAll();
-    f.close();
+    QStringList lines;
+    {
+        // The list's bytes and text go before the zip starts: a bundle list names every file.
+        QFile f(*found);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        lines = rk_Ansi::decode(f.readAll()).split(QLatin1Char('\n'));
+    }
 
     gZip.filesToProcess.clear();
     if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
     gZip.includeSubfolders = true;
     QString lastWildcard;
-    QStringList lines = rk_Ansi::decode(content).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    for (QString line : lines) {
+    gZip.filesToProcess.reserve(lines.size());
+    qsizetype read = 0;
+    for (QString& line : lines) {
+        // Each line moves into the settings: one copy of a name per file, not two.
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (!line.contains(QLatin1Char('*'))) {
-            gZip.filesToProcess << line;
+            gZip.filesToProcess << std::move(line);
         } else {
             gZip.filesToProcess << rk_FileSearch::gfa_FindFiles(line);
             lastWildcard = line;
         }
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        if ((++read & 255) == 1 && QCoreApplication::instance()) QCoreApplication::processEvents();
     }
+    lines.clear();
+    lines.squeeze();
     if (!excludeSpec.trimmed().isEmpty()) gZip.filesToExclude = {excludeSpec};
     if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
     gbZipStatusSeen = false;

@@ -5,8 +5,11 @@
 #include "exchange/pellLog.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace P = pellImportPackage;
 
@@ -16,12 +19,17 @@ namespace {
 
 const QString kSets = QStringLiteral("HKSET*.SDF");
 
+// The sets' names in name order (case aside). Only the names are kept: a folder listing
+// that sorts holds a file information record per file, and a bundle may bring thousands.
 QStringList setsIn(const QString& folder) {
-    QDir d(folder);
-    d.setNameFilters({kSets});
-    d.setFilter(QDir::Files | QDir::Hidden);
-    d.setSorting(QDir::Name | QDir::IgnoreCase);
-    return d.entryList();
+    QStringList names;
+    QDirIterator it(folder, {kSets}, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) names << it.nextFileInfo().fileName();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
 }
 
 class HotKeyImport : public pellStore_Rcv_Frame::BundleImport {

@@ -494,6 +494,87 @@ TEST_F(Compression, ImportListIsSortedAndRepeatsTheFirstName) {
     EXPECT_EQ(pellMain::gaZipFiles, QStringList{QString()});
 }
 
+// The entry names of a zip, in their order.
+QStringList entriesOf(const QString& zipPath) {
+    QStringList names;
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
+    if (!za) return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
+    zip_discard(za);
+    return names;
+}
+
+TEST_F(Compression, EachListedZipTakesItsOwnListWhole) {
+    const QString files = tmp.file(QStringLiteral("files"));
+    QDir().mkpath(files);
+    QStringList all;
+    for (int i = 0; i < 600; ++i) {
+        const QString name = QStringLiteral("F%1.TXT").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(zolTest::writeAll(files + QLatin1Char('/') + name, name.toLatin1()));
+        all << name;
+    }
+    // Lines end in CR LF or LF alike, the last one without an end; a blank line names nothing.
+    QByteArray first;
+    for (int i = 0; i < 400; ++i)
+        first += (files + QLatin1Char('/') + all[i]).toLatin1() + (i % 3 == 0 ? "\n" : i == 200 ? "\r\n\r\n" : "\r\n");
+    first.chop(first.endsWith("\r\n") ? 2 : 1);
+    const QString list = tmp.file(QStringLiteral("UFILES.UFL"));
+    ASSERT_TRUE(zolTest::writeAll(list, first));
+    QString base = exportDir + QStringLiteral("/HBUF0012");
+    ASSERT_TRUE(pellCompression::ZipListedFiles(list, base, QString(), QString(), false));
+    EXPECT_EQ(pellCompression::glZipFileCount, 400);
+    EXPECT_EQ(entriesOf(exportDir + QStringLiteral("/HBUF0012.ZIP")), all.mid(0, 400));
+
+    // The next list stands alone: nothing of the first one comes again.
+    QByteArray second;
+    for (int i = 400; i < 600; ++i) second += (files + QLatin1Char('/') + all[i]).toLatin1() + "\r\n";
+    ASSERT_TRUE(zolTest::writeAll(list, second));
+    base = exportDir + QStringLiteral("/HBUF0013");
+    ASSERT_TRUE(pellCompression::ZipListedFiles(list, base, QString(), QString(), false));
+    EXPECT_EQ(pellCompression::glZipFileCount, 200);
+    EXPECT_EQ(entriesOf(exportDir + QStringLiteral("/HBUF0013.ZIP")), all.mid(400));
+
+    // A single file zipped afterwards is alone in its zip.
+    QString source = files + QLatin1Char('/') + all[0];
+    QString single = exportDir + QStringLiteral("/HBUF12171430");
+    ASSERT_TRUE(pellCompression::ZipFiles(source, single, false, true, false));
+    EXPECT_EQ(entriesOf(single + QStringLiteral(".ZIP")), QStringList{all[0]});
+}
+
+TEST_F(Compression, ExpandedBundlePlacesNestedAndTopFilesWithTheirTimes) {
+    const QString zipPath = tmp.file(QStringLiteral("PICS.ZIP"));
+    const QDateTime when(QDate(2025, 3, 4), QTime(5, 6, 8));
+    {
+        int err = 0;
+        zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(za, nullptr);
+        for (const char* name : {"TOP.JPG", "a/ONE.JPG", "a/b/TWO.JPG", "c/THREE.JPG", "LAST.JPG"}) {
+            const QByteArray body = QByteArray(name) + " body";
+            char* copy = static_cast<char*>(malloc(size_t(body.size())));
+            memcpy(copy, body.constData(), size_t(body.size()));
+            zip_source_t* src = zip_source_buffer(za, copy, zip_uint64_t(body.size()), 1);
+            ASSERT_NE(src, nullptr);
+            const zip_int64_t index = zip_file_add(za, name, src, ZIP_FL_ENC_RAW);
+            ASSERT_GE(index, 0);
+            ASSERT_EQ(zip_file_set_mtime(za, zip_uint64_t(index), time_t(when.toSecsSinceEpoch()), 0), 0);
+        }
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    const QString target = tmp.file(QStringLiteral("PICTURES"));
+    QDir().mkpath(target);
+    ASSERT_TRUE(pellCompression::UnzipBundle(zipPath, target, {}, true));
+    for (const char* name : {"TOP.JPG", "a/ONE.JPG", "a/b/TWO.JPG", "c/THREE.JPG", "LAST.JPG"}) {
+        const QString path = target + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_EQ(zolTest::readAll(path), QByteArray(name) + " body") << name;
+        EXPECT_EQ(QFileInfo(path).lastModified(), when) << name;
+    }
+    // Nothing of the work folder stays.
+    QStringList left = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+    left.sort(Qt::CaseSensitive);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("LAST.JPG"), QStringLiteral("TOP.JPG"), QStringLiteral("a"), QStringLiteral("c")}));
+}
+
 TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {
     const QDateTime newYear(QDate(2027, 1, 1), QTime(0, 45));
     struct Case {
