@@ -127,7 +127,8 @@ struct Kind {
     std::function<bool(StoreImport&)> save{};
     int key = 0;
     // How a page of records is saved at once (a fresh one for each package); a section
-    // kind's page (one section, into the kind's table) falls back on its section's save.
+    // kind's page (one section, into the kind's table; or several sections into it that
+    // share one save, given a page here) falls back on its first section's save.
     // Unset: the records are saved one by one. SQL Server always saves one by one.
     std::function<std::unique_ptr<PageSave>()> pages{};
     // The records of a page.

@@ -1,0 +1,114 @@
+// Section kinds written a page at a time: a package of several pages ends as its sections
+// saved one by one would have ended it. A refused section in the middle of a page is rolled
+// back alone, counted and shown after its own activity line; two sections of one key in a
+// page, or in two pages, are saved in their order; rows already there are replaced as each
+// kind's save replaces them.
+#include "storeSectionsFixture.h"
+#include "storeimport/pellStore_Rcv_Frame.h"
+#include "tables/zolDBRK_Kits.h"
+
+#include <QMap>
+
+using namespace storeImportTest;
+
+namespace {
+
+struct KitLine {
+    QString kit, sl;
+    int qty;
+};
+
+QByteArray kitSection(const KitLine& l, bool head) {
+    return section("HBKT", QLatin1String(head ? "INVENTORY KIT" : "CONTINUED"),
+                   {l.kit.leftJustified(8), l.sl.leftJustified(8), QStringLiteral(" ") + QString::number(l.qty)});
+}
+
+QString kitLineShown(const KitLine& l) {
+    return l.kit.leftJustified(8) + QLatin1Char(' ') + l.sl.leftJustified(8) + QLatin1Char(' ') +
+           QString::number(l.qty);
+}
+
+// Counts the pages written while it lives.
+struct PageCount {
+    int pages = 0;
+    PageCount() { pellStore_Rcv_Frame::setPageWrittenHook([this] { ++pages; }); }
+    ~PageCount() { pellStore_Rcv_Frame::setPageWrittenHook({}); }
+};
+
+}  // namespace
+
+class PagedSections : public SectionImportTest {
+protected:
+    void SetUp() override {
+        SectionImportTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zolDBRK_Kits::module().InitTable(R::tblKits, {dataPath});
+    }
+};
+
+// 2,500 kit lines (three pages): 500 kits of five components, the store already holding two
+// of them and a kit the package leaves alone; a component listed again two pages later, one
+// listed twice within a page; and, in the second case, a refused line in the middle of the
+// second page, which takes back only itself.
+TEST_P(PagedSections, KitLinesEndAsSavedOneByOne) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a refused line" : "every line stored");
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse") +
+             (GetParam() == QLatin1String("PSQL") ? QStringLiteral(" ON kit") : QString()));
+        exec(QStringLiteral("DELETE FROM kit"));
+        exec(QStringLiteral("INSERT INTO kit (KitSL, SL, Qty) VALUES ('K0', 'OLD', 1), ('K300', 'OLD', 2), "
+                            "('KZ', 'A', 3)"));
+        if (refused) refuseInserts(QStringLiteral("kit"), QStringLiteral("SL"), QStringLiteral("99999999"));
+        std::vector<KitLine> lines;
+        for (int n = 0; n < 2500; ++n) {
+            lines.push_back({QStringLiteral("K") + QString::number(n / 5), QStringLiteral("C") + QString::number(n % 5),
+                             n % 100 + 1});
+            if (n == 1210) lines.push_back({QStringLiteral("K0"), QStringLiteral("C1"), 77});     // two pages on
+            if (n == 1220) lines.push_back({QStringLiteral("K244"), QStringLiteral("C0"), 88});   // same page
+            if (n == 1502 && refused) lines.push_back({QStringLiteral("K300"), QStringLiteral("99999999"), 5});
+        }
+        // One by one: a kit's rows go at its first line, a component written again is replaced.
+        QMap<QString, QMap<QString, int>> want{{QStringLiteral("K0"), {{QStringLiteral("OLD"), 1}}},
+                                               {QStringLiteral("K300"), {{QStringLiteral("OLD"), 2}}},
+                                               {QStringLiteral("KZ"), {{QStringLiteral("A"), 3}}}};
+        QSet<QString> named;
+        QByteArray payload;
+        QStringList wantShown;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const KitLine& l = lines[i];
+            const bool head = !named.contains(l.kit);
+            payload += kitSection(l, head);
+            wantShown << kitLineShown(l);
+            if (l.sl == QLatin1String("99999999")) {
+                wantShown << QStringLiteral("Kit Item [9999999.9] Save Failed");
+                continue;
+            }
+            if (head) want[l.kit].clear();
+            named.insert(l.kit);
+            want[l.kit][l.sl] = l.qty;
+        }
+        QStringList rows;
+        for (auto k = want.cbegin(); k != want.cend(); ++k)
+            for (auto c = k->cbegin(); c != k->cend(); ++c)
+                rows << k.key() + QLatin1Char('|') + c.key() + QLatin1Char('|') + QString::number(*c);
+        rows.sort();
+        makeZip(in(QStringLiteral("HBKT121714300012.ZIP")), {{QStringLiteral("HBKT0012.EXP"), payload}});
+        display.allActivity.clear();
+        PageCount count;
+        EXPECT_EQ(import12("SKITRCV"), !refused);
+        QStringList got = select(QStringLiteral("SELECT KitSL, SL, Qty FROM kit"));
+        got.sort();
+        EXPECT_EQ(got, rows);
+        QStringList seen;
+        for (const QString& a : display.allActivity)
+            if (a.startsWith(QLatin1Char('K')) && (a.size() > 18 || a.startsWith(QLatin1String("Kit Item")))) seen << a;
+        EXPECT_EQ(seen, wantShown);
+        EXPECT_EQ(count.pages, refused ? 2 : 3) << "whole pages written, the refused one saved line by line";
+        EXPECT_EQ(display.processLines.last(), refused ? QStringLiteral("No Inventory Kits Imported (1 record failed)")
+                                                       : QStringLiteral("Inventory Kits Imported"));
+        QFile::remove(in(QStringLiteral("HBKT0012.ERROR")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PagedSections, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         engineName);
