@@ -6,6 +6,7 @@
 #include "storeSectionsFixture.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_Kits.h"
+#include "tables/zolDBRK_Notes.h"
 
 #include <QMap>
 
@@ -43,6 +44,11 @@ protected:
         SectionImportTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         zolDBRK_Kits::module().InitTable(R::tblKits, {dataPath});
+        zolDBRK_Notes::module().InitTable(R::tblNotes, {dataPath});
+    }
+    void dropRefusal(const QString& table) {
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse") +
+             (GetParam() == QLatin1String("PSQL") ? QStringLiteral(" ON ") + table : QString()));
     }
 };
 
@@ -53,8 +59,7 @@ protected:
 TEST_P(PagedSections, KitLinesEndAsSavedOneByOne) {
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "a refused line" : "every line stored");
-        exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse") +
-             (GetParam() == QLatin1String("PSQL") ? QStringLiteral(" ON kit") : QString()));
+        dropRefusal(QStringLiteral("kit"));
         exec(QStringLiteral("DELETE FROM kit"));
         exec(QStringLiteral("INSERT INTO kit (KitSL, SL, Qty) VALUES ('K0', 'OLD', 1), ('K300', 'OLD', 2), "
                             "('KZ', 'A', 3)"));
@@ -107,6 +112,59 @@ TEST_P(PagedSections, KitLinesEndAsSavedOneByOne) {
         EXPECT_EQ(display.processLines.last(), refused ? QStringLiteral("No Inventory Kits Imported (1 record failed)")
                                                        : QStringLiteral("Inventory Kits Imported"));
         QFile::remove(in(QStringLiteral("HBKT0012.ERROR")));
+    }
+}
+
+// 2,500 customer notes (three pages) into a store that holds notes of its own: notes
+// already there are replaced, one sent twice within a page ends as its second, and, in the
+// second case, a refused note in the middle of the second page leaves the store's note.
+TEST_P(PagedSections, NotesEndAsSavedOneByOne) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a refused note" : "every note stored");
+        dropRefusal(QStringLiteral("Notes"));
+        exec(QStringLiteral("DELETE FROM Notes"));
+        QMap<QString, QString> want;
+        for (const char* ref : {"C5", "C1500", "BAD", "KEEP"}) {
+            exec(QStringLiteral("INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES ('N', '%1', "
+                                "'0001', 40, 'the stores note')")
+                     .arg(QLatin1String(ref)));
+            want[QLatin1String(ref)] = QStringLiteral("the stores note");
+        }
+        if (refused) refuseInserts(QStringLiteral("Notes"), QStringLiteral("REFCODE"), QStringLiteral("BAD"));
+        std::vector<std::pair<QString, QString>> notes;
+        for (int n = 0; n < 2500; ++n) {
+            notes.emplace_back(QStringLiteral("C") + QString::number(n), QStringLiteral("note ") + QString::number(n));
+            if (n == 1210) notes.emplace_back(QStringLiteral("C1205"), QStringLiteral("sent again"));
+            if (n == 1502) notes.emplace_back(QStringLiteral("BAD"), QStringLiteral("refused or taken"));
+        }
+        QByteArray payload;
+        QStringList wantShown;
+        for (const auto& [ref, text] : notes) {
+            payload += section("HBNN", QStringLiteral("NOTE"), {QStringLiteral("N"), ref, QStringLiteral("0001"),
+                                                                  QStringLiteral("60"), text});
+            wantShown << QStringLiteral("N ") + text;
+            if (refused && ref == QLatin1String("BAD")) {
+                wantShown << QStringLiteral("Note [BAD] Save Failed");
+                continue;
+            }
+            want[ref] = text;
+        }
+        QStringList rows;
+        for (auto r = want.cbegin(); r != want.cend(); ++r) rows << r.key() + QLatin1Char('|') + *r;
+        rows.sort();
+        makeZip(in(QStringLiteral("HBNN121714300012.ZIP")), {{QStringLiteral("HBNN0012.EXP"), payload}});
+        display.allActivity.clear();
+        PageCount count;
+        EXPECT_EQ(import12("SNOTERCV"), !refused);
+        QStringList got = select(QStringLiteral("SELECT REFCODE, NOTETEXT FROM Notes"));
+        got.sort();
+        EXPECT_EQ(got, rows);
+        QStringList seen;
+        for (const QString& a : display.allActivity)
+            if (a.startsWith(QLatin1String("N ")) || a.startsWith(QLatin1String("Note ["))) seen << a.trimmed();
+        EXPECT_EQ(seen, wantShown);
+        EXPECT_EQ(count.pages, refused ? 2 : 3) << "whole pages written, the refused one saved note by note";
+        QFile::remove(in(QStringLiteral("HBNN0012.ERROR")));
     }
 }
 
