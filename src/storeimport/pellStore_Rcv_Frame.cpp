@@ -617,7 +617,13 @@ void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
         ++shown;
     };
     if (saved) {
-        for (const PageLine& l : lines) pellLog::ShowActivity(l.text, false);
+        for (int i = 0; i < page.Size(); ++i) {
+            showBefore(i);
+            showSaved(i, true);
+            const QString found = page.SavedLine(i);
+            if (!found.isEmpty()) pellLog::ShowActivity(found, false);
+        }
+        showBefore(INT_MAX);
         tally.stored += page.Size();
         page.Clear();
         return;

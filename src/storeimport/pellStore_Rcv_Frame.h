@@ -94,6 +94,12 @@ public:
     // record-by-record pass does); may raise zolRuntimeError.
     virtual bool Save(StoreImport& imp) = 0;
     virtual void Clear() = 0;
+    // After a Save that stored the whole page: a line record i's save found to tell (what it
+    // did with a row already there or not), shown after record i's own lines; blank: none.
+    virtual QString SavedLine(int i) const {
+        (void)i;
+        return {};
+    }
     // True when Save writes without a savepoint of the page (see above).
     virtual bool WritesAlone() const { return false; }
     // After such a Save that failed: True when record i is stored, its activity line shown

@@ -7,6 +7,7 @@
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_Kits.h"
 #include "tables/zolDBRK_Notes.h"
+#include "tables/zolDBRK_PromoPricing.h"
 
 #include <QMap>
 
@@ -27,6 +28,14 @@ QByteArray kitSection(const KitLine& l, bool head) {
 QString kitLineShown(const KitLine& l) {
     return l.kit.leftJustified(8) + QLatin1Char(' ') + l.sl.leftJustified(8) + QLatin1Char(' ') +
            QString::number(l.qty);
+}
+
+QByteArray pagedPromo(const QString& sl, int uniqueId) {
+    return section("HBPP", QStringLiteral("PROMO"),
+                   {QStringLiteral("12"), sl.leftJustified(8), QStringLiteral("D").leftJustified(11),
+                    QStringLiteral("12/1/2026"), QStringLiteral("12/31/2026"), QStringLiteral("12/17/2026"),
+                    QStringLiteral("2.5"), QStringLiteral("1"), QStringLiteral("Y"), QStringLiteral("0"),
+                    QStringLiteral("501"), QString::number(uniqueId)});
 }
 
 // Counts the pages written while it lives.
@@ -165,6 +174,66 @@ TEST_P(PagedSections, NotesEndAsSavedOneByOne) {
         EXPECT_EQ(seen, wantShown);
         EXPECT_EQ(count.pages, refused ? 2 : 3) << "whole pages written, the refused one saved note by note";
         QFile::remove(in(QStringLiteral("HBNN0012.ERROR")));
+    }
+}
+
+// 2,500 promotions (three pages) into a store that holds one of their numbers: that row is
+// written over ("Item Update"), a number sent twice within a page is added then written
+// over, and, in the second case, a refused new promotion in the middle of the second page
+// is rolled back alone; every promotion's line and what its save found come in its turn.
+TEST_P(PagedSections, PromotionsEndAsSavedOneByOne) {
+    constexpr int kPromo = R::tblPromoPricing;
+    zolDBRK_PromoPricing::InitTable(kPromo, dataPath);
+    ASSERT_TRUE(M::OpenTable(kPromo));
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a refused promotion" : "every promotion stored");
+        dropRefusal(QStringLiteral("PromoPrices"));
+        exec(QStringLiteral("DELETE FROM PromoPrices"));
+        zolDBRK_PromoPricing::module().ClearRecord();
+        zolDBRK_PromoPricing::gPromoPricingRec.Store = 12;
+        zolDBRK_PromoPricing::gPromoPricingRec.SL = QStringLiteral("OLD     ");
+        zolDBRK_PromoPricing::gPromoPricingRec.UniqueID = 1300;
+        ASSERT_TRUE(M::DBOperation(kPromo, opInsert, 2));
+        if (refused) refuseInserts(QStringLiteral("PromoPrices"), QStringLiteral("SL"), QStringLiteral("BAD"));
+        std::vector<std::pair<QString, int>> promos;
+        for (int n = 1; n <= 2500; ++n) {
+            promos.emplace_back(QStringLiteral("P") + QString::number(n), n);
+            if (n == 1210) promos.emplace_back(QStringLiteral("Q1205"), 1205);
+            if (n == 1502 && refused) promos.emplace_back(QStringLiteral("BAD"), 5000);
+        }
+        QMap<int, QString> want{{1300, QStringLiteral("OLD")}};
+        QByteArray payload;
+        QStringList wantShown;
+        for (const auto& [sl, id] : promos) {
+            payload += pagedPromo(sl, id);
+            wantShown << sl + QStringLiteral(" D");
+            if (sl == QLatin1String("BAD")) {
+                wantShown << QStringLiteral("Failed to Insert");
+                continue;
+            }
+            wantShown << (want.contains(id) ? QStringLiteral("Item Update") : QStringLiteral("Item Insert"));
+            want[id] = sl;
+        }
+        QStringList rows;
+        for (auto r = want.cbegin(); r != want.cend(); ++r) rows << QString::number(r.key()) + QLatin1Char('|') + *r;
+        rows.sort();
+        makeZip(in(QStringLiteral("HBPP121714300012.ZIP")), {{QStringLiteral("HBPP0012.EXP"), payload}});
+        display.allActivity.clear();
+        PageCount count;
+        EXPECT_EQ(import12("SPPRCRCV"), !refused);
+        QStringList got = select(QStringLiteral("SELECT UniqueID, SL FROM PromoPrices"));
+        got.sort();
+        EXPECT_EQ(got, rows);
+        QStringList seen;
+        for (const QString& a : display.allActivity) {
+            const QString line = a.simplified();
+            if (line.startsWith(QLatin1String("Item ")) || line.startsWith(QLatin1String("Failed to")) ||
+                line.endsWith(QLatin1String(" D")))
+                seen << line;
+        }
+        EXPECT_EQ(seen, wantShown);
+        EXPECT_EQ(count.pages, refused ? 2 : 3) << "whole pages written, the refused one saved promotion by promotion";
+        QFile::remove(in(QStringLiteral("HBPP0012.ERROR")));
     }
 }
 
