@@ -7,6 +7,7 @@
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_Kits.h"
 #include "tables/zolDBRK_Notes.h"
+#include "tables/zolDBRK_PriceLevels.h"
 #include "tables/zolDBRK_PromoPricing.h"
 
 #include <QMap>
@@ -36,6 +37,12 @@ QByteArray pagedPromo(const QString& sl, int uniqueId) {
                     QStringLiteral("12/1/2026"), QStringLiteral("12/31/2026"), QStringLiteral("12/17/2026"),
                     QStringLiteral("2.5"), QStringLiteral("1"), QStringLiteral("Y"), QStringLiteral("0"),
                     QStringLiteral("501"), QString::number(uniqueId)});
+}
+
+QByteArray pagedLevel(const QString& sl, const QString& lvl) {
+    return section("HBPL", QStringLiteral("PRICE LEVEL"),
+                   {sl.leftJustified(8), lvl.leftJustified(3), QStringLiteral(" 1.5 "), QStringLiteral("1"),
+                    QString().leftJustified(11), QString().leftJustified(15), QStringLiteral("N")});
 }
 
 // Counts the pages written while it lives.
@@ -234,6 +241,51 @@ TEST_P(PagedSections, PromotionsEndAsSavedOneByOne) {
         EXPECT_EQ(seen, wantShown);
         EXPECT_EQ(count.pages, refused ? 2 : 3) << "whole pages written, the refused one saved promotion by promotion";
         QFile::remove(in(QStringLiteral("HBPP0012.ERROR")));
+    }
+}
+
+// 2,500 price levels (three pages) replace the store's table, numbered from 1 in their order,
+// each line shown in its turn; with a refused level in the middle of the second page, or a
+// Stop pressed when the last line shows, the store's price levels stay as they were.
+TEST_P(PagedSections, PriceLevelsEndAsSavedOneByOne) {
+    zolDBRK_PriceLevels::InitTable(R::tblPriceLevels, dataPath);
+    enum class End { Whole, Refused, Stopped };
+    for (const End end : {End::Whole, End::Refused, End::Stopped}) {
+        SCOPED_TRACE(int(end));
+        dropRefusal(QStringLiteral("PriceLevel"));
+        exec(QStringLiteral("DELETE FROM PriceLevel"));
+        exec(QStringLiteral("INSERT INTO PriceLevel (SL, Level, Amount, Method, DeptCode, Vendor, AllItems, Status, "
+                            "UniqueID) VALUES ('OLD1', 'A', 1.5, 1, '', '', 'N', 'C', 7)"));
+        if (end == End::Refused) refuseInserts(QStringLiteral("PriceLevel"), QStringLiteral("SL"), QStringLiteral("BAD"));
+        QByteArray payload;
+        QStringList wantShown, rows;
+        for (int n = 1; n <= 2500; ++n) {
+            const QString sl = end == End::Refused && n == 1502 ? QStringLiteral("BAD") : QStringLiteral("L") + QString::number(n);
+            payload += pagedLevel(sl, QStringLiteral("A"));
+            wantShown << sl + QStringLiteral(" A");
+            if (sl == QLatin1String("BAD")) wantShown << QStringLiteral("Item Already Imported");
+            rows << QString::number(n) + QLatin1Char('|') + sl;
+        }
+        if (end != End::Whole) rows = QStringList{QStringLiteral("7|OLD1")};
+        makeZip(in(QStringLiteral("HBPL0012.ZIP")), {{QStringLiteral("HBPL0012.EXP"), payload}});
+        display.allActivity.clear();
+        pellGlobal::gbCancel = false;
+        display.onActivity = [&](const QString& line) {
+            if (end == End::Stopped && line.startsWith(QLatin1String("L2500 "))) pellGlobal::gbCancel = true;
+        };
+        PageCount count;
+        EXPECT_EQ(import12("SPRLRCV"), end == End::Whole);
+        display.onActivity = {};
+        pellGlobal::gbCancel = false;
+        EXPECT_EQ(select(QStringLiteral("SELECT UniqueID, SL FROM PriceLevel ORDER BY UniqueID")), rows);
+        QStringList seen;
+        for (const QString& a : display.allActivity) {
+            const QString line = a.simplified();
+            if (line.endsWith(QLatin1String(" A")) || line == QLatin1String("Item Already Imported")) seen << line;
+        }
+        EXPECT_EQ(seen, wantShown);
+        EXPECT_EQ(count.pages, end == End::Refused ? 2 : 3);
+        QFile::remove(in(QStringLiteral("HBPL0012.ERROR")));
     }
 }
 
