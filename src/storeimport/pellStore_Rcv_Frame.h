@@ -110,6 +110,22 @@ public:
     }
 };
 
+// A page that keeps its records as copies of the kind's record struct (`current`, the
+// global the module reads into); a kind's page derives from it and writes Save.
+template <typename Record>
+class RecordsPage : public PageSave {
+public:
+    explicit RecordsPage(Record& current) : current_(current) {}
+    void Take(zolDBRK_Frame::TableModule&) override { records_.push_back(current_); }
+    int Size() const override { return int(records_.size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override { current_ = records_[size_t(i)]; }
+    void Clear() override { records_.clear(); }
+
+protected:
+    Record& current_;
+    std::vector<Record> records_;
+};
+
 // What one store import kind is.
 struct Kind {
     QString taskCode{};  // "SDEPTRCV"

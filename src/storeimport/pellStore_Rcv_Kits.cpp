@@ -90,19 +90,15 @@ bool KitsImport::SaveKitLine() {
 // written after the batch before it, by the same delete of that component. The package's
 // sets learn the page's kits and components only once the whole page is written, so a
 // page saved again line by line starts from what the earlier pages wrote.
-class KitsImport::Page : public pellStore_Rcv_Frame::PageSave {
+class KitsImport::Page : public pellStore_Rcv_Frame::RecordsPage<KitsRecord> {
 public:
-    explicit Page(KitsImport& owner) : owner_(owner) {}
-    void Take(zolDBRK_Frame::TableModule&) override { lines_.push_back(gKitsRec); }
-    int Size() const override { return int(lines_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule&) override { gKitsRec = lines_[size_t(i)]; }
-    void Clear() override { lines_.clear(); }
+    explicit Page(KitsImport& owner) : RecordsPage(gKitsRec), owner_(owner) {}
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
         const QString table = M::gTableDefs().at(kKits).TableName;
         QSet<QString> kits = owner_.kits_, components = owner_.components_;
         QVariantList fresh;  // the kits new to the package, as SaveKitLine binds them
-        for (const KitsRecord& l : lines_) {
+        for (const KitsRecord& l : records_) {
             const QString kit = compared(l.KitSL);
             if (kits.contains(kit)) continue;
             kits.insert(kit);
@@ -120,7 +116,7 @@ public:
             if (!rows.empty()) M::WriteRows(kKits, M::RowsWrite::Insert, columns, rows);
             rows.clear();
         };
-        for (const KitsRecord& l : lines_) {
+        for (const KitsRecord& l : records_) {
             const QString component = compared(l.KitSL) + QLatin1Char('\t') + compared(l.SL);
             if (components.contains(component)) {
                 flush();
@@ -141,7 +137,6 @@ public:
 
 private:
     KitsImport& owner_;
-    std::vector<KitsRecord> lines_;
 };
 
 std::unique_ptr<pellStore_Rcv_Frame::PageSave> KitsImport::NewPage() { return std::make_unique<Page>(*this); }

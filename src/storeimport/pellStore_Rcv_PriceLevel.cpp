@@ -32,12 +32,9 @@ qint32 nextPriceLevelNumber() {
 
 // A page of price levels inserted in one batch, numbered on from the table's highest
 // number as SavePriceLevel numbers them one after another.
-class PriceLevelPage : public pellStore_Rcv_Frame::PageSave {
+class PriceLevelPage : public pellStore_Rcv_Frame::RecordsPage<PriceLevelsRecord> {
 public:
-    void Take(zolDBRK_Frame::TableModule&) override { records_.push_back(gPriceLevelsRec); }
-    int Size() const override { return int(records_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule&) override { gPriceLevelsRec = records_[size_t(i)]; }
-    void Clear() override { records_.clear(); }
+    PriceLevelPage() : RecordsPage(gPriceLevelsRec) {}
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
         qint32 next = nextPriceLevelNumber();
@@ -54,9 +51,6 @@ public:
         M::WriteRows(kPriceLevels, M::RowsWrite::Insert, columns, rows);
         return true;
     }
-
-private:
-    std::vector<PriceLevelsRecord> records_;
 };
 
 }  // namespace

@@ -39,11 +39,9 @@ bool writePromoPrice(bool& found) {
 // nor an earlier promotion of the page, goes into a batched insert; any other is written by
 // its own save, after the batch before it. Its "Item Update"/"Item Insert" line is kept for
 // the frame to show in its turn.
-class PromoPage : public pellStore_Rcv_Frame::PageSave {
+class PromoPage : public pellStore_Rcv_Frame::RecordsPage<PromoPricingRecord> {
 public:
-    void Take(zolDBRK_Frame::TableModule&) override { records_.push_back(gPromoPricingRec); }
-    int Size() const override { return int(records_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule&) override { gPromoPricingRec = records_[size_t(i)]; }
+    PromoPage() : RecordsPage(gPromoPricingRec) {}
     void Clear() override {
         records_.clear();
         found_.clear();
@@ -90,7 +88,6 @@ public:
     }
 
 private:
-    std::vector<PromoPricingRecord> records_;
     std::vector<bool> found_;
 };
 

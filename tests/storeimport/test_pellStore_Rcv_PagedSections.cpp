@@ -27,8 +27,7 @@ QByteArray kitSection(const KitLine& l, bool head) {
 }
 
 QString kitLineShown(const KitLine& l) {
-    return l.kit.leftJustified(8) + QLatin1Char(' ') + l.sl.leftJustified(8) + QLatin1Char(' ') +
-           QString::number(l.qty);
+    return l.kit + QLatin1Char(' ') + l.sl + QLatin1Char(' ') + QString::number(l.qty);
 }
 
 QByteArray pagedPromo(const QString& sl, int uniqueId) {
@@ -61,6 +60,32 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         zolDBRK_Kits::module().InitTable(R::tblKits, {dataPath});
         zolDBRK_Notes::module().InitTable(R::tblNotes, {dataPath});
+    }
+    struct Run {
+        bool ok = false;
+        int pages = 0;
+    };
+    // Runs `task` over the package `zip` whose payload is `payload` (its <code>0012.EXP named by
+    // the zip's first four letters); the pages written counted, the activity lines of the run alone kept.
+    Run importPages(const QString& zip, const QByteArray& payload, const char* task) {
+        makeZip(in(zip), {{zip.left(4) + QStringLiteral("0012.EXP"), payload}});
+        display.allActivity.clear();
+        PageCount count;
+        const bool ok = import12(task);
+        QFile::remove(in(zip.left(4) + QStringLiteral("0012.ERROR")));
+        return {ok, count.pages};
+    }
+    // The activity lines, each without its runs of blanks, that `keep` keeps.
+    QStringList linesKept(const std::function<bool(const QString&)>& keep) const {
+        QStringList out;
+        for (const QString& a : display.allActivity)
+            if (keep(a.simplified())) out << a.simplified();
+        return out;
+    }
+    QStringList sortedRows(const QString& sql) {
+        QStringList rows = select(sql);
+        rows.sort();
+        return rows;
     }
     void dropRefusal(const QString& table) {
         exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse") +
@@ -113,21 +138,17 @@ TEST_P(PagedSections, KitLinesEndAsSavedOneByOne) {
             for (auto c = k->cbegin(); c != k->cend(); ++c)
                 rows << k.key() + QLatin1Char('|') + c.key() + QLatin1Char('|') + QString::number(*c);
         rows.sort();
-        makeZip(in(QStringLiteral("HBKT121714300012.ZIP")), {{QStringLiteral("HBKT0012.EXP"), payload}});
-        display.allActivity.clear();
-        PageCount count;
-        EXPECT_EQ(import12("SKITRCV"), !refused);
-        QStringList got = select(QStringLiteral("SELECT KitSL, SL, Qty FROM kit"));
-        got.sort();
-        EXPECT_EQ(got, rows);
-        QStringList seen;
-        for (const QString& a : display.allActivity)
-            if (a.startsWith(QLatin1Char('K')) && (a.size() > 18 || a.startsWith(QLatin1String("Kit Item")))) seen << a;
-        EXPECT_EQ(seen, wantShown);
-        EXPECT_EQ(count.pages, refused ? 2 : 3) << "whole pages written, the refused one saved line by line";
+        const Run run = importPages(QStringLiteral("HBKT121714300012.ZIP"), payload, "SKITRCV");
+        EXPECT_EQ(run.ok, !refused);
+        EXPECT_EQ(sortedRows(QStringLiteral("SELECT KitSL, SL, Qty FROM kit")), rows);
+        EXPECT_EQ(linesKept([](const QString& l) {
+                      return (l.startsWith(QLatin1Char('K')) && l.count(QLatin1Char(' ')) == 2) ||
+                             l.startsWith(QLatin1String("Kit Item ["));
+                  }),
+                  wantShown);
+        EXPECT_EQ(run.pages, refused ? 2 : 3) << "whole pages written, the refused one saved line by line";
         EXPECT_EQ(display.processLines.last(), refused ? QStringLiteral("No Inventory Kits Imported (1 record failed)")
                                                        : QStringLiteral("Inventory Kits Imported"));
-        QFile::remove(in(QStringLiteral("HBKT0012.ERROR")));
     }
 }
 
@@ -168,19 +189,14 @@ TEST_P(PagedSections, NotesEndAsSavedOneByOne) {
         QStringList rows;
         for (auto r = want.cbegin(); r != want.cend(); ++r) rows << r.key() + QLatin1Char('|') + *r;
         rows.sort();
-        makeZip(in(QStringLiteral("HBNN121714300012.ZIP")), {{QStringLiteral("HBNN0012.EXP"), payload}});
-        display.allActivity.clear();
-        PageCount count;
-        EXPECT_EQ(import12("SNOTERCV"), !refused);
-        QStringList got = select(QStringLiteral("SELECT REFCODE, NOTETEXT FROM Notes"));
-        got.sort();
-        EXPECT_EQ(got, rows);
-        QStringList seen;
-        for (const QString& a : display.allActivity)
-            if (a.startsWith(QLatin1String("N ")) || a.startsWith(QLatin1String("Note ["))) seen << a.trimmed();
-        EXPECT_EQ(seen, wantShown);
-        EXPECT_EQ(count.pages, refused ? 2 : 3) << "whole pages written, the refused one saved note by note";
-        QFile::remove(in(QStringLiteral("HBNN0012.ERROR")));
+        const Run run = importPages(QStringLiteral("HBNN121714300012.ZIP"), payload, "SNOTERCV");
+        EXPECT_EQ(run.ok, !refused);
+        EXPECT_EQ(sortedRows(QStringLiteral("SELECT REFCODE, NOTETEXT FROM Notes")), rows);
+        EXPECT_EQ(linesKept([](const QString& l) {
+                      return l.startsWith(QLatin1String("N ")) || l.startsWith(QLatin1String("Note ["));
+                  }),
+                  wantShown);
+        EXPECT_EQ(run.pages, refused ? 2 : 3) << "whole pages written, the refused one saved note by note";
     }
 }
 
@@ -224,23 +240,15 @@ TEST_P(PagedSections, PromotionsEndAsSavedOneByOne) {
         QStringList rows;
         for (auto r = want.cbegin(); r != want.cend(); ++r) rows << QString::number(r.key()) + QLatin1Char('|') + *r;
         rows.sort();
-        makeZip(in(QStringLiteral("HBPP121714300012.ZIP")), {{QStringLiteral("HBPP0012.EXP"), payload}});
-        display.allActivity.clear();
-        PageCount count;
-        EXPECT_EQ(import12("SPPRCRCV"), !refused);
-        QStringList got = select(QStringLiteral("SELECT UniqueID, SL FROM PromoPrices"));
-        got.sort();
-        EXPECT_EQ(got, rows);
-        QStringList seen;
-        for (const QString& a : display.allActivity) {
-            const QString line = a.simplified();
-            if (line.startsWith(QLatin1String("Item ")) || line.startsWith(QLatin1String("Failed to")) ||
-                line.endsWith(QLatin1String(" D")))
-                seen << line;
-        }
-        EXPECT_EQ(seen, wantShown);
-        EXPECT_EQ(count.pages, refused ? 2 : 3) << "whole pages written, the refused one saved promotion by promotion";
-        QFile::remove(in(QStringLiteral("HBPP0012.ERROR")));
+        const Run run = importPages(QStringLiteral("HBPP121714300012.ZIP"), payload, "SPPRCRCV");
+        EXPECT_EQ(run.ok, !refused);
+        EXPECT_EQ(sortedRows(QStringLiteral("SELECT UniqueID, SL FROM PromoPrices")), rows);
+        EXPECT_EQ(linesKept([](const QString& l) {
+                      return l.startsWith(QLatin1String("Item ")) || l.startsWith(QLatin1String("Failed to")) ||
+                             l.endsWith(QLatin1String(" D"));
+                  }),
+                  wantShown);
+        EXPECT_EQ(run.pages, refused ? 2 : 3) << "whole pages written, the refused one saved promotion by promotion";
     }
 }
 
@@ -267,25 +275,20 @@ TEST_P(PagedSections, PriceLevelsEndAsSavedOneByOne) {
             rows << QString::number(n) + QLatin1Char('|') + sl;
         }
         if (end != End::Whole) rows = QStringList{QStringLiteral("7|OLD1")};
-        makeZip(in(QStringLiteral("HBPL0012.ZIP")), {{QStringLiteral("HBPL0012.EXP"), payload}});
-        display.allActivity.clear();
         pellGlobal::gbCancel = false;
         display.onActivity = [&](const QString& line) {
             if (end == End::Stopped && line.startsWith(QLatin1String("L2500 "))) pellGlobal::gbCancel = true;
         };
-        PageCount count;
-        EXPECT_EQ(import12("SPRLRCV"), end == End::Whole);
+        const Run run = importPages(QStringLiteral("HBPL0012.ZIP"), payload, "SPRLRCV");
         display.onActivity = {};
         pellGlobal::gbCancel = false;
+        EXPECT_EQ(run.ok, end == End::Whole);
         EXPECT_EQ(select(QStringLiteral("SELECT UniqueID, SL FROM PriceLevel ORDER BY UniqueID")), rows);
-        QStringList seen;
-        for (const QString& a : display.allActivity) {
-            const QString line = a.simplified();
-            if (line.endsWith(QLatin1String(" A")) || line == QLatin1String("Item Already Imported")) seen << line;
-        }
-        EXPECT_EQ(seen, wantShown);
-        EXPECT_EQ(count.pages, end == End::Refused ? 2 : 3);
-        QFile::remove(in(QStringLiteral("HBPL0012.ERROR")));
+        EXPECT_EQ(linesKept([](const QString& l) {
+                      return l.endsWith(QLatin1String(" A")) || l == QLatin1String("Item Already Imported");
+                  }),
+                  wantShown);
+        EXPECT_EQ(run.pages, end == End::Refused ? 2 : 3);
     }
 }
 
