@@ -510,9 +510,12 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     for (const Kind::Section& s : kind_.sections) markers << s.layout.marker();
     zolDBRK_Frame::TableModule& m = Module();
     pellRecordCodec::SectionReader reader(payload);
-    // A kind of one section into its own table may go a page at a time.
+    // A kind of one section into its own table may go a page at a time; so may a kind whose
+    // sections all fill its own table's record and share one save, by a page of its own.
     std::unique_ptr<PageSave> page;
-    if (kind_.sections.size() == 1 && kind_.sections.front().table < 0 &&
+    const bool ownTable = std::all_of(kind_.sections.begin(), kind_.sections.end(),
+                                      [](const Kind::Section& s) { return s.table < 0; });
+    if ((kind_.sections.size() == 1 || kind_.pages) && ownTable &&
         M::dialect().engine() != SqlDialect::Engine::SQLServer) {
         if (kind_.pages) page = kind_.pages();
         else if (kind_.paged) page = std::make_unique<UpsertPage>(kind_.key, &*kind_.paged, kind_.sections.front().save);
@@ -614,7 +617,13 @@ void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
         ++shown;
     };
     if (saved) {
-        for (const PageLine& l : lines) pellLog::ShowActivity(l.text, false);
+        for (int i = 0; i < page.Size(); ++i) {
+            showBefore(i);
+            showSaved(i, true);
+            const QString found = page.SavedLine(i);
+            if (!found.isEmpty()) pellLog::ShowActivity(found, false);
+        }
+        showBefore(INT_MAX);
         tally.stored += page.Size();
         page.Clear();
         return;

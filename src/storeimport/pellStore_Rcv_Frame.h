@@ -94,6 +94,12 @@ public:
     // record-by-record pass does); may raise zolRuntimeError.
     virtual bool Save(StoreImport& imp) = 0;
     virtual void Clear() = 0;
+    // After a Save that stored the whole page: a line record i's save found to tell (what it
+    // did with a row already there or not), shown after record i's own lines; blank: none.
+    virtual QString SavedLine(int i) const {
+        (void)i;
+        return {};
+    }
     // True when Save writes without a savepoint of the page (see above).
     virtual bool WritesAlone() const { return false; }
     // After such a Save that failed: True when record i is stored, its activity line shown
@@ -102,6 +108,22 @@ public:
         (void)i;
         return false;
     }
+};
+
+// A page that keeps its records as copies of the kind's record struct (`current`, the
+// global the module reads into); a kind's page derives from it and writes Save.
+template <typename Record>
+class RecordsPage : public PageSave {
+public:
+    explicit RecordsPage(Record& current) : current_(current) {}
+    void Take(zolDBRK_Frame::TableModule&) override { records_.push_back(current_); }
+    int Size() const override { return int(records_.size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override { current_ = records_[size_t(i)]; }
+    void Clear() override { records_.clear(); }
+
+protected:
+    Record& current_;
+    std::vector<Record> records_;
 };
 
 // What one store import kind is.
@@ -127,7 +149,8 @@ struct Kind {
     std::function<bool(StoreImport&)> save{};
     int key = 0;
     // How a page of records is saved at once (a fresh one for each package); a section
-    // kind's page (one section, into the kind's table) falls back on its section's save.
+    // kind's page (one section, into the kind's table; or several sections into it that
+    // share one save, given a page here) falls back on its first section's save.
     // Unset: the records are saved one by one. SQL Server always saves one by one.
     std::function<std::unique_ptr<PageSave>()> pages{};
     // The records of a page.

@@ -3,9 +3,10 @@
 #include "common/rk_Conv.h"
 #include "common/zolFormats.h"
 #include "exchange/pellExchangeKinds.h"
-#include "exchange/pellLog.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "records/zolBatch.h"
+#include "records/zolDBRK_Frame.h"
 #include "tables/zolDBRK_Kits.h"
 
 namespace M = ZolDBRK_MSDE;
@@ -19,6 +20,10 @@ constexpr int kKits = pellDBRK_Interface::tblKits;
 
 // A code as the table compares it: without trailing blanks, letter case aside.
 QString compared(const QString& code) { return rk_Conv::RTrim(code).toUpper(); }
+
+QString kitActivityLine() {
+    return gKitsRec.KitSL + QLatin1Char(' ') + gKitsRec.SL + QLatin1Char(' ') + QString::number(gKitsRec.Qty);
+}
 
 std::vector<pellStore_Rcv_Frame::Kind::Section> kitSections() {
     std::vector<pellStore_Rcv_Frame::Kind::Section> out;
@@ -42,11 +47,13 @@ const pellStore_Rcv_Frame::Kind& kind() {
         // The hub's export stamps its zips; a plain name is taken as well.
         .names = pellStore_Rcv_Frame::PackageNames::Wildcard,
         .table = kKits,
+        .pages = [] { return importer().NewPage(); },
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Kit Item [") + zolFormats::gfs_FormatSL(gKitsRec.SL) +
                        QStringLiteral("] Save Failed");
             },
+        .activity = [](const zolDBRK_Frame::TableModule&) { return kitActivityLine(); },
         .sections = kitSections(),
     };
     return k;
@@ -61,9 +68,6 @@ void KitsImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTal
 }
 
 bool KitsImport::SaveKitLine() {
-    pellLog::ShowActivity(gKitsRec.KitSL + QLatin1Char(' ') + gKitsRec.SL + QLatin1Char(' ') +
-                              QString::number(gKitsRec.Qty),
-                          false);
     const QString kit = compared(gKitsRec.KitSL);
     const QString component = kit + QLatin1Char('\t') + compared(gKitsRec.SL);
     const QString table = M::gTableDefs().at(kKits).TableName;
@@ -79,6 +83,63 @@ bool KitsImport::SaveKitLine() {
     components_.insert(component);
     return true;
 }
+
+// A page of kit lines written as SaveKitLine writes them one after another: the rows of
+// every kit the package names for the first time go in one statement, then the page's
+// lines are inserted in batches. A line whose component the package already wrote is
+// written after the batch before it, by the same delete of that component. The package's
+// sets learn the page's kits and components only once the whole page is written, so a
+// page saved again line by line starts from what the earlier pages wrote.
+class KitsImport::Page : public pellStore_Rcv_Frame::RecordsPage<KitsRecord> {
+public:
+    explicit Page(KitsImport& owner) : RecordsPage(gKitsRec), owner_(owner) {}
+    bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        const QString table = M::gTableDefs().at(kKits).TableName;
+        QSet<QString> kits = owner_.kits_, components = owner_.components_;
+        QVariantList fresh;  // the kits new to the package, as SaveKitLine binds them
+        for (const KitsRecord& l : records_) {
+            const QString kit = compared(l.KitSL);
+            if (kits.contains(kit)) continue;
+            kits.insert(kit);
+            fresh << rk_Conv::RTrim(l.KitSL);
+        }
+        if (!fresh.isEmpty()) {
+            QVariantList params;
+            M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
+                           M::AnyOf(QStringLiteral("KitSL"), fresh, QStringLiteral("bpchar"), imp.kind().pageSize, params),
+                       params);
+        }
+        QStringList columns;
+        std::vector<QVariantList> rows;
+        const auto flush = [&] {
+            if (!rows.empty()) M::WriteRows(kKits, M::RowsWrite::Insert, columns, rows);
+            rows.clear();
+        };
+        for (const KitsRecord& l : records_) {
+            const QString component = compared(l.KitSL) + QLatin1Char('\t') + compared(l.SL);
+            if (components.contains(component)) {
+                flush();
+                M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE KitSL = ? AND SL = ?"),
+                           {rk_Conv::RTrim(l.KitSL), rk_Conv::RTrim(l.SL)});
+            }
+            components.insert(component);
+            gKitsRec = l;
+            QVariantList values;
+            m.InsertRow(columns, values);
+            rows.push_back(std::move(values));
+        }
+        flush();
+        owner_.kits_ = std::move(kits);
+        owner_.components_ = std::move(components);
+        return true;
+    }
+
+private:
+    KitsImport& owner_;
+};
+
+std::unique_ptr<pellStore_Rcv_Frame::PageSave> KitsImport::NewPage() { return std::make_unique<Page>(*this); }
 
 KitsImport& importer() {
     static KitsImport i;

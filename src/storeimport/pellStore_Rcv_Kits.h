@@ -23,8 +23,11 @@ public:
     void ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) override;
     // Writes gKitsRec as told above; True when written.
     bool SaveKitLine();
+    // A page of this package's kit lines (see the frame's PageSave).
+    std::unique_ptr<pellStore_Rcv_Frame::PageSave> NewPage();
 
 private:
+    class Page;
     QSet<QString> kits_;        // the kits this package has replaced
     QSet<QString> components_;  // kit and component pairs it wrote
 };

@@ -2,7 +2,6 @@
 
 #include "common/rk_Conv.h"
 #include "exchange/pellExchangeKinds.h"
-#include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -31,13 +30,13 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Note [") + rk_Conv::RTrim(gNotesRec.REFCODE) + QStringLiteral("] Save Failed");
             },
+        .activity =
+            [](const zolDBRK_Frame::TableModule&) {
+                return gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.NOTETEXT.left(40);
+            },
+        // A note no row holds is inserted as SaveNote inserts it; any other goes by SaveNote.
+        .paged = pellStore_Rcv_Frame::Kind::Paged{.key = kByNote},
         .sections = {{.layout = *K::Get(code).section(QStringLiteral("NOTE")),
-                      .skip =
-                          [](const zolDBRK_Frame::TableModule&) {
-                              pellLog::ShowActivity(gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.NOTETEXT.left(40),
-                                                    false);
-                              return false;
-                          },
                       .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveNote(); }}},
     };
 }

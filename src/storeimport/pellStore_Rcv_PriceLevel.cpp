@@ -6,6 +6,8 @@
 #include "exchange/pellLog.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "records/zolBatch.h"
+#include "records/zolDBRK_Frame.h"
 #include "tables/zolDBRK_PriceLevels.h"
 
 #include <algorithm>
@@ -18,6 +20,39 @@ namespace pellStore_Rcv_PriceLevel {
 
 namespace {
 constexpr int kPriceLevels = pellDBRK_Interface::tblPriceLevels;
+
+// The number the next row takes: numbers start at 1, a row numbered 0 counts as one
+// without a number. Leaves gPriceLevelsRec as it was.
+qint32 nextPriceLevelNumber() {
+    const PriceLevelsRecord kept = gPriceLevelsRec;
+    const qint32 next = std::max<qint32>(1, zolDBRK_PriceLevels::NextUniqueID());
+    gPriceLevelsRec = kept;
+    return next;
+}
+
+// A page of price levels inserted in one batch, numbered on from the table's highest
+// number as SavePriceLevel numbers them one after another.
+class PriceLevelPage : public pellStore_Rcv_Frame::RecordsPage<PriceLevelsRecord> {
+public:
+    PriceLevelPage() : RecordsPage(gPriceLevelsRec) {}
+    bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        qint32 next = nextPriceLevelNumber();
+        QStringList columns;
+        std::vector<QVariantList> rows;
+        rows.reserve(records_.size());
+        for (const PriceLevelsRecord& r : records_) {
+            gPriceLevelsRec = r;
+            gPriceLevelsRec.UniqueID = next++;
+            QVariantList values;
+            m.InsertRow(columns, values);
+            rows.push_back(std::move(values));
+        }
+        M::WriteRows(kPriceLevels, M::RowsWrite::Insert, columns, rows);
+        return true;
+    }
+};
+
 }  // namespace
 
 const pellStore_Rcv_Frame::Kind& kind() {
@@ -28,7 +63,10 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .code = QStringLiteral("HBPL"),
         .names = pellStore_Rcv_Frame::PackageNames::Exact,
         .table = kPriceLevels,
+        .pages = [] { return std::make_unique<PriceLevelPage>(); },
         .saveFailedText = [](const zolDBRK_Frame::TableModule&) { return QStringLiteral("Item Already Imported"); },
+        .activity =
+            [](const zolDBRK_Frame::TableModule&) { return gPriceLevelsRec.SL + QLatin1Char(' ') + gPriceLevelsRec.Level; },
         .sections = {{.layout = pellExchangeKinds::Get("HBPL").sections.front(),
                       .save = [](pellStore_Rcv_Frame::StoreImport&) { return SavePriceLevel(); }}},
     };
@@ -43,6 +81,9 @@ void PriceLevelImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::Pack
     try {
         M::Execute(QStringLiteral("DELETE FROM ") + M::gTableDefs().at(kPriceLevels).TableName);
         StoreImport::ReadPayload(payload, tally);
+        // The last page's lines come once it is written: a Stop pressed while they were
+        // shown ends this package too.
+        if (!tally.stopped) KeepReading(tally);
     } catch (...) {
         M::AbortTrans();
         throw;
@@ -58,12 +99,7 @@ void PriceLevelImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::Pack
 }
 
 bool SavePriceLevel() {
-    pellLog::ShowActivity(gPriceLevelsRec.SL + QLatin1Char(' ') + gPriceLevelsRec.Level, false);
-    const PriceLevelsRecord fromFile = gPriceLevelsRec;
-    // Numbers start at 1: a row numbered 0 counts as one without a number.
-    const qint32 next = std::max<qint32>(1, zolDBRK_PriceLevels::NextUniqueID());
-    gPriceLevelsRec = fromFile;
-    gPriceLevelsRec.UniqueID = next;
+    gPriceLevelsRec.UniqueID = nextPriceLevelNumber();
     return M::DBOperation(kPriceLevels, opInsert, 0);
 }
 

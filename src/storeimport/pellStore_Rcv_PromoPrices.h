@@ -13,7 +13,7 @@ pellStore_Rcv_Frame::StoreImport& importer();
 // The task entry (see StoreImport::RunTask).
 bool RunTask();
 // Updates the row of gPromoPricingRec's UniqueID, else inserts the record; shows "Item
-// Update" or "Item Insert". True when written.
+// Update" or "Item Insert" once written (its activity line is the kind's). True when written.
 bool SavePromoPrice();
 
 }  // namespace pellStore_Rcv_PromoPrices
