@@ -455,6 +455,22 @@ QString ArrayLiteral(const QVariantList& values) {
     return out + QLatin1Char('}');
 }
 
+QString KeyArrayType(const QString& table, const QString& column) {
+    using CK = zolColumnInfo::Kind;
+    for (const zolColumnInfo& c : Columns(table)) {
+        if (c.name.compare(column, Qt::CaseInsensitive) != 0) continue;
+        switch (c.kind) {
+        case CK::Char: return QStringLiteral("bpchar");
+        case CK::Text: return QStringLiteral("text");
+        case CK::Integer: return QStringLiteral("bigint");
+        case CK::Real: return QStringLiteral("float8");
+        case CK::Decimal: return QStringLiteral("numeric");
+        default: return {};
+        }
+    }
+    return {};
+}
+
 QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgType, int width, QVariantList& params) {
     if (keys.isEmpty()) return QStringLiteral("1 = 0");
     if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {

@@ -26,6 +26,9 @@ QString ArrayLiteral(const QVariantList& values);
 // of at least `width` marks, the last key repeated to fill them, so that every page of keys
 // runs the same prepared statement.
 QString AnyOf(const QString& expr, const QVariantList& keys, const QString& pgType, int width, QVariantList& params);
+// The PostgreSQL array type AnyOf binds a page of keys of table's column as ("bpchar", "text",
+// "bigint", "float8", "numeric"); blank when the column is not there or no array type fits.
+QString KeyArrayType(const QString& table, const QString& column);
 // The same for a key of several columns: "(expr, ...) is one of the `rows`" (each a value per
 // expression). PostgreSQL: the rows as one bound array per column (of its pgType), unnested,
 // the key's index looked up once a row. Elsewhere each expression is one of its column's

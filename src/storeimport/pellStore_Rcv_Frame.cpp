@@ -225,20 +225,11 @@ private:
             }
         const std::vector<int>* fields = named.empty() ? m.KeyFields(key_) : &named;
         if (!fields) return false;
-        using CK = zolColumnInfo::Kind;
         bool any = false;
         for (int f : *fields) {
             Column c;
             const QString name = m.columnName(f);
-            for (const zolColumnInfo& info : M::Columns(table)) {
-                if (info.name.compare(name, Qt::CaseInsensitive) != 0) continue;
-                c.pgType = info.kind == CK::Char ? QStringLiteral("bpchar")
-                         : info.kind == CK::Text ? QStringLiteral("text")
-                         : info.kind == CK::Integer ? QStringLiteral("bigint")
-                         : info.kind == CK::Real ? QStringLiteral("float8")
-                         : info.kind == CK::Decimal ? QStringLiteral("numeric")
-                                                    : QString();
-            }
+            c.pgType = M::KeyArrayType(table, name);
             c.itemId = name.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
             c.expr = c.itemId ? M::dialect().ltrimColumn(name) : name;
             any = any || !c.pgType.isEmpty();

@@ -57,19 +57,6 @@ QString hubLooseValue(const QVariant& v) {
     }
 }
 
-// The PostgreSQL array type a page of keys of a column is bound as; blank: none fits.
-QString hubArrayType(zolColumnInfo::Kind k) {
-    using CK = zolColumnInfo::Kind;
-    switch (k) {
-    case CK::Char: return QStringLiteral("bpchar");
-    case CK::Text: return QStringLiteral("text");
-    case CK::Integer: return QStringLiteral("bigint");
-    case CK::Real: return QStringLiteral("float8");
-    case CK::Decimal: return QStringLiteral("numeric");
-    default: return {};
-    }
-}
-
 // The keys of a key of the table that a page's records name, taken as the records are read,
 // and the rows that hold them read in one statement: by the key's first column, and by a
 // second of its columns where the page holds few values of the first (a customer's note
@@ -90,10 +77,8 @@ public:
                 if (c.field < 0) return columns_.clear(), false;
                 const QString column = m.columnName(c.field);
                 for (const zolColumnInfo& info : M::Columns(table))
-                    if (info.name.compare(column, Qt::CaseInsensitive) == 0) {
-                        c.info = info;
-                        c.arrayType = hubArrayType(info.kind);
-                    }
+                    if (info.name.compare(column, Qt::CaseInsensitive) == 0) c.info = info;
+                c.arrayType = M::KeyArrayType(table, column);
                 c.itemId = column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
                 c.expr = c.itemId ? M::dialect().ltrimColumn(column) : column;
                 columns_.push_back(std::move(c));

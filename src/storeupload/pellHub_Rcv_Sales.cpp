@@ -659,13 +659,8 @@ std::optional<QSet<QString>> SalesImport::KnownCustomers(const std::vector<Sales
     const int field = names.fieldIndex(QStringLiteral("ARCode"));
     if (field < 0) return std::nullopt;
     const QString column = names.columnName(field);
-    QString pgType;
-    for (const zolColumnInfo& c : M::Columns(table(R::tblNames)))
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            pgType = c.kind == zolColumnInfo::Kind::Char ? QStringLiteral("bpchar")
-                   : c.kind == zolColumnInfo::Kind::Text ? QStringLiteral("text")
-                                                         : QString();
-    if (pgType.isEmpty()) return std::nullopt;
+    const QString pgType = M::KeyArrayType(table(R::tblNames), column);
+    if (pgType != QLatin1String("bpchar") && pgType != QLatin1String("text")) return std::nullopt;
     const NamesRecord kept = gNamesRec;
     QVariantList codes;
     for (const SalesHeadRecord& h : heads) {
