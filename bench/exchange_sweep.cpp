@@ -3,7 +3,9 @@
 // program's own first start), the real export task run by the zolPell program, then the
 // real import task at the other site from the zips the export made, into an empty table;
 // beside each, in the same run and on the same engine, the floor for the same work:
-//   export  sqlite3 -csv / psql COPY (SELECT * ... WHERE marked) TO STDOUT CSV, then zip -6
+//   export  sqlite3 -csv / psql COPY (SELECT * ... WHERE marked) TO STDOUT CSV, then zip -6;
+//           where the export clears the marks of what it sent, one UPDATE ... SET Poll = 'N'
+//           WHERE Poll = 'Y' of a copy of each table with its indexes
 //   import  the floor export's CSV into a staging table, then one set-wise upsert into a
 //           table of the receiving table's schema and indexes (INSERT OR REPLACE on
 //           SQLite, INSERT ... ON CONFLICT DO UPDATE on PostgreSQL)
@@ -514,14 +516,16 @@ struct Bench {
     }
 
     // The floor of an export: the marked rows of each table as CSV (the first one's in
-    // `csv`), then zipped together.
-    Ran floorExport(const Site& s, const QStringList& tables, const QString& csv) {
+    // `csv`), then zipped together. `marks`: what clearing each table's marks costs the
+    // engine (added to the floor of an export that clears them).
+    Ran floorExport(const Site& s, const QStringList& tables, const QString& csv, std::vector<Ran>* marks = nullptr) {
         Ran all{true, 0, 0};
         QStringList files;
         for (int i = 0; i < tables.size() && all.ok; ++i) {
             files << (i ? csv + QString::number(i) : csv);
             const Ran one = dumpTable(s, tables.at(i), files.last());
             all = {one.ok, all.seconds + one.seconds, std::max(all.maxKb, one.maxKb)};
+            if (marks) marks->push_back(markFloor(s, tables.at(i)));
         }
         if (!all.ok) return all;
         QFile::remove(csv + QStringLiteral(".zip"));
@@ -531,10 +535,59 @@ struct Bench {
                               {}, {}, err());
         return {zip.ok, all.seconds + zip.seconds, std::max(all.maxKb, zip.maxKb)};
     }
-    Ran dumpTable(const Site& s, const QString& table, const QString& csv) {
+    bool hasMarks(const Site& s, const QString& table) const {
         const auto cols = columns(s, table);
-        const bool marked = std::any_of(cols.begin(), cols.end(),
-                                        [](const Column& c) { return c.name.toLower() == QLatin1String("poll"); });
+        return std::any_of(cols.begin(), cols.end(), [](const Column& c) { return c.name.toLower() == QLatin1String("poll"); });
+    }
+    // One set-wise UPDATE clearing the marks, timed on a copy of the table with its
+    // indexes (made and dropped untimed) so the rows the export itself then reads and marks
+    // are as the seed left them, not rewritten by the floor.
+    Ran markFloor(const Site& s, const QString& table) {
+        if (!hasMarks(s, table)) return {true, 0, 0};
+        const QString script = work + QStringLiteral("/floor-mark.sql");
+        const QByteArray mark = "UPDATE floor_m SET Poll = 'N' WHERE Poll = 'Y';\n";
+        if (s.pg) {
+            const QStringList env{QStringLiteral("PGOPTIONS=-c search_path=zol,public")};
+            write(script, QStringLiteral("DROP TABLE IF EXISTS floor_m;\nCREATE TABLE floor_m (LIKE %1 INCLUDING ALL);\n"
+                                         "INSERT INTO floor_m SELECT * FROM %1;\nANALYZE floor_m;\n")
+                              .arg(tableName(table))
+                              .toUtf8());
+            if (!spawn(psql(s.pgDb) << QStringLiteral("-f") << script, env, {}, err()).ok) return {};
+            write(script, mark);
+            const Ran ran = spawn(psql(s.pgDb) << QStringLiteral("-f") << script, env, {}, err());
+            write(script, "DROP TABLE floor_m;\n");
+            spawn(psql(s.pgDb) << QStringLiteral("-f") << script, env, {}, err());
+            return ran;
+        }
+        const QString markDb = work + QStringLiteral("/floor-mark.db");
+        QFile::remove(markDb);
+        write(script, sqliteSchemaAs(s, table, QStringLiteral("floor_m")) + "ATTACH '" + s.data.toUtf8() +
+                          "/zol.db' AS r;\nINSERT INTO floor_m SELECT * FROM r." + table.toUtf8() + ";\n");
+        if (!spawn({QStringLiteral("sqlite3"), markDb, QStringLiteral(".read ") + script}, {}, {}, err()).ok) return {};
+        write(script, "PRAGMA cache_size = -32768;\n" + mark);
+        const Ran ran = spawn({QStringLiteral("sqlite3"), markDb, QStringLiteral(".read ") + script}, {}, {}, err());
+        QFile::remove(markDb);
+        return ran;
+    }
+    // A table's own CREATE TABLE and CREATE INDEX statements with the table named `as`
+    // (its indexes prefixed f_).
+    QByteArray sqliteSchemaAs(const Site& s, const QString& table, const QString& as) const {
+        QSqlQuery q(db(s));
+        q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = '%1' AND sql IS NOT NULL").arg(table));
+        QByteArray schema;
+        while (q.next()) {
+            QString st = q.value(0).toString();
+            st.replace(QRegularExpression(QStringLiteral("\\b(TABLE|ON)(\\s+)([\"`\\[]?)%1([\"`\\]]?)(\\s|\\()")
+                                              .arg(QRegularExpression::escape(table)),
+                                          QRegularExpression::CaseInsensitiveOption),
+                       QStringLiteral("\\1\\2") + as + QStringLiteral("\\5"));
+            st.replace(QRegularExpression(QStringLiteral("INDEX\\s+(\"?)(\\w+)")), QStringLiteral("INDEX \\1f_\\2"));
+            schema += st.toUtf8() + ";\n";
+        }
+        return schema;
+    }
+    Ran dumpTable(const Site& s, const QString& table, const QString& csv) {
+        const bool marked = hasMarks(s, table);
         const QString select = QStringLiteral("SELECT * FROM ") + tableName(table) +
                                (marked ? QStringLiteral(" WHERE Poll = 'Y'") : QString());
         Ran dump = s.pg ? spawn(psql(s.pgDb) << QStringLiteral("-c")
@@ -606,19 +659,7 @@ struct Bench {
             // The receiver's table and indexes, renamed, in a database of their own.
             const QString floorDb = work + QStringLiteral("/floor.db");
             QFile::remove(floorDb);
-            QSqlQuery q(db(to));
-            q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = '%1' AND sql IS NOT NULL").arg(dest));
-            QByteArray schema;
-            while (q.next()) {
-                QString st = q.value(0).toString();
-                st.replace(QRegularExpression(QStringLiteral("\\b(TABLE|ON)(\\s+)([\"`\\[]?)%1([\"`\\]]?)(\\s|\\()")
-                                                  .arg(QRegularExpression::escape(dest)),
-                                              QRegularExpression::CaseInsensitiveOption),
-                           QStringLiteral("\\1\\2floor_t\\5"));
-                st.replace(QRegularExpression(QStringLiteral("INDEX\\s+(\"?)(\\w+)")), QStringLiteral("INDEX \\1f_\\2"));
-                schema += st.toUtf8() + ";\n";
-            }
-            write(work + QStringLiteral("/floor-schema.sql"), schema);
+            write(work + QStringLiteral("/floor-schema.sql"), sqliteSchemaAs(to, dest, QStringLiteral("floor_t")));
             if (update.isEmpty()) {
                 sql += ".read " + work.toUtf8() + "/floor-schema.sql\n";
             } else {
@@ -745,12 +786,24 @@ struct Bench {
         clearFolder(to.in);
         const QString exportTask = QString::fromLatin1(k.exportTask).section(QLatin1Char(' '), 0, 0);
         const QString importTask = QString::fromLatin1(k.importTask).section(QLatin1Char(' '), 0, 0);
-        // The floor first: the export clears the marks of what it sent.
+        // The floor first: the export clears the marks of what it sent. Where it does, so
+        // does the floor, by one UPDATE a table.
         const QString csv = work + QStringLiteral("/floor.csv");
-        const Ran exFloor = floorExport(from, QStringList{source} << others, csv);
+        const QStringList dumped = QStringList{source} << others;
+        std::vector<Ran> marks;
+        Ran exFloor = floorExport(from, dumped, csv, &marks);
         if (!exFloor.ok) tail(QStringLiteral("the floor of ") + exportTask);
+        std::vector<qint64> markedBefore;
+        for (const QString& t : dumped) markedBefore.push_back(hasMarks(from, t) ? count(from, t + QStringLiteral(" WHERE Poll = 'Y'")) : 0);
         const Ran ex = runTasks(from, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + from.out});
         if (!ex.ok) tail(exportTask);
+        for (int i = 0; i < dumped.size() && exFloor.ok; ++i) {
+            if (markedBefore[i] <= 0 || count(from, dumped.at(i) + QStringLiteral(" WHERE Poll = 'Y'")) >= markedBefore[i]) continue;
+            exFloor = {marks[i].ok, exFloor.seconds + marks[i].seconds, std::max(exFloor.maxKb, marks[i].maxKb)};
+            if (!marks[i].ok) tail(QStringLiteral("the floor's marks of ") + exportTask);
+            std::fprintf(stderr, "   %s: the floor clears the marks of %s (%.2f s)\n", qPrintable(exportTask),
+                         qPrintable(dumped.at(i)), marks[i].seconds);
+        }
         if (*k.writes) repack(from.out, QLatin1String(k.writes), QLatin1String(k.code));
         const QStringList zips = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
         const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
