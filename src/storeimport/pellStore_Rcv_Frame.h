@@ -205,6 +205,12 @@ struct Kind {
         std::function<bool(StoreImport&)> save{};
     };
     std::vector<Section> sections{};
+    // A section kind whose sections fill several tables (an order's head and its lines)
+    // whose `pages` takes the records of every section: the page tells them apart (a
+    // section's `skip` is asked of every section read, just before its record is taken),
+    // and the first section's save, saving a page again record by record, saves whichever
+    // record the page restored.
+    bool pagesEverySection = false;
 
     // Kinds with a reader of their own (plain lines, sections that depend on each
     // other): reads the open payload and stores each row through StoreImport::StoreRow /
@@ -338,6 +344,12 @@ void setPageWrittenHook(std::function<void()> hook);
 // table), so the insert is tried first and the row read only when the insert is refused:
 // one statement a new row instead of two, the same row stored either way.
 bool UpsertRow(int t, int key, bool* found = nullptr, bool likelyNew = false);
+
+// The frame's page of a Paged kind for the records of table `t` (one table of a kind that
+// fills several): the rows holding the page's keys read in one statement, the records no
+// row holds inserted in a batch, those `rules` keep or update written in a batch, any other
+// saved by `save` with its module's record restored. `rules` must outlive the page.
+std::unique_ptr<PageSave> NewTablePage(int t, const Kind::Paged& rules, std::function<bool(StoreImport&)> save);
 
 // A key text loosened: without its blanks at both ends, letter case folded, and an
 // apostrophe taken as the blank an insert makes of it, so a row holding the text in either
