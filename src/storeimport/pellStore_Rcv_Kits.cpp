@@ -96,11 +96,16 @@ public:
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
         const QString table = M::gTableDefs().at(kKits).TableName;
-        QSet<QString> kits = owner_.kits_, components = owner_.components_;
+        // What the page adds to the package's sets, apart: copying the sets a page would cost
+        // the whole package's kits again at every page.
+        QSet<QString> kits, components;
+        const auto wrote = [&](const QSet<QString>& page, const QSet<QString>& package, const QString& k) {
+            return page.contains(k) || package.contains(k);
+        };
         QVariantList fresh;  // the kits new to the package, as SaveKitLine binds them
         for (const KitsRecord& l : records_) {
             const QString kit = compared(l.KitSL);
-            if (kits.contains(kit)) continue;
+            if (wrote(kits, owner_.kits_, kit)) continue;
             kits.insert(kit);
             fresh << rk_Conv::RTrim(l.KitSL);
         }
@@ -118,7 +123,7 @@ public:
         };
         for (const KitsRecord& l : records_) {
             const QString component = compared(l.KitSL) + QLatin1Char('\t') + compared(l.SL);
-            if (components.contains(component)) {
+            if (wrote(components, owner_.components_, component)) {
                 flush();
                 M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE KitSL = ? AND SL = ?"),
                            {rk_Conv::RTrim(l.KitSL), rk_Conv::RTrim(l.SL)});
@@ -130,8 +135,8 @@ public:
             rows.push_back(std::move(values));
         }
         flush();
-        owner_.kits_ = std::move(kits);
-        owner_.components_ = std::move(components);
+        owner_.kits_.unite(kits);
+        owner_.components_.unite(components);
         return true;
     }
 
