@@ -78,9 +78,8 @@ QString looseValue(const QVariant& v) {
 // order of their records: a batch of the other sort is written first.
 class UpsertPage : public PageSave {
 public:
-    // `table`: the table the records go to (unset: the kind's).
-    UpsertPage(int key, const Kind::Paged* rules, std::function<bool(StoreImport&)> save, int table = -1)
-        : key_(rules ? rules->key : key), rules_(rules), save_(std::move(save)), table_(table) {}
+    UpsertPage(int key, const Kind::Paged* rules, std::function<bool(StoreImport&)> save)
+        : key_(rules ? rules->key : key), rules_(rules), save_(std::move(save)) {}
     void Take(zolDBRK_Frame::TableModule& m) override {
         QVariantList v;
         v.reserve(m.fieldCount());
@@ -94,8 +93,8 @@ public:
     }
     void Clear() override { records_.clear(); }
     bool Save(StoreImport& imp) override {
-        t_ = table_ >= 0 ? table_ : imp.kind().table;
-        zolDBRK_Frame::TableModule& m = StoreImport::Module(t_);
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        t_ = imp.kind().table;
         const QString table = M::gTableDefs().at(t_).TableName;
         if (!findKey(m, table)) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("No page key"));
         pending_ = Pending::None;
@@ -317,7 +316,6 @@ private:
     int key_;
     const Kind::Paged* rules_;
     std::function<bool(StoreImport&)> save_;
-    int table_;
     int t_ = -1;
     std::vector<QVariantList> records_;
     std::vector<int> fields_;
@@ -332,10 +330,6 @@ private:
 }  // namespace
 
 void setPageWrittenHook(std::function<void()> hook) { pageWrittenHook() = std::move(hook); }
-
-std::unique_ptr<PageSave> NewTablePage(int t, const Kind::Paged& rules, std::function<bool(StoreImport&)> save) {
-    return std::make_unique<UpsertPage>(rules.key, &rules, std::move(save), t);
-}
 
 QString LooseText(const QString& s) {
     return rk_Conv::Trim(QString(s).replace(QLatin1Char('\''), QLatin1Char(' '))).toCaseFolded();

@@ -345,12 +345,6 @@ void setPageWrittenHook(std::function<void()> hook);
 // one statement a new row instead of two, the same row stored either way.
 bool UpsertRow(int t, int key, bool* found = nullptr, bool likelyNew = false);
 
-// The frame's page of a Paged kind for the records of table `t` (one table of a kind that
-// fills several): the rows holding the page's keys read in one statement, the records no
-// row holds inserted in a batch, those `rules` keep or update written in a batch, any other
-// saved by `save` with its module's record restored. `rules` must outlive the page.
-std::unique_ptr<PageSave> NewTablePage(int t, const Kind::Paged& rules, std::function<bool(StoreImport&)> save);
-
 // A key text loosened: without its blanks at both ends, letter case folded, and an
 // apostrophe taken as the blank an insert makes of it, so a row holding the text in either
 // form (updated or inserted) and every row a keyed read would find match loosely.

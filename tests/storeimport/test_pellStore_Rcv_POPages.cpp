@@ -73,7 +73,8 @@ protected:
 
 // About 2,600 sections (three pages of 1,000 records): orders of a head and four lines; the
 // store already holds P5 (with its line 1) and P900 under store 7. P10 and a line of P11 are
-// sent again within their page, a line of P5 two pages on; a head without a PO ends the
+// sent again within their page, a line of P5 two pages on, Q1 (held) in lower case, a PO
+// with a quote; a head without a PO ends the
 // first page's reading just before its last record. In the second case P900 comes in the
 // middle of the second page and a line of P300 reuses an item of its order: both fail alone.
 TEST_P(PurchaseOrderPages, OrdersEndAsSavedOneByOne) {
@@ -82,7 +83,8 @@ TEST_P(PurchaseOrderPages, OrdersEndAsSavedOneByOne) {
         exec(QStringLiteral("DELETE FROM POHeader"));
         exec(QStringLiteral("DELETE FROM POLine"));
         exec(QStringLiteral("INSERT INTO POHeader (PO, VendorPONum, VENDORCODE, TOTAL, Store, ShipUID, POLL) VALUES "
-                            "('P5', 'VP5', 'ACME', 0, 12, 0, 'N'), ('P900', 'VP900', 'ACME', 0, 7, 0, 'N')"));
+                            "('P5', 'VP5', 'ACME', 0, 12, 0, 'N'), ('P900', 'VP900', 'ACME', 0, 7, 0, 'N'), "
+                            "('Q1', 'VQ1', 'ACME', 0, 12, 0, 'N')"));
         exec(QStringLiteral("INSERT INTO POLine (PO, LineNum, ARCode, Quantity2Order, Cost, LineTotal, Tags, Store, InvUID, "
                             "Spare, OnOrder, Received) VALUES ('P5', 1, 'OLD', 3, 0, 0, 0, 12, 1001, 0, 0, 0)"));
         std::vector<OrderSection> file;
@@ -103,6 +105,10 @@ TEST_P(PurchaseOrderPages, OrdersEndAsSavedOneByOne) {
                      .invUid = 1000 + l});
             }
             if (o == 12) add({.po = QStringLiteral("P10"), .vendor = QStringLiteral("AGAIN")});
+            // Held as Q1: a keyed read finds it whatever the letter case.
+            if (o == 13) add({.po = QStringLiteral("q1"), .vendor = QStringLiteral("LOWER")});
+            // An insert blanks the quote.
+            if (o == 16) add({.po = QStringLiteral("P'Q"), .vendor = QStringLiteral("QUOTE")});
             if (o == 14) add({.head = false, .po = QStringLiteral("P11"), .lineNum = 2, .item = QStringLiteral("AGAIN"),
                               .invUid = 1009});
             if (o == 420) add({.head = false, .po = QStringLiteral("P5"), .lineNum = 1, .item = QStringLiteral("AGAIN"),
@@ -116,7 +122,8 @@ TEST_P(PurchaseOrderPages, OrdersEndAsSavedOneByOne) {
         ASSERT_GT(taken, 2000);
         // One by one: a head or line held already (or written earlier) is passed over.
         QMap<QString, QString> heads{{QStringLiteral("P5"), QStringLiteral("P5|12|ACME|N")},
-                                     {QStringLiteral("P900"), QStringLiteral("P900|7|ACME|N")}};
+                                     {QStringLiteral("P900"), QStringLiteral("P900|7|ACME|N")},
+                                     {QStringLiteral("Q1"), QStringLiteral("Q1|12|ACME|N")}};
         QMap<QString, QString> lines{{QStringLiteral("P5|1"), QStringLiteral("P5|1|OLD|1001")}};
         QByteArray payload;
         QStringList wantShown;
@@ -127,11 +134,12 @@ TEST_P(PurchaseOrderPages, OrdersEndAsSavedOneByOne) {
             wantShown << (s.po + QLatin1Char(' ') + vendor).simplified();
             if (s.po.isEmpty()) continue;
             if (s.head) {
-                if (heads.contains(s.po)) {
-                    if (!heads[s.po].contains(QStringLiteral("|12|"))) wantShown << QStringLiteral("PO [") + s.po + " ] Save Failed";
+                const QString held = QString(s.po).replace(QLatin1Char('\''), QLatin1Char(' ')).toUpper();
+                if (heads.contains(held)) {
+                    if (!heads[held].contains(QStringLiteral("|12|"))) wantShown << QStringLiteral("PO [") + s.po + " ] Save Failed";
                     continue;
                 }
-                heads[s.po] = s.po + QStringLiteral("|12|") + s.vendor + QLatin1Char('|');
+                heads[held] = held + QStringLiteral("|12|") + s.vendor + QLatin1Char('|');
                 continue;
             }
             const QString key = s.po + QLatin1Char('|') + QString::number(s.lineNum);
@@ -157,7 +165,7 @@ TEST_P(PurchaseOrderPages, OrdersEndAsSavedOneByOne) {
         gotLines.sort();
         EXPECT_EQ(gotHeads, wantHeads) << "heads held kept; the hub's poll flag not taken";
         EXPECT_EQ(gotLines, wantLines);
-        static const QRegularExpression kept(QStringLiteral("^(P\\d+ \\S+|NOBODY|PO \\[.*|POLine \\[.*)$"));
+        static const QRegularExpression kept(QStringLiteral("^(P\\d+ \\S+|q1 LOWER|P'Q QUOTE|NOBODY|PO \\[.*|POLine \\[.*)$"));
         QStringList gotShown;
         for (const QString& a : display.allActivity)
             if (kept.match(a.simplified()).hasMatch()) gotShown << a.simplified();
