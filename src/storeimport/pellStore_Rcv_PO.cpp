@@ -36,7 +36,9 @@ bool blank(const QString& s) { return rk_Conv::Trim(s).isEmpty(); }
 // The activity line of a head or line: its PO and the vendor of the head read last.
 QString orderLine(const QString& po) { return po + QLatin1Char(' ') + gPOHeaderRec.VENDORCODE; }
 
-// A head or line without a PO is shown, and neither added nor reported.
+// A head or line without a PO is passed over (its activity line shown all the same),
+// neither added nor reported. Every section read comes here first: it tells the save and the
+// page which record the section filled.
 bool passOver(OrderPart part, const QString& po) {
     gPart = part;
     return blank(po);
