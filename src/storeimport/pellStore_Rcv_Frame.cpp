@@ -506,7 +506,7 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     std::unique_ptr<PageSave> page;
     const bool ownTable = std::all_of(kind_.sections.begin(), kind_.sections.end(),
                                       [](const Kind::Section& s) { return s.table < 0; });
-    if ((kind_.sections.size() == 1 || kind_.pages) && ownTable &&
+    if ((((kind_.sections.size() == 1 || kind_.pages) && ownTable) || (kind_.pages && kind_.pagesEverySection)) &&
         M::dialect().engine() != SqlDialect::Engine::SQLServer) {
         if (kind_.pages) page = kind_.pages();
         else if (kind_.paged) page = std::make_unique<UpsertPage>(kind_.key, &*kind_.paged, kind_.sections.front().save);

@@ -205,6 +205,12 @@ struct Kind {
         std::function<bool(StoreImport&)> save{};
     };
     std::vector<Section> sections{};
+    // A section kind whose sections fill several tables (an order's head and its lines)
+    // whose `pages` takes the records of every section: the page tells them apart (a
+    // section's `skip` is asked of every section read, just before its record is taken),
+    // and the first section's save, saving a page again record by record, saves whichever
+    // record the page restored.
+    bool pagesEverySection = false;
 
     // Kinds with a reader of their own (plain lines, sections that depend on each
     // other): reads the open payload and stores each row through StoreImport::StoreRow /

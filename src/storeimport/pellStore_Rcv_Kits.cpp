@@ -9,6 +9,8 @@
 #include "records/zolDBRK_Frame.h"
 #include "tables/zolDBRK_Kits.h"
 
+#include <QScopeGuard>
+
 namespace M = ZolDBRK_MSDE;
 using zolDBRK_Kits::gKitsRec;
 
@@ -96,14 +98,27 @@ public:
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
         const QString table = M::gTableDefs().at(kKits).TableName;
-        QSet<QString> kits = owner_.kits_, components = owner_.components_;
+        // The page's kits and components go straight into the package's sets (copying the sets
+        // a page would cost the whole package's kits again at every page), and come out again
+        // unless the whole page is written.
+        std::vector<QString> addedKits, addedComponents;
+        bool written = false;
+        const auto undo = qScopeGuard([&] {
+            if (written) return;
+            for (const QString& k : addedKits) owner_.kits_.remove(k);
+            for (const QString& c : addedComponents) owner_.components_.remove(c);
+        });
+        // True when `key` was not in `set` (and is now).
+        const auto added = [](QSet<QString>& set, const QString& key, std::vector<QString>& log) {
+            const qsizetype before = set.size();
+            set.insert(key);
+            if (set.size() == before) return false;
+            log.push_back(key);
+            return true;
+        };
         QVariantList fresh;  // the kits new to the package, as SaveKitLine binds them
-        for (const KitsRecord& l : records_) {
-            const QString kit = compared(l.KitSL);
-            if (kits.contains(kit)) continue;
-            kits.insert(kit);
-            fresh << rk_Conv::RTrim(l.KitSL);
-        }
+        for (const KitsRecord& l : records_)
+            if (added(owner_.kits_, compared(l.KitSL), addedKits)) fresh << rk_Conv::RTrim(l.KitSL);
         if (!fresh.isEmpty()) {
             QVariantList params;
             M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
@@ -118,20 +133,18 @@ public:
         };
         for (const KitsRecord& l : records_) {
             const QString component = compared(l.KitSL) + QLatin1Char('\t') + compared(l.SL);
-            if (components.contains(component)) {
+            if (!added(owner_.components_, component, addedComponents)) {
                 flush();
                 M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE KitSL = ? AND SL = ?"),
                            {rk_Conv::RTrim(l.KitSL), rk_Conv::RTrim(l.SL)});
             }
-            components.insert(component);
             gKitsRec = l;
             QVariantList values;
             m.InsertRow(columns, values);
             rows.push_back(std::move(values));
         }
         flush();
-        owner_.kits_ = std::move(kits);
-        owner_.components_ = std::move(components);
+        written = true;
         return true;
     }
 
