@@ -5,7 +5,7 @@
 // beside each, in the same run and on the same engine, the floor for the same work:
 //   export  sqlite3 -csv / psql COPY (SELECT * ... WHERE marked) TO STDOUT CSV, then zip -6;
 //           where the export clears the marks of what it sent, one UPDATE ... SET Poll = 'N'
-//           WHERE Poll = 'Y' of a copy of each table with its indexes
+//           WHERE Poll = 'Y' (or the kind's own mark) of a copy of each table with its indexes
 //   import  the floor export's CSV into a staging table, then one set-wise upsert into a
 //           table of the receiving table's schema and indexes (INSERT OR REPLACE on
 //           SQLite, INSERT ... ON CONFLICT DO UPDATE on PostgreSQL)
@@ -90,6 +90,9 @@ struct Kind {
     const char* update = "";
     // What the receiver's rows that took the import meet (none: every row counts).
     const char* moved = "";
+    // How the export marks what it sent, when not by its Poll flag ("SET list|WHERE of the
+    // rows still to send").
+    const char* mark = "";
 };
 
 constexpr qint64 kMixCodes = 36 * 36 * 36;
@@ -171,7 +174,7 @@ const Kind kKinds[] = {
     // No task writes the purchase requests' own kind: the request upload (SPREQSND) writes
     // them in the purchase-order upload's file, which goes to HPREQRCV under the name STRP.
     {"STRP", From::Store, "SPREQSND FROMSTORE=12", "HPREQRCV", "POHeader", "POHeader12", "Store=12;POTYPE='S';SENTOUT='N'",
-     false, false, "", false, 0, "STPO"},
+     false, false, "", false, 0, "STPO", "", "", "SENTOUT = 'Y'|SENTOUT = 'N'"},
     {"STNN", From::Store, "SNAMESND FROMSTORE=12 SENDALL=Y SENDNOTES=Y", "HNOTERCV", "Notes", "Notes",
      "FILECODE='N';LINENUM='0001'", false, false, "Names*1:", true},
     // A store's transfer lines straight to another store, here the hub's site as store 1.
@@ -518,14 +521,15 @@ struct Bench {
     // The floor of an export: the marked rows of each table as CSV (the first one's in
     // `csv`), then zipped together. `marks`: what clearing each table's marks costs the
     // engine (added to the floor of an export that clears them).
-    Ran floorExport(const Site& s, const QStringList& tables, const QString& csv, std::vector<Ran>* marks = nullptr) {
+    Ran floorExport(const Site& s, const QStringList& tables, const QString& csv, std::vector<Ran>* marks = nullptr,
+                    const QString& how = {}) {
         Ran all{true, 0, 0};
         QStringList files;
         for (int i = 0; i < tables.size() && all.ok; ++i) {
             files << (i ? csv + QString::number(i) : csv);
             const Ran one = dumpTable(s, tables.at(i), files.last());
             all = {one.ok, all.seconds + one.seconds, std::max(all.maxKb, one.maxKb)};
-            if (marks) marks->push_back(markFloor(s, tables.at(i)));
+            if (marks) marks->push_back(markFloor(s, tables.at(i), i ? QString() : how));
         }
         if (!all.ok) return all;
         QFile::remove(csv + QStringLiteral(".zip"));
@@ -535,6 +539,8 @@ struct Bench {
                               {}, {}, err());
         return {zip.ok, all.seconds + zip.seconds, std::max(all.maxKb, zip.maxKb)};
     }
+    static QString markSet(const QString& how) { return how.isEmpty() ? QStringLiteral("Poll = 'N'") : how.section(QLatin1Char('|'), 0, 0); }
+    static QString markWhere(const QString& how) { return how.isEmpty() ? QStringLiteral("Poll = 'Y'") : how.section(QLatin1Char('|'), 1); }
     bool hasMarks(const Site& s, const QString& table) const {
         const auto cols = columns(s, table);
         return std::any_of(cols.begin(), cols.end(), [](const Column& c) { return c.name.toLower() == QLatin1String("poll"); });
@@ -542,10 +548,12 @@ struct Bench {
     // One set-wise UPDATE clearing the marks, timed on a copy of the table with its
     // indexes (made and dropped untimed) so the rows the export itself then reads and marks
     // are as the seed left them, not rewritten by the floor.
-    Ran markFloor(const Site& s, const QString& table) {
-        if (!hasMarks(s, table)) return {true, 0, 0};
+    Ran markFloor(const Site& s, const QString& table, const QString& how) {
+        if (how.isEmpty() && !hasMarks(s, table)) return {true, 0, 0};
         const QString script = work + QStringLiteral("/floor-mark.sql");
-        const QByteArray mark = "UPDATE floor_m SET Poll = 'N' WHERE Poll = 'Y';\n";
+        const QByteArray mark = QStringLiteral("UPDATE floor_m SET %1 WHERE %2;\n")
+                                    .arg(markSet(how), markWhere(how))
+                                    .toUtf8();
         if (s.pg) {
             const QStringList env{QStringLiteral("PGOPTIONS=-c search_path=zol,public")};
             write(script, QStringLiteral("DROP TABLE IF EXISTS floor_m;\nCREATE TABLE floor_m (LIKE %1 INCLUDING ALL);\n"
@@ -791,14 +799,19 @@ struct Bench {
         const QString csv = work + QStringLiteral("/floor.csv");
         const QStringList dumped = QStringList{source} << others;
         std::vector<Ran> marks;
-        Ran exFloor = floorExport(from, dumped, csv, &marks);
+        Ran exFloor = floorExport(from, dumped, csv, &marks, QLatin1String(k.mark));
         if (!exFloor.ok) tail(QStringLiteral("the floor of ") + exportTask);
+        // Marked: the rows still to send, by the first table's own mark.
+        const auto marked = [&](int i) {
+            const QString how = i ? QString() : QLatin1String(k.mark);
+            return how.isEmpty() && !hasMarks(from, dumped.at(i)) ? 0 : count(from, dumped.at(i) + QStringLiteral(" WHERE ") + markWhere(how));
+        };
         std::vector<qint64> markedBefore;
-        for (const QString& t : dumped) markedBefore.push_back(hasMarks(from, t) ? count(from, t + QStringLiteral(" WHERE Poll = 'Y'")) : 0);
+        for (int i = 0; i < dumped.size(); ++i) markedBefore.push_back(marked(i));
         const Ran ex = runTasks(from, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + from.out});
         if (!ex.ok) tail(exportTask);
         for (int i = 0; i < dumped.size() && exFloor.ok; ++i) {
-            if (markedBefore[i] <= 0 || count(from, dumped.at(i) + QStringLiteral(" WHERE Poll = 'Y'")) >= markedBefore[i]) continue;
+            if (markedBefore[i] <= 0 || marked(i) >= markedBefore[i]) continue;
             exFloor = {marks[i].ok, exFloor.seconds + marks[i].seconds, std::max(exFloor.maxKb, marks[i].maxKb)};
             if (!marks[i].ok) tail(QStringLiteral("the floor's marks of ") + exportTask);
             std::fprintf(stderr, "   %s: the floor clears the marks of %s (%.2f s)\n", qPrintable(exportTask),
