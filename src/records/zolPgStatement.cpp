@@ -320,7 +320,14 @@ public:
         }
         if (usingGeneral_) {
             if (!generalPrepared()) return false;
-            return general_->exec();
+            const bool ran = general_->exec();
+            // A write's whole result is in once it has run, but the driver reads the end of it
+            // off the connection only when it runs its next statement; until then the
+            // connection is busy, and a COPY or a native read after the write would go the
+            // driver's slower way. A write that returns rows (RETURNING) is left to the driver.
+            if (ran && !native_ && !general_->isSelect() && PQtransactionStatus(c_) == PQTRANS_ACTIVE)
+                while (PGresult* r = PQgetResult(c_)) PQclear(r);
+            return ran;
         }
         if (name_.isEmpty() || int(bound_.size()) != params_) {
             error_ = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
