@@ -253,6 +253,7 @@ public:
         int added = 0;
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
+            if (hub.rewrite) hub.rewrite(imp_);
             if (hub.vet) hub.vet(imp_);
             const QString& k = key_.Key(i);
             if (!named.contains(k)) {
@@ -302,8 +303,9 @@ HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std:
     // A section kind of one section saves by its section's save.
     std::function<bool(StoreImport&)>& save = kind_.sections.size() == 1 ? kind_.sections.front().save : kind_.save;
     if (!save)
-        save = [vet = hub_.vet, upsert = hub_.upsert](StoreImport& i) {
+        save = [rewrite = hub_.rewrite, vet = hub_.vet, upsert = hub_.upsert](StoreImport& i) {
             auto& hub = static_cast<HubImport&>(i);
+            if (rewrite) rewrite(hub);
             if (vet) vet(hub);
             return upsert ? upsert(hub) : hub.UpsertTelling(i.kind().key);
         };

@@ -64,8 +64,12 @@ struct HubKind {
     bool paged = false;
     // Raises zolRuntimeError for a record the kind refuses before anything is written (a
     // punch of another store); unset: none is. The save of a kind without a save of its own
-    // is this check, then UpsertTelling(kind.key).
+    // is the rewrite, this check, then UpsertTelling(kind.key).
     std::function<void(HubImport&)> vet{};
+    // Makes the record as the hub stores it (a status of its own, a flag cleared) just before
+    // its vet, in a page as record by record; unset: the record is stored as read. The key
+    // stays as read.
+    std::function<void(HubImport&)> rewrite{};
     // The kind's upsert of a record some row already holds, or may hold (a merge with the
     // hub's own values); unset: UpsertTelling(kind.key). The save of a kind without a save
     // of its own is the vet, then this.
