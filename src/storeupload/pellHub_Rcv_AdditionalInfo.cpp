@@ -67,6 +67,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .paged = true,
         .upsert = saveInfo,
         .newRow = newInfo,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gNameAdditionalInfoRec),
     };
     return k;
 }

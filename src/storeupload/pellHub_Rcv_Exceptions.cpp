@@ -157,6 +157,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .paged = true,
         .vet = vetException,
         .upsert = insertOnly,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gExceptionRec),
     };
     return k;
 }

@@ -82,7 +82,16 @@ struct HubKind {
     std::function<void(HubImport&, int nth, const std::function<bool()>& held)> newRow{};
     // The other key newRow asks `held` about; -1: none.
     int heldKey = -1;
+    // A page's copy of the record just read, which puts it back when called (KeepByCopy: the
+    // kind's record struct copied whole); unset: the module's fields one by one.
+    std::function<std::function<void()>()> keepRecord{};
 };
+
+// The keepRecord of a kind whose module reads into `current`.
+template <typename Record>
+std::function<std::function<void()>()> KeepByCopy(Record& current) {
+    return [&current] { return [copy = current, &current] { current = copy; }; };
+}
 
 // A kind without a save of its own saves by its vet, then its upsert.
 class HubImport : public pellStore_Rcv_Frame::StoreImport {

@@ -83,6 +83,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .paged = true,
         .vet = vetLine,
         .rewrite = rewriteLine,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gInvtXferRec),
     };
     return k;
 }

@@ -8,7 +8,6 @@
 #include "tables/zolDBRK_InvtXfer.h"
 
 #include <QRegularExpression>
-#include <QtEndian>
 
 using namespace storeUploadTest;
 
@@ -99,27 +98,14 @@ TEST_P(HubPagedKinds, TransfersOfThreePagesStoreShowAndCountAsRecordByRecord) {
     EXPECT_EQ(files(xPath), QStringList{"STXF0012.ERROR"});
 }
 
-// One exception as the tills record it (the 114-byte record).
+// One exception as the tills record it, packed as the table's module packs its record.
 QByteArray exception(qint32 id, qint16 store, const QByteArray& invoice) {
-    QByteArray b(114, ' ');
-    auto text = [&](int at, int width, const QByteArray& v) { b.replace(at, width, v.leftJustified(width, ' ', true)); };
-    qToLittleEndian(id, b.data());
-    text(4, 8, "20261214");
-    qToLittleEndian(qint16(1530), b.data() + 12);
-    text(14, 8, "ANN");
-    text(22, 7, invoice);
-    qToLittleEndian(store, b.data() + 29);
-    qToLittleEndian(qint16(1), b.data() + 31);
-    text(33, 2, "PC");
-    text(35, 8, "1000057");
-    qToLittleEndian(1.5f, b.data() + 43);
-    qToLittleEndian(qint64(129900), b.data() + 47);
-    qToLittleEndian(qint64(99900), b.data() + 55);
-    qToLittleEndian(qint64(30000), b.data() + 63);
-    qToLittleEndian(12.5f, b.data() + 71);
-    qToLittleEndian(qint64(-30000), b.data() + 75);
-    text(83, 30, "Price override " + QByteArray::number(id));
-    return b;
+    auto& e = zolDBRK_Exception::gExceptionRec;
+    zolDBRK_Exception::module().ClearRecord();
+    e.ExceptID = id, e.Store = store, e.Station = 1, e.SaleTime = 1530, e.Qty = 1.5f, e.NetPrice = 129900;
+    e.SaleDate = QStringLiteral("20261214"), e.sCode = QStringLiteral("ANN"), e.ExCode = QStringLiteral("PC");
+    e.item = QStringLiteral("1000057"), e.Invoice = QString::fromLatin1(invoice);
+    return zolDBRK_Exception::module().Pack();
 }
 
 TEST_P(HubPagedKinds, ExceptionsOfSeveralPagesPassOverWhatIsThereAndFailWhatIsRefused) {
