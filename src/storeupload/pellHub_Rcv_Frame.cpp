@@ -115,7 +115,7 @@ public:
             const QVariant value = m.keyValue(columns_[c].field);
             const QString loose = hubLooseValue(value);
             k += loose + QChar(0x1f);
-            distinct_[c].insert(loose);
+            distinct_[c].insert(qHash(loose));
             // The row may hold a key text as an update stored it or as an insert did.
             bound_[c] << columns_[c].asRead(value);
             if (const QVariant inserted = m.insertedKeyValue(columns_[c].field); inserted.isValid())
@@ -129,7 +129,7 @@ public:
     void Clear() {
         keys_.clear();
         for (QVariantList& b : bound_) b.clear();
-        for (QSet<QString>& d : distinct_) d.clear();
+        for (QSet<size_t>& d : distinct_) d.clear();
         held_.clear();
         read_ = false;
     }
@@ -217,7 +217,9 @@ private:
     std::vector<Column> columns_;
     std::vector<QString> keys_;            // each record's key, loosened
     std::vector<QVariantList> bound_;      // per column: the page's values as read
-    std::vector<QSet<QString>> distinct_;  // per column: the page's loose values
+    // Per column: the page's loose values, counted by their hashes (a rare clash counts two
+    // values as one, which only weighs on how the rows are read).
+    std::vector<QSet<size_t>> distinct_;
     QSet<QString> held_;
     bool looked_ = false, read_ = false;
 };

@@ -29,8 +29,10 @@ QString storedStatus() {
 QString lineText() { return gInvtXferRec.XferID + QLatin1Char(' ') + gInvtXferRec.ItemID + QLatin1Char(' ') + storedStatus(); }
 
 void rewriteLine(pellHub_Rcv_Frame::HubImport&) {
-    X::module().setFieldValue(QStringLiteral("Status"), storedStatus());
-    X::module().setFieldValue(QStringLiteral("Poll"), QString());
+    static const int status = X::module().fieldIndex(QStringLiteral("Status"));
+    static const int poll = X::module().fieldIndex(QStringLiteral("Poll"));
+    X::module().set(status, storedStatus());
+    X::module().set(poll, QString());
 }
 
 // A store sends only the lines it sent off.
