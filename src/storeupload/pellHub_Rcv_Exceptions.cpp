@@ -158,6 +158,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .vet = vetException,
         .upsert = insertOnly,
         .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gExceptionRec),
+        .onlyNew = true,
     };
     return k;
 }

@@ -269,7 +269,8 @@ public:
         if (!key_.Define(m, table_, imp_.kind().key) || key_.Size() != Size() || !heldOk)
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table_);
         const int width = imp_.kind().pageSize;
-        QSet<QString> named = key_.Held(m, table_, width);  // then also the keys of the page's records
+        // Then also the keys of the page's records.
+        QSet<QString> named = hub.onlyNew ? QSet<QString>() : key_.Held(m, table_, width);
         // Whether a row holds the record's value of the kind's other key: a row there when the
         // page began, or one the page wrote since.
         QSet<QString> written;

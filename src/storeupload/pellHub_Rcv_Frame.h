@@ -85,6 +85,10 @@ struct HubKind {
     // A page's copy of the record just read, which puts it back when called (KeepByCopy: the
     // kind's record struct copied whole); unset: the module's fields one by one.
     std::function<std::function<void()>()> keepRecord{};
+    // True: the kind's prepare passes over every record whose key a row holds, the rows an
+    // earlier record of the package wrote too, so a page inserts its records without reading
+    // their keys (a record named twice in a page is still saved by the upsert).
+    bool onlyNew = false;
 };
 
 // The keepRecord of a kind whose module reads into `current`.
