@@ -15,19 +15,33 @@ namespace {
 constexpr int kInfo = pellDBRK_Interface::tblNameAdditionalInfo;
 using zolDBRK_Name_AdditionallInfo::gNameAdditionalInfoRec;
 
-bool showInfo(const zolDBRK_Frame::TableModule&) {
+QString infoLine() {
     const NameAdditionalInfoRecord& r = gNameAdditionalInfoRec;
-    pellLog::ShowActivity(QString::number(r.DefinitionID) + QLatin1Char(' ') + r.ARCode + QLatin1Char(' ') + r.Info, false);
-    return false;
+    return QString::number(r.DefinitionID) + QLatin1Char(' ') + r.ARCode + QLatin1Char(' ') + r.Info;
 }
 
-bool saveInfo(pellStore_Rcv_Frame::StoreImport&) {
+// The section carries no UID: a row new to the hub takes the next (counted on from the
+// table's last, `nth` rows on).
+void newInfo(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>&) {
+    static qint32 next = 1;
+    NameAdditionalInfoRecord out = gNameAdditionalInfoRec;
+    if (nth == 0) next = zolDBRK_Name_AdditionallInfo::NextUID(kInfo);  // loads the table's last row
+    out.UID = next++;
+    gNameAdditionalInfoRec = out;
+}
+
+// The hub's row keeps its own UID.
+bool saveInfo(pellHub_Rcv_Frame::HubImport& hub) {
     const NameAdditionalInfoRecord incoming = gNameAdditionalInfoRec;
     NameAdditionalInfoRecord out = incoming;
-    // The section carries no UID: the hub's row keeps its own, a new one takes the next.
-    const bool found = ZolDBRK_MSDE::DBOperation(kInfo, opGetEqual, 1);
-    out.UID = found ? gNameAdditionalInfoRec.UID : zolDBRK_Name_AdditionallInfo::NextUID(kInfo);
-    gNameAdditionalInfoRec = out;
+    const bool found = ZolDBRK_MSDE::DBOperation(kInfo, opGetEqual, 1);  // loads the hub's row
+    if (found) {
+        out.UID = gNameAdditionalInfoRec.UID;
+        gNameAdditionalInfoRec = out;
+    } else {
+        gNameAdditionalInfoRec = incoming;
+        newInfo(hub, 0, {});
+    }
     return ZolDBRK_MSDE::DBOperation(kInfo, found ? opUpdate : opInsert, 1);
 }
 
@@ -47,8 +61,13 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                          return QStringLiteral("Import [") + QString::number(gNameAdditionalInfoRec.DefinitionID) +
                                 QLatin1Char(' ') + gNameAdditionalInfoRec.ARCode + QStringLiteral("] Save Failed (0)");
                      },
-                 .sections = {{.layout = *K::Get(K::kStoreNameInfo).section(QStringLiteral("ADDITIONAL INFO")), .skip = showInfo, .save = saveInfo}}},
+                 .sections = {{.layout = *K::Get(K::kStoreNameInfo).section(QStringLiteral("ADDITIONAL INFO")), }}},
         .storeInName = pellHub_Rcv_Frame::StoreInName::Digits,
+        .recordLine = infoLine,
+        .paged = true,
+        .upsert = saveInfo,
+        .newRow = newInfo,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gNameAdditionalInfoRec),
     };
     return k;
 }

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSet>
+#include <cmath>
 
 namespace G = pellGlobal;
 namespace M = ZolDBRK_MSDE;
@@ -53,8 +54,19 @@ QString hubLooseValue(const QVariant& v) {
         return QString::number(dt.date().toJulianDay()) + QLatin1Char(':') + QString::number(dt.time().msecsSinceStartOfDay());
     }
     case QMetaType::QDate: return QString::number(v.toDate().toJulianDay()) + QStringLiteral(":0");
-    default: return QString::number(v.toDouble(), 'g', 17);
+    default: break;
     }
+    // A whole number as its digits, as the general form below gives it, without the cost of
+    // formatting a double for every key of a page.
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (M::IsWholeNumber(v)) {
+        const qlonglong n = v.toLongLong();
+        if (double(n) < kExact && double(n) > -kExact) return QString::number(n);
+    }
+    const double d = v.toDouble();
+    if (d < kExact && d > -kExact && d == double(qlonglong(d)) && !(d == 0 && std::signbit(d)))
+        return QString::number(qlonglong(d));
+    return QString::number(d, 'g', 17);
 }
 
 // The keys of a key of the table that a page's records name, taken as the records are read,
@@ -103,7 +115,7 @@ public:
             const QVariant value = m.keyValue(columns_[c].field);
             const QString loose = hubLooseValue(value);
             k += loose + QChar(0x1f);
-            distinct_[c].insert(loose);
+            distinct_[c].insert(qHash(loose));
             // The row may hold a key text as an update stored it or as an insert did.
             bound_[c] << columns_[c].asRead(value);
             if (const QVariant inserted = m.insertedKeyValue(columns_[c].field); inserted.isValid())
@@ -117,7 +129,7 @@ public:
     void Clear() {
         keys_.clear();
         for (QVariantList& b : bound_) b.clear();
-        for (QSet<QString>& d : distinct_) d.clear();
+        for (QSet<size_t>& d : distinct_) d.clear();
         held_.clear();
         read_ = false;
     }
@@ -127,7 +139,6 @@ public:
         QStringList names;
         for (const Column& c : columns_) names << m.columnName(c.field);
         QVariantList params;
-        QString where = M::AnyOf(columns_[0].expr, bound_[0], columns_[0].arrayType, width, params);
         // A second column where the first hardly narrows the rows read, so long as the pairs
         // of values an index walks stay few.
         size_t second = 0;
@@ -135,11 +146,29 @@ public:
             if (!columns_[c].arrayType.isEmpty() && (second == 0 || distinct_[c].size() > distinct_[second].size()))
                 second = c;
         const qsizetype firsts = distinct_[0].size(), n = Size();
-        if (second > 0 && firsts * 4 <= n && distinct_[second].size() > firsts && firsts * distinct_[second].size() <= 4 * n)
-            where += QStringLiteral(" AND ") +
-                     M::AnyOf(columns_[second].expr, bound_[second], columns_[second].arrayType, width, params);
-        const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
-                            QStringLiteral(" WHERE ") + where;
+        const bool narrowed =
+            second > 0 && firsts * 4 <= n && distinct_[second].size() > firsts && firsts * distinct_[second].size() <= 4 * n;
+        QString sql;
+        if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
+            // Each value of the first column looked up by itself: a table an import fills in
+            // its own transaction has no statistics yet, and the planner, taking a page's
+            // array for a large share of it, would read the whole table for every page.
+            params << M::ArrayLiteral(distinctValues(bound_[0]));
+            QString where = columns_[0].expr + QStringLiteral(" = zol_k.v");
+            if (narrowed)
+                where += QStringLiteral(" AND ") +
+                         M::AnyOf(columns_[second].expr, bound_[second], columns_[second].arrayType, width, params);
+            sql = QStringLiteral("SELECT zol_x.* FROM unnest(CAST(? AS ") + columns_[0].arrayType +
+                  QStringLiteral("[])) AS zol_k(v), LATERAL (SELECT ") + names.join(QLatin1Char(',')) +
+                  QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + where + QStringLiteral(" OFFSET 0) AS zol_x");
+        } else {
+            QString where = M::AnyOf(columns_[0].expr, bound_[0], columns_[0].arrayType, width, params);
+            if (narrowed)
+                where += QStringLiteral(" AND ") +
+                         M::AnyOf(columns_[second].expr, bound_[second], columns_[second].arrayType, width, params);
+            sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
+                  QStringLiteral(" WHERE ") + where;
+        }
         held_.clear();
         const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
             QString k;
@@ -156,6 +185,18 @@ public:
     }
 
 private:
+    // The values, each once (a transfer's lines share its number).
+    static QVariantList distinctValues(const QVariantList& values) {
+        QVariantList out;
+        QSet<QString> seen;
+        for (const QVariant& v : values) {
+            const QString k = QString::number(v.metaType().id()) + QLatin1Char(':') + v.toString();
+            if (seen.contains(k)) continue;
+            seen.insert(k);
+            out << v;
+        }
+        return out;
+    }
     struct Column {
         int field = -1;
         QString expr;       // as a keyed read compares the column
@@ -176,7 +217,9 @@ private:
     std::vector<Column> columns_;
     std::vector<QString> keys_;            // each record's key, loosened
     std::vector<QVariantList> bound_;      // per column: the page's values as read
-    std::vector<QSet<QString>> distinct_;  // per column: the page's loose values
+    // Per column: the page's loose values, counted by their hashes (a rare clash counts two
+    // values as one, which only weighs on how the rows are read).
+    std::vector<QSet<size_t>> distinct_;
     QSet<QString> held_;
     bool looked_ = false, read_ = false;
 };
@@ -191,23 +234,29 @@ class HubPage : public pellStore_Rcv_Frame::PageSave {
 public:
     explicit HubPage(HubImport& imp) : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName) {}
     void Take(zolDBRK_Frame::TableModule& m) override {
-        QVariantList v;
-        v.reserve(m.fieldCount());
-        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
-        records_.push_back(std::move(v));
         const HubKind& hub = imp_.hubKind();
+        if (hub.keepRecord) {
+            kept_.push_back(hub.keepRecord());
+        } else {
+            QVariantList v;
+            v.reserve(m.fieldCount());
+            for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
+            records_.push_back(std::move(v));
+        }
         lines_ << (hub.recordLine ? hub.recordLine() : QString());
         // The keys while the record is at hand.
         if (key_.Define(m, table_, imp_.kind().key)) key_.Take(m);
         if (hub.heldKey >= 0 && held_.Define(m, table_, hub.heldKey)) held_.Take(m);
     }
-    int Size() const override { return int(records_.size()); }
+    int Size() const override { return int(lines_.size()); }
     void Restore(int i, zolDBRK_Frame::TableModule& m) override {
+        if (!kept_.empty()) return kept_[size_t(i)]();
         const QVariantList& v = records_[size_t(i)];
         for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
     }
     void Clear() override {
         records_.clear();
+        kept_.clear();
         lines_.clear();
         key_.Clear();
         held_.Clear();
@@ -220,7 +269,8 @@ public:
         if (!key_.Define(m, table_, imp_.kind().key) || key_.Size() != Size() || !heldOk)
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table_);
         const int width = imp_.kind().pageSize;
-        QSet<QString> named = key_.Held(m, table_, width);  // then also the keys of the page's records
+        // Then also the keys of the page's records.
+        QSet<QString> named = hub.onlyNew ? QSet<QString>() : key_.Held(m, table_, width);
         // Whether a row holds the record's value of the kind's other key: a row there when the
         // page began, or one the page wrote since.
         QSet<QString> written;
@@ -253,6 +303,7 @@ public:
         int added = 0;
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
+            if (hub.rewrite) hub.rewrite(imp_);
             if (hub.vet) hub.vet(imp_);
             const QString& k = key_.Key(i);
             if (!named.contains(k)) {
@@ -291,6 +342,7 @@ private:
     HubImport& imp_;
     const QString table_;
     std::vector<QVariantList> records_;
+    std::vector<std::function<void()>> kept_;  // by keepRecord
     QStringList lines_;
     HubPageKey key_, held_;
     std::vector<bool> written_;  // by the last Save
@@ -302,8 +354,9 @@ HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std:
     // A section kind of one section saves by its section's save.
     std::function<bool(StoreImport&)>& save = kind_.sections.size() == 1 ? kind_.sections.front().save : kind_.save;
     if (!save)
-        save = [vet = hub_.vet, upsert = hub_.upsert](StoreImport& i) {
+        save = [rewrite = hub_.rewrite, vet = hub_.vet, upsert = hub_.upsert](StoreImport& i) {
             auto& hub = static_cast<HubImport&>(i);
+            if (rewrite) rewrite(hub);
             if (vet) vet(hub);
             return upsert ? upsert(hub) : hub.UpsertTelling(i.kind().key);
         };

@@ -64,8 +64,12 @@ struct HubKind {
     bool paged = false;
     // Raises zolRuntimeError for a record the kind refuses before anything is written (a
     // punch of another store); unset: none is. The save of a kind without a save of its own
-    // is this check, then UpsertTelling(kind.key).
+    // is the rewrite, this check, then UpsertTelling(kind.key).
     std::function<void(HubImport&)> vet{};
+    // Makes the record as the hub stores it (a status of its own, a flag cleared) just before
+    // its vet, in a page as record by record; unset: the record is stored as read. The key
+    // stays as read.
+    std::function<void(HubImport&)> rewrite{};
     // The kind's upsert of a record some row already holds, or may hold (a merge with the
     // hub's own values); unset: UpsertTelling(kind.key). The save of a kind without a save
     // of its own is the vet, then this.
@@ -78,7 +82,20 @@ struct HubKind {
     std::function<void(HubImport&, int nth, const std::function<bool()>& held)> newRow{};
     // The other key newRow asks `held` about; -1: none.
     int heldKey = -1;
+    // A page's copy of the record just read, which puts it back when called (KeepByCopy: the
+    // kind's record struct copied whole); unset: the module's fields one by one.
+    std::function<std::function<void()>()> keepRecord{};
+    // True: the kind's prepare passes over every record whose key a row holds, the rows an
+    // earlier record of the package wrote too, so a page inserts its records without reading
+    // their keys (a record named twice in a page is still saved by the upsert).
+    bool onlyNew = false;
 };
+
+// The keepRecord of a kind whose module reads into `current`.
+template <typename Record>
+std::function<std::function<void()>()> KeepByCopy(Record& current) {
+    return [&current] { return [copy = current, &current] { current = copy; }; };
+}
 
 // A kind without a save of its own saves by its vet, then its upsert.
 class HubImport : public pellStore_Rcv_Frame::StoreImport {

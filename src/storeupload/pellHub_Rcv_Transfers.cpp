@@ -20,20 +20,38 @@ constexpr int kLineKey = 4;
 
 bool refused = false;  // the line being saved was refused for its store
 
-bool saveLine(pellStore_Rcv_Frame::StoreImport& i) {
-    auto& hub = static_cast<pellHub_Rcv_Frame::HubImport&>(i);
-    X::module().setFieldValue(QStringLiteral("Status"),
-                              gInvtXferRec.Status.trimmed() == QLatin1String(X::kSent) ? QLatin1String(X::kPendingReceive)
-                                                                                        : QLatin1String(""));
-    X::module().setFieldValue(QStringLiteral("Poll"), QString());
-    pellLog::ShowActivity(gInvtXferRec.XferID + QLatin1Char(' ') + gInvtXferRec.ItemID + QLatin1Char(' ') + gInvtXferRec.Status,
-                          false);
-    // A store sends only the lines it sent off.
+// A line sent ("S") is stored as received, any other status as blank.
+QString storedStatus() {
+    return gInvtXferRec.Status.trimmed() == QLatin1String(X::kSent) ? QLatin1String(X::kPendingReceive) : QString();
+}
+
+// The line as the activity list shows it, with the status the hub stores.
+QString lineText() { return gInvtXferRec.XferID + QLatin1Char(' ') + gInvtXferRec.ItemID + QLatin1Char(' ') + storedStatus(); }
+
+void rewriteLine(pellHub_Rcv_Frame::HubImport&) {
+    static const int status = X::module().fieldIndex(QStringLiteral("Status"));
+    static const int poll = X::module().fieldIndex(QStringLiteral("Poll"));
+    X::module().set(status, storedStatus());
+    X::module().set(poll, QString());
+}
+
+// A store sends only the lines it sent off.
+void vetLine(pellHub_Rcv_Frame::HubImport& hub) {
     refused = X::AlignedStore(gInvtXferRec.FromStore) != X::AlignedStore(hub.store());
     if (refused)
         throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed,
                               QStringLiteral("The line is from store ") + gInvtXferRec.FromStore.trimmed() +
                                   QStringLiteral(", not from store ") + hub.store() + QStringLiteral(" - refused"));
+}
+
+// Record by record (and a page's records again after it failed): the line shown just
+// before it is vetted and saved.
+bool saveLine(pellStore_Rcv_Frame::StoreImport& i) {
+    auto& hub = static_cast<pellHub_Rcv_Frame::HubImport&>(i);
+    const QString line = lineText();
+    rewriteLine(hub);
+    pellLog::ShowActivity(line, false);
+    vetLine(hub);
     return hub.UpsertTelling(kLineKey);
 }
 
@@ -54,6 +72,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .what = QStringLiteral("Completed Transfers"),
                  .code = QLatin1String(pellExchangeKinds::kStoreTransfers),
                  .table = pellDBRK_Interface::tblInvtXfer,
+                 .key = kLineKey,
                  .saveFailedText =
                      [](const zolDBRK_Frame::TableModule&) {
                          return QStringLiteral("Transfer [") + gInvtXferRec.XferID + QStringLiteral("] ") +
@@ -62,6 +81,11 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .sections = {{.layout = pellExchangeKinds::StoreTransferSection(), .save = saveLine},
                               {.layout = legacyPOHead(), .skip = [](const zolDBRK_Frame::TableModule&) { return true; }}}},
         .noneFound = QStringLiteral("Completed Transfers"),
+        .recordLine = lineText,
+        .paged = true,
+        .vet = vetLine,
+        .rewrite = rewriteLine,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gInvtXferRec),
     };
     return k;
 }
