@@ -1,16 +1,22 @@
 #include "storeupload/pellHub_Rcv_PO.h"
 
 #include "common/rk_Conv.h"
+#include "common/zolError.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellZipList.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolBatch.h"
+#include "records/zolSqlStatement.h"
 #include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POLine.h"
+
+#include <algorithm>
 
 namespace M = ZolDBRK_MSDE;
 namespace K = pellExchangeKinds;
@@ -37,6 +43,15 @@ QString leftAlignPO(zolDBRK_Frame::TableModule& m, const QString& po) {
     m.setFieldValue(QStringLiteral("PO"), trimmed);
     return trimmed;
 }
+
+// The PO of the module's record as a keyed read binds it (in each form a row may hold it),
+// without its trailing blanks.
+void poKeyForms(const zolDBRK_Frame::TableModule& m, QVariantList& out) {
+    for (const QVariant& form : m.keyForms(m.fieldIndex(QStringLiteral("PO")))) out << rk_Conv::RTrim(form.toString());
+}
+
+// A line's key loosened: its PO loosened and its number.
+QString poLineKey(const QString& loosePO, int lineNum) { return loosePO + QChar(0x1f) + QString::number(lineNum); }
 
 }  // namespace
 
@@ -79,46 +94,190 @@ void POImport::ReadPOPayload(QIODevice& payload, PackageTally& tally) {
     pellRecordCodec::SectionReader reader(payload);
     QStringList values;
     for (;;) {
-        if (!KeepReading(tally)) return;
+        // The sections read before a Stop are saved, as they would have been one by one.
+        if (!KeepReading(tally)) break;
         const int at = reader.findSection(markers);
         if (at < 0) break;
         const bool isHead = at == 0;
         const pellRecordCodec::SectionLayout& layout = isHead ? headLayout : lineLayout;
         zolDBRK_Frame::TableModule& m = isHead ? H::module() : L::module();
-        if (!ReadValues(reader, layout, values, tally)) break;
+        // A section cut short is reported after the sections before it.
+        const qint64 lineNumber = reader.lineNumber();
+        if (!reader.readValues(layout.values(), values)) {
+            SavePOPage(tally);
+            RejectRow(kind_.what + QStringLiteral(": the ") + layout.marker() + QStringLiteral(" section at line ") +
+                          QString::number(lineNumber) + QStringLiteral(" of ") + PayloadName() +
+                          QStringLiteral(" is cut short by the end of the file - not imported"),
+                      tally);
+            break;
+        }
         pellRecordCodec::ReadSection(m, layout, values);
+        Read read;
         if (isHead) {
             const QString po = leftAlignPO(m, H::gPOHeaderRec.PO);
             lastVendor_ = H::gPOHeaderRec.VENDORCODE;
-            pellLog::ShowActivity(H::gPOHeaderRec.PO + QLatin1Char(' ') + H::gPOHeaderRec.VENDORCODE, false);
+            read.activity = H::gPOHeaderRec.PO + QLatin1Char(' ') + H::gPOHeaderRec.VENDORCODE;
             if (po.isEmpty()) {
-                ++tally.skipped;
+                read.is = Read::Is::PassedOver;
             } else if (H::gPOHeaderRec.Store != storeNumber()) {
                 // A store writes only its own orders: the order and its lines stay out.
                 refused_.insert(po);
-                RejectRow(QStringLiteral("PO [") + H::gPOHeaderRec.PO + QStringLiteral("] is of store ") +
-                              QString::number(H::gPOHeaderRec.Store) + QStringLiteral(", not of store ") + store() +
-                              QStringLiteral(" - refused"),
-                          tally);
+                read.is = Read::Is::Refused;
+                read.refusal = QStringLiteral("PO [") + H::gPOHeaderRec.PO + QStringLiteral("] is of store ") +
+                               QString::number(H::gPOHeaderRec.Store) + QStringLiteral(", not of store ") + store() +
+                               QStringLiteral(" - refused");
             } else {
-                StoreRow([this] { return SaveHead(); }, tally);
+                read.is = Read::Is::Head;
+                read.record = int(pageHeadRecs_.size());
+                pageHeadRecs_.push_back(H::gPOHeaderRec);
+                headKeys_ << pellStore_Rcv_Frame::LooseText(po);
+                poKeyForms(m, headPOs_);
             }
         } else {
             const QString po = leftAlignPO(m, L::gPOLineRec.PO);
-            pellLog::ShowActivity(L::gPOLineRec.PO + QLatin1Char(' ') + lastVendor_ + QLatin1Char(' ') +
-                                      QString::number(L::gPOLineRec.InvUID),
-                                  false);
+            read.activity = L::gPOLineRec.PO + QLatin1Char(' ') + lastVendor_ + QLatin1Char(' ') +
+                            QString::number(L::gPOLineRec.InvUID);
             if (po.isEmpty()) {
-                ++tally.skipped;
+                read.is = Read::Is::PassedOver;
             } else if (refused_.contains(po)) {
-                RejectRow(QStringLiteral("POLine [") + L::gPOLineRec.PO + QStringLiteral("] of an order refused - refused"),
-                          tally);
+                read.is = Read::Is::Refused;
+                read.refusal = QStringLiteral("POLine [") + L::gPOLineRec.PO + QStringLiteral("] of an order refused - refused");
             } else {
-                StoreRow([this] { return SaveLine(); }, tally);
+                read.is = Read::Is::Line;
+                read.record = int(pageLineRecs_.size());
+                pageLineRecs_.push_back(L::gPOLineRec);
+                lineKeys_ << poLineKey(pellStore_Rcv_Frame::LooseText(po), L::gPOLineRec.LineNum);
+                poKeyForms(m, linePOs_);
             }
         }
+        TakeRead(std::move(read), tally);
     }
+    SavePOPage(tally);
+    if (tally.stopped) return;
     if (reader.readError()) pellImportPackage::FileError(PayloadName());
+}
+
+void POImport::TakeRead(Read read, PackageTally& tally) {
+    if (read.is == Read::Is::PassedOver) ++tally.skipped;
+    page_.push_back(std::move(read));
+    const bool paged = M::dialect().engine() != SqlDialect::Engine::SQLServer;
+    if (!paged || pageHeadRecs_.size() + pageLineRecs_.size() >= size_t(std::max(1, kind_.pageSize)) ||
+        page_.size() >= size_t(4 * std::max(1, kind_.pageSize)))
+        SavePOPage(tally);
+}
+
+void POImport::SaveReadAlone(const Read& read, PackageTally& tally) {
+    pellLog::ShowActivity(read.activity, false);
+    switch (read.is) {
+    case Read::Is::PassedOver: break;  // counted as read
+    case Read::Is::Refused: RejectRow(read.refusal, tally); break;
+    case Read::Is::Head:
+        H::gPOHeaderRec = pageHeadRecs_[size_t(read.record)];
+        StoreRow([this] { return SaveHead(); }, tally);
+        break;
+    case Read::Is::Line:
+        L::gPOLineRec = pageLineRecs_[size_t(read.record)];
+        StoreRow([this] { return SaveLine(); }, tally);
+        break;
+    }
+}
+
+void POImport::SavePOPage(PackageTally& tally) {
+    if (page_.empty()) return;
+    const int saves = int(pageHeadRecs_.size() + pageLineRecs_.size());
+    QString error;
+    // A page of one save goes as record by record would.
+    if (saves > 1 && pellImportPackage::SaveRow([this] { return WritePOPage(); }, error)) {
+        for (const Read& read : page_) {
+            pellLog::ShowActivity(read.activity, false);
+            if (read.is == Read::Is::Refused) RejectRow(read.refusal, tally);
+        }
+        tally.stored += saves;
+    } else {
+        // Rolled back: each record saved under its own savepoint, so the one refused is
+        // rolled back alone and shown in its turn.
+        for (const Read& read : page_) SaveReadAlone(read, tally);
+    }
+    page_.clear();
+    pageHeadRecs_.clear();
+    pageLineRecs_.clear();
+    headKeys_.clear();
+    lineKeys_.clear();
+    headPOs_.clear();
+    linePOs_.clear();
+}
+
+bool POImport::WritePOPage() {
+    const int width = std::max(1, kind_.pageSize);
+    // The loose keys of the rows the page's POs name, one statement a table.
+    const auto held = [&](int t, const QVariantList& pos, bool lines) {
+        QSet<QString> keys;
+        if (pos.isEmpty()) return keys;
+        const QString table = M::gTableDefs().at(t).TableName;
+        const QString arrayType = M::KeyArrayType(table, QStringLiteral("PO"));
+        if (arrayType.isEmpty())
+            throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table);
+        QVariantList params;
+        const QString sql = QStringLiteral("SELECT PO") + QLatin1String(lines ? ", LineNum" : "") + QStringLiteral(" FROM ") +
+                            table + QStringLiteral(" WHERE ") + M::AnyOf(QStringLiteral("PO"), pos, arrayType, width, params);
+        const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+            const QString po = pellStore_Rcv_Frame::LooseText(row.value(0).toString());
+            keys.insert(lines ? poLineKey(po, row.value(1).toInt()) : po);
+            return true;
+        });
+        if (!read)
+            throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
+        return keys;
+    };
+    QSet<QString> heads = held(kHead, headPOs_, false), lines = held(kLine, linePOs_, true);
+    std::vector<int> newHeads, newLines;
+    const auto insertHeads = [&] {
+        if (newHeads.empty()) return;
+        M::WriteInserts(kHead, H::module().InsertColumns(), newHeads.size(),
+                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                            H::gPOHeaderRec = pageHeadRecs_[size_t(newHeads[r])];
+                            H::module().InsertFields(each);
+                        });
+        newHeads.clear();
+    };
+    const auto insertLines = [&] {
+        if (newLines.empty()) return;
+        M::WriteInserts(kLine, L::module().InsertColumns(), newLines.size(),
+                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                            L::gPOLineRec = pageLineRecs_[size_t(newLines[r])];
+                            L::module().InsertFields(each);
+                        });
+        newLines.clear();
+    };
+    // A record no row holds, even loosely, nor an earlier record of the page, is inserted with
+    // the page; any other is saved as one by one (closed, overwritten or refused), after the
+    // inserts before it.
+    for (const Read& read : page_) {
+        if (read.is == Read::Is::Head) {
+            const QString& key = headKeys_.at(read.record);
+            if (!heads.contains(key)) {
+                heads.insert(key);
+                newHeads.push_back(read.record);
+                continue;
+            }
+            insertHeads();
+            H::gPOHeaderRec = pageHeadRecs_[size_t(read.record)];
+            if (!SaveHead()) return false;
+        } else if (read.is == Read::Is::Line) {
+            const QString& key = lineKeys_.at(read.record);
+            if (!lines.contains(key)) {
+                lines.insert(key);
+                newLines.push_back(read.record);
+                continue;
+            }
+            insertLines();
+            L::gPOLineRec = pageLineRecs_[size_t(read.record)];
+            if (!SaveLine()) return false;
+        }
+    }
+    insertHeads();
+    insertLines();
+    return true;
 }
 
 bool POImport::Find(int t, const std::function<bool()>& sameRow, const QString& statusField, bool& closed) {
