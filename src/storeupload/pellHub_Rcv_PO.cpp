@@ -186,17 +186,34 @@ void POImport::SavePOPage(PackageTally& tally) {
     if (page_.empty()) return;
     const int saves = int(pageHeadRecs_.size() + pageLineRecs_.size());
     QString error;
+    // On SQLite a refused statement is taken back alone, and each record of the page is
+    // written by one statement (a batch's row, or the one write of its save), each table's
+    // in the file's order: a refusal leaves the records before it written as one by one
+    // would, and the others are saved record by record. Without a savepoint of the page,
+    // SQLite copies no page of the database into a journal for it.
+    const bool alone = M::dialect().engine() == SqlDialect::Engine::SQLite;
+    const auto write = [this] { return WritePOPage(); };
+    written_.clear();
     // A page of one save goes as record by record would.
-    if (saves > 1 && pellImportPackage::SaveRow([this] { return WritePOPage(); }, error)) {
+    const bool saved = saves > 1 && (alone ? pellImportPackage::TrySave(write, error)
+                                           : pellImportPackage::SaveRow(write, error));
+    if (saved) {
         for (const Read& read : page_) {
             pellLog::ShowActivity(read.activity, false);
             if (read.is == Read::Is::Refused) RejectRow(read.refusal, tally);
         }
         tally.stored += saves;
     } else {
-        // Rolled back: each record saved under its own savepoint, so the one refused is
-        // rolled back alone and shown in its turn.
-        for (const Read& read : page_) SaveReadAlone(read, tally);
+        // Rolled back (or, on SQLite, the records not written): each record saved under its
+        // own savepoint, so the one refused is rolled back alone and shown in its turn.
+        for (size_t i = 0; i < page_.size(); ++i) {
+            if (alone && i < written_.size() && written_[i]) {
+                pellLog::ShowActivity(page_[i].activity, false);
+                ++tally.stored;
+                continue;
+            }
+            SaveReadAlone(page_[i], tally);
+        }
     }
     page_.clear();
     pageHeadRecs_.clear();
@@ -230,50 +247,59 @@ bool POImport::WritePOPage() {
         return keys;
     };
     QSet<QString> heads = held(kHead, headPOs_, false), lines = held(kLine, linePOs_, true);
-    std::vector<int> newHeads, newLines;
-    const auto insertHeads = [&] {
-        if (newHeads.empty()) return;
-        M::WriteInserts(kHead, H::module().InsertColumns(), newHeads.size(),
-                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                            H::gPOHeaderRec = pageHeadRecs_[size_t(newHeads[r])];
-                            H::module().InsertFields(each);
-                        });
-        newHeads.clear();
+    // The page's reads (by their index in page_) of the heads and lines to insert.
+    std::vector<size_t> newHeads, newLines;
+    written_.assign(page_.size(), false);
+    // Inserts the records of `reads` into table t; on SQLite the rows before a refused one
+    // stay written, and are marked so.
+    const auto insert = [&](int t, zolDBRK_Frame::TableModule& m, std::vector<size_t>& reads,
+                            const std::function<void(const Read&)>& restore) {
+        if (reads.empty()) return;
+        size_t done = 0;
+        const auto mark = [&] {
+            for (size_t r = 0; r < done; ++r) written_[reads[r]] = true;
+        };
+        try {
+            M::WriteInserts(t, m.InsertColumns(), reads.size(),
+                            [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                restore(page_[reads[r]]);
+                                m.InsertFields(each);
+                            }, &done);
+        } catch (...) {
+            mark();
+            throw;
+        }
+        mark();
+        reads.clear();
     };
-    const auto insertLines = [&] {
-        if (newLines.empty()) return;
-        M::WriteInserts(kLine, L::module().InsertColumns(), newLines.size(),
-                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                            L::gPOLineRec = pageLineRecs_[size_t(newLines[r])];
-                            L::module().InsertFields(each);
-                        });
-        newLines.clear();
-    };
+    const auto restoreHead = [this](const Read& read) { H::gPOHeaderRec = pageHeadRecs_[size_t(read.record)]; };
+    const auto restoreLine = [this](const Read& read) { L::gPOLineRec = pageLineRecs_[size_t(read.record)]; };
+    const auto insertHeads = [&] { insert(kHead, H::module(), newHeads, restoreHead); };
+    const auto insertLines = [&] { insert(kLine, L::module(), newLines, restoreLine); };
     // A record no row holds, even loosely, nor an earlier record of the page, is inserted with
     // the page; any other is saved as one by one (closed, overwritten or refused), after the
     // inserts before it.
-    for (const Read& read : page_) {
-        if (read.is == Read::Is::Head) {
-            const QString& key = headKeys_.at(read.record);
-            if (!heads.contains(key)) {
-                heads.insert(key);
-                newHeads.push_back(read.record);
-                continue;
-            }
+    for (size_t i = 0; i < page_.size(); ++i) {
+        const Read& read = page_[i];
+        if (read.is != Read::Is::Head && read.is != Read::Is::Line) continue;
+        const bool isHead = read.is == Read::Is::Head;
+        const QString& key = (isHead ? headKeys_ : lineKeys_).at(read.record);
+        QSet<QString>& named = isHead ? heads : lines;
+        if (!named.contains(key)) {
+            named.insert(key);
+            (isHead ? newHeads : newLines).push_back(i);
+            continue;
+        }
+        if (isHead) {
             insertHeads();
-            H::gPOHeaderRec = pageHeadRecs_[size_t(read.record)];
+            restoreHead(read);
             if (!SaveHead()) return false;
-        } else if (read.is == Read::Is::Line) {
-            const QString& key = lineKeys_.at(read.record);
-            if (!lines.contains(key)) {
-                lines.insert(key);
-                newLines.push_back(read.record);
-                continue;
-            }
+        } else {
             insertLines();
-            L::gPOLineRec = pageLineRecs_[size_t(read.record)];
+            restoreLine(read);
             if (!SaveLine()) return false;
         }
+        written_[i] = true;
     }
     insertHeads();
     insertLines();

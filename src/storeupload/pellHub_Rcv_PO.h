@@ -77,6 +77,7 @@ private:
     // Per record of the page: its key loosened, and its PO as a keyed read binds it.
     QStringList headKeys_, lineKeys_;
     QVariantList headPOs_, linePOs_;
+    std::vector<bool> written_;  // per read of the page: stored by the last WritePOPage
 
     Options options_;
     QString failedText_;   // the failure line of the record being saved

@@ -31,10 +31,11 @@ public:
         EXPECT_TRUE(writer_.section(pellExchangeKinds::POHeadSection(), H::module()));
         return *this;
     }
-    // Line `number` of an order: item 470 + number, `quantity` ordered.
-    POPayload& line(const QString& po, int number, int quantity, const QString& status = {}) {
+    // Line `number` of an order: item 470 + number unless given, `quantity` ordered.
+    POPayload& line(const QString& po, int number, int quantity, const QString& status = {}, int invUid = 0) {
         L::module().ClearRecord();
-        L::gPOLineRec.PO = po, L::gPOLineRec.LineNum = qint16(number), L::gPOLineRec.InvUID = 470 + number;
+        L::gPOLineRec.PO = po, L::gPOLineRec.LineNum = qint16(number);
+        L::gPOLineRec.InvUID = invUid > 0 ? invUid : 470 + number;
         L::gPOLineRec.Quantity2Order = float(quantity), L::gPOLineRec.Status = status, L::gPOLineRec.Store = 12;
         EXPECT_TRUE(writer_.section(pellExchangeKinds::POLineSection(), L::module()));
         return *this;
@@ -77,8 +78,8 @@ protected:
     }
     // One page's worth of every case: new orders, a number held under another store, a
     // vendor's PO number already taken, rows there (closed and open), a head and a line
-    // twice, a new order closed by its first record, a refused order with its line, and a
-    // head without a number.
+    // twice, a line of an item its order has on another line (refused), a new order closed
+    // by its first record, a refused order with its line, and a head without a number.
     QByteArray mixedPage() {
         return POPayload()
             .head("N1", 12, "NEW")
@@ -94,6 +95,7 @@ protected:
             .line("C1", 2, 7)
             .head("N1", 12, "AGAIN")
             .line("N1", 1, 9)
+            .line("N1", 5, 2, {}, 471)
             .head("K1", 12, "FIRST", "C")
             .head("K1", 12, "LATE")
             .head("F1", 13, "FORGED")
@@ -134,11 +136,12 @@ TEST_P(POPages, APageOfOrdersStoresShowsAndCountsWhatRecordByRecordWould) {
     EXPECT_EQ(recordActivity(),
               (QStringList{"N1 NEW", "N1 NEW 471", "N1 NEW 472", "G1 OTHER", "PO [G1 ] Insert Failed", "D1 DOUBLE",
                            "PO [D1 ] Insert Failed", "D1 DOUBLE 471", "O1 CHANGED", "O1 CHANGED 471", "C1 CHANGED",
-                           "C1 CHANGED 471", "C1 CHANGED 472", "N1 AGAIN", "N1 AGAIN 471", "K1 FIRST", "K1 LATE",
+                           "C1 CHANGED 471", "C1 CHANGED 472", "N1 AGAIN", "N1 AGAIN 471", "N1 AGAIN 471",
+                           "PO [N1 ] Insert Failed", "K1 FIRST", "K1 LATE",
                            "F1 FORGED", "PO [F1 ] is of store 13, not of store 0012 - refused", "F1 FORGED 471",
                            "POLine [F1 ] of an order refused - refused", "NONE", "NONE 471", "W1 GOOD"}))
         << display.allActivity.join(" | ").toStdString();
-    EXPECT_TRUE(shown(QStringLiteral("No Store #0012 Purchase Orders Imported (4 records failed)")))
+    EXPECT_TRUE(shown(QStringLiteral("No Store #0012 Purchase Orders Imported (5 records failed)")))
         << display.processLines.join(" | ").toStdString();
     EXPECT_TRUE(log().contains("PO [D1      ] Insert Failed")) << log().toStdString();
     EXPECT_EQ(files(xPath), QStringList{"STPO0012.ERROR"});
@@ -151,7 +154,7 @@ TEST_P(POPages, APageOfRequestsOverwritesClosedRowsAsRecordByRecordWould) {
     EXPECT_EQ(heads(), (QStringList{"C1|CHANGED||12", "G1|OLD||14", "K1|LATE||12", "N1|AGAIN||12", "O1|CHANGED||12",
                                     "W1|GOOD||12"}));
     EXPECT_EQ(lines(), (QStringList{"C1|1|7|", "C1|2|7|", "D1|1|5|", "N1|1|9|", "N1|2|4|", "O1|1|6|"}));
-    EXPECT_TRUE(shown(QStringLiteral("No Store #12 Purchase Orders Imported (4 records failed)")))
+    EXPECT_TRUE(shown(QStringLiteral("No Store #12 Purchase Orders Imported (5 records failed)")))
         << display.processLines.join(" | ").toStdString();
     EXPECT_EQ(files(xPath), QStringList{"STRP0012.ERROR"});
 }
