@@ -91,6 +91,9 @@ void POImport::ReadPOPayload(QIODevice& payload, PackageTally& tally) {
     const pellRecordCodec::SectionLayout& headLayout = K::POHeadSection();
     const pellRecordCodec::SectionLayout& lineLayout = K::POLineSection();
     const QStringList markers{headLayout.marker(), lineLayout.marker()};
+    // The fields of the value lines, found once for the file.
+    const std::optional<std::vector<int>> headFields = pellRecordCodec::SectionFields(H::module(), headLayout);
+    const std::optional<std::vector<int>> lineFields = pellRecordCodec::SectionFields(L::module(), lineLayout);
     pellRecordCodec::SectionReader reader(payload);
     QStringList values;
     for (;;) {
@@ -111,7 +114,10 @@ void POImport::ReadPOPayload(QIODevice& payload, PackageTally& tally) {
                       tally);
             break;
         }
-        pellRecordCodec::ReadSection(m, layout, values);
+        if (const std::optional<std::vector<int>>& fields = isHead ? headFields : lineFields; fields)
+            pellRecordCodec::ReadSection(m, *fields, values);
+        else
+            pellRecordCodec::ReadSection(m, layout, values);
         Read read;
         if (isHead) {
             const QString po = leftAlignPO(m, H::gPOHeaderRec.PO);
