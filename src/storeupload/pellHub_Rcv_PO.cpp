@@ -94,6 +94,7 @@ void POImport::ReadPOPayload(QIODevice& payload, PackageTally& tally) {
     // The fields of the value lines, found once for the file.
     const std::optional<std::vector<int>> headFields = pellRecordCodec::SectionFields(H::module(), headLayout);
     const std::optional<std::vector<int>> lineFields = pellRecordCodec::SectionFields(L::module(), lineLayout);
+    const int ownStore = storeNumber();
     pellRecordCodec::SectionReader reader(payload);
     QStringList values;
     for (;;) {
@@ -125,7 +126,7 @@ void POImport::ReadPOPayload(QIODevice& payload, PackageTally& tally) {
             read.activity = H::gPOHeaderRec.PO + QLatin1Char(' ') + H::gPOHeaderRec.VENDORCODE;
             if (po.isEmpty()) {
                 read.is = Read::Is::PassedOver;
-            } else if (H::gPOHeaderRec.Store != storeNumber()) {
+            } else if (H::gPOHeaderRec.Store != ownStore) {
                 // A store writes only its own orders: the order and its lines stay out.
                 refused_.insert(po);
                 read.is = Read::Is::Refused;

@@ -182,4 +182,31 @@ TEST_P(POPages, OrdersOfSeveralPagesWithARefusalInTheSecond) {
 
 ZOL_ON_EVERY_ENGINE(POPages);
 
+// The fields of a layout found once read a section as the layout read by name does: every
+// field, a line that is passed over, a line that does not convert, and a short section.
+TEST(SectionFields, ReadASectionAsTheLayoutReadByName) {
+    pellRecordCodec::SectionLayout layout = pellExchangeKinds::POHeadSection();
+    layout.lines.insert(layout.lines.begin() + 2, pellRecordCodec::LineSpec{});  // a line passed over
+    const std::optional<std::vector<int>> fields = pellRecordCodec::SectionFields(H::module(), layout);
+    ASSERT_TRUE(fields.has_value());
+    ASSERT_EQ(fields->size(), layout.lines.size());
+    EXPECT_EQ(fields->at(2), -1);
+    EXPECT_EQ(fields->at(0), H::module().fieldIndex(QStringLiteral("PO")));
+    QStringList values;
+    for (int i = 0; i < layout.values(); ++i) values << QStringLiteral(" %1").arg(i + 1);
+    values[14] = QStringLiteral("not a number");  // the Store line
+    for (const QStringList& lines : {values, values.mid(0, 5)}) {
+        H::module().ClearRecord();
+        H::gPOHeaderRec.VENDORCODE = QStringLiteral("LEFT OVER");
+        ASSERT_TRUE(pellRecordCodec::ReadSection(H::module(), layout, lines));
+        QVariantList byName;
+        for (int f = 0; f < H::module().fieldCount(); ++f) byName << H::module().get(f);
+        H::gPOHeaderRec.VENDORCODE = QStringLiteral("LEFT OVER");
+        pellRecordCodec::ReadSection(H::module(), *fields, lines);
+        for (int f = 0; f < H::module().fieldCount(); ++f) EXPECT_EQ(H::module().get(f), byName.at(f)) << "field " << f;
+    }
+    layout.lines.push_back({QStringLiteral("NoSuchField")});
+    EXPECT_FALSE(pellRecordCodec::SectionFields(H::module(), layout).has_value());
+}
+
 }  // namespace
