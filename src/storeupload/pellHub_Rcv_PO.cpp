@@ -242,21 +242,8 @@ bool POImport::WritePOPage() {
         if (arrayType.isEmpty())
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table);
         QVariantList params;
-        const QString columns = QStringLiteral("PO") + QLatin1String(lines ? ", LineNum" : "");
-        QString sql;
-        if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
-            // Each PO looked up by itself in the key's index: a copy emptied and filled again
-            // keeps the statistics of an empty table until it commits, and a plan made for
-            // those reads the whole table for every PO of the page.
-            params << M::ArrayLiteral(pos);
-            sql = QStringLiteral("SELECT t.PO") + QLatin1String(lines ? ", t.LineNum" : "") +
-                  QStringLiteral(" FROM unnest(CAST(? AS ") + arrayType +
-                  QStringLiteral("[])) AS k(po) CROSS JOIN LATERAL (SELECT ") + columns + QStringLiteral(" FROM ") + table +
-                  QStringLiteral(" WHERE PO = k.po OFFSET 0) AS t");
-        } else {
-            sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
-                  M::AnyOf(QStringLiteral("PO"), pos, arrayType, width, params);
-        }
+        const QString sql = QStringLiteral("SELECT PO") + QLatin1String(lines ? ", LineNum" : "") + QStringLiteral(" FROM ") +
+                            table + QStringLiteral(" WHERE ") + M::AnyOf(QStringLiteral("PO"), pos, arrayType, width, params);
         const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
             const QString po = pellStore_Rcv_Frame::LooseText(row.value(0).toString());
             keys.insert(lines ? poLineKey(po, row.value(1).toInt()) : po);
