@@ -200,6 +200,22 @@ bool ReadSection(TableModule& m, const SectionLayout& layout, const QStringList&
     return true;
 }
 
+std::optional<std::vector<int>> SectionFields(const TableModule& m, const SectionLayout& layout) {
+    std::vector<int> fields;
+    fields.reserve(layout.lines.size());
+    for (const LineSpec& line : layout.lines) {
+        fields.push_back(line.field.isEmpty() ? -1 : m.fieldIndex(line.field));
+        if (!line.field.isEmpty() && fields.back() < 0) return std::nullopt;
+    }
+    return fields;
+}
+
+void ReadSection(TableModule& m, const std::vector<int>& fields, const QStringList& values) {
+    m.ClearRecord();
+    for (qsizetype i = 0; i < qsizetype(fields.size()) && i < values.size(); ++i)
+        if (fields[size_t(i)] >= 0) SetFieldFromLine(m, fields[size_t(i)], values.at(i));
+}
+
 // ---- Reading files one record or line at a time -------------------------------------------------
 
 namespace {

@@ -122,6 +122,12 @@ bool SetFieldFromLine(zolDBRK_Frame::TableModule& module, int field, const QStri
 // does not convert leaves its field cleared). False when the layout names a field the
 // module does not have.
 bool ReadSection(zolDBRK_Frame::TableModule& module, const SectionLayout& layout, const QStringList& values);
+// The module's fields the layout's value lines fill, in line order (-1: a line the reader
+// does not keep), found once for the many sections of a file; nothing when the layout names
+// a field the module does not have.
+std::optional<std::vector<int>> SectionFields(const zolDBRK_Frame::TableModule& module, const SectionLayout& layout);
+// ReadSection by the fields SectionFields found.
+void ReadSection(zolDBRK_Frame::TableModule& module, const std::vector<int>& fields, const QStringList& values);
 
 // ---- Reading files one record or line at a time ---------------------------------------------
 
