@@ -171,6 +171,23 @@ void salesReadHeld(int t, Rec& current, const QString& where, const QVariantList
     if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's rows could not be read"));
 }
 
+// The condition that selects the stored lines a page of sales may meet: table t's lines
+// (slot t, module m, `key` its sale and line number fields) of the sales `sales`. On PostgreSQL the
+// very (sale, line) pairs of the file `pairs`, each looked up along the pair's unique index:
+// a sale's column alone is no unique key, and without statistics (a table the import is
+// filling) the planner takes a page of its values for a good part of the table and reads
+// all of it, at every page. Only the file's lines are ever looked up among those read.
+QString salesLinesOf(int t, const zolDBRK_Frame::TableModule& m, const std::vector<int>& key, const QVariantList& sales,
+                     const std::vector<QVariantList>& pairs, int width, QVariantList& params) {
+    const QString sale = m.columnName(key.at(0));
+    if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
+        const QString line = m.columnName(key.at(1));
+        const QStringList types{M::KeyArrayType(table(t), sale), M::KeyArrayType(table(t), line)};
+        if (!types.contains(QString())) return M::AnyRowOf({sale, line}, pairs, types, width, params);
+    }
+    return M::AnyOf(sale, sales, QStringLiteral("bigint"), width, params);
+}
+
 // The field numbers of the named columns of module m; raises when one is missing.
 std::vector<int> salesFields(const zolDBRK_Frame::TableModule& m, std::initializer_list<const char*> names) {
     std::vector<int> out;
@@ -469,7 +486,10 @@ bool SalesImport::WriteSalesPage() {
                                    },
                                    hubHeadHeld);
     params.clear();
-    where = M::AnyOf(QStringLiteral("saleid"), ids, intType, width, params);
+    std::vector<QVariantList> storePairs;
+    for (const PendingSale& p : pending_)
+        for (const SalesItemRecord& l : p.lines) storePairs.push_back({l.SaleID, l.LineNum});
+    where = salesLinesOf(R::tblSalesItem, storeLines, storeLineKey, ids, storePairs, width, params);
     salesReadHeld<SalesItemRecord>(R::tblSalesItem, gSalesItemRec, where, params,
                                    [](const SalesItemRecord& l) { return salesPairKey(l.SaleID, l.LineNum); }, storeLineHeld);
 
@@ -493,7 +513,10 @@ bool SalesImport::WriteSalesPage() {
         hubKeys << hub;
     }
     params.clear();
-    where = M::AnyOf(QStringLiteral("HubUID"), hubKeys, intType, width, params);
+    std::vector<QVariantList> hubPairs;
+    for (size_t i = 0; i < pending_.size(); ++i)
+        for (const SalesItemRecord& l : pending_[i].lines) hubPairs.push_back({hubUIDs[i], l.LineNum});
+    where = salesLinesOf(R::tblSalesHubItem, hubLines, hubLineKey, hubKeys, hubPairs, width, params);
     salesReadHeld<SalesItemRecord>(R::tblSalesHubItem, gSalesItemRec, where, params,
                                    [](const SalesItemRecord& l) { return salesPairKey(l.HubUID, l.LineNum); }, hubLineHeld);
 
