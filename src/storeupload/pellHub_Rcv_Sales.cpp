@@ -88,14 +88,16 @@ struct SalesRowBatch {
 };
 
 // Inserts the records `rows` of table t, each bound as InsertRecord binds module m's
-// record (`current`, given back as it was): on SQLite straight from each record, on a
-// server as one batch of value lists.
+// record (`current`, given back as it was): on SQLite and PostgreSQL straight from each
+// record (PostgreSQL: one COPY, sent a slice at a time while the next is made, without a
+// value list per row), on another server as one batch of value lists.
 template <class Rec>
 void salesWriteInserts(int t, const zolDBRK_Frame::TableModule& m, Rec& current, std::vector<Rec>& rows) {
     if (rows.empty()) return;
     const Rec kept = current;
     const auto restore = qScopeGuard([&] { current = kept; });
-    if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
+    const SqlDialect::Engine engine = M::dialect().engine();
+    if (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL) {
         M::WriteInserts(t, m.InsertColumns(), rows.size(),
                         [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
                             // Taken, not copied: the batch is dropped once written.
