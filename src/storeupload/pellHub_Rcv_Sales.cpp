@@ -173,12 +173,13 @@ void salesReadHeld(int t, Rec& current, const QString& where, const QVariantList
     if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's rows could not be read"));
 }
 
-// The condition that selects the stored lines a page of sales may meet: table t's lines
-// (slot t, module m, `key` its sale and line number fields) of the sales `sales`. On PostgreSQL the
-// very (sale, line) pairs of the file `pairs`, each looked up along the pair's unique index:
-// a sale's column alone is no unique key, and without statistics (a table the import is
-// filling) the planner takes a page of its values for a good part of the table and reads
-// all of it, at every page. Only the file's lines are ever looked up among those read.
+// The condition that selects the stored lines a page of sales may meet, in the lines table
+// of slot t (module m; `key`: its sale and line number fields): the lines of the sales
+// `sales`. On PostgreSQL the file's very (sale, line) pairs `pairs` instead, each looked up
+// along the pair's unique index: a sale's column alone is no unique key, and without
+// statistics (a table the import is filling) the planner takes a page of its values for a
+// good part of the table and reads all of it, at every page. Only the file's lines are
+// ever looked up among the rows read.
 QString salesLinesOf(int t, const zolDBRK_Frame::TableModule& m, const std::vector<int>& key, const QVariantList& sales,
                      const std::vector<QVariantList>& pairs, int width, QVariantList& params) {
     const QString sale = m.columnName(key.at(0));
