@@ -662,19 +662,33 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
     pellMessage::ShowTaskHeader(QStringLiteral("Adding Store #") + store_ + QStringLiteral(" Consolidated Sales"),
                                 QStringLiteral("HUB"));
     // The sales this package numbered that can move an account: another store's, with a
-    // customer, a blank status.
-    const QString rest = QStringLiteral(" WHERE HubUID >= ? AND Store <> ? AND RTRIM(ARCode) <> '' AND RTRIM(Status) = ''"
-                                        " ORDER BY HubUID");
+    // customer, a blank status. Walked a span of numbers at a time, up to the highest there
+    // is: asked for "the next page from here on", a planner without statistics on the table
+    // the package has just filled takes the page for a few rows and sorts the whole rest of
+    // the table for it, at every page.
+    const QString sale = QStringLiteral(" AND Store <> ? AND RTRIM(ARCode) <> '' AND RTRIM(Status) = '' ORDER BY HubUID");
+    const qint32 end = zolDBRK_SalesHead::NextHubUID();  // one past the highest; 0: not known
+    const bool spans = end > 0;
+    const QString rest = (spans ? QStringLiteral(" WHERE HubUID >= ? AND HubUID < ?") : QStringLiteral(" WHERE HubUID >= ?")) + sale;
     std::vector<SalesHeadRecord> page;
     qint32 from = firstNewHubUID;
-    while (readPage(R::tblSalesHubHead, rest, {from, OwnStore()}, gSalesHeadRec, page) > 0) {
-        const std::optional<QSet<QString>> known = KnownCustomers(page);
-        for (const SalesHeadRecord& h : page) {
-            // A customer not even loosely there is not found by its keyed read either.
-            if (known && !known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
-            PostSale(h);
+    while (!spans || from < end) {
+        const qint32 to = spans ? (end - from > kWalkPage ? from + kWalkPage : end) : 0;
+        const QVariantList params = spans ? QVariantList{from, to, OwnStore()} : QVariantList{from, OwnStore()};
+        const int read = readPage(R::tblSalesHubHead, rest, params, gSalesHeadRec, page);
+        if (read > 0) {
+            const std::optional<QSet<QString>> known = KnownCustomers(page);
+            for (const SalesHeadRecord& h : page) {
+                // A customer not even loosely there is not found by its keyed read either.
+                if (known && !known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
+                PostSale(h);
+            }
         }
-        if (page.size() < size_t(kWalkPage)) break;
+        if (spans) {
+            from = to;
+            continue;
+        }
+        if (read < kWalkPage) break;
         from = page.back().HubUID + 1;
     }
     return true;

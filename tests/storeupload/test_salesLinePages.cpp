@@ -1,7 +1,8 @@
 // The hub's sales import meeting lines it holds already, a page of sales at a time: the
 // lines the file carries are updated in place or added, and the stored lines it does not
 // carry (a sale's line the file no longer has, a line number another sale of the page
-// carries) are left as they were, in both table pairs.
+// carries) are left as they were, in both table pairs; and the posting of a package's sales
+// over more numbers than one span of its walk.
 #include "salesFixture.h"
 
 #include "storeupload/pellHub_Rcv_Sales.h"
@@ -49,6 +50,27 @@ TEST_P(SalesLinePages, StoredLinesTheFileDoesNotCarryAreLeftAsTheyWere) {
     EXPECT_EQ(lines(QStringLiteral("SALEHUBITEM"), true),
               (QStringList{"1|1|1|1000", "1|1|2|7700", "1|1|3|3000", "2|2|1|1000", "2|2|2|2000", "3|3|1|1000"}));
     EXPECT_EQ(files(xPath), QStringList{});
+}
+
+// The posting walks the package's numbers a span at a time: more sales than a span holds,
+// each posted once, in number order, none of the hub's earlier sales again.
+TEST_P(SalesLinePages, ThePostingOfMoreSalesThanASpanPostsEachOnce) {
+    customer("C001");
+    const auto onAccount = [](qint32 id) {
+        return Head{.saleId = id, .invoice = "P" + QByteArray::number(id), .arCode = "C001", .total = 10000,
+                    .tenders = {{.type = 0, .amount = 10000}}};
+    };
+    QByteArray first, second;
+    for (qint32 id = 1; id <= 3; ++id) first += linePagesBlock(onAccount(id), linesOf(onAccount(id), 1));
+    for (qint32 id = 4; id <= 1103; ++id) second += linePagesBlock(onAccount(id), linesOf(onAccount(id), 1));
+    package(QStringLiteral("STSA121415300002.ZIP"), first);
+    ASSERT_TRUE(import());
+    package(QStringLiteral("STSA121509000002.ZIP"), second);
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows("SELECT COUNT(*), COUNT(DISTINCT Invoice), " + cents("SUM(Amount)") + " FROM ConsolidatedSales"),
+              (QStringList{"1103|1103|110300"}));
+    // The balances by the tenders (1.00 a sale), the total sales by the lines (10.00 a sale).
+    EXPECT_EQ(customers(), (QStringList{"C001|110300|110300|1103000|Y"}));
 }
 
 }  // namespace
