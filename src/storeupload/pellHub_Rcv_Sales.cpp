@@ -662,12 +662,13 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
     pellMessage::ShowTaskHeader(QStringLiteral("Adding Store #") + store_ + QStringLiteral(" Consolidated Sales"),
                                 QStringLiteral("HUB"));
     // The sales this package numbered that can move an account: another store's, with a
-    // customer, a blank status. Walked a span of numbers at a time, up to the highest there
-    // is: asked for "the next page from here on", a planner without statistics on the table
-    // the package has just filled takes the page for a few rows and sorts the whole rest of
-    // the table for it, at every page.
+    // customer, a blank status. On PostgreSQL walked a span of numbers at a time, up to the
+    // highest there is: asked for "the next page from here on", its planner, without
+    // statistics on the table the package has just filled, takes the page for a few rows
+    // and sorts the whole rest of the table for it, at every page.
     const QString sale = QStringLiteral(" AND Store <> ? AND RTRIM(ARCode) <> '' AND RTRIM(Status) = '' ORDER BY HubUID");
-    const qint32 end = zolDBRK_SalesHead::NextHubUID();  // one past the highest; 0: not known
+    // One past the highest number; 0: not known, or no span wanted.
+    const qint32 end = M::dialect().engine() == SqlDialect::Engine::PostgreSQL ? zolDBRK_SalesHead::NextHubUID() : 0;
     const bool spans = end > 0;
     const QString rest = (spans ? QStringLiteral(" WHERE HubUID >= ? AND HubUID < ?") : QStringLiteral(" WHERE HubUID >= ?")) + sale;
     std::vector<SalesHeadRecord> page;

@@ -52,8 +52,9 @@ TEST_P(SalesLinePages, StoredLinesTheFileDoesNotCarryAreLeftAsTheyWere) {
     EXPECT_EQ(files(xPath), QStringList{});
 }
 
-// The posting walks the package's numbers a span at a time: more sales than a span holds,
-// each posted once, in number order, none of the hub's earlier sales again.
+// The posting walks the package's numbers a page at a time (on PostgreSQL a span of numbers,
+// elsewhere the next page from a number on): more sales than a page holds, each posted
+// once, none of the hub's earlier sales again.
 TEST_P(SalesLinePages, ThePostingOfMoreSalesThanASpanPostsEachOnce) {
     customer("C001");
     const auto onAccount = [](qint32 id) {
