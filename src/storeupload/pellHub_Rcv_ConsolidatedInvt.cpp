@@ -114,12 +114,21 @@ bool consolidateStore(const StoreTable& table, const QString& items) {
                        QStringLiteral("(SELECT 1 FROM ") + items + item + QLatin1Char(')'),
                    {store});
         // Record numbers 1 to 10 never get a row of their own.
-        M::Execute(QStringLiteral("INSERT INTO ") + quantities +
-                       QStringLiteral(" (InvUID, Store, Quantity, Poll, Spare) SELECT i.RecordNum, CAST(? AS SMALLINT), ") +
-                       kQuantity + QStringLiteral(", 'Y', '' FROM ") + items + QStringLiteral(" i WHERE ") + kStocked +
-                       QStringLiteral(" AND ") + kFits + QStringLiteral(" AND i.RecordNum > 10 AND NOT EXISTS (SELECT 1 FROM ") +
-                       quantities + QStringLiteral(" q WHERE q.InvUID = i.RecordNum AND q.Store = ?)"),
-                   {store, store});
+        const QString insert = QStringLiteral("INSERT INTO ") + quantities +
+                               QStringLiteral(" (InvUID, Store, Quantity, Poll, Spare) SELECT i.RecordNum, CAST(? AS SMALLINT), ") +
+                               kQuantity + QStringLiteral(", 'Y', '' FROM ") + items + QStringLiteral(" i WHERE ") + kStocked +
+                               QStringLiteral(" AND ") + kFits + QStringLiteral(" AND i.RecordNum > 10");
+        if (M::dialect().engine() == SqlDialect::Engine::SQLServer) {
+            M::Execute(insert + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ") + quantities +
+                           QStringLiteral(" q WHERE q.InvUID = i.RecordNum AND q.Store = ?)"),
+                       {store, store});
+        } else {
+            // The rows the update above found stay as it left them. Not asked as NOT EXISTS
+            // of the table being filled: once that table was emptied and its statistics say
+            // so, PostgreSQL walks every row inserted so far for each item (a nested loop
+            // over a growing table), where the key's unique index answers each row at once.
+            M::Execute(insert + QStringLiteral(" ON CONFLICT (InvUID, Store) DO NOTHING"), {store});
+        }
     }
     // The hub's own items keep their flags for its own sending.
     if (store != zolDBRK_Common::gCommonRec.StoreNumber)

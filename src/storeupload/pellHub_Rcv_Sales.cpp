@@ -88,14 +88,16 @@ struct SalesRowBatch {
 };
 
 // Inserts the records `rows` of table t, each bound as InsertRecord binds module m's
-// record (`current`, given back as it was): on SQLite straight from each record, on a
-// server as one batch of value lists.
+// record (`current`, given back as it was): on SQLite and PostgreSQL straight from each
+// record (PostgreSQL: one COPY, sent a slice at a time while the next is made, without a
+// value list per row), on another server as one batch of value lists.
 template <class Rec>
 void salesWriteInserts(int t, const zolDBRK_Frame::TableModule& m, Rec& current, std::vector<Rec>& rows) {
     if (rows.empty()) return;
     const Rec kept = current;
     const auto restore = qScopeGuard([&] { current = kept; });
-    if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
+    const SqlDialect::Engine engine = M::dialect().engine();
+    if (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL) {
         M::WriteInserts(t, m.InsertColumns(), rows.size(),
                         [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
                             // Taken, not copied: the batch is dropped once written.
@@ -169,6 +171,24 @@ void salesReadHeld(int t, Rec& current, const QString& where, const QVariantList
                                     return true;
                                 });
     if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's rows could not be read"));
+}
+
+// The condition that selects the stored lines a page of sales may meet, in the lines table
+// of slot t (module m; `key`: its sale and line number fields): the lines of the sales
+// `sales`. On PostgreSQL the file's very (sale, line) pairs `pairs` instead, each looked up
+// along the pair's unique index: a sale's column alone is no unique key, and without
+// statistics (a table the import is filling) the planner takes a page of its values for a
+// good part of the table and reads all of it, at every page. Only the file's lines are
+// ever looked up among the rows read.
+QString salesLinesOf(int t, const zolDBRK_Frame::TableModule& m, const std::vector<int>& key, const QVariantList& sales,
+                     const std::vector<QVariantList>& pairs, int width, QVariantList& params) {
+    const QString sale = m.columnName(key.at(0));
+    if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
+        const QString line = m.columnName(key.at(1));
+        const QStringList types{M::KeyArrayType(table(t), sale), M::KeyArrayType(table(t), line)};
+        if (!types.contains(QString())) return M::AnyRowOf({sale, line}, pairs, types, width, params);
+    }
+    return M::AnyOf(sale, sales, QStringLiteral("bigint"), width, params);
 }
 
 // The field numbers of the named columns of module m; raises when one is missing.
@@ -469,7 +489,10 @@ bool SalesImport::WriteSalesPage() {
                                    },
                                    hubHeadHeld);
     params.clear();
-    where = M::AnyOf(QStringLiteral("saleid"), ids, intType, width, params);
+    std::vector<QVariantList> storePairs;
+    for (const PendingSale& p : pending_)
+        for (const SalesItemRecord& l : p.lines) storePairs.push_back({l.SaleID, l.LineNum});
+    where = salesLinesOf(R::tblSalesItem, storeLines, storeLineKey, ids, storePairs, width, params);
     salesReadHeld<SalesItemRecord>(R::tblSalesItem, gSalesItemRec, where, params,
                                    [](const SalesItemRecord& l) { return salesPairKey(l.SaleID, l.LineNum); }, storeLineHeld);
 
@@ -493,7 +516,10 @@ bool SalesImport::WriteSalesPage() {
         hubKeys << hub;
     }
     params.clear();
-    where = M::AnyOf(QStringLiteral("HubUID"), hubKeys, intType, width, params);
+    std::vector<QVariantList> hubPairs;
+    for (size_t i = 0; i < pending_.size(); ++i)
+        for (const SalesItemRecord& l : pending_[i].lines) hubPairs.push_back({hubUIDs[i], l.LineNum});
+    where = salesLinesOf(R::tblSalesHubItem, hubLines, hubLineKey, hubKeys, hubPairs, width, params);
     salesReadHeld<SalesItemRecord>(R::tblSalesHubItem, gSalesItemRec, where, params,
                                    [](const SalesItemRecord& l) { return salesPairKey(l.HubUID, l.LineNum); }, hubLineHeld);
 
@@ -636,19 +662,34 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
     pellMessage::ShowTaskHeader(QStringLiteral("Adding Store #") + store_ + QStringLiteral(" Consolidated Sales"),
                                 QStringLiteral("HUB"));
     // The sales this package numbered that can move an account: another store's, with a
-    // customer, a blank status.
-    const QString rest = QStringLiteral(" WHERE HubUID >= ? AND Store <> ? AND RTRIM(ARCode) <> '' AND RTRIM(Status) = ''"
-                                        " ORDER BY HubUID");
+    // customer, a blank status. On PostgreSQL walked a span of numbers at a time, up to the
+    // highest there is: asked for "the next page from here on", its planner, without
+    // statistics on the table the package has just filled, takes the page for a few rows
+    // and sorts the whole rest of the table for it, at every page.
+    const QString sale = QStringLiteral(" AND Store <> ? AND RTRIM(ARCode) <> '' AND RTRIM(Status) = '' ORDER BY HubUID");
+    // One past the highest number; 0: not known, or no span wanted.
+    const qint32 end = M::dialect().engine() == SqlDialect::Engine::PostgreSQL ? zolDBRK_SalesHead::NextHubUID() : 0;
+    const bool spans = end > 0;
+    const QString rest = (spans ? QStringLiteral(" WHERE HubUID >= ? AND HubUID < ?") : QStringLiteral(" WHERE HubUID >= ?")) + sale;
     std::vector<SalesHeadRecord> page;
     qint32 from = firstNewHubUID;
-    while (readPage(R::tblSalesHubHead, rest, {from, OwnStore()}, gSalesHeadRec, page) > 0) {
-        const std::optional<QSet<QString>> known = KnownCustomers(page);
-        for (const SalesHeadRecord& h : page) {
-            // A customer not even loosely there is not found by its keyed read either.
-            if (known && !known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
-            PostSale(h);
+    while (!spans || from < end) {
+        const qint32 to = spans ? (end - from > kWalkPage ? from + kWalkPage : end) : 0;
+        const QVariantList params = spans ? QVariantList{from, to, OwnStore()} : QVariantList{from, OwnStore()};
+        const int read = readPage(R::tblSalesHubHead, rest, params, gSalesHeadRec, page);
+        if (read > 0) {
+            const std::optional<QSet<QString>> known = KnownCustomers(page);
+            for (const SalesHeadRecord& h : page) {
+                // A customer not even loosely there is not found by its keyed read either.
+                if (known && !known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
+                PostSale(h);
+            }
         }
-        if (page.size() < size_t(kWalkPage)) break;
+        if (spans) {
+            from = to;
+            continue;
+        }
+        if (read < kWalkPage) break;
         from = page.back().HubUID + 1;
     }
     return true;
