@@ -617,16 +617,12 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
     zolDBRK_Frame::TableModule& m = *module_;
     const QString table = M::gTableDefs().at(kind_.table).TableName;
     const QString id = M::dialect().rowIdentity();
-    QString sql = QStringLiteral("SELECT *") +
-                  (id.isEmpty() ? QString() : QStringLiteral(", ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()) +
-                  QStringLiteral(" FROM ") + table;
-    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
-    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
     const std::vector<zolColumnInfo>& columns = M::Columns(table);
     const bool keep = KeepsSentRows();
     qint64 written = 0;
     bool ok = true;
-    const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+    auto takeRow = [&](const zolSqlStatement& row) {
         m.LoadFromStatement(row, kind_.table, columns);
         if (!TakeRow(files, m)) {
             ok = false;
@@ -639,8 +635,39 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
             return false;
         }
         return true;
-    });
-    return read && ok ? written : -1;
+    };
+    const QString head = QStringLiteral("SELECT *") +
+                         (id.isEmpty() ? QString() : QStringLiteral(", ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()) +
+                         QStringLiteral(" FROM ") + table;
+    // A server hands a statement's whole result over at once: a table of any size would be
+    // held whole. There the selection's row identities are read first, in its order, and
+    // its rows a page of identities at a time; SQLite steps through the one statement.
+    if (id.isEmpty() || M::dialect().engine() != SqlDialect::Engine::PostgreSQL) {
+        QString sql = head + where;
+        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+        const bool read = M::ReadRows(sql, params, takeRow);
+        return read && ok ? written : -1;
+    }
+    // The identity breaks the order's ties, so that the pages together come in the order
+    // the identities were read in.
+    const QString order = QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? id : orderBy + QStringLiteral(", ") + id);
+    QVariantList ids;
+    if (!M::ReadRows(QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + table + where + order, params,
+                     [&](const zolSqlStatement& row) {
+                         ids.push_back(row.value(0));
+                         return true;
+                     }))
+        return -1;
+    // The condition again: a row changed since its identity was read is sent as it now
+    // stands, or not at all, as the one statement would have read it.
+    const QString pageWhere =
+        condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND ");
+    for (qsizetype from = 0; from < ids.size() && ok && !stopped; from += kPageRows) {
+        QVariantList bound = params;
+        const QString in = M::AnyOf(id, ids.mid(from, kPageRows), QStringLiteral("tid"), kPageRows, bound);
+        if (!M::ReadRows(head + pageWhere + in + order, bound, takeRow)) return -1;
+    }
+    return ok ? written : -1;
 }
 
 bool HubExport::ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,
