@@ -117,12 +117,11 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
         m.LoadFromStatement(row, kKits, columns);
         const KitsRecord& r = zolDBRK_Kits::gKitsRec;
         pellLog::ShowActivity(r.KitSL + QLatin1Char(' ') + r.SL + QLatin1Char(' ') + QString::number(r.Qty), false);
-        QFile* out = file.device();
         ++count;
-        if (!out || !pellRecordCodec::SectionWriter(*out).section(kitSection(count), m)) {
-            file.fail();
-            ok = false;
-        }
+        // The section's fields are found once per layout, not by name on every line.
+        const QByteArray section = pellHub_Snd_Frame::SectionBytes(kitSection(count), m, ok);
+        if (!ok) file.fail();
+        else ok = file.write(section.constData(), section.size());
         return ok && !G::gbCancel;
     });
     return read && ok;
