@@ -66,6 +66,8 @@ constexpr int kNoTableModule = 3146;
 // Bytes read at a time, and lines between two yields, while a text file is passed on.
 constexpr qint64 kCopyChunk = 64 * 1024;
 constexpr qint64 kLinesPerYield = 200;
+// Keys a PostgreSQL statement takes as one bound array when rows are updated by their keys.
+constexpr int kKeysPerArray = 10000;
 
 }  // namespace
 
@@ -599,6 +601,9 @@ bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, con
     const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QLatin1Char(' ') + set +
                          QStringLiteral(" WHERE ");
     keysPerRun = std::max(1, keysPerRun);
+    // On PostgreSQL the keys go as one bound array whatever their number: a statement takes
+    // many more, and a long run of marks costs a few round trips, not one per few hundred.
+    if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) keysPerRun = std::max(keysPerRun, kKeysPerArray);
     bool ok = true;
     for (qsizetype from = 0; from < keys.size() && ok; from += keysPerRun) {
         QVariantList bound = params;
