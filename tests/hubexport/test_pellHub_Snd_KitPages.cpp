@@ -1,7 +1,8 @@
 // HKITSND with more changed kits than one read takes: each kit still goes out once, in the
 // order of the change log (not of the codes), its rows in component order under
 // "[INVENTORY KIT]" then "[CONTINUED]", a kit without rows leaves nothing, and a Stop in a
-// later page zips nothing and leaves the last-sent date.
+// later page zips nothing and leaves the last-sent date; with SENDALL=Y every row in kit
+// order.
 #include "hubExportFixture.h"
 #include "exchange/pellTables.h"
 #include "tables/zolDBRK_Common.h"
@@ -73,6 +74,19 @@ TEST_P(KitPages, EveryChangedKitOnceInTheLogsOrder) {
     EXPECT_TRUE(got == want);
     EXPECT_TRUE(display.allActivity.contains(QStringLiteral("10001202 C2       2")));
     EXPECT_EQ(zolTest::readAll(setFile()), QByteArray("20261214\r\n"));
+}
+
+// SENDALL=Y: every kit row in kit and component order, only the file's first under
+// "[INVENTORY KIT]".
+TEST_P(KitPages, SendAllWritesEveryRowInKitAndComponentOrder) {
+    QByteArray want;
+    for (int n = 1; n <= kKitCount; ++n)
+        for (int c = 1; c <= kitComponents(n); ++c)
+            want += kitPageSection(want.isEmpty() ? "INVENTORY KIT" : "CONTINUED", n, c == 1 ? "C1" : "C2", c);
+    EXPECT_TRUE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("TOSTORE=12 SENDALL=Y EXPORTPATH=") + outPath));
+    const QByteArray got = stampedEntry(QStringLiteral("HBKT"), QStringLiteral("0012"));
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want);
 }
 
 TEST_P(KitPages, AStopInALaterPageZipsNothingAndLeavesTheDate) {
