@@ -66,6 +66,22 @@ constexpr int kNoTableModule = 3146;
 // Bytes read at a time, and lines between two yields, while a text file is passed on.
 constexpr qint64 kCopyChunk = 64 * 1024;
 constexpr qint64 kLinesPerYield = 200;
+// A PostgreSQL row identity "(block,item)" as one number, and back; -1 for any other text.
+qint64 sndTupleNumber(const QString& text) {
+    if (!text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')'))) return -1;
+    const QStringList parts = text.mid(1, text.size() - 2).split(QLatin1Char(','));
+    bool blockOk = false, itemOk = false;
+    const qint64 block = parts.size() == 2 ? parts[0].toLongLong(&blockOk) : -1;
+    const qint64 item = parts.size() == 2 ? parts[1].toLongLong(&itemOk) : -1;
+    if (!blockOk || !itemOk || block < 0 || block > 0xFFFFFFFFLL || item < 0 || item > 0xFFFF) return -1;
+    return (block << 16) | item;
+}
+QString sndTupleText(qint64 n) {
+    return QLatin1Char('(') + QString::number(n >> 16) + QLatin1Char(',') + QString::number(n & 0xFFFF) + QLatin1Char(')');
+}
+
+// Keys a PostgreSQL statement takes as one bound array when rows are updated by their keys.
+constexpr int kKeysPerArray = 10000;
 
 }  // namespace
 
@@ -599,6 +615,9 @@ bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, con
     const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QLatin1Char(' ') + set +
                          QStringLiteral(" WHERE ");
     keysPerRun = std::max(1, keysPerRun);
+    // On PostgreSQL the keys go as one bound array whatever their number: a statement takes
+    // many more, and a long run of marks costs a few round trips, not one per few hundred.
+    if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) keysPerRun = std::max(keysPerRun, kKeysPerArray);
     bool ok = true;
     for (qsizetype from = 0; from < keys.size() && ok; from += keysPerRun) {
         QVariantList bound = params;
@@ -617,16 +636,12 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
     zolDBRK_Frame::TableModule& m = *module_;
     const QString table = M::gTableDefs().at(kind_.table).TableName;
     const QString id = M::dialect().rowIdentity();
-    QString sql = QStringLiteral("SELECT *") +
-                  (id.isEmpty() ? QString() : QStringLiteral(", ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()) +
-                  QStringLiteral(" FROM ") + table;
-    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
-    if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
     const std::vector<zolColumnInfo>& columns = M::Columns(table);
     const bool keep = KeepsSentRows();
     qint64 written = 0;
     bool ok = true;
-    const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+    auto takeRow = [&](const zolSqlStatement& row) {
         m.LoadFromStatement(row, kind_.table, columns);
         if (!TakeRow(files, m)) {
             ok = false;
@@ -639,8 +654,52 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
             return false;
         }
         return true;
-    });
-    return read && ok ? written : -1;
+    };
+    const QString head = QStringLiteral("SELECT *") +
+                         (id.isEmpty() ? QString() : QStringLiteral(", ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()) +
+                         QStringLiteral(" FROM ") + table;
+    // A server hands a statement's whole result over at once: a table of any size would be
+    // held whole. There the selection's row identities are read first, in its order, and
+    // its rows a page of identities at a time; SQLite steps through the one statement.
+    if (id.isEmpty() || M::dialect().engine() != SqlDialect::Engine::PostgreSQL) {
+        QString sql = head + where;
+        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+        const bool read = M::ReadRows(sql, params, takeRow);
+        return read && ok ? written : -1;
+    }
+    // The identity breaks the order's ties, so that the pages together come in the order
+    // the identities were read in.
+    const QString order = QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? id : orderBy + QStringLiteral(", ") + id);
+    // Held as numbers, not as their texts: a table's identities are a fraction of its size.
+    std::vector<qint64> ids;
+    bool numbered = true;
+    if (!M::ReadRows(QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + table + where + order, params,
+                     [&](const zolSqlStatement& row) {
+                         const qint64 n = sndTupleNumber(row.value(0).toString());
+                         numbered = n >= 0;
+                         if (numbered) ids.push_back(n);
+                         return numbered;
+                     }))
+        return -1;
+    if (!numbered) {
+        // An identity of a form this reader does not know: the one statement, as elsewhere.
+        QString sql = head + where;
+        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+        const bool read = M::ReadRows(sql, params, takeRow);
+        return read && ok ? written : -1;
+    }
+    // The condition again: a row changed since its identity was read is sent as it now
+    // stands, or not at all, as the one statement would have read it.
+    const QString pageWhere =
+        condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND ");
+    for (size_t from = 0; from < ids.size() && ok && !stopped; from += kPageRows) {
+        QVariantList page;
+        for (size_t i = from; i < std::min(ids.size(), from + kPageRows); ++i) page << sndTupleText(ids[i]);
+        QVariantList bound = params;
+        const QString in = M::AnyOf(id, page, QStringLiteral("tid"), kPageRows, bound);
+        if (!M::ReadRows(head + pageWhere + in + order, bound, takeRow)) return -1;
+    }
+    return ok ? written : -1;
 }
 
 bool HubExport::ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,

@@ -415,8 +415,9 @@ QString KeyText(const QString& key);
 QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok);
 // Runs "UPDATE " + table t's SQL name + " " + `set` + " WHERE " + `keyColumn` matching one
 // of `keys` + (" AND " + `condition`) for every key, a statement for `keysPerRun` keys at
-// a time (`params` bound before the keys: the SET's values); inside the caller's
-// transaction. False after an error.
+// a time (on PostgreSQL, where the keys go as one bound array, at least 10,000 at a time;
+// `params` bound before the keys: the SET's values); inside the caller's transaction. False
+// after an error.
 bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
                       const QString& keyPgType, const QVariantList& keys, const QString& condition,
                       int keysPerRun = 500);

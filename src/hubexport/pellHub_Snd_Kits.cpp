@@ -15,6 +15,10 @@
 #include <QFile>
 #include <QSet>
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
 namespace R = pellDBRK_Interface;
@@ -27,6 +31,8 @@ constexpr int kKits = R::tblKits;
 const QString kNoDate = QStringLiteral("00000000");
 // Change-log lines between two yields to the window system.
 constexpr qint64 kLinesPerYield = 1000;
+// Changed kits whose rows are read together (a statement or two a page, not one a kit).
+constexpr qsizetype kKitsPerRead = 500;
 
 const pellRecordCodec::SectionLayout& kitSection(int count) {
     const pellExchangeKinds::ExchangeKind& k = pellExchangeKinds::Get("HBKT");
@@ -117,15 +123,77 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
         m.LoadFromStatement(row, kKits, columns);
         const KitsRecord& r = zolDBRK_Kits::gKitsRec;
         pellLog::ShowActivity(r.KitSL + QLatin1Char(' ') + r.SL + QLatin1Char(' ') + QString::number(r.Qty), false);
-        QFile* out = file.device();
         ++count;
-        if (!out || !pellRecordCodec::SectionWriter(*out).section(kitSection(count), m)) {
-            file.fail();
-            ok = false;
-        }
+        // The section's fields are found once per layout, not by name on every line.
+        const QByteArray section = pellHub_Snd_Frame::SectionBytes(kitSection(count), m, ok);
+        if (!ok) file.fail();
+        else ok = file.write(section.constData(), section.size());
         return ok && !G::gbCancel;
     });
     return read && ok;
+}
+
+bool KitsExport::writeKitRows(pellSendFiles::ExchangeFile& file, const QString& kit, int& count) {
+    int rows = 0;
+    const bool ok = writeRows(file, QStringLiteral("KitSL = ?"), {rk_Conv::RTrim(kit)}, rows);
+    count += rows;
+    return ok;
+}
+
+bool KitsExport::writeChangedKits(pellSendFiles::ExchangeFile& file, int& count) {
+    zolDBRK_Frame::TableModule& m = zolDBRK_Kits::module();
+    const KitsRecord& r = zolDBRK_Kits::gKitsRec;
+    // A kit's rows as they go out: the activity line and the section of each.
+    using KitRows = std::vector<std::pair<QString, QByteArray>>;
+    for (qsizetype from = 0; from < kits_.size(); from += kKitsPerRead) {
+        pellDisplay::yieldOnce();
+        if (G::gbCancel) return true;
+        const QStringList page = kits_.mid(from, kKitsPerRead);
+        std::unordered_map<QString, KitRows> rowsOf;
+        QVariantList keys;
+        for (const QString& kit : page) {
+            keys << rk_Conv::RTrim(kit);
+            rowsOf[pellHub_Snd_Frame::KeyText(kit)];
+        }
+        bool sectionOk = true, unplaced = false;
+        const bool read = pellHub_Snd_Frame::ReadTableRowsOfKeys(
+            kKits, QStringLiteral("KitSL"), QStringLiteral("bpchar"), keys, QString(), QStringLiteral("KitSL, SL, Qty"), {},
+            [&] {
+                const auto rows = rowsOf.find(pellHub_Snd_Frame::KeyText(r.KitSL));
+                if (rows == rowsOf.end()) {
+                    unplaced = true;
+                    return false;
+                }
+                // The kit's first row opens it; the rows after it continue it.
+                QByteArray section = pellHub_Snd_Frame::SectionBytes(kitSection(int(rows->second.size()) + 1), m, sectionOk);
+                rows->second.emplace_back(r.KitSL + QLatin1Char(' ') + r.SL + QLatin1Char(' ') + QString::number(r.Qty),
+                                          std::move(section));
+                return sectionOk;
+            },
+            kKitsPerRead);
+        if (!sectionOk) {
+            file.fail();
+            return false;
+        }
+        if (!read && !unplaced) return false;
+        for (const QString& kit : page) {
+            if (unplaced) {
+                // A row the page's keys did not place (a code the engine compares otherwise):
+                // each kit of the page is read by itself, as it stands.
+                pellDisplay::yieldOnce();
+                if (G::gbCancel) return true;
+                if (!writeKitRows(file, kit, count)) return false;
+                continue;
+            }
+            for (const auto& [shown, section] : rowsOf[pellHub_Snd_Frame::KeyText(kit)]) {
+                pellLog::ShowActivity(shown, false);
+                ++count;
+                if (!file.write(section.constData(), section.size())) return false;
+                if (G::gbCancel) return true;
+            }
+        }
+    }
+    return true;
 }
 
 bool KitsExport::ExportStore(const QString& store) {
@@ -141,13 +209,7 @@ bool KitsExport::ExportStore(const QString& store) {
     if (p_.sendAllOn()) {
         ok = writeRows(files[0], {}, {}, count);
     } else {
-        for (const QString& kit : kits_) {
-            pellDisplay::yieldOnce();
-            if (G::gbCancel || !ok) break;
-            int rows = 0;
-            ok = writeRows(files[0], QStringLiteral("KitSL = ?"), {rk_Conv::RTrim(kit)}, rows);
-            count += rows;
-        }
+        ok = writeChangedKits(files[0], count);
     }
     if (G::gbCancel) return false;  // nothing zipped; the file stays as it was before the run
     if (!ok || !files.Finish()) {

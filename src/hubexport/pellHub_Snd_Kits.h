@@ -45,6 +45,11 @@ private:
     // Writes the kit rows the condition selects ("" every row), in kit and component order,
     // each a section numbered on from `count` (1: "[INVENTORY KIT]"). False on an error.
     bool writeRows(pellSendFiles::ExchangeFile& file, const QString& condition, const QVariantList& params, int& count);
+    // One changed kit's rows by their own statement, numbered from 1; `count` grows by them.
+    bool writeKitRows(pellSendFiles::ExchangeFile& file, const QString& kit, int& count);
+    // The changed kits' rows, kit by kit in the list's order, read a page of kits at a time.
+    // A Stop ends it (True: what was written is the caller's to drop). False on an error.
+    bool writeChangedKits(pellSendFiles::ExchangeFile& file, int& count);
     QString dataFile(const QString& name) const;
 
     QStringList kits_;

@@ -86,10 +86,12 @@ bool MatrixExport::ExportStore(const QString& store) {
             failed_ = true;
             return false;
         }
+        // Once a page, not once a group: the window system is asked a few hundred times for
+        // a chain's groups, and a Stop is still seen before the next group is written.
+        pellDisplay::yieldOnce();
         for (const QString& line : page) {
             const auto group = sections.groups.find(static_cast<qint32>(rk_Conv::Val(line)));
             if (group == sections.groups.end()) continue;  // gone since the list was made
-            pellDisplay::yieldOnce();
             if (G::gbCancel) return false;  // nothing is zipped; what was written is dropped
             const GroupSections& g = group->second;
             pellLog::ShowActivity(g.shown, false);
