@@ -219,8 +219,8 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
     QSet<QString> skipped;
     for (const QString& s : skipPaths) skipped.insert(QFileInfo(s).absoluteFilePath());
     QSet<QString> seenEntries;  // case-folded: one entry per name, whatever its case
-    auto consider = [&](const QString& path) {
-        const QFileInfo fi(path);
+    auto consider = [&](const QFileInfo& fi) {
+        const QString& path = fi.filePath();
         if (skipped.contains(fi.absoluteFilePath())) return;
         const QString entry = entryNameFor(path, gZip.basePath, gZip.preservePaths);
         if (excluded(fi)) {
@@ -248,12 +248,20 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
         const QString folder = s < 0 ? QStringLiteral(".") : path.left(s);
         const QString name = s < 0 ? path : path.mid(s + 1);
         if (!hasWildcard(name)) {
-            if (auto found = findPathNoCase(path)) consider(*found);
+            // The name as given is nearly always the file's own: one look-up serves both
+            // the test and the file's size and time; only a miss looks for it without
+            // regard to case.
+            const QFileInfo given(path);
+            if (given.isFile()) {
+                consider(given);
+            } else if (auto found = findPathNoCase(path)) {
+                consider(QFileInfo(*found));
+            }
             continue;
         }
         QStringList matches;
         findRecursive(folder.isEmpty() ? QStringLiteral("/") : folder, name, gZip.includeSubfolders, matches);
-        for (const QString& p : matches) consider(p);
+        for (const QString& p : matches) consider(QFileInfo(p));
     }
     return out;
 }
@@ -569,9 +577,9 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
 
 // Files the site keeps for itself in its data folder (its database, settings, logs, task
 // and store lists, the programs' own files); nothing received replaces them.
-bool isProtectedName(const QString& name) {
+bool isProtectedName(const QString& name, const pellSiteFiles::Judge& judge) {
     using pellSiteFiles::Owner;
-    const Owner o = pellSiteFiles::OwnerOf(name);
+    const Owner o = judge.ownerOf(name);
     return o == Owner::Database || o == Owner::Settings || o == Owner::Log || o == Owner::List || o == Owner::Program;
 }
 
@@ -612,10 +620,10 @@ struct BundleRule {
 
 // A bundle entry's path whose every part Windows keeps as given and whose file is nobody's
 // but the bundle's own.
-bool bundleMayPlace(const QString& rel, const BundleRule& bundle) {
+bool bundleMayPlace(const QString& rel, const BundleRule& bundle, const pellSiteFiles::Judge& judge) {
     for (const QString& part : rel.split(QLatin1Char('/')))
         if (!pellSiteFiles::IsPortableName(part)) return false;
-    return pellSiteFiles::MayTravel(rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1), bundle.own);
+    return judge.mayTravel(rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1), bundle.own);
 }
 
 JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepFolders,
@@ -656,6 +664,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     QStringList protectedTargets;
     for (const QString& p : bundle.protectedPaths)
         if (!p.isEmpty()) protectedTargets << QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+    // The site's own names, read once for every entry.
+    const pellSiteFiles::Judge judge;
     const zip_int64_t count = zip_get_num_entries(za, 0);
     zip_uint64_t totalBytes = 0, doneBytes = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -687,8 +697,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                 if (p.compare(target, Qt::CaseInsensitive) == 0) return true;
             return false;
         };
-        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName)) ||
-            (bundle.on && (isProtectedPath() || !bundleMayPlace(rel, bundle)))) {
+        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName, judge)) ||
+            (bundle.on && (isProtectedPath() || !bundleMayPlace(rel, bundle, judge)))) {
             refused << raw;
             events().fileError(raw);
             continue;

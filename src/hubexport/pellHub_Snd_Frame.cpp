@@ -792,11 +792,18 @@ std::vector<BundleFile> HubExport::FilesInFolder(const QString& folder, const QS
         for (const QFileInfo& fi : entries) {
             if (fi.isDir() || !rk_FileSearch::gfb_MatchesSpec(fi.fileName(), spec)) continue;
             // A link counts as the file it names, which must lie in the folder itself (or,
-            // when the folder's sub-folders go too, in one of them).
-            const QString target = fi.canonicalFilePath();
-            const bool contained = !target.isEmpty() && target.startsWith(inside) &&
-                                   (descend || QFileInfo(target).absolutePath() == root);
-            if (!contained || !QFileInfo(target).isFile()) {
+            // when the folder's sub-folders go too, in one of them). Any other entry is a
+            // regular file of a folder reached from the canonical root without a link, so
+            // its path is its own canonical one: no look-up per file.
+            if (fi.isSymLink()) {
+                const QString target = fi.canonicalFilePath();
+                const bool contained = !target.isEmpty() && target.startsWith(inside) &&
+                                       (descend || QFileInfo(target).absolutePath() == root);
+                if (!contained || !QFileInfo(target).isFile()) {
+                    skip(fi.absoluteFilePath());
+                    continue;
+                }
+            } else if (!fi.isFile()) {
                 skip(fi.absoluteFilePath());
                 continue;
             }
@@ -832,11 +839,13 @@ long HubExport::ZipBundle(const std::vector<BundleFile>& files, const QString& l
     // themselves, and new enough, go on it; with none the store gets no zip.
     QByteArray list;
     QString folder;
+    // The site's own names, read once for the whole bundle.
+    const pellSiteFiles::Judge judge;
     for (const BundleFile& f : files) {
         // A bundle never carries the site's own files (its database, settings, logs, lists,
         // exchange files, another kind's files), whatever folder or list named them.
-        const pellSiteFiles::Owner owner = pellSiteFiles::OwnerOf(QFileInfo(f.path).fileName());
-        if (!pellSiteFiles::MayTravel(QFileInfo(f.path).fileName(), BundleOwner())) {
+        const pellSiteFiles::Owner owner = judge.ownerOf(QFileInfo(f.path).fileName());
+        if (owner != pellSiteFiles::Owner::None && owner != BundleOwner()) {
             pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: a file of ") +
                                       pellSiteFiles::OwnerText(owner) + QStringLiteral(" never leaves the site"),
                                   true);
