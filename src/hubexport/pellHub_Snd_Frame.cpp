@@ -786,11 +786,12 @@ std::vector<BundleFile> HubExport::FilesInFolder(const QString& folder, const QS
     auto skip = [](const QString& path) {
         pellLog::ShowActivity(QStringLiteral("Skipped [") + path + QStringLiteral("]: it leads outside its folder"), true);
     };
+    const rk_FileSearch::SpecMatcher matcher(spec);  // made once for every name of the walk
     std::function<void(const QString&, const QString&)> walk = [&](const QString& dir, const QString& prefix) {
         const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
                                                               QDir::Name | QDir::IgnoreCase);
         for (const QFileInfo& fi : entries) {
-            if (fi.isDir() || !rk_FileSearch::gfb_MatchesSpec(fi.fileName(), spec)) continue;
+            if (fi.isDir() || !matcher.matches(fi.fileName())) continue;
             // A link counts as the file it names, which must lie in the folder itself (or,
             // when the folder's sub-folders go too, in one of them). Any other entry is a
             // regular file of a folder reached from the canonical root without a link, so
