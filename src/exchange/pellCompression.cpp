@@ -488,7 +488,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     tmp.close();
     tmp.remove();
 
-    const QList<FileToZip> files = collectFiles({zipPath, tmpPath}, takeList);
+    QList<FileToZip> files = collectFiles({zipPath, tmpPath}, takeList);
     if (files.isEmpty()) {
         r.code = kNothingToDo;
         r.text = QStringLiteral("Nothing to do: no file to zip");
@@ -521,7 +521,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     zip_register_progress_callback_with_state(za, 0.01, progressTrampoline, nullptr, &jobProgress);
     qint64 parallelDone = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const FileToZip& f = files.at(i);
+        FileToZip& f = files[i];
         events().fileZipping(f.entryName, QString());
         const bool parallel = sizes[size_t(i)] >= kParallelThreshold;
         zip_source_t* src = nullptr;
@@ -567,6 +567,10 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         // keeps the default method, so that libzip takes the method from its source and
         // copies the data without compressing it again.
         if (!parallel) zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        // libzip holds its own copies of the path and the name until the archive is
+        // written: ours go now, not a second copy of every name of a large bundle.
+        f.path = QString();
+        f.entryName = QString();
     }
     if (zip_close(za) < 0) {
         r.code = kWriteFailed;
@@ -682,8 +686,12 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     QStringList protectedTargets;
     for (const QString& p : bundle.protectedPaths)
         if (!p.isEmpty()) protectedTargets << QDir::cleanPath(QFileInfo(p).absoluteFilePath());
-    // The site's own names, read once for every entry.
-    const pellSiteFiles::Judge judge;
+    // The site's own names, read once for every entry (and only when an entry is judged).
+    std::optional<pellSiteFiles::Judge> judged;
+    const auto judge = [&judged]() -> const pellSiteFiles::Judge& {
+        if (!judged) judged.emplace();
+        return *judged;
+    };
     const Patterns expecting(expected);
     const zip_int64_t count = zip_get_num_entries(za, 0);
     zip_uint64_t totalBytes = 0, doneBytes = 0, nextProgressAt = 0;
@@ -716,8 +724,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                 if (p.compare(target, Qt::CaseInsensitive) == 0) return true;
             return false;
         };
-        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName, judge)) ||
-            (bundle.on && (isProtectedPath() || !bundleMayPlace(rel, bundle, judge)))) {
+        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName, judge())) ||
+            (bundle.on && (isProtectedPath() || !bundleMayPlace(rel, bundle, judge())))) {
             refused << raw;
             events().fileError(raw);
             continue;
@@ -783,8 +791,10 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         return r;
     }
     // Every taken entry was read whole (its check sum verified): move them into place.
-    if (bundle.intoWorkFolder) r.fileCount = int(taken.size());
-    for (const QString& rel : work ? taken : QStringList()) {
+    // (Written into the caller's work folder, they are in place already.)
+    if (!work) r.fileCount = int(taken.size());
+    const QStringList toMove = work ? taken : QStringList();
+    for (const QString& rel : toMove) {
         const QString workPath = joinPath(workRoot, rel);
         const QString finalPath = joinPath(dest, rel);
         if (rel.contains(QLatin1Char('/'))) QDir().mkpath(QFileInfo(finalPath).absolutePath());
