@@ -37,6 +37,10 @@ QRegularExpression specRegex(const QString& specIn) {
 
 bool gfb_MatchesSpec(const QString& name, const QString& spec) { return specRegex(spec).match(name).hasMatch(); }
 
+SpecMatcher::SpecMatcher(const QString& spec) : re_(specRegex(spec)) {}
+
+bool SpecMatcher::matches(const QString& name) const { return re_.match(name).hasMatch(); }
+
 QString gfs_FolderPart(const QString& path) {
     const qsizetype s = lastSep(path);
     if (s < 0) return {};

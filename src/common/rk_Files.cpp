@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -227,11 +228,16 @@ QString gfs_FindNameInFolder(const QString& folder, const QString& name) {
     if (name.isEmpty()) return {};
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (QFileInfo::exists(dir.filePath(name))) return name;
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return e;
-    return {};
+    // The first match in name order, found in one pass over the folder: a sorted listing
+    // of a folder of 100,000 files costs seconds where the pass costs milliseconds.
+    QString first;
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString e = it.fileName();
+        if (e.compare(name, Qt::CaseInsensitive) == 0 && (first.isNull() || e < first)) first = e;
+    }
+    return first.isNull() ? QString() : first;
 }
 
 QString gfs_FindNoCase(const QString& path) {

@@ -125,9 +125,21 @@ QString joinPath(const QString& folder, const QString& name) {
 
 bool hasWildcard(const QString& s) { return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?')); }
 
-bool matchesWildcard(const QString& name, const QString& pattern) {
-    return rk_FileSearch::gfb_MatchesSpec(name, pattern.trimmed());
-}
+// Wildcard patterns made once for every name of a zip.
+class Patterns {
+public:
+    explicit Patterns(const QStringList& specs) {
+        for (const QString& spec : specs) matchers_.emplace_back(spec.trimmed());
+    }
+    bool empty() const { return matchers_.empty(); }
+    bool anyMatches(const QString& name) const {
+        return std::any_of(matchers_.begin(), matchers_.end(),
+                           [&name](const rk_FileSearch::SpecMatcher& m) { return m.matches(name); });
+    }
+
+private:
+    std::vector<rk_FileSearch::SpecMatcher> matchers_;
+};
 
 // The existing file (not a folder) of that path, its name matched without regard to case.
 std::optional<QString> findPathNoCase(const QString& path) {
@@ -189,11 +201,12 @@ QString entryNameFor(const QString& path, const QString& basePath, bool preserve
     return rel;
 }
 
-bool excluded(const QFileInfo& fi) {
+// The component's exclusions as patterns of bare names.
+Patterns exclusions() {
+    QStringList specs;
     for (const QString& spec : gZip.filesToExclude)
-        if (!spec.trimmed().isEmpty() && matchesWildcard(fi.fileName(), QFileInfo(spec.trimmed()).fileName()))
-            return true;
-    return false;
+        if (!spec.trimmed().isEmpty()) specs << QFileInfo(spec.trimmed()).fileName();
+    return Patterns(specs);
 }
 
 // The paths of the files under `folder` that `spec` matches: the folder's own files in
@@ -219,11 +232,12 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
     QSet<QString> skipped;
     for (const QString& s : skipPaths) skipped.insert(QFileInfo(s).absoluteFilePath());
     QSet<QString> seenEntries;  // case-folded: one entry per name, whatever its case
-    auto consider = [&](const QString& path) {
-        const QFileInfo fi(path);
+    const Patterns excluding = exclusions();
+    auto consider = [&](const QFileInfo& fi) {
+        const QString& path = fi.filePath();
         if (skipped.contains(fi.absoluteFilePath())) return;
         const QString entry = entryNameFor(path, gZip.basePath, gZip.preservePaths);
-        if (excluded(fi)) {
+        if (!excluding.empty() && excluding.anyMatches(fi.fileName())) {
             events().fileSkipping(entry, QStringLiteral("(excluded)"));
             return;
         }
@@ -248,12 +262,20 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
         const QString folder = s < 0 ? QStringLiteral(".") : path.left(s);
         const QString name = s < 0 ? path : path.mid(s + 1);
         if (!hasWildcard(name)) {
-            if (auto found = findPathNoCase(path)) consider(*found);
+            // The name as given is nearly always the file's own: one look-up serves both
+            // the test and the file's size and time; only a miss looks for it without
+            // regard to case.
+            const QFileInfo given(path);
+            if (given.isFile()) {
+                consider(given);
+            } else if (auto found = findPathNoCase(path)) {
+                consider(QFileInfo(*found));
+            }
             continue;
         }
         QStringList matches;
         findRecursive(folder.isEmpty() ? QStringLiteral("/") : folder, name, gZip.includeSubfolders, matches);
-        for (const QString& p : matches) consider(p);
+        for (const QString& p : matches) consider(QFileInfo(p));
     }
     return out;
 }
@@ -466,7 +488,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     tmp.close();
     tmp.remove();
 
-    const QList<FileToZip> files = collectFiles({zipPath, tmpPath}, takeList);
+    QList<FileToZip> files = collectFiles({zipPath, tmpPath}, takeList);
     if (files.isEmpty()) {
         r.code = kNothingToDo;
         r.text = QStringLiteral("Nothing to do: no file to zip");
@@ -499,7 +521,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     zip_register_progress_callback_with_state(za, 0.01, progressTrampoline, nullptr, &jobProgress);
     qint64 parallelDone = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const FileToZip& f = files.at(i);
+        FileToZip& f = files[i];
         events().fileZipping(f.entryName, QString());
         const bool parallel = sizes[size_t(i)] >= kParallelThreshold;
         zip_source_t* src = nullptr;
@@ -545,6 +567,10 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         // keeps the default method, so that libzip takes the method from its source and
         // copies the data without compressing it again.
         if (!parallel) zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        // libzip holds its own copies of the path and the name until the archive is
+        // written: ours go now, not a second copy of every name of a large bundle.
+        f.path = QString();
+        f.entryName = QString();
     }
     if (zip_close(za) < 0) {
         r.code = kWriteFailed;
@@ -569,9 +595,9 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
 
 // Files the site keeps for itself in its data folder (its database, settings, logs, task
 // and store lists, the programs' own files); nothing received replaces them.
-bool isProtectedName(const QString& name) {
+bool isProtectedName(const QString& name, const pellSiteFiles::Judge& judge) {
     using pellSiteFiles::Owner;
-    const Owner o = pellSiteFiles::OwnerOf(name);
+    const Owner o = judge.ownerOf(name);
     return o == Owner::Database || o == Owner::Settings || o == Owner::Log || o == Owner::List || o == Owner::Program;
 }
 
@@ -593,17 +619,17 @@ QString safeEntryPath(const QString& raw, bool keepFolders) {
     return kept.join(QLatin1Char('/'));
 }
 
-bool isExpected(const QString& fileName, const QStringList& expected) {
-    if (expected.isEmpty()) return true;
-    for (const QString& e : expected)
-        if (matchesWildcard(fileName, e)) return true;
-    return false;
+bool isExpected(const QString& fileName, const Patterns& expected) {
+    return expected.empty() || expected.anyMatches(fileName);
 }
 
 // A bundle of ordinary files: every entry by its bare name, the site's own files refused
 // whatever the folder, and nothing placed when one entry was refused.
 struct BundleRule {
     bool on = false;
+    // The destination is a work folder of the caller's own, which nothing else reads and
+    // which the caller drops after a failure: the entries are written straight into it.
+    bool intoWorkFolder = false;
     QStringList protectedPaths;  // further files (the database) never replaced
     // The bundle's own kind of file: a name another owner has (pellSiteFiles) is refused
     // wherever in the bundle it stands.
@@ -612,10 +638,10 @@ struct BundleRule {
 
 // A bundle entry's path whose every part Windows keeps as given and whose file is nobody's
 // but the bundle's own.
-bool bundleMayPlace(const QString& rel, const BundleRule& bundle) {
+bool bundleMayPlace(const QString& rel, const BundleRule& bundle, const pellSiteFiles::Judge& judge) {
     for (const QString& part : rel.split(QLatin1Char('/')))
         if (!pellSiteFiles::IsPortableName(part)) return false;
-    return pellSiteFiles::MayTravel(rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1), bundle.own);
+    return judge.mayTravel(rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1), bundle.own);
 }
 
 JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepFolders,
@@ -641,12 +667,16 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     const bool destIsData = sameFolder(dataFolder()) || sameFolder(pellGlobal::gsTaskListPath);
     // The private work folder lies in the destination so that moving a finished file
     // into place is a rename within one file system.
-    QTemporaryDir work(joinPath(dest, QStringLiteral(".zolunzip-XXXXXX")));
-    if (!work.isValid()) {
-        r.code = kWriteFailed;
-        r.text = QStringLiteral("Cannot create a work folder in ") + dest;
-        return r;
+    std::optional<QTemporaryDir> work;
+    if (!bundle.intoWorkFolder) {
+        work.emplace(joinPath(dest, QStringLiteral(".zolunzip-XXXXXX")));
+        if (!work->isValid()) {
+            r.code = kWriteFailed;
+            r.text = QStringLiteral("Cannot create a work folder in ") + dest;
+            return r;
+        }
     }
+    const QString workRoot = work ? work->path() : dest;
 
     // The relative names of the entries read whole; the work path of an entry is made
     // again when it is moved, so that a bundle of many files keeps one name per file.
@@ -656,8 +686,15 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     QStringList protectedTargets;
     for (const QString& p : bundle.protectedPaths)
         if (!p.isEmpty()) protectedTargets << QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+    // The site's own names, read once for every entry (and only when an entry is judged).
+    std::optional<pellSiteFiles::Judge> judged;
+    const auto judge = [&judged]() -> const pellSiteFiles::Judge& {
+        if (!judged) judged.emplace();
+        return *judged;
+    };
+    const Patterns expecting(expected);
     const zip_int64_t count = zip_get_num_entries(za, 0);
-    zip_uint64_t totalBytes = 0, doneBytes = 0;
+    zip_uint64_t totalBytes = 0, doneBytes = 0, nextProgressAt = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) totalBytes += st.size;
@@ -676,7 +713,7 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
             continue;
         }
         if (isDir) {
-            if (keepFolders) QDir().mkpath(joinPath(work.path(), rel));
+            if (keepFolders) QDir().mkpath(joinPath(workRoot, rel));
             continue;
         }
         const QString fileName = rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1);
@@ -687,18 +724,18 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                 if (p.compare(target, Qt::CaseInsensitive) == 0) return true;
             return false;
         };
-        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName)) ||
-            (bundle.on && (isProtectedPath() || !bundleMayPlace(rel, bundle)))) {
+        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName, judge())) ||
+            (bundle.on && (isProtectedPath() || !bundleMayPlace(rel, bundle, judge())))) {
             refused << raw;
             events().fileError(raw);
             continue;
         }
-        if (!isExpected(fileName, expected)) {
+        if (!isExpected(fileName, expecting)) {
             events().fileSkipping(raw, QStringLiteral("(not expected)"));
             continue;
         }
         events().fileUnzipping(rel, QString());
-        const QString workPath = joinPath(work.path(), rel);
+        const QString workPath = joinPath(workRoot, rel);
         // The work folder and the destination exist: only an entry's own folders are made.
         if (!atTop) QDir().mkpath(QFileInfo(workPath).absolutePath());
         QFile out(workPath);
@@ -720,7 +757,12 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                 break;
             }
             doneBytes += zip_uint64_t(n);
-            if (totalBytes) events().progress(double(doneBytes) / double(totalBytes));
+            // The progress (and the event loop's turn) at every thousandth of the bytes and
+            // at the end: not once for each of many small files.
+            if (totalBytes && (doneBytes == totalBytes || doneBytes >= nextProgressAt)) {
+                events().progress(double(doneBytes) / double(totalBytes));
+                nextProgressAt = doneBytes + std::max<zip_uint64_t>(totalBytes / 1000, 1);
+            }
         }
         if (n < 0) ok = false;
         const QString readError = n < 0 ? zipErrorText(zip_file_get_error(zf)) : QString();
@@ -749,8 +791,11 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         return r;
     }
     // Every taken entry was read whole (its check sum verified): move them into place.
-    for (const QString& rel : taken) {
-        const QString workPath = joinPath(work.path(), rel);
+    // (Written into the caller's work folder, they are in place already.)
+    if (!work) r.fileCount = int(taken.size());
+    const QStringList toMove = work ? taken : QStringList();
+    for (const QString& rel : toMove) {
+        const QString workPath = joinPath(workRoot, rel);
         const QString finalPath = joinPath(dest, rel);
         if (rel.contains(QLatin1Char('/'))) QDir().mkpath(QFileInfo(finalPath).absolutePath());
         std::error_code ec;
@@ -851,8 +896,8 @@ bool UnzipFile(const QString& zipNameIn, QString& targetFolder, bool& keepFolder
     return ok;
 }
 
-bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths, bool keepFolders,
-                 const QStringList& expected, pellSiteFiles::Owner own) {
+static bool unzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths,
+                        bool keepFolders, const QStringList& expected, pellSiteFiles::Owner own, bool intoWorkFolder) {
     activity(QStringLiteral("Expanding Files..."), false);
     const auto found = findPathNoCase(zipPath);
     if (!found) {
@@ -863,11 +908,22 @@ bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringLis
         activity(QStringLiteral("UnZip Unsuccessful Error/Warning: no folder ") + folder, true);
         return false;
     }
-    const JobResult r = runUnzip(*found, folder, keepFolders, expected, BundleRule{true, protectedPaths, own});
+    const JobResult r =
+        runUnzip(*found, folder, keepFolders, expected, BundleRule{true, intoWorkFolder, protectedPaths, own});
     completeJob(r);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     if (r.code != kOk) activity(QStringLiteral("UnZip Unsuccessful Error/Warning: ") + r.text, true);
     return r.code == kOk;
+}
+
+bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths, bool keepFolders,
+                 const QStringList& expected, pellSiteFiles::Owner own) {
+    return unzipBundle(zipPath, folder, protectedPaths, keepFolders, expected, own, false);
+}
+
+bool UnzipBundleIntoWorkFolder(const QString& zipPath, const QString& workFolder, const QStringList& protectedPaths,
+                               bool keepFolders, const QStringList& expected, pellSiteFiles::Owner own) {
+    return unzipBundle(zipPath, workFolder, protectedPaths, keepFolders, expected, own, true);
 }
 
 }  // namespace pellCompression

@@ -87,6 +87,13 @@ bool UnzipFile(const QString& zipName, QString& targetFolder, bool& keepFolders,
 bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths = {},
                  bool keepFolders = false, const QStringList& expected = {},
                  pellSiteFiles::Owner own = pellSiteFiles::Owner::None);
+// UnzipBundle into a work folder of the caller's own, which nothing else reads and from
+// which the caller moves the entries on: they are written straight into it rather than
+// through a work folder of the unzip's own (one rename a file less). After a False the
+// folder may hold some of them; the caller drops it.
+bool UnzipBundleIntoWorkFolder(const QString& zipPath, const QString& workFolder, const QStringList& protectedPaths = {},
+                               bool keepFolders = false, const QStringList& expected = {},
+                               pellSiteFiles::Owner own = pellSiteFiles::Owner::None);
 
 // Zips `source` (a file, a wildcard spec, or in list mode the last wildcard line of the
 // list, possibly empty) into zipBase + ".ZIP". An earlier unimported zip of the plain

@@ -38,7 +38,11 @@ QStringList databaseNames() {
 
 }  // namespace
 
-Owner OwnerOf(const QString& fileName) {
+Owner OwnerOf(const QString& fileName) { return Judge().ownerOf(fileName); }
+
+Judge::Judge() : databases_(databaseNames()) {}
+
+Owner Judge::ownerOf(const QString& fileName) const {
     // Windows drops trailing dots and blanks: "zol.db. " lands on zol.db.
     QString name = fileName;
     while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
@@ -47,7 +51,7 @@ Owner OwnerOf(const QString& fileName) {
     // The engine's companions of any database file: a hot journal or a WAL found beside
     // a database is replayed into it.
     if (endsWithAny(name, {"-journal", "-wal", "-shm"})) return Owner::Database;
-    for (const QString& db : databaseNames())
+    for (const QString& db : databases_)
         if (name.compare(db, Qt::CaseInsensitive) == 0) return Owner::Database;
     if (anyOf(name, {"INTUSE.ZOL"})) return Owner::InternalUse;
     if (anyOf(name, {"PELLLOG.ZOL", "SQLERR.log", "Login.zol", "pellErr.txt", "ErrSFTP.txt", "debug.txt"}) ||
@@ -80,8 +84,10 @@ QString OwnerText(Owner owner) {
     return {};
 }
 
-bool MayTravel(const QString& fileName, Owner own) {
-    const Owner o = OwnerOf(fileName);
+bool MayTravel(const QString& fileName, Owner own) { return Judge().mayTravel(fileName, own); }
+
+bool Judge::mayTravel(const QString& fileName, Owner own) const {
+    const Owner o = ownerOf(fileName);
     return o == Owner::None || o == own;
 }
 

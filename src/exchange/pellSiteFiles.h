@@ -6,6 +6,7 @@
 // replayed into it; a received settings file or task list would change what the site
 // does).
 #include <QString>
+#include <QStringList>
 
 namespace pellSiteFiles {
 
@@ -30,6 +31,19 @@ QString OwnerText(Owner owner);
 // True when a bundle whose own files are `own` may carry or place `fileName`: it is
 // nobody's or the bundle's own.
 bool MayTravel(const QString& fileName, Owner own = Owner::None);
+
+// OwnerOf and MayTravel for many names in a row (a bundle of thousands of files): the
+// database's names are read from the settings and the connection once, when it is made,
+// not for every name.
+class Judge {
+public:
+    Judge();
+    Owner ownerOf(const QString& fileName) const;
+    bool mayTravel(const QString& fileName, Owner own = Owner::None) const;
+
+private:
+    QStringList databases_;
+};
 
 // True when `part` (one file or folder name) is one Windows keeps as given: not empty,
 // not "." or "..", no trailing dot or blank, no device name (CON, PRN, AUX, NUL, COM1-9,

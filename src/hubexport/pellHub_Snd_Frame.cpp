@@ -27,6 +27,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -845,31 +846,59 @@ std::vector<BundleFile> HubExport::FilesInFolder(const QString& folder, const QS
     auto skip = [](const QString& path) {
         pellLog::ShowActivity(QStringLiteral("Skipped [") + path + QStringLiteral("]: it leads outside its folder"), true);
     };
+    const rk_FileSearch::SpecMatcher matcher(spec);  // made once for every name of the walk
     std::function<void(const QString&, const QString&)> walk = [&](const QString& dir, const QString& prefix) {
-        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                                              QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo& fi : entries) {
-            if (fi.isDir() || !rk_FileSearch::gfb_MatchesSpec(fi.fileName(), spec)) continue;
+        // Names and kinds only, in name order without regard to case: a listing of file
+        // information records would hold half a kilobyte a file of a folder of 100,000.
+        struct Entry {
+            QString name, key;
+            bool dir = false, link = false, file = false;
+        };
+        std::vector<Entry> entries;
+        QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QFileInfo fi = it.nextFileInfo();
+            QString name = fi.fileName();
+            QString key = name.toLower();
+            entries.push_back({std::move(name), std::move(key), fi.isDir(), fi.isSymLink(), fi.isFile()});
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            const int c = a.key.compare(b.key);
+            return c != 0 ? c < 0 : a.name < b.name;
+        });
+        const QString at = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+        for (Entry& e : entries) {
+            e.key = QString();
+            if (e.dir || !matcher.matches(e.name)) continue;
+            const QString path = at + e.name;
             // A link counts as the file it names, which must lie in the folder itself (or,
-            // when the folder's sub-folders go too, in one of them).
-            const QString target = fi.canonicalFilePath();
-            const bool contained = !target.isEmpty() && target.startsWith(inside) &&
-                                   (descend || QFileInfo(target).absolutePath() == root);
-            if (!contained || !QFileInfo(target).isFile()) {
-                skip(fi.absoluteFilePath());
+            // when the folder's sub-folders go too, in one of them). Any other entry is a
+            // regular file of a folder reached from the canonical root without a link, so
+            // its path is its own canonical one: no look-up per file.
+            if (e.link) {
+                const QString target = QFileInfo(path).canonicalFilePath();
+                const bool contained = !target.isEmpty() && target.startsWith(inside) &&
+                                       (descend || QFileInfo(target).absolutePath() == root);
+                if (!contained || !QFileInfo(target).isFile()) {
+                    skip(path);
+                    continue;
+                }
+            } else if (!e.file) {
+                skip(path);
                 continue;
             }
-            out.push_back({fi.absoluteFilePath(), prefix + fi.fileName()});
+            out.push_back({path, prefix + e.name});
         }
         if (!descend) return;
-        for (const QFileInfo& fi : entries) {
-            if (!fi.isDir()) continue;
-            if (fi.isSymLink()) {
+        for (const Entry& e : entries) {
+            if (!e.dir) continue;
+            const QString path = at + e.name;
+            if (e.link) {
                 // Never followed: the folder it names is either outside or walked already.
-                if (!fi.canonicalFilePath().startsWith(inside)) skip(fi.absoluteFilePath());
+                if (!QFileInfo(path).canonicalFilePath().startsWith(inside)) skip(path);
                 continue;
             }
-            walk(fi.absoluteFilePath(), prefix + fi.fileName() + QLatin1Char('/'));
+            walk(path, prefix + e.name + QLatin1Char('/'));
         }
     };
     walk(root, QString());
@@ -891,11 +920,13 @@ long HubExport::ZipBundle(const std::vector<BundleFile>& files, const QString& l
     // themselves, and new enough, go on it; with none the store gets no zip.
     QByteArray list;
     QString folder;
+    // The site's own names, read once for the whole bundle.
+    const pellSiteFiles::Judge judge;
     for (const BundleFile& f : files) {
         // A bundle never carries the site's own files (its database, settings, logs, lists,
         // exchange files, another kind's files), whatever folder or list named them.
-        const pellSiteFiles::Owner owner = pellSiteFiles::OwnerOf(QFileInfo(f.path).fileName());
-        if (!pellSiteFiles::MayTravel(QFileInfo(f.path).fileName(), BundleOwner())) {
+        const pellSiteFiles::Owner owner = judge.ownerOf(QFileInfo(f.path).fileName());
+        if (owner != pellSiteFiles::Owner::None && owner != BundleOwner()) {
             pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: a file of ") +
                                       pellSiteFiles::OwnerText(owner) + QStringLiteral(" never leaves the site"),
                                   true);

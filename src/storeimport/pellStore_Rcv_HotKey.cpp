@@ -42,8 +42,11 @@ protected:
         // In the data folder, so the sets move into place by rename.
         QTemporaryDir work(QDir(data).filePath(QStringLiteral(".zolhotkeys-XXXXXX")));
         if (!work.isValid()) P::FileError(data);
-        if (!pellCompression::UnzipBundle(bundlePath, work.path(), P::SiteFiles(), false, {kSets},
-                                          pellSiteFiles::Owner::HotKeys)) return false;
+        // The work folder is this import's own and goes in every outcome: the sets are
+        // expanded straight into it.
+        if (!pellCompression::UnzipBundleIntoWorkFolder(bundlePath, work.path(), P::SiteFiles(), false, {kSets},
+                                                        pellSiteFiles::Owner::HotKeys))
+            return false;
         if (!DeleteOldHotKeySets(data)) P::FileError(kSets);
         for (const QString& name : setsIn(work.path()))
             if (!QFile::rename(QDir(work.path()).filePath(name), QDir(data).filePath(name))) P::FileError(name);
