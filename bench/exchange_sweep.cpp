@@ -23,7 +23,7 @@
 // bench may create the databases "sweephub" and "sweepstore" in (scripts/pg-cluster start
 // prints them as ZOL_TEST_PG*); without ZOL_BENCH_PGHOST the psql engine is left out.
 // ZOL_SWEEP_WRAP runs each zolPell under a command of its own (a profiler, split at blanks).
-// Needs sqlite3, psql, zip and the zolPell program of the same build. Run it niced, one
+// Needs sqlite3, psql, zip, /usr/bin/time (for the peak) and the zolPell program of the same build. Run it niced, one
 // engine at a time on a shared machine.
 #include <QCoreApplication>
 #include <QDir>
@@ -326,10 +326,25 @@ struct Bench {
         const QStringList env{QStringLiteral("XDG_CONFIG_HOME=") + s.config, QStringLiteral("QT_QPA_PLATFORM=offscreen"),
                               QStringLiteral("PGOPTIONS=")};
         // ZOL_SWEEP_WRAP: a command the program is run under (a profiler), split at blanks.
-        const QStringList wrap = qEnvironmentVariable("ZOL_SWEEP_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        return spawn(wrap + QStringList{zolPell, QStringLiteral("/MODE=UA"), QStringLiteral("/TASKFILE=SWEEP.TSK"),
-                      QStringLiteral("/DATAPATH=") + s.data, QStringLiteral("/STATION=1")},
-                     env, {}, err());
+        QStringList wrap = qEnvironmentVariable("ZOL_SWEEP_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // The peak is the one /usr/bin/time reads of its own child: a child spawned straight
+        // from this process is charged at its exec with this process's peak (Linux keeps the
+        // high-water mark of the memory it leaves), so a small run after a big seed read big.
+        const QString peak = work + QStringLiteral("/peak.txt");
+        const bool timed = wrap.isEmpty() && QFileInfo::exists(QStringLiteral("/usr/bin/time"));
+        if (timed) wrap = {QStringLiteral("/usr/bin/time"), QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), peak};
+        Ran ran = spawn(wrap + QStringList{zolPell, QStringLiteral("/MODE=UA"), QStringLiteral("/TASKFILE=SWEEP.TSK"),
+                                           QStringLiteral("/DATAPATH=") + s.data, QStringLiteral("/STATION=1")},
+                        env, {}, err());
+        if (timed) {
+            QFile f(peak);
+            bool ok = false;
+            const long kb = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().split('\n').last().toLong(&ok) : 0;
+            if (ok) ran.maxKb = kb;
+            f.close();
+            QFile::remove(peak);
+        }
+        return ran;
     }
 
     QSqlDatabase db(const Site& s) const { return QSqlDatabase::database(s.connection); }
