@@ -178,3 +178,31 @@ TEST_F(PgDatabase, ErrorsAreReportedAsTheDriverReportsThemAndReadsShareTheDriver
     EXPECT_EQ(rows(*reader, QStringLiteral("SELECT COUNT(*) FROM v WHERE id > ?"), {0}),
               QStringList{QStringLiteral("qulonglong:0:49|")});
 }
+
+TEST_F(PgDatabase, ACopyRightAfterAWriteGoesOnTheConnectionItself) {
+    ASSERT_TRUE(zolPgStatement::isNative(db));
+    ASSERT_TRUE(run(QStringLiteral("INSERT INTO v (id, c_text) VALUES (1, 'one'), (2, 'two')")));
+    ASSERT_TRUE(db.transaction());
+    // A write with a bound value, as an import's page deletes the rows it replaces.
+    auto del = zolSqlStatement::create(db);
+    ASSERT_TRUE(del->prepare(QStringLiteral("DELETE FROM v WHERE id = ?")));
+    del->bindValue(0, 1);
+    ASSERT_TRUE(del->exec()) << del->lastError().text().toStdString();
+    EXPECT_EQ(del->numRowsAffected(), 1);
+    del->finish();
+    QSqlError error;
+    bool sent = false;
+    const auto more = [&sent](QByteArray& chunk) {
+        chunk = "3\tthree\n4\tfour\n";
+        sent = true;
+        return false;
+    };
+    EXPECT_EQ(zolPgStatement::copyIn(db, "COPY v (id, c_text) FROM STDIN", more, error), zolPgStatement::CopyResult::Done)
+        << error.text().toStdString();
+    EXPECT_TRUE(sent);
+    ASSERT_TRUE(db.commit());
+    auto read = zolSqlStatement::createGeneral(db);
+    EXPECT_EQ(rows(*read, QStringLiteral("SELECT id, c_text FROM v ORDER BY id")),
+              (QStringList{QStringLiteral("int:0:2|QString:0:two|"), QStringLiteral("int:0:3|QString:0:three|"),
+                           QStringLiteral("int:0:4|QString:0:four|")}));
+}
