@@ -154,10 +154,12 @@ const Kind kKinds[] = {
     // No store task reads the matrix items.
     {"HBMI", From::Hub, "HMTRXSND TOSTORE=12 SENDALL=Y", "", "MtxItem", "", "MatrixGroupUID=x", false, false,
      "MTXGRPS*1:MatrixBuilt=-1"},
+    // The orders and transfer lines sent are closed (their status), not unflagged.
     {"HBPO", From::Hub, "HPOSND TOSTORE=12 SENDALL=Y", "SPORCV STORE=12", "POHeader12", "POHeader",
-     "Store=12;STATUS='';SENTOUT='Y'", false},
+     "Store=12;STATUS='';SENTOUT='Y'", false, false, "", false, 0, "", "", "", "STATUS = 'C'|STATUS = ''"},
     {"HBXF", From::Hub, "HXFRSND TOSTORE=12 SENDALL=Y", "SXFRRCV STORE=12", "INVTXFER", "INVTXFER",
-     "ToStore='  12';FromStore='   1';Status='S'", false},
+     "ToStore='  12';FromStore='   1';Status='S'", false, false, "", false, 0, "", "", "",
+     "Status = 'C', Poll = ' '|Status = 'S'"},
     // Store uploads, read by the hub.
     {"STTC", From::Store, "STIMESND FROMSTORE=12", "HTIMERCV", "ClockInOut", "ClockInOut", "Store=12", false},
     {"STIV", From::Store, "SINVTSND FROMSTORE=12 SENDALL=Y", "HINVTRCV", "invt12", "invt0012", "RecordNum=x", true},
