@@ -1113,10 +1113,11 @@ struct Bench {
                     "net s", "floor s", "ratio", "net", "peak MB", "received");
         for (const QString& l : table) std::printf("%s\n", qPrintable(l));
         std::printf("(ours: wall seconds of the whole zolPell process; net: less its run of an empty task list at that\n"
-                    " site; ratio and net: ours and net over the floor; peak MB: ru_maxrss of the zolPell process that\n"
-                    " ran the task; received: the rows the receiving table holds after the import, or for a kind no\n"
-                    " task reads, the rows its export wrote; HBXG: at most 46656 groups, the codes of three letters\n"
-                    " and digits; HCON: record numbers 1 to 10 get no quantity row)\n");
+                    " site; ratio and net: ours and net over the floor (an export's with its marks cleared where it\n"
+                    " clears them); peak MB: the peak resident memory of the zolPell process that ran the task, as\n"
+                    " /usr/bin/time reads it; received: the rows the receiving table holds after the import, or for a\n"
+                    " kind no task reads, the rows its export wrote; HBXG: at most 46656 groups, the codes of three\n"
+                    " letters and digits; HCON: record numbers 1 to 10 get no quantity row)\n");
         return 0;
     }
 };
