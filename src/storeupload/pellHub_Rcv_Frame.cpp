@@ -149,15 +149,14 @@ public:
         const bool narrowed =
             second > 0 && firsts * 4 <= n && distinct_[second].size() > firsts && firsts * distinct_[second].size() <= 4 * n;
         QString sql;
-        if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
+        if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL && !narrowed) {
             // Each value of the first column looked up by itself: a table an import fills in
             // its own transaction has no statistics yet, and the planner, taking a page's
-            // array for a large share of it, would read the whole table for every page.
+            // array for a large share of it, would read the whole table for every page. Not
+            // where the first column hardly narrows (the notes' file code): looked up by
+            // itself, each of its few values reads most of the table's rows.
             params << M::ArrayLiteral(distinctValues(bound_[0]));
-            QString where = columns_[0].expr + QStringLiteral(" = zol_k.v");
-            if (narrowed)
-                where += QStringLiteral(" AND ") +
-                         M::AnyOf(columns_[second].expr, bound_[second], columns_[second].arrayType, width, params);
+            const QString where = columns_[0].expr + QStringLiteral(" = zol_k.v");
             sql = QStringLiteral("SELECT zol_x.* FROM unnest(CAST(? AS ") + columns_[0].arrayType +
                   QStringLiteral("[])) AS zol_k(v), LATERAL (SELECT ") + names.join(QLatin1Char(',')) +
                   QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + where + QStringLiteral(" OFFSET 0) AS zol_x");
