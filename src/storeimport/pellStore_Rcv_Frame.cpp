@@ -706,11 +706,14 @@ bool StoreImport::ReadValues(pellRecordCodec::SectionReader& reader, const pellR
                              QStringList& values, PackageTally& tally) {
     const qint64 line = reader.lineNumber();
     if (reader.readValues(layout.values(), values)) return true;
-    RejectRow(kind_.what + QStringLiteral(": the ") + layout.marker() + QStringLiteral(" section at line ") +
-                  QString::number(line) + QStringLiteral(" of ") + PayloadName() +
-                  QStringLiteral(" is cut short by the end of the file - not imported"),
-              tally);
+    RejectRow(CutShortText(layout, line), tally);
     return false;
+}
+
+QString StoreImport::CutShortText(const pellRecordCodec::SectionLayout& layout, qint64 line) const {
+    return kind_.what + QStringLiteral(": the ") + layout.marker() + QStringLiteral(" section at line ") +
+           QString::number(line) + QStringLiteral(" of ") + PayloadName() +
+           QStringLiteral(" is cut short by the end of the file - not imported");
 }
 
 void StoreImport::RejectRow(const QString& text, PackageTally& tally) {

@@ -278,6 +278,8 @@ public:
     // rejected as cut short, when the file ends first.
     bool ReadValues(pellRecordCodec::SectionReader& reader, const pellRecordCodec::SectionLayout& layout,
                     QStringList& values, PackageTally& tally);
+    // The rejection line of a section the file ends in, its marker at `line`.
+    QString CutShortText(const pellRecordCodec::SectionLayout& layout, qint64 line) const;
     // Yields to the window system now and then; False (and the tally stopped) once Stop
     // was pressed.
     bool KeepReading(PackageTally& tally);

@@ -109,10 +109,7 @@ void POImport::ReadPOPayload(QIODevice& payload, PackageTally& tally) {
         const qint64 lineNumber = reader.lineNumber();
         if (!reader.readValues(layout.values(), values)) {
             SavePOPage(tally);
-            RejectRow(kind_.what + QStringLiteral(": the ") + layout.marker() + QStringLiteral(" section at line ") +
-                          QString::number(lineNumber) + QStringLiteral(" of ") + PayloadName() +
-                          QStringLiteral(" is cut short by the end of the file - not imported"),
-                      tally);
+            RejectRow(CutShortText(layout, lineNumber), tally);
             break;
         }
         if (const std::optional<std::vector<int>>& fields = isHead ? headFields : lineFields; fields)
