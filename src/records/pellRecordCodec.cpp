@@ -189,25 +189,24 @@ bool SetFieldFromLine(TableModule& m, int i, const QString& line) {
     return false;
 }
 
-bool ReadSection(TableModule& m, const SectionLayout& layout, const QStringList& values) {
-    m.ClearRecord();
-    for (int i = 0; i < layout.values() && i < values.size(); ++i) {
-        if (layout.lines[size_t(i)].field.isEmpty()) continue;  // a line the reader does not keep
-        const int field = m.fieldIndex(layout.lines[size_t(i)].field);
-        if (field < 0) return false;
-        SetFieldFromLine(m, field, values.at(i));
-    }
-    return true;
-}
-
 std::optional<std::vector<int>> SectionFields(const TableModule& m, const SectionLayout& layout) {
     std::vector<int> fields;
     fields.reserve(layout.lines.size());
     for (const LineSpec& line : layout.lines) {
-        fields.push_back(line.field.isEmpty() ? -1 : m.fieldIndex(line.field));
+        fields.push_back(line.field.isEmpty() ? -1 : m.fieldIndex(line.field));  // -1: a line the reader does not keep
         if (!line.field.isEmpty() && fields.back() < 0) return std::nullopt;
     }
     return fields;
+}
+
+bool ReadSection(TableModule& m, const SectionLayout& layout, const QStringList& values) {
+    const std::optional<std::vector<int>> fields = SectionFields(m, layout);
+    if (!fields) {
+        m.ClearRecord();
+        return false;
+    }
+    ReadSection(m, *fields, values);
+    return true;
 }
 
 void ReadSection(TableModule& m, const std::vector<int>& fields, const QStringList& values) {
