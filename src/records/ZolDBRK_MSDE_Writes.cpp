@@ -655,11 +655,61 @@ void copyInserts(const QString& table, const QStringList& columns, const std::ve
     if (zolPgStatement::copyIn(db(), copy, more, error) != zolPgStatement::CopyResult::Done) raise(failureOf(error));
 }
 
-QString insertStatement(const QString& table, const QStringList& columns) {
+QString insertStatement(const QString& table, const QStringList& columns, size_t rows = 1) {
     QString marks = QStringLiteral("?,").repeated(columns.size());
     marks.chop(1);
+    QString lists = (QLatin1Char('(') + marks + QStringLiteral("),")).repeated(qsizetype(rows));
+    lists.chop(1);
     return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
-           QStringLiteral(") VALUES (") + marks + QLatin1Char(')');
+           QStringLiteral(") VALUES ") + lists;
+}
+
+// SQLite: the most marks a statement may bind in every build of the library (later builds
+// allow more; 999 is already a statement of dozens of rows), and the most rows one insert
+// takes: past that a longer statement saves next to nothing.
+constexpr qsizetype kSqliteMarksPerStatement = 999;
+constexpr size_t kSqliteRowsPerInsert = 128;
+
+// Binds row `row` (the `inChunk`th of its statement) into q's slots from `base` on.
+using SqliteRowBind = std::function<void(zolSqlStatement& q, size_t row, size_t inChunk, int base)>;
+
+// SQLite: rows 0..count-1 inserted many to a statement. Each step the engine takes per
+// statement (finding the prepared statement, its run and reset) is then paid once for dozens
+// of rows, and the statements have a few sizes only (powers of two), so each is prepared
+// once. SQLite takes a refused statement back alone (its rows only); the rows of a statement
+// that is refused, or that holds a refused value, are then inserted again one statement a
+// row (`again`, the same values), so `written` and the error raised are exactly those of a
+// statement per row: the rows before the refused one stored, then the refusal.
+void sqliteInsertRows(const QString& table, const QStringList& columns, size_t count, const SqliteRowBind& bind,
+                      const SqliteRowBind& again, size_t* written) {
+    const qsizetype n = columns.size();
+    const size_t most = std::bit_floor(std::clamp<size_t>(size_t(kSqliteMarksPerStatement / n), 1, kSqliteRowsPerInsert));
+    const QString single = insertStatement(table, columns);
+    Failure f;
+    size_t first = 0, rows = 0;
+    const std::function<void(zolSqlStatement&)> bindChunk = [&](zolSqlStatement& q) {
+        for (size_t k = 0; k < rows; ++k) bind(q, first + k, k, int(k * size_t(n)));
+    };
+    size_t redo = 0;
+    const std::function<void(zolSqlStatement&)> bindAgain = [&](zolSqlStatement& q) { again(q, first + redo, redo, 0); };
+    while (first < count) {
+        rows = std::min(most, std::bit_floor(count - first));
+        Prepared* p = run(rows == 1 ? single : insertStatement(table, columns, rows), {}, f, true, QString(), true, bindChunk);
+        if (p) {
+            p->query->finish();
+            if (written) *written += rows;
+            first += rows;
+            continue;
+        }
+        if (rows == 1) raise(f);
+        for (redo = 0; redo < rows; ++redo) {
+            Prepared* one = run(single, {}, f, true, QString(), true, bindAgain);
+            if (!one) raise(f);
+            one->query->finish();
+            if (written) ++*written;
+        }
+        first += rows;
+    }
 }
 }  // namespace
 
@@ -690,23 +740,31 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
         WriteRows(t, RowsWrite::Insert, columns, rows, written);
         return;
     }
-    const QString sql = insertStatement(table, columns);
-    size_t row = 0;
+    // A row's values are asked for once (a caller may hand each record over rather than copy
+    // it); they are kept while their statement runs, for the rows to be inserted again one by
+    // one when it is refused.
+    const size_t n = size_t(columns.size());
+    std::vector<zolInsertValue> kept(n * kSqliteRowsPerInsert);
     zolSqlStatement* statement = nullptr;
+    size_t at = 0;
+    int base = 0;
     const std::function<void(int, const zolInsertValue&)> each = [&](int col, const zolInsertValue& v) {
-        if (col >= 0 && size_t(col) < kinds.size()) bindForColumn(*statement, col, v, kinds[size_t(col)]);
+        if (col < 0 || size_t(col) >= kinds.size()) return;
+        bindForColumn(*statement, base + col, v, kinds[size_t(col)]);
+        kept[at + size_t(col)] = v;
     };
-    const std::function<void(zolSqlStatement&)> bind = [&](zolSqlStatement& q) {
-        statement = &q;
-        values(row, each);
-    };
-    Failure f;
-    for (; row < count; ++row) {
-        Prepared* p = run(sql, {}, f, true, QString(), true, bind);
-        if (!p) raise(f);
-        p->query->finish();
-        if (written) ++*written;
-    }
+    sqliteInsertRows(
+        table, columns, count,
+        [&](zolSqlStatement& q, size_t row, size_t inChunk, int slot) {
+            statement = &q;
+            at = inChunk * n;
+            base = slot;
+            values(row, each);
+        },
+        [&](zolSqlStatement& q, size_t, size_t inChunk, int slot) {
+            for (size_t c = 0; c < n; ++c) bindForColumn(q, slot + int(c), kept[inChunk * n + c], kinds[c]);
+        },
+        written);
 }
 
 namespace {
@@ -798,6 +856,17 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
         if (!update) rowsAdded(rows.size());
         return;
     }
+    zolInsertValue scratch;
+    const QVariant none;
+    if (!update && S().dialect.engine() == SqlDialect::Engine::SQLite) {
+        const SqliteRowBind bind = [&](zolSqlStatement& q, size_t r, size_t, int base) {
+            const QVariantList& row = rows[r];
+            for (qsizetype i = 0; i < n; ++i)
+                bindForColumn(q, base + int(i), i < row.size() ? row.at(i) : none, kinds[size_t(i)], scratch);
+        };
+        sqliteInsertRows(table, columns, rows.size(), bind, bind, written);
+        return;
+    }
     QString sql;
     if (update) {
         QStringList assign;
@@ -809,8 +878,6 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
     } else {
         sql = insertStatement(table, columns);
     }
-    zolInsertValue scratch;
-    const QVariant none;
     const QVariantList* row = nullptr;
     const std::function<void(zolSqlStatement&)> bind = [&](zolSqlStatement& q) {
         for (qsizetype i = 0; i < n; ++i) bindForColumn(q, int(i), i < row->size() ? row->at(i) : none, kinds[size_t(i)], scratch);
