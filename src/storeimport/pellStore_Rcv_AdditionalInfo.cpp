@@ -18,7 +18,8 @@ constexpr int kByCodeAndDefinition = 1;
 
 // A value's kind: `line` is the value's activity line, `code` its account code.
 pellStore_Rcv_Frame::Kind infoKind(const char* code, const char* what, int table, QString (*line)(),
-                                   QString (*account)()) {
+                                   QString (*account)(),
+                                   std::function<std::unique_ptr<pellStore_Rcv_Frame::RecordCopies>()> copies) {
     return {
         .taskCode = QStringLiteral("SAIRCV"),
         .header = QStringLiteral("Importing ") + QLatin1String(what),
@@ -27,6 +28,7 @@ pellStore_Rcv_Frame::Kind infoKind(const char* code, const char* what, int table
         .code = QLatin1String(code),
         .table = table,
         .key = kByCodeAndDefinition,
+        .copies = std::move(copies),
         .saveFailedText =
             [account, table](const zolDBRK_Frame::TableModule&) {
                 return pellMessage::SaveFailedText(account().leftJustified(15, QLatin1Char(' '), true), table);
@@ -50,14 +52,14 @@ QString vendorLine() {
 const pellStore_Rcv_Frame::Kind& namesKind() {
     static const pellStore_Rcv_Frame::Kind k =
         infoKind(K::kHubNameInfo, "Names Additional Info", pellDBRK_Interface::tblNameAdditionalInfo, nameLine,
-                 [] { return gNameAdditionalInfoRec.ARCode; });
+                 [] { return gNameAdditionalInfoRec.ARCode; }, pellStore_Rcv_Frame::RecordCopiesOf(gNameAdditionalInfoRec));
     return k;
 }
 
 const pellStore_Rcv_Frame::Kind& vendorsKind() {
     static const pellStore_Rcv_Frame::Kind k =
         infoKind(K::kHubVendorInfo, "Vendors Additional Info", pellDBRK_Interface::tblVendorAdditionalInfo,
-                 vendorLine, [] { return gVendorAdditionalInfoRec.APCode; });
+                 vendorLine, [] { return gVendorAdditionalInfoRec.APCode; }, pellStore_Rcv_Frame::RecordCopiesOf(gVendorAdditionalInfoRec));
     return k;
 }
 

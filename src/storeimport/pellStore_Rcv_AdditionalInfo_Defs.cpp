@@ -24,6 +24,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .names = pellStore_Rcv_Frame::PackageNames::Exact,
         .table = kDefs,
         .key = 0,
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gAdditionalInfoDefinitionsRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) { return pellMessage::SaveFailedText(description(), kDefs); },
         .activity =

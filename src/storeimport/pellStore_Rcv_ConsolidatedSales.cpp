@@ -30,6 +30,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return gConsolidatedHistoryRec.Store > 0;
             },
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveConsolidatedSale(); },
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gConsolidatedHistoryRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("cONSOLIDATEDSales Save Failed [") + gConsolidatedHistoryRec.Invoice +

@@ -21,6 +21,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return rk_Conv::Trim(zolDBRK_Dept::gDeptRec.DeptCode) > QStringLiteral(" ");
             },
         .key = 1,  // the department code alone, the table's unique key
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(zolDBRK_Dept::gDeptRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Dept. [") + zolDBRK_Dept::gDeptRec.DeptCode + QStringLiteral("] Save Failed");

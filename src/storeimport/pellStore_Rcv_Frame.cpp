@@ -76,29 +76,43 @@ QString looseValue(const QVariant& v) {
 // updated in a batch by the kind's rule. Any other record goes through the kind's save (or
 // Upsert) as always, after the batches written so far. The batches are written in the
 // order of their records: a batch of the other sort is written first.
-class UpsertPage : public PageSave {
+// The records as each field's value, for a kind that gives no copies of its own.
+class FieldCopies : public RecordCopies {
 public:
-    UpsertPage(int key, const Kind::Paged* rules, std::function<bool(StoreImport&)> save)
-        : key_(rules ? rules->key : key), rules_(rules), save_(std::move(save)) {}
-    void Take(zolDBRK_Frame::TableModule& m) override {
+    void Take(const zolDBRK_Frame::TableModule& m) override {
         QVariantList v;
         v.reserve(m.fieldCount());
         for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
         records_.push_back(std::move(v));
     }
-    int Size() const override { return int(records_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
-        const QVariantList& v = records_[size_t(i)];
+    void Restore(size_t i, zolDBRK_Frame::TableModule& m) override {
+        const QVariantList& v = records_[i];
         for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
     }
+    size_t Size() const override { return records_.size(); }
     void Clear() override { records_.clear(); }
+
+private:
+    std::vector<QVariantList> records_;
+};
+
+class UpsertPage : public PageSave {
+public:
+    UpsertPage(int key, const Kind::Paged* rules, std::function<bool(StoreImport&)> save,
+               std::unique_ptr<RecordCopies> copies)
+        : key_(rules ? rules->key : key), rules_(rules), save_(std::move(save)),
+          records_(copies ? std::move(copies) : std::make_unique<FieldCopies>()) {}
+    void Take(zolDBRK_Frame::TableModule& m) override { records_->Take(m); }
+    int Size() const override { return int(records_->Size()); }
+    void Restore(int i, zolDBRK_Frame::TableModule& m) override { records_->Restore(size_t(i), m); }
+    void Clear() override { records_->Clear(); }
     bool Save(StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
         t_ = imp.kind().table;
         const QString table = M::gTableDefs().at(t_).TableName;
         if (!findKey(m, table)) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("No page key"));
         pending_ = Pending::None;
-        inserts_.clear();
+        insertValues_.clear();
         updates_.clear();
         std::vector<QString> keys;
         std::vector<QVariantList> wanted;
@@ -125,6 +139,7 @@ public:
                 }
             }
         }
+        if (insertColumns_.isEmpty()) insertColumns_ = m.InsertColumns();
         const std::vector<int> compared = rules_ ? rules_->compared : std::vector<int>{};
         QStringList names;
         for (int f : fields_) names << m.columnName(f);
@@ -151,7 +166,7 @@ public:
         });
         if (!read) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
         QSet<QString> touched;
-        written_.assign(records_.size(), false);
+        written_.assign(size_t(Size()), false);
         owners_.clear();
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
@@ -160,9 +175,16 @@ public:
             const bool first = !touched.contains(k);
             touched.insert(k);
             if (first && h == found.cend() && (!rules_ || !rules_->asNew || rules_->asNew(m))) {
-                QVariantList values;
-                m.InsertRow(insertColumns_, values);
-                add(Pending::Inserts, inserts_, std::move(values), i);
+                if (pending_ != Pending::Inserts) flush();
+                pending_ = Pending::Inserts;
+                // The insert's values as the record gives them, typed, written straight
+                // from these (no value list per row).
+                const size_t base = insertValues_.size();
+                insertValues_.resize(base + size_t(insertColumns_.size()));
+                m.InsertFields([&](int column, const zolInsertValue& v) {
+                    if (column >= 0 && column < insertColumns_.size()) insertValues_[base + size_t(column)] = v;
+                });
+                owners_.push_back(i);
                 continue;
             }
             // Only a row of exactly the record's key is the row its keyed read finds.
@@ -304,12 +326,19 @@ private:
         // The records of the rows stored, also when a row is refused.
         const auto mark = qScopeGuard([&] {
             for (size_t k = 0; k < done && k < owners_.size(); ++k) written_[size_t(owners_[k])] = true;
-            inserts_.clear();
+            insertValues_.clear();
             updates_.clear();
             owners_.clear();
             pending_ = Pending::None;
         });
-        if (pending_ == Pending::Inserts) M::WriteRows(t_, M::RowsWrite::Insert, insertColumns_, inserts_, &done);
+        if (pending_ == Pending::Inserts && !owners_.empty()) {
+            const size_t n = size_t(insertColumns_.size());
+            M::WriteInserts(t_, insertColumns_, owners_.size(),
+                            [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                for (size_t c = 0; c < n; ++c) each(int(c), insertValues_[r * n + c]);
+                            },
+                            &done);
+        }
         if (pending_ == Pending::Updates) M::UpdateRows(t_, updateColumns_, int(fields_.size()), updates_, &done);
     }
 
@@ -317,12 +346,13 @@ private:
     const Kind::Paged* rules_;
     std::function<bool(StoreImport&)> save_;
     int t_ = -1;
-    std::vector<QVariantList> records_;
+    std::unique_ptr<RecordCopies> records_;
     std::vector<int> fields_;
     std::vector<Column> columns_;
     Pending pending_ = Pending::None;
     QStringList insertColumns_, updateColumns_;
-    std::vector<QVariantList> inserts_, updates_;
+    std::vector<zolInsertValue> insertValues_;  // the pending inserts' values, row after row
+    std::vector<QVariantList> updates_;
     std::vector<int> owners_;   // the records of the pending batch's rows
     std::vector<bool> written_;  // per record of the page: stored (see WritesAlone)
 };
@@ -509,9 +539,14 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     if ((((kind_.sections.size() == 1 || kind_.pages) && ownTable) || (kind_.pages && kind_.pagesEverySection)) &&
         M::dialect().engine() != SqlDialect::Engine::SQLServer) {
         if (kind_.pages) page = kind_.pages();
-        else if (kind_.paged) page = std::make_unique<UpsertPage>(kind_.key, &*kind_.paged, kind_.sections.front().save);
+        else if (kind_.paged)
+            page = std::make_unique<UpsertPage>(kind_.key, &*kind_.paged, kind_.sections.front().save,
+                                                kind_.copies ? kind_.copies() : nullptr);
     }
     pageLines_.clear();
+    // Each section's fields are found once, when it is first read: they are the same for
+    // every section of its kind in the file.
+    std::vector<std::optional<std::vector<int>>> fields(kind_.sections.size());
     QStringList values;
     for (;;) {
         if (!KeepReading(tally)) break;
@@ -519,9 +554,15 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
         if (at < 0) break;
         const Kind::Section& section = kind_.sections[size_t(at)];
         if (!ReadValues(reader, section.layout, values, tally)) break;
-        if (!pellRecordCodec::ReadSection(section.table < 0 ? m : Module(section.table), section.layout, values))
+        zolDBRK_Frame::TableModule& into = section.table < 0 ? m : Module(section.table);
+        std::optional<std::vector<int>>& found = fields[size_t(at)];
+        if (!found) found = pellRecordCodec::SectionFields(into, section.layout);
+        if (!found) {
+            into.ClearRecord();
             throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
                                                               kind_.what + QStringLiteral(" does not have"));
+        }
+        pellRecordCodec::ReadSection(into, *found, values);
         const bool skip = section.skip && section.skip(section.table < 0 ? m : Module(section.table));
         SaveRead(page.get(), skip, [&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
     }
@@ -539,7 +580,8 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
     if (M::dialect().engine() != SqlDialect::Engine::SQLServer) {
         if (kind_.pages) page = kind_.pages();
         else if (!kind_.save || kind_.paged)
-            page = std::make_unique<UpsertPage>(kind_.key, kind_.paged ? &*kind_.paged : nullptr, kind_.save);
+            page = std::make_unique<UpsertPage>(kind_.key, kind_.paged ? &*kind_.paged : nullptr, kind_.save,
+                                                kind_.copies ? kind_.copies() : nullptr);
     }
     pageLines_.clear();
     for (;;) {

@@ -126,6 +126,40 @@ protected:
     std::vector<Record> records_;
 };
 
+// The copies of a module's records a page keeps, taken as each is read and put back into
+// the module to be written. The frame's own keep each field's value through the module; a
+// kind whose record is a plain struct gives copies of the struct (RecordCopiesOf), which
+// take and put back a record without a value per field.
+class RecordCopies {
+public:
+    virtual ~RecordCopies() = default;
+    virtual void Take(const zolDBRK_Frame::TableModule& m) = 0;
+    virtual void Restore(size_t i, zolDBRK_Frame::TableModule& m) = 0;
+    virtual size_t Size() const = 0;
+    virtual void Clear() = 0;
+};
+
+// Copies of the record struct `current` (the global the kind's module reads into).
+template <typename Record>
+class StructCopies : public RecordCopies {
+public:
+    explicit StructCopies(Record& current) : current_(current) {}
+    void Take(const zolDBRK_Frame::TableModule&) override { records_.push_back(current_); }
+    void Restore(size_t i, zolDBRK_Frame::TableModule&) override { current_ = records_[i]; }
+    size_t Size() const override { return records_.size(); }
+    void Clear() override { records_.clear(); }
+
+private:
+    Record& current_;
+    std::vector<Record> records_;
+};
+
+// What a kind gives as Kind::copies for its record struct `current`.
+template <typename Record>
+std::function<std::unique_ptr<RecordCopies>()> RecordCopiesOf(Record& current) {
+    return [&current] { return std::make_unique<StructCopies<Record>>(current); };
+}
+
 // What one store import kind is.
 struct Kind {
     QString taskCode{};  // "SDEPTRCV"
@@ -155,6 +189,9 @@ struct Kind {
     std::function<std::unique_ptr<PageSave>()> pages{};
     // The records of a page.
     int pageSize = 1000;
+    // How the frame's page (see `paged`) keeps its records; unset: each field's value
+    // through the module.
+    std::function<std::unique_ptr<RecordCopies>()> copies{};
     // The activity and log line of a failed save of the current record (unset:
     // "Import [" + table name + "] Save Failed (0)").
     std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText{};

@@ -26,6 +26,7 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
         .result = QLatin1String(result),
         .code = QLatin1String(code),
         .table = kNotes,
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gNotesRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Note [") + rk_Conv::RTrim(gNotesRec.REFCODE) + QStringLiteral("] Save Failed");

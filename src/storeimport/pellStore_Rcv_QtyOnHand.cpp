@@ -29,6 +29,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return true;
             },
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveQuantity(); },
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gInvtQuantityRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Inventory Qty [") + QString::number(gInvtQuantityRec.InvUID) +

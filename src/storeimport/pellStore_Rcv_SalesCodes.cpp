@@ -103,6 +103,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .names = pellStore_Rcv_Frame::PackageNames::Exact,
         .table = kCodes,
         .key = kByCodeAndStore,
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gSalesCodesRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Sales Code Save Failed [") + salesCode() + QLatin1Char(']');

@@ -28,6 +28,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .code = QStringLiteral("HBUP"),
         .table = kTable,
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveUpc(); },
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gUpcRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("UPC [") + gUpcRec.UPC + QStringLiteral("] Save Failed (") +
