@@ -345,15 +345,20 @@ bool appendJson(QString& out, const QVariant& v) {
     }
     switch (v.metaType().id()) {
     case QMetaType::QString: {
-        const QString s = v.toString();
+        const QStringView s(*static_cast<const QString*>(v.constData()));
         out += QLatin1Char('"');
-        for (QChar c : s) {
-            const char16_t u = c.unicode();
+        // The runs between the characters JSON escapes go in whole.
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t u = s[i].unicode();
+            if (u != u'"' && u != u'\\' && u >= 0x20) continue;
+            out += s.mid(from, i - from);
             if (u == u'"') out += QLatin1String("\\\"");
             else if (u == u'\\') out += QLatin1String("\\\\");
-            else if (u < 0x20) out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
-            else out += c;
+            else out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+            from = i + 1;
         }
+        out += s.mid(from);
         out += QLatin1Char('"');
         return true;
     }
@@ -817,6 +822,10 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
         }
     }
     if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
+        // Each column's key ("name":) made once, not once a value.
+        QStringList keys;
+        for (qsizetype i = 0; i < n; ++i)
+            keys << (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + kinds[size_t(i)]->name + QStringLiteral("\":");
         QString json;
         json.reserve(qsizetype(rows.size()) * n * 24);
         json += QLatin1Char('[');
@@ -824,8 +833,7 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
             if (json.size() > 1) json += QLatin1Char(',');
             json += QLatin1Char('{');
             for (qsizetype i = 0; i < n; ++i) {
-                if (i) json += QLatin1Char(',');
-                json += QLatin1Char('"') + kinds[size_t(i)]->name + QStringLiteral("\":");
+                json += keys.at(i);
                 if (!appendJson(json, toDb(row.value(i), kinds[size_t(i)])))
                     throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
             }

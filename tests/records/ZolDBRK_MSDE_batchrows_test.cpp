@@ -160,3 +160,31 @@ TEST_P(BatchRows, ABatchStoresWhatAStatementPerRowStoresAndStopsAtTheSameRefused
 }
 
 ZOL_ON_EVERY_ENGINE(BatchRows);
+
+// A batch of updates carries every text as a batch of inserts stores it (a server reads
+// the one from a document, the other from COPY's text): quotes, backslashes, controls,
+// blanks and texts past ASCII.
+TEST_P(BatchRows, TextsABatchUpdatesWriteAreStoredAsTheirInsertStoresThem) {
+    const QStringList texts{QStringLiteral("plain"),        QStringLiteral("It's \"quoted\""), QStringLiteral("back\\slash\\"),
+                            QStringLiteral("tab\there\r\n"), QStringLiteral("c\x01\x1f\x7f"),   QStringLiteral("日本語 € \U0001F4B6"),
+                            QStringLiteral("  lead"),        QStringLiteral(" "),               QStringLiteral("\\u0041\"\\")};
+    const QStringList written{QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Id")};
+    std::vector<QVariantList> rows, ids, full;
+    for (int r = 0; r < texts.size(); ++r) {
+        rows.push_back({texts[r], texts[texts.size() - 1 - r], r + 1});
+        ids.push_back({QStringLiteral("C"), r + 1});
+        full.push_back({QStringLiteral("C"), texts[r], texts[texts.size() - 1 - r], r + 1});
+    }
+    M::WriteRows(T, M::RowsWrite::Insert, {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Id")}, full);
+    const std::vector<QStringList> inserted = stored();
+    ASSERT_EQ(inserted.size(), size_t(texts.size()));
+    ASSERT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows")), 0);
+
+    M::WriteRows(T, M::RowsWrite::Insert, {QStringLiteral("Code"), QStringLiteral("Id")}, ids);
+    size_t count = 0;
+    M::UpdateRows(T, written, 1, rows, &count);
+    EXPECT_EQ(count, size_t(texts.size()));
+    const std::vector<QStringList> updated = stored();
+    ASSERT_EQ(updated.size(), inserted.size());
+    for (size_t i = 0; i < inserted.size(); ++i) EXPECT_EQ(updated[i], inserted[i]) << texts[qsizetype(i)].toStdString();
+}
