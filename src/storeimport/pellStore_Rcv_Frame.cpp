@@ -68,6 +68,26 @@ QString looseValue(const QVariant& v) {
     return QString::number(d, 'g', 17);
 }
 
+// An insert's value as the engine binds it from a value list: a text, a whole number or a
+// real that came as a variant typed, which the engine binds the same way without converting it.
+void typedValue(const zolInsertValue& v, zolInsertValue& out) {
+    using V = zolInsertValue::Kind;
+    if (v.kind != V::Variant || v.variant.isNull()) {
+        out = v;
+        return;
+    }
+    out.kind = V::Variant;
+    switch (v.variant.metaType().id()) {
+    case QMetaType::QString: out.kind = V::Text; out.text = *static_cast<const QString*>(v.variant.constData()); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong: out.kind = V::Whole; out.whole = v.variant.toLongLong(); break;
+    case QMetaType::Double: out.kind = V::Real; out.real = v.variant.toDouble(); break;
+    default: break;
+    }
+    out.variant = out.kind == V::Variant ? v.variant : QVariant();
+}
+
 // The frame's page for kinds saved by Upsert, and for kinds of their own save that give
 // its rules (Kind::Paged): the rows that hold the keys the page's records name are looked
 // for in one statement (the key's columns as a keyed read compares them, one tuple of the
@@ -182,7 +202,7 @@ public:
                 const size_t base = insertValues_.size();
                 insertValues_.resize(base + size_t(insertColumns_.size()));
                 m.InsertFields([&](int column, const zolInsertValue& v) {
-                    if (column >= 0 && column < insertColumns_.size()) insertValues_[base + size_t(column)] = v;
+                    if (column >= 0 && column < insertColumns_.size()) typedValue(v, insertValues_[base + size_t(column)]);
                 });
                 owners_.push_back(i);
                 continue;
