@@ -401,8 +401,20 @@ bool appendCopyText(QByteArray& out, const QVariant& v) {
         const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
         const qsizetype size = s.size();
         qsizetype i = 0;
-        // Plain ASCII byte by byte; from the first other character on, by its UTF-8 bytes
-        // (whose bytes past ASCII need no escape).
+        // The run of plain ASCII that needs no escape (most texts whole, blanks and all)
+        // copied in one pass; then ASCII byte by byte; from the first other character on,
+        // by its UTF-8 bytes (whose bytes past ASCII need no escape).
+        {
+            const qsizetype at = out.size();
+            out.resize(at + size);
+            char* d = out.data() + at;
+            for (; i < size; ++i) {
+                const char16_t c = p[i];
+                if (c >= 0x80 || c == u'\\' || c == u'\n' || c == u'\r' || c == u'\t') break;
+                d[i] = char(c);
+            }
+            out.resize(at + i);
+        }
         for (; i < size && p[i] < 0x80; ++i)
             if (!escaped(char(p[i]))) out += char(p[i]);
         if (i < size) {

@@ -70,7 +70,7 @@ QString looseValue(const QVariant& v) {
 
 // An insert's value as the engine binds it from a value list: a text, a whole number or a
 // real that came as a variant typed, which the engine binds the same way without converting it.
-void typedValue(const zolInsertValue& v, zolInsertValue& out) {
+void pageTypedInsertValue(const zolInsertValue& v, zolInsertValue& out) {
     using V = zolInsertValue::Kind;
     if (v.kind != V::Variant || v.variant.isNull()) {
         out = v;
@@ -88,16 +88,8 @@ void typedValue(const zolInsertValue& v, zolInsertValue& out) {
     out.variant = out.kind == V::Variant ? v.variant : QVariant();
 }
 
-// The frame's page for kinds saved by Upsert, and for kinds of their own save that give
-// its rules (Kind::Paged): the rows that hold the keys the page's records name are looked
-// for in one statement (the key's columns as a keyed read compares them, one tuple of the
-// key's values a record); a record whose key no row matches, even loosely, and that no earlier record of the
-// page shared, is inserted in a batch; one whose key exactly one row matches may be kept or
-// updated in a batch by the kind's rule. Any other record goes through the kind's save (or
-// Upsert) as always, after the batches written so far. The batches are written in the
-// order of their records: a batch of the other sort is written first.
 // The records as each field's value, for a kind that gives no copies of its own.
-class FieldCopies : public RecordCopies {
+class PageFieldCopies : public RecordCopies {
 public:
     void Take(const zolDBRK_Frame::TableModule& m) override {
         QVariantList v;
@@ -116,12 +108,20 @@ private:
     std::vector<QVariantList> records_;
 };
 
+// The frame's page for kinds saved by Upsert, and for kinds of their own save that give
+// its rules (Kind::Paged): the rows that hold the keys the page's records name are looked
+// for in one statement (the key's columns as a keyed read compares them, one tuple of the
+// key's values a record); a record whose key no row matches, even loosely, and that no earlier record of the
+// page shared, is inserted in a batch; one whose key exactly one row matches may be kept or
+// updated in a batch by the kind's rule. Any other record goes through the kind's save (or
+// Upsert) as always, after the batches written so far. The batches are written in the
+// order of their records: a batch of the other sort is written first.
 class UpsertPage : public PageSave {
 public:
     UpsertPage(int key, const Kind::Paged* rules, std::function<bool(StoreImport&)> save,
                std::unique_ptr<RecordCopies> copies)
         : key_(rules ? rules->key : key), rules_(rules), save_(std::move(save)),
-          records_(copies ? std::move(copies) : std::make_unique<FieldCopies>()) {}
+          records_(copies ? std::move(copies) : std::make_unique<PageFieldCopies>()) {}
     void Take(zolDBRK_Frame::TableModule& m) override { records_->Take(m); }
     int Size() const override { return int(records_->Size()); }
     void Restore(int i, zolDBRK_Frame::TableModule& m) override { records_->Restore(size_t(i), m); }
@@ -202,7 +202,7 @@ public:
                 const size_t base = insertValues_.size();
                 insertValues_.resize(base + size_t(insertColumns_.size()));
                 m.InsertFields([&](int column, const zolInsertValue& v) {
-                    if (column >= 0 && column < insertColumns_.size()) typedValue(v, insertValues_[base + size_t(column)]);
+                    if (column >= 0 && column < insertColumns_.size()) pageTypedInsertValue(v, insertValues_[base + size_t(column)]);
                 });
                 owners_.push_back(i);
                 continue;

@@ -17,7 +17,7 @@ using testTableModule::gTestRec;
 
 namespace {
 
-void fillRow(qint32 id) {
+void fillBatchRow(qint32 id) {
     testTableModule::frame().ClearRecord();
     gTestRec.Id = id;
     gTestRec.Code = QStringLiteral("C%1").arg(id);
@@ -29,46 +29,46 @@ void fillRow(qint32 id) {
 }
 
 // How the rows' batch goes wrong, if it does.
-enum class Fault { None, Check, RepeatedKey, KeyAlreadyStored };
+enum class RowsFault { None, Check, RepeatedKey, KeyAlreadyStored };
 
-struct RowsCase {
+struct BatchRowsCase {
     const char* what;
     int rows;
-    Fault fault;
+    RowsFault fault;
     int at;  // the row (0-based) that is refused
 };
 
-std::vector<RowsCase> rowsCases() {
+std::vector<BatchRowsCase> batchRowsCases() {
     return {
-        {"one row", 1, Fault::None, 0},
-        {"two rows", 2, Fault::None, 0},
-        {"one short of a whole statement", 127, Fault::None, 0},
-        {"a whole statement", 128, Fault::None, 0},
-        {"a statement and one row", 129, Fault::None, 0},
-        {"a page of odd size", 1001, Fault::None, 0},
-        {"the first row refused", 300, Fault::Check, 0},
-        {"a row in the middle of the first statement refused", 300, Fault::Check, 5},
-        {"the last row of a statement refused", 300, Fault::Check, 127},
-        {"the first row of the second statement refused", 300, Fault::Check, 128},
-        {"a row of the short statements at the end refused", 300, Fault::Check, 290},
-        {"the very last row refused", 300, Fault::Check, 299},
-        {"a key repeated within one statement", 300, Fault::RepeatedKey, 150},
-        {"a key repeated across statements", 300, Fault::RepeatedKey, 260},
-        {"a key the table already holds", 300, Fault::KeyAlreadyStored, 140},
+        {"one row", 1, RowsFault::None, 0},
+        {"two rows", 2, RowsFault::None, 0},
+        {"one short of a whole statement", 127, RowsFault::None, 0},
+        {"a whole statement", 128, RowsFault::None, 0},
+        {"a statement and one row", 129, RowsFault::None, 0},
+        {"a page of odd size", 1001, RowsFault::None, 0},
+        {"the first row refused", 300, RowsFault::Check, 0},
+        {"a row in the middle of the first statement refused", 300, RowsFault::Check, 5},
+        {"the last row of a statement refused", 300, RowsFault::Check, 127},
+        {"the first row of the second statement refused", 300, RowsFault::Check, 128},
+        {"a row of the short statements at the end refused", 300, RowsFault::Check, 290},
+        {"the very last row refused", 300, RowsFault::Check, 299},
+        {"a key repeated within one statement", 300, RowsFault::RepeatedKey, 150},
+        {"a key repeated across statements", 300, RowsFault::RepeatedKey, 260},
+        {"a key the table already holds", 300, RowsFault::KeyAlreadyStored, 140},
     };
 }
 
 // Row r's Id: from 1 on, a repeated key taking the Id of the row ten before it, and a key
 // already stored the Id of the row stored before the batch.
-constexpr qint32 kStoredId = 100000;
-qint32 idOf(const RowsCase& c, int r) {
-    if (r == c.at && c.fault == Fault::RepeatedKey) return r - 10 + 1;
-    if (r == c.at && c.fault == Fault::KeyAlreadyStored) return kStoredId;
+constexpr qint32 kBatchRowsStoredId = 100000;
+qint32 batchRowId(const BatchRowsCase& c, int r) {
+    if (r == c.at && c.fault == RowsFault::RepeatedKey) return r - 10 + 1;
+    if (r == c.at && c.fault == RowsFault::KeyAlreadyStored) return kBatchRowsStoredId;
     return r + 1;
 }
-void fillCaseRow(const RowsCase& c, int r) {
-    fillRow(idOf(c, r));
-    if (r == c.at && c.fault == Fault::Check) gTestRec.Weight = -1;  // the column's CHECK refuses it
+void fillBatchRowsCase(const BatchRowsCase& c, int r) {
+    fillBatchRow(batchRowId(c, r));
+    if (r == c.at && c.fault == RowsFault::Check) gTestRec.Weight = -1;  // the column's CHECK refuses it
 }
 
 }  // namespace
@@ -76,33 +76,33 @@ void fillCaseRow(const RowsCase& c, int r) {
 class BatchRows : public TestModuleTest {
 protected:
     void storeOneBefore() {
-        fillRow(kStoredId);
+        fillBatchRow(kBatchRowsStoredId);
         ASSERT_TRUE(M::DBOperation(T, opInsert, 0)) << sqlErrLog().toStdString();
     }
     std::vector<QStringList> stored() {
-        return storedRows(QStringLiteral("TestRows"), QStringLiteral("Id <> ") + QString::number(kStoredId), QStringLiteral("Id"));
+        return storedRows(QStringLiteral("TestRows"), QStringLiteral("Id <> ") + QString::number(kBatchRowsStoredId), QStringLiteral("Id"));
     }
     // The rows a statement per row leaves: each row inserted alone up to the refused one.
-    std::vector<QStringList> storedOneByOne(const RowsCase& c) {
-        const int upTo = c.fault == Fault::None ? c.rows : c.at;
+    std::vector<QStringList> storedOneByOne(const BatchRowsCase& c) {
+        const int upTo = c.fault == RowsFault::None ? c.rows : c.at;
         EXPECT_TRUE(M::BeginTrans());
         for (int r = 0; r < upTo; ++r) {
-            fillCaseRow(c, r);
+            fillBatchRowsCase(c, r);
             EXPECT_TRUE(M::DBOperation(T, opInsert, 0)) << c.what << " row " << r;
         }
         EXPECT_TRUE(M::EndTrans());
         std::vector<QStringList> rows = stored();
-        EXPECT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows WHERE Id <> ") + QString::number(kStoredId)), 0);
+        EXPECT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows WHERE Id <> ") + QString::number(kBatchRowsStoredId)), 0);
         return rows;
     }
 };
 
 TEST_P(BatchRows, ABatchStoresWhatAStatementPerRowStoresAndStopsAtTheSameRefusedRow) {
     storeOneBefore();
-    for (const RowsCase& c : rowsCases()) {
+    for (const BatchRowsCase& c : batchRowsCases()) {
         SCOPED_TRACE(c.what);
         const std::vector<QStringList> alone = storedOneByOne(c);
-        const bool refused = c.fault != Fault::None;
+        const bool refused = c.fault != RowsFault::None;
         // The rows as a page hands them over: value lists, then straight from the records.
         for (const bool fromRecords : {false, true}) {
             SCOPED_TRACE(fromRecords ? "straight from the records" : "value lists");
@@ -117,14 +117,14 @@ TEST_P(BatchRows, ABatchStoresWhatAStatementPerRowStoresAndStopsAtTheSameRefused
                     M::WriteInserts(T, columns, size_t(c.rows),
                                     [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
                                         ++asked[r];
-                                        fillCaseRow(c, int(r));
+                                        fillBatchRowsCase(c, int(r));
                                         testTableModule::frame().InsertFields(each);
                                     },
                                     &written);
                 } else {
                     std::vector<QVariantList> rows;
                     for (int r = 0; r < c.rows; ++r) {
-                        fillCaseRow(c, r);
+                        fillBatchRowsCase(c, r);
                         QVariantList values;
                         QStringList names;
                         testTableModule::frame().InsertRow(names, values);
@@ -152,7 +152,7 @@ TEST_P(BatchRows, ABatchStoresWhatAStatementPerRowStoresAndStopsAtTheSameRefused
                 for (size_t r = 0; r < kept; ++r) ASSERT_EQ(asked[r], 1) << "row " << r;
                 for (size_t r = kept; r < asked.size(); ++r) ASSERT_LE(asked[r], 1) << "row " << r;
             }
-            ASSERT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows WHERE Id <> ") + QString::number(kStoredId)), 0);
+            ASSERT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows WHERE Id <> ") + QString::number(kBatchRowsStoredId)), 0);
         }
     }
     // The row stored before every batch is still the one row under its key.
