@@ -196,19 +196,25 @@ public:
             earlier.insert(component);
             known.push_back({rk_Conv::RTrim(l.KitSL), rk_Conv::RTrim(l.SL)});
         }
+        const bool pg = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
         if (!fresh.isEmpty()) {
             QVariantList params;
-            M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
-                           M::AnyOf(QStringLiteral("KitSL"), fresh, QStringLiteral("bpchar"), imp.kind().pageSize, params),
-                       params);
+            std::vector<QVariantList> kits;
+            if (pg)
+                for (const QVariant& k : fresh) kits.push_back({k});
+            // PostgreSQL: each kit looked up by the index (the table's statistics may be those
+            // of the table before this import filled it).
+            const QString where =
+                pg ? M::RowsOfKeysLookedUp(table, {QStringLiteral("KitSL")}, kits, {QStringLiteral("bpchar")}, params)
+                   : M::AnyOf(QStringLiteral("KitSL"), fresh, QStringLiteral("bpchar"), imp.kind().pageSize, params);
+            M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, params);
         }
         if (!known.empty()) {
-            if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
+            if (pg) {
                 QVariantList params;
                 M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
-                               M::AnyRowOf({QStringLiteral("KitSL"), QStringLiteral("SL")}, known,
-                                           {QStringLiteral("bpchar"), QStringLiteral("bpchar")}, imp.kind().pageSize,
-                                           params),
+                               M::RowsOfKeysLookedUp(table, {QStringLiteral("KitSL"), QStringLiteral("SL")}, known,
+                                                     {QStringLiteral("bpchar"), QStringLiteral("bpchar")}, params),
                            params);
             } else {
                 // Elsewhere the pairs would match the kits' and components' values crossed:
