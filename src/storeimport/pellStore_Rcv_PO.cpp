@@ -94,9 +94,12 @@ public:
             wanted.push_back(std::move(bound));
         }
         QVariantList params;
+        // PostgreSQL: each key looked up by the index, whatever the statistics of a table this
+        // import fills say; elsewhere the keys' values as lists.
+        QString where = M::RowsOfKeysLookedUp(table, columns_.mid(0, keyColumns_), wanted, types_, params);
+        if (where.isEmpty()) where = M::AnyRowOf(columns_.mid(0, keyColumns_), wanted, types_, imp.kind().pageSize, params);
         const QString sql = QStringLiteral("SELECT ") + columns_.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
-                            QStringLiteral(" WHERE ") +
-                            M::AnyRowOf(columns_.mid(0, keyColumns_), wanted, types_, imp.kind().pageSize, params);
+                            QStringLiteral(" WHERE ") + where;
         struct Held {
             int rows = 0;
             QVariantList values;
