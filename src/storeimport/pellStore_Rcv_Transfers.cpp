@@ -128,8 +128,7 @@ public:
             return v;
         };
         written_.assign(records_.size(), false);
-        inserts_.clear();
-        owners_.clear();
+        inserts_.Clear();
         QSet<QString> touched;
         for (size_t i = 0; i < records_.size(); ++i) {
             gInvtXferRec = records_[i];
@@ -140,10 +139,7 @@ public:
             if (first && h == found.cend()) {
                 if (prepare_()) {
                     alignStores();
-                    QVariantList values;
-                    m.InsertRow(insertColumns_, values);
-                    inserts_.push_back(std::move(values));
-                    owners_.push_back(i);
+                    inserts_.Add(m, i);
                     continue;
                 }
             } else if (first && h->rows == 1 && sameKey(m, idField, h->values)) {
@@ -179,22 +175,11 @@ private:
         if (row.at(0).isNull() || row.at(1).isNull()) return false;
         return rk_Conv::RTrim(m.updatedValue(idField).toString()) == rk_Conv::RTrim(row.at(0).toString());
     }
-    void flush() {
-        size_t done = 0;
-        // The lines of the rows stored, also when a row is refused.
-        const auto mark = qScopeGuard([&] {
-            for (size_t k = 0; k < done && k < owners_.size(); ++k) written_[owners_[k]] = true;
-            inserts_.clear();
-            owners_.clear();
-        });
-        if (!inserts_.empty()) M::WriteRows(kXfer, M::RowsWrite::Insert, insertColumns_, inserts_, &done);
-    }
+    void flush() { inserts_.Flush(kXfer, written_); }
 
     std::function<bool()> prepare_;
     std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save_;
-    QStringList insertColumns_;
-    std::vector<QVariantList> inserts_;
-    std::vector<size_t> owners_;  // the lines of the pending inserts
+    pellStore_Rcv_Frame::PageInserts inserts_;
     std::vector<bool> written_;   // per line of the page: stored (see WritesAlone)
 };
 
