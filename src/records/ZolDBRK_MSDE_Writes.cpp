@@ -1016,4 +1016,24 @@ void LogSqlError(const QString& number, const QString& description, const QStrin
                     programTitle());
 }
 
+QString RowsOfKeysLookedUp(const QString& table, const QStringList& exprs, const std::vector<QVariantList>& rows,
+                           const QStringList& pgTypes, QVariantList& params) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || exprs.isEmpty()) return {};
+    if (rows.empty()) return QStringLiteral("1 = 0");
+    QStringList arrays, names, where;
+    for (qsizetype c = 0; c < exprs.size(); ++c) {
+        QVariantList column;
+        column.reserve(qsizetype(rows.size()));
+        for (const QVariantList& r : rows) column << r.value(c);
+        params << ArrayLiteral(column);
+        arrays << QStringLiteral("CAST(? AS ") + pgTypes.value(c) + QStringLiteral("[])");
+        names << QStringLiteral("v") + QString::number(c);
+        where << exprs[c] + QStringLiteral(" = zol_k.v") + QString::number(c);
+    }
+    // OFFSET 0 keeps each lookup its own, by the index, whatever the table's statistics say.
+    return QStringLiteral("ctid = ANY(ARRAY(SELECT zol_x.ctid FROM unnest(") + arrays.join(QLatin1Char(',')) +
+           QStringLiteral(") AS zol_k(") + names.join(QLatin1Char(',')) + QStringLiteral("), LATERAL (SELECT ctid FROM ") +
+           table + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" OFFSET 0) AS zol_x))");
+}
+
 }  // namespace ZolDBRK_MSDE

@@ -106,4 +106,14 @@ std::unique_ptr<PagesAhead> ReadPagesAhead(const QString& sql, const QVariant& a
 std::unique_ptr<PagesAhead> ReadAllPagesAhead(int t, const QString& first, const QString& sql, const QString& keyColumn,
                                               int pageRows);
 
+// PostgreSQL: the condition "the row is one of table's rows whose `exprs` equal one of the
+// `rows`" (each a value per expression, bound as one array per column of its pgType), for a
+// statement on `table` itself (a DELETE, a SELECT): each key is looked up by the table's index
+// one key at a time and the rows found are named by their row ids. A condition on the arrays
+// themselves is planned as a scan of the whole table whenever the table's statistics are older
+// than its rows (an import filling a table it emptied), every page reading the table again.
+// Blank on another engine (AnyOf / AnyRowOf there).
+QString RowsOfKeysLookedUp(const QString& table, const QStringList& exprs, const std::vector<QVariantList>& rows,
+                           const QStringList& pgTypes, QVariantList& params);
+
 }  // namespace ZolDBRK_MSDE

@@ -795,4 +795,25 @@ bool StoreImport::KeepReading(PackageTally& tally) {
     return true;
 }
 
+void PageInserts::Add(const zolDBRK_Frame::TableModule& m, size_t record) {
+    QVariantList values;
+    m.InsertRow(columns_, values);
+    rows_.push_back(std::move(values));
+    owners_.push_back(record);
+}
+
+void PageInserts::Flush(int t, std::vector<bool>& written) {
+    size_t done = 0;
+    const auto mark = qScopeGuard([&] {
+        for (size_t k = 0; k < done && k < owners_.size(); ++k) written[owners_[k]] = true;
+        Clear();
+    });
+    if (!rows_.empty()) M::WriteRows(t, M::RowsWrite::Insert, columns_, rows_, &done);
+}
+
+void PageInserts::Clear() {
+    rows_.clear();
+    owners_.clear();
+}
+
 }  // namespace pellStore_Rcv_Frame

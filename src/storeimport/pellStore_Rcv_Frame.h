@@ -394,4 +394,21 @@ QString LooseText(const QString& s);
 // are never looked for).
 QString StoreDigits(const QString& store);
 
+// The inserts a kind's page has batched, each row with the page's record it writes.
+class PageInserts {
+public:
+    // The module's record as an insert writes it, for record `record` of the page.
+    void Add(const zolDBRK_Frame::TableModule& m, size_t record);
+    // Writes the rows into table t in one batch (M::WriteRows) and marks the records of the
+    // rows stored in `written`, also when a row is refused (which raises, as WriteRows does).
+    // Empty afterwards.
+    void Flush(int t, std::vector<bool>& written);
+    void Clear();
+
+private:
+    QStringList columns_;
+    std::vector<QVariantList> rows_;
+    std::vector<size_t> owners_;
+};
+
 }  // namespace pellStore_Rcv_Frame

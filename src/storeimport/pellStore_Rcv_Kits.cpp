@@ -10,6 +10,8 @@
 #include "tables/zolDBRK_Kits.h"
 
 #include <QScopeGuard>
+#include <algorithm>
+#include <optional>
 
 namespace M = ZolDBRK_MSDE;
 using zolDBRK_Kits::gKitsRec;
@@ -65,65 +67,160 @@ KitsImport::KitsImport() : StoreImport(pellStore_Rcv_Kits::kind()) {}
 
 void KitsImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
     kits_.clear();
-    components_.clear();
     StoreImport::ReadPayload(payload, tally);
 }
 
+namespace {
+// A compared code as the bytes of one number: its Latin-1 letters from the top, zeros after
+// them (no letter is a zero, so no two codes share a number); nothing for a longer code or
+// another letter.
+std::optional<std::uint64_t> packedKitCode(const QString& code) {
+    if (code.size() > 8) return std::nullopt;
+    std::uint64_t n = 0;
+    for (qsizetype i = 0; i < 8; ++i) {
+        const char16_t c = i < code.size() ? code.at(i).unicode() : u'\0';
+        if (i < code.size() && (c == 0 || c > 0xff)) return std::nullopt;
+        n = (n << 8) | c;
+    }
+    return n;
+}
+}  // namespace
+
+bool KitsImport::KitSet::contains(const QString& code) const {
+    const auto n = packedKitCode(code);
+    if (!n) return others_.contains(code);
+    return recent_.contains(*n) || std::binary_search(sorted_.begin(), sorted_.end(), *n);
+}
+
+bool KitsImport::KitSet::insert(const QString& code) {
+    if (contains(code)) return false;
+    const auto n = packedKitCode(code);
+    if (!n) {
+        others_.insert(code);
+        return true;
+    }
+    recent_.insert(*n);
+    // Merged once the recent ones are a sixteenth of the list: each code is moved a few
+    // times over the package, and the recent set stays small.
+    if (recent_.size() >= std::max<qsizetype>(1024, qsizetype(sorted_.size() / 16))) merge();
+    return true;
+}
+
+void KitsImport::KitSet::merge() {
+    const size_t before = sorted_.size();
+    sorted_.insert(sorted_.end(), recent_.cbegin(), recent_.cend());
+    std::sort(sorted_.begin() + qsizetype(before), sorted_.end());
+    std::inplace_merge(sorted_.begin(), sorted_.begin() + qsizetype(before), sorted_.end());
+    recent_.clear();
+}
+
+void KitsImport::KitSet::remove(const std::vector<QString>& codes) {
+    std::vector<std::uint64_t> gone;
+    for (const QString& c : codes) {
+        const auto n = packedKitCode(c);
+        if (!n) others_.remove(c);
+        else if (!recent_.remove(*n)) gone.push_back(*n);
+    }
+    if (gone.empty()) return;
+    std::sort(gone.begin(), gone.end());
+    std::erase_if(sorted_, [&](std::uint64_t n) { return std::binary_search(gone.begin(), gone.end(), n); });
+}
+
+void KitsImport::KitSet::clear() {
+    sorted_ = {};
+    recent_ = {};
+    others_ = {};
+}
+
+namespace {
+// Removes the row of a component of a kit the package has already replaced: any row such a
+// kit still holds was written by this package.
+void deleteKitComponent(const QString& table, const QString& kitCode, const QString& sl) {
+    M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE KitSL = ? AND SL = ?"), {kitCode, sl});
+}
+}  // namespace
+
 bool KitsImport::SaveKitLine() {
     const QString kit = compared(gKitsRec.KitSL);
-    const QString component = kit + QLatin1Char('\t') + compared(gKitsRec.SL);
     const QString table = M::gTableDefs().at(kKits).TableName;
     // Codes are bound without their trailing blanks, as the table compares them.
     const QString kitCode = rk_Conv::RTrim(gKitsRec.KitSL), sl = rk_Conv::RTrim(gKitsRec.SL);
-    // Within the row's own savepoint: a row that fails takes its deletion back with it.
+    // Within the row's own savepoint: a row that fails takes its deletion back with it. A
+    // kit already replaced holds only rows of this package: the component, if written
+    // before, goes, so the line replaces it.
     if (!kits_.contains(kit))
         M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE KitSL = ?"), {kitCode});
-    else if (components_.contains(component))
-        M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE KitSL = ? AND SL = ?"), {kitCode, sl});
+    else
+        deleteKitComponent(table, kitCode, sl);
     if (!M::DBOperation(kKits, opInsert, 0)) return false;
     kits_.insert(kit);
-    components_.insert(component);
     return true;
 }
 
 // A page of kit lines written as SaveKitLine writes them one after another: the rows of
-// every kit the package names for the first time go in one statement, then the page's
-// lines are inserted in batches. A line whose component the package already wrote is
-// written after the batch before it, by the same delete of that component. The package's
-// sets learn the page's kits and components only once the whole page is written, so a
-// page saved again line by line starts from what the earlier pages wrote.
+// every kit the package names for the first time go in one statement, and so do the
+// components, written by earlier pages, of kits replaced before; then the page's lines are
+// inserted in batches. A line whose component the page already wrote is written after the
+// batch before it, by the same delete of that component. The package's kits learn the
+// page's only for good once the whole page is written, so a page saved again line by line
+// starts from what the earlier pages wrote.
 class KitsImport::Page : public pellStore_Rcv_Frame::RecordsPage<KitsRecord> {
 public:
     explicit Page(KitsImport& owner) : RecordsPage(gKitsRec), owner_(owner) {}
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
         const QString table = M::gTableDefs().at(kKits).TableName;
-        // The page's kits and components go straight into the package's sets (copying the sets
-        // a page would cost the whole package's kits again at every page), and come out again
-        // unless the whole page is written.
-        std::vector<QString> addedKits, addedComponents;
+        // The page's kits go straight into the package's (copying them a page would cost the
+        // whole package's kits again at every page), and come out again unless the whole page
+        // is written.
+        std::vector<QString> addedKits;
         bool written = false;
         const auto undo = qScopeGuard([&] {
-            if (written) return;
-            for (const QString& k : addedKits) owner_.kits_.remove(k);
-            for (const QString& c : addedComponents) owner_.components_.remove(c);
+            if (!written) owner_.kits_.remove(addedKits);
         });
-        // True when `key` was not in `set` (and is now).
-        const auto added = [](QSet<QString>& set, const QString& key, std::vector<QString>& log) {
-            const qsizetype before = set.size();
-            set.insert(key);
-            if (set.size() == before) return false;
-            log.push_back(key);
-            return true;
-        };
-        QVariantList fresh;  // the kits new to the package, as SaveKitLine binds them
-        for (const KitsRecord& l : records_)
-            if (added(owner_.kits_, compared(l.KitSL), addedKits)) fresh << rk_Conv::RTrim(l.KitSL);
+        QSet<QString> freshKits;  // the page's kits new to the package
+        QSet<QString> earlier;    // the components of kits replaced before, asked once each
+        QVariantList fresh;       // the kits new to the package, as SaveKitLine binds them
+        std::vector<QVariantList> known;  // those components, bound the same way
+        for (const KitsRecord& l : records_) {
+            const QString kit = compared(l.KitSL);
+            if (owner_.kits_.insert(kit)) {
+                addedKits.push_back(kit);
+                freshKits.insert(kit);
+                fresh << rk_Conv::RTrim(l.KitSL);
+                continue;
+            }
+            if (freshKits.contains(kit)) continue;
+            const QString component = kit + QLatin1Char('\t') + compared(l.SL);
+            if (earlier.contains(component)) continue;
+            earlier.insert(component);
+            known.push_back({rk_Conv::RTrim(l.KitSL), rk_Conv::RTrim(l.SL)});
+        }
+        const bool pg = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
         if (!fresh.isEmpty()) {
             QVariantList params;
-            M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
-                           M::AnyOf(QStringLiteral("KitSL"), fresh, QStringLiteral("bpchar"), imp.kind().pageSize, params),
-                       params);
+            std::vector<QVariantList> kits;
+            if (pg)
+                for (const QVariant& k : fresh) kits.push_back({k});
+            // PostgreSQL: each kit looked up by the index (the table's statistics may be those
+            // of the table before this import filled it).
+            const QString where =
+                pg ? M::RowsOfKeysLookedUp(table, {QStringLiteral("KitSL")}, kits, {QStringLiteral("bpchar")}, params)
+                   : M::AnyOf(QStringLiteral("KitSL"), fresh, QStringLiteral("bpchar"), imp.kind().pageSize, params);
+            M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, params);
+        }
+        if (!known.empty()) {
+            if (pg) {
+                QVariantList params;
+                M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
+                               M::RowsOfKeysLookedUp(table, {QStringLiteral("KitSL"), QStringLiteral("SL")}, known,
+                                                     {QStringLiteral("bpchar"), QStringLiteral("bpchar")}, params),
+                           params);
+            } else {
+                // Elsewhere the pairs would match the kits' and components' values crossed:
+                // one delete a pair, each a keyed lookup.
+                for (const QVariantList& k : known) deleteKitComponent(table, k.at(0).toString(), k.at(1).toString());
+            }
         }
         QStringList columns;
         std::vector<QVariantList> rows;
@@ -131,12 +228,14 @@ public:
             if (!rows.empty()) M::WriteRows(kKits, M::RowsWrite::Insert, columns, rows);
             rows.clear();
         };
+        QSet<QString> components;  // the page's components written so far
         for (const KitsRecord& l : records_) {
             const QString component = compared(l.KitSL) + QLatin1Char('\t') + compared(l.SL);
-            if (!added(owner_.components_, component, addedComponents)) {
+            const qsizetype before = components.size();
+            components.insert(component);
+            if (components.size() == before) {
                 flush();
-                M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE KitSL = ? AND SL = ?"),
-                           {rk_Conv::RTrim(l.KitSL), rk_Conv::RTrim(l.SL)});
+                deleteKitComponent(table, rk_Conv::RTrim(l.KitSL), rk_Conv::RTrim(l.SL));
             }
             gKitsRec = l;
             QVariantList values;

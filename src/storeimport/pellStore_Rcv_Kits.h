@@ -11,6 +11,8 @@
 #include "storeimport/pellStore_Rcv_Frame.h"
 
 #include <QSet>
+#include <cstdint>
+#include <vector>
 
 namespace pellStore_Rcv_Kits {
 
@@ -28,8 +30,26 @@ public:
 
 private:
     class Page;
-    QSet<QString> kits_;        // the kits this package has replaced
-    QSet<QString> components_;  // kit and component pairs it wrote
+    // The kits this package has replaced, as their compared codes. A code of up to eight
+    // Latin-1 letters (every code the table can hold) is kept as those bytes in one
+    // number, most of them in a sorted list, so a package of a million kits costs about
+    // 8 MB, not the hundred a set of texts takes; any other code is kept as its text.
+    class KitSet {
+    public:
+        bool contains(const QString& code) const;
+        // False when it was there already.
+        bool insert(const QString& code);
+        // Takes out codes this set holds.
+        void remove(const std::vector<QString>& codes);
+        void clear();
+
+    private:
+        void merge();
+        std::vector<std::uint64_t> sorted_;
+        QSet<std::uint64_t> recent_;  // added since the last merge into sorted_
+        QSet<QString> others_;
+    };
+    KitSet kits_;
 };
 
 KitsImport& importer();

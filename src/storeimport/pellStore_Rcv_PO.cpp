@@ -94,9 +94,12 @@ public:
             wanted.push_back(std::move(bound));
         }
         QVariantList params;
+        // PostgreSQL: each key looked up by the index, whatever the statistics of a table this
+        // import fills say; elsewhere the keys' values as lists.
+        QString where = M::RowsOfKeysLookedUp(table, columns_.mid(0, keyColumns_), wanted, types_, params);
+        if (where.isEmpty()) where = M::AnyRowOf(columns_.mid(0, keyColumns_), wanted, types_, imp.kind().pageSize, params);
         const QString sql = QStringLiteral("SELECT ") + columns_.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
-                            QStringLiteral(" WHERE ") +
-                            M::AnyRowOf(columns_.mid(0, keyColumns_), wanted, types_, imp.kind().pageSize, params);
+                            QStringLiteral(" WHERE ") + where;
         struct Held {
             int rows = 0;
             QVariantList values;
@@ -120,10 +123,7 @@ public:
             const auto h = found.constFind(k);
             this->current_ = this->records_[i];
             if (first && !alone[i] && h == found.cend()) {
-                QVariantList values;
-                m.InsertRow(insertColumns_, values);
-                inserts_.push_back(std::move(values));
-                owners_.push_back(i);
+                inserts_.Add(m, i);
                 continue;
             }
             if (first && !alone[i] && h->rows == 1 && sameKey(m, h->values) && keep_(this->records_[i], h->values)) {
@@ -176,15 +176,7 @@ private:
         }
         return true;
     }
-    void flush() {
-        size_t done = 0;
-        const auto mark = qScopeGuard([&] {
-            for (size_t k = 0; k < done && k < owners_.size(); ++k) written_[owners_[k]] = true;
-            inserts_.clear();
-            owners_.clear();
-        });
-        if (!inserts_.empty()) M::WriteRows(table_, M::RowsWrite::Insert, insertColumns_, inserts_, &done);
-    }
+    void flush() { inserts_.Flush(table_, written_); }
 
     int table_;
     QStringList columns_;
@@ -192,9 +184,8 @@ private:
     bool (*save_)();
     bool (*keep_)(const Record&, const QVariantList&);
     std::vector<int> fields_;
-    QStringList types_, insertColumns_;
-    std::vector<QVariantList> inserts_;
-    std::vector<size_t> owners_;  // the records of the pending batch's rows
+    QStringList types_;
+    pellStore_Rcv_Frame::PageInserts inserts_;
     std::vector<bool> written_;   // per record of the page: stored (see WritesAlone)
 };
 

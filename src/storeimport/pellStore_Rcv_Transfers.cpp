@@ -2,11 +2,19 @@
 
 #include "common/rk_Conv.h"
 #include "exchange/pellExchangeKinds.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolBatch.h"
+#include "records/zolDBRK_Frame.h"
+#include "records/zolSqlStatement.h"
 #include "tables/zolDBRK_InvtXfer.h"
+
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
 
 namespace M = ZolDBRK_MSDE;
 using zolDBRK_InvtXfer::gInvtXferRec;
@@ -43,12 +51,144 @@ bool WriteTransferLine(QString& failure) {
     return same || M::DBOperation(kXfer, found ? opUpdate : opInsert, kByLine);
 }
 
+namespace {
+
+// A page of transfer lines written as the kind's save writes them one after another. The
+// rows of the page's lines are looked for in one statement (on PostgreSQL each line's key by
+// the index); a line no row holds, even loosely (letter case, blanks), nor an earlier line of
+// the page, is made as the save inserts it and goes into a batched insert; a line whose key
+// exactly one row holds with the same quantities is left as it is; any other (a refused one,
+// a line written over, whose longer PO the update keeps) goes by the save, after the batch
+// before it. On SQLite the page is written without a savepoint of its own (see the frame's
+// PageSave): each insert is a statement of its own and each save goes under its own
+// savepoint, so a refusal leaves the lines written before it.
+class TransferPage : public pellStore_Rcv_Frame::RecordsPage<InvtXferRecord> {
+public:
+    TransferPage(std::function<bool()> prepare, std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save)
+        : RecordsPage(gInvtXferRec), prepare_(std::move(prepare)), save_(std::move(save)) {}
+    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
+    bool KeepWritten(int i) override { return written_[size_t(i)]; }
+    bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        const QString table = M::gTableDefs().at(kXfer).TableName;
+        const int idField = m.fieldIndex(QStringLiteral("XferID"));
+        const int receivedField = m.fieldIndex(QStringLiteral("QtyReceived"));
+        const int onXferField = m.fieldIndex(QStringLiteral("QtyOnXfer"));
+        const InvtXferRecord kept = gInvtXferRec;
+        const auto restore = qScopeGuard([&] { gInvtXferRec = kept; });
+        // Each line's key as a keyed read binds it (the text without its trailing blanks), in
+        // every form a row may hold it (as an update or an insert stored it), each asked once.
+        std::vector<QString> keys;
+        std::vector<QVariantList> wanted;
+        QSet<QString> asked;
+        keys.reserve(records_.size());
+        for (const InvtXferRecord& r : records_) {
+            gInvtXferRec = r;
+            keys.push_back(looseKey(m.keyValue(idField).toString(), r.InvUID));
+            for (const QVariant& form : m.keyForms(idField)) {
+                const QVariantList key{rk_Conv::RTrim(form.toString()), r.InvUID};
+                const QString seen = key.at(0).toString() + QChar(0x1f) + QString::number(r.InvUID);
+                if (asked.contains(seen)) continue;
+                asked.insert(seen);
+                wanted.push_back(key);
+            }
+        }
+        const QStringList exprs{QStringLiteral("XferID"), QStringLiteral("InvUID")};
+        const QStringList types{QStringLiteral("bpchar"), QStringLiteral("bigint")};
+        QVariantList params;
+        QString where = M::RowsOfKeysLookedUp(table, exprs, wanted, types, params);
+        // Elsewhere each column among its own values: rows of crossed values are told apart
+        // below by their keys.
+        if (where.isEmpty()) where = M::AnyRowOf(exprs, wanted, types, imp.kind().pageSize, params);
+        struct Held {
+            int rows = 0;
+            QVariantList values;  // XferID, InvUID, QtyReceived, QtyOnXfer of the first row
+        };
+        QHash<QString, Held> found;
+        const bool read = M::ReadRows(QStringLiteral("SELECT XferID, InvUID, QtyReceived, QtyOnXfer FROM ") + table +
+                                          QStringLiteral(" WHERE ") + where,
+                                      params, [&](const zolSqlStatement& row) {
+                                          Held& h = found[looseKey(row.value(0).toString(), row.value(1).toLongLong())];
+                                          if (h.rows++ > 0) return true;
+                                          for (int c = 0; c < 4; ++c) h.values << row.value(c);
+                                          return true;
+                                      });
+        if (!read) return false;
+        const std::vector<zolColumnInfo>& catalog = M::Columns(table);
+        // A quantity of the row as a load of it gives it to the record.
+        const auto loaded = [&](int field, const QVariant& raw) {
+            const QString name = m.columnName(field);
+            const zolColumnInfo* info = nullptr;
+            for (const zolColumnInfo& i : catalog)
+                if (i.name.compare(name, Qt::CaseInsensitive) == 0) info = &i;
+            const QVariant mine = m.get(field);
+            m.loadValue(field, info ? M::ColumnValue(raw, *info) : raw);
+            const float v = m.get(field).toFloat();
+            m.set(field, mine);
+            return v;
+        };
+        written_.assign(records_.size(), false);
+        inserts_.Clear();
+        QSet<QString> touched;
+        for (size_t i = 0; i < records_.size(); ++i) {
+            gInvtXferRec = records_[i];
+            const QString& k = keys[i];
+            const bool first = !touched.contains(k);
+            touched.insert(k);
+            const auto h = found.constFind(k);
+            if (first && h == found.cend()) {
+                if (prepare_()) {
+                    alignStores();
+                    inserts_.Add(m, i);
+                    continue;
+                }
+            } else if (first && h->rows == 1 && sameKey(m, idField, h->values)) {
+                // Only a row of exactly the line's key is the row its keyed read finds.
+                if (prepare_() && loaded(receivedField, h->values.at(2)) == gInvtXferRec.QtyReceived &&
+                    loaded(onXferField, h->values.at(3)) == gInvtXferRec.QtyOnXfer) {
+                    written_[i] = true;  // nothing to write
+                    continue;
+                }
+            }
+            flush();
+            gInvtXferRec = records_[i];
+            const auto save = [&] { return save_(imp); };
+            if (!WritesAlone()) {
+                if (!save()) return false;
+                continue;
+            }
+            // Its several statements go back together when one is refused.
+            QString error;
+            if (!pellImportPackage::SaveRow(save, error)) return false;
+            written_[i] = true;
+        }
+        flush();
+        return true;
+    }
+
+private:
+    static QString looseKey(const QString& xferId, qint64 item) {
+        return pellStore_Rcv_Frame::LooseText(xferId) + QChar(0x1f) + QString::number(item);
+    }
+    // True when the row holds the line's transfer exactly as an update would write it.
+    static bool sameKey(const zolDBRK_Frame::TableModule& m, int idField, const QVariantList& row) {
+        if (row.at(0).isNull() || row.at(1).isNull()) return false;
+        return rk_Conv::RTrim(m.updatedValue(idField).toString()) == rk_Conv::RTrim(row.at(0).toString());
+    }
+    void flush() { inserts_.Flush(kXfer, written_); }
+
+    std::function<bool()> prepare_;
+    std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save_;
+    pellStore_Rcv_Frame::PageInserts inserts_;
+    std::vector<bool> written_;   // per line of the page: stored (see WritesAlone)
+};
+
+}  // namespace
+
 pellStore_Rcv_Frame::Kind TransferKind(const char* taskCode, const char* what, const char* code,
                                        std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save,
                                        const QString* failure, std::function<bool()> prepare,
                                        std::function<QString(const zolDBRK_Frame::TableModule&)> saved) {
-    using Found = pellStore_Rcv_Frame::Kind::Paged::Found;
-    const zolDBRK_Frame::TableModule& m = zolDBRK_InvtXfer::module();
     return {
         .taskCode = QLatin1String(taskCode),
         .header = QStringLiteral("Importing ") + QLatin1String(what),
@@ -56,28 +196,9 @@ pellStore_Rcv_Frame::Kind TransferKind(const char* taskCode, const char* what, c
         .code = QLatin1String(code),
         .table = kXfer,
         .key = kByLine,
+        .pages = [prepare, save] { return std::make_unique<TransferPage>(prepare, save); },
         .saveFailedText = [failure](const zolDBRK_Frame::TableModule&) { return *failure; },
         .saved = std::move(saved),
-        // A new line is inserted as WriteTransferLine inserts it; a known one of the same
-        // quantities is left as it is; any other (a refused one, a line written over, whose
-        // longer PO the update keeps) goes by the save.
-        .paged = pellStore_Rcv_Frame::Kind::Paged{
-            .key = kByLine,
-            .asNew =
-                [prepare](zolDBRK_Frame::TableModule&) {
-                    if (!prepare()) return false;
-                    alignStores();
-                    return true;
-                },
-            .compared = {m.fieldIndex(QStringLiteral("QtyReceived")), m.fieldIndex(QStringLiteral("QtyOnXfer"))},
-            .asFound =
-                [prepare](const zolDBRK_Frame::TableModule&, const QVariantList& row) {
-                    if (!prepare()) return Found::Save;
-                    return row.at(0).toFloat() == gInvtXferRec.QtyReceived && row.at(1).toFloat() == gInvtXferRec.QtyOnXfer
-                               ? Found::Keep
-                               : Found::Save;
-                },
-        },
         .sections = {{.layout = pellExchangeKinds::Get(code).sections.front(), .save = std::move(save)}},
     };
 }
