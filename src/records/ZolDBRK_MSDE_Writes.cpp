@@ -553,6 +553,31 @@ std::unique_ptr<PagesAhead> ReadPagesAhead(const QString& sql, const QVariant& a
                                      pageRows);
 }
 
+bool HoldPlansWhileFilling(int t, quint64 rowsAdded) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth == 0 || !validSlot(t)) return false;
+    const QString table = tableName(t);
+    if (!SqlDialect::isIdentifier(table)) return false;
+    // The planner's row estimate of the table; unknown (never analysed) reads as -1.
+    double estimate = -1;
+    const bool read = ReadRows(QStringLiteral("SELECT c.reltuples FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE c.relname = lower(?) AND n.nspname = current_schema()"),
+                               {table}, [&](const zolSqlStatement& row) {
+                                   estimate = row.doubleValue(0);
+                                   return false;
+                               });
+    if (!read) return false;
+    // A table that holds few rows besides ours is analysed here, where our rows count; one
+    // that holds many keeps the estimate it has, which ours hardly change. Either statement
+    // takes the lock an analysis needs, so that none other runs until we commit.
+    const bool small = estimate < 2.0 * double(rowsAdded);
+    const QString sql = (small ? QStringLiteral("ANALYZE ") : QStringLiteral("LOCK TABLE ")) + table +
+                        (small ? QString() : QStringLiteral(" IN SHARE UPDATE EXCLUSIVE MODE"));
+    Failure f;
+    if (!runDirect(sql, f, nullptr)) raise(f);
+    if (small) zolSqlStatement::ReplanAll();
+    return true;
+}
+
 std::unique_ptr<PagesAhead> ReadAllPagesAhead(int t, const QString& first, const QString& sql, const QString& keyColumn,
                                               int pageRows) {
     if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth > 0 || !db().isOpen() || !validSlot(t) ||
