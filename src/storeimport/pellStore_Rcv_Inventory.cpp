@@ -149,7 +149,11 @@ public:
         items_.push_back({gInventoryRec, texts(kSLField), texts(kItemIDField)});
     }
     int Size() const override { return int(items_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule&) override { gInventoryRec = items_[size_t(i)].file; }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override {
+        // The page went back to its savepoint, and with it the lock that held the plans.
+        plansHeld_ = false;
+        gInventoryRec = items_[size_t(i)].file;
+    }
     void Clear() override { items_.clear(); }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();

@@ -88,11 +88,21 @@ protected:
         EXPECT_TRUE(q.exec(QStringLiteral("RESET enable_bitmapscan")));
         return lines.join(QLatin1Char('\n'));
     }
+    void importWhileAnalysed(int refused);
     QString other_;
 };
 
-TEST_P(InventoryFill, AnotherSessionsAnalysisMidImportLeavesEachKeyOnItsOwnIndex) {
+// Imports four pages of new items while, after the first page written, another session
+// analyses the table; the database refuses the item of record number `refused` (0: none).
+void InventoryFill::importWhileAnalysed(int refused) {
     constexpr int kPage = 50, kPages = 4;
+    if (refused) {
+        exec(QStringLiteral("CREATE FUNCTION zol_refuse_one() RETURNS trigger AS $$ BEGIN IF NEW.recordnum = %1 THEN "
+                            "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                 .arg(refused));
+        exec(QStringLiteral("CREATE TRIGGER refuse_one BEFORE INSERT OR UPDATE ON invt12 FOR EACH ROW "
+                            "EXECUTE FUNCTION zol_refuse_one()"));
+    }
     QByteArray payload;
     for (int n = 1; n <= kPage * kPages; ++n) payload += newItem(n);
     makeZip(in(QStringLiteral("HBIV121714300012.ZIP")), {{QStringLiteral("HBIV0012.EXP"), payload}});
@@ -129,11 +139,12 @@ TEST_P(InventoryFill, AnotherSessionsAnalysisMidImportLeavesEachKeyOnItsOwnIndex
     kind.pageSize = kPage;
     pellStore_Rcv_Frame::StoreImport imp(kind);
     imp.ReadParameters();
-    EXPECT_TRUE(imp.ImportFile());
-    EXPECT_EQ(imp.FailedRecords(), 0);
+    EXPECT_EQ(imp.ImportFile(), refused == 0);
+    EXPECT_EQ(imp.FailedRecords(), refused ? 1 : 0);
     pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
 
-    ASSERT_EQ(pages, kPages);
+    // A page that a refused record sent back to its savepoint is saved record by record.
+    ASSERT_EQ(pages, refused ? kPages - 1 : kPages);
     EXPECT_GE(rowsPlanned, kPage) << "the planner holds the table for empty while it holds the first page";
     for (const Lookup& l : lookups) {
         // The index's name followed by a blank: invt12_idx_1 is not invt12_idx_12.
@@ -142,11 +153,21 @@ TEST_P(InventoryFill, AnotherSessionsAnalysisMidImportLeavesEachKeyOnItsOwnIndex
     QSqlQuery q(M::goConnection());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*), count(DISTINCT SL), min(RecordNum), max(RecordNum) FROM invt12")));
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), kPage * kPages);
-    EXPECT_EQ(q.value(1).toInt(), kPage * kPages);
+    EXPECT_EQ(q.value(0).toInt(), kPage * kPages - (refused ? 1 : 0));
+    EXPECT_EQ(q.value(1).toInt(), kPage * kPages - (refused ? 1 : 0));
     EXPECT_EQ(q.value(2).toInt(), 1);
     EXPECT_EQ(q.value(3).toInt(), kPage * kPages);
+    if (refused) {
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM invt12 WHERE RecordNum = %1").arg(refused)) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 0) << "the refused item alone is left out";
+    }
 }
+
+TEST_P(InventoryFill, AnotherSessionsAnalysisMidImportLeavesEachKeyOnItsOwnIndex) { importWhileAnalysed(0); }
+
+// The first page goes back to its savepoint and is saved record by record; the plans are
+// held from the next page written.
+TEST_P(InventoryFill, ARefusedItemInTheFirstPageLeavesTheLaterLookupsOnTheirOwnIndexes) { importWhileAnalysed(7); }
 
 // The analysis is of the other engines' no concern: PostgreSQL alone.
 INSTANTIATE_TEST_SUITE_P(Engines, InventoryFill, testing::Values(QStringLiteral("PSQL")),
