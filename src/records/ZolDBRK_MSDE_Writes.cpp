@@ -570,20 +570,45 @@ std::unique_ptr<PagesAhead> ReadPagesAhead(const QString& sql, const QVariant& a
                                      pageRows);
 }
 
+namespace {
+// PostgreSQL: the planner's row estimate of a table of the current schema (no scan); -1 for
+// one never analysed. False when the catalog could not be read.
+bool plannerRowEstimate(const QString& table, double& estimate) {
+    return ReadRows(QStringLiteral("SELECT c.reltuples FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE c.relname = lower(?) AND n.nspname = current_schema()"),
+                    {table}, [&](const zolSqlStatement& row) {
+                        estimate = row.doubleValue(0);
+                        return false;
+                    });
+}
+}  // namespace
+
+bool HoldPlansWhileFilling(int t, quint64 rowsAdded) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth == 0 || !validSlot(t)) return false;
+    const QString table = tableName(t);
+    if (!SqlDialect::isIdentifier(table)) return false;
+    double estimate = -1;
+    if (!plannerRowEstimate(table, estimate)) return false;
+    // A table that holds few rows besides ours is analysed here, where our rows count; one
+    // that holds many keeps the estimate it has, which ours hardly change. Either statement
+    // takes the lock an analysis needs, so that none other runs until we commit.
+    const bool small = estimate < 2.0 * double(rowsAdded);
+    const QString sql = (small ? QStringLiteral("ANALYZE ") : QStringLiteral("LOCK TABLE ")) + table +
+                        (small ? QString() : QStringLiteral(" IN SHARE UPDATE EXCLUSIVE MODE"));
+    Failure f;
+    if (!runDirect(sql, f, nullptr)) raise(f);
+    if (small) zolSqlStatement::ReplanAll();
+    return true;
+}
+
 std::unique_ptr<PagesAhead> ReadAllPagesAhead(int t, const QString& first, const QString& sql, const QString& keyColumn,
                                               int pageRows) {
     if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth > 0 || !db().isOpen() || !validSlot(t) ||
         !SqlDialect::isIdentifier(keyColumn) || !zolPgStatement::isNative(db()))
         return nullptr;
-    // The planner's row estimate of the table (no scan); unknown (never analysed) counts as small.
+    // Unknown (never analysed) counts as small.
     double estimate = -1;
-    const bool read = ReadRows(QStringLiteral("SELECT c.reltuples FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                              "WHERE c.relname = lower(?) AND n.nspname = current_schema()"),
-                               {tableName(t)}, [&](const zolSqlStatement& row) {
-                                   estimate = row.doubleValue(0);
-                                   return false;
-                               });
-    if (!read || estimate <= pageRows) return nullptr;
+    if (!plannerRowEstimate(tableName(t), estimate) || estimate <= pageRows) return nullptr;
     return zolPgStatement::readAhead(db(), S().dialect.renderStatement(first).value(0),
                                      S().dialect.renderStatement(sql).value(0), QByteArray(), keyColumn, pageRows);
 }

@@ -68,6 +68,17 @@ using InsertValues = std::function<void(size_t row, const std::function<void(int
 void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values,
                   size_t* written = nullptr);
 
+// PostgreSQL, while an open transaction fills table t (`rowsAdded` rows of it so far): an
+// analysis of the table from another session (autovacuum's) cannot see the transaction's
+// rows, and records a table of many pages and no rows; with no rows to tell its indexes
+// apart, the planner may then look a key up through an index that holds the key's column
+// second, reading the whole index for every key. Where the table holds few rows besides
+// the transaction's own it is analysed in the transaction, which counts them; and either
+// way no other session's analysis runs on it until the transaction ends (the lock that an
+// analysis takes is held; readers and writers are not held up). False, and nothing done,
+// outside a transaction or on another engine; throws when the server refuses.
+bool HoldPlansWhileFilling(int t, quint64 rowsAdded);
+
 // The later pages of a selection walked along a unique key, read ahead of the caller on a
 // connection of their own, so that the server makes and sends the next pages while the
 // caller writes this one (and runs its own statements on the engine's connection between

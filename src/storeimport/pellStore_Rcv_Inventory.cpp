@@ -149,7 +149,11 @@ public:
         items_.push_back({gInventoryRec, texts(kSLField), texts(kItemIDField)});
     }
     int Size() const override { return int(items_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule&) override { gInventoryRec = items_[size_t(i)].file; }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override {
+        // The page went back to its savepoint, and with it the lock that held the plans.
+        plansHeld_ = false;
+        gInventoryRec = items_[size_t(i)].file;
+    }
     void Clear() override { items_.clear(); }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
@@ -356,6 +360,10 @@ private:
                     m.InsertFields(each);
                 },
                 &done);
+            // The page's lookups by key stay on the keys' own indexes as the table fills.
+            added_ += done;
+            if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
+                plansHeld_ = M::HoldPlansWhileFilling(kInvt, added_);
         } else {
             QStringList columns;
             std::vector<QVariantList> rows;
@@ -390,6 +398,9 @@ private:
     // The items of the page read last, and the store rows found for them (none read yet: as
     // if none were found).
     size_t lastAsked_ = 1, lastFound_ = 0;
+    // The items this file's pages inserted, and whether the table's plans are held for them.
+    quint64 added_ = 0;
+    bool plansHeld_ = false;
     std::unordered_map<qint32, InventoryRecord> byNum_;
     QMultiHash<QString, const InventoryRecord*> bySL_, byItemID_;
     QSet<qint32> touchedNums_;
