@@ -273,6 +273,9 @@ bool HubExport::BuildSendList() {
     pellLog::ShowActivity(kind_.listActivity.isEmpty() ? QStringLiteral("Creating Item List...") : kind_.listActivity, false);
     StoreFiles list;
     list.files.push_back(std::make_unique<pellSendFiles::ExchangeFile>(workList, false));
+    // The list is never zipped itself: each store's copy is. Deflating it as it is written
+    // would be work thrown away, as much again as the zips' own.
+    list[0].device();
     bool stopped = false;
     sent_.BeginStore();
     const qint64 written = WriteSelection(list, stopped);
