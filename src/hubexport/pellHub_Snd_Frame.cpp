@@ -634,43 +634,29 @@ bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, con
 
 // ---- Kinds that read their table in an order of their own -----------------------------------
 
-qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
-                                        const QString& orderBy, bool& stopped) {
-    if (!module_) return -1;
-    zolDBRK_Frame::TableModule& m = *module_;
-    const QString table = M::gTableDefs().at(kind_.table).TableName;
+bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params, const QString& orderBy,
+                     const std::function<bool(const zolSqlStatement& row)>& each) {
+    const QString table = M::gTableDefs().at(t).TableName;
     const QString id = M::dialect().rowIdentity();
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
-    const std::vector<zolColumnInfo>& columns = M::Columns(table);
-    const bool keep = KeepsSentRows();
-    qint64 written = 0;
-    bool ok = true;
-    auto takeRow = [&](const zolSqlStatement& row) {
-        m.LoadFromStatement(row, kind_.table, columns);
-        if (!TakeRow(files, m)) {
-            ok = false;
-            return false;
-        }
-        if (keep) sent_.Add(id.isEmpty() ? QVariant() : row.value(row.columnCount() - 1));
-        if (++written % kRowsPerYield == 0) pellDisplay::yieldOnce();
-        if (G::gbCancel) {
-            stopped = true;
-            return false;
-        }
-        return true;
+    bool stopped = false;
+    auto take = [&](const zolSqlStatement& row) {
+        if (each(row)) return true;
+        stopped = true;
+        return false;
     };
     const QString head = QStringLiteral("SELECT *") +
                          (id.isEmpty() ? QString() : QStringLiteral(", ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()) +
                          QStringLiteral(" FROM ") + table;
+    auto oneRead = [&] {
+        QString sql = head + where;
+        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+        return M::ReadRows(sql, params, take) || stopped;
+    };
     // A server hands a statement's whole result over at once: a table of any size would be
     // held whole. There the selection's row identities are read first, in its order, and
     // its rows a page of identities at a time; SQLite steps through the one statement.
-    if (id.isEmpty() || M::dialect().engine() != SqlDialect::Engine::PostgreSQL) {
-        QString sql = head + where;
-        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-        const bool read = M::ReadRows(sql, params, takeRow);
-        return read && ok ? written : -1;
-    }
+    if (id.isEmpty() || M::dialect().engine() != SqlDialect::Engine::PostgreSQL) return oneRead();
     // The identity breaks the order's ties, so that the pages together come in the order
     // the identities were read in.
     const QString order = QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? id : orderBy + QStringLiteral(", ") + id);
@@ -684,26 +670,47 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
                          if (numbered) ids.push_back(n);
                          return numbered;
                      }))
-        return -1;
-    if (!numbered) {
-        // An identity of a form this reader does not know: the one statement, as elsewhere.
-        QString sql = head + where;
-        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-        const bool read = M::ReadRows(sql, params, takeRow);
-        return read && ok ? written : -1;
-    }
+        return false;
+    // An identity of a form this reader does not know: the one statement, as elsewhere.
+    if (!numbered) return oneRead();
     // The condition again: a row changed since its identity was read is sent as it now
     // stands, or not at all, as the one statement would have read it.
     const QString pageWhere =
         condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND ");
-    for (size_t from = 0; from < ids.size() && ok && !stopped; from += kPageRows) {
+    for (size_t from = 0; from < ids.size() && !stopped; from += kPageRows) {
         QVariantList page;
         for (size_t i = from; i < std::min(ids.size(), from + kPageRows); ++i) page << sndTupleText(ids[i]);
         QVariantList bound = params;
         const QString in = M::AnyOf(id, page, QStringLiteral("tid"), kPageRows, bound);
-        if (!M::ReadRows(head + pageWhere + in + order, bound, takeRow)) return -1;
+        if (!M::ReadRows(head + pageWhere + in + order, bound, take) && !stopped) return false;
     }
-    return ok ? written : -1;
+    return true;
+}
+
+qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
+                                        const QString& orderBy, bool& stopped) {
+    if (!module_) return -1;
+    zolDBRK_Frame::TableModule& m = *module_;
+    const std::vector<zolColumnInfo>& columns = M::Columns(M::gTableDefs().at(kind_.table).TableName);
+    const bool identity = !M::dialect().rowIdentity().isEmpty();
+    const bool keep = KeepsSentRows();
+    qint64 written = 0;
+    bool ok = true;
+    const bool read = ReadOrderedRows(kind_.table, condition, params, orderBy, [&](const zolSqlStatement& row) {
+        m.LoadFromStatement(row, kind_.table, columns);
+        if (!TakeRow(files, m)) {
+            ok = false;
+            return false;
+        }
+        if (keep) sent_.Add(identity ? row.value(row.columnCount() - 1) : QVariant());
+        if (++written % kRowsPerYield == 0) pellDisplay::yieldOnce();
+        if (G::gbCancel) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    return read && ok ? written : -1;
 }
 
 bool HubExport::ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,

@@ -43,6 +43,7 @@
 namespace zolDBRK_Frame {
 class TableModule;
 }
+class zolSqlStatement;
 
 namespace pellHub_Snd_Frame {
 
@@ -396,6 +397,15 @@ bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const
 bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderBy, const QVariantList& params,
                           const QString& key, const QString& keyPgType, int pageRows,
                           const std::function<bool()>& take, const std::function<bool()>& page);
+
+// The rows of table t satisfying `condition` (blank: every row; `params` its values) in
+// the order `orderBy`, each handed to `each` inside its statement (it runs none of its own
+// and says False to stop), the row identity (where the engine has one) as the row's last
+// column. On a server the selection's identities are read first and its rows a page of
+// them at a time, so a selection of any size is never held whole; a row changed since is
+// read as it now stands, or not at all. False after an error.
+bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params, const QString& orderBy,
+                     const std::function<bool(const zolSqlStatement& row)>& each);
 
 // The rows of table t whose `keyColumn` is one of `keys` (of the SQL type `keyPgType` on
 // PostgreSQL), "AND " + `condition` when one is given, each statement's rows in the order
