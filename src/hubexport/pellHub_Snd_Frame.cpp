@@ -60,6 +60,15 @@ QString programFile(const QString& name) {
 // Rows read at a time: the selection is walked in pages along its key, so a table of any
 // size is exported in bounded memory.
 constexpr int kPageRows = 5000;
+// The rows of a page of table module m: at most kPageRows, fewer for a wide record, so
+// that a page (and the pages a server reads ahead) holds about a megabyte, not the 30 MB
+// that 5,000 customers come to.
+int sndPageRowsOf(const zolDBRK_Frame::TableModule* m) {
+    constexpr qint64 kPageBytes = qint64(1) << 20;
+    constexpr qint64 kFewestPageRows = 500;
+    const qint64 size = m ? std::max(1, m->PackedSize()) : 1;
+    return static_cast<int>(std::clamp<qint64>(kPageBytes / size, kFewestPageRows, kPageRows));
+}
 // Rows between two yields to the window system, so Stop stays live on large tables.
 constexpr qint64 kRowsPerYield = 1000;
 // The error number of a kind whose table has no module (a program that did not register it).
@@ -388,11 +397,12 @@ bool HubExport::WriteThrough(pellSendFiles::ExchangeFile& file, const std::funct
 qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     if (!module_) return -1;
     zolDBRK_Frame::TableModule& m = *module_;
-    pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, kPageRows);
+    const int pageRows = sndPageRowsOf(&m);
+    pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, pageRows);
     if (!kind_.orderBy.isEmpty()) pages.OrderBy(kind_.orderBy);
     const bool packed = PacksRows();
     // The record's size is the layout's: reckoned once, not per row.
-    const qsizetype pageBytes = packed ? static_cast<qsizetype>(m.PackedSize()) * kPageRows : 0;
+    const qsizetype pageBytes = packed ? static_cast<qsizetype>(m.PackedSize()) * pageRows : 0;
     rk_Packed::Writer page(pageBytes);
     const bool keep = KeepsSentRows();
     qint64 written = 0;
@@ -428,8 +438,9 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
 
 qint64 HubExport::WriteTable(pellSendFiles::ExchangeFile& file, int t, zolDBRK_Frame::TableModule& m,
                              const QString& key, bool& stopped) {
-    pellSendFiles::SelectionPages pages(t, m, QString(), key, kPageRows);
-    rk_Packed::Writer page(m.PackedSize() * kPageRows);
+    const int pageRows = sndPageRowsOf(&m);
+    pellSendFiles::SelectionPages pages(t, m, QString(), key, pageRows);
+    rk_Packed::Writer page(m.PackedSize() * pageRows);
     qint64 written = 0;
     for (;;) {
         page.clear();
@@ -614,6 +625,35 @@ QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolD
     return bytes;
 }
 
+void RowIdentityList::Add(const QVariant& id) {
+    if (loose_.empty()) {
+        const bool whole = M::IsWholeNumber(id);
+        const qint64 tuple = whole ? -1 : sndTupleNumber(id.toString());
+        const Form form = whole ? Form::Whole : tuple >= 0 ? Form::Tuple : Form::None;
+        if (form != Form::None && (form_ == Form::None || form_ == form)) {
+            form_ = form;
+            numbers_.push_back(whole ? id.toLongLong() : tuple);
+            return;
+        }
+        // A form of its own: every identity is kept as it came.
+        loose_ = Slice(0, numbers_.size());
+        numbers_.clear();
+        numbers_.shrink_to_fit();
+    }
+    loose_ << id;
+}
+
+QVariantList RowIdentityList::Slice(size_t from, size_t count) const {
+    QVariantList out;
+    if (!loose_.empty()) {
+        if (from < size_t(loose_.size())) out = loose_.mid(qsizetype(from), qsizetype(count));
+        return out;
+    }
+    for (size_t i = from; i < std::min(numbers_.size(), from + count); ++i)
+        out << (form_ == Form::Tuple ? QVariant(sndTupleText(numbers_[i])) : QVariant(numbers_[i]));
+    return out;
+}
+
 bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
                       const QString& keyPgType, const QVariantList& keys, const QString& condition, int keysPerRun) {
     const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QLatin1Char(' ') + set +
@@ -677,11 +717,12 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
     // stands, or not at all, as the one statement would have read it.
     const QString pageWhere =
         condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND ");
-    for (size_t from = 0; from < ids.size() && !stopped; from += kPageRows) {
+    const size_t pageRows = static_cast<size_t>(sndPageRowsOf(R::registry().Module(t)));
+    for (size_t from = 0; from < ids.size() && !stopped; from += pageRows) {
         QVariantList page;
-        for (size_t i = from; i < std::min(ids.size(), from + kPageRows); ++i) page << sndTupleText(ids[i]);
+        for (size_t i = from; i < std::min(ids.size(), from + pageRows); ++i) page << sndTupleText(ids[i]);
         QVariantList bound = params;
-        const QString in = M::AnyOf(id, page, QStringLiteral("tid"), kPageRows, bound);
+        const QString in = M::AnyOf(id, page, QStringLiteral("tid"), int(pageRows), bound);
         if (!M::ReadRows(head + pageWhere + in + order, bound, take) && !stopped) return false;
     }
     return true;

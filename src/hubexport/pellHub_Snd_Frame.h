@@ -432,6 +432,24 @@ bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, con
                       const QString& keyPgType, const QVariantList& keys, const QString& condition,
                       int keysPerRun = 500);
 
+// Row identities of the engine kept for after a run (the rows to move on once the zip is
+// made), held as numbers where they are numbers (SQLite's rowid, PostgreSQL's "(block,item)"
+// packed into one): a fraction of their texts in variants.
+class RowIdentityList {
+public:
+    void Add(const QVariant& id);
+    size_t size() const { return loose_.empty() ? numbers_.size() : loose_.size(); }
+    bool empty() const { return size() == 0; }
+    // The identities [from, from + count) as the engine gave them.
+    QVariantList Slice(size_t from, size_t count) const;
+
+private:
+    enum class Form { None, Whole, Tuple };
+    Form form_ = Form::None;
+    std::vector<qint64> numbers_;
+    QVariantList loose_;  // every identity once one came in a form of its own
+};
+
 // The kind of run: 1 a manual run (one list and a store), 0 an automatic one. The task
 // chooser supplies it; unset: 0.
 int TaskType();

@@ -31,6 +31,9 @@ constexpr int kInv = R::tblInventory;
 constexpr int kPageRows = 5000;
 // Keys a statement names when a page's items are read or its lines move on.
 constexpr int kLinesPerUpdate = 500;
+// Lines moved on by one call: a whole number of statements on either engine (PostgreSQL's
+// take 10,000 keys).
+constexpr size_t kLinesPerSlice = 10000;
 
 // A store number by its value: "0012", "12" and "  12" alike.
 double storeValue(const QString& s) { return rk_Conv::Val(s.trimmed()); }
@@ -131,7 +134,10 @@ bool TransfersExport::ExportStore(const QString& store) {
     const bool hubKnown = !hubText.isEmpty();
     const double hub = storeValue(hubText);
     pellSendFiles::SelectionPages pages(kXfer, *module_, QStringLiteral("Poll = 'Y' AND Status = 'S'"), QString(), kPageRows);
-    std::vector<Line> written;
+    // The lines written, sorted as they will move on once the zip is made: only their
+    // identities are held for the run.
+    pellHub_Snd_Frame::RowIdentityList completed, waiting;
+    qint64 written = 0;
     std::vector<std::pair<InvtXferRecord, QVariant>> page;
     PageItems pageItems;
     bool ok = true;
@@ -166,12 +172,12 @@ bool TransfersExport::ExportStore(const QString& store) {
                                       QLatin1Char(' ') + description + QLatin1Char(' ') + C::FormatFormSingle(x.QtyOnXfer),
                                   false);
             const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
-            Line l;
-            l.row = row;
-            l.fromHub = from == h && to == s;
-            l.toHub = hubKnown && to == hub;
-            l.toOwn = to == h;
-            written.push_back(l);
+            // From the hub, or from the store to another store: completed. From the store to
+            // this site: waiting when this site is the Stores table's hub, else left as it is.
+            const bool fromHub = from == h && to == s, toHub = hubKnown && to == hub, toOwn = to == h;
+            if (fromHub || !toOwn) completed.Add(row);
+            else if (toHub) waiting.Add(row);
+            ++written;
         }
         if (!ok) break;
     }
@@ -182,11 +188,11 @@ bool TransfersExport::ExportStore(const QString& store) {
         if (!G::gbCancel) failed_ = true;
     } else if (!file.finish()) {
         failed_ = true;
-    } else if (!written.empty()) {
+    } else if (written > 0) {
         QString source = payload;
         QString zipBase = pellSendFiles::StampedBase(p_.exportFolder, base, pellHub_Snd_Frame::Now());
         if (pellCompression::ZipFiles(source, zipBase, false, false, false)) {
-            result = MoveLinesOn(written);
+            result = MoveLinesOn(completed, waiting);
             if (!result) failed_ = true;
         } else {
             failed_ = true;
@@ -196,23 +202,22 @@ bool TransfersExport::ExportStore(const QString& store) {
     return result;
 }
 
-bool TransfersExport::MoveLinesOn(const std::vector<Line>& lines) {
-    QVariantList completed, waiting;
-    for (const Line& l : lines) {
-        // From the hub, or from the store to another store: completed. From the store to
-        // this site: waiting when this site is the Stores table's hub, else left as it is.
-        if (l.fromHub || !l.toOwn) completed << l.row;
-        else if (l.toHub) waiting << l.row;
-    }
+bool TransfersExport::MoveLinesOn(const pellHub_Snd_Frame::RowIdentityList& completed,
+                                  const pellHub_Snd_Frame::RowIdentityList& waiting) {
     const QString identity = pellSendFiles::KeyColumn(QString());
     const QString identityType = QStringLiteral("tid");
     // Found by their identities: the status's index must not win over them.
     const QString sent = M::dialect().unindexed(QStringLiteral("Status")) + QStringLiteral(" = 'S'");
+    // The identities go as variants a slice at a time: a whole run's would be held twice.
+    auto move = [&](const pellHub_Snd_Frame::RowIdentityList& rows, const QString& set) {
+        for (size_t from = 0; from < rows.size(); from += kLinesPerSlice)
+            if (!pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, set, {}, identity, identityType, rows.Slice(from, kLinesPerSlice),
+                                                     sent, kLinesPerUpdate))
+                return false;
+        return true;
+    };
     const bool tx = M::BeginTrans();
-    const bool ok = pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'C', Poll = ' '"), {}, identity,
-                                                        identityType, completed, sent, kLinesPerUpdate) &&
-                    pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'W'"), {}, identity, identityType,
-                                                        waiting, sent, kLinesPerUpdate);
+    const bool ok = move(completed, QStringLiteral("SET Status = 'C', Poll = ' '")) && move(waiting, QStringLiteral("SET Status = 'W'"));
     if (tx) ok ? M::EndTrans() : M::AbortTrans();
     return ok;
 }
