@@ -514,23 +514,24 @@ bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderB
                           const std::function<bool()>& take, const std::function<bool()>& page) {
     if (!R::registry().Module(t)) return false;
     const QString table = M::gTableDefs().at(t).TableName;
-    QVariantList keys;
+    // The selection's keys, held compactly: a chain's orders are 100,000 keys.
+    KeyList keys;
     if (!M::ReadRows(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + condition +
                          QStringLiteral(" ORDER BY ") + orderBy,
                      params, [&](const zolSqlStatement& row) {
                          // A text key as a bound value finds it: without its trailing blanks.
                          QVariant k = row.value(0);
                          if (k.metaType().id() == QMetaType::QString) k = rk_Conv::RTrim(k.toString());
-                         keys.push_back(std::move(k));
+                         keys.Add(k);
                          return true;
                      }))
         return false;
     // By the keys alone: the condition again would let SQLite's planner take a flag's
     // index and walk every flagged row for each page. The keys are the selection.
     const QString tail = QStringLiteral(" ORDER BY ") + orderBy;
-    for (qsizetype from = 0; from < keys.size(); from += pageRows) {
+    for (size_t from = 0; from < keys.size(); from += size_t(std::max(1, pageRows))) {
         QVariantList bound;
-        const QString in = M::AnyOf(key, keys.mid(from, pageRows), keyPgType, pageRows, bound);
+        const QString in = M::AnyOf(key, keys.Slice(from, size_t(std::max(1, pageRows))), keyPgType, pageRows, bound);
         if (!ReadTableRows(t, QStringLiteral(" WHERE ") + in + tail, bound, take) || !page()) return false;
     }
     return true;
@@ -625,32 +626,46 @@ QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolD
     return bytes;
 }
 
-void RowIdentityList::Add(const QVariant& id) {
+void KeyList::Add(const QVariant& key) {
     if (loose_.empty()) {
-        const bool whole = M::IsWholeNumber(id);
-        const qint64 tuple = whole ? -1 : sndTupleNumber(id.toString());
-        const Form form = whole ? Form::Whole : tuple >= 0 ? Form::Tuple : Form::None;
+        const bool text = key.metaType().id() == QMetaType::QString;
+        const bool whole = !text && M::IsWholeNumber(key);
+        const qint64 tuple = text ? sndTupleNumber(key.toString()) : -1;
+        // A text of a row identity's form is taken for one only where the list holds those.
+        const Form form = whole ? Form::Whole
+                          : tuple >= 0 && form_ != Form::Text ? Form::Tuple
+                          : text && form_ != Form::Tuple ? Form::Text
+                                                           : Form::None;
         if (form != Form::None && (form_ == Form::None || form_ == form)) {
             form_ = form;
-            numbers_.push_back(whole ? id.toLongLong() : tuple);
+            if (form == Form::Text) {
+                texts_ += key.toString();
+                ends_.push_back(texts_.size());
+            } else {
+                numbers_.push_back(whole ? key.toLongLong() : tuple);
+            }
             return;
         }
-        // A form of its own: every identity is kept as it came.
-        loose_ = Slice(0, numbers_.size());
-        numbers_.clear();
-        numbers_.shrink_to_fit();
+        // A key of another form: every key is kept as it came.
+        loose_ = Slice(0, size());
+        numbers_ = {};
+        ends_ = {};
+        texts_ = QString();
     }
-    loose_ << id;
+    loose_ << key;
 }
 
-QVariantList RowIdentityList::Slice(size_t from, size_t count) const {
+QVariantList KeyList::Slice(size_t from, size_t count) const {
     QVariantList out;
-    if (!loose_.empty()) {
-        if (from < size_t(loose_.size())) out = loose_.mid(qsizetype(from), qsizetype(count));
-        return out;
+    const size_t to = std::min(size(), from + count);
+    for (size_t i = from; i < to; ++i) {
+        if (!loose_.empty()) out << loose_.at(qsizetype(i));
+        else if (form_ == Form::Text) {
+            const qsizetype start = i == 0 ? 0 : ends_[i - 1];
+            out << QVariant(texts_.mid(start, ends_[i] - start));
+        } else if (form_ == Form::Tuple) out << QVariant(sndTupleText(numbers_[i]));
+        else out << QVariant(numbers_[i]);
     }
-    for (size_t i = from; i < std::min(numbers_.size(), from + count); ++i)
-        out << (form_ == Form::Tuple ? QVariant(sndTupleText(numbers_[i])) : QVariant(numbers_[i]));
     return out;
 }
 
@@ -670,6 +685,15 @@ bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, con
         M::ExecuteSQL(sql, bound, M::ExecMode::Data, &ok);
     }
     return ok;
+}
+
+bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
+                      const QString& keyPgType, const KeyList& keys, const QString& condition, int keysPerRun) {
+    constexpr size_t kKeysPerSlice = kKeysPerArray;
+    for (size_t from = 0; from < keys.size(); from += kKeysPerSlice)
+        if (!UpdateRowsOfKeys(t, set, params, keyColumn, keyPgType, keys.Slice(from, kKeysPerSlice), condition, keysPerRun))
+            return false;
+    return true;
 }
 
 // ---- Kinds that read their table in an order of their own -----------------------------------

@@ -432,23 +432,33 @@ bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, con
                       const QString& keyPgType, const QVariantList& keys, const QString& condition,
                       int keysPerRun = 500);
 
-// Row identities of the engine kept for after a run (the rows to move on once the zip is
-// made), held as numbers where they are numbers (SQLite's rowid, PostgreSQL's "(block,item)"
-// packed into one): a fraction of their texts in variants.
-class RowIdentityList {
+// Keys of rows kept for the whole of a run (the selection's keys, the rows to mark or move
+// on once the zip is made), held compactly: whole numbers as numbers, PostgreSQL's row
+// identities "(block,item)" packed into one number, texts in one buffer; a fraction of
+// the same keys in variants. Any other key keeps every key as it came.
+class KeyList {
 public:
-    void Add(const QVariant& id);
-    size_t size() const { return loose_.empty() ? numbers_.size() : loose_.size(); }
+    void Add(const QVariant& key);
+    size_t size() const { return loose_.empty() ? size_t(ends_.empty() ? numbers_.size() : ends_.size()) : size_t(loose_.size()); }
     bool empty() const { return size() == 0; }
-    // The identities [from, from + count) as the engine gave them.
+    // The keys [from, from + count) as they were added (texts as texts, numbers as 64-bit
+    // numbers).
     QVariantList Slice(size_t from, size_t count) const;
 
 private:
-    enum class Form { None, Whole, Tuple };
+    enum class Form { None, Whole, Tuple, Text };
     Form form_ = Form::None;
     std::vector<qint64> numbers_;
-    QVariantList loose_;  // every identity once one came in a form of its own
+    QString texts_;               // the text keys one after another
+    std::vector<qsizetype> ends_;  // where each text key ends in texts_
+    QVariantList loose_;
 };
+
+// UpdateRowsOfKeys for the keys of a KeyList, turned into variants a slice of 10,000 at a
+// time (a whole number of statements on either engine when `keysPerRun` divides it), not
+// all at once beside the list.
+bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
+                      const QString& keyPgType, const KeyList& keys, const QString& condition, int keysPerRun = 500);
 
 // The kind of run: 1 a manual run (one list and a store), 0 an automatic one. The task
 // chooser supplies it; unset: 0.

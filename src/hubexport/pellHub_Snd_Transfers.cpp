@@ -31,9 +31,6 @@ constexpr int kInv = R::tblInventory;
 constexpr int kPageRows = 5000;
 // Keys a statement names when a page's items are read or its lines move on.
 constexpr int kLinesPerUpdate = 500;
-// Lines moved on by one call: a whole number of statements on either engine (PostgreSQL's
-// take 10,000 keys).
-constexpr size_t kLinesPerSlice = 10000;
 
 // A store number by its value: "0012", "12" and "  12" alike.
 double storeValue(const QString& s) { return rk_Conv::Val(s.trimmed()); }
@@ -136,7 +133,7 @@ bool TransfersExport::ExportStore(const QString& store) {
     pellSendFiles::SelectionPages pages(kXfer, *module_, QStringLiteral("Poll = 'Y' AND Status = 'S'"), QString(), kPageRows);
     // The lines written, sorted as they will move on once the zip is made: only their
     // identities are held for the run.
-    pellHub_Snd_Frame::RowIdentityList completed, waiting;
+    pellHub_Snd_Frame::KeyList completed, waiting;
     qint64 written = 0;
     std::vector<std::pair<InvtXferRecord, QVariant>> page;
     PageItems pageItems;
@@ -202,22 +199,17 @@ bool TransfersExport::ExportStore(const QString& store) {
     return result;
 }
 
-bool TransfersExport::MoveLinesOn(const pellHub_Snd_Frame::RowIdentityList& completed,
-                                  const pellHub_Snd_Frame::RowIdentityList& waiting) {
+bool TransfersExport::MoveLinesOn(const pellHub_Snd_Frame::KeyList& completed,
+                                  const pellHub_Snd_Frame::KeyList& waiting) {
     const QString identity = pellSendFiles::KeyColumn(QString());
     const QString identityType = QStringLiteral("tid");
     // Found by their identities: the status's index must not win over them.
     const QString sent = M::dialect().unindexed(QStringLiteral("Status")) + QStringLiteral(" = 'S'");
-    // The identities go as variants a slice at a time: a whole run's would be held twice.
-    auto move = [&](const pellHub_Snd_Frame::RowIdentityList& rows, const QString& set) {
-        for (size_t from = 0; from < rows.size(); from += kLinesPerSlice)
-            if (!pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, set, {}, identity, identityType, rows.Slice(from, kLinesPerSlice),
-                                                     sent, kLinesPerUpdate))
-                return false;
-        return true;
-    };
     const bool tx = M::BeginTrans();
-    const bool ok = move(completed, QStringLiteral("SET Status = 'C', Poll = ' '")) && move(waiting, QStringLiteral("SET Status = 'W'"));
+    const bool ok = pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'C', Poll = ' '"), {}, identity,
+                                                        identityType, completed, sent, kLinesPerUpdate) &&
+                    pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'W'"), {}, identity, identityType,
+                                                        waiting, sent, kLinesPerUpdate);
     if (tx) ok ? M::EndTrans() : M::AbortTrans();
     return ok;
 }

@@ -51,7 +51,7 @@ private:
     QString WriteTransferSection(QIODevice& out, const PageItems& items, bool& ok);
     // Moves the written lines on, in one transaction: `completed` to status "C" (their mark
     // cleared), `waiting` to "W"; False (nothing changed) on an error.
-    bool MoveLinesOn(const pellHub_Snd_Frame::RowIdentityList& completed, const pellHub_Snd_Frame::RowIdentityList& waiting);
+    bool MoveLinesOn(const pellHub_Snd_Frame::KeyList& completed, const pellHub_Snd_Frame::KeyList& waiting);
 };
 
 TransfersExport& exporter();
