@@ -60,6 +60,15 @@ QString programFile(const QString& name) {
 // Rows read at a time: the selection is walked in pages along its key, so a table of any
 // size is exported in bounded memory.
 constexpr int kPageRows = 5000;
+// The rows of a page of table module m: at most kPageRows, fewer for a wide record, so
+// that a page (and the pages a server reads ahead) holds about a megabyte, not the 30 MB
+// that 5,000 customers come to.
+int sndPageRowsOf(const zolDBRK_Frame::TableModule* m) {
+    constexpr qint64 kPageBytes = qint64(1) << 20;
+    constexpr qint64 kFewestPageRows = 500;
+    const qint64 size = m ? std::max(1, m->PackedSize()) : 1;
+    return static_cast<int>(std::clamp<qint64>(kPageBytes / size, kFewestPageRows, kPageRows));
+}
 // Rows between two yields to the window system, so Stop stays live on large tables.
 constexpr qint64 kRowsPerYield = 1000;
 // The error number of a kind whose table has no module (a program that did not register it).
@@ -273,6 +282,9 @@ bool HubExport::BuildSendList() {
     pellLog::ShowActivity(kind_.listActivity.isEmpty() ? QStringLiteral("Creating Item List...") : kind_.listActivity, false);
     StoreFiles list;
     list.files.push_back(std::make_unique<pellSendFiles::ExchangeFile>(workList, false));
+    // The list is never zipped itself: each store's copy is. Deflating it as it is written
+    // would be work thrown away, as much again as the zips' own.
+    list[0].device();
     bool stopped = false;
     sent_.BeginStore();
     const qint64 written = WriteSelection(list, stopped);
@@ -385,11 +397,12 @@ bool HubExport::WriteThrough(pellSendFiles::ExchangeFile& file, const std::funct
 qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     if (!module_) return -1;
     zolDBRK_Frame::TableModule& m = *module_;
-    pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, kPageRows);
+    const int pageRows = sndPageRowsOf(&m);
+    pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, pageRows);
     if (!kind_.orderBy.isEmpty()) pages.OrderBy(kind_.orderBy);
     const bool packed = PacksRows();
     // The record's size is the layout's: reckoned once, not per row.
-    const qsizetype pageBytes = packed ? static_cast<qsizetype>(m.PackedSize()) * kPageRows : 0;
+    const qsizetype pageBytes = packed ? static_cast<qsizetype>(m.PackedSize()) * pageRows : 0;
     rk_Packed::Writer page(pageBytes);
     const bool keep = KeepsSentRows();
     qint64 written = 0;
@@ -425,8 +438,9 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
 
 qint64 HubExport::WriteTable(pellSendFiles::ExchangeFile& file, int t, zolDBRK_Frame::TableModule& m,
                              const QString& key, bool& stopped) {
-    pellSendFiles::SelectionPages pages(t, m, QString(), key, kPageRows);
-    rk_Packed::Writer page(m.PackedSize() * kPageRows);
+    const int pageRows = sndPageRowsOf(&m);
+    pellSendFiles::SelectionPages pages(t, m, QString(), key, pageRows);
+    rk_Packed::Writer page(m.PackedSize() * pageRows);
     qint64 written = 0;
     for (;;) {
         page.clear();
@@ -500,23 +514,24 @@ bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderB
                           const std::function<bool()>& take, const std::function<bool()>& page) {
     if (!R::registry().Module(t)) return false;
     const QString table = M::gTableDefs().at(t).TableName;
-    QVariantList keys;
+    // The selection's keys, held compactly: a chain's orders are 100,000 keys.
+    KeyList keys;
     if (!M::ReadRows(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + condition +
                          QStringLiteral(" ORDER BY ") + orderBy,
                      params, [&](const zolSqlStatement& row) {
                          // A text key as a bound value finds it: without its trailing blanks.
                          QVariant k = row.value(0);
                          if (k.metaType().id() == QMetaType::QString) k = rk_Conv::RTrim(k.toString());
-                         keys.push_back(std::move(k));
+                         keys.Add(k);
                          return true;
                      }))
         return false;
     // By the keys alone: the condition again would let SQLite's planner take a flag's
     // index and walk every flagged row for each page. The keys are the selection.
     const QString tail = QStringLiteral(" ORDER BY ") + orderBy;
-    for (qsizetype from = 0; from < keys.size(); from += pageRows) {
+    for (size_t from = 0; from < keys.size(); from += size_t(std::max(1, pageRows))) {
         QVariantList bound;
-        const QString in = M::AnyOf(key, keys.mid(from, pageRows), keyPgType, pageRows, bound);
+        const QString in = M::AnyOf(key, keys.Slice(from, size_t(std::max(1, pageRows))), keyPgType, pageRows, bound);
         if (!ReadTableRows(t, QStringLiteral(" WHERE ") + in + tail, bound, take) || !page()) return false;
     }
     return true;
@@ -611,6 +626,49 @@ QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolD
     return bytes;
 }
 
+void KeyList::Add(const QVariant& key) {
+    if (loose_.empty()) {
+        const bool text = key.metaType().id() == QMetaType::QString;
+        const bool whole = !text && M::IsWholeNumber(key);
+        const qint64 tuple = text ? sndTupleNumber(key.toString()) : -1;
+        // A text of a row identity's form is taken for one only where the list holds those.
+        const Form form = whole ? Form::Whole
+                          : tuple >= 0 && form_ != Form::Text ? Form::Tuple
+                          : text && form_ != Form::Tuple ? Form::Text
+                                                           : Form::None;
+        if (form != Form::None && (form_ == Form::None || form_ == form)) {
+            form_ = form;
+            if (form == Form::Text) {
+                texts_ += key.toString();
+                ends_.push_back(texts_.size());
+            } else {
+                numbers_.push_back(whole ? key.toLongLong() : tuple);
+            }
+            return;
+        }
+        // A key of another form: every key is kept as it came.
+        loose_ = Slice(0, size());
+        numbers_ = {};
+        ends_ = {};
+        texts_ = QString();
+    }
+    loose_ << key;
+}
+
+QVariantList KeyList::Slice(size_t from, size_t count) const {
+    QVariantList out;
+    const size_t to = std::min(size(), from + count);
+    for (size_t i = from; i < to; ++i) {
+        if (!loose_.empty()) out << loose_.at(qsizetype(i));
+        else if (form_ == Form::Text) {
+            const qsizetype start = i == 0 ? 0 : ends_[i - 1];
+            out << QVariant(texts_.mid(start, ends_[i] - start));
+        } else if (form_ == Form::Tuple) out << QVariant(sndTupleText(numbers_[i]));
+        else out << QVariant(numbers_[i]);
+    }
+    return out;
+}
+
 bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
                       const QString& keyPgType, const QVariantList& keys, const QString& condition, int keysPerRun) {
     const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QLatin1Char(' ') + set +
@@ -629,45 +687,40 @@ bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, con
     return ok;
 }
 
+bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
+                      const QString& keyPgType, const KeyList& keys, const QString& condition, int keysPerRun) {
+    constexpr size_t kKeysPerSlice = kKeysPerArray;
+    for (size_t from = 0; from < keys.size(); from += kKeysPerSlice)
+        if (!UpdateRowsOfKeys(t, set, params, keyColumn, keyPgType, keys.Slice(from, kKeysPerSlice), condition, keysPerRun))
+            return false;
+    return true;
+}
+
 // ---- Kinds that read their table in an order of their own -----------------------------------
 
-qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
-                                        const QString& orderBy, bool& stopped) {
-    if (!module_) return -1;
-    zolDBRK_Frame::TableModule& m = *module_;
-    const QString table = M::gTableDefs().at(kind_.table).TableName;
+bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params, const QString& orderBy,
+                     const std::function<bool(const zolSqlStatement& row)>& each) {
+    const QString table = M::gTableDefs().at(t).TableName;
     const QString id = M::dialect().rowIdentity();
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
-    const std::vector<zolColumnInfo>& columns = M::Columns(table);
-    const bool keep = KeepsSentRows();
-    qint64 written = 0;
-    bool ok = true;
-    auto takeRow = [&](const zolSqlStatement& row) {
-        m.LoadFromStatement(row, kind_.table, columns);
-        if (!TakeRow(files, m)) {
-            ok = false;
-            return false;
-        }
-        if (keep) sent_.Add(id.isEmpty() ? QVariant() : row.value(row.columnCount() - 1));
-        if (++written % kRowsPerYield == 0) pellDisplay::yieldOnce();
-        if (G::gbCancel) {
-            stopped = true;
-            return false;
-        }
-        return true;
+    bool stopped = false;
+    auto take = [&](const zolSqlStatement& row) {
+        if (each(row)) return true;
+        stopped = true;
+        return false;
     };
     const QString head = QStringLiteral("SELECT *") +
                          (id.isEmpty() ? QString() : QStringLiteral(", ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()) +
                          QStringLiteral(" FROM ") + table;
+    auto oneRead = [&] {
+        QString sql = head + where;
+        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
+        return M::ReadRows(sql, params, take) || stopped;
+    };
     // A server hands a statement's whole result over at once: a table of any size would be
     // held whole. There the selection's row identities are read first, in its order, and
     // its rows a page of identities at a time; SQLite steps through the one statement.
-    if (id.isEmpty() || M::dialect().engine() != SqlDialect::Engine::PostgreSQL) {
-        QString sql = head + where;
-        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-        const bool read = M::ReadRows(sql, params, takeRow);
-        return read && ok ? written : -1;
-    }
+    if (id.isEmpty() || M::dialect().engine() != SqlDialect::Engine::PostgreSQL) return oneRead();
     // The identity breaks the order's ties, so that the pages together come in the order
     // the identities were read in.
     const QString order = QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? id : orderBy + QStringLiteral(", ") + id);
@@ -681,26 +734,48 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
                          if (numbered) ids.push_back(n);
                          return numbered;
                      }))
-        return -1;
-    if (!numbered) {
-        // An identity of a form this reader does not know: the one statement, as elsewhere.
-        QString sql = head + where;
-        if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
-        const bool read = M::ReadRows(sql, params, takeRow);
-        return read && ok ? written : -1;
-    }
+        return false;
+    // An identity of a form this reader does not know: the one statement, as elsewhere.
+    if (!numbered) return oneRead();
     // The condition again: a row changed since its identity was read is sent as it now
     // stands, or not at all, as the one statement would have read it.
     const QString pageWhere =
         condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND ");
-    for (size_t from = 0; from < ids.size() && ok && !stopped; from += kPageRows) {
+    const size_t pageRows = static_cast<size_t>(sndPageRowsOf(R::registry().Module(t)));
+    for (size_t from = 0; from < ids.size() && !stopped; from += pageRows) {
         QVariantList page;
-        for (size_t i = from; i < std::min(ids.size(), from + kPageRows); ++i) page << sndTupleText(ids[i]);
+        for (size_t i = from; i < std::min(ids.size(), from + pageRows); ++i) page << sndTupleText(ids[i]);
         QVariantList bound = params;
-        const QString in = M::AnyOf(id, page, QStringLiteral("tid"), kPageRows, bound);
-        if (!M::ReadRows(head + pageWhere + in + order, bound, takeRow)) return -1;
+        const QString in = M::AnyOf(id, page, QStringLiteral("tid"), int(pageRows), bound);
+        if (!M::ReadRows(head + pageWhere + in + order, bound, take) && !stopped) return false;
     }
-    return ok ? written : -1;
+    return true;
+}
+
+qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
+                                        const QString& orderBy, bool& stopped) {
+    if (!module_) return -1;
+    zolDBRK_Frame::TableModule& m = *module_;
+    const std::vector<zolColumnInfo>& columns = M::Columns(M::gTableDefs().at(kind_.table).TableName);
+    const bool identity = !M::dialect().rowIdentity().isEmpty();
+    const bool keep = KeepsSentRows();
+    qint64 written = 0;
+    bool ok = true;
+    const bool read = ReadOrderedRows(kind_.table, condition, params, orderBy, [&](const zolSqlStatement& row) {
+        m.LoadFromStatement(row, kind_.table, columns);
+        if (!TakeRow(files, m)) {
+            ok = false;
+            return false;
+        }
+        if (keep) sent_.Add(identity ? row.value(row.columnCount() - 1) : QVariant());
+        if (++written % kRowsPerYield == 0) pellDisplay::yieldOnce();
+        if (G::gbCancel) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    return read && ok ? written : -1;
 }
 
 bool HubExport::ExportOrderedStore(const QString& store, const QString& condition, const QVariantList& params,

@@ -43,6 +43,7 @@
 namespace zolDBRK_Frame {
 class TableModule;
 }
+class zolSqlStatement;
 
 namespace pellHub_Snd_Frame {
 
@@ -397,6 +398,15 @@ bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderB
                           const QString& key, const QString& keyPgType, int pageRows,
                           const std::function<bool()>& take, const std::function<bool()>& page);
 
+// The rows of table t satisfying `condition` (blank: every row; `params` its values) in
+// the order `orderBy`, each handed to `each` inside its statement (it runs none of its own
+// and says False to stop), the row identity (where the engine has one) as the row's last
+// column. On a server the selection's identities are read first and its rows a page of
+// them at a time, so a selection of any size is never held whole; a row changed since is
+// read as it now stands, or not at all. False after an error.
+bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params, const QString& orderBy,
+                     const std::function<bool(const zolSqlStatement& row)>& each);
+
 // The rows of table t whose `keyColumn` is one of `keys` (of the SQL type `keyPgType` on
 // PostgreSQL), "AND " + `condition` when one is given, each statement's rows in the order
 // "ORDER BY " + `orderBy`: the children of a page of heads read in a statement or a few
@@ -421,6 +431,34 @@ QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolD
 bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
                       const QString& keyPgType, const QVariantList& keys, const QString& condition,
                       int keysPerRun = 500);
+
+// Keys of rows kept for the whole of a run (the selection's keys, the rows to mark or move
+// on once the zip is made), held compactly: whole numbers as numbers, PostgreSQL's row
+// identities "(block,item)" packed into one number, texts in one buffer; a fraction of
+// the same keys in variants. Any other key keeps every key as it came.
+class KeyList {
+public:
+    void Add(const QVariant& key);
+    size_t size() const { return loose_.empty() ? size_t(ends_.empty() ? numbers_.size() : ends_.size()) : size_t(loose_.size()); }
+    bool empty() const { return size() == 0; }
+    // The keys [from, from + count) as they were added (texts as texts, numbers as 64-bit
+    // numbers).
+    QVariantList Slice(size_t from, size_t count) const;
+
+private:
+    enum class Form { None, Whole, Tuple, Text };
+    Form form_ = Form::None;
+    std::vector<qint64> numbers_;
+    QString texts_;               // the text keys one after another
+    std::vector<qsizetype> ends_;  // where each text key ends in texts_
+    QVariantList loose_;
+};
+
+// UpdateRowsOfKeys for the keys of a KeyList, turned into variants a slice of 10,000 at a
+// time (a whole number of statements on either engine when `keysPerRun` divides it), not
+// all at once beside the list.
+bool UpdateRowsOfKeys(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
+                      const QString& keyPgType, const KeyList& keys, const QString& condition, int keysPerRun = 500);
 
 // The kind of run: 1 a manual run (one list and a store), 0 an automatic one. The task
 // chooser supplies it; unset: 0.

@@ -115,11 +115,10 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
     zolDBRK_Frame::TableModule& m = zolDBRK_Kits::module();
     const QString table = M::gTableDefs().at(kKits).TableName;
     const std::vector<zolColumnInfo>& columns = M::Columns(table);
-    QString sql = QStringLiteral("SELECT * FROM ") + table;
-    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
-    sql += QStringLiteral(" ORDER BY KitSL, SL, Qty");
     bool ok = true;
-    const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+    // A page at a time on a server, so that a chain's kits are never held whole.
+    const bool read = pellHub_Snd_Frame::ReadOrderedRows(kKits, condition, params, QStringLiteral("KitSL, SL, Qty"),
+                                                         [&](const zolSqlStatement& row) {
         m.LoadFromStatement(row, kKits, columns);
         const KitsRecord& r = zolDBRK_Kits::gKitsRec;
         pellLog::ShowActivity(r.KitSL + QLatin1Char(' ') + r.SL + QLatin1Char(' ') + QString::number(r.Qty), false);

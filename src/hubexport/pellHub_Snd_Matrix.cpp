@@ -74,13 +74,15 @@ bool MatrixExport::ExportStore(const QString& store) {
         failed_ = true;
         return false;
     }
-    const QStringList groups = C::SplitLines(list.readAll());
-    list.close();
-
+    // The list is read a page of groups at a time: a chain's list is never held whole.
+    C::SectionReader listLines(list);
     StoreFiles files = OpenStoreFiles(store);
     bool written = false;
-    for (qsizetype from = 0; from < groups.size(); from += kGroupsPerPage) {
-        const QStringList page = groups.mid(from, kGroupsPerPage);
+    for (;;) {
+        QStringList page;
+        QString line;
+        while (page.size() < kGroupsPerPage && listLines.readLine(line)) page << line;
+        if (page.isEmpty()) break;
         GroupPage sections;
         if (!ReadGroupPage(page, sections)) {
             failed_ = true;

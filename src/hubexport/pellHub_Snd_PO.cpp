@@ -102,7 +102,7 @@ bool POExport::ExportStore(const QString& store) {
     std::vector<Head> heads;
     const pellRecordCodec::SectionLayout& headLayout = *K::Get(K::kHubPurchaseOrders).section(QStringLiteral("PO Head"));
     const pellRecordCodec::SectionLayout& lineLayout = *K::Get(K::kHubPurchaseOrders).section(QStringLiteral("PO Line"));
-    QStringList written;
+    pellHub_Snd_Frame::KeyList written;  // the orders written, held compactly until they are closed
     bool stopped = false, shown = false;
     auto takeHead = [&] {
         // The store reads a pending order as "S"; the table keeps its "P".
@@ -148,7 +148,7 @@ bool POExport::ExportStore(const QString& store) {
                 const auto lines = linesOf.find(qsizetype(at));
                 if (lines != linesOf.end()) ok = files[0].write(lines->second.constData(), lines->second.size());
             }
-            written << rk_Conv::RTrim(head.po);
+            written.Add(rk_Conv::RTrim(head.po));
             if (!ok) return false;
         }
         heads.clear();
@@ -164,17 +164,16 @@ bool POExport::ExportStore(const QString& store) {
     if (stopped || !ok || !files.Finish()) {
         files[0].discard();  // a Stop or an error sends nothing and closes nothing
         if (!stopped) failed_ = true;
-    } else if (!written.isEmpty()) {
+    } else if (!written.empty()) {
         exported = ZipStoreFiles(store, {0}).front() && CloseOrders(written);
         if (!exported) failed_ = true;
     }
     pellMessage::ShowTaskResult(what, QStringLiteral("Exported"), exported);
     pellMessage::ClearResultLine();
-    return ok && !stopped && (written.isEmpty() || exported);
+    return ok && !stopped && (written.empty() || exported);
 }
 
-bool POExport::CloseOrders(const QStringList& pos) {
-    const QVariantList keys(pos.begin(), pos.end());
+bool POExport::CloseOrders(const pellHub_Snd_Frame::KeyList& keys) {
     const bool tx = M::BeginTrans();
     const bool ok = tx &&
                     pellHub_Snd_Frame::UpdateRowsOfKeys(kLine, QStringLiteral("SET Status = 'C'"), {}, QStringLiteral("PO"),

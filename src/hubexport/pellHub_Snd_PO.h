@@ -35,7 +35,7 @@ protected:
 
 private:
     // Sets STATUS "C" on the heads `pos` (still open) and on their lines, in one transaction.
-    bool CloseOrders(const QStringList& pos);
+    bool CloseOrders(const pellHub_Snd_Frame::KeyList& pos);
 };
 
 POExport& exporter();

@@ -1,5 +1,6 @@
 #include "hubexport/pellHub_Snd_SalesCodes.h"
 
+#include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "exchange/pellGlobal.h"
@@ -9,7 +10,13 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolSqlStatement.h"
 #include "tables/zolDBRK_SalesCodes.h"
+
+#include <QBuffer>
+
+#include <memory>
+#include <vector>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -36,6 +43,75 @@ const pellHub_Snd_Frame::Kind& kind() {
     return k;
 }
 
+namespace {
+
+// The "[SALES CODE]" layout's fields found in the module once, and which of them pellSections
+// writes in a form of its own, so that a user's section is one text and one write.
+class SalesCodeEncoder {
+public:
+    enum class Line { Field, Permissions, Status };
+    SalesCodeEncoder(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module)
+        : layout_(&layout), module_(&module), name_(layout.name), marker_(layout.marker()) {
+        for (const pellRecordCodec::LineSpec& l : layout.lines) {
+            const int i = module.fieldIndex(l.field);
+            known_ = known_ && i >= 0;
+            const Line kind = l.field == QLatin1String("Permissions") ? Line::Permissions
+                              : l.field == QLatin1String("Status")    ? Line::Status
+                                                                      : Line::Field;
+            lines_.push_back({i, l.form, kind});
+        }
+    }
+    bool IsFor(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module) const {
+        return layout_ == &layout && module_ == &module && layout.name == name_ && layout.lines.size() == lines_.size();
+    }
+    bool known() const { return known_; }
+    void Append(QByteArray& out, pellSections::UserStatus status) const {
+        QString text = marker_;
+        text += QLatin1String("\r\n");
+        for (const auto& l : lines_) {
+            QString value = pellRecordCodec::FieldText(*module_, l.field, l.form);
+            if (l.kind == Line::Permissions) {
+                value = S::PermissionsToYN(value);
+            } else if (l.kind == Line::Status && status == pellSections::UserStatus::ActiveOrLocked) {
+                const QString letter = value.trimmed();
+                value = letter == QLatin1String("A") || letter == QLatin1String("I") ? letter : QStringLiteral(" ");
+            }
+            text += value;
+            text += QLatin1String("\r\n");
+        }
+        out += rk_Ansi::encode(text);
+    }
+
+private:
+    struct LineOf {
+        int field;
+        pellRecordCodec::Form form;
+        Line kind;
+    };
+    const pellRecordCodec::SectionLayout* layout_;
+    const zolDBRK_Frame::TableModule* module_;
+    QString name_, marker_;
+    std::vector<LineOf> lines_;
+    bool known_ = true;
+};
+
+}  // namespace
+
+bool SalesCodeSection(QByteArray& out, pellSections::UserStatus status) {
+    const pellRecordCodec::SectionLayout& layout = *K::Get(K::kHubSalesCodes).section(QStringLiteral("SALES CODE"));
+    const zolDBRK_Frame::TableModule& m = S::module();
+    static std::unique_ptr<SalesCodeEncoder> encoder;
+    if (!encoder || !encoder->IsFor(layout, m)) encoder = std::make_unique<SalesCodeEncoder>(layout, m);
+    if (!encoder->known()) {
+        // A field the module lacks: pellSections' own writer, whatever it makes of it.
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        return pellSections::WriteSalesCode(buffer, status);
+    }
+    encoder->Append(out, status);
+    return true;
+}
+
 SalesCodesExport::SalesCodesExport() : HubExport(pellHub_Snd_SalesCodes::kind()) {}
 
 bool WriteSentDate(const QString& path) {
@@ -60,17 +136,24 @@ bool SalesCodesExport::ExportStore(const QString& store) {
     // The store's users by value, so "0003" finds the users of store 3.
     qint64 written = 0;
     bool stopped = false;
-    const bool read = pellHub_Snd_Frame::ReadTableRows(
-        kCodes, QStringLiteral(" WHERE StoreNumber = ? ORDER BY SalesCode, StoreNumber"), {rk_Conv::Val(store)}, [&] {
+    // Read a page at a time on a server: a chain's users are never held whole.
+    const std::vector<zolColumnInfo>& columns = M::Columns(M::gTableDefs().at(kCodes).TableName);
+    QByteArray section;
+    const bool read = pellHub_Snd_Frame::ReadOrderedRows(
+        kCodes, QStringLiteral("StoreNumber = ?"), {rk_Conv::Val(store)}, QStringLiteral("SalesCode, StoreNumber"),
+        [&](const zolSqlStatement& row) {
             if (G::gbCancel) {
                 stopped = true;
                 return false;
             }
+            module_->LoadFromStatement(row, kCodes, columns);
             pellLog::ShowActivity(S::gSalesCodesRec.FullName, false);
-            if (!WriteThrough(files[0], [](QIODevice& out) {
-                    return pellSections::WriteSalesCode(out, pellSections::UserStatus::AsStored);
-                }))
+            section.resize(0);
+            if (!SalesCodeSection(section, pellSections::UserStatus::AsStored)) {
+                files[0].fail();
                 return false;
+            }
+            if (!files[0].write(section.constData(), section.size())) return false;
             ++written;
             return true;
         });

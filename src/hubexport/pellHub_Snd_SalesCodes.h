@@ -7,6 +7,7 @@
 // questions stay at the hub. The payload collects onto what a failed zip left; a Stop
 // drops only this run's sections. Before each store's zip, HCODESND.SET in the data
 // folder is rewritten with today's date ("yyyymmdd").
+#include "exchange/pellSections.h"
 #include "hubexport/pellHub_Snd_Frame.h"
 
 namespace pellHub_Snd_SalesCodes {
@@ -15,6 +16,11 @@ const pellHub_Snd_Frame::Kind& kind();
 // Rewrites `path` with today's date, "yyyymmdd" and CR LF (the users' last-send files);
 // False when it cannot be written.
 bool WriteSentDate(const QString& path);
+
+// Appends the loaded user's "[SALES CODE]" section to `out`: the bytes of
+// pellSections::WriteSalesCode, the layout's fields found once rather than by name on
+// every line. False when the section could not be made.
+bool SalesCodeSection(QByteArray& out, pellSections::UserStatus status);
 
 class SalesCodesExport : public pellHub_Snd_Frame::HubExport {
 public:

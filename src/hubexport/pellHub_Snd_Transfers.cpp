@@ -131,7 +131,10 @@ bool TransfersExport::ExportStore(const QString& store) {
     const bool hubKnown = !hubText.isEmpty();
     const double hub = storeValue(hubText);
     pellSendFiles::SelectionPages pages(kXfer, *module_, QStringLiteral("Poll = 'Y' AND Status = 'S'"), QString(), kPageRows);
-    std::vector<Line> written;
+    // The lines written, sorted as they will move on once the zip is made: only their
+    // identities are held for the run.
+    pellHub_Snd_Frame::KeyList completed, waiting;
+    qint64 written = 0;
     std::vector<std::pair<InvtXferRecord, QVariant>> page;
     PageItems pageItems;
     bool ok = true;
@@ -166,12 +169,12 @@ bool TransfersExport::ExportStore(const QString& store) {
                                       QLatin1Char(' ') + description + QLatin1Char(' ') + C::FormatFormSingle(x.QtyOnXfer),
                                   false);
             const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
-            Line l;
-            l.row = row;
-            l.fromHub = from == h && to == s;
-            l.toHub = hubKnown && to == hub;
-            l.toOwn = to == h;
-            written.push_back(l);
+            // From the hub, or from the store to another store: completed. From the store to
+            // this site: waiting when this site is the Stores table's hub, else left as it is.
+            const bool fromHub = from == h && to == s, toHub = hubKnown && to == hub, toOwn = to == h;
+            if (fromHub || !toOwn) completed.Add(row);
+            else if (toHub) waiting.Add(row);
+            ++written;
         }
         if (!ok) break;
     }
@@ -182,11 +185,11 @@ bool TransfersExport::ExportStore(const QString& store) {
         if (!G::gbCancel) failed_ = true;
     } else if (!file.finish()) {
         failed_ = true;
-    } else if (!written.empty()) {
+    } else if (written > 0) {
         QString source = payload;
         QString zipBase = pellSendFiles::StampedBase(p_.exportFolder, base, pellHub_Snd_Frame::Now());
         if (pellCompression::ZipFiles(source, zipBase, false, false, false)) {
-            result = MoveLinesOn(written);
+            result = MoveLinesOn(completed, waiting);
             if (!result) failed_ = true;
         } else {
             failed_ = true;
@@ -196,14 +199,8 @@ bool TransfersExport::ExportStore(const QString& store) {
     return result;
 }
 
-bool TransfersExport::MoveLinesOn(const std::vector<Line>& lines) {
-    QVariantList completed, waiting;
-    for (const Line& l : lines) {
-        // From the hub, or from the store to another store: completed. From the store to
-        // this site: waiting when this site is the Stores table's hub, else left as it is.
-        if (l.fromHub || !l.toOwn) completed << l.row;
-        else if (l.toHub) waiting << l.row;
-    }
+bool TransfersExport::MoveLinesOn(const pellHub_Snd_Frame::KeyList& completed,
+                                  const pellHub_Snd_Frame::KeyList& waiting) {
     const QString identity = pellSendFiles::KeyColumn(QString());
     const QString identityType = QStringLiteral("tid");
     // Found by their identities: the status's index must not win over them.

@@ -38,12 +38,6 @@ public:
     bool ExportStore(const QString& store) override;
 
 private:
-    struct Line {
-        QVariant row;         // the engine's row identity
-        bool fromHub = false; // the line goes from the hub to the store
-        bool toHub = false;   // the line goes to the Stores table's hub
-        bool toOwn = false;   // the line goes to this site's store
-    };
     // Lines 16 to 20 of the lines of one item.
     struct ItemLines {
         QString description, subDescription, dept, vendor, serialized;
@@ -55,8 +49,9 @@ private:
     // Writes the section of gInvtXferRec with its item's lines (from `items`, the page's);
     // returns the text of line 16 (the description or the not-found text).
     QString WriteTransferSection(QIODevice& out, const PageItems& items, bool& ok);
-    // Moves the written lines on, in one transaction; False (nothing changed) on an error.
-    bool MoveLinesOn(const std::vector<Line>& lines);
+    // Moves the written lines on, in one transaction: `completed` to status "C" (their mark
+    // cleared), `waiting` to "W"; False (nothing changed) on an error.
+    bool MoveLinesOn(const pellHub_Snd_Frame::KeyList& completed, const pellHub_Snd_Frame::KeyList& waiting);
 };
 
 TransfersExport& exporter();

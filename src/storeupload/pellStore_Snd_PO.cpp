@@ -130,7 +130,7 @@ bool POUpload::ExportStore(const QString& store) {
     const bool pollMarks = options_.pollWalk && !p_.sendAllOn();
     const pellRecordCodec::SectionLayout& lineLayout = K::POLineSection();
     StoreFiles files = OpenStoreFiles(store);
-    QStringList written;
+    pellHub_Snd_Frame::KeyList written;  // the orders written, held compactly for their marks
     std::vector<QVariantList> flaggedLines;
     std::vector<POHeaderRecord> heads;
     bool ok = true, stopped = false;
@@ -181,7 +181,7 @@ bool POUpload::ExportStore(const QString& store) {
                 }
             }
             if (!ok) return false;
-            written << po;
+            written.Add(po);
             if (options_.perStore)
                 pellLog::ShowActivity(QStringLiteral("POHeader: ") + head.PO + QStringLiteral(" Vencode: ") + head.VENDORCODE,
                                       false);
@@ -197,7 +197,7 @@ bool POUpload::ExportStore(const QString& store) {
         failed_ = true;
         return false;
     }
-    if (written.isEmpty()) return false;  // a quiet night
+    if (written.empty()) return false;  // a quiet night
     if (!files.Finish()) {
         pellLog::ShowActivity(QStringLiteral("Unable to write ") + files[0].path(), true);
         failed_ = true;
@@ -211,7 +211,7 @@ bool POUpload::ExportStore(const QString& store) {
     return !stopped;
 }
 
-bool POUpload::MarkOrdersSent(const QStringList& heads, const std::vector<QVariantList>& lines) const {
+bool POUpload::MarkOrdersSent(const pellHub_Snd_Frame::KeyList& heads, const std::vector<QVariantList>& lines) const {
     const QString lineTable = M::gTableDefs().at(kLine).TableName;
     QString headMark, headCondition;
     if (!options_.pollWalk) {
@@ -224,8 +224,7 @@ bool POUpload::MarkOrdersSent(const QStringList& heads, const std::vector<QVaria
     const QVariantList blank = options_.pollWalk ? QVariantList{QStringLiteral(" ")} : QVariantList{};
     const bool tx = M::BeginTrans();
     bool ok = tx && pellHub_Snd_Frame::UpdateRowsOfKeys(kHead, headMark, blank, QStringLiteral("PO"), QStringLiteral("bpchar"),
-                                                        QVariantList(heads.begin(), heads.end()), headCondition,
-                                                        kHeadsPerPage);
+                                                        heads, headCondition, kHeadsPerPage);
     // The flagged lines a statement for a number of them at a time, each found by its whole
     // key; the last one repeated to fill the statement, so that every one runs the same.
     QString pairs;

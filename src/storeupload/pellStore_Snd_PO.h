@@ -56,7 +56,7 @@ private:
     // error or when `page` says False.
     bool SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads, const std::function<bool()>& page) const;
     // Marks the heads and lines written, in one transaction; False (nothing marked) on an error.
-    bool MarkOrdersSent(const QStringList& heads, const std::vector<QVariantList>& lines) const;
+    bool MarkOrdersSent(const pellHub_Snd_Frame::KeyList& heads, const std::vector<QVariantList>& lines) const;
     bool ExportOne(const QString& storeText);
 
     Options options_;

@@ -33,8 +33,12 @@ SalesCodesUpload::SalesCodesUpload() : StoreUpload(pellStore_Snd_SalesCodes::kin
 
 bool SalesCodesUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule&) {
     pellLog::ShowActivity(zolDBRK_SalesCodes::gSalesCodesRec.FullName, false);
-    return WriteThrough(files[0],
-                        [](QIODevice& out) { return pellSections::WriteSalesCode(out, pellSections::UserStatus::ActiveOrLocked); });
+    section_.resize(0);
+    if (!pellHub_Snd_SalesCodes::SalesCodeSection(section_, pellSections::UserStatus::ActiveOrLocked)) {
+        files[0].fail();
+        return false;
+    }
+    return files[0].write(section_.constData(), section_.size());
 }
 
 bool SalesCodesUpload::ExportStore(const QString& store) {

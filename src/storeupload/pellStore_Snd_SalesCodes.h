@@ -20,6 +20,9 @@ public:
 
 protected:
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
+
+private:
+    QByteArray section_;  // a user's section, its buffer kept from row to row
 };
 
 const pellStore_Snd_Frame::UploadKind& kind();

@@ -1,0 +1,120 @@
+// The users' sections at size: a user's "[SALES CODE]" section is byte for byte what
+// pellSections writes, whatever its status and permissions; HCODESND over more users than
+// one read takes sends the store's own users once each, in sales-code order across every
+// page, and a Stop in a later page drops this run's sections.
+#include "hubSectionsFixture.h"
+#include "exchange/pellSections.h"
+#include "hubexport/pellHub_Snd_SalesCodes.h"
+#include "tables/zolDBRK_SalesCodes.h"
+
+#include <QBuffer>
+#include <QSqlQuery>
+
+using namespace hubExportTest;
+namespace S = zolDBRK_SalesCodes;
+
+namespace {
+
+// More than two of the export's reads; every third user is another store's.
+constexpr int kSalesCodeUsers = 10007;
+
+QString pagedUserCode(int n) { return QStringLiteral("U%1").arg(kSalesCodeUsers - n, 6, 10, QLatin1Char('0')); }
+qint16 pagedUserStore(int n) { return n % 3 == 0 ? 5 : 3; }
+
+}  // namespace
+
+class SalesCodePages : public HubSectionsTest {
+protected:
+    void SetUp() override {
+        HubSectionsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        S::module().reset();
+        S::module().InitTable(R::tblSalesCodes, {dataPath});
+        M::Execute(QStringLiteral("DELETE FROM SalesCode"));
+    }
+    void load(qint32 id, const QString& code, qint16 store, const QString& permissions, const QString& status) {
+        S::ClearRecord();
+        S::gSalesCodesRec.UserID = id;
+        S::module().setFieldValue(QStringLiteral("SalesCode"), code);
+        S::gSalesCodesRec.StoreNumber = store;
+        S::module().setFieldValue(QStringLiteral("ShortCut"), code);  // unique with the store, as the code
+        S::module().setFieldValue(QStringLiteral("FullName"), QStringLiteral("User ") + code);
+        S::module().setFieldValue(QStringLiteral("Password"), QStringLiteral("0a1b2c"));
+        S::module().setFieldValue(QStringLiteral("Permissions"), permissions);
+        S::module().setFieldValue(QStringLiteral("Commission"), QStringLiteral("2.5"));
+        S::gSalesCodesRec.ResetPwdDate = 46000 + id % 50;
+        S::module().setFieldValue(QStringLiteral("Status"), status);
+    }
+    static QByteArray writerBytes(pellSections::UserStatus status) {
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(pellSections::WriteSalesCode(b, status));
+        return bytes;
+    }
+};
+
+TEST_P(SalesCodePages, AUsersSectionIsTheSectionWritersBytes) {
+    struct Case {
+        QString permissions, status;
+    };
+    const Case cases[] = {{QStringLiteral("\x02\x03 \x02"), QStringLiteral("A")},
+                          {QStringLiteral("YN"), QStringLiteral("I")},
+                          {QStringLiteral("\x0d\x0a"), QStringLiteral("L")},
+                          {QString(), QStringLiteral(" ")},
+                          {QStringLiteral("Y"), QString()},
+                          {QStringLiteral("\xe9\x02"), QStringLiteral("X")}};
+    int id = 0;
+    for (const Case& c : cases) {
+        load(++id, QStringLiteral("C%1").arg(id), 3, c.permissions, c.status);
+        for (auto status : {pellSections::UserStatus::AsStored, pellSections::UserStatus::ActiveOrLocked}) {
+            QByteArray mine("before");
+            ASSERT_TRUE(pellHub_Snd_SalesCodes::SalesCodeSection(mine, status));
+            EXPECT_EQ(mine, "before" + writerBytes(status)) << id;
+        }
+    }
+}
+
+TEST_P(SalesCodePages, EveryUserOfTheStoreGoesOnceInSalesCodeOrderAcrossThePages) {
+    ASSERT_TRUE(M::BeginTrans());
+    for (int n = 1; n <= kSalesCodeUsers; ++n) {
+        load(n, pagedUserCode(n), pagedUserStore(n), QStringLiteral("\x02\x03"), QStringLiteral("A"));
+        ASSERT_TRUE(M::DBOperation(R::tblSalesCodes, opInsert, 0));
+    }
+    M::EndTrans();
+    // The expected file: the store's users, highest number first (their codes ascend so).
+    QByteArray expected;
+    for (int n = kSalesCodeUsers; n >= 1; --n) {
+        if (pagedUserStore(n) != 3) continue;
+        load(n, pagedUserCode(n), 3, QStringLiteral("\x02\x03"), QStringLiteral("A"));
+        expected += writerBytes(pellSections::UserStatus::AsStored);
+    }
+    EXPECT_TRUE(dispatch(QStringLiteral("HCODESND"), QStringLiteral("TOSTORE=3 EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), QStringList{"HBSC0003.ZIP"});
+    const QByteArray sent = unzipped(QStringLiteral("HBSC0003.ZIP"), QStringLiteral("HBSC0003.EXP"));
+    EXPECT_EQ(sent.count("[SALES CODE]"), expected.count("[SALES CODE]"));
+    EXPECT_TRUE(sent == expected);
+    EXPECT_TRUE(hasResult(QStringLiteral("Sales Codes Exported")));
+}
+
+TEST_P(SalesCodePages, AStopInALaterPageDropsThisRunsSections) {
+    ASSERT_TRUE(M::BeginTrans());
+    for (int n = 1; n <= kSalesCodeUsers; ++n) {
+        load(n, pagedUserCode(n), 3, QStringLiteral("\x02"), QStringLiteral("A"));
+        ASSERT_TRUE(M::DBOperation(R::tblSalesCodes, opInsert, 0));
+    }
+    M::EndTrans();
+    const QByteArray left = "[SALES CODE]\r\nleft by a failed zip\r\n";
+    zolTest::writeAll(outPath + QStringLiteral("/HBSC0003.EXP"), left);
+    int seen = 0;
+    display.onActivity = [&](const QString&) {
+        if (++seen == 7000) pellGlobal::RequestStop();
+    };
+    EXPECT_FALSE(dispatch(QStringLiteral("HCODESND"), QStringLiteral("TOSTORE=3 EXPORTPATH=") + outPath));
+    EXPECT_EQ(files(outPath), QStringList{"HBSC0003.EXP"});
+    EXPECT_EQ(zolTest::readAll(outPath + QStringLiteral("/HBSC0003.EXP")), left);
+    EXPECT_TRUE(hasResult(QStringLiteral("No Sales Codes Exported")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesCodePages, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         engineName);
