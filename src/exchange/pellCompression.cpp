@@ -465,6 +465,364 @@ zip_source_t* deflatedSource(zip_t* za, const QString& path, const QString& fold
     return src;
 }
 
+// ---------------------------------------------------------------------------------------
+// The archive written as it goes
+//
+// A bundle of tens of thousands of small files is written entry by entry: each file is
+// read, deflated and written before the next is opened, and the central directory goes
+// to a spool (memory, then a temporary file beside the archive), so that what the zip
+// holds in memory does not grow with the files. The records are the ones libzip writes
+// for a file source (the same version fields, attributes, times, name flags and end
+// records), so the archive's bytes are those of the libzip path, which stays for an
+// archive that could pass 4 GiB.
+
+void putLe16(QByteArray& b, quint32 v) {
+    b.append(char(v & 0xff));
+    b.append(char((v >> 8) & 0xff));
+}
+void putLe32(QByteArray& b, quint32 v) {
+    putLe16(b, v & 0xffff);
+    putLe16(b, v >> 16);
+}
+void putLe64(QByteArray& b, quint64 v) {
+    putLe32(b, quint32(v & 0xffffffffu));
+    putLe32(b, quint32(v >> 32));
+}
+
+// The DOS time and date of a file's time, in local time as libzip takes it (1980 at the
+// earliest).
+void dosTimeOf(time_t t, quint32& dosTime, quint32& dosDate) {
+    struct tm tm;
+    if (!localtime_r(&t, &tm)) {
+        dosDate = (1 << 5) + 1;
+        dosTime = 0;
+        return;
+    }
+    if (tm.tm_year < 80) tm.tm_year = 80;
+    dosDate = quint32(((tm.tm_year + 1900 - 1980) << 9) + ((tm.tm_mon + 1) << 5) + tm.tm_mday) & 0xffff;
+    dosTime = quint32((tm.tm_hour << 11) + (tm.tm_min << 5) + (tm.tm_sec >> 1)) & 0xffff;
+}
+
+// Whether a name goes with the UTF-8 flag, as libzip guesses it: a name of printable
+// ASCII (and tab, CR, LF) goes without; one with other bytes that are all well-formed
+// UTF-8 goes with it; any other is taken as code page 437 and goes without.
+bool nameIsUtf8(const QByteArray& name) {
+    bool ascii = true;
+    const auto* s = reinterpret_cast<const unsigned char*>(name.constData());
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = s[i];
+        if ((c >= 0x20 && c <= 0x7e) || c == '\r' || c == '\n' || c == '\t') continue;
+        ascii = false;
+        int follow;
+        if ((c & 0xe0) == 0xc0) follow = 1;
+        else if ((c & 0xf0) == 0xe0) follow = 2;
+        else if ((c & 0xf8) == 0xf0) follow = 3;
+        else return false;
+        if (i + follow >= n) return false;
+        for (int j = 1; j <= follow; ++j)
+            if ((s[i + j] & 0xc0) != 0x80) return false;
+        i += follow;
+    }
+    return !ascii;
+}
+
+constexpr quint32 kVersionMadeBy = (3u << 8) | 63u;  // Unix, 6.3
+constexpr quint32 kVersionNeeded = 20;                // deflate
+constexpr quint32 kUtf8Flag = 1u << 11;
+
+class StreamingZip {
+public:
+    StreamingZip(const QString& path, const QString& spoolFolder) : out_(path), spoolFolder_(spoolFolder) {}
+
+    bool open(QString* why) {
+        if (out_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+        *why = QStringLiteral("Cannot create ") + out_.fileName() + QStringLiteral(": ") + out_.errorString();
+        return false;
+    }
+
+    // One file as an entry: small ones deflated here in one piece, large ones on the
+    // workers straight into the archive (or their stream offered while they were written).
+    bool add(const QString& path, const QString& entryName, bool parallel,
+             const std::function<void(qint64)>& progress, int* code, QString* why) {
+        const QByteArray nativePath = QFile::encodeName(path);
+        struct stat sb;
+        if (::stat(nativePath.constData(), &sb) != 0) {
+            *code = kReadFailed;
+            *why = QStringLiteral("Cannot open the file: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        Entry e;
+        e.name = entryName.toUtf8();
+        e.flags = nameIsUtf8(e.name) ? kUtf8Flag : 0;
+        dosTimeOf(sb.st_mtime, e.dosTime, e.dosDate);
+        e.attributes = (quint32(sb.st_mode) << 16) | ((sb.st_mode & S_IWUSR) ? 0 : 1);
+        e.offset = quint64(out_.pos());
+        if (parallel) {
+            if (!addLarge(path, sb, e, progress, code, why)) return false;
+        } else {
+            if (!addSmall(path, e, code, why)) return false;
+        }
+        appendCentral(e);
+        ++count_;
+        if (!spoolIfLarge(why)) {
+            *code = kWriteFailed;
+            return false;
+        }
+        return true;
+    }
+
+    // The central directory and the end records; the archive is closed.
+    bool finish(QString* why) {
+        const quint64 centralOffset = quint64(out_.pos());
+        quint64 centralSize = quint64(spooled_) + quint64(central_.size());
+        if (spool_) {
+            if (!spool_->flush() || !spool_->seek(0)) return writeError(why, spool_->errorString());
+            QByteArray block(1 << 16, Qt::Uninitialized);
+            for (qint64 n; (n = spool_->read(block.data(), block.size())) > 0;)
+                if (out_.write(block.constData(), n) != n) return writeError(why, out_.errorString());
+            spool_.reset();
+        }
+        if (out_.write(central_) != central_.size()) return writeError(why, out_.errorString());
+        central_ = QByteArray();
+        QByteArray end;
+        if (count_ > 0xffff) {
+            const quint64 zip64At = quint64(out_.pos());
+            putLe32(end, 0x06064b50);
+            putLe64(end, 44);
+            putLe16(end, 45);
+            putLe16(end, 45);
+            putLe32(end, 0);
+            putLe32(end, 0);
+            putLe64(end, count_);
+            putLe64(end, count_);
+            putLe64(end, centralSize);
+            putLe64(end, centralOffset);
+            putLe32(end, 0x07064b50);
+            putLe32(end, 0);
+            putLe64(end, zip64At);
+            putLe32(end, 1);
+        }
+        const quint32 shownCount = quint32(std::min<quint64>(count_, 0xffff));
+        putLe32(end, 0x06054b50);
+        putLe16(end, 0);
+        putLe16(end, 0);
+        putLe16(end, shownCount);
+        putLe16(end, shownCount);
+        putLe32(end, quint32(std::min<quint64>(centralSize, 0xffffffffu)));
+        putLe32(end, quint32(std::min<quint64>(centralOffset, 0xffffffffu)));
+        putLe16(end, 0);
+        if (out_.write(end) != end.size() || !out_.flush()) return writeError(why, out_.errorString());
+        out_.close();
+        return true;
+    }
+
+    // Drops what was written (the archive is incomplete).
+    void discard() {
+        spool_.reset();
+        out_.close();
+        out_.remove();
+    }
+
+private:
+    struct Entry {
+        QByteArray name;
+        quint32 flags = 0, dosTime = 0, dosDate = 0, crc = 0, attributes = 0;
+        quint64 size = 0, compressedSize = 0, offset = 0;
+    };
+
+    static bool writeError(QString* why, const QString& text) {
+        *why = QStringLiteral("Cannot write the zip file: ") + text;
+        return false;
+    }
+
+    QByteArray localHeader(const Entry& e) const {
+        QByteArray h;
+        h.reserve(30 + e.name.size());
+        putLe32(h, 0x04034b50);
+        putLe16(h, kVersionNeeded);
+        putLe16(h, e.flags);
+        putLe16(h, Z_DEFLATED);
+        putLe16(h, e.dosTime);
+        putLe16(h, e.dosDate);
+        putLe32(h, e.crc);
+        putLe32(h, quint32(e.compressedSize));
+        putLe32(h, quint32(e.size));
+        putLe16(h, quint32(e.name.size()));
+        putLe16(h, 0);
+        h += e.name;
+        return h;
+    }
+
+    void appendCentral(const Entry& e) {
+        QByteArray& c = central_;
+        putLe32(c, 0x02014b50);
+        putLe16(c, kVersionMadeBy);
+        putLe16(c, kVersionNeeded);
+        putLe16(c, e.flags);
+        putLe16(c, Z_DEFLATED);
+        putLe16(c, e.dosTime);
+        putLe16(c, e.dosDate);
+        putLe32(c, e.crc);
+        putLe32(c, quint32(e.compressedSize));
+        putLe32(c, quint32(e.size));
+        putLe16(c, quint32(e.name.size()));
+        putLe16(c, 0);  // extra field
+        putLe16(c, 0);  // comment
+        putLe16(c, 0);  // disk
+        putLe16(c, 0);  // internal attributes
+        putLe32(c, e.attributes);
+        putLe32(c, quint32(e.offset));
+        c += e.name;
+    }
+
+    // The central records beyond a few MiB go to a temporary file beside the archive.
+    bool spoolIfLarge(QString* why) {
+        constexpr qsizetype kSpoolAt = qsizetype(4) << 20;
+        if (central_.size() < kSpoolAt) return true;
+        if (!spool_) {
+            spool_ = std::make_unique<QTemporaryFile>(joinPath(spoolFolder_, QStringLiteral(".zolcdir-XXXXXX")));
+            spool_->setAutoRemove(true);
+            if (!spool_->open()) {
+                *why = QStringLiteral("Cannot create a file in ") + spoolFolder_ + QStringLiteral(": ") + spool_->errorString();
+                spool_.reset();
+                return false;
+            }
+        }
+        if (spool_->write(central_) != central_.size()) return writeError(why, spool_->errorString());
+        spooled_ += central_.size();
+        central_.clear();  // keeps its capacity for the next records
+        return true;
+    }
+
+    bool addSmall(const QString& path, Entry& e, int* code, QString* why) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            *code = kReadFailed;
+            *why = QStringLiteral("Cannot open the file: ") + in.errorString();
+            return false;
+        }
+        data_ = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            *code = kReadFailed;
+            *why = QStringLiteral("Cannot read the file: ") + in.errorString();
+            return false;
+        }
+        in.close();
+        e.size = quint64(data_.size());
+        e.crc = quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data_.constData()), uInt(data_.size())));
+        // The parameters of libzip's deflate at the level Info-ZIP uses by default.
+        if (!zInit_) {
+            std::memset(&z_, 0, sizeof z_);
+            if (deflateInit2(&z_, pellDeflate::kLevel, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+                *code = kWriteFailed;
+                *why = QStringLiteral("Cannot start the compression");
+                return false;
+            }
+            zInit_ = true;
+        } else {
+            deflateReset(&z_);
+        }
+        packed_.resize(qsizetype(deflateBound(&z_, uLong(data_.size()))));
+        z_.next_in = reinterpret_cast<Bytef*>(data_.data());
+        z_.avail_in = uInt(data_.size());
+        z_.next_out = reinterpret_cast<Bytef*>(packed_.data());
+        z_.avail_out = uInt(packed_.size());
+        if (deflate(&z_, Z_FINISH) != Z_STREAM_END) {
+            *code = kWriteFailed;
+            *why = QStringLiteral("Cannot compress the file");
+            return false;
+        }
+        e.compressedSize = quint64(z_.total_out);
+        const QByteArray header = localHeader(e);
+        if (out_.write(header) != header.size() || out_.write(packed_.constData(), qint64(e.compressedSize)) != qint64(e.compressedSize)) {
+            *code = kWriteFailed;
+            return writeError(why, out_.errorString());
+        }
+        return true;
+    }
+
+    bool addLarge(const QString& path, const struct stat& sb, Entry& e, const std::function<void(qint64)>& progress,
+                  int* code, QString* why) {
+        pellDeflate::Result d;
+        std::unique_ptr<QTemporaryFile> offered = takeOffered(path, sb, d);
+        const qint64 headerAt = out_.pos();
+        // The header's sizes and check sum are written once the data are.
+        if (out_.write(localHeader(e)) < 0) {
+            *code = kWriteFailed;
+            return writeError(why, out_.errorString());
+        }
+        if (offered) {
+            QFile stream(offered->fileName());
+            if (!stream.open(QIODevice::ReadOnly)) {
+                *code = kReadFailed;
+                *why = QStringLiteral("Cannot open the file: ") + stream.errorString();
+                return false;
+            }
+            QByteArray block(1 << 20, Qt::Uninitialized);
+            for (qint64 n; (n = stream.read(block.data(), block.size())) > 0;)
+                if (out_.write(block.constData(), n) != n) {
+                    *code = kWriteFailed;
+                    return writeError(why, out_.errorString());
+                }
+            if (stream.error() != QFileDevice::NoError) {
+                *code = kReadFailed;
+                *why = QStringLiteral("Cannot read the file: ") + stream.errorString();
+                return false;
+            }
+        } else {
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly)) {
+                *code = kReadFailed;
+                *why = QStringLiteral("Cannot open the file: ") + in.errorString();
+                return false;
+            }
+            d = pellDeflate::DeflateStream(in, in.size(), out_, progress);
+            if (!d.ok()) {
+                *code = kWriteFailed;
+                *why = d.error;
+                return false;
+            }
+        }
+        e.size = quint64(d.size);
+        e.compressedSize = quint64(d.compressedSize);
+        e.crc = d.crc;
+        const qint64 end = out_.pos();
+        if (end - headerAt - 30 - e.name.size() != d.compressedSize || !out_.seek(headerAt) ||
+            out_.write(localHeader(e)) < 0 || !out_.seek(end)) {
+            *code = kWriteFailed;
+            return writeError(why, out_.errorString());
+        }
+        return true;
+    }
+
+    QFile out_;
+    QString spoolFolder_;
+    QByteArray central_;
+    std::unique_ptr<QTemporaryFile> spool_;
+    qint64 spooled_ = 0;
+    quint64 count_ = 0;
+    QByteArray data_, packed_;
+    z_stream z_;
+    bool zInit_ = false;
+
+public:
+    ~StreamingZip() {
+        if (zInit_) deflateEnd(&z_);
+    }
+};
+
+// Whether an archive of these files stays below every 4 GiB limit of the plain records,
+// whatever the deflate makes of them.
+bool fitsPlainRecords(const QList<FileToZip>& files, qint64 totalBytes) {
+    quint64 bound = quint64(totalBytes) + quint64(totalBytes) / 1000 + 64;
+    for (const FileToZip& f : files) bound += 30 + 46 + 64 + 2 * quint64(f.entryName.size()) * 3;
+    return bound < 0xffffffffu - (1u << 20);
+}
+
+// Which writer makes archives: the one of this file, or libzip (tests compare them).
+bool gLibzipWriter = false;
+
 // Writes the archive `zipPath` from the component's settings: under a temporary name in
 // the same folder, renamed into place only when complete, never over an existing file.
 JobResult runZip(const QString& zipPath, bool takeList = false) {
@@ -505,6 +863,64 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         if (sizes.back() >= kParallelThreshold) parallelBytes += sizes.back();
     }
     JobProgress jobProgress{&events(), totalBytes > 0 ? 0.95 * double(parallelBytes) / double(totalBytes) : 0.0};
+    // On disk first, then renamed into place; an existing file is never replaced.
+    const auto placeArchive = [&]() {
+        QString moveError;
+        if (!rk_Files::gfb_MoveIntoPlace(tmpPath, zipPath, rk_Files::SaveMode::NoOverwrite, &moveError)) {
+            QFile::remove(tmpPath);
+            r.code = QFileInfo::exists(zipPath) ? kTargetExists : kWriteFailed;
+            r.text = moveError;
+            return r;
+        }
+        r.fileCount = int(files.size());
+        return r;
+    };
+
+    if (!gLibzipWriter && fitsPlainRecords(files, totalBytes)) {
+        StreamingZip zip(tmpPath, target.absolutePath());
+        QString why;
+        if (!zip.open(&why)) {
+            r.code = kWriteFailed;
+            r.text = why;
+            return r;
+        }
+        // The progress (and the event loop's turn) at every hundredth of the bytes, not
+        // once for each of many small files.
+        qint64 doneBytes = 0, nextProgressAt = 0;
+        const auto report = [&](qint64 done) {
+            if (totalBytes <= 0 || done < nextProgressAt) return;
+            events().progress(std::min(1.0, double(done) / double(totalBytes)));
+            nextProgressAt = done + std::max<qint64>(totalBytes / 100, 1);
+        };
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            FileToZip& f = files[i];
+            events().fileZipping(f.entryName, QString());
+            int code = kOk;
+            const qint64 before = doneBytes;
+            if (!zip.add(f.path, f.entryName, sizes[size_t(i)] >= kParallelThreshold,
+                         [&](qint64 done) { report(before + done); }, &code, &why)) {
+                events().fileError(f.entryName);
+                r.code = code;
+                r.text = why + QStringLiteral(" [") + f.path + QLatin1Char(']');
+                zip.discard();
+                return r;
+            }
+            doneBytes += sizes[size_t(i)];
+            report(doneBytes);
+            // Written: the names go now, not kept for the whole bundle.
+            f.path = QString();
+            f.entryName = QString();
+        }
+        if (!zip.finish(&why)) {
+            r.code = kWriteFailed;
+            r.text = why;
+            zip.discard();
+            return r;
+        }
+        events().progress(1.0);
+        return placeArchive();
+    }
+
     // The deflated streams stay until libzip has copied them, and go in every outcome.
     std::vector<std::unique_ptr<QTemporaryFile>> deflated;
 
@@ -578,16 +994,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         zip_discard(za);
         return r;
     }
-    // On disk first, then renamed into place; an existing file is never replaced.
-    QString moveError;
-    if (!rk_Files::gfb_MoveIntoPlace(tmpPath, zipPath, rk_Files::SaveMode::NoOverwrite, &moveError)) {
-        QFile::remove(tmpPath);
-        r.code = QFileInfo::exists(zipPath) ? kTargetExists : kWriteFailed;
-        r.text = moveError;
-        return r;
-    }
-    r.fileCount = int(files.size());
-    return r;
+    return placeArchive();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -830,6 +1237,8 @@ void setEvents(pellZipEvents* e) { gEvents = e; }
 
 void setClockForTests(const QDateTime& when) { gFixedNow = when; }
 
+void setLibzipWriterForTests(bool on) { gLibzipWriter = on; }
+
 void OfferDeflated(const QString& path, std::unique_ptr<QTemporaryFile> stream, const pellDeflate::Result& deflated) {
     struct stat sb;
     if (!stream || !deflated.ok() || deflated.size < kParallelThreshold ||
@@ -852,6 +1261,7 @@ void reset() {
     gZip.minimumDate = defaultMinimumDate();
     glZipFileCount = 0;
     gbZipStatusSeen = false;
+    gLibzipWriter = false;
 }
 
 QString StampText(const QDateTime& when) { return rk_Conv::Format(when, u"MMDDhhmm"); }
