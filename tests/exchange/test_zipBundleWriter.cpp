@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,9 +143,17 @@ TEST_F(BundleWriter, KeptFoldersHaveTheBytesOfTheLibzipPath) {
 
 TEST_F(BundleWriter, EndRecordsPast65535EntriesAreThoseOfTheLibzipPath) {
     // 65,535 entries fit the plain end record; one more takes the 64-bit records.
+    // Names of four files (hard links: no blocks of their own on the disk).
     QStringList paths;
-    for (int i = 0; i < 65535; ++i)
-        paths << put(QStringLiteral("F%1.TXT").arg(i), QByteArray::number(i % 10));
+    QList<QByteArray> sources;
+    for (int i = 0; i < 4; ++i) {
+        paths << put(QStringLiteral("F%1.TXT").arg(i), "one of many, " + QByteArray::number(i) + "\r\n");
+        sources << QFile::encodeName(paths.back());
+    }
+    for (int i = 4; i < 65535; ++i) {
+        paths << files + QStringLiteral("/F%1.TXT").arg(i);
+        ASSERT_EQ(::link(sources[i % 4].constData(), QFile::encodeName(paths.back()).constData()), 0) << i;
+    }
     expectSameBytes(paths);
     QFile::remove(data + QStringLiteral("/HBUF0001.ZIP"));
     QFile::remove(data + QStringLiteral("/HBUF0002.ZIP"));
