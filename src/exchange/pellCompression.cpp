@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +109,9 @@ struct ZipComponent {
 ZipComponent gZip;
 // The folder a listed zip's kept paths are relative to, while ZipListedFiles runs.
 QString gListPathsBase;
+// While ZipListedFiles runs: the next name of its list, read from the list file, which a
+// listed zip collects in place of the component's list of files (empty: none).
+std::function<bool(QString&)> gListItems;
 
 bool isSep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
@@ -180,10 +184,18 @@ void completeJob(const JobResult& r) {
 // ---------------------------------------------------------------------------------------
 // Zipping
 
+QString entryNameFor(const QString& path, const QString& basePath, bool preservePaths);
+
+// A file to zip. Its path is its folder (with the separator) and its name: the files of a
+// folder share one copy of the folder's text, and the name in the archive ("/" between
+// folders) is made again from the path when the file is written, so that a bundle of
+// 100,000 files holds little more than their names.
 struct FileToZip {
-    QString path;        // on disk
-    QString entryName;   // in the archive, "/" between folders
+    QString folder;
+    QString name;
     qint64 size = 0;     // as it was found
+    QString path() const { return folder + name; }
+    QString entryName() const;
 };
 
 QString entryNameFor(const QString& path, const QString& basePath, bool preservePaths) {
@@ -201,6 +213,8 @@ QString entryNameFor(const QString& path, const QString& basePath, bool preserve
     return rel;
 }
 
+QString FileToZip::entryName() const { return entryNameFor(path(), gZip.basePath, gZip.preservePaths); }
+
 // The component's exclusions as patterns of bare names.
 Patterns exclusions() {
     QStringList specs;
@@ -209,17 +223,19 @@ Patterns exclusions() {
     return Patterns(specs);
 }
 
-// The paths of the files under `folder` that `spec` matches: the folder's own files in
-// name order, then (with subfolders) each subfolder's, the subfolders in name order.
-void findRecursive(const QString& folder, const QString& spec, bool subfolders, QStringList& out) {
-    for (const QString& n : rk_FileSearch::gfa_FindFiles(joinPath(folder, spec))) out << joinPath(folder, n);
+// The paths of the files under `folder` that `spec` matches, each handed to `take` as it
+// is found: the folder's own files in name order, then (with subfolders) each
+// subfolder's, the subfolders in name order.
+void findRecursive(const QString& folder, const QString& spec, bool subfolders,
+                   const std::function<void(const QString&)>& take) {
+    for (const QString& n : rk_FileSearch::gfa_FindFiles(joinPath(folder, spec))) take(joinPath(folder, n));
     if (!subfolders) return;
     QStringList dirs = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     std::sort(dirs.begin(), dirs.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    for (const QString& d : dirs) findRecursive(joinPath(folder, d), spec, true, out);
+    for (const QString& d : dirs) findRecursive(joinPath(folder, d), spec, true, take);
 }
 
 // Collects the files the component's settings name, in a fixed order. With `takeList` the
@@ -232,6 +248,7 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
     QSet<QString> skipped;
     for (const QString& s : skipPaths) skipped.insert(QFileInfo(s).absoluteFilePath());
     QSet<QString> seenEntries;  // case-folded: one entry per name, whatever its case
+    QString lastFolder;         // shared by the files of one folder
     const Patterns excluding = exclusions();
     auto consider = [&](const QFileInfo& fi) {
         const QString& path = fi.filePath();
@@ -250,13 +267,13 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
         const QString folded = entry.toCaseFolded();
         if (seenEntries.contains(folded)) return;
         seenEntries.insert(folded);
-        out.push_back({fi.filePath(), entry, fi.size()});
+        const qsizetype s = lastSep(path);
+        const QStringView folder = QStringView(path).left(s + 1);
+        if (folder != lastFolder) lastFolder = folder.toString();
+        out.push_back({lastFolder, path.mid(s + 1), fi.size()});
     };
-    QStringList items = takeList ? std::exchange(gZip.filesToProcess, {}) : gZip.filesToProcess;
-    for (QString& item : items) {
-        // A used-up name goes as soon as its file is collected.
-        QString path = takeList ? std::exchange(item, {}) : item;
-        if (path.trimmed().isEmpty()) continue;
+    const auto take = [&](QString path) {
+        if (path.trimmed().isEmpty()) return;
         if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(path))) path = joinPath(gZip.basePath, path);
         const qsizetype s = lastSep(path);
         const QString folder = s < 0 ? QStringLiteral(".") : path.left(s);
@@ -271,12 +288,19 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
             } else if (auto found = findPathNoCase(path)) {
                 consider(QFileInfo(*found));
             }
-            continue;
+            return;
         }
-        QStringList matches;
-        findRecursive(folder.isEmpty() ? QStringLiteral("/") : folder, name, gZip.includeSubfolders, matches);
-        for (const QString& p : matches) consider(QFileInfo(p));
+        findRecursive(folder.isEmpty() ? QStringLiteral("/") : folder, name, gZip.includeSubfolders,
+                      [&](const QString& p) { consider(QFileInfo(p)); });
+    };
+    if (takeList && gListItems) {
+        // A listed zip's names, read from its list one at a time.
+        for (QString item; gListItems(item);) take(std::move(item));
+        return out;
     }
+    QStringList items = takeList ? std::exchange(gZip.filesToProcess, {}) : gZip.filesToProcess;
+    // A used-up name goes as soon as its file is collected.
+    for (QString& item : items) take(takeList ? std::exchange(item, {}) : item);
     return out;
 }
 
@@ -816,7 +840,8 @@ public:
 // whatever the deflate makes of them.
 bool fitsPlainRecords(const QList<FileToZip>& files, qint64 totalBytes) {
     quint64 bound = quint64(totalBytes) + quint64(totalBytes) / 1000 + 64;
-    for (const FileToZip& f : files) bound += 30 + 46 + 64 + 2 * quint64(f.entryName.size()) * 3;
+    // An entry's name is at most its path, three bytes of UTF-8 a character.
+    for (const FileToZip& f : files) bound += 30 + 46 + 64 + 2 * quint64(f.folder.size() + f.name.size()) * 3;
     return bound < 0xffffffffu - (1u << 20);
 }
 
@@ -894,22 +919,23 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         };
         for (qsizetype i = 0; i < files.size(); ++i) {
             FileToZip& f = files[i];
-            events().fileZipping(f.entryName, QString());
+            const QString entryName = f.entryName();
+            events().fileZipping(entryName, QString());
             int code = kOk;
             const qint64 before = doneBytes;
-            if (!zip.add(f.path, f.entryName, sizes[size_t(i)] >= kParallelThreshold,
+            if (!zip.add(f.path(), entryName, sizes[size_t(i)] >= kParallelThreshold,
                          [&](qint64 done) { report(before + done); }, &code, &why)) {
-                events().fileError(f.entryName);
+                events().fileError(entryName);
                 r.code = code;
-                r.text = why + QStringLiteral(" [") + f.path + QLatin1Char(']');
+                r.text = why + QStringLiteral(" [") + f.path() + QLatin1Char(']');
                 zip.discard();
                 return r;
             }
             doneBytes += sizes[size_t(i)];
             report(doneBytes);
-            // Written: the names go now, not kept for the whole bundle.
-            f.path = QString();
-            f.entryName = QString();
+            // Written: the path goes now, not kept for the whole bundle.
+            f.folder = QString();
+            f.name = QString();
         }
         if (!zip.finish(&why)) {
             r.code = kWriteFailed;
@@ -938,41 +964,42 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     qint64 parallelDone = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
         FileToZip& f = files[i];
-        events().fileZipping(f.entryName, QString());
+        const QString entryName = f.entryName();
+        events().fileZipping(entryName, QString());
         const bool parallel = sizes[size_t(i)] >= kParallelThreshold;
         zip_source_t* src = nullptr;
         if (parallel) {
             int code = kOk;
             QString why;
             src = deflatedSource(
-                za, f.path, target.absolutePath(), deflated,
+                za, f.path(), target.absolutePath(), deflated,
                 [&](qint64 done) {
                     events().progress(jobProgress.closeFrom * double(parallelDone + done) / double(parallelBytes));
                 },
                 &code, &why);
             if (!src) {
-                events().fileError(f.entryName);
+                events().fileError(entryName);
                 r.code = code;
-                r.text = why + QStringLiteral(" [") + f.path + QLatin1Char(']');
+                r.text = why + QStringLiteral(" [") + f.path() + QLatin1Char(']');
                 zip_discard(za);
                 return r;
             }
             parallelDone += sizes[size_t(i)];
         } else {
-            src = zip_source_file(za, QFile::encodeName(f.path).constData(), 0, -1);
+            src = zip_source_file(za, QFile::encodeName(f.path()).constData(), 0, -1);
         }
         if (!src) {
-            events().fileError(f.entryName);
+            events().fileError(entryName);
             r.code = kReadFailed;
-            r.text = zipErrorText(zip_get_error(za)) + QStringLiteral(" [") + f.path + QLatin1Char(']');
+            r.text = zipErrorText(zip_get_error(za)) + QStringLiteral(" [") + f.path() + QLatin1Char(']');
             zip_discard(za);
             return r;
         }
-        const QByteArray name = f.entryName.toUtf8();
+        const QByteArray name = entryName.toUtf8();
         const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_GUESS);
         if (index < 0) {
             zip_source_free(src);
-            events().fileError(f.entryName);
+            events().fileError(entryName);
             r.code = kWriteFailed;
             r.text = zipErrorText(zip_get_error(za));
             zip_discard(za);
@@ -985,8 +1012,8 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         if (!parallel) zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
         // libzip holds its own copies of the path and the name until the archive is
         // written: ours go now, not a second copy of every name of a large bundle.
-        f.path = QString();
-        f.entryName = QString();
+        f.folder = QString();
+        f.name = QString();
     }
     if (zip_close(za) < 0) {
         r.code = kWriteFailed;
@@ -1463,39 +1490,65 @@ bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& ex
     if (listFile.trimmed().isEmpty()) return false;
     const auto found = findPathNoCase(listFile);
     if (!found) return false;
-    QStringList lines;
-    {
-        // The list's bytes and text go before the zip starts: a bundle list names every file.
-        QFile f(*found);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        lines = rk_Ansi::decode(f.readAll()).split(QLatin1Char('\n'));
-    }
+    // The list is read a line at a time and never held whole (a bundle's list names every
+    // file): once for its last wildcard line, and again while the zip collects the files.
+    QFile f(*found);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const auto nextLine = [&f](QString& line) {
+        if (f.atEnd()) return false;
+        QByteArray raw = f.readLine();
+        if (raw.endsWith('\n')) raw.chop(1);
+        if (raw.endsWith('\r')) raw.chop(1);
+        line = rk_Ansi::decode(raw);
+        return true;
+    };
 
     gZip.filesToProcess.clear();
     if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
     gZip.includeSubfolders = true;
     QString lastWildcard;
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    gZip.filesToProcess.reserve(lines.size());
+    for (QString line; nextLine(line);)
+        if (line.contains(QLatin1Char('*'))) lastWildcard = line;
+    // A last wildcard line with a folder names the files alone (the zip takes its folder
+    // and pattern in place of the list): the lines are not read again, a folder of 100,000
+    // files not listed for nothing. Otherwise each wildcard line gives, in its place, the
+    // names it matches now, before the zip starts; the other lines are read as the zip
+    // collects its files.
+    std::vector<QStringList> matched;
     qsizetype read = 0;
-    for (QString& line : lines) {
-        // Each line moves into the settings: one copy of a name per file, not two.
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (!line.contains(QLatin1Char('*'))) {
-            gZip.filesToProcess << std::move(line);
-        } else {
-            gZip.filesToProcess << rk_FileSearch::gfa_FindFiles(line);
-            lastWildcard = line;
+    const bool listed = lastSep(lastWildcard) < 0;
+    if (listed) {
+        if (!f.seek(0)) return false;
+        for (QString line; nextLine(line);) {
+            if (line.contains(QLatin1Char('*'))) matched.push_back(rk_FileSearch::gfa_FindFiles(line));
+            if ((++read & 255) == 1 && QCoreApplication::instance()) QCoreApplication::processEvents();
         }
-        if ((++read & 255) == 1 && QCoreApplication::instance()) QCoreApplication::processEvents();
+        if (!f.seek(0)) return false;
     }
-    lines.clear();
-    lines.squeeze();
+    size_t nextMatched = 0;
+    QStringList pending;
+    const auto nextItem = [&](QString& item) {
+        for (;;) {
+            if (!pending.isEmpty()) {
+                item = pending.takeFirst();
+                return true;
+            }
+            QString line;
+            if (!nextLine(line)) return false;
+            if (!line.contains(QLatin1Char('*'))) {
+                item = std::move(line);
+                return true;
+            }
+            if (nextMatched < matched.size()) pending = std::exchange(matched[nextMatched++], {});
+        }
+    };
     if (!excludeSpec.trimmed().isEmpty()) gZip.filesToExclude = {excludeSpec};
     if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
     gbZipStatusSeen = false;
     gListPathsBase = pathsBase;
+    if (listed) gListItems = nextItem;
     const bool zipped = ZipFiles(lastWildcard, zipBase, true, false, preservePaths);
+    gListItems = nullptr;
     gListPathsBase.clear();
     gZip.filesToExclude.clear();
     gZip.minimumDate = defaultMinimumDate();
