@@ -130,6 +130,8 @@ void OfferDeflated(const QString& path, std::unique_ptr<QTemporaryFile> stream, 
 void setClockForTests(const QDateTime& now);
 // Tests: the archive written by libzip (True) instead of entry by entry, to compare them.
 void setLibzipWriterForTests(bool on);
+// Tests: archives read by libzip (True) instead of entry by entry, to compare them.
+void setLibzipReaderForTests(bool on);
 void reset();
 
 }  // namespace pellCompression

@@ -1,6 +1,8 @@
 // Bundles zipped entry by entry: the archive holds the very bytes the libzip path writes
 // (every kind of entry, and the end records past 65,535 entries), Info-ZIP finds it sound,
-// and a file that cannot be read leaves neither a zip nor a temporary file behind.
+// and a failure half-way leaves neither a zip nor a temporary file behind. Archives read
+// entry by entry: what they expand into (names, bytes, times, activity lines, outcome) is
+// what the libzip reader makes of them, sound or not.
 #include "common/rk_Ansi.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellDeflate.h"
@@ -9,12 +11,15 @@
 #include "zolTest.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +164,16 @@ TEST_F(BundleWriter, EndRecordsPast65535EntriesAreThoseOfTheLibzipPath) {
     QFile::remove(data + QStringLiteral("/HBUF0002.ZIP"));
     paths << put(QStringLiteral("LAST.TXT"), "the 65,536th\r\n");
     expectSameBytes(paths);
+    {
+        // The reader finds the entries by the 64-bit end records.
+        const QString into = tmp.file(QStringLiteral("EXPANDED"));
+        QDir().mkpath(into);
+        ASSERT_TRUE(pellCompression::UnzipBundle(data + QStringLiteral("/HBUF0001.ZIP"), into));
+        EXPECT_EQ(pellCompression::glZipFileCount, 65536);
+        EXPECT_EQ(zolTest::readAll(into + QStringLiteral("/LAST.TXT")), QByteArray("the 65,536th\r\n"));
+        EXPECT_EQ(zolTest::readAll(into + QStringLiteral("/F65533.TXT")), QByteArray("one of many, 1\r\n"));
+        QDir(into).removeRecursively();
+    }
     if (!haveInfoZip()) GTEST_SKIP() << "Info-ZIP unzip missing";
     QProcess p;
     p.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), data + QStringLiteral("/HBUF0001.ZIP")});
@@ -210,6 +225,130 @@ TEST_F(BundleWriter, AFailureHalfWayLeavesNoZipAndNoTemporaryFile) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("Zip Error with File: LARGE.TXT"));
     })) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+
+// What expanding a zip as a bundle (folders kept) leaves: the outcome, the activity
+// lines, and every file with its bytes and time.
+struct Expanded {
+    bool ok = false;
+    QStringList lines;
+    QMap<QString, QPair<QByteArray, qint64>> files;
+};
+
+class ArchiveReader : public BundleWriter {
+protected:
+    Expanded expand(const QString& zip, bool libzip, bool keepFolders = true) {
+        pellCompression::setLibzipReaderForTests(libzip);
+        const QString into = tmp.file(libzip ? QStringLiteral("BY-LIBZIP") : QStringLiteral("BY-READER"));
+        QDir(into).removeRecursively();
+        QDir().mkpath(into);
+        display.activity.clear();
+        Expanded e;
+        e.ok = pellCompression::UnzipBundle(zip, into, {}, keepFolders);
+        e.lines = display.activity;
+        QDirIterator it(into, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi = it.nextFileInfo();
+            e.files[QDir(into).relativeFilePath(fi.filePath())] = {zolTest::readAll(fi.filePath()),
+                                                                   fi.lastModified().toSecsSinceEpoch()};
+        }
+        for (QString& l : e.lines) l.replace(into, QStringLiteral("<into>"));
+        QDir(into).removeRecursively();
+        return e;
+    }
+    void expectSameExpansion(const QString& zip, bool expectOk, bool keepFolders = true) {
+        const Expanded reader = expand(zip, false, keepFolders), libzip = expand(zip, true, keepFolders);
+        EXPECT_EQ(reader.ok, expectOk) << reader.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(reader.ok, libzip.ok);
+        EXPECT_EQ(reader.files.keys(), libzip.files.keys());
+        EXPECT_TRUE(reader.files == libzip.files) << "the same bytes and times";
+        if (expectOk) EXPECT_EQ(reader.lines, libzip.lines);
+        if (!expectOk) EXPECT_TRUE(reader.files.isEmpty()) << "nothing of a faulty zip is placed";
+    }
+    QString infoZip(const QStringList& args, const QString& workFolder) {
+        QProcess p;
+        p.setWorkingDirectory(workFolder);
+        p.start(QStringLiteral("zip"), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+        return {};
+    }
+};
+
+TEST_F(ArchiveReader, OurBundlesExpandAsLibzipExpandsThem) {
+    QStringList paths;
+    paths << put(QStringLiteral("SET0001.SDF"), "a short hot key set\r\n");
+    paths << put(QStringLiteral("EMPTY.TXT"), QByteArray());
+    paths << put(QStringLiteral("RANDOM.BIN"), randomBytes(70000, 7));
+    paths << put(QStringLiteral("LARGE.TXT"), recordText(60000));
+    paths << put(QStringLiteral("caf\u00e9.txt"), "a name of UTF-8\r\n");
+    paths << put(QStringLiteral("PICS/A/PIC1.JPG"), randomBytes(3000, 1));
+    zipListed(paths, QStringLiteral("HBPT0001"), false, true);
+    expectSameExpansion(data + QStringLiteral("/HBPT0001.ZIP"), true);
+}
+
+TEST_F(ArchiveReader, InfoZipArchivesExpandAsLibzipExpandsThem) {
+    if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty()) GTEST_SKIP() << "Info-ZIP zip missing";
+    put(QStringLiteral("A.TXT"), recordText(300));
+    put(QStringLiteral("SUB/B.TXT"), randomBytes(9000, 3));
+    put(QStringLiteral("SUB/DEEP/C.TXT"), QByteArray());
+    put(QStringLiteral("\u00c5ngstr\u00f6m.txt"), "a name of UTF-8\r\n");
+    // Deflated with folder entries and extra fields; stored; streamed with data descriptors.
+    infoZip({QStringLiteral("-q"), QStringLiteral("-r"), data + QStringLiteral("/DEFL.ZIP"), QStringLiteral(".")}, files);
+    infoZip({QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-0"), data + QStringLiteral("/STORED.ZIP"), QStringLiteral(".")}, files);
+    {
+        QProcess p;
+        p.setWorkingDirectory(files);
+        p.setStandardInputFile(files + QStringLiteral("/A.TXT"));
+        p.start(QStringLiteral("zip"), {QStringLiteral("-q"), data + QStringLiteral("/PIPED.ZIP"), QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0);
+    }
+    expectSameExpansion(data + QStringLiteral("/DEFL.ZIP"), true);
+    expectSameExpansion(data + QStringLiteral("/STORED.ZIP"), true);
+    expectSameExpansion(data + QStringLiteral("/PIPED.ZIP"), true, false);
+}
+
+TEST_F(ArchiveReader, NamesOfCodePage437AreTurnedIntoUnicodeAsLibzipTurnsThem) {
+    const QStringList paths{put(QStringLiteral("N1_A.TXT"), "one\r\n"), put(QStringLiteral("N2_A.TXT"), "two\r\n")};
+    zipListed(paths, QStringLiteral("HBUF0005"), false);
+    const QString zip = data + QStringLiteral("/HBUF0005.ZIP");
+    QByteArray z = zolTest::readAll(zip);
+    // The same bytes in both headers of each entry: box drawing and accented letters of
+    // code page 437, which are no UTF-8.
+    z.replace("N1_A.TXT", "N\x81\xb3\xe4.TXT");
+    z.replace("N2_A.TXT", "N\x82\x8e\x99.TXT");
+    ASSERT_TRUE(zolTest::writeAll(zip, z));
+    expectSameExpansion(zip, true, false);
+}
+
+TEST_F(ArchiveReader, FaultyArchivesExpandNothingWithEitherReader) {
+    QStringList paths;
+    for (int i = 0; i < 5; ++i) paths << put(QStringLiteral("UF%1.TXT").arg(i), recordText(50 + i));
+    zipListed(paths, QStringLiteral("HBUF0006"), false);
+    const QByteArray sound = zolTest::readAll(data + QStringLiteral("/HBUF0006.ZIP"));
+    struct Fault {
+        const char* what;
+        std::function<QByteArray(QByteArray)> make;
+    };
+    const Fault faults[] = {
+        {"a byte of the fourth entry's data changed", [](QByteArray z) {
+             const qsizetype at = z.indexOf("UF3.TXT") + 7 + 20;
+             z[at] = char(z[at] ^ 0x55);
+             return z;
+         }},
+        {"cut short in its directory", [](QByteArray z) { return z.left(z.size() - 40); }},
+        {"cut short in its data", [](QByteArray z) { return z.left(z.size() / 3); }},
+        {"no zip at all", [](QByteArray) { return QByteArray("not a zip, just text\r\n"); }},
+        {"empty", [](QByteArray) { return QByteArray(); }},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        const QString zip = data + QStringLiteral("/FAULTY.ZIP");
+        ASSERT_TRUE(zolTest::writeAll(zip, f.make(sound)));
+        expectSameExpansion(zip, false, false);
+    }
 }
 
 }  // namespace
