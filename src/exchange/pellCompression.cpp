@@ -1447,9 +1447,10 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     }
     const QString workRoot = work ? work->path() : dest;
 
-    // The relative names of the entries read whole; the work path of an entry is made
-    // again when it is moved, so that a bundle of many files keeps one name per file.
-    QStringList taken;
+    // Which entries were read whole, in the archive's order: their names are read from the
+    // archive again when they are moved, so that a bundle of many files keeps none.
+    std::vector<bool> taken;
+    qsizetype takenCount = 0;
     QStringList refused;
     // The protected files' paths, made once for every entry to be checked against.
     QStringList protectedTargets;
@@ -1479,6 +1480,7 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
             r.text = why;
             return r;
         }
+        taken.push_back(false);
         const QString& raw = entry.name;
         const bool isDir = raw.endsWith(QLatin1Char('/')) || raw.endsWith(QLatin1Char('\\'));
         const QString rel = safeEntryPath(raw, keepFolders);
@@ -1550,7 +1552,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                      QStringLiteral(" [") + raw + QLatin1Char(']');
             return r;  // nothing of this zip reaches the destination
         }
-        taken.push_back(rel);
+        taken.back() = true;
+        ++takenCount;
     }
 
     if (bundle.on && !refused.isEmpty()) {
@@ -1562,9 +1565,21 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     }
     // Every taken entry was read whole (its check sum verified): move them into place.
     // (Written into the caller's work folder, they are in place already.)
-    if (!work) r.fileCount = int(taken.size());
-    const QStringList toMove = work ? taken : QStringList();
-    for (const QString& rel : toMove) {
+    if (!work) {
+        r.fileCount = int(takenCount);
+    } else if (!archive->rewind(&why)) {
+        r.code = kReadFailed;
+        r.text = why;
+        return r;
+    }
+    for (size_t at = 0; work && at < taken.size(); ++at) {
+        if (!archive->next(entry, &why)) {
+            r.code = kReadFailed;
+            r.text = why.isEmpty() ? QStringLiteral("Zip archive inconsistent") : why;
+            return r;
+        }
+        if (!taken[at]) continue;
+        const QString rel = safeEntryPath(entry.name, keepFolders);
         const QString workPath = joinPath(workRoot, rel);
         const QString finalPath = joinPath(dest, rel);
         if (rel.contains(QLatin1Char('/'))) QDir().mkpath(QFileInfo(finalPath).absolutePath());
