@@ -527,10 +527,10 @@ void dosTimeOf(time_t t, quint32& dosTime, quint32& dosDate) {
     dosTime = quint32((tm.tm_hour << 11) + (tm.tm_min << 5) + (tm.tm_sec >> 1)) & 0xffff;
 }
 
-// Whether a name goes with the UTF-8 flag, as libzip guesses it: a name of printable
-// ASCII (and tab, CR, LF) goes without; one with other bytes that are all well-formed
-// UTF-8 goes with it; any other is taken as code page 437 and goes without.
-bool nameIsUtf8(const QByteArray& name) {
+// libzip's guess of a name without the UTF-8 flag: printable ASCII (and tab, CR, LF) or
+// well-formed UTF-8 is taken as it is, anything else as code page 437.
+enum class NameKind { Ascii, Utf8, Cp437 };
+NameKind guessName(const QByteArray& name) {
     bool ascii = true;
     const auto* s = reinterpret_cast<const unsigned char*>(name.constData());
     const qsizetype n = name.size();
@@ -542,14 +542,17 @@ bool nameIsUtf8(const QByteArray& name) {
         if ((c & 0xe0) == 0xc0) follow = 1;
         else if ((c & 0xf0) == 0xe0) follow = 2;
         else if ((c & 0xf8) == 0xf0) follow = 3;
-        else return false;
-        if (i + follow >= n) return false;
+        else return NameKind::Cp437;
+        if (i + follow >= n) return NameKind::Cp437;
         for (int j = 1; j <= follow; ++j)
-            if ((s[i + j] & 0xc0) != 0x80) return false;
+            if ((s[i + j] & 0xc0) != 0x80) return NameKind::Cp437;
         i += follow;
     }
-    return !ascii;
+    return ascii ? NameKind::Ascii : NameKind::Utf8;
 }
+
+// Whether a name goes with the UTF-8 flag: when libzip guesses it is UTF-8 and no ASCII.
+bool nameIsUtf8(const QByteArray& name) { return guessName(name) == NameKind::Utf8; }
 
 constexpr quint32 kVersionMadeBy = (3u << 8) | 63u;  // Unix, 6.3
 constexpr quint32 kVersionNeeded = 20;                // deflate
@@ -1179,30 +1182,6 @@ const char16_t kCp437[256] = {
     0x03b1, 0x00df, 0x0393, 0x03c0, 0x03a3, 0x03c3, 0x00b5, 0x03c4, 0x03a6, 0x0398, 0x03a9, 0x03b4, 0x221e, 0x03c6, 0x03b5, 0x2229,
     0x2261, 0x00b1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00f7, 0x2248, 0x00b0, 0x2219, 0x00b7, 0x221a, 0x207f, 0x00b2, 0x25a0, 0x00a0,
 };
-
-// libzip's guess of a name without the UTF-8 flag: printable ASCII (and tab, CR, LF) or
-// well-formed UTF-8 is taken as it is, anything else as code page 437.
-enum class NameKind { Ascii, Utf8, Cp437 };
-NameKind guessName(const QByteArray& name) {
-    bool ascii = true;
-    const auto* s = reinterpret_cast<const unsigned char*>(name.constData());
-    const qsizetype n = name.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char c = s[i];
-        if ((c >= 0x20 && c <= 0x7e) || c == '\r' || c == '\n' || c == '\t') continue;
-        ascii = false;
-        int follow;
-        if ((c & 0xe0) == 0xc0) follow = 1;
-        else if ((c & 0xf0) == 0xe0) follow = 2;
-        else if ((c & 0xf8) == 0xf0) follow = 3;
-        else return NameKind::Cp437;
-        if (i + follow >= n) return NameKind::Cp437;
-        for (int j = 1; j <= follow; ++j)
-            if ((s[i + j] & 0xc0) != 0x80) return NameKind::Cp437;
-        i += follow;
-    }
-    return ascii ? NameKind::Ascii : NameKind::Utf8;
-}
 
 QString cp437Name(const QByteArray& name) {
     QString out;
