@@ -1,6 +1,7 @@
 #include "common/rk_FileSearch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -55,9 +56,14 @@ QStringList gfa_FindFiles(const QString& pattern) {
     if (folder.isEmpty()) folder = QStringLiteral(".");
     const QRegularExpression re = specRegex(gfs_NamePart(pattern));
     QStringList out;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System);
-    for (const QString& n : names)
-        if (re.match(n).hasMatch()) out << n;
+    // Names only, as the folder gives them: a listing of the folder would hold a file
+    // information record for each of its files, half a kilobyte a file of a folder of
+    // 100,000, where only the matching names are wanted.
+    QDirIterator it(folder, QDir::Files | QDir::System);
+    while (it.hasNext()) {
+        QString n = it.nextFileInfo().fileName();
+        if (re.match(n).hasMatch()) out << std::move(n);
+    }
     std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +109,9 @@ struct ZipComponent {
 ZipComponent gZip;
 // The folder a listed zip's kept paths are relative to, while ZipListedFiles runs.
 QString gListPathsBase;
+// While ZipListedFiles runs: the next name of its list, read from the list file, which a
+// listed zip collects in place of the component's list of files (empty: none).
+std::function<bool(QString&)> gListItems;
 
 bool isSep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
@@ -180,10 +184,18 @@ void completeJob(const JobResult& r) {
 // ---------------------------------------------------------------------------------------
 // Zipping
 
+QString entryNameFor(const QString& path, const QString& basePath, bool preservePaths);
+
+// A file to zip. Its path is its folder (with the separator) and its name: the files of a
+// folder share one copy of the folder's text, and the name in the archive ("/" between
+// folders) is made again from the path when the file is written, so that a bundle of
+// 100,000 files holds little more than their names.
 struct FileToZip {
-    QString path;        // on disk
-    QString entryName;   // in the archive, "/" between folders
+    QString folder;
+    QString name;
     qint64 size = 0;     // as it was found
+    QString path() const { return folder + name; }
+    QString entryName() const;
 };
 
 QString entryNameFor(const QString& path, const QString& basePath, bool preservePaths) {
@@ -201,6 +213,8 @@ QString entryNameFor(const QString& path, const QString& basePath, bool preserve
     return rel;
 }
 
+QString FileToZip::entryName() const { return entryNameFor(path(), gZip.basePath, gZip.preservePaths); }
+
 // The component's exclusions as patterns of bare names.
 Patterns exclusions() {
     QStringList specs;
@@ -209,17 +223,19 @@ Patterns exclusions() {
     return Patterns(specs);
 }
 
-// The paths of the files under `folder` that `spec` matches: the folder's own files in
-// name order, then (with subfolders) each subfolder's, the subfolders in name order.
-void findRecursive(const QString& folder, const QString& spec, bool subfolders, QStringList& out) {
-    for (const QString& n : rk_FileSearch::gfa_FindFiles(joinPath(folder, spec))) out << joinPath(folder, n);
+// The paths of the files under `folder` that `spec` matches, each handed to `take` as it
+// is found: the folder's own files in name order, then (with subfolders) each
+// subfolder's, the subfolders in name order.
+void findRecursive(const QString& folder, const QString& spec, bool subfolders,
+                   const std::function<void(const QString&)>& take) {
+    for (const QString& n : rk_FileSearch::gfa_FindFiles(joinPath(folder, spec))) take(joinPath(folder, n));
     if (!subfolders) return;
     QStringList dirs = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     std::sort(dirs.begin(), dirs.end(), [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    for (const QString& d : dirs) findRecursive(joinPath(folder, d), spec, true, out);
+    for (const QString& d : dirs) findRecursive(joinPath(folder, d), spec, true, take);
 }
 
 // Collects the files the component's settings name, in a fixed order. With `takeList` the
@@ -232,6 +248,7 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
     QSet<QString> skipped;
     for (const QString& s : skipPaths) skipped.insert(QFileInfo(s).absoluteFilePath());
     QSet<QString> seenEntries;  // case-folded: one entry per name, whatever its case
+    QString lastFolder;         // shared by the files of one folder
     const Patterns excluding = exclusions();
     auto consider = [&](const QFileInfo& fi) {
         const QString& path = fi.filePath();
@@ -250,13 +267,13 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
         const QString folded = entry.toCaseFolded();
         if (seenEntries.contains(folded)) return;
         seenEntries.insert(folded);
-        out.push_back({fi.filePath(), entry, fi.size()});
+        const qsizetype s = lastSep(path);
+        const QStringView folder = QStringView(path).left(s + 1);
+        if (folder != lastFolder) lastFolder = folder.toString();
+        out.push_back({lastFolder, path.mid(s + 1), fi.size()});
     };
-    QStringList items = takeList ? std::exchange(gZip.filesToProcess, {}) : gZip.filesToProcess;
-    for (QString& item : items) {
-        // A used-up name goes as soon as its file is collected.
-        QString path = takeList ? std::exchange(item, {}) : item;
-        if (path.trimmed().isEmpty()) continue;
+    const auto take = [&](QString path) {
+        if (path.trimmed().isEmpty()) return;
         if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(path))) path = joinPath(gZip.basePath, path);
         const qsizetype s = lastSep(path);
         const QString folder = s < 0 ? QStringLiteral(".") : path.left(s);
@@ -271,12 +288,19 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
             } else if (auto found = findPathNoCase(path)) {
                 consider(QFileInfo(*found));
             }
-            continue;
+            return;
         }
-        QStringList matches;
-        findRecursive(folder.isEmpty() ? QStringLiteral("/") : folder, name, gZip.includeSubfolders, matches);
-        for (const QString& p : matches) consider(QFileInfo(p));
+        findRecursive(folder.isEmpty() ? QStringLiteral("/") : folder, name, gZip.includeSubfolders,
+                      [&](const QString& p) { consider(QFileInfo(p)); });
+    };
+    if (takeList && gListItems) {
+        // A listed zip's names, read from its list one at a time.
+        for (QString item; gListItems(item);) take(std::move(item));
+        return out;
     }
+    QStringList items = takeList ? std::exchange(gZip.filesToProcess, {}) : gZip.filesToProcess;
+    // A used-up name goes as soon as its file is collected.
+    for (QString& item : items) take(takeList ? std::exchange(item, {}) : item);
     return out;
 }
 
@@ -465,6 +489,368 @@ zip_source_t* deflatedSource(zip_t* za, const QString& path, const QString& fold
     return src;
 }
 
+// ---------------------------------------------------------------------------------------
+// The archive written as it goes
+//
+// A bundle of tens of thousands of small files is written entry by entry: each file is
+// read, deflated and written before the next is opened, and the central directory goes
+// to a spool (memory, then a temporary file beside the archive), so that what the zip
+// holds in memory does not grow with the files. The records are the ones libzip writes
+// for a file source (the same version fields, attributes, times, name flags and end
+// records), so the archive's bytes are those of the libzip path, which stays for an
+// archive that could pass 4 GiB.
+
+void putLe16(QByteArray& b, quint32 v) {
+    b.append(char(v & 0xff));
+    b.append(char((v >> 8) & 0xff));
+}
+void putLe32(QByteArray& b, quint32 v) {
+    putLe16(b, v & 0xffff);
+    putLe16(b, v >> 16);
+}
+void putLe64(QByteArray& b, quint64 v) {
+    putLe32(b, quint32(v & 0xffffffffu));
+    putLe32(b, quint32(v >> 32));
+}
+
+// The DOS time and date of a file's time, in local time as libzip takes it (1980 at the
+// earliest).
+void dosTimeOf(time_t t, quint32& dosTime, quint32& dosDate) {
+    struct tm tm;
+    if (!localtime_r(&t, &tm)) {
+        dosDate = (1 << 5) + 1;
+        dosTime = 0;
+        return;
+    }
+    if (tm.tm_year < 80) tm.tm_year = 80;
+    dosDate = quint32(((tm.tm_year + 1900 - 1980) << 9) + ((tm.tm_mon + 1) << 5) + tm.tm_mday) & 0xffff;
+    dosTime = quint32((tm.tm_hour << 11) + (tm.tm_min << 5) + (tm.tm_sec >> 1)) & 0xffff;
+}
+
+// libzip's guess of a name without the UTF-8 flag: printable ASCII (and tab, CR, LF) or
+// well-formed UTF-8 is taken as it is, anything else as code page 437.
+enum class NameKind { Ascii, Utf8, Cp437 };
+NameKind guessName(const QByteArray& name) {
+    bool ascii = true;
+    const auto* s = reinterpret_cast<const unsigned char*>(name.constData());
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = s[i];
+        if ((c >= 0x20 && c <= 0x7e) || c == '\r' || c == '\n' || c == '\t') continue;
+        ascii = false;
+        int follow;
+        if ((c & 0xe0) == 0xc0) follow = 1;
+        else if ((c & 0xf0) == 0xe0) follow = 2;
+        else if ((c & 0xf8) == 0xf0) follow = 3;
+        else return NameKind::Cp437;
+        if (i + follow >= n) return NameKind::Cp437;
+        for (int j = 1; j <= follow; ++j)
+            if ((s[i + j] & 0xc0) != 0x80) return NameKind::Cp437;
+        i += follow;
+    }
+    return ascii ? NameKind::Ascii : NameKind::Utf8;
+}
+
+// Whether a name goes with the UTF-8 flag: when libzip guesses it is UTF-8 and no ASCII.
+bool nameIsUtf8(const QByteArray& name) { return guessName(name) == NameKind::Utf8; }
+
+constexpr quint32 kVersionMadeBy = (3u << 8) | 63u;  // Unix, 6.3
+constexpr quint32 kVersionNeeded = 20;                // deflate
+constexpr quint32 kUtf8Flag = 1u << 11;
+
+class StreamingZip {
+public:
+    StreamingZip(const QString& path, const QString& spoolFolder) : out_(path), spoolFolder_(spoolFolder) {}
+
+    bool open(QString* why) {
+        if (out_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+        *why = QStringLiteral("Cannot create ") + out_.fileName() + QStringLiteral(": ") + out_.errorString();
+        return false;
+    }
+
+    // One file as an entry: small ones deflated here in one piece, large ones on the
+    // workers straight into the archive (or their stream offered while they were written).
+    bool add(const QString& path, const QString& entryName, bool parallel,
+             const std::function<void(qint64)>& progress, int* code, QString* why) {
+        const QByteArray nativePath = QFile::encodeName(path);
+        struct stat sb;
+        if (::stat(nativePath.constData(), &sb) != 0) {
+            *code = kReadFailed;
+            *why = QStringLiteral("Cannot open the file: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        Entry e;
+        e.name = entryName.toUtf8();
+        e.flags = nameIsUtf8(e.name) ? kUtf8Flag : 0;
+        dosTimeOf(sb.st_mtime, e.dosTime, e.dosDate);
+        e.attributes = (quint32(sb.st_mode) << 16) | ((sb.st_mode & S_IWUSR) ? 0 : 1);
+        e.offset = quint64(out_.pos());
+        if (parallel) {
+            if (!addLarge(path, sb, e, progress, code, why)) return false;
+        } else {
+            if (!addSmall(path, e, code, why)) return false;
+        }
+        appendCentral(e);
+        ++count_;
+        if (!spoolIfLarge(why)) {
+            *code = kWriteFailed;
+            return false;
+        }
+        return true;
+    }
+
+    // The central directory and the end records; the archive is closed.
+    bool finish(QString* why) {
+        const quint64 centralOffset = quint64(out_.pos());
+        quint64 centralSize = quint64(spooled_) + quint64(central_.size());
+        if (spool_) {
+            if (!spool_->flush() || !spool_->seek(0)) return writeError(why, spool_->errorString());
+            QByteArray block(1 << 16, Qt::Uninitialized);
+            for (qint64 n; (n = spool_->read(block.data(), block.size())) > 0;)
+                if (out_.write(block.constData(), n) != n) return writeError(why, out_.errorString());
+            spool_.reset();
+        }
+        if (out_.write(central_) != central_.size()) return writeError(why, out_.errorString());
+        central_ = QByteArray();
+        QByteArray end;
+        if (count_ > 0xffff) {
+            const quint64 zip64At = quint64(out_.pos());
+            putLe32(end, 0x06064b50);
+            putLe64(end, 44);
+            putLe16(end, 45);
+            putLe16(end, 45);
+            putLe32(end, 0);
+            putLe32(end, 0);
+            putLe64(end, count_);
+            putLe64(end, count_);
+            putLe64(end, centralSize);
+            putLe64(end, centralOffset);
+            putLe32(end, 0x07064b50);
+            putLe32(end, 0);
+            putLe64(end, zip64At);
+            putLe32(end, 1);
+        }
+        const quint32 shownCount = quint32(std::min<quint64>(count_, 0xffff));
+        putLe32(end, 0x06054b50);
+        putLe16(end, 0);
+        putLe16(end, 0);
+        putLe16(end, shownCount);
+        putLe16(end, shownCount);
+        putLe32(end, quint32(std::min<quint64>(centralSize, 0xffffffffu)));
+        putLe32(end, quint32(std::min<quint64>(centralOffset, 0xffffffffu)));
+        putLe16(end, 0);
+        if (out_.write(end) != end.size() || !out_.flush()) return writeError(why, out_.errorString());
+        out_.close();
+        return true;
+    }
+
+    // Drops what was written (the archive is incomplete).
+    void discard() {
+        spool_.reset();
+        out_.close();
+        out_.remove();
+    }
+
+private:
+    struct Entry {
+        QByteArray name;
+        quint32 flags = 0, dosTime = 0, dosDate = 0, crc = 0, attributes = 0;
+        quint64 size = 0, compressedSize = 0, offset = 0;
+    };
+
+    static bool writeError(QString* why, const QString& text) {
+        *why = QStringLiteral("Cannot write the zip file: ") + text;
+        return false;
+    }
+
+    QByteArray localHeader(const Entry& e) const {
+        QByteArray h;
+        h.reserve(30 + e.name.size());
+        putLe32(h, 0x04034b50);
+        putLe16(h, kVersionNeeded);
+        putLe16(h, e.flags);
+        putLe16(h, Z_DEFLATED);
+        putLe16(h, e.dosTime);
+        putLe16(h, e.dosDate);
+        putLe32(h, e.crc);
+        putLe32(h, quint32(e.compressedSize));
+        putLe32(h, quint32(e.size));
+        putLe16(h, quint32(e.name.size()));
+        putLe16(h, 0);
+        h += e.name;
+        return h;
+    }
+
+    void appendCentral(const Entry& e) {
+        QByteArray& c = central_;
+        putLe32(c, 0x02014b50);
+        putLe16(c, kVersionMadeBy);
+        putLe16(c, kVersionNeeded);
+        putLe16(c, e.flags);
+        putLe16(c, Z_DEFLATED);
+        putLe16(c, e.dosTime);
+        putLe16(c, e.dosDate);
+        putLe32(c, e.crc);
+        putLe32(c, quint32(e.compressedSize));
+        putLe32(c, quint32(e.size));
+        putLe16(c, quint32(e.name.size()));
+        putLe16(c, 0);  // extra field
+        putLe16(c, 0);  // comment
+        putLe16(c, 0);  // disk
+        putLe16(c, 0);  // internal attributes
+        putLe32(c, e.attributes);
+        putLe32(c, quint32(e.offset));
+        c += e.name;
+    }
+
+    // The central records beyond a few MiB go to a temporary file beside the archive.
+    bool spoolIfLarge(QString* why) {
+        constexpr qsizetype kSpoolAt = qsizetype(4) << 20;
+        if (central_.size() < kSpoolAt) return true;
+        if (!spool_) {
+            spool_ = std::make_unique<QTemporaryFile>(joinPath(spoolFolder_, QStringLiteral(".zolcdir-XXXXXX")));
+            spool_->setAutoRemove(true);
+            if (!spool_->open()) {
+                *why = QStringLiteral("Cannot create a file in ") + spoolFolder_ + QStringLiteral(": ") + spool_->errorString();
+                spool_.reset();
+                return false;
+            }
+        }
+        if (spool_->write(central_) != central_.size()) return writeError(why, spool_->errorString());
+        spooled_ += central_.size();
+        central_.clear();  // keeps its capacity for the next records
+        return true;
+    }
+
+    bool addSmall(const QString& path, Entry& e, int* code, QString* why) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            *code = kReadFailed;
+            *why = QStringLiteral("Cannot open the file: ") + in.errorString();
+            return false;
+        }
+        data_ = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            *code = kReadFailed;
+            *why = QStringLiteral("Cannot read the file: ") + in.errorString();
+            return false;
+        }
+        in.close();
+        e.size = quint64(data_.size());
+        e.crc = quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data_.constData()), uInt(data_.size())));
+        // The parameters of libzip's deflate at the level Info-ZIP uses by default.
+        if (!zInit_) {
+            std::memset(&z_, 0, sizeof z_);
+            if (deflateInit2(&z_, pellDeflate::kLevel, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+                *code = kWriteFailed;
+                *why = QStringLiteral("Cannot start the compression");
+                return false;
+            }
+            zInit_ = true;
+        } else {
+            deflateReset(&z_);
+        }
+        packed_.resize(qsizetype(deflateBound(&z_, uLong(data_.size()))));
+        z_.next_in = reinterpret_cast<Bytef*>(data_.data());
+        z_.avail_in = uInt(data_.size());
+        z_.next_out = reinterpret_cast<Bytef*>(packed_.data());
+        z_.avail_out = uInt(packed_.size());
+        if (deflate(&z_, Z_FINISH) != Z_STREAM_END) {
+            *code = kWriteFailed;
+            *why = QStringLiteral("Cannot compress the file");
+            return false;
+        }
+        e.compressedSize = quint64(z_.total_out);
+        const QByteArray header = localHeader(e);
+        if (out_.write(header) != header.size() || out_.write(packed_.constData(), qint64(e.compressedSize)) != qint64(e.compressedSize)) {
+            *code = kWriteFailed;
+            return writeError(why, out_.errorString());
+        }
+        return true;
+    }
+
+    bool addLarge(const QString& path, const struct stat& sb, Entry& e, const std::function<void(qint64)>& progress,
+                  int* code, QString* why) {
+        pellDeflate::Result d;
+        std::unique_ptr<QTemporaryFile> offered = takeOffered(path, sb, d);
+        const qint64 headerAt = out_.pos();
+        // The header's sizes and check sum are written once the data are.
+        if (out_.write(localHeader(e)) < 0) {
+            *code = kWriteFailed;
+            return writeError(why, out_.errorString());
+        }
+        if (offered) {
+            QFile stream(offered->fileName());
+            if (!stream.open(QIODevice::ReadOnly)) {
+                *code = kReadFailed;
+                *why = QStringLiteral("Cannot open the file: ") + stream.errorString();
+                return false;
+            }
+            QByteArray block(1 << 20, Qt::Uninitialized);
+            for (qint64 n; (n = stream.read(block.data(), block.size())) > 0;)
+                if (out_.write(block.constData(), n) != n) {
+                    *code = kWriteFailed;
+                    return writeError(why, out_.errorString());
+                }
+            if (stream.error() != QFileDevice::NoError) {
+                *code = kReadFailed;
+                *why = QStringLiteral("Cannot read the file: ") + stream.errorString();
+                return false;
+            }
+        } else {
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly)) {
+                *code = kReadFailed;
+                *why = QStringLiteral("Cannot open the file: ") + in.errorString();
+                return false;
+            }
+            d = pellDeflate::DeflateStream(in, in.size(), out_, progress);
+            if (!d.ok()) {
+                *code = kWriteFailed;
+                *why = d.error;
+                return false;
+            }
+        }
+        e.size = quint64(d.size);
+        e.compressedSize = quint64(d.compressedSize);
+        e.crc = d.crc;
+        const qint64 end = out_.pos();
+        if (end - headerAt - 30 - e.name.size() != d.compressedSize || !out_.seek(headerAt) ||
+            out_.write(localHeader(e)) < 0 || !out_.seek(end)) {
+            *code = kWriteFailed;
+            return writeError(why, out_.errorString());
+        }
+        return true;
+    }
+
+    QFile out_;
+    QString spoolFolder_;
+    QByteArray central_;
+    std::unique_ptr<QTemporaryFile> spool_;
+    qint64 spooled_ = 0;
+    quint64 count_ = 0;
+    QByteArray data_, packed_;
+    z_stream z_;
+    bool zInit_ = false;
+
+public:
+    ~StreamingZip() {
+        if (zInit_) deflateEnd(&z_);
+    }
+};
+
+// Whether an archive of these files stays below every 4 GiB limit of the plain records,
+// whatever the deflate makes of them.
+bool fitsPlainRecords(const QList<FileToZip>& files, qint64 totalBytes) {
+    quint64 bound = quint64(totalBytes) + quint64(totalBytes) / 1000 + 64;
+    // An entry's name is at most its path, three bytes of UTF-8 a character.
+    for (const FileToZip& f : files) bound += 30 + 46 + 64 + 2 * quint64(f.folder.size() + f.name.size()) * 3;
+    return bound < 0xffffffffu - (1u << 20);
+}
+
+// Which writer makes archives: the one of this file, or libzip (tests compare them).
+bool gLibzipWriter = false;
+
 // Writes the archive `zipPath` from the component's settings: under a temporary name in
 // the same folder, renamed into place only when complete, never over an existing file.
 JobResult runZip(const QString& zipPath, bool takeList = false) {
@@ -505,6 +891,65 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         if (sizes.back() >= kParallelThreshold) parallelBytes += sizes.back();
     }
     JobProgress jobProgress{&events(), totalBytes > 0 ? 0.95 * double(parallelBytes) / double(totalBytes) : 0.0};
+    // On disk first, then renamed into place; an existing file is never replaced.
+    const auto placeArchive = [&]() {
+        QString moveError;
+        if (!rk_Files::gfb_MoveIntoPlace(tmpPath, zipPath, rk_Files::SaveMode::NoOverwrite, &moveError)) {
+            QFile::remove(tmpPath);
+            r.code = QFileInfo::exists(zipPath) ? kTargetExists : kWriteFailed;
+            r.text = moveError;
+            return r;
+        }
+        r.fileCount = int(files.size());
+        return r;
+    };
+
+    if (!gLibzipWriter && fitsPlainRecords(files, totalBytes)) {
+        StreamingZip zip(tmpPath, target.absolutePath());
+        QString why;
+        if (!zip.open(&why)) {
+            r.code = kWriteFailed;
+            r.text = why;
+            return r;
+        }
+        // The progress (and the event loop's turn) at every hundredth of the bytes, not
+        // once for each of many small files.
+        qint64 doneBytes = 0, nextProgressAt = 0;
+        const auto report = [&](qint64 done) {
+            if (totalBytes <= 0 || done < nextProgressAt) return;
+            events().progress(std::min(1.0, double(done) / double(totalBytes)));
+            nextProgressAt = done + std::max<qint64>(totalBytes / 100, 1);
+        };
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            FileToZip& f = files[i];
+            const QString entryName = f.entryName();
+            events().fileZipping(entryName, QString());
+            int code = kOk;
+            const qint64 before = doneBytes;
+            if (!zip.add(f.path(), entryName, sizes[size_t(i)] >= kParallelThreshold,
+                         [&](qint64 done) { report(before + done); }, &code, &why)) {
+                events().fileError(entryName);
+                r.code = code;
+                r.text = why + QStringLiteral(" [") + f.path() + QLatin1Char(']');
+                zip.discard();
+                return r;
+            }
+            doneBytes += sizes[size_t(i)];
+            report(doneBytes);
+            // Written: the path goes now, not kept for the whole bundle.
+            f.folder = QString();
+            f.name = QString();
+        }
+        if (!zip.finish(&why)) {
+            r.code = kWriteFailed;
+            r.text = why;
+            zip.discard();
+            return r;
+        }
+        events().progress(1.0);
+        return placeArchive();
+    }
+
     // The deflated streams stay until libzip has copied them, and go in every outcome.
     std::vector<std::unique_ptr<QTemporaryFile>> deflated;
 
@@ -522,41 +967,42 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     qint64 parallelDone = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
         FileToZip& f = files[i];
-        events().fileZipping(f.entryName, QString());
+        const QString entryName = f.entryName();
+        events().fileZipping(entryName, QString());
         const bool parallel = sizes[size_t(i)] >= kParallelThreshold;
         zip_source_t* src = nullptr;
         if (parallel) {
             int code = kOk;
             QString why;
             src = deflatedSource(
-                za, f.path, target.absolutePath(), deflated,
+                za, f.path(), target.absolutePath(), deflated,
                 [&](qint64 done) {
                     events().progress(jobProgress.closeFrom * double(parallelDone + done) / double(parallelBytes));
                 },
                 &code, &why);
             if (!src) {
-                events().fileError(f.entryName);
+                events().fileError(entryName);
                 r.code = code;
-                r.text = why + QStringLiteral(" [") + f.path + QLatin1Char(']');
+                r.text = why + QStringLiteral(" [") + f.path() + QLatin1Char(']');
                 zip_discard(za);
                 return r;
             }
             parallelDone += sizes[size_t(i)];
         } else {
-            src = zip_source_file(za, QFile::encodeName(f.path).constData(), 0, -1);
+            src = zip_source_file(za, QFile::encodeName(f.path()).constData(), 0, -1);
         }
         if (!src) {
-            events().fileError(f.entryName);
+            events().fileError(entryName);
             r.code = kReadFailed;
-            r.text = zipErrorText(zip_get_error(za)) + QStringLiteral(" [") + f.path + QLatin1Char(']');
+            r.text = zipErrorText(zip_get_error(za)) + QStringLiteral(" [") + f.path() + QLatin1Char(']');
             zip_discard(za);
             return r;
         }
-        const QByteArray name = f.entryName.toUtf8();
+        const QByteArray name = entryName.toUtf8();
         const zip_int64_t index = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_GUESS);
         if (index < 0) {
             zip_source_free(src);
-            events().fileError(f.entryName);
+            events().fileError(entryName);
             r.code = kWriteFailed;
             r.text = zipErrorText(zip_get_error(za));
             zip_discard(za);
@@ -569,8 +1015,8 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         if (!parallel) zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
         // libzip holds its own copies of the path and the name until the archive is
         // written: ours go now, not a second copy of every name of a large bundle.
-        f.path = QString();
-        f.entryName = QString();
+        f.folder = QString();
+        f.name = QString();
     }
     if (zip_close(za) < 0) {
         r.code = kWriteFailed;
@@ -578,16 +1024,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         zip_discard(za);
         return r;
     }
-    // On disk first, then renamed into place; an existing file is never replaced.
-    QString moveError;
-    if (!rk_Files::gfb_MoveIntoPlace(tmpPath, zipPath, rk_Files::SaveMode::NoOverwrite, &moveError)) {
-        QFile::remove(tmpPath);
-        r.code = QFileInfo::exists(zipPath) ? kTargetExists : kWriteFailed;
-        r.text = moveError;
-        return r;
-    }
-    r.fileCount = int(files.size());
-    return r;
+    return placeArchive();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -644,20 +1081,331 @@ bool bundleMayPlace(const QString& rel, const BundleRule& bundle, const pellSite
     return judge.mayTravel(rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1), bundle.own);
 }
 
+// ---------------------------------------------------------------------------------------
+// Reading an archive entry by entry
+//
+// libzip holds a record of every entry from the opening of an archive to its end (a
+// quarter of a kilobyte an entry of a bundle of 100,000 files). The reader of this file
+// reads the central directory a record at a time, and an entry's data through a second
+// handle, and holds nothing of the entries before; it takes the names, sizes and times as
+// libzip gives them. libzip stays as the reader the tests compare it with.
+
+struct EntryIn {
+    QString name;           // as libzip gives it (UTF-8, or code page 437 turned into it)
+    quint64 size = 0;       // uncompressed
+    time_t mtime = 0;
+    bool hasTime = false;
+    // The reader's own: where and how the data are.
+    quint64 index = 0, compressedSize = 0, localOffset = 0;
+    quint32 crc = 0;
+    quint16 method = 0, flags = 0;
+};
+
+class ArchiveIn {
+public:
+    virtual ~ArchiveIn() = default;
+    // The next entry in the archive's order; False at the end, or with *why set on a fault.
+    virtual bool next(EntryIn& e, QString* why) = 0;
+    // Back to the first entry.
+    virtual bool rewind(QString* why) = 0;
+    // The entry's data, handed on in blocks; False with *why set when they cannot be read
+    // whole (or *why empty when `sink` said no).
+    virtual bool read(const EntryIn& e, const std::function<bool(const char*, qint64)>& sink, QString* why) = 0;
+};
+
+class LibzipIn : public ArchiveIn {
+public:
+    explicit LibzipIn(zip_t* za) : za_(za), count_(zip_get_num_entries(za, 0)) {}
+    ~LibzipIn() override { zip_discard(za_); }
+    bool next(EntryIn& e, QString*) override {
+        if (at_ >= count_) return false;
+        const zip_uint64_t i = zip_uint64_t(at_++);
+        const char* rawName = zip_get_name(za_, i, ZIP_FL_ENC_GUESS);
+        e.name = rawName ? QString::fromUtf8(rawName) : QString();
+        e.index = i;
+        zip_stat_t st;
+        const bool stated = zip_stat_index(za_, i, 0, &st) == 0;
+        e.size = stated && (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+        e.hasTime = stated && (st.valid & ZIP_STAT_MTIME);
+        e.mtime = e.hasTime ? st.mtime : 0;
+        return true;
+    }
+    bool rewind(QString*) override {
+        at_ = 0;
+        return true;
+    }
+    bool read(const EntryIn& e, const std::function<bool(const char*, qint64)>& sink, QString* why) override {
+        zip_file_t* zf = zip_fopen_index(za_, e.index, 0);
+        if (!zf) {
+            *why = zipErrorText(zip_get_error(za_));
+            return false;
+        }
+        char buf[65536];
+        zip_int64_t n;
+        while ((n = zip_fread(zf, buf, sizeof buf)) > 0)
+            if (!sink(buf, n)) {
+                zip_fclose(zf);
+                why->clear();
+                return false;
+            }
+        if (n < 0) *why = zipErrorText(zip_file_get_error(zf));
+        zip_fclose(zf);
+        return n == 0;
+    }
+
+private:
+    zip_t* za_;
+    zip_int64_t count_;
+    zip_int64_t at_ = 0;
+};
+
+quint16 le16(const char* p) { return quint16(quint8(p[0]) | quint16(quint8(p[1])) << 8); }
+quint32 le32(const char* p) { return quint32(le16(p)) | quint32(le16(p + 2)) << 16; }
+quint64 le64(const char* p) { return quint64(le32(p)) | quint64(le32(p + 4)) << 32; }
+
+// Code page 437 as libzip turns it into Unicode (the control codes as their glyphs).
+const char16_t kCp437[256] = {
+    0x0000, 0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25d8, 0x25cb, 0x25d9, 0x2642, 0x2640, 0x266a, 0x266b, 0x263c,
+    0x25ba, 0x25c4, 0x2195, 0x203c, 0x00b6, 0x00a7, 0x25ac, 0x21a8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc,
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027, 0x0028, 0x0029, 0x002a, 0x002b, 0x002c, 0x002d, 0x002e, 0x002f,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039, 0x003a, 0x003b, 0x003c, 0x003d, 0x003e, 0x003f,
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047, 0x0048, 0x0049, 0x004a, 0x004b, 0x004c, 0x004d, 0x004e, 0x004f,
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057, 0x0058, 0x0059, 0x005a, 0x005b, 0x005c, 0x005d, 0x005e, 0x005f,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067, 0x0068, 0x0069, 0x006a, 0x006b, 0x006c, 0x006d, 0x006e, 0x006f,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077, 0x0078, 0x0079, 0x007a, 0x007b, 0x007c, 0x007d, 0x007e, 0x2302,
+    0x00c7, 0x00fc, 0x00e9, 0x00e2, 0x00e4, 0x00e0, 0x00e5, 0x00e7, 0x00ea, 0x00eb, 0x00e8, 0x00ef, 0x00ee, 0x00ec, 0x00c4, 0x00c5,
+    0x00c9, 0x00e6, 0x00c6, 0x00f4, 0x00f6, 0x00f2, 0x00fb, 0x00f9, 0x00ff, 0x00d6, 0x00dc, 0x00a2, 0x00a3, 0x00a5, 0x20a7, 0x0192,
+    0x00e1, 0x00ed, 0x00f3, 0x00fa, 0x00f1, 0x00d1, 0x00aa, 0x00ba, 0x00bf, 0x2310, 0x00ac, 0x00bd, 0x00bc, 0x00a1, 0x00ab, 0x00bb,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255d, 0x255c, 0x255b, 0x2510,
+    0x2514, 0x2534, 0x252c, 0x251c, 0x2500, 0x253c, 0x255e, 0x255f, 0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256c, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256b, 0x256a, 0x2518, 0x250c, 0x2588, 0x2584, 0x258c, 0x2590, 0x2580,
+    0x03b1, 0x00df, 0x0393, 0x03c0, 0x03a3, 0x03c3, 0x00b5, 0x03c4, 0x03a6, 0x0398, 0x03a9, 0x03b4, 0x221e, 0x03c6, 0x03b5, 0x2229,
+    0x2261, 0x00b1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00f7, 0x2248, 0x00b0, 0x2219, 0x00b7, 0x221a, 0x207f, 0x00b2, 0x25a0, 0x00a0,
+};
+
+QString cp437Name(const QByteArray& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const char c : name) out.append(QChar(kCp437[quint8(c)]));
+    return out;
+}
+
+class StreamIn : public ArchiveIn {
+public:
+    // Opens the archive and finds its central directory; False with *why as libzip says it.
+    bool open(const QString& path, QString* why) {
+        cd_.setFileName(path);
+        data_.setFileName(path);
+        if (!cd_.open(QIODevice::ReadOnly) || !data_.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("No such file");
+            return false;
+        }
+        const qint64 size = cd_.size();
+        const qint64 tailSize = std::min<qint64>(size, 22 + 0xffff + 20);
+        if (!cd_.seek(size - tailSize)) return fault(why, "Read error");
+        const QByteArray tail = cd_.read(tailSize);
+        if (tail.size() != tailSize) return fault(why, "Read error");
+        // The last end record whose comment reaches the end of the file, or failing that
+        // the last one that lies within it.
+        qsizetype at = -1;
+        for (qsizetype i = tail.size() - 22; i >= 0; --i) {
+            if (tail.at(i) != 'P' || tail.mid(i, 4) != QByteArray("PK\x05\x06", 4)) continue;
+            if (i + 22 + le16(tail.constData() + i + 20) <= tail.size()) {
+                at = i;
+                break;
+            }
+        }
+        if (at < 0) return fault(why, "Not a zip archive");
+        const char* e = tail.constData() + at;
+        count_ = le16(e + 10);
+        cdSize_ = le32(e + 12);
+        cdOffset_ = le32(e + 16);
+        const quint64 eocdAt = quint64(size - tailSize + at);
+        if (at >= 20 && tail.mid(at - 20, 4) == QByteArray("PK\x06\x07", 4)) {
+            const quint64 zip64At = le64(tail.constData() + at - 20 + 8);
+            QByteArray z;
+            if (zip64At + 56 <= eocdAt && cd_.seek(qint64(zip64At))) z = cd_.read(56);
+            if (z.size() != 56 || z.left(4) != QByteArray("PK\x06\x06", 4)) return fault(why, "Zip archive inconsistent");
+            count_ = le64(z.constData() + 32);
+            cdSize_ = le64(z.constData() + 40);
+            cdOffset_ = le64(z.constData() + 48);
+        }
+        if (cdOffset_ + cdSize_ > eocdAt || cdOffset_ + cdSize_ < cdOffset_) return fault(why, "Zip archive inconsistent");
+        return rewind(why);
+    }
+
+    bool rewind(QString* why) override {
+        at_ = 0;
+        if (!cd_.seek(qint64(cdOffset_))) return fault(why, "Read error");
+        return true;
+    }
+
+    bool next(EntryIn& e, QString* why) override {
+        if (at_ >= count_) {
+            if (quint64(cd_.pos()) != cdOffset_ + cdSize_) return fault(why, "Zip archive inconsistent");
+            return false;
+        }
+        char h[46];
+        if (cd_.read(h, 46) != 46 || le32(h) != 0x02014b50) return fault(why, "Zip archive inconsistent");
+        e.flags = le16(h + 8);
+        e.method = le16(h + 10);
+        const quint16 dosTime = le16(h + 12), dosDate = le16(h + 14);
+        e.crc = le32(h + 16);
+        e.compressedSize = le32(h + 20);
+        e.size = le32(h + 24);
+        const quint16 nameLength = le16(h + 28), extraLength = le16(h + 30), commentLength = le16(h + 32);
+        e.localOffset = le32(h + 42);
+        const QByteArray raw = cd_.read(nameLength);
+        const QByteArray extra = cd_.read(extraLength);
+        if (raw.size() != nameLength || extra.size() != extraLength || cd_.skip(commentLength) != commentLength ||
+            quint64(cd_.pos()) > cdOffset_ + cdSize_)
+            return fault(why, "Zip archive inconsistent");
+        QString unicodeName;
+        bool hasUnicodeName = false;
+        for (qsizetype i = 0; i + 4 <= extra.size();) {
+            const quint16 id = le16(extra.constData() + i), len = le16(extra.constData() + i + 2);
+            if (i + 4 + len > extra.size()) break;
+            const char* f = extra.constData() + i + 4;
+            if (id == 0x0001) {
+                qsizetype k = 0;
+                if (e.size == 0xffffffffu && k + 8 <= len) e.size = le64(f + k), k += 8;
+                if (e.compressedSize == 0xffffffffu && k + 8 <= len) e.compressedSize = le64(f + k), k += 8;
+                if (e.localOffset == 0xffffffffu && k + 8 <= len) e.localOffset = le64(f + k), k += 8;
+            } else if (id == 0x7075 && len >= 5 && quint8(f[0]) == 1 &&
+                       le32(f + 1) == quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(raw.constData()), uInt(raw.size())))) {
+                const QByteArray u(f + 5, len - 5);
+                if (guessName(u) != NameKind::Cp437) {
+                    unicodeName = QString::fromUtf8(u);
+                    hasUnicodeName = true;
+                }
+            }
+            i += 4 + len;
+        }
+        if (e.flags & (1u << 11)) {
+            if (guessName(raw) == NameKind::Cp437) return fault(why, "Zip archive inconsistent");
+            e.name = QString::fromUtf8(raw);
+        } else if (hasUnicodeName) {
+            e.name = unicodeName;
+        } else {
+            e.name = guessName(raw) == NameKind::Cp437 ? cp437Name(raw) : QString::fromUtf8(raw);
+        }
+        struct tm tm;
+        std::memset(&tm, 0, sizeof tm);
+        tm.tm_isdst = -1;
+        tm.tm_year = ((dosDate >> 9) & 127) + 1980 - 1900;
+        tm.tm_mon = ((dosDate >> 5) & 15) - 1;
+        tm.tm_mday = dosDate & 31;
+        tm.tm_hour = (dosTime >> 11) & 31;
+        tm.tm_min = (dosTime >> 5) & 63;
+        tm.tm_sec = (dosTime << 1) & 62;
+        e.mtime = mktime(&tm);
+        e.hasTime = true;
+        e.index = at_++;
+        return true;
+    }
+
+    bool read(const EntryIn& e, const std::function<bool(const char*, qint64)>& sink, QString* why) override {
+        if (e.flags & 1u) return fault(why, "No password provided");
+        if (e.method != 0 && e.method != Z_DEFLATED) return fault(why, "Compression method not supported");
+        char h[30];
+        if (!data_.seek(qint64(e.localOffset)) || data_.read(h, 30) != 30 || le32(h) != 0x04034b50)
+            return fault(why, "Zip archive inconsistent");
+        const quint64 dataAt = e.localOffset + 30 + le16(h + 26) + le16(h + 28);
+        if (dataAt + e.compressedSize > cdOffset_ || !data_.seek(qint64(dataAt))) return fault(why, "Zip archive inconsistent");
+        uLong crc = crc32(0L, Z_NULL, 0);
+        quint64 left = e.compressedSize, made = 0;
+        in_.resize(1 << 16);
+        if (e.method == 0) {
+            while (left > 0) {
+                const qint64 n = data_.read(in_.data(), qint64(std::min<quint64>(left, quint64(in_.size()))));
+                if (n <= 0) return fault(why, "Read error");
+                left -= quint64(n);
+                made += quint64(n);
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(in_.constData()), uInt(n));
+                if (!sink(in_.constData(), n)) return declined(why);
+            }
+        } else {
+            z_stream z;
+            std::memset(&z, 0, sizeof z);
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return fault(why, "Malloc failure");
+            const std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
+            out_.resize(1 << 16);
+            int ret = Z_OK;
+            while (ret != Z_STREAM_END) {
+                if (z.avail_in == 0 && left > 0) {
+                    const qint64 n = data_.read(in_.data(), qint64(std::min<quint64>(left, quint64(in_.size()))));
+                    if (n <= 0) return fault(why, "Read error");
+                    left -= quint64(n);
+                    z.next_in = reinterpret_cast<Bytef*>(in_.data());
+                    z.avail_in = uInt(n);
+                }
+                z.next_out = reinterpret_cast<Bytef*>(out_.data());
+                z.avail_out = uInt(out_.size());
+                ret = inflate(&z, Z_NO_FLUSH);
+                if (ret != Z_OK && ret != Z_STREAM_END) return fault(why, "Compression error");
+                const qint64 n = out_.size() - qint64(z.avail_out);
+                if (n > 0) {
+                    made += quint64(n);
+                    if (made > e.size) return fault(why, "Zip archive inconsistent");
+                    crc = crc32(crc, reinterpret_cast<const Bytef*>(out_.constData()), uInt(n));
+                    if (!sink(out_.constData(), n)) return declined(why);
+                } else if (ret == Z_OK && z.avail_in == 0 && left == 0) {
+                    return fault(why, "Zip archive inconsistent");  // the stream ends short
+                }
+            }
+        }
+        if (made != e.size) return fault(why, "Zip archive inconsistent");
+        if (quint32(crc) != e.crc) return fault(why, "CRC error");
+        return true;
+    }
+
+private:
+    static bool fault(QString* why, const char* text) {
+        *why = QString::fromLatin1(text);
+        return false;
+    }
+    static bool declined(QString* why) {
+        why->clear();
+        return false;
+    }
+
+    QFile cd_, data_;
+    quint64 count_ = 0, cdSize_ = 0, cdOffset_ = 0, at_ = 0;
+    QByteArray in_, out_;
+};
+
+// Which reader expands archives: the one of this file, or libzip (tests compare them).
+bool gLibzipReader = false;
+
+// The archive at `path` opened for reading; nullptr with *why set when it cannot be.
+std::unique_ptr<ArchiveIn> openArchive(const QString& path, QString* why) {
+    if (gLibzipReader) {
+        int err = 0;
+        zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        if (!za) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, err);
+            *why = zipErrorText(&ze);
+            zip_error_fini(&ze);
+            return nullptr;
+        }
+        return std::make_unique<LibzipIn>(za);
+    }
+    auto in = std::make_unique<StreamIn>();
+    if (!in->open(path, why)) return nullptr;
+    return in;
+}
+
 JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepFolders,
                    const QStringList& expected, const BundleRule& bundle = {}) {
     JobResult r;
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
-    if (!za) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
+    QString why;
+    const std::unique_ptr<ArchiveIn> archive = openArchive(zipPath, &why);
+    if (!archive) {
         r.code = kOpenFailed;
-        r.text = zipErrorText(&ze);
-        zip_error_fini(&ze);
+        r.text = why;
         return r;
     }
-    std::unique_ptr<zip_t, void (*)(zip_t*)> guard(za, [](zip_t* z) { zip_discard(z); });
 
     const QString dest = QDir(destFolder).absolutePath();
     // The folders that hold the site's settings and task lists.
@@ -678,9 +1426,10 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     }
     const QString workRoot = work ? work->path() : dest;
 
-    // The relative names of the entries read whole; the work path of an entry is made
-    // again when it is moved, so that a bundle of many files keeps one name per file.
-    QStringList taken;
+    // Which entries were read whole, in the archive's order: their names are read from the
+    // archive again when they are moved, so that a bundle of many files keeps none.
+    std::vector<bool> taken;
+    qsizetype takenCount = 0;
     QStringList refused;
     // The protected files' paths, made once for every entry to be checked against.
     QStringList protectedTargets;
@@ -693,15 +1442,25 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         return *judged;
     };
     const Patterns expecting(expected);
-    const zip_int64_t count = zip_get_num_entries(za, 0);
-    zip_uint64_t totalBytes = 0, doneBytes = 0, nextProgressAt = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) totalBytes += st.size;
+    quint64 totalBytes = 0, doneBytes = 0, nextProgressAt = 0;
+    EntryIn entry;
+    // The whole directory is read once before anything is expanded, as opening it with
+    // libzip reads it: an archive whose directory is unsound expands nothing.
+    while (archive->next(entry, &why)) totalBytes += entry.size;
+    if (!why.isEmpty() || !archive->rewind(&why)) {
+        r.code = kOpenFailed;
+        r.text = why;
+        return r;
     }
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* rawName = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString raw = rawName ? QString::fromUtf8(rawName) : QString();
+    for (;;) {
+        if (!archive->next(entry, &why)) {
+            if (why.isEmpty()) break;
+            r.code = kReadFailed;
+            r.text = why;
+            return r;
+        }
+        taken.push_back(false);
+        const QString& raw = entry.name;
         const bool isDir = raw.endsWith(QLatin1Char('/')) || raw.endsWith(QLatin1Char('\\'));
         const QString rel = safeEntryPath(raw, keepFolders);
         if (rel.isEmpty()) {
@@ -739,39 +1498,31 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         // The work folder and the destination exist: only an entry's own folders are made.
         if (!atTop) QDir().mkpath(QFileInfo(workPath).absolutePath());
         QFile out(workPath);
-        zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(i), 0);
-        if (!zf || !out.open(QIODevice::WriteOnly)) {
-            if (zf) zip_fclose(zf);
+        if (!out.open(QIODevice::WriteOnly)) {
             events().fileError(rel);
             r.code = kReadFailed;
-            r.text = (zf ? QStringLiteral("Cannot write ") + rel : zipErrorText(zip_get_error(za))) +
-                     QStringLiteral(" [") + raw + QLatin1Char(']');
+            r.text = QStringLiteral("Cannot write ") + rel + QStringLiteral(" [") + raw + QLatin1Char(']');
             return r;
         }
-        char buf[65536];
-        zip_int64_t n;
-        bool ok = true;
-        while ((n = zip_fread(zf, buf, sizeof buf)) > 0) {
-            if (out.write(buf, n) != n) {
-                ok = false;
-                break;
-            }
-            doneBytes += zip_uint64_t(n);
-            // The progress (and the event loop's turn) at every thousandth of the bytes and
-            // at the end: not once for each of many small files.
-            if (totalBytes && (doneBytes == totalBytes || doneBytes >= nextProgressAt)) {
-                events().progress(double(doneBytes) / double(totalBytes));
-                nextProgressAt = doneBytes + std::max<zip_uint64_t>(totalBytes / 1000, 1);
-            }
-        }
-        if (n < 0) ok = false;
-        const QString readError = n < 0 ? zipErrorText(zip_file_get_error(zf)) : QString();
-        zip_fclose(zf);
+        bool ok = archive->read(
+            entry,
+            [&](const char* data, qint64 n) {
+                if (out.write(data, n) != n) return false;
+                doneBytes += quint64(n);
+                // The progress (and the event loop's turn) at every thousandth of the bytes
+                // and at the end: not once for each of many small files.
+                if (totalBytes && (doneBytes == totalBytes || doneBytes >= nextProgressAt)) {
+                    events().progress(double(doneBytes) / double(totalBytes));
+                    nextProgressAt = doneBytes + std::max<quint64>(totalBytes / 1000, 1);
+                }
+                return true;
+            },
+            &why);
+        const QString readError = ok ? QString() : why;
         // The entry's time goes on while the file is open: one open per file.
-        zip_stat_t st;
         if (ok && !out.flush()) ok = false;
-        if (ok && zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
-            out.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(st.mtime)), QFileDevice::FileModificationTime);
+        if (ok && entry.hasTime)
+            out.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(entry.mtime)), QFileDevice::FileModificationTime);
         out.close();
         if (!ok) {
             events().fileError(rel);
@@ -780,7 +1531,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                      QStringLiteral(" [") + raw + QLatin1Char(']');
             return r;  // nothing of this zip reaches the destination
         }
-        taken.push_back(rel);
+        taken.back() = true;
+        ++takenCount;
     }
 
     if (bundle.on && !refused.isEmpty()) {
@@ -792,9 +1544,21 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     }
     // Every taken entry was read whole (its check sum verified): move them into place.
     // (Written into the caller's work folder, they are in place already.)
-    if (!work) r.fileCount = int(taken.size());
-    const QStringList toMove = work ? taken : QStringList();
-    for (const QString& rel : toMove) {
+    if (!work) {
+        r.fileCount = int(takenCount);
+    } else if (!archive->rewind(&why)) {
+        r.code = kReadFailed;
+        r.text = why;
+        return r;
+    }
+    for (size_t at = 0; work && at < taken.size(); ++at) {
+        if (!archive->next(entry, &why)) {
+            r.code = kReadFailed;
+            r.text = why.isEmpty() ? QStringLiteral("Zip archive inconsistent") : why;
+            return r;
+        }
+        if (!taken[at]) continue;
+        const QString rel = safeEntryPath(entry.name, keepFolders);
         const QString workPath = joinPath(workRoot, rel);
         const QString finalPath = joinPath(dest, rel);
         if (rel.contains(QLatin1Char('/'))) QDir().mkpath(QFileInfo(finalPath).absolutePath());
@@ -830,6 +1594,10 @@ void setEvents(pellZipEvents* e) { gEvents = e; }
 
 void setClockForTests(const QDateTime& when) { gFixedNow = when; }
 
+void setLibzipWriterForTests(bool on) { gLibzipWriter = on; }
+
+void setLibzipReaderForTests(bool on) { gLibzipReader = on; }
+
 void OfferDeflated(const QString& path, std::unique_ptr<QTemporaryFile> stream, const pellDeflate::Result& deflated) {
     struct stat sb;
     if (!stream || !deflated.ok() || deflated.size < kParallelThreshold ||
@@ -852,6 +1620,8 @@ void reset() {
     gZip.minimumDate = defaultMinimumDate();
     glZipFileCount = 0;
     gbZipStatusSeen = false;
+    gLibzipWriter = false;
+    gLibzipReader = false;
 }
 
 QString StampText(const QDateTime& when) { return rk_Conv::Format(when, u"MMDDhhmm"); }
@@ -1053,39 +1823,65 @@ bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& ex
     if (listFile.trimmed().isEmpty()) return false;
     const auto found = findPathNoCase(listFile);
     if (!found) return false;
-    QStringList lines;
-    {
-        // The list's bytes and text go before the zip starts: a bundle list names every file.
-        QFile f(*found);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        lines = rk_Ansi::decode(f.readAll()).split(QLatin1Char('\n'));
-    }
+    // The list is read a line at a time and never held whole (a bundle's list names every
+    // file): once for its last wildcard line, and again while the zip collects the files.
+    QFile f(*found);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const auto nextLine = [&f](QString& line) {
+        if (f.atEnd()) return false;
+        QByteArray raw = f.readLine();
+        if (raw.endsWith('\n')) raw.chop(1);
+        if (raw.endsWith('\r')) raw.chop(1);
+        line = rk_Ansi::decode(raw);
+        return true;
+    };
 
     gZip.filesToProcess.clear();
     if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
     gZip.includeSubfolders = true;
     QString lastWildcard;
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    gZip.filesToProcess.reserve(lines.size());
+    for (QString line; nextLine(line);)
+        if (line.contains(QLatin1Char('*'))) lastWildcard = line;
+    // A last wildcard line with a folder names the files alone (the zip takes its folder
+    // and pattern in place of the list): the lines are not read again, a folder of 100,000
+    // files not listed for nothing. Otherwise each wildcard line gives, in its place, the
+    // names it matches now, before the zip starts; the other lines are read as the zip
+    // collects its files.
+    std::vector<QStringList> matched;
     qsizetype read = 0;
-    for (QString& line : lines) {
-        // Each line moves into the settings: one copy of a name per file, not two.
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-        if (!line.contains(QLatin1Char('*'))) {
-            gZip.filesToProcess << std::move(line);
-        } else {
-            gZip.filesToProcess << rk_FileSearch::gfa_FindFiles(line);
-            lastWildcard = line;
+    const bool listed = lastSep(lastWildcard) < 0;
+    if (listed) {
+        if (!f.seek(0)) return false;
+        for (QString line; nextLine(line);) {
+            if (line.contains(QLatin1Char('*'))) matched.push_back(rk_FileSearch::gfa_FindFiles(line));
+            if ((++read & 255) == 1 && QCoreApplication::instance()) QCoreApplication::processEvents();
         }
-        if ((++read & 255) == 1 && QCoreApplication::instance()) QCoreApplication::processEvents();
+        if (!f.seek(0)) return false;
     }
-    lines.clear();
-    lines.squeeze();
+    size_t nextMatched = 0;
+    QStringList pending;
+    const auto nextItem = [&](QString& item) {
+        for (;;) {
+            if (!pending.isEmpty()) {
+                item = pending.takeFirst();
+                return true;
+            }
+            QString line;
+            if (!nextLine(line)) return false;
+            if (!line.contains(QLatin1Char('*'))) {
+                item = std::move(line);
+                return true;
+            }
+            if (nextMatched < matched.size()) pending = std::exchange(matched[nextMatched++], {});
+        }
+    };
     if (!excludeSpec.trimmed().isEmpty()) gZip.filesToExclude = {excludeSpec};
     if (!onOrAfterDate.trimmed().isEmpty()) gZip.minimumDate = parseDateText(onOrAfterDate);
     gbZipStatusSeen = false;
     gListPathsBase = pathsBase;
+    if (listed) gListItems = nextItem;
     const bool zipped = ZipFiles(lastWildcard, zipBase, true, false, preservePaths);
+    gListItems = nullptr;
     gListPathsBase.clear();
     gZip.filesToExclude.clear();
     gZip.minimumDate = defaultMinimumDate();

@@ -7,10 +7,12 @@
 //   put aside <plain name><MMDDhhmm>OLD    HBDP0012.ZIP12171430OLD
 //
 // A zip is written under a temporary name in its folder and renamed into place; an
-// existing zip is never written over. A file of 1 MiB or more is deflated on all cores
-// first (pellDeflate, through a temporary file beside the zip) and libzip stores that
-// stream as it is; smaller files are deflated by libzip. Both give the same entry
-// headers, and either way the caller's event loop keeps running. A received zip is expanded into a private work
+// existing zip is never written over. The archive is written entry by entry (its central
+// directory spooled), so that a bundle of many files holds no more memory than a small
+// one; the bytes are those libzip writes for the same files, and libzip writes an archive
+// that could pass 4 GiB. A file of 1 MiB or more is deflated on all cores (pellDeflate)
+// and that stream stored as it is; smaller files are deflated in one piece. Both give the
+// same entry headers, and either way the caller's event loop keeps running. A received zip is expanded into a private work
 // folder first, and only bare-named (or, when folders are kept, contained) entries that
 // the caller expects are moved on; nothing received replaces the site's own settings
 // files or task lists.
@@ -126,6 +128,10 @@ void OfferDeflated(const QString& path, std::unique_ptr<QTemporaryFile> stream, 
 // Tests: a fixed clock (an invalid value restores the real one), and a fresh start of
 // the module state (events, component settings, counters, clock).
 void setClockForTests(const QDateTime& now);
+// Tests: the archive written by libzip (True) instead of entry by entry, to compare them.
+void setLibzipWriterForTests(bool on);
+// Tests: archives read by libzip (True) instead of entry by entry, to compare them.
+void setLibzipReaderForTests(bool on);
 void reset();
 
 }  // namespace pellCompression
