@@ -68,6 +68,15 @@ using InsertValues = std::function<void(size_t row, const std::function<void(int
 void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values,
                   size_t* written = nullptr);
 
+// WriteInserts of the same `count` rows into table t and then into table u (a copy of t's
+// columns), but for column `column`, whose value in u's row r is `other(r)`. On PostgreSQL
+// each row's COPY text is made once, for t, and u's line is that line with the one field
+// swapped; u's text is held until t's copy is done (a page of rows, not a table). Where
+// the two tables' columns are not alike, and on SQLite, two WriteInserts, each row's values
+// asked for once and given to both.
+void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, const InsertValues& values, int column,
+                       const std::function<zolInsertValue(size_t row)>& other);
+
 // The later pages of a selection walked along a unique key, read ahead of the caller on a
 // connection of their own, so that the server makes and sends the next pages while the
 // caller writes this one (and runs its own statements on the engine's connection between
