@@ -725,21 +725,10 @@ void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, c
     if (count == 0) return;
     if (!validSlot(t) || !validSlot(u)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     const auto twice = [&] {
-        // Each row's values are made once: kept as the first table takes them (a page of
-        // rows), given again to the second.
-        std::vector<std::vector<zolInsertValue>> made(count);
-        WriteInserts(t, columns, count, [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-            std::vector<zolInsertValue>& row = made[r];
-            row.reserve(size_t(columns.size()));
-            values(r, [&](int col, const zolInsertValue& v) {
-                if (col == int(row.size())) row.push_back(v);
-                each(col, v);
-            });
-        });
+        WriteInserts(t, columns, count, values);
         WriteInserts(u, columns, count, [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-            std::vector<zolInsertValue> row = std::move(made[r]);
-            if (column >= 0 && size_t(column) < row.size()) row[size_t(column)] = other(r);
-            for (size_t col = 0; col < row.size(); ++col) each(int(col), row[col]);
+            const zolInsertValue swapped = other(r);
+            values(r, [&](int col, const zolInsertValue& v) { each(col, col == column ? swapped : v); });
         });
     };
     if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || !zolPgStatement::isNative(db()) || column < 0 ||

@@ -72,8 +72,8 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
 // columns), but for column `column`, whose value in u's row r is `other(r)`. On PostgreSQL
 // each row's COPY text is made once, for t, and u's line is that line with the one field
 // swapped; u's text is held until t's copy is done (a page of rows, not a table). Where
-// the two tables' columns are not alike, and on SQLite, two WriteInserts, each row's values
-// asked for once and given to both.
+// the two tables' columns are not alike, and on SQLite, two WriteInserts (`values` asked for
+// each row twice).
 void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, const InsertValues& values, int column,
                        const std::function<zolInsertValue(size_t row)>& other);
 

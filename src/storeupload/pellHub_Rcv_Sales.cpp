@@ -75,8 +75,10 @@ int readPage(int t, const QString& rest, const QVariantList& params, const Rec& 
     return int(out.size());
 }
 
-// Sales saved together: with three or four lines each, a page is some four thousand rows.
-constexpr size_t kSalePage = 1000;
+// Sales saved together: with three or four lines each, a page is some thousand rows. On
+// PostgreSQL, where every statement of a page is a round trip and a page's copy is sent
+// while its next slice is made, four times as many.
+size_t salesPageSize() { return M::dialect().engine() == SqlDialect::Engine::PostgreSQL ? 1000 : 250; }
 
 // A key of two whole numbers (a sale and its line, a hub number and its line) in a set.
 quint64 salesPairKey(qint64 a, qint64 b) { return (quint64(quint32(qint32(a))) << 32) | quint32(qint32(b)); }
@@ -480,7 +482,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
 void SalesImport::TakeSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
                            pellStore_Rcv_Frame::PackageTally& tally) {
     pending_.push_back({head, lines});
-    if (pending_.size() >= kSalePage) SaveSalesPage(tally);
+    if (pending_.size() >= salesPageSize()) SaveSalesPage(tally);
 }
 
 bool SalesImport::StoreSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
@@ -537,7 +539,7 @@ bool SalesImport::WriteSalesPage() {
     const std::vector<int> hubHeadKey = salesFields(hubHeads, {"Store", "SALEID"});
     const std::vector<int> storeLineKey = salesFields(storeLines, {"saleid", "LineNum"});
     const std::vector<int> hubLineKey = salesFields(hubLines, {"HubUID", "LineNum"});
-    const int width = int(kSalePage);
+    const int width = int(salesPageSize());
     const QString intType = QStringLiteral("bigint");
 
     // What the tables hold of the page's sales, one statement a table.

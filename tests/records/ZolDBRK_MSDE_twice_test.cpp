@@ -110,8 +110,9 @@ TEST_P(InsertsTwice, EachTableHoldsWhatItsOwnWriteWouldHoldTheSecondWithItsOwnCo
     ASSERT_TRUE(M::EndTrans());
     EXPECT_EQ(stored(QStringLiteral("TestRows")), first);
     EXPECT_EQ(stored(QStringLiteral("TestRows2")), second);
-    // Each row's values were made once for both tables.
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), size_t(1)), qsizetype(cases.size()));
+    // On PostgreSQL each row's values were made once for both tables, elsewhere once a table.
+    const size_t times = isPg() ? 1 : 2;
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), times), qsizetype(cases.size()));
 }
 
 // A row the second table refuses: the write raises, and the transaction taken back leaves

@@ -227,8 +227,10 @@ TEST_P(SalesImport, APageOfKnownSalesWritesWhatTheFileChanges) {
 // the new ones numbered on in the file's order, and every one of them posted once.
 TEST_P(SalesImport, SalesOverSeveralPagesAreNumberedInTheFilesOrderAndEachPostedOnce) {
     customer("C001");
+    // Past a page of either engine.
+    constexpr qint32 kSales = 2200;
     QByteArray first, second;
-    for (qint32 id = 1; id <= 600; ++id) {
+    for (qint32 id = 1; id <= kSales; ++id) {
         const Head h{.saleId = id, .invoice = "P" + QByteArray::number(id), .arCode = "C001", .total = 10000,
                      .tenders = {{.type = 0, .amount = 10000}}};
         if (id % 2 == 0) first += block(h, linesOf(h, 1));
@@ -238,15 +240,15 @@ TEST_P(SalesImport, SalesOverSeveralPagesAreNumberedInTheFilesOrderAndEachPosted
     ASSERT_TRUE(import());
     package("STSA121509000002.ZIP", second);
     ASSERT_TRUE(import());
-    // The even sales kept the numbers 1 to 300; the odd ones took 301 on, in sale order.
+    // The even sales kept the numbers 1 to 1100; the odd ones took 1101 on, in sale order.
     EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHUBHEAD WHERE (SALEID % 2 = 0 AND HubUID = SALEID / 2) OR "
-                   "(SALEID % 2 = 1 AND HubUID = 300 + (SALEID + 1) / 2)"),
-              QStringList{"600"});
+                   "(SALEID % 2 = 1 AND HubUID = 1100 + (SALEID + 1) / 2)"),
+              QStringList{"2200"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM SALEHUBITEM i JOIN SALESHUBHEAD h ON h.HubUID = i.HubUID AND h.SALEID = i.SaleID"),
-              QStringList{"1200"});
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESITEM0002"), QStringList{"1200"});
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHEAD0002"), QStringList{"600"});
-    EXPECT_EQ(rows("SELECT COUNT(*), " + cents("SUM(Amount)") + " FROM ConsolidatedSales"), (QStringList{"600|60000"}));
+              QStringList{"4400"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESITEM0002"), QStringList{"4400"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHEAD0002"), QStringList{"2200"});
+    EXPECT_EQ(rows("SELECT COUNT(*), " + cents("SUM(Amount)") + " FROM ConsolidatedSales"), (QStringList{"2200|220000"}));
 }
 
 // A page whose sales are new to both pairs, then one where the hub lacks sales the store's
