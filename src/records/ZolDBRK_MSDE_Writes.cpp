@@ -810,6 +810,97 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
 }
 
 namespace {
+// Whether a value goes into column a as into column b: the same kind, size and limit.
+bool sameColumnKind(const zolColumnInfo* a, const zolColumnInfo* b) {
+    if (!a || !b) return a == b;
+    return a->kind == b->kind && a->width == b->width && a->scale == b->scale && a->dateOnly == b->dateOnly &&
+           a->nullable == b->nullable && a->limit.kind == b->limit.kind && a->limit.chars == b->limit.chars &&
+           a->limit.least == b->limit.least && a->limit.most == b->limit.most && a->limit.scale == b->limit.scale &&
+           a->limit.wholeDigits == b->limit.wholeDigits && a->limit.refusal == b->limit.refusal;
+}
+}  // namespace
+
+void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, const InsertValues& values, int column,
+                       const std::function<zolInsertValue(size_t row)>& other) {
+    if (count == 0) return;
+    if (!validSlot(t) || !validSlot(u)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    const auto twice = [&] {
+        WriteInserts(t, columns, count, values);
+        WriteInserts(u, columns, count, [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+            const zolInsertValue swapped = other(r);
+            values(r, [&](int col, const zolInsertValue& v) { each(col, col == column ? swapped : v); });
+        });
+    };
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || !zolPgStatement::isNative(db()) || column < 0 ||
+        column >= columns.size()) {
+        twice();
+        return;
+    }
+    const QString first = tableName(t), second = tableName(u);
+    Columns_t metaFirst, metaSecond;
+    const std::vector<const zolColumnInfo*> kinds = batchColumns(first, columns, false, metaFirst);
+    const std::vector<const zolColumnInfo*> secondKinds = batchColumns(second, columns, false, metaSecond);
+    bool alike = kinds.size() == secondKinds.size();
+    for (size_t i = 0; alike && i < kinds.size(); ++i) alike = sameColumnKind(kinds[i], secondKinds[i]);
+    if (!alike) {
+        twice();
+        return;
+    }
+    const auto copyOf = [&](const QString& table) {
+        return (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                QStringLiteral(") FROM STDIN"))
+            .toUtf8();
+    };
+    constexpr qsizetype kSliceBytes = 256 * 1024;
+    QByteArray secondText;
+    size_t row = 0;
+    QByteArray* out = nullptr;
+    qsizetype fieldStart = -1, fieldEnd = -1;
+    const std::function<void(int, const zolInsertValue&)> each = [&](int col, const zolInsertValue& v) {
+        if (col < 0 || size_t(col) >= kinds.size()) return;
+        if (col) *out += '\t';
+        if (col == column) fieldStart = out->size();
+        if (!appendInsertValue(*out, v, kinds[size_t(col)]))
+            throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[col] + QStringLiteral(" cannot be written in a batch"));
+        if (col == column) fieldEnd = out->size();
+    };
+    const auto more = [&](QByteArray& chunk) {
+        out = &chunk;
+        chunk.reserve(kSliceBytes + kSliceBytes / 4);
+        while (row < count && chunk.size() < kSliceBytes) {
+            const qsizetype rowStart = chunk.size();
+            fieldStart = fieldEnd = -1;
+            values(row, each);
+            chunk += '\n';
+            if (fieldStart < 0)
+                throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[column] + QStringLiteral(" is missing in a batch"));
+            // The second table's line: the same text around its own value of the column.
+            secondText.append(chunk.constData() + rowStart, fieldStart - rowStart);
+            if (!appendInsertValue(secondText, other(row), secondKinds[size_t(column)]))
+                throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[column] + QStringLiteral(" cannot be written in a batch"));
+            secondText.append(chunk.constData() + fieldEnd, chunk.size() - fieldEnd);
+            ++row;
+        }
+        return row < count;
+    };
+    endImplicitRead();
+    ++S().dataVersion;
+    QSqlError error;
+    if (zolPgStatement::copyIn(db(), copyOf(first), more, error) != zolPgStatement::CopyResult::Done) raise(failureOf(error));
+    rowsAdded(count);
+    qsizetype sent = 0;
+    const auto rest = [&](QByteArray& chunk) {
+        const qsizetype n = std::min(kSliceBytes, secondText.size() - sent);
+        chunk = secondText.mid(sent, n);
+        sent += n;
+        return sent < secondText.size();
+    };
+    ++S().dataVersion;
+    if (zolPgStatement::copyIn(db(), copyOf(second), rest, error) != zolPgStatement::CopyResult::Done) raise(failureOf(error));
+    rowsAdded(count);
+}
+
+namespace {
 // WriteRows, an update finding its rows by the last `keys` columns.
 void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype keys,
                     const std::vector<QVariantList>& rows, size_t* written) {

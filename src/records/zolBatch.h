@@ -79,6 +79,15 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
 // outside a transaction or on another engine; throws when the server refuses.
 bool HoldPlansWhileFilling(int t, quint64 rowsAdded);
 
+// WriteInserts of the same `count` rows into table t and then into table u (a copy of t's
+// columns), but for column `column`, whose value in u's row r is `other(r)`. On PostgreSQL
+// each row's COPY text is made once, for t, and u's line is that line with the one field
+// swapped; u's text is held until t's copy is done (a page of rows, not a table). Where
+// the two tables' columns are not alike, and on SQLite, two WriteInserts (`values` asked for
+// each row twice).
+void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, const InsertValues& values, int column,
+                       const std::function<zolInsertValue(size_t row)>& other);
+
 // The later pages of a selection walked along a unique key, read ahead of the caller on a
 // connection of their own, so that the server makes and sends the next pages while the
 // caller writes this one (and runs its own statements on the engine's connection between

@@ -75,8 +75,10 @@ int readPage(int t, const QString& rest, const QVariantList& params, const Rec& 
     return int(out.size());
 }
 
-// Sales saved together: with three or four lines each, a page is some thousand rows.
-constexpr size_t kSalePage = 250;
+// Sales saved together: with three or four lines each, a page is some thousand rows. On
+// PostgreSQL, where every statement of a page is a round trip and a page's copy is sent
+// while its next slice is made, four times as many.
+size_t salesPageSize() { return M::dialect().engine() == SqlDialect::Engine::PostgreSQL ? 1000 : 250; }
 
 // A key of two whole numbers (a sale and its line, a hub number and its line) in a set.
 quint64 salesPairKey(qint64 a, qint64 b) { return (quint64(quint32(qint32(a))) << 32) | quint32(qint32(b)); }
@@ -116,6 +118,54 @@ void salesWriteInserts(int t, const zolDBRK_Frame::TableModule& m, Rec& current,
         values.push_back(std::move(v));
     }
     M::WriteRows(t, M::RowsWrite::Insert, columns, values);
+}
+
+// The rows new to a store's table (`storeRows`, module storeM) and to the hub's
+// (`hubRows`, hubM), where each row is also in the other list when `storeFrom` and `hubFrom`
+// (the sales and lines the rows are of) are the same: then one text of the rows serves both
+// tables, the hub's with its own HubUID (see WriteInsertsTwice). Otherwise, or where the two
+// tables' inserts differ in more than that number, each list as salesWriteInserts writes it.
+template <class Rec>
+void salesWriteInsertPairs(int storeT, const zolDBRK_Frame::TableModule& storeM, std::vector<Rec>& storeRows,
+                           const std::vector<quint64>& storeFrom, int hubT, const zolDBRK_Frame::TableModule& hubM,
+                           std::vector<Rec>& hubRows, const std::vector<quint64>& hubFrom, Rec& current) {
+    const QStringList& columns = storeM.InsertColumns();
+    const int hubField = hubM.fieldIndex(QStringLiteral("HubUID"));
+    const int column = hubField < 0 ? -1 : int(columns.indexOf(hubM.columnName(hubField)));
+    bool shared = !storeRows.empty() && storeFrom == hubFrom && column >= 0 && columns == hubM.InsertColumns();
+    if (shared) {
+        // The hub's module gives its number as the plain whole number it is.
+        const Rec kept = current;
+        const auto restore = qScopeGuard([&] { current = kept; });
+        current = hubRows.front();
+        zolInsertValue seen;
+        hubM.InsertFields([&](int col, const zolInsertValue& v) {
+            if (col == column) seen = v;
+        });
+        shared = seen.kind == zolInsertValue::Kind::Whole && seen.whole == hubRows.front().HubUID;
+    }
+    if (!shared) {
+        salesWriteInserts(storeT, storeM, current, storeRows);
+        salesWriteInserts(hubT, hubM, current, hubRows);
+        return;
+    }
+    const Rec kept = current;
+    const auto restore = qScopeGuard([&] { current = kept; });
+    M::WriteInsertsTwice(
+        storeT, hubT, columns, storeRows.size(),
+        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+            // Swapped in and back: on some engines a row is asked for once per table.
+            std::swap(current, storeRows[r]);
+            const auto back = qScopeGuard([&] { std::swap(current, storeRows[r]); });
+            storeM.InsertFields(each);
+        },
+        column,
+        [&](size_t r) {
+            zolInsertValue v;
+            v.kind = zolInsertValue::Kind::Whole;
+            v.whole = hubRows[r].HubUID;
+            return v;
+        });
 }
 
 // A row as the table holds it: each field as an update of the module's record would write
@@ -189,6 +239,27 @@ QString salesLinesOf(int t, const zolDBRK_Frame::TableModule& m, const std::vect
         if (!types.contains(QString())) return M::AnyRowOf({sale, line}, pairs, types, width, params);
     }
     return M::AnyOf(sale, sales, QStringLiteral("bigint"), width, params);
+}
+
+// Whether table t holds a row whose `column` lies from `least` to `most`, after the
+// condition `prefix` (its parameters `params`; `order`: its columns, to walk along the index
+// they and `column` lead). One step along that index: the pages of a package of new sales
+// find nothing there, and their keys need not be looked up one by one. On PostgreSQL such a
+// lookup of a page is a scan of the table the import is filling, whose size its planner
+// does not know yet.
+bool salesAnyInSpan(int t, const QString& prefix, QVariantList params, const QString& order, const QString& column,
+                    qint64 least, qint64 most) {
+    params << least << most;
+    const QString sql = QStringLiteral("SELECT TOP 1 ") + column + QStringLiteral(" FROM ") + table(t) + QStringLiteral(" WHERE ") +
+                        prefix + column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" <= ? ORDER BY ") + order +
+                        column;
+    bool any = false;
+    if (!M::ReadRows(sql, params, [&](const zolSqlStatement&) {
+            any = true;
+            return false;
+        }))
+        throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's rows could not be read"));
+    return any;
 }
 
 // The field numbers of the named columns of module m; raises when one is missing.
@@ -411,7 +482,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
 void SalesImport::TakeSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
                            pellStore_Rcv_Frame::PackageTally& tally) {
     pending_.push_back({head, lines});
-    if (pending_.size() >= kSalePage) SaveSalesPage(tally);
+    if (pending_.size() >= salesPageSize()) SaveSalesPage(tally);
 }
 
 bool SalesImport::StoreSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
@@ -468,7 +539,7 @@ bool SalesImport::WriteSalesPage() {
     const std::vector<int> hubHeadKey = salesFields(hubHeads, {"Store", "SALEID"});
     const std::vector<int> storeLineKey = salesFields(storeLines, {"saleid", "LineNum"});
     const std::vector<int> hubLineKey = salesFields(hubLines, {"HubUID", "LineNum"});
-    const int width = int(kSalePage);
+    const int width = int(salesPageSize());
     const QString intType = QStringLiteral("bigint");
 
     // What the tables hold of the page's sales, one statement a table.
@@ -476,25 +547,49 @@ bool SalesImport::WriteSalesPage() {
     for (const PendingSale& p : pending_) ids << p.head.SALEID;
     QHash<quint64, SalesRowHeld> storeHeadHeld, hubHeadHeld, storeLineHeld, hubLineHeld;
     QHash<qint32, qint32> hubUIDOf;
+    // On PostgreSQL a table is first asked whether it holds anything in the page's span of
+    // keys (SQLite looks a page up along the index as it is).
+    const bool spans = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    const auto [leastSale, mostSale] = std::minmax_element(pending_.begin(), pending_.end(), [](const PendingSale& a, const PendingSale& b) {
+        return a.head.SALEID < b.head.SALEID;
+    });
+    const qint64 fromSale = leastSale->head.SALEID, toSale = mostSale->head.SALEID;
+    const QString saleColumn = QStringLiteral("SALEID");
     QVariantList params;
-    QString where = M::AnyOf(QStringLiteral("SALEID"), ids, intType, width, params);
-    salesReadHeld<SalesHeadRecord>(R::tblSalesHead, gSalesHeadRec, where, params,
-                                   [](const SalesHeadRecord& h) { return quint64(quint32(h.SALEID)); }, storeHeadHeld);
-    params = {storeNumber()};
-    where = QStringLiteral("Store = ? AND ") + M::AnyOf(QStringLiteral("SALEID"), ids, intType, width, params);
-    salesReadHeld<SalesHeadRecord>(R::tblSalesHubHead, gSalesHeadRec, where, params,
-                                   [&](const SalesHeadRecord& h) {
-                                       hubUIDOf.insert(h.SALEID, h.HubUID);
-                                       return quint64(quint32(h.SALEID));
-                                   },
-                                   hubHeadHeld);
+    QString where;
+    if (!spans || salesAnyInSpan(R::tblSalesHead, {}, {}, {}, saleColumn, fromSale, toSale)) {
+        where = M::AnyOf(saleColumn, ids, intType, width, params);
+        salesReadHeld<SalesHeadRecord>(R::tblSalesHead, gSalesHeadRec, where, params,
+                                       [](const SalesHeadRecord& h) { return quint64(quint32(h.SALEID)); }, storeHeadHeld);
+    }
+    const QString ofStore = QStringLiteral("Store = ? AND ");
+    if (!spans || salesAnyInSpan(R::tblSalesHubHead, ofStore, {storeNumber()}, QStringLiteral("Store, "), saleColumn, fromSale, toSale)) {
+        params = {storeNumber()};
+        where = ofStore + M::AnyOf(saleColumn, ids, intType, width, params);
+        salesReadHeld<SalesHeadRecord>(R::tblSalesHubHead, gSalesHeadRec, where, params,
+                                       [&](const SalesHeadRecord& h) {
+                                           hubUIDOf.insert(h.SALEID, h.HubUID);
+                                           return quint64(quint32(h.SALEID));
+                                       },
+                                       hubHeadHeld);
+    }
     params.clear();
     std::vector<QVariantList> storePairs;
     for (const PendingSale& p : pending_)
         for (const SalesItemRecord& l : p.lines) storePairs.push_back({l.SaleID, l.LineNum});
-    where = salesLinesOf(R::tblSalesItem, storeLines, storeLineKey, ids, storePairs, width, params);
-    salesReadHeld<SalesItemRecord>(R::tblSalesItem, gSalesItemRec, where, params,
-                                   [](const SalesItemRecord& l) { return salesPairKey(l.SaleID, l.LineNum); }, storeLineHeld);
+    qint64 fromLineSale = 0, toLineSale = -1;
+    for (const QVariantList& pair : storePairs) {
+        const qint64 sale = pair.front().toLongLong();
+        if (toLineSale < fromLineSale) fromLineSale = toLineSale = sale;
+        fromLineSale = std::min(fromLineSale, sale);
+        toLineSale = std::max(toLineSale, sale);
+    }
+    if (!storePairs.empty() &&
+        (!spans || salesAnyInSpan(R::tblSalesItem, {}, {}, {}, storeLines.columnName(storeLineKey.at(0)), fromLineSale, toLineSale))) {
+        where = salesLinesOf(R::tblSalesItem, storeLines, storeLineKey, ids, storePairs, width, params);
+        salesReadHeld<SalesItemRecord>(R::tblSalesItem, gSalesItemRec, where, params,
+                                       [](const SalesItemRecord& l) { return salesPairKey(l.SaleID, l.LineNum); }, storeLineHeld);
+    }
 
     // A sale new to the hub takes the next number, in the file's order.
     qint32 next = nextHubUID_;
@@ -519,12 +614,18 @@ bool SalesImport::WriteSalesPage() {
     std::vector<QVariantList> hubPairs;
     for (size_t i = 0; i < pending_.size(); ++i)
         for (const SalesItemRecord& l : pending_[i].lines) hubPairs.push_back({hubUIDs[i], l.LineNum});
-    where = salesLinesOf(R::tblSalesHubItem, hubLines, hubLineKey, hubKeys, hubPairs, width, params);
-    salesReadHeld<SalesItemRecord>(R::tblSalesHubItem, gSalesItemRec, where, params,
-                                   [](const SalesItemRecord& l) { return salesPairKey(l.HubUID, l.LineNum); }, hubLineHeld);
+    const auto [leastHub, mostHub] = std::minmax_element(hubUIDs.begin(), hubUIDs.end());
+    if (!hubPairs.empty() &&
+        (!spans || salesAnyInSpan(R::tblSalesHubItem, {}, {}, {}, hubLines.columnName(hubLineKey.at(0)), *leastHub, *mostHub))) {
+        where = salesLinesOf(R::tblSalesHubItem, hubLines, hubLineKey, hubKeys, hubPairs, width, params);
+        salesReadHeld<SalesItemRecord>(R::tblSalesHubItem, gSalesItemRec, where, params,
+                                       [](const SalesItemRecord& l) { return salesPairKey(l.HubUID, l.LineNum); }, hubLineHeld);
+    }
 
     std::vector<SalesHeadRecord> storeHeadIns, hubHeadIns;
     std::vector<SalesItemRecord> storeLineIns, hubLineIns;
+    // The sale (and line) each new row is of, to see whether both tables take the same rows.
+    std::vector<quint64> storeHeadFrom, hubHeadFrom, storeLineFrom, hubLineFrom;
     std::map<QString, SalesRowBatch> storeHeadUpd, hubHeadUpd, storeLineUpd, hubLineUpd;
     const SalesHeadRecord keptHead = gSalesHeadRec;
     const SalesItemRecord keptLine = gSalesItemRec;
@@ -537,6 +638,7 @@ bool SalesImport::WriteSalesPage() {
             salesAddUpdate(storeHeads, storeHeadKey, held.value(), storeHeadUpd);
         } else {
             storeHeadIns.push_back(head);
+            storeHeadFrom.push_back(i);
         }
         head.HubUID = hubUIDs[i];
         if (const auto held = hubHeadHeld.constFind(headKey); held != hubHeadHeld.constEnd()) {
@@ -544,6 +646,7 @@ bool SalesImport::WriteSalesPage() {
             salesAddUpdate(hubHeads, hubHeadKey, held.value(), hubHeadUpd);
         } else {
             hubHeadIns.push_back(std::move(head));
+            hubHeadFrom.push_back(i);
         }
         for (SalesItemRecord line : pending_[i].lines) {
             if (const auto held = storeLineHeld.constFind(salesPairKey(line.SaleID, line.LineNum));
@@ -552,12 +655,14 @@ bool SalesImport::WriteSalesPage() {
                 salesAddUpdate(storeLines, storeLineKey, held.value(), storeLineUpd);
             } else {
                 storeLineIns.push_back(line);
+                storeLineFrom.push_back(salesPairKey(qint64(i), line.LineNum));
             }
             line.HubUID = hubUIDs[i];
             if (const auto held = hubLineHeld.constFind(salesPairKey(line.HubUID, line.LineNum)); held != hubLineHeld.constEnd()) {
                 gSalesItemRec = line;
                 salesAddUpdate(hubLines, hubLineKey, held.value(), hubLineUpd);
             } else {
+                hubLineFrom.push_back(salesPairKey(qint64(i), line.LineNum));
                 hubLineIns.push_back(std::move(line));
             }
         }
@@ -569,13 +674,13 @@ bool SalesImport::WriteSalesPage() {
     const auto updates = [](int t, const std::map<QString, SalesRowBatch>& batches, int keyColumns) {
         for (const auto& [set, b] : batches) M::UpdateRows(t, b.columns, keyColumns, b.rows);
     };
-    salesWriteInserts(R::tblSalesHead, storeHeads, gSalesHeadRec, storeHeadIns);
+    salesWriteInsertPairs(R::tblSalesHead, storeHeads, storeHeadIns, storeHeadFrom, R::tblSalesHubHead, hubHeads, hubHeadIns,
+                          hubHeadFrom, gSalesHeadRec);
     updates(R::tblSalesHead, storeHeadUpd, 1);
-    salesWriteInserts(R::tblSalesHubHead, hubHeads, gSalesHeadRec, hubHeadIns);
     updates(R::tblSalesHubHead, hubHeadUpd, 2);
-    salesWriteInserts(R::tblSalesItem, storeLines, gSalesItemRec, storeLineIns);
+    salesWriteInsertPairs(R::tblSalesItem, storeLines, storeLineIns, storeLineFrom, R::tblSalesHubItem, hubLines, hubLineIns,
+                          hubLineFrom, gSalesItemRec);
     updates(R::tblSalesItem, storeLineUpd, 2);
-    salesWriteInserts(R::tblSalesHubItem, hubLines, gSalesItemRec, hubLineIns);
     updates(R::tblSalesHubItem, hubLineUpd, 2);
 
     if (numbered) nextHubUID_ = next;
@@ -671,15 +776,29 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
     const qint32 end = M::dialect().engine() == SqlDialect::Engine::PostgreSQL ? zolDBRK_SalesHead::NextHubUID() : 0;
     const bool spans = end > 0;
     const QString rest = (spans ? QStringLiteral(" WHERE HubUID >= ? AND HubUID < ?") : QStringLiteral(" WHERE HubUID >= ?")) + sale;
-    std::vector<SalesHeadRecord> page;
+    std::vector<SalesHeadRecord> page, whole;
     qint32 from = firstNewHubUID;
     while (!spans || from < end) {
         const qint32 to = spans ? (end - from > kWalkPage ? from + kWalkPage : end) : 0;
         const QVariantList params = spans ? QVariantList{from, to, OwnStore()} : QVariantList{from, OwnStore()};
-        const int read = readPage(R::tblSalesHubHead, rest, params, gSalesHeadRec, page);
+        // The page's numbers and customers first; only the heads whose customer is there are
+        // read whole (most sales are on no account, or on one the hub does not keep).
+        const int read = readPostingKeys(rest, params, page);
         if (read > 0) {
             const std::optional<QSet<QString>> known = KnownCustomers(page);
-            for (const SalesHeadRecord& h : page) {
+            QVariantList wanted;
+            for (const SalesHeadRecord& h : page)
+                if (!known || known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) wanted << h.HubUID;
+            if (!wanted.isEmpty()) {
+                QVariantList byNumber;
+                const QString these = QStringLiteral(" WHERE ") +
+                                      M::AnyOf(QStringLiteral("HubUID"), wanted, QStringLiteral("bigint"), kWalkPage, byNumber) +
+                                      QStringLiteral(" ORDER BY HubUID");
+                readPage(R::tblSalesHubHead, these, byNumber, gSalesHeadRec, whole);
+            } else {
+                whole.clear();
+            }
+            for (const SalesHeadRecord& h : whole) {
                 // A customer not even loosely there is not found by its keyed read either.
                 if (known && !known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
                 PostSale(h);
@@ -693,6 +812,30 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
         from = page.back().HubUID + 1;
     }
     return true;
+}
+
+int SalesImport::readPostingKeys(const QString& rest, const QVariantList& params, std::vector<SalesHeadRecord>& out) {
+    out.clear();
+    zolDBRK_Frame::TableModule& heads = zolDBRK_SalesHead::module(R::tblSalesHubHead);
+    const int number = heads.fieldIndex(QStringLiteral("HubUID"));
+    const int customer = heads.fieldIndex(QStringLiteral("ARCode"));
+    const std::vector<zolColumnInfo>& columns = M::Columns(table(R::tblSalesHubHead));
+    if (number < 0 || customer < 0 || size_t(std::max(number, customer)) >= columns.size())
+        throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(R::tblSalesHubHead));
+    const SalesHeadRecord kept = gSalesHeadRec;
+    const auto restore = qScopeGuard([&] { gSalesHeadRec = kept; });
+    const QString sql = QStringLiteral("SELECT TOP %1 ").arg(kWalkPage) + heads.columnName(number) + QStringLiteral(", ") +
+                        heads.columnName(customer) + QStringLiteral(" FROM ") + table(R::tblSalesHubHead) + rest;
+    const bool ok = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+        // Each value as the head's own read loads it.
+        zolDBRK_SalesHead::ClearRecord();
+        heads.setFromColumn(number, row, 0, &columns[size_t(number)]);
+        heads.setFromColumn(customer, row, 1, &columns[size_t(customer)]);
+        out.push_back(gSalesHeadRec);
+        return out.size() < size_t(kWalkPage);
+    });
+    if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(R::tblSalesHubHead));
+    return int(out.size());
 }
 
 std::optional<QSet<QString>> SalesImport::KnownCustomers(const std::vector<SalesHeadRecord>& heads) {

@@ -94,6 +94,9 @@ private:
     // One try of the numbered insert of the hub head in gSalesHeadRec; False when refused.
     bool TryNumberedInsert();
     void PostSale(const SalesHeadRecord& h);
+    // Up to a walk's page of consolidated heads (SELECT TOP ... FROM the heads + `rest`), of
+    // each its HubUID and ARCode only, the other fields blank. The heads read.
+    int readPostingKeys(const QString& rest, const QVariantList& params, std::vector<SalesHeadRecord>& out);
     // The customer codes (loosened, see pellStore_Rcv_Frame::LooseText) of the customers the
     // heads name, read in one statement; none when they cannot be read so (each head then
     // looks for its customer itself).

@@ -9,6 +9,7 @@
 #include "zolProcess.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 using namespace salesTest;
@@ -226,8 +227,10 @@ TEST_P(SalesImport, APageOfKnownSalesWritesWhatTheFileChanges) {
 // the new ones numbered on in the file's order, and every one of them posted once.
 TEST_P(SalesImport, SalesOverSeveralPagesAreNumberedInTheFilesOrderAndEachPostedOnce) {
     customer("C001");
+    // Past a page of either engine.
+    constexpr qint32 kSales = 2200;
     QByteArray first, second;
-    for (qint32 id = 1; id <= 600; ++id) {
+    for (qint32 id = 1; id <= kSales; ++id) {
         const Head h{.saleId = id, .invoice = "P" + QByteArray::number(id), .arCode = "C001", .total = 10000,
                      .tenders = {{.type = 0, .amount = 10000}}};
         if (id % 2 == 0) first += block(h, linesOf(h, 1));
@@ -237,15 +240,92 @@ TEST_P(SalesImport, SalesOverSeveralPagesAreNumberedInTheFilesOrderAndEachPosted
     ASSERT_TRUE(import());
     package("STSA121509000002.ZIP", second);
     ASSERT_TRUE(import());
-    // The even sales kept the numbers 1 to 300; the odd ones took 301 on, in sale order.
+    // The even sales kept the numbers 1 to 1100; the odd ones took 1101 on, in sale order.
     EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHUBHEAD WHERE (SALEID % 2 = 0 AND HubUID = SALEID / 2) OR "
-                   "(SALEID % 2 = 1 AND HubUID = 300 + (SALEID + 1) / 2)"),
-              QStringList{"600"});
+                   "(SALEID % 2 = 1 AND HubUID = 1100 + (SALEID + 1) / 2)"),
+              QStringList{"2200"});
     EXPECT_EQ(rows("SELECT COUNT(*) FROM SALEHUBITEM i JOIN SALESHUBHEAD h ON h.HubUID = i.HubUID AND h.SALEID = i.SaleID"),
-              QStringList{"1200"});
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESITEM0002"), QStringList{"1200"});
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHEAD0002"), QStringList{"600"});
-    EXPECT_EQ(rows("SELECT COUNT(*), " + cents("SUM(Amount)") + " FROM ConsolidatedSales"), (QStringList{"600|60000"}));
+              QStringList{"4400"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESITEM0002"), QStringList{"4400"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHEAD0002"), QStringList{"2200"});
+    EXPECT_EQ(rows("SELECT COUNT(*), " + cents("SUM(Amount)") + " FROM ConsolidatedSales"), (QStringList{"2200|220000"}));
+}
+
+// A page whose sales are new to both pairs, then one where the hub lacks sales the store's
+// pair holds: each table gets exactly its own new rows, the store's copy with the file's
+// HubUID, the hub's with the numbers it gives.
+TEST_P(SalesImport, NewRowsOfAPageGoToEachPairWithItsOwnNumbers) {
+    // Two lines a sale, each carrying the file's own HubUID as the head does.
+    const auto filedLines = [](const Head& h) {
+        std::vector<Line> lines = linesOf(h, 2);
+        for (Line& l : lines) l.hubUid = h.hubUid;
+        return lines;
+    };
+    QByteArray file;
+    for (qint32 id = 1; id <= 10; ++id) {
+        const Head h{.saleId = id, .invoice = "N" + QByteArray::number(id), .hubUid = 7000 + id};
+        file += block(h, filedLines(h));
+    }
+    package("STSA121415300002.ZIP", file);
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHUBHEAD WHERE HubUID = SALEID"), QStringList{"10"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALEHUBITEM WHERE HubUID = SaleID"), QStringList{"20"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHEAD0002 WHERE HubUID = 7000 + SALEID"), QStringList{"10"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESITEM0002 WHERE HubUID = 7000 + SaleID"), QStringList{"20"});
+
+    exec(QStringLiteral("DELETE FROM SALESHUBHEAD WHERE SALEID IN (3, 4)"));
+    exec(QStringLiteral("DELETE FROM SALEHUBITEM WHERE SaleID IN (3, 4)"));
+    for (qint32 id = 11; id <= 12; ++id) {
+        const Head h{.saleId = id, .invoice = "N" + QByteArray::number(id), .hubUid = 7000 + id};
+        file += block(h, filedLines(h));
+    }
+    package("STSA121509000002.ZIP", file);
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows("SELECT SALEID, HubUID FROM SALESHUBHEAD WHERE SALEID IN (3, 4, 11, 12) ORDER BY SALEID"),
+              (QStringList{"3|11", "4|12", "11|13", "12|14"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALEHUBITEM i JOIN SALESHUBHEAD h ON h.HubUID = i.HubUID AND h.SALEID = i.SaleID"),
+              QStringList{"24"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALEHUBITEM"), QStringList{"24"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHEAD0002 WHERE HubUID = 7000 + SALEID"), QStringList{"12"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESITEM0002 WHERE HubUID = 7000 + SaleID"), QStringList{"24"});
+}
+
+// Over more heads than a walk reads at a time, sales on a customer the hub keeps, on one
+// it does not, and on none: each kept customer's sales are posted once, in number order
+// (their lines summed into the totals), and no other sale leaves a history row.
+TEST_P(SalesImport, OnlyTheSalesOfKeptCustomersArePostedAcrossTheWalksPages) {
+    customer("C001", 0);
+    customer("C002", 10000);
+    QByteArray file;
+    static const char* const kCodes[] = {"C001", "X999", "", "C002", "C001", "Q"};
+    for (qint32 id = 1; id <= 1300; ++id) {
+        const Head h{.saleId = id, .invoice = "W" + QByteArray::number(id), .arCode = kCodes[id % 6], .total = 10000,
+                     .tenders = {{.type = 0, .amount = 10000}}};
+        file += block(h, linesOf(h, 1 + id % 2));
+    }
+    package("STSA121415300002.ZIP", file);
+    ASSERT_TRUE(import());
+    // C001: the sales with id % 6 == 0 or 4; C002: id % 6 == 3.
+    int c001 = 0, c002 = 0;
+    qint64 c001Lines = 0, c002Lines = 0;
+    for (qint32 id = 1; id <= 1300; ++id) {
+        const qint64 lines = id % 2 ? 3000 : 1000;  // linesOf: 10.00, 20.00 ... in cents
+        if (id % 6 == 0 || id % 6 == 4) ++c001, c001Lines += lines;
+        if (id % 6 == 3) ++c002, c002Lines += lines;
+    }
+    EXPECT_EQ(rows("SELECT ARCode, COUNT(*), " + cents("SUM(Amount)") + " FROM ConsolidatedSales GROUP BY ARCode ORDER BY ARCode"),
+              (QStringList{QStringLiteral("C001|%1|%2").arg(c001).arg(c001 * 100),
+                           QStringLiteral("C002|%1|%2").arg(c002).arg(c002 * 100)}));
+    EXPECT_EQ(customers(), (QStringList{QStringLiteral("C001|%1|%1|%2|Y").arg(c001 * 100).arg(c001Lines),
+                                        QStringLiteral("C002|%1|%1|%2|Y").arg(100 + c002 * 100).arg(c002Lines)}));
+    // Posted in number order: the activity lines of the posting follow the hub numbers.
+    std::vector<int> posted;
+    for (const QString& l : display.allActivity)
+        if (l.startsWith(QStringLiteral("HUB - C00"))) posted.push_back(l.split(QLatin1Char('W')).last().trimmed().toInt());
+    ASSERT_EQ(posted.size(), size_t(c001 + c002));
+    EXPECT_TRUE(std::is_sorted(posted.begin(), posted.end()));
+    EXPECT_EQ(posted.front(), 3);
+    EXPECT_EQ(posted.back(), 1300);
 }
 
 TEST_P(SalesImport, ACorruptHeadEndsTheFileAndACutBlockIsNeverStored) {
