@@ -93,6 +93,10 @@ struct Kind {
     // How the export marks what it sent, when not by its Poll flag ("SET list|WHERE of the
     // rows still to send").
     const char* mark = "";
+    // Where the import writes the rows of a sent table to a second receiving table too, that
+    // table ("|" between the source's and each of `also`'s, in that order; empty: none): the
+    // floor fills it as well.
+    const char* twins = "";
 };
 
 constexpr qint64 kMixCodes = 36 * 36 * 36;
@@ -166,7 +170,8 @@ const Kind kKinds[] = {
     {"STUP", From::Store, "SUPCSND FROMSTORE=12 SENDALL=Y", "HUPCRCV", "UPC12", "UPC0012", "InvUID=x", true},
     {"STPB", From::Store, "SPHSTSND FROMSTORE=12", "HPHSTRCV", "POHistory12", "POHistory0012", "UniqueID=x", true},
     {"STSA", From::Store, "SSALESND FROMSTORE=12", "HSALERCV", "SALESHEAD12", "SALESHUBHEAD", "Store=12;Status=' '", true,
-     false, "SALESITEM12*3>SALEHUBITEM:SaleID=((x - 1) / 3) + 1;LineNum=((x - 1) % 3) + 1;StoreNum=12"},
+     false, "SALESITEM12*3>SALEHUBITEM:SaleID=((x - 1) / 3) + 1;LineNum=((x - 1) % 3) + 1;StoreNum=12", false, 0, "", "",
+     "", "", "SALESHEAD0012|SALESITEM0012"},
     {"STEH", From::Store, "SEHSTSND FROMSTORE=12", "HEHSTRCV", "SaleExceptions", "SaleExceptions", "Store=12", false},
     {"STNA", From::Store, "SNAMESND FROMSTORE=12 SENDALL=Y", "HNAMERCV", "Names", "Names", "", false},
     {"STSC", From::Store, "SCODESND FROMSTORE=12 SENDALL=Y", "HCODERCV", "SalesCode", "SalesCode", "StoreNumber=12", false},
@@ -881,6 +886,13 @@ struct Bench {
             const Ran one = floorImport(from, others.at(i), to, otherDests.at(i), csv + QString::number(i + 1));
             imFloor = {one.ok, imFloor.seconds + one.seconds, std::max(imFloor.maxKb, one.maxKb)};
         }
+        const QStringList twins = QString::fromLatin1(k.twins).split(QLatin1Char('|'));
+        for (int i = 0; i < twins.size() && i <= others.size() && imFloor.ok && *k.twins; ++i) {
+            if (twins.at(i).isEmpty()) continue;
+            const Ran one = floorImport(from, i ? others.at(i - 1) : source, to, tableName(twins.at(i)),
+                                        i ? csv + QString::number(i) : csv);
+            imFloor = {one.ok, imFloor.seconds + one.seconds, std::max(imFloor.maxKb, one.maxKb)};
+        }
         if (!imFloor.ok) tail(QStringLiteral("the floor of ") + importTask);
         row(QLatin1String(k.code), importTask, n, im, toEmpty, imFloor, got);
         clearKind(k, from, source, to, dest, others);
@@ -893,6 +905,7 @@ struct Bench {
         clear(from, source);
         if (*k.importTask) clear(to, dest);
         for (const QString& t : others) clear(from, t);
+        for (const QString& t : QString::fromLatin1(k.twins).split(QLatin1Char('|'), Qt::SkipEmptyParts)) clear(to, tableName(t));
         for (const QString& t : QString::fromLatin1(k.also).split(QLatin1Char('|'), Qt::SkipEmptyParts))
             if (t.contains(QLatin1Char('>'))) clear(to, tableName(t.section(QLatin1Char('>'), 1).section(QLatin1Char(':'), 0, 0)));
     }
