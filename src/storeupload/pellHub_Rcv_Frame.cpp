@@ -383,8 +383,6 @@ void HubImport::ReadParameters() {
     p_.targetStore.clear();
 }
 
-int HubImport::storeNumber() const { return StoreDigits(store_).toInt(); }
-
 bool HubImport::UpsertTelling(int key) {
     Module();  // raises the error of a table without its module
     // Asked before the save: once a statement failed, a server answers nothing more
@@ -443,6 +441,7 @@ bool HubImport::ImportFile() {
 
 bool HubImport::ImportStoreFiles(const QString& store) {
     store_ = store;
+    storeNumber_ = StoreDigits(store).toInt();
     pellMessage::ShowTaskHeader(QStringLiteral("Importing Store #") + store + QLatin1Char(' ') + kind_.what, kind_.site);
     // The four digits name the files and the store's tables, however the store was typed.
     const QString digits = StoreDigits(store);
