@@ -112,14 +112,14 @@ public:
     void Take(const zolDBRK_Frame::TableModule& m) {
         QString k;
         for (size_t c = 0; c < columns_.size(); ++c) {
-            const QVariant value = m.keyValue(columns_[c].field);
+            QVariant inserted;
+            const QVariant value = keyForms(m, columns_[c].field, inserted);
             const QString loose = hubLooseValue(value);
             k += loose + QChar(0x1f);
             distinct_[c].insert(qHash(loose));
             // The row may hold a key text as an update stored it or as an insert did.
             bound_[c] << columns_[c].asRead(value);
-            if (const QVariant inserted = m.insertedKeyValue(columns_[c].field); inserted.isValid())
-                bound_[c] << columns_[c].asRead(inserted);
+            if (inserted.isValid()) bound_[c] << columns_[c].asRead(inserted);
         }
         keys_.push_back(std::move(k));
         read_ = false;
@@ -184,6 +184,19 @@ public:
     }
 
 private:
+    // The module's keyValue of field i, and its insertedKeyValue in `inserted`. A text
+    // without a quote or a NUL is its own key value in both forms (only those characters
+    // have a rule) unless the module inserts values of its own: it is taken as it stands,
+    // without ruling it three times for every key column of every record.
+    static QVariant keyForms(const zolDBRK_Frame::TableModule& m, int i, QVariant& inserted) {
+        const zolDBRK_Frame::Kind kind = m.field(i).kind;
+        if ((kind == zolDBRK_Frame::Kind::Text || kind == zolDBRK_Frame::Kind::VarText) && !m.insertValue) {
+            QString text = m.get(i).toString();
+            if (!text.contains(QLatin1Char('\'')) && !text.contains(QChar(0))) return text;
+        }
+        inserted = m.insertedKeyValue(i);
+        return m.keyValue(i);
+    }
     // The values, each once (a transfer's lines share its number).
     static QVariantList distinctValues(const QVariantList& values) {
         QVariantList out;
