@@ -247,27 +247,15 @@ public:
     explicit HubPage(HubImport& imp) : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName) {}
     void Take(zolDBRK_Frame::TableModule& m) override {
         const HubKind& hub = imp_.hubKind();
-        if (hub.keepRecord) {
-            kept_.push_back(hub.keepRecord());
-        } else {
-            QVariantList v;
-            v.reserve(m.fieldCount());
-            for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
-            records_.push_back(std::move(v));
-        }
+        kept_.push_back(keep(m));
         lines_ << (hub.recordLine ? hub.recordLine() : QString());
         // The keys while the record is at hand.
         if (key_.Define(m, table_, imp_.kind().key)) key_.Take(m);
         if (hub.heldKey >= 0 && held_.Define(m, table_, hub.heldKey)) held_.Take(m);
     }
     int Size() const override { return int(lines_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
-        if (!kept_.empty()) return kept_[size_t(i)]();
-        const QVariantList& v = records_[size_t(i)];
-        for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
-    }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override { kept_[size_t(i)](); }
     void Clear() override {
-        records_.clear();
         kept_.clear();
         lines_.clear();
         key_.Clear();
@@ -293,17 +281,22 @@ public:
         const auto wrote = [&] {
             if (hub.heldKey >= 0) written.insert(held_.Loose(m));
         };
-        QStringList columns;
-        std::vector<QVariantList> inserts;
+        // The records to insert as they stand once made (kept by copy), written from the
+        // record itself when the batch goes: no value list per row.
+        std::vector<std::function<void()>> inserts;
         std::vector<int> owners;  // the records of the batch's rows
         written_.assign(size_t(Size()), false);
         const auto writeBatch = [&] {
+            if (inserts.empty()) return;
             size_t done = 0;
+            // The batch passes through the module's record: the record at hand is given back.
+            const std::function<void()> current = keep(m);
             const auto mark = [&] {
                 for (size_t r = 0; r < done; ++r) written_[size_t(owners[r])] = true;
+                current();
             };
             try {
-                M::WriteRows(t, M::RowsWrite::Insert, columns, inserts, &done);
+                writeInserts(m, t, inserts, &done);
             } catch (...) {
                 mark();
                 throw;
@@ -321,9 +314,7 @@ public:
             if (!named.contains(k)) {
                 named.insert(k);
                 if (hub.newRow) hub.newRow(imp_, added++, held);
-                QVariantList values;
-                m.InsertRow(columns, values);
-                inserts.push_back(std::move(values));
+                inserts.push_back(keep(m));
                 owners.push_back(i);
                 wrote();
                 continue;
@@ -351,10 +342,42 @@ public:
     }
 
 private:
+    // A copy of the module's record that puts it back when called: the kind's keepRecord,
+    // else its fields one by one.
+    std::function<void()> keep(zolDBRK_Frame::TableModule& m) const {
+        if (imp_.hubKind().keepRecord) return imp_.hubKind().keepRecord();
+        QVariantList v;
+        v.reserve(m.fieldCount());
+        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
+        return [&m, v = std::move(v)] {
+            for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
+        };
+    }
+    // Inserts the records, each put back into the module and bound as an insert of it binds
+    // it; `done` counts the rows stored as WriteRows counts them.
+    static void writeInserts(zolDBRK_Frame::TableModule& m, int t, const std::vector<std::function<void()>>& records,
+                             size_t* done) {
+        const SqlDialect::Engine engine = M::dialect().engine();
+        if (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL) {
+            M::WriteInserts(t, m.InsertColumns(), records.size(),
+                            [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                records[r]();
+                                m.InsertFields(each);
+                            }, done);
+            return;
+        }
+        QStringList columns;
+        std::vector<QVariantList> rows(records.size());
+        for (size_t r = 0; r < records.size(); ++r) {
+            records[r]();
+            m.InsertRow(columns, rows[r]);
+        }
+        M::WriteRows(t, M::RowsWrite::Insert, columns, rows, done);
+    }
+
     HubImport& imp_;
     const QString table_;
-    std::vector<QVariantList> records_;
-    std::vector<std::function<void()>> kept_;  // by keepRecord
+    std::vector<std::function<void()>> kept_;  // the page's records as read
     QStringList lines_;
     HubPageKey key_, held_;
     std::vector<bool> written_;  // by the last Save
