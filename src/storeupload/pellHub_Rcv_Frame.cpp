@@ -112,14 +112,14 @@ public:
     void Take(const zolDBRK_Frame::TableModule& m) {
         QString k;
         for (size_t c = 0; c < columns_.size(); ++c) {
-            const QVariant value = m.keyValue(columns_[c].field);
+            QVariant inserted;
+            const QVariant value = keyForms(m, columns_[c].field, inserted);
             const QString loose = hubLooseValue(value);
             k += loose + QChar(0x1f);
             distinct_[c].insert(qHash(loose));
             // The row may hold a key text as an update stored it or as an insert did.
             bound_[c] << columns_[c].asRead(value);
-            if (const QVariant inserted = m.insertedKeyValue(columns_[c].field); inserted.isValid())
-                bound_[c] << columns_[c].asRead(inserted);
+            if (inserted.isValid()) bound_[c] << columns_[c].asRead(inserted);
         }
         keys_.push_back(std::move(k));
         read_ = false;
@@ -184,6 +184,19 @@ public:
     }
 
 private:
+    // The module's keyValue of field i, and its insertedKeyValue in `inserted`. A text
+    // without a quote or a NUL is its own key value in both forms (only those characters
+    // have a rule) unless the module inserts values of its own: it is taken as it stands,
+    // without ruling it three times for every key column of every record.
+    static QVariant keyForms(const zolDBRK_Frame::TableModule& m, int i, QVariant& inserted) {
+        const zolDBRK_Frame::Kind kind = m.field(i).kind;
+        if ((kind == zolDBRK_Frame::Kind::Text || kind == zolDBRK_Frame::Kind::VarText) && !m.insertValue) {
+            QString text = m.get(i).toString();
+            if (!text.contains(QLatin1Char('\'')) && !text.contains(QChar(0))) return text;
+        }
+        inserted = m.insertedKeyValue(i);
+        return m.keyValue(i);
+    }
     // The values, each once (a transfer's lines share its number).
     static QVariantList distinctValues(const QVariantList& values) {
         QVariantList out;
@@ -234,27 +247,15 @@ public:
     explicit HubPage(HubImport& imp) : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName) {}
     void Take(zolDBRK_Frame::TableModule& m) override {
         const HubKind& hub = imp_.hubKind();
-        if (hub.keepRecord) {
-            kept_.push_back(hub.keepRecord());
-        } else {
-            QVariantList v;
-            v.reserve(m.fieldCount());
-            for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
-            records_.push_back(std::move(v));
-        }
+        kept_.push_back(keep(m));
         lines_ << (hub.recordLine ? hub.recordLine() : QString());
         // The keys while the record is at hand.
         if (key_.Define(m, table_, imp_.kind().key)) key_.Take(m);
         if (hub.heldKey >= 0 && held_.Define(m, table_, hub.heldKey)) held_.Take(m);
     }
     int Size() const override { return int(lines_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
-        if (!kept_.empty()) return kept_[size_t(i)]();
-        const QVariantList& v = records_[size_t(i)];
-        for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
-    }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override { kept_[size_t(i)](); }
     void Clear() override {
-        records_.clear();
         kept_.clear();
         lines_.clear();
         key_.Clear();
@@ -280,17 +281,22 @@ public:
         const auto wrote = [&] {
             if (hub.heldKey >= 0) written.insert(held_.Loose(m));
         };
-        QStringList columns;
-        std::vector<QVariantList> inserts;
+        // The records to insert as they stand once made (kept by copy), written from the
+        // record itself when the batch goes: no value list per row.
+        std::vector<std::function<void()>> inserts;
         std::vector<int> owners;  // the records of the batch's rows
         written_.assign(size_t(Size()), false);
         const auto writeBatch = [&] {
+            if (inserts.empty()) return;
             size_t done = 0;
+            // The batch passes through the module's record: the record at hand is given back.
+            const std::function<void()> current = keep(m);
             const auto mark = [&] {
                 for (size_t r = 0; r < done; ++r) written_[size_t(owners[r])] = true;
+                current();
             };
             try {
-                M::WriteRows(t, M::RowsWrite::Insert, columns, inserts, &done);
+                writeInserts(m, t, inserts, &done);
             } catch (...) {
                 mark();
                 throw;
@@ -308,9 +314,7 @@ public:
             if (!named.contains(k)) {
                 named.insert(k);
                 if (hub.newRow) hub.newRow(imp_, added++, held);
-                QVariantList values;
-                m.InsertRow(columns, values);
-                inserts.push_back(std::move(values));
+                inserts.push_back(keep(m));
                 owners.push_back(i);
                 wrote();
                 continue;
@@ -338,10 +342,42 @@ public:
     }
 
 private:
+    // A copy of the module's record that puts it back when called: the kind's keepRecord,
+    // else its fields one by one.
+    std::function<void()> keep(zolDBRK_Frame::TableModule& m) const {
+        if (imp_.hubKind().keepRecord) return imp_.hubKind().keepRecord();
+        QVariantList v;
+        v.reserve(m.fieldCount());
+        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
+        return [&m, v = std::move(v)] {
+            for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
+        };
+    }
+    // Inserts the records, each put back into the module and bound as an insert of it binds
+    // it; `done` counts the rows stored as WriteRows counts them.
+    static void writeInserts(zolDBRK_Frame::TableModule& m, int t, const std::vector<std::function<void()>>& records,
+                             size_t* done) {
+        const SqlDialect::Engine engine = M::dialect().engine();
+        if (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL) {
+            M::WriteInserts(t, m.InsertColumns(), records.size(),
+                            [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                records[r]();
+                                m.InsertFields(each);
+                            }, done);
+            return;
+        }
+        QStringList columns;
+        std::vector<QVariantList> rows(records.size());
+        for (size_t r = 0; r < records.size(); ++r) {
+            records[r]();
+            m.InsertRow(columns, rows[r]);
+        }
+        M::WriteRows(t, M::RowsWrite::Insert, columns, rows, done);
+    }
+
     HubImport& imp_;
     const QString table_;
-    std::vector<QVariantList> records_;
-    std::vector<std::function<void()>> kept_;  // by keepRecord
+    std::vector<std::function<void()>> kept_;  // the page's records as read
     QStringList lines_;
     HubPageKey key_, held_;
     std::vector<bool> written_;  // by the last Save
@@ -382,8 +418,6 @@ void HubImport::ReadParameters() {
     p_.store.clear();
     p_.targetStore.clear();
 }
-
-int HubImport::storeNumber() const { return StoreDigits(store_).toInt(); }
 
 bool HubImport::UpsertTelling(int key) {
     Module();  // raises the error of a table without its module
@@ -443,6 +477,7 @@ bool HubImport::ImportFile() {
 
 bool HubImport::ImportStoreFiles(const QString& store) {
     store_ = store;
+    storeNumber_ = StoreDigits(store).toInt();
     pellMessage::ShowTaskHeader(QStringLiteral("Importing Store #") + store + QLatin1Char(' ') + kind_.what, kind_.site);
     // The four digits name the files and the store's tables, however the store was typed.
     const QString digits = StoreDigits(store);

@@ -124,8 +124,9 @@ public:
     const HubKind& hubKind() const { return hub_; }
     // The store being imported, as typed or found.
     const QString& store() const { return store_; }
-    // The store being imported as a number (0 when none).
-    int storeNumber() const;
+    // The store being imported as a number (0 when none), worked out once per store: a
+    // kind's vet asks it of every record.
+    int storeNumber() const { return storeNumber_; }
     // The store import frame's upsert by `key`, remembering whether it updated or
     // inserted (Operation(): "Update" or "Insert") for the kind's failure line.
     bool UpsertTelling(int key);
@@ -137,6 +138,7 @@ protected:
     HubKind hub_;
     QString fromStore_;  // FROMSTORE= as typed
     QString store_;
+    int storeNumber_ = 0;
     QString operation_;
     int leftAlone_ = 0;
 };

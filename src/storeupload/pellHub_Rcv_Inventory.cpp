@@ -51,6 +51,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .failedItem = QStringLiteral("Inventory Item"),
         .failedKey = [] { return zolFormats::gfs_FormatSL(gInventoryRec.SL); },
         .paged = true,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gInventoryRec),
     };
     return k;
 }

@@ -134,6 +134,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .upsert = [](pellHub_Rcv_Frame::HubImport& i) { return static_cast<NamesImport&>(i).SaveName(false); },
         .newRow = newCustomer,
         .heldKey = 0,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gNamesRec),
     };
     return k;
 }

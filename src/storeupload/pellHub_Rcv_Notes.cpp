@@ -43,6 +43,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .recordLine = noteLine,
         .paged = true,
         .vet = vetNote,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gNotesRec),
     };
     return k;
 }

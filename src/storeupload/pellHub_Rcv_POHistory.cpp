@@ -26,6 +26,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .failedKey = [] { return rk_Conv::RTrim(gPOHistoryRec.PONumber) + QLatin1Char('/') + QString::number(gPOHistoryRec.UniqueID); },
         .recordLine = receiptLine,
         .paged = true,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gPOHistoryRec),
     };
     return k;
 }

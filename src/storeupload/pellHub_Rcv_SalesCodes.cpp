@@ -102,6 +102,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .vet = vetUser,
         .upsert = upsertUser,
         .newRow = newUser,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gSalesCodesRec),
     };
     return k;
 }

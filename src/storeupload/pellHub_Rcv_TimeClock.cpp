@@ -8,17 +8,50 @@
 #include "records/pellRecordCodec.h"
 #include "tables/zolDBRK_TimeClock.h"
 
+#include <QHash>
+#include <cmath>
+
 namespace pellHub_Rcv_TimeClock {
 
 namespace {
 
 using zolDBRK_TimeClock::gTimeClockRec;
 
-// The punch as the activity list shows it: the code as stored, the date-time, the direction.
-QString punchLine() {
-    return gTimeClockRec.SCode + QLatin1Char(' ') + pellRecordCodec::DateForm(gTimeClockRec.dtDateTime) + QLatin1Char(' ') +
-           gTimeClockRec.InOut;
+// The punch's date-time as DateForm writes it, the text of its day and of its time of day
+// each made once: a package's punches fall on a few days, and formatting every one afresh
+// was a tenth of the import. The day and the seconds are split as DateForm splits them.
+QString punchWhen(double ole) {
+    if (!rk_Conv::IsOleDateInRange(ole)) return pellRecordCodec::DateForm(ole);
+    const double whole = std::trunc(ole);
+    long long secs = std::llround(std::fabs(ole - whole) * 86400.0);
+    qint64 day = qint64(whole);
+    if (secs >= 86400) {
+        secs -= 86400;
+        day += 1;
+    }
+    static QHash<qint64, QString> days;
+    static QHash<int, QString> times;
+    // Bounded: a package of punches over years still keeps few texts.
+    if (days.size() > 4096) days.clear();
+    const auto timeText = [&]() -> const QString& {
+        auto t = times.find(int(secs));
+        if (t == times.end()) t = times.insert(int(secs), pellRecordCodec::DateForm(double(secs) / 86400.0));
+        return *t;
+    };
+    if (day == 0) return timeText();
+    auto d = days.find(day);
+    if (d == days.end()) d = days.insert(day, pellRecordCodec::DateForm(double(day)));
+    return secs ? *d + QLatin1Char(' ') + timeText() : *d;
 }
+
+}  // namespace
+
+// The punch as the activity list shows it: the code as stored, the date-time, the direction.
+QString PunchLine() {
+    return gTimeClockRec.SCode + QLatin1Char(' ') + punchWhen(gTimeClockRec.dtDateTime) + QLatin1Char(' ') + gTimeClockRec.InOut;
+}
+
+namespace {
 
 // A package carries its own store's punches only.
 void vetPunch(pellHub_Rcv_Frame::HubImport& hub) {
@@ -42,9 +75,10 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                          return QStringLiteral("Time Clock [") + rk_Conv::RTrim(gTimeClockRec.SCode) +
                                 QStringLiteral("] Save Failed");
                      }},
-        .recordLine = punchLine,
+        .recordLine = PunchLine,
         .paged = true,
         .vet = vetPunch,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gTimeClockRec),
     };
     return k;
 }

@@ -9,5 +9,7 @@ namespace pellHub_Rcv_TimeClock {
 const pellHub_Rcv_Frame::HubKind& kind();
 pellHub_Rcv_Frame::HubImport& importer();
 bool RunTask();
+// The activity line of the punch in the module's record: its code, date-time and direction.
+QString PunchLine();
 
 }  // namespace pellHub_Rcv_TimeClock

@@ -37,6 +37,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .failedKey = [] { return gUpcRec.UPC; },
         .recordLine = codeLine,
         .paged = true,
+        .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gUpcRec),
     };
     return k;
 }
