@@ -16,8 +16,8 @@ using zolDBRK_Frame::TableModule;
 
 QString FixedText(const QString& value, int width) {
     if (width <= 0) return QString();
-    if (value.size() >= width) return value.left(width);
-    return value + QString(width - value.size(), QLatin1Char(' '));
+    // Cut or padded in one allocation: a reader fits every text line of a file through here.
+    return value.leftJustified(width, QLatin1Char(' '), true);
 }
 
 QString StrForm(qint64 whole) { return rk_Conv::Str(static_cast<double>(whole)); }

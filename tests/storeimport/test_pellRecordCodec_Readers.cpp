@@ -321,6 +321,20 @@ SectionRun readSections(const QByteArray& bytes, const QString& marker, int valu
     return run;
 }
 
+// Every line of the bytes, read one at a time; `count`, when given, the reader's own count.
+QStringList readAllLines(const QByteArray& bytes, qint64* count = nullptr) {
+    QByteArray data = bytes;
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    C::SectionReader r(buf);
+    QStringList lines;
+    QString line;
+    while (r.readLine(line)) lines << line;
+    EXPECT_FALSE(r.readError());
+    if (count) *count = r.lineNumber();
+    return lines;
+}
+
 }  // namespace
 
 TEST(SectionReader, OnlyTheExactMarkerStartsASection) {
@@ -346,16 +360,9 @@ TEST(SectionReader, ASectionCutShortByTheEndIsReported) {
 TEST(SectionReader, LineEndsAndLongLines) {
     const QByteArray longLine(70000, 'z');
     QByteArray file = "[X]\r\na\rb\nc\r\n\r\n" + longLine + "\r\n\xe9\x80";
-    QByteArray data = file;
-    QBuffer buf(&data);
-    buf.open(QIODevice::ReadOnly);
-    C::SectionReader r(buf);
-    QStringList lines;
-    QString line;
-    while (r.readLine(line)) lines << line;
-    EXPECT_EQ(lines, (QStringList{"[X]", "a", "b", "c", "", QString::fromLatin1(longLine), "\u00e9\u20ac"}));
-    EXPECT_EQ(r.lineNumber(), 7);
-    EXPECT_FALSE(r.readError());
+    qint64 count = 0;
+    EXPECT_EQ(readAllLines(file, &count), (QStringList{"[X]", "a", "b", "c", "", QString::fromLatin1(longLine), "\u00e9\u20ac"}));
+    EXPECT_EQ(count, 7);
 }
 
 TEST(SectionReader, FindsAnyOfSeveralMarkers) {
@@ -386,14 +393,8 @@ TEST(SectionReader, EveryByteAndLinesAcrossTheChunkEnd) {
     for (qsizetype d = -4; d <= 2; ++d) leads.push_back(65536 - 2 - all.size() + d);
     for (const qsizetype lead : leads) {
         const QByteArray first(lead, 'p');
-        QByteArray data = first + "\r\n" + all + "\r\n" + all + "\r" + all + "\n" + all;
-        QBuffer buf(&data);
-        buf.open(QIODevice::ReadOnly);
-        C::SectionReader r(buf);
-        QStringList lines;
-        QString line;
-        while (r.readLine(line)) lines << line;
-        EXPECT_EQ(lines, (QStringList{QString::fromLatin1(first), allText, allText, allText, allText})) << lead;
+        const QByteArray data = first + "\r\n" + all + "\r\n" + all + "\r" + all + "\n" + all;
+        EXPECT_EQ(readAllLines(data), (QStringList{QString::fromLatin1(first), allText, allText, allText, allText})) << lead;
     }
 }
 
