@@ -4,6 +4,9 @@
 #include "common/rk_Conv.h"
 #include "common/zolError.h"
 
+#include <QVarLengthArray>
+#include <cstring>
+
 namespace pellRecordCodec {
 
 using zolDBRK_Frame::Kind;
@@ -13,8 +16,8 @@ using zolDBRK_Frame::TableModule;
 
 QString FixedText(const QString& value, int width) {
     if (width <= 0) return QString();
-    if (value.size() >= width) return value.left(width);
-    return value + QString(width - value.size(), QLatin1Char(' '));
+    // Cut or padded in one allocation: a reader fits every text line of a file through here.
+    return value.leftJustified(width, QLatin1Char(' '), true);
 }
 
 QString StrForm(qint64 whole) { return rk_Conv::Str(static_cast<double>(whole)); }
@@ -209,10 +212,39 @@ bool ReadSection(TableModule& m, const SectionLayout& layout, const QStringList&
     return true;
 }
 
+namespace {
+
+// Field i as ClearRecord leaves it.
+void codecClearField(TableModule& m, int i) {
+    switch (m.field(i).kind) {
+    case Kind::Text:
+    case Kind::VarText: m.set(i, QString()); break;
+    case Kind::Boolean: m.set(i, false); break;
+    default: m.set(i, 0); break;
+    }
+}
+
+}  // namespace
+
 void ReadSection(TableModule& m, const std::vector<int>& fields, const QStringList& values) {
-    m.ClearRecord();
-    for (qsizetype i = 0; i < qsizetype(fields.size()) && i < values.size(); ++i)
-        if (fields[size_t(i)] >= 0) SetFieldFromLine(m, fields[size_t(i)], values.at(i));
+    // What ClearRecord then a set per line leave, without clearing first a field a line
+    // fills (a wide text cleared is a run of blanks made only to be replaced): setting a
+    // field touches that field alone, so a field a line set keeps its value, and a field no
+    // line set, or whose line did not convert, is cleared.
+    enum : char { Untouched, Cleared, Set };
+    const int count = m.fieldCount();
+    QVarLengthArray<char, 64> state(count, Untouched);
+    for (qsizetype i = 0; i < qsizetype(fields.size()) && i < values.size(); ++i) {
+        const int f = fields[size_t(i)];
+        if (f < 0 || f >= count) continue;
+        if (SetFieldFromLine(m, f, values.at(i))) state[f] = Set;
+        else if (state[f] == Untouched) {
+            codecClearField(m, f);
+            state[f] = Cleared;
+        }
+    }
+    for (int f = 0; f < count; ++f)
+        if (state[f] == Untouched) codecClearField(m, f);
 }
 
 // ---- Reading files one record or line at a time -------------------------------------------------
@@ -243,8 +275,41 @@ bool ChunkedInput::fill() {
     return true;
 }
 
+namespace {
+
+// Windows-1252 bytes into a line the reader keeps from one call to the next: the same
+// characters rk_Ansi::decode gives, written into the line's own storage, so a line that is
+// not held elsewhere takes no new allocation for each line of the file.
+void codecDecodeInto(QString& out, const char* data, qsizetype size) {
+    // 0x80..0x9F as the common decoder maps them, taken from it once.
+    static const QString high_ = [] {
+        char bytes[32];
+        for (int i = 0; i < 32; ++i) bytes[i] = static_cast<char>(0x80 + i);
+        return rk_Ansi::decode(bytes, 32);
+    }();
+    out.resize(size);
+    char16_t* q = reinterpret_cast<char16_t*>(out.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
+    // Every byte but 0x80..0x9F is the character of its own number: widened in one plain
+    // pass, then the few of that range, if any, put right.
+    bool high = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        q[i] = in[i];
+        high |= static_cast<unsigned char>(in[i] - 0x80) < 0x20;
+    }
+    if (!high) return;
+    const QChar* h = high_.constData();
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(in[i] - 0x80) < 0x20) q[i] = h[in[i] - 0x80].unicode();
+}
+
+}  // namespace
+
 bool SectionReader::readLine(QString& line) {
+    // A line lies whole in the buffer nearly always: it is decoded from there; only a line
+    // that runs past the end of the buffer is gathered first.
     QByteArray bytes;
+    bool gathered = false;
     for (;;) {
         if (pos_ >= buf_.size() && !fill()) break;
         if (pendingLf_) {
@@ -254,20 +319,30 @@ bool SectionReader::readLine(QString& line) {
         }
         const char* start = buf_.constData() + pos_;
         const qsizetype left = buf_.size() - pos_;
-        qsizetype at = 0;
-        while (at < left && start[at] != '\r' && start[at] != '\n') ++at;
-        bytes.append(start, at);
-        pos_ += at;
+        // The line's end: the first LF, or a CR before it.
+        const void* lf = std::memchr(start, '\n', size_t(left));
+        const qsizetype toLf = lf ? static_cast<const char*>(lf) - start : left;
+        const void* cr = std::memchr(start, '\r', size_t(toLf));
+        const qsizetype at = cr ? static_cast<const char*>(cr) - start : toLf;
         if (at < left) {
+            if (gathered) {
+                bytes.append(start, at);
+                codecDecodeInto(line, bytes.constData(), bytes.size());
+            } else {
+                codecDecodeInto(line, start, at);
+            }
+            pos_ += at;
             pendingLf_ = buf_.at(pos_) == '\r';
             ++pos_;
-            line = rk_Ansi::decode(bytes);
             ++lines_;
             return true;
         }
+        bytes.append(start, at);
+        gathered = true;
+        pos_ += at;
     }
     if (bytes.isEmpty()) return false;  // the end of the file
-    line = rk_Ansi::decode(bytes);
+    codecDecodeInto(line, bytes.constData(), bytes.size());
     ++lines_;
     return true;
 }
@@ -282,11 +357,15 @@ int SectionReader::findSection(const QStringList& markers) {
 }
 
 bool SectionReader::readValues(int count, QStringList& lines) {
-    lines.clear();
-    QString line;
+    // The list's own lines are read into, so a section's values reuse the last section's
+    // storage where nothing else holds it.
+    if (count < 0) count = 0;
+    lines.resize(count);
     for (int i = 0; i < count; ++i) {
-        if (!readLine(line)) return false;
-        lines << line;
+        if (!readLine(lines[i])) {
+            lines.resize(i);
+            return false;
+        }
     }
     return true;
 }

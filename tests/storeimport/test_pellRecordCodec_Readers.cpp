@@ -1,6 +1,7 @@
 // The readers of exchange files: packed records and section lines read as they come,
 // value lines into fields, and every value form read back as it was written.
 #include "records/pellRecordCodec.h"
+#include "common/rk_Ansi.h"
 #include "records/zolDBRK_Frame.h"
 #include "tables/zolDBRK_Dept.h"
 
@@ -320,6 +321,20 @@ SectionRun readSections(const QByteArray& bytes, const QString& marker, int valu
     return run;
 }
 
+// Every line of the bytes, read one at a time; `count`, when given, the reader's own count.
+QStringList readAllLines(const QByteArray& bytes, qint64* count = nullptr) {
+    QByteArray data = bytes;
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    C::SectionReader r(buf);
+    QStringList lines;
+    QString line;
+    while (r.readLine(line)) lines << line;
+    EXPECT_FALSE(r.readError());
+    if (count) *count = r.lineNumber();
+    return lines;
+}
+
 }  // namespace
 
 TEST(SectionReader, OnlyTheExactMarkerStartsASection) {
@@ -345,16 +360,9 @@ TEST(SectionReader, ASectionCutShortByTheEndIsReported) {
 TEST(SectionReader, LineEndsAndLongLines) {
     const QByteArray longLine(70000, 'z');
     QByteArray file = "[X]\r\na\rb\nc\r\n\r\n" + longLine + "\r\n\xe9\x80";
-    QByteArray data = file;
-    QBuffer buf(&data);
-    buf.open(QIODevice::ReadOnly);
-    C::SectionReader r(buf);
-    QStringList lines;
-    QString line;
-    while (r.readLine(line)) lines << line;
-    EXPECT_EQ(lines, (QStringList{"[X]", "a", "b", "c", "", QString::fromLatin1(longLine), "\u00e9\u20ac"}));
-    EXPECT_EQ(r.lineNumber(), 7);
-    EXPECT_FALSE(r.readError());
+    qint64 count = 0;
+    EXPECT_EQ(readAllLines(file, &count), (QStringList{"[X]", "a", "b", "c", "", QString::fromLatin1(longLine), "\u00e9\u20ac"}));
+    EXPECT_EQ(count, 7);
 }
 
 TEST(SectionReader, FindsAnyOfSeveralMarkers) {
@@ -370,4 +378,88 @@ TEST(SectionReader, FindsAnyOfSeveralMarkers) {
         seen << QString::number(m) + v.first();
     }
     EXPECT_EQ(seen, (QStringList{"0H1", "1L1", "1L2"}));
+}
+
+// Every byte a line can hold is the character the common decoder gives it, wherever the line
+// stands: whole in a read chunk, or across the chunk's end, its CR LF pair split there.
+TEST(SectionReader, EveryByteAndLinesAcrossTheChunkEnd) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n') all += char(b);
+    const QString allText = rk_Ansi::decode(all);
+    // Leads that put the chunk's end (64 KiB) inside the second line, on its CR, between its
+    // CR and LF, and just after them.
+    std::vector<qsizetype> leads{0, 65536 - 2 - all.size() / 2};
+    for (qsizetype d = -4; d <= 2; ++d) leads.push_back(65536 - 2 - all.size() + d);
+    for (const qsizetype lead : leads) {
+        const QByteArray first(lead, 'p');
+        const QByteArray data = first + "\r\n" + all + "\r\n" + all + "\r" + all + "\n" + all;
+        EXPECT_EQ(readAllLines(data), (QStringList{QString::fromLatin1(first), allText, allText, allText, allText})) << lead;
+    }
+}
+
+// A list of values read into again holds only the new section's lines, and a copy the
+// caller kept of the last ones is left as it was.
+TEST(SectionReader, ValuesReadIntoAListAgain) {
+    QByteArray data = "[S]\r\nlonger first line\r\nB\r\nC\r\n[S]\r\nx\r\n\r\n[S]\r\ny\r\n";
+    QBuffer buf(&data);
+    buf.open(QIODevice::ReadOnly);
+    C::SectionReader r(buf);
+    QStringList values;
+    ASSERT_TRUE(r.findSection(QStringLiteral("[S]")));
+    ASSERT_TRUE(r.readValues(3, values));
+    const QStringList kept = values;
+    const QString keptLine = values.first();
+    ASSERT_TRUE(r.findSection(QStringLiteral("[S]")));
+    ASSERT_TRUE(r.readValues(2, values));
+    EXPECT_EQ(values, (QStringList{"x", ""}));
+    EXPECT_EQ(kept, (QStringList{"longer first line", "B", "C"}));
+    EXPECT_EQ(keptLine, QStringLiteral("longer first line"));
+    ASSERT_TRUE(r.findSection(QStringLiteral("[S]")));
+    EXPECT_FALSE(r.readValues(3, values)) << "cut short by the end";
+    EXPECT_EQ(values, (QStringList{"y"})) << "what there was";
+}
+
+// A section read into a record that holds the last section's values leaves exactly what
+// clearing the record and setting each line would: a line that does not convert, a field no
+// line fills, a field two lines fill, fewer lines than the layout has.
+TEST(ReadSection, LeavesWhatAClearedRecordAndEachLineWould) {
+    struct Case {
+        std::vector<int> fields;
+        QStringList values;
+    };
+    const std::vector<Case> cases = {
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {"CODE", "40000", "12", "0.5", "x1", "2.5", "31/31/2020", "Y", "note"}},
+        {{0, -1, 8}, {"ONLY", "skipped", "n"}},
+        {{1, 1}, {"7", "40000"}},
+        {{1, 1}, {"40000", "9"}},
+        {{6, 6}, {"1/2/2020", "bad date"}},
+        {{0, 1, 2, 3, 4}, {"SHORT", "3"}},
+        {{}, {}},
+    };
+    const auto before = [] {
+        gAll = AllKinds{};
+        gAll.Code = QStringLiteral("OLD            ");
+        gAll.Small = 5;
+        gAll.Whole = 6;
+        gAll.Ratio = 1.5f;
+        gAll.Amount = 2.5;
+        gAll.Money = 30000;
+        gAll.When = 45000.0;
+        gAll.Flag = QStringLiteral("N");
+        gAll.Note = QStringLiteral("old note");
+    };
+    zolDBRK_Frame::TableModule& m = allKinds();
+    for (const Case& c : cases) {
+        before();
+        m.ClearRecord();
+        for (qsizetype i = 0; i < qsizetype(c.fields.size()) && i < c.values.size(); ++i)
+            if (c.fields[size_t(i)] >= 0) C::SetFieldFromLine(m, c.fields[size_t(i)], c.values.at(i));
+        QVariantList expected;
+        for (int f = 0; f < m.fieldCount(); ++f) expected << m.get(f);
+        before();
+        C::ReadSection(m, c.fields, c.values);
+        for (int f = 0; f < m.fieldCount(); ++f)
+            EXPECT_EQ(m.get(f), expected.at(f)) << "field " << f << " of " << c.values.join('|').toStdString();
+    }
 }
