@@ -1,9 +1,7 @@
 // The store's item import filling an empty item table on PostgreSQL while another session
-// analyses the table, as autovacuum does at any moment: that session cannot see the
-// import's rows yet, and would record a table of many pages and no rows, on which the
-// planner looks a record number up through an index that holds it second (the whole index
-// read for every key). The import's own lookups must stay on each key's own index.
+// analyses the table (see tableFillFixture.h).
 #include "storeImportFixture.h"
+#include "tableFillFixture.h"
 #include "common/rk_Packed.h"
 #include "storeimport/pellStore_Rcv_Inventory.h"
 #include "tables/zolDBRK_Common.h"
@@ -11,7 +9,6 @@
 #include "tables/zolDBRK_Inventory_Vendors.h"
 
 #include <QSqlError>
-#include <QUuid>
 
 using namespace storeImportTest;
 
@@ -53,43 +50,11 @@ protected:
     }
     void TearDown() override {
         pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
-        if (!other_.isEmpty()) {
-            QSqlDatabase::database(other_).close();
-            QSqlDatabase::removeDatabase(other_);
-        }
         if (!IsSkipped())
             for (int t : {R::tblInventory, R::tblInventoryVendors, R::tblCommon}) R::registry().Unregister(t);
         StoreImportTest::TearDown();
     }
-    // A session of its own on the store's database, as autovacuum's worker is.
-    QSqlDatabase otherSession() {
-        if (other_.isEmpty()) {
-            const auto pg = *zolTest::pgServer();
-            other_ = QUuid::createUuid().toString();
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), other_);
-            db.setHostName(pg.host);
-            db.setPort(pg.port);
-            db.setUserName(pg.user);
-            db.setDatabaseName(dbName);
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        }
-        return QSqlDatabase::database(other_);
-    }
-    // The plan the import's own connection makes for `sql`, one line a step, among the
-    // indexes alone: a table this small is read whole, whichever its row count.
-    static QString plan(const QString& sql) {
-        QSqlQuery q(M::goConnection());
-        EXPECT_TRUE(q.exec(QStringLiteral("SET enable_seqscan = off")));
-        EXPECT_TRUE(q.exec(QStringLiteral("SET enable_bitmapscan = off")));
-        EXPECT_TRUE(q.exec(QStringLiteral("EXPLAIN ") + sql)) << q.lastError().text().toStdString();
-        QStringList lines;
-        while (q.next()) lines << q.value(0).toString();
-        EXPECT_TRUE(q.exec(QStringLiteral("RESET enable_seqscan")));
-        EXPECT_TRUE(q.exec(QStringLiteral("RESET enable_bitmapscan")));
-        return lines.join(QLatin1Char('\n'));
-    }
     void importWhileAnalysed(int refused);
-    QString other_;
 };
 
 // Imports four pages of new items while, after the first page written, another session
@@ -120,17 +85,15 @@ void InventoryFill::importWhileAnalysed(int refused) {
         {"item code", QStringLiteral("SELECT * FROM invt12 WHERE ltrim(ItemID::text) = 'ID-7'"),
          QStringLiteral("invt12_idx_trim2")},
     };
+    OtherSession other(dbName);
     int pages = 0;
     double rowsPlanned = -1;  // the table's row count as the planner has it, after that analysis
     pellStore_Rcv_Frame::setPageWrittenHook([&] {
         if (++pages == 1) {
             // Whatever the other session's analysis does (or leaves undone), it runs now.
-            QSqlQuery q(otherSession());
-            EXPECT_TRUE(q.exec(QStringLiteral("ANALYZE (SKIP_LOCKED) invt12"))) << q.lastError().text().toStdString();
-            EXPECT_TRUE(q.exec(QStringLiteral("SELECT reltuples FROM pg_class WHERE relname = 'invt12'")) && q.next());
-            rowsPlanned = q.value(0).toDouble();
+            rowsPlanned = other.analyse(QStringLiteral("invt12"));
         } else if (pages == 2) {
-            for (Lookup& l : lookups) l.planned = plan(l.sql);
+            for (Lookup& l : lookups) l.planned = PlanAmongIndexes(l.sql);
         }
     });
     pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
