@@ -5,6 +5,7 @@
 // through an index that holds the key's column second (the whole index read for every
 // key). The import's own lookups must stay on each key's own index.
 #include "records/ZolDBRK_MSDE.h"
+#include "storeimport/pellStore_Rcv_Frame.h"
 #include "zolTest.h"
 
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUuid>
+#include <vector>
 
 namespace storeImportTest {
 
@@ -60,5 +62,45 @@ inline QString PlanAmongIndexes(const QString& sql) {
     EXPECT_TRUE(q.exec(QStringLiteral("RESET enable_bitmapscan")));
     return lines.join(QLatin1Char('\n'));
 }
+
+// Watches an import fill `table`: after its first page written, another session analyses
+// the table; after its second, the import's own connection plans each lookup by a key.
+class FillWatch {
+public:
+    struct Lookup {
+        const char* what;
+        QString sql, index;  // a lookup by one key; the index it must go through
+        QString planned{};
+    };
+    FillWatch(const QString& dbName, QString table, std::vector<Lookup> lookups)
+        : other_(dbName), table_(std::move(table)), lookups_(std::move(lookups)) {
+        pellStore_Rcv_Frame::setPageWrittenHook([this] {
+            if (++pages_ == 1) {
+                // Whatever the other session's analysis does (or leaves undone), it runs now.
+                rowsPlanned_ = other_.analyse(table_);
+            } else if (pages_ == 2) {
+                for (Lookup& l : lookups_) l.planned = PlanAmongIndexes(l.sql);
+            }
+        });
+    }
+    ~FillWatch() { pellStore_Rcv_Frame::setPageWrittenHook(nullptr); }
+    FillWatch(const FillWatch&) = delete;
+    FillWatch& operator=(const FillWatch&) = delete;
+    int pages() const { return pages_; }
+    // The table's row count as the planner had it after that analysis.
+    double rowsPlanned() const { return rowsPlanned_; }
+    void expectOwnIndexes() const {
+        // The index's name followed by a blank: invt12_idx_1 is not invt12_idx_12.
+        for (const Lookup& l : lookups_)
+            EXPECT_TRUE(l.planned.contains(l.index + QLatin1Char(' '))) << l.what << ":\n" << l.planned.toStdString();
+    }
+
+private:
+    OtherSession other_;
+    QString table_;
+    std::vector<Lookup> lookups_;
+    int pages_ = 0;
+    double rowsPlanned_ = -1;
+};
 
 }  // namespace storeImportTest

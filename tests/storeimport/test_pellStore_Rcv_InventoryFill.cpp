@@ -72,29 +72,12 @@ void InventoryFill::importWhileAnalysed(int refused) {
     for (int n = 1; n <= kPage * kPages; ++n) payload += newItem(n);
     makeZip(in(QStringLiteral("HBIV121714300012.ZIP")), {{QStringLiteral("HBIV0012.EXP"), payload}});
 
-    // The plans of the lookups by each key, made after the other session's analysis.
-    struct Lookup {
-        const char* what;
-        QString sql, index;
-        QString planned{};
-    };
-    std::vector<Lookup> lookups = {
+    FillWatch watch(dbName, QStringLiteral("invt12"), {
         {"record number", QStringLiteral("SELECT * FROM invt12 WHERE RecordNum = 7"), QStringLiteral("invt12_idx_0")},
         {"stock number", QStringLiteral("SELECT * FROM invt12 WHERE SL = CAST('1000007' AS bpchar)"),
          QStringLiteral("invt12_idx_1")},
         {"item code", QStringLiteral("SELECT * FROM invt12 WHERE ltrim(ItemID::text) = 'ID-7'"),
          QStringLiteral("invt12_idx_trim2")},
-    };
-    OtherSession other(dbName);
-    int pages = 0;
-    double rowsPlanned = -1;  // the table's row count as the planner has it, after that analysis
-    pellStore_Rcv_Frame::setPageWrittenHook([&] {
-        if (++pages == 1) {
-            // Whatever the other session's analysis does (or leaves undone), it runs now.
-            rowsPlanned = other.analyse(QStringLiteral("invt12"));
-        } else if (pages == 2) {
-            for (Lookup& l : lookups) l.planned = PlanAmongIndexes(l.sql);
-        }
     });
     pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
     pellStore_Rcv_Inventory::ReadParameters();
@@ -104,15 +87,11 @@ void InventoryFill::importWhileAnalysed(int refused) {
     imp.ReadParameters();
     EXPECT_EQ(imp.ImportFile(), refused == 0);
     EXPECT_EQ(imp.FailedRecords(), refused ? 1 : 0);
-    pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
 
     // A page that a refused record sent back to its savepoint is saved record by record.
-    ASSERT_EQ(pages, refused ? kPages - 1 : kPages);
-    EXPECT_GE(rowsPlanned, kPage) << "the planner holds the table for empty while it holds the first page";
-    for (const Lookup& l : lookups) {
-        // The index's name followed by a blank: invt12_idx_1 is not invt12_idx_12.
-        EXPECT_TRUE(l.planned.contains(l.index + QLatin1Char(' '))) << l.what << ":\n" << l.planned.toStdString();
-    }
+    ASSERT_EQ(watch.pages(), refused ? kPages - 1 : kPages);
+    EXPECT_GE(watch.rowsPlanned(), kPage) << "the planner holds the table for empty while it holds the first page";
+    watch.expectOwnIndexes();
     QSqlQuery q(M::goConnection());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*), count(DISTINCT SL), min(RecordNum), max(RecordNum) FROM invt12")));
     ASSERT_TRUE(q.next());

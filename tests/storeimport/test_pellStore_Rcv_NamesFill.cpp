@@ -70,33 +70,16 @@ void NamesFill::importWhileAnalysed(bool refuseOne) {
     for (int n = 1; n <= count; ++n) payload += newCustomer(n);
     package("HBNA", payload);
 
-    struct Lookup {
-        const char* what;
-        QString sql, index;
-        QString planned{};
-    };
-    std::vector<Lookup> lookups = {
+    FillWatch watch(dbName, QStringLiteral("Names"), {
         {"code", QStringLiteral("SELECT * FROM Names WHERE ARCode = CAST('C7' AS bpchar)"), QStringLiteral("names_idx_1")},
         {"number", QStringLiteral("SELECT * FROM Names WHERE NameID = 7"), QStringLiteral("names_idx_0")},
-    };
-    OtherSession other(dbName);
-    int pages = 0;
-    double rowsPlanned = -1;  // the table's row count as the planner has it, after that analysis
-    pellStore_Rcv_Frame::setPageWrittenHook([&] {
-        if (++pages == 1) {
-            rowsPlanned = other.analyse(QStringLiteral("Names"));
-        } else if (pages == 2) {
-            for (Lookup& l : lookups) l.planned = PlanAmongIndexes(l.sql);
-        }
     });
     EXPECT_EQ(import(QStringLiteral("SNAMERCV")), !refuseOne);
-    pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
 
     // A page that a refused record sent back to its savepoint is saved record by record.
-    ASSERT_EQ(pages, refuseOne ? 2 : 3);
-    EXPECT_GE(rowsPlanned, page) << "the planner holds the table for empty while it holds the first page";
-    for (const Lookup& l : lookups)
-        EXPECT_TRUE(l.planned.contains(l.index + QLatin1Char(' '))) << l.what << ":\n" << l.planned.toStdString();
+    ASSERT_EQ(watch.pages(), refuseOne ? 2 : 3);
+    EXPECT_GE(watch.rowsPlanned(), page) << "the planner holds the table for empty while it holds the first page";
+    watch.expectOwnIndexes();
     const QStringList counted = rowsOf(QStringLiteral("SELECT count(*), count(DISTINCT ARCode), min(NameID), max(NameID) FROM Names"));
     EXPECT_EQ(counted, QStringList{QStringLiteral("%1|%1|1|%1").arg(count)});
     if (refuseOne) {
