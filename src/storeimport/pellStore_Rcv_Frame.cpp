@@ -131,6 +131,9 @@ public:
         t_ = imp.kind().table;
         const QString table = M::gTableDefs().at(t_).TableName;
         if (!findKey(m, table)) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("No page key"));
+        // A page that does not end stored goes back to its savepoint, and with it the lock
+        // that held the table's plans: the next page written holds them again.
+        auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
         pending_ = Pending::None;
         insertValues_.clear();
         updates_.clear();
@@ -231,6 +234,7 @@ public:
             written_[size_t(i)] = true;
         }
         flush();
+        sentBack.dismiss();
         return true;
     }
     // SQLite takes a refused statement back alone, and a batch writes a statement a record:
@@ -358,6 +362,10 @@ private:
                                 for (size_t c = 0; c < n; ++c) each(int(c), insertValues_[r * n + c]);
                             },
                             &done);
+            // The page's lookups by key stay on the keys' own indexes as the table fills.
+            added_ += done;
+            if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
+                plansHeld_ = M::HoldPlansWhileFilling(t_, added_);
         }
         if (pending_ == Pending::Updates) M::UpdateRows(t_, updateColumns_, int(fields_.size()), updates_, &done);
     }
@@ -375,6 +383,8 @@ private:
     std::vector<QVariantList> updates_;
     std::vector<int> owners_;   // the records of the pending batch's rows
     std::vector<bool> written_;  // per record of the page: stored (see WritesAlone)
+    quint64 added_ = 0;          // the rows this payload's pages inserted
+    bool plansHeld_ = false;     // see M::HoldPlansWhileFilling
 };
 
 }  // namespace

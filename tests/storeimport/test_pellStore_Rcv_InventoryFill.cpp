@@ -1,9 +1,7 @@
 // The store's item import filling an empty item table on PostgreSQL while another session
-// analyses the table, as autovacuum does at any moment: that session cannot see the
-// import's rows yet, and would record a table of many pages and no rows, on which the
-// planner looks a record number up through an index that holds it second (the whole index
-// read for every key). The import's own lookups must stay on each key's own index.
+// analyses the table (see tableFillFixture.h).
 #include "storeImportFixture.h"
+#include "tableFillFixture.h"
 #include "common/rk_Packed.h"
 #include "storeimport/pellStore_Rcv_Inventory.h"
 #include "tables/zolDBRK_Common.h"
@@ -11,7 +9,6 @@
 #include "tables/zolDBRK_Inventory_Vendors.h"
 
 #include <QSqlError>
-#include <QUuid>
 
 using namespace storeImportTest;
 
@@ -53,43 +50,11 @@ protected:
     }
     void TearDown() override {
         pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
-        if (!other_.isEmpty()) {
-            QSqlDatabase::database(other_).close();
-            QSqlDatabase::removeDatabase(other_);
-        }
         if (!IsSkipped())
             for (int t : {R::tblInventory, R::tblInventoryVendors, R::tblCommon}) R::registry().Unregister(t);
         StoreImportTest::TearDown();
     }
-    // A session of its own on the store's database, as autovacuum's worker is.
-    QSqlDatabase otherSession() {
-        if (other_.isEmpty()) {
-            const auto pg = *zolTest::pgServer();
-            other_ = QUuid::createUuid().toString();
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), other_);
-            db.setHostName(pg.host);
-            db.setPort(pg.port);
-            db.setUserName(pg.user);
-            db.setDatabaseName(dbName);
-            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        }
-        return QSqlDatabase::database(other_);
-    }
-    // The plan the import's own connection makes for `sql`, one line a step, among the
-    // indexes alone: a table this small is read whole, whichever its row count.
-    static QString plan(const QString& sql) {
-        QSqlQuery q(M::goConnection());
-        EXPECT_TRUE(q.exec(QStringLiteral("SET enable_seqscan = off")));
-        EXPECT_TRUE(q.exec(QStringLiteral("SET enable_bitmapscan = off")));
-        EXPECT_TRUE(q.exec(QStringLiteral("EXPLAIN ") + sql)) << q.lastError().text().toStdString();
-        QStringList lines;
-        while (q.next()) lines << q.value(0).toString();
-        EXPECT_TRUE(q.exec(QStringLiteral("RESET enable_seqscan")));
-        EXPECT_TRUE(q.exec(QStringLiteral("RESET enable_bitmapscan")));
-        return lines.join(QLatin1Char('\n'));
-    }
     void importWhileAnalysed(int refused);
-    QString other_;
 };
 
 // Imports four pages of new items while, after the first page written, another session
@@ -107,31 +72,12 @@ void InventoryFill::importWhileAnalysed(int refused) {
     for (int n = 1; n <= kPage * kPages; ++n) payload += newItem(n);
     makeZip(in(QStringLiteral("HBIV121714300012.ZIP")), {{QStringLiteral("HBIV0012.EXP"), payload}});
 
-    // The plans of the lookups by each key, made after the other session's analysis.
-    struct Lookup {
-        const char* what;
-        QString sql, index;
-        QString planned{};
-    };
-    std::vector<Lookup> lookups = {
+    FillWatch watch(dbName, QStringLiteral("invt12"), {
         {"record number", QStringLiteral("SELECT * FROM invt12 WHERE RecordNum = 7"), QStringLiteral("invt12_idx_0")},
         {"stock number", QStringLiteral("SELECT * FROM invt12 WHERE SL = CAST('1000007' AS bpchar)"),
          QStringLiteral("invt12_idx_1")},
         {"item code", QStringLiteral("SELECT * FROM invt12 WHERE ltrim(ItemID::text) = 'ID-7'"),
          QStringLiteral("invt12_idx_trim2")},
-    };
-    int pages = 0;
-    double rowsPlanned = -1;  // the table's row count as the planner has it, after that analysis
-    pellStore_Rcv_Frame::setPageWrittenHook([&] {
-        if (++pages == 1) {
-            // Whatever the other session's analysis does (or leaves undone), it runs now.
-            QSqlQuery q(otherSession());
-            EXPECT_TRUE(q.exec(QStringLiteral("ANALYZE (SKIP_LOCKED) invt12"))) << q.lastError().text().toStdString();
-            EXPECT_TRUE(q.exec(QStringLiteral("SELECT reltuples FROM pg_class WHERE relname = 'invt12'")) && q.next());
-            rowsPlanned = q.value(0).toDouble();
-        } else if (pages == 2) {
-            for (Lookup& l : lookups) l.planned = plan(l.sql);
-        }
     });
     pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
     pellStore_Rcv_Inventory::ReadParameters();
@@ -141,15 +87,11 @@ void InventoryFill::importWhileAnalysed(int refused) {
     imp.ReadParameters();
     EXPECT_EQ(imp.ImportFile(), refused == 0);
     EXPECT_EQ(imp.FailedRecords(), refused ? 1 : 0);
-    pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
 
     // A page that a refused record sent back to its savepoint is saved record by record.
-    ASSERT_EQ(pages, refused ? kPages - 1 : kPages);
-    EXPECT_GE(rowsPlanned, kPage) << "the planner holds the table for empty while it holds the first page";
-    for (const Lookup& l : lookups) {
-        // The index's name followed by a blank: invt12_idx_1 is not invt12_idx_12.
-        EXPECT_TRUE(l.planned.contains(l.index + QLatin1Char(' '))) << l.what << ":\n" << l.planned.toStdString();
-    }
+    ASSERT_EQ(watch.pages(), refused ? kPages - 1 : kPages);
+    EXPECT_GE(watch.rowsPlanned(), kPage) << "the planner holds the table for empty while it holds the first page";
+    watch.expectOwnIndexes();
     QSqlQuery q(M::goConnection());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*), count(DISTINCT SL), min(RecordNum), max(RecordNum) FROM invt12")));
     ASSERT_TRUE(q.next());
