@@ -663,19 +663,25 @@ private:
         return false;
     }
 
+    // The fields a local header and its central record share, in the same order: version
+    // needed, flags, method, time, date, CRC, sizes and the name's length.
+    static void putSharedFields(QByteArray& b, const Entry& e) {
+        putLe16(b, kVersionNeeded);
+        putLe16(b, e.flags);
+        putLe16(b, Z_DEFLATED);
+        putLe16(b, e.dosTime);
+        putLe16(b, e.dosDate);
+        putLe32(b, e.crc);
+        putLe32(b, quint32(e.compressedSize));
+        putLe32(b, quint32(e.size));
+        putLe16(b, quint32(e.name.size()));
+    }
+
     QByteArray localHeader(const Entry& e) const {
         QByteArray h;
         h.reserve(30 + e.name.size());
         putLe32(h, 0x04034b50);
-        putLe16(h, kVersionNeeded);
-        putLe16(h, e.flags);
-        putLe16(h, Z_DEFLATED);
-        putLe16(h, e.dosTime);
-        putLe16(h, e.dosDate);
-        putLe32(h, e.crc);
-        putLe32(h, quint32(e.compressedSize));
-        putLe32(h, quint32(e.size));
-        putLe16(h, quint32(e.name.size()));
+        putSharedFields(h, e);
         putLe16(h, 0);
         h += e.name;
         return h;
@@ -685,15 +691,7 @@ private:
         QByteArray& c = central_;
         putLe32(c, 0x02014b50);
         putLe16(c, kVersionMadeBy);
-        putLe16(c, kVersionNeeded);
-        putLe16(c, e.flags);
-        putLe16(c, Z_DEFLATED);
-        putLe16(c, e.dosTime);
-        putLe16(c, e.dosDate);
-        putLe32(c, e.crc);
-        putLe32(c, quint32(e.compressedSize));
-        putLe32(c, quint32(e.size));
-        putLe16(c, quint32(e.name.size()));
+        putSharedFields(c, e);
         putLe16(c, 0);  // extra field
         putLe16(c, 0);  // comment
         putLe16(c, 0);  // disk
