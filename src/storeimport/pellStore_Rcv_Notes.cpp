@@ -1,14 +1,24 @@
 #include "storeimport/pellStore_Rcv_Notes.h"
 
 #include "common/rk_Conv.h"
+#include "common/zolError.h"
 #include "exchange/pellExchangeKinds.h"
+#include "exchange/pellImportPackage.h"
 #include "exchange/pellMessage.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "records/zolBatch.h"
+#include "records/zolSqlStatement.h"
 #include "tables/zolDBRK_Notes.h"
+
+#include <QHash>
+#include <QSet>
+#include <QScopeGuard>
 
 namespace M = ZolDBRK_MSDE;
 namespace K = pellExchangeKinds;
+namespace P = pellImportPackage;
 using zolDBRK_Notes::gNotesRec;
 
 namespace pellStore_Rcv_Notes {
@@ -18,6 +28,134 @@ namespace {
 constexpr int kNotes = pellDBRK_Interface::tblNotes;
 constexpr int kByNote = 0;  // FILECODE, REFCODE, LINENUM
 
+// A note line's reference or line number as a keyed read binds it: without trailing blanks.
+QString notesPageBound(QString s) {
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+}
+
+// A page of note lines written at once. A note's save deletes the row of its key and
+// inserts the file's line; where no row holds the key (nor an earlier line of the page),
+// that is one insert, and those go in batches. The rows the page's references hold are
+// read in one statement a file code, and matched loosely (LooseText: blanks, apostrophes,
+// case): every row a keyed read would find matches, so a line that matches any goes by
+// SaveNote, in its turn, after the batch written so far. So does a line whose file code or
+// line number holds an apostrophe (the insert writes it as a blank, the keyed read looks
+// for either form).
+class NotesPageSave : public pellStore_Rcv_Frame::RecordsPage<NotesRecord> {
+public:
+    NotesPageSave() : RecordsPage(gNotesRec) {}
+
+    bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        const QString table = M::gTableDefs().at(kNotes).TableName;
+        if (fRef_ < 0) {
+            fRef_ = m.fieldIndex(QStringLiteral("REFCODE"));
+            if (fRef_ < 0) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Notes have no REFCODE"));
+        }
+        // A page sent back to its savepoint takes the lock that held the plans with it.
+        auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
+        const int n = Size();
+        written_.assign(size_t(n), false);
+        pending_.clear();
+        std::vector<QString> keys(static_cast<size_t>(n));
+        std::vector<bool> byOne(static_cast<size_t>(n), false);
+        QHash<QString, QVariantList> refsOf;  // file code (as bound) -> its references, each once
+        QHash<QString, QSet<QString>> asked;
+        for (int i = 0; i < n; ++i) {
+            const NotesRecord& r = records_[size_t(i)];
+            if (r.FILECODE.contains(QLatin1Char('\'')) || r.LINENUM.contains(QLatin1Char('\''))) {
+                byOne[size_t(i)] = true;
+                continue;
+            }
+            current_ = r;
+            const QString ref = notesPageBound(m.keyValue(fRef_).toString());
+            const QString file = notesPageBound(r.FILECODE);
+            keys[size_t(i)] = looseKey(file, ref, r.LINENUM);
+            if (!asked[file].contains(ref)) {
+                asked[file].insert(ref);
+                refsOf[file] << ref;
+            }
+        }
+        // The rows held under the page's references, by loose key.
+        QSet<QString> held;
+        const QString refType = M::KeyArrayType(table, QStringLiteral("REFCODE"));
+        for (auto f = refsOf.cbegin(); f != refsOf.cend(); ++f) {
+            QVariantList params{f.key()};
+            const QString any = M::AnyOf(QStringLiteral("REFCODE"), *f, refType, imp.kind().pageSize, params);
+            const bool read = M::ReadRows(QStringLiteral("SELECT FILECODE, REFCODE, LINENUM FROM ") + table +
+                                              QStringLiteral(" WHERE FILECODE = ? AND ") + any,
+                                          params, [&](const zolSqlStatement& row) {
+                                              held.insert(looseKey(row.value(0).toString(), row.value(1).toString(),
+                                                                   row.value(2).toString()));
+                                              return true;
+                                          });
+            if (!read) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's notes could not be read"));
+        }
+        if (columns_.isEmpty()) columns_ = m.InsertColumns();
+        QSet<QString> touched;
+        for (int i = 0; i < n; ++i) {
+            const QString& k = keys[size_t(i)];
+            if (!byOne[size_t(i)] && !held.contains(k) && !touched.contains(k)) {
+                touched.insert(k);
+                pending_.push_back(i);
+                continue;
+            }
+            if (!byOne[size_t(i)]) touched.insert(k);
+            flush();
+            current_ = records_[size_t(i)];
+            if (!WritesAlone()) {
+                if (!SaveNote()) return false;
+                continue;
+            }
+            // Its delete and insert go back together when one is refused.
+            QString error;
+            if (!P::SaveRow([] { return SaveNote(); }, error)) return false;
+            written_[size_t(i)] = true;
+        }
+        flush();
+        sentBack.dismiss();
+        return true;
+    }
+    // SQLite takes a refused statement back alone and the batch writes a statement a line
+    // (a refused one again alone): what was written before a refusal is what one by one
+    // would have written before it.
+    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
+    bool KeepWritten(int i) override { return written_[size_t(i)]; }
+
+private:
+    static QString looseKey(const QString& file, const QString& ref, const QString& line) {
+        return pellStore_Rcv_Frame::LooseText(file) + QChar(0x1f) + pellStore_Rcv_Frame::LooseText(ref) + QChar(0x1f) +
+               pellStore_Rcv_Frame::LooseText(line);
+    }
+    void flush() {
+        if (pending_.empty()) return;
+        size_t done = 0;
+        const auto mark = qScopeGuard([&] {
+            for (size_t k = 0; k < done && k < pending_.size(); ++k) written_[size_t(pending_[k])] = true;
+            pending_.clear();
+        });
+        zolDBRK_Frame::TableModule& m = zolDBRK_Notes::module();
+        M::WriteInserts(kNotes, columns_, pending_.size(),
+                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                            current_ = records_[size_t(pending_[r])];
+                            m.InsertFields(each);
+                        },
+                        &done);
+        // The page's reads by reference stay on the key's index as the table fills.
+        added_ += done;
+        if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
+            plansHeld_ = M::HoldPlansWhileFilling(kNotes, added_);
+    }
+
+    int fRef_ = -1;
+    QStringList columns_;
+    std::vector<int> pending_;   // the lines of the batch not yet written
+    std::vector<bool> written_;  // per line of the page: stored (see WritesAlone)
+    quint64 added_ = 0;
+    bool plansHeld_ = false;
+};
+
 pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
     return {
         .taskCode = QStringLiteral("SNOTERCV"),
@@ -26,7 +164,8 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
         .result = QLatin1String(result),
         .code = QLatin1String(code),
         .table = kNotes,
-        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gNotesRec),
+        // A note no row holds is inserted as SaveNote inserts it; any other goes by SaveNote.
+        .pages = [] { return std::make_unique<NotesPageSave>(); },
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Note [") + rk_Conv::RTrim(gNotesRec.REFCODE) + QStringLiteral("] Save Failed");
@@ -35,8 +174,6 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
             [](const zolDBRK_Frame::TableModule&) {
                 return gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.NOTETEXT.left(40);
             },
-        // A note no row holds is inserted as SaveNote inserts it; any other goes by SaveNote.
-        .paged = pellStore_Rcv_Frame::Kind::Paged{.key = kByNote},
         .sections = {{.layout = *K::Get(code).section(QStringLiteral("NOTE")),
                       .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveNote(); }}},
     };

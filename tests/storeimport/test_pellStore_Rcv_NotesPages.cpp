@@ -1,0 +1,107 @@
+// Customer notes written a page at a time end exactly as SaveNote, called note by note on
+// the same lines, leaves the store's table: lines of a reference the store holds in another
+// case, with an apostrophe, a line the store holds under a reference sent with other lines,
+// a line sent twice in a page, a note whose lines span two pages, a line number with an
+// apostrophe, and note texts with every count of trailing blanks.
+#include "storeSectionsFixture.h"
+#include "records/pellRecordCodec.h"
+#include "storeimport/pellStore_Rcv_Notes.h"
+#include "tables/zolDBRK_Notes.h"
+
+#include <QSqlRecord>
+
+using namespace storeImportTest;
+
+namespace {
+
+struct NoteLine {
+    QString file, ref, line, text;
+};
+
+}  // namespace
+
+class NotesPages : public SectionImportTest {
+protected:
+    void SetUp() override {
+        SectionImportTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zolDBRK_Notes::module().InitTable(R::tblNotes, {dataPath});
+    }
+    // The store's own notes, as the test starts each way.
+    void storeOwnNotes() {
+        exec(QStringLiteral("DELETE FROM Notes"));
+        exec(QStringLiteral("INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES "
+                            "('N', 'C1', '0001', 40, 'old'), ('N', 'c2', '0001', 40, 'old in lower case'), "
+                            "('N', 'C3', '0002', 40, 'old second line'), ('N', 'O''B', '0001', 40, 'old quoted'), "
+                            "('N', 'SPAN', '0002', 40, 'old span line'), ('N', 'KEEP', '0001', 40, 'not sent'), "
+                            "('V', 'P7', '0001', 40, 'a vendor of a customer''s code')"));
+    }
+    // Every row, every column as the engine gives it back (trailing blanks kept).
+    QStringList rows() {
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT FROM Notes")));
+        QStringList out;
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i) cols << q.value(i).toString();
+            out << cols.join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
+    }
+};
+
+TEST_P(NotesPages, APageEndsAsNotesSavedOneByOne) {
+    std::vector<NoteLine> lines;
+    for (int n = 0; n < 2100; ++n) {
+        // Texts ending in 0 to 8 blanks, some with blanks inside, one all blanks.
+        QString text = QStringLiteral("note %1").arg(n) + QString(n % 9, QLatin1Char(' '));
+        if (n % 7 == 0) text = QStringLiteral("a    b   ") + text;
+        if (n == 40) text = QString(12, QLatin1Char(' '));
+        lines.push_back({QStringLiteral("N"), QStringLiteral("P%1").arg(n), QStringLiteral("0001"), text});
+        if (n == 10) {
+            lines.push_back({QStringLiteral("N"), QStringLiteral("C1"), QStringLiteral("0001"), QStringLiteral("held")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("C2"), QStringLiteral("0001"), QStringLiteral("case")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("C3"), QStringLiteral("0001"), QStringLiteral("first")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("O'B"), QStringLiteral("0001"), QStringLiteral("quote")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("Q1"), QStringLiteral("00'1"), QStringLiteral("odd")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("P3"), QStringLiteral("0001"), QStringLiteral("again")});
+        }
+        // The lines of one note on both sides of the first page's end.
+        if (n == 990)
+            for (const char* l : {"0001", "0002", "0003", "0004", "0005", "0006", "0007", "0008", "0009", "0010",
+                                  "0011", "0012"})
+                lines.push_back({QStringLiteral("N"), QStringLiteral("SPAN"), QLatin1String(l), QStringLiteral("span ") + l});
+        if (n == 1500)
+            lines.push_back({QStringLiteral("N"), QStringLiteral("p1500"), QStringLiteral("0001"), QStringLiteral("twice")});
+    }
+    QByteArray payload;
+    for (const NoteLine& l : lines)
+        payload += section("HBNN", QStringLiteral("NOTE"), {l.file, l.ref, l.line, QStringLiteral("60"), l.text});
+
+    storeOwnNotes();
+    makeZip(in(QStringLiteral("HBNN121714300012.ZIP")), {{QStringLiteral("HBNN0012.EXP"), payload}});
+    ASSERT_TRUE(import12("SNOTERCV"));
+    const QStringList paged = rows();
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Name Notes Imported")));
+
+    // The same lines read as the import reads them, each saved by SaveNote.
+    storeOwnNotes();
+    zolDBRK_Frame::TableModule& m = zolDBRK_Notes::module();
+    const pellRecordCodec::SectionLayout& layout =
+        *pellExchangeKinds::Get("HBNN").section(QStringLiteral("NOTE"));
+    const auto fields = pellRecordCodec::SectionFields(m, layout);
+    ASSERT_TRUE(fields.has_value());
+    ASSERT_TRUE(M::OpenTable(R::tblNotes));
+    for (const NoteLine& l : lines) {
+        pellRecordCodec::ReadSection(m, *fields, {l.file, l.ref, l.line, QStringLiteral("60"), l.text});
+        EXPECT_TRUE(pellStore_Rcv_Notes::SaveNote()) << l.ref.toStdString();
+    }
+    const QStringList oneByOne = rows();
+    EXPECT_EQ(paged, oneByOne);
+    EXPECT_EQ(paged.size(), oneByOne.size());
+    EXPECT_GE(paged.size(), 2100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, NotesPages, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         engineName);
