@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <cstring>
 
 namespace ZolDBRK_MSDE {
 namespace detail {
@@ -173,7 +174,17 @@ QVariant roundToScale(double d, int scale) {
 // record are blank-padded; a blank one becomes an empty text, never a Null).
 qsizetype lengthWithoutTrailingBlanks(QStringView s) {
     qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    // Four characters at a time over the padding (a note line is some 500 of them, most
+    // blanks), then one at a time.
+    const char16_t* d = s.utf16();
+    constexpr quint64 kFourBlanks = 0x0020002000200020ULL;
+    while (n >= 4) {
+        quint64 w;
+        std::memcpy(&w, d + n - 4, sizeof w);
+        if (w != kFourBlanks) break;
+        n -= 4;
+    }
+    while (n > 0 && d[n - 1] == u' ') --n;
     return n;
 }
 QString withoutTrailingBlanks(QString s) {
