@@ -171,8 +171,15 @@ public:
         QStringList exprs, types;
         for (const Column& c : columns_)
             if (!c.pgType.isEmpty()) exprs << c.expr, types << c.pgType;
+        // PostgreSQL plans a key of several columns matched against the page's tuples as one
+        // scan of the whole table hashed against them while its statistics lag behind an
+        // import that fills it: every page then reads every row written so far. Each tuple is
+        // looked up by the key's index instead.
+        const bool eachByIndex = exprs.size() > 1 && M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
         const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
-                            QStringLiteral(" WHERE ") + M::AnyRowOf(exprs, wanted, types, imp.kind().pageSize, params);
+                            QStringLiteral(" WHERE ") +
+                            (eachByIndex ? M::RowsOfKeysLookedUp(table, exprs, wanted, types, params)
+                                         : M::AnyRowOf(exprs, wanted, types, imp.kind().pageSize, params));
         struct Held {
             int rows = 0;
             QVariantList values;  // the first row's key columns, then its compared ones
