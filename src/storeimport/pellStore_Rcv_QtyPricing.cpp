@@ -38,25 +38,18 @@ public:
     }
     void Clear() override { records_.clear(); }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
-        const zolDBRK_Frame::TableModule& m = imp.Module();
+        zolDBRK_Frame::TableModule& m = imp.Module();
         // A page that does not end stored goes back to its savepoint, and with it the lock
         // that held the table's plans: the next page written holds them again.
         auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
         firsts_.clear();
         QVariantList items;
         QSet<qint32> firsts;
-        QStringList columns;
-        std::vector<QVariantList> rows;
-        rows.reserve(records_.size());
         for (const QPriceRecord& r : records_) {
             if (!gReplaced.contains(r.InvUID) && !firsts.contains(r.InvUID)) {
                 firsts.insert(r.InvUID);
                 items << r.InvUID;
             }
-            gQPriceRec = r;
-            QVariantList values;
-            m.InsertRow(columns, values);
-            rows.push_back(std::move(values));
         }
         if (!items.isEmpty()) {
             QVariantList params;
@@ -64,7 +57,12 @@ public:
                            M::AnyOf(QStringLiteral("InvUID"), items, QStringLiteral("integer"), imp.kind().pageSize, params),
                        params);
         }
-        M::WriteRows(kTable, M::RowsWrite::Insert, columns, rows);
+        // Each price written straight from its record, without a list of values.
+        M::WriteInserts(kTable, m.InsertColumns(), records_.size(),
+                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                            gQPriceRec = records_[r];
+                            m.InsertFields(each);
+                        });
         // The items this page replaced first, to be forgotten when it is saved again one by
         // one (the set of a whole package is not copied for each page).
         for (qint32 item : firsts) gReplaced.insert(item);
@@ -72,7 +70,7 @@ public:
         // Each page's delete by item stays on the item index as the table fills: without
         // it a table that was empty is read whole for every page, the import's cost growing
         // with the square of its rows.
-        added_ += rows.size();
+        added_ += records_.size();
         if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
             plansHeld_ = M::HoldPlansWhileFilling(kTable, added_);
         sentBack.dismiss();
