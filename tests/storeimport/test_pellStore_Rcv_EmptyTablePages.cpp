@@ -7,8 +7,6 @@
 #include "storeimport/pellStore_Rcv_ConsolidatedSales.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 
-#include <QSqlQuery>
-
 using namespace storeImportTest;
 
 class EmptyTablePages : public HubRecordsTest {
@@ -17,20 +15,6 @@ protected:
         HubRecordsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         zolDBRK_ConsolidatedHistory::module().InitTable(R::tblConsolidatedHistory, {dataPath});
-    }
-    // The database refuses a sale described "Refused".
-    void refuseDescribedRefused() {
-        QSqlQuery q(M::goConnection());
-        if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL) {
-            ASSERT_TRUE(q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION zol_refuse_sale() RETURNS trigger AS $$ BEGIN "
-                                              "IF NEW.PaymentDesc = 'Refused' THEN RAISE EXCEPTION 'refused'; END IF; "
-                                              "RETURN NEW; END $$ LANGUAGE plpgsql")));
-            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_sale BEFORE INSERT ON ConsolidatedSales FOR EACH ROW "
-                                              "EXECUTE FUNCTION zol_refuse_sale()")));
-        } else {
-            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER refuse_sale BEFORE INSERT ON ConsolidatedSales "
-                                              "WHEN NEW.PaymentDesc = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-        }
     }
     static QByteArray invoice(int n) { return QByteArray::number(n).rightJustified(7, '0'); }
     static QByteArray sale(int n, const QByteArray& account, const QByteArray& desc) {
@@ -41,7 +25,7 @@ protected:
 TEST_P(EmptyTablePages, LaterPagesFindTheRowsEarlierPagesWrote) {
     const int page = pellStore_Rcv_ConsolidatedSales::kind().pageSize;
     ASSERT_GE(page, 20);
-    refuseDescribedRefused();
+    refuseInserts(QStringLiteral("ConsolidatedSales"), QStringLiteral("PaymentDesc"), QStringLiteral("Refused"));
     const int refused = page + page / 2;  // in the second page, which is then saved record by record
     const int fromSecond = page + page / 5;
     QByteArray payload;
