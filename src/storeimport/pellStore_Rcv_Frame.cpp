@@ -108,6 +108,41 @@ private:
     std::vector<QVariantList> records_;
 };
 
+// The loose keys of the rows a payload's pages may have written into a table that held none
+// when the payload's first page was saved, in a filter of a fixed size (a key added is always
+// found again; a key never added is mostly not): a page none of whose keys it may hold has no
+// row to look for. Only where the payload's transaction sees no other session's rows once it
+// has read (SQLite: no other connection commits into a database whose reader then writes).
+// Its size is fixed, so a payload of many rows fills it and then looks every page up again.
+class PageKeysWritten {
+public:
+    PageKeysWritten() : bits_(kWords, 0) {}
+    void add(const QString& key) {
+        const auto [a, b] = hashes(key);
+        for (quint64 k = 0; k < kProbes; ++k) {
+            const quint64 bit = (a + k * b) & (kBits - 1);
+            bits_[bit >> 6] |= quint64(1) << (bit & 63);
+        }
+    }
+    bool mayHold(const QString& key) const {
+        const auto [a, b] = hashes(key);
+        for (quint64 k = 0; k < kProbes; ++k) {
+            const quint64 bit = (a + k * b) & (kBits - 1);
+            if (!(bits_[bit >> 6] & (quint64(1) << (bit & 63)))) return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr quint64 kBits = quint64(1) << 23;  // 1 MB
+    static constexpr size_t kWords = size_t(kBits / 64);
+    static constexpr quint64 kProbes = 3;
+    static std::pair<quint64, quint64> hashes(const QString& key) {
+        return {quint64(qHash(key, size_t(0x9e3779b9))), quint64(qHash(key, size_t(0x85ebca6b))) | 1};
+    }
+    std::vector<quint64> bits_;
+};
+
 // The frame's page for kinds saved by Upsert, and for kinds of their own save that give
 // its rules (Kind::Paged): the rows that hold the keys the page's records name are looked
 // for in one statement (the key's columns as a keyed read compares them, one tuple of the
@@ -124,7 +159,12 @@ public:
           records_(copies ? std::move(copies) : std::make_unique<PageFieldCopies>()) {}
     void Take(zolDBRK_Frame::TableModule& m) override { records_->Take(m); }
     int Size() const override { return int(records_->Size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule& m) override { records_->Restore(size_t(i), m); }
+    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
+        // Outside Save: the page is saved again record by record by the kind's save, whose rows
+        // the page does not see; from now on every page looks its keys up.
+        if (!saving_) written_by_.reset();
+        records_->Restore(size_t(i), m);
+    }
     void Clear() override { records_->Clear(); }
     bool Save(StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
@@ -134,15 +174,31 @@ public:
         // A page that does not end stored goes back to its savepoint, and with it the lock
         // that held the table's plans: the next page written holds them again.
         auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
+        saving_ = true;
+        const auto saved = qScopeGuard([this] { saving_ = false; });
+        if (firstPage_) {
+            firstPage_ = false;
+            if (WritesAlone() && tableIsEmpty(table)) written_by_ = std::make_unique<PageKeysWritten>();
+        }
         pending_ = Pending::None;
         insertValues_.clear();
         updates_.clear();
         std::vector<QString> keys;
-        std::vector<QVariantList> wanted;
-        QSet<QString> asked;
+        keys.reserve(size_t(Size()));
+        bool lookUp = !written_by_;
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
             keys.push_back(looseKey(m));
+            if (!lookUp && written_by_->mayHold(keys.back())) lookUp = true;
+        }
+        // Every key the page may write, before any is written: a refusal half-way leaves none
+        // of its rows unaccounted for.
+        if (written_by_)
+            for (const QString& k : keys) written_by_->add(k);
+        std::vector<QVariantList> wanted;
+        QSet<QString> asked;
+        for (int i = 0; lookUp && i < Size(); ++i) {
+            Restore(i, m);
             // The row may hold a key text as an update stored it or as an insert did: every
             // combination of the forms is asked for, each once.
             std::vector<QVariantList> forms{{}};
@@ -171,15 +227,23 @@ public:
         QStringList exprs, types;
         for (const Column& c : columns_)
             if (!c.pgType.isEmpty()) exprs << c.expr, types << c.pgType;
+        // PostgreSQL plans a key of several columns matched against the page's tuples as one
+        // scan of the whole table hashed against them while its statistics lag behind an
+        // import that fills it: every page then reads every row written so far. Each tuple is
+        // looked up by the key's index instead.
+        const bool eachByIndex = exprs.size() > 1 && M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
         const QString sql = QStringLiteral("SELECT ") + names.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + table +
-                            QStringLiteral(" WHERE ") + M::AnyRowOf(exprs, wanted, types, imp.kind().pageSize, params);
+                            QStringLiteral(" WHERE ") +
+                            (eachByIndex ? M::RowsOfKeysLookedUp(table, exprs, wanted, types, params)
+                                         : M::AnyRowOf(exprs, wanted, types, imp.kind().pageSize, params));
         struct Held {
             int rows = 0;
             QVariantList values;  // the first row's key columns, then its compared ones
         };
         QHash<QString, Held> found;
         const std::vector<zolColumnInfo>& catalog = M::Columns(table);
-        const bool read = M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
+        // Rows no key of the page can name are not asked for (see PageKeysWritten).
+        const bool read = !lookUp || M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
             QString k;
             for (size_t c = 0; c < fields_.size(); ++c) k += looseValue(row.value(int(c))) + QChar(0x1f);
             Held& h = found[k];
@@ -200,6 +264,7 @@ public:
             if (first && h == found.cend() && (!rules_ || !rules_->asNew || rules_->asNew(m))) {
                 if (pending_ != Pending::Inserts) flush();
                 pending_ = Pending::Inserts;
+                if (written_by_) written_by_->add(looseKey(m));  // as asNew made it
                 // The insert's values as the record gives them, typed, written straight
                 // from these (no value list per row).
                 const size_t base = insertValues_.size();
@@ -223,7 +288,12 @@ public:
                 }
             }
             flush();
-            const auto save = [&] { return save_ ? save_(imp) : imp.Upsert(key_); };
+            const auto save = [&] {
+                const bool stored = save_ ? save_(imp) : imp.Upsert(key_);
+                // The key the save left in the record, should it have written the row under it.
+                if (written_by_) written_by_->add(looseKey(m));
+                return stored;
+            };
             if (!WritesAlone()) {
                 if (!save()) return false;
                 continue;
@@ -259,6 +329,15 @@ private:
         }
     };
 
+    static bool tableIsEmpty(const QString& table) {
+        bool any = false;
+        const bool read = M::ReadRows(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1"), {},
+                                      [&](const zolSqlStatement&) {
+                                          any = true;
+                                          return false;
+                                      });
+        return read && !any;
+    }
     // The key's fields and how each column is compared; False when the key cannot be read
     // in a page (no column of it of a type the page can look for).
     bool findKey(const zolDBRK_Frame::TableModule& m, const QString& table) {
@@ -385,6 +464,11 @@ private:
     std::vector<bool> written_;  // per record of the page: stored (see WritesAlone)
     quint64 added_ = 0;          // the rows this payload's pages inserted
     bool plansHeld_ = false;     // see M::HoldPlansWhileFilling
+    bool firstPage_ = true;
+    bool saving_ = false;        // inside Save
+    // Set while the table held no row when the payload's first page was saved and every row
+    // since is one this page wrote (see PageKeysWritten).
+    std::unique_ptr<PageKeysWritten> written_by_;
 };
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "records/zolBatch.h"
 #include "tables/zolDBRK_QPrice.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace M = ZolDBRK_MSDE;
@@ -30,27 +32,24 @@ public:
     void Take(zolDBRK_Frame::TableModule&) override { records_.push_back(gQPriceRec); }
     int Size() const override { return int(records_.size()); }
     void Restore(int i, zolDBRK_Frame::TableModule&) override {
-        if (i == 0) gReplaced = before_;
+        if (i == 0)
+            for (qint32 item : std::exchange(firsts_, {})) gReplaced.remove(item);
         gQPriceRec = records_[size_t(i)];
     }
     void Clear() override { records_.clear(); }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
-        const zolDBRK_Frame::TableModule& m = imp.Module();
-        before_ = gReplaced;
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        // A page that does not end stored goes back to its savepoint, and with it the lock
+        // that held the table's plans: the next page written holds them again.
+        auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
+        firsts_.clear();
         QVariantList items;
         QSet<qint32> firsts;
-        QStringList columns;
-        std::vector<QVariantList> rows;
-        rows.reserve(records_.size());
         for (const QPriceRecord& r : records_) {
             if (!gReplaced.contains(r.InvUID) && !firsts.contains(r.InvUID)) {
                 firsts.insert(r.InvUID);
                 items << r.InvUID;
             }
-            gQPriceRec = r;
-            QVariantList values;
-            m.InsertRow(columns, values);
-            rows.push_back(std::move(values));
         }
         if (!items.isEmpty()) {
             QVariantList params;
@@ -58,14 +57,31 @@ public:
                            M::AnyOf(QStringLiteral("InvUID"), items, QStringLiteral("integer"), imp.kind().pageSize, params),
                        params);
         }
-        M::WriteRows(kTable, M::RowsWrite::Insert, columns, rows);
-        gReplaced += firsts;
+        // Each price written straight from its record, without a list of values.
+        M::WriteInserts(kTable, m.InsertColumns(), records_.size(),
+                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                            gQPriceRec = records_[r];
+                            m.InsertFields(each);
+                        });
+        // The items this page replaced first, to be forgotten when it is saved again one by
+        // one (the set of a whole package is not copied for each page).
+        for (qint32 item : firsts) gReplaced.insert(item);
+        firsts_.assign(firsts.cbegin(), firsts.cend());
+        // Each page's delete by item stays on the item index as the table fills: without
+        // it a table that was empty is read whole for every page, the import's cost growing
+        // with the square of its rows.
+        added_ += records_.size();
+        if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
+            plansHeld_ = M::HoldPlansWhileFilling(kTable, added_);
+        sentBack.dismiss();
         return true;
     }
 
 private:
     std::vector<QPriceRecord> records_;
-    QSet<qint32> before_;
+    std::vector<qint32> firsts_;  // the items the last Save replaced first
+    quint64 added_ = 0;       // the rows this payload's pages inserted
+    bool plansHeld_ = false;  // see M::HoldPlansWhileFilling
 };
 
 class QtyPricingImport : public pellStore_Rcv_Frame::StoreImport {

@@ -54,12 +54,24 @@ void takeStatus(SalesCodesRecord& in) {
     const QString status = rk_Conv::Trim(in.Status);
     in.Status = status == QLatin1String("A") || status == QLatin1String("I") ? status : QStringLiteral(" ");
 }
+// A record as the module clears it: the same every time, so made once rather than for every
+// user new to the store.
+const SalesCodesRecord& clearedRecord() {
+    static const SalesCodesRecord cleared = [] {
+        const SalesCodesRecord kept = gSalesCodesRec;
+        S::ClearRecord();
+        const SalesCodesRecord made = gSalesCodesRec;
+        gSalesCodesRec = kept;
+        return made;
+    }();
+    return cleared;
+}
 // A user new to the store: the questions and, with a blank date, the reset date of a record
 // cleared by the module.
 void takeAsNew(SalesCodesRecord& out, bool blankDate) {
-    S::ClearRecord();
-    takeQuestions(out, gSalesCodesRec);
-    if (blankDate) out.ResetPwdDate = gSalesCodesRec.ResetPwdDate;
+    const SalesCodesRecord& cleared = clearedRecord();
+    takeQuestions(out, cleared);
+    if (blankDate) out.ResetPwdDate = cleared.ResetPwdDate;
 }
 }  // namespace
 
