@@ -765,23 +765,31 @@ CursorResult readThroughCursor(const QSqlDatabase& db, const QString& sql, const
         return CursorResult::Failed;
     }
     const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(pageRows) + " FROM " + kCursor;
-    for (;;) {
-        PGresult* page = PQexec(c, fetch.constData());
-        if (!page || PQresultStatus(page) != PGRES_TUPLES_OK) {
-            error = copyError(c, page);
-            PQclear(page);
-            end(false);
-            return CursorResult::Failed;
-        }
-        PgRows rows(page);  // takes the result
-        const int got = PQntuples(page);
-        bool more = got == pageRows;  // a short page is the last one
-        while (rows.next())
-            if (!each(rows)) {
-                more = false;
-                break;
+    try {
+        for (;;) {
+            PGresult* page = PQexec(c, fetch.constData());
+            if (!page || PQresultStatus(page) != PGRES_TUPLES_OK) {
+                error = copyError(c, page);
+                PQclear(page);
+                end(false);
+                return CursorResult::Failed;
             }
-        if (!more) break;
+            PgRows rows(page);  // takes the result
+            const int got = PQntuples(page);
+            bool more = got == pageRows;  // a short page is the last one
+            while (rows.next())
+                if (!each(rows)) {
+                    more = false;
+                    break;
+                }
+            if (!more) break;
+        }
+    } catch (...) {
+        // Raised by `each`: the connection is left as a read that stopped leaves it (no
+        // transaction of this read's own still open, no cursor in the caller's).
+        if (own) PQclear(PQexec(c, "ROLLBACK"));
+        else if (PQtransactionStatus(c) == PQTRANS_INTRANS) PQclear(PQexec(c, QByteArray(QByteArray("CLOSE ") + kCursor).constData()));
+        throw;
     }
     return end(true) ? CursorResult::Done : CursorResult::Failed;
 }

@@ -5,6 +5,7 @@
 #include "recordsFixture.h"
 #include "testTableModule.h"
 
+#include "common/zolError.h"
 #include "records/zolSqlStatement.h"
 
 #include <QSqlDatabase>
@@ -144,6 +145,28 @@ TEST_P(RowsInPages, InsideTheCallersTransactionItSeesItsRowsAndLeavesItOpen) {
     ASSERT_TRUE(M::AbortTrans());
     EXPECT_EQ(inPages(6), oneStatement());
     EXPECT_EQ(oneStatement().size(), kPagedRows);
+}
+
+TEST_P(RowsInPages, AnErrorRaisedByTheCallerLeavesNoReadOpen) {
+    const auto raiseAt = [](int at) {
+        int rows = 0;
+        EXPECT_THROW(M::ReadRowsInPages(kPagedSelect, {3}, 7,
+                                        [&](const zolSqlStatement&) -> bool {
+                                            if (++rows == at) throw zolRuntimeError(5, QStringLiteral("raised"));
+                                            return true;
+                                        }),
+                     zolRuntimeError);
+    };
+    raiseAt(9);
+    // Outside a transaction: a write after it is committed at once.
+    M::Execute(QStringLiteral("INSERT INTO TestRows (Code, Name, Grp, Id) VALUES ('Z3', 'z', 9, 902)"));
+    EXPECT_FALSE(M::InTransaction());
+    if (isPg()) EXPECT_EQ(committedRows(), kPagedRows + 6);
+    // Inside the caller's: the same read again finds no cursor of the first in its way.
+    ASSERT_TRUE(M::BeginTrans());
+    raiseAt(3);
+    EXPECT_EQ(inPages(7), oneStatement());
+    EXPECT_TRUE(M::EndTrans());
 }
 
 TEST_P(RowsInPages, ARefusedSelectionIsLoggedAndTheConnectionGoesOn) {
