@@ -303,6 +303,7 @@ struct Bench {
     // The run of an empty task list at each site: the program's start, its store polling
     // status pause (a second) and its end, which every task's run pays once.
     double hubEmpty = 0, storeEmpty = 0;
+    static constexpr int kEmptyRuns = 5;
 
     // The mix-and-match groups the kind being run has ({G} in its seeds).
     qint64 mixGroups = 0;
@@ -756,12 +757,23 @@ struct Bench {
         runTasks(hub, {QStringLiteral("HINVTRCV IMPORTPATH=") + hub.in});
         clear(store, tableName(QStringLiteral("invt12")));
         clear(hub, tableName(QStringLiteral("invt0012")));
-        hubEmpty = storeEmpty = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            hubEmpty = std::min(hubEmpty, runTasks(hub, {}).seconds);
-            storeEmpty = std::min(storeEmpty, runTasks(store, {}).seconds);
+        // The median of several runs, not their fastest: a task's own run is one run, as
+        // likely as an empty one to meet the machine busy, and the fastest empty run would
+        // charge it with the spread of the start-up (a tenth of a second or more on a shared
+        // machine, more than a small kind's whole work).
+        std::vector<double> hubRuns, storeRuns;
+        for (int i = 0; i < kEmptyRuns; ++i) {
+            hubRuns.push_back(runTasks(hub, {}).seconds);
+            storeRuns.push_back(runTasks(store, {}).seconds);
         }
-        std::fprintf(stderr, "   an empty task list: hub %.2f s, store %.2f s\n", hubEmpty, storeEmpty);
+        const auto median = [](std::vector<double>& runs) {
+            std::sort(runs.begin(), runs.end());
+            return runs[runs.size() / 2];
+        };
+        hubEmpty = median(hubRuns);
+        storeEmpty = median(storeRuns);
+        std::fprintf(stderr, "   an empty task list (median of %d runs, fastest to slowest): hub %.2f s (%.2f-%.2f), store %.2f s (%.2f-%.2f)\n",
+                     kEmptyRuns, hubEmpty, hubRuns.front(), hubRuns.back(), storeEmpty, storeRuns.front(), storeRuns.back());
         clearFolder(hub.out);
         clearFolder(store.out);
     }
@@ -1125,8 +1137,8 @@ struct Bench {
         std::printf("\n%-5s %-11s %-6s %9s %8s %8s %8s %8s %8s %8s %9s\n", "kind", "task", "engine", "rows", "ours s",
                     "net s", "floor s", "ratio", "net", "peak MB", "received");
         for (const QString& l : table) std::printf("%s\n", qPrintable(l));
-        std::printf("(ours: wall seconds of the whole zolPell process; net: less its run of an empty task list at that\n"
-                    " site; ratio and net: ours and net over the floor (an export's with its marks cleared where it\n"
+        std::printf("(ours: wall seconds of the whole zolPell process; net: less the median of five runs of an empty task\n"
+                    " list at that site; ratio and net: ours and net over the floor (an export's with its marks cleared where it\n"
                     " clears them); peak MB: the peak resident memory of the zolPell process that ran the task, as\n"
                     " /usr/bin/time reads it; received: the rows the receiving table holds after the import, or for a\n"
                     " kind no task reads, the rows its export wrote; HBXG: at most 46656 groups, the codes of three\n"

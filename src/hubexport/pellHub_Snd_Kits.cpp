@@ -6,6 +6,7 @@
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
+#include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
@@ -33,6 +34,8 @@ const QString kNoDate = QStringLiteral("00000000");
 constexpr qint64 kLinesPerYield = 1000;
 // Changed kits whose rows are read together (a statement or two a page, not one a kit).
 constexpr qsizetype kKitsPerRead = 500;
+// Kit rows a server hands over at a time (a row is a few dozen bytes).
+constexpr int kRowsPerPage = 5000;
 
 const pellRecordCodec::SectionLayout& kitSection(int count) {
     const pellExchangeKinds::ExchangeKind& k = pellExchangeKinds::Get("HBKT");
@@ -116,9 +119,15 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
     const QString table = M::gTableDefs().at(kKits).TableName;
     const std::vector<zolColumnInfo>& columns = M::Columns(table);
     bool ok = true;
-    // A page at a time on a server, so that a chain's kits are never held whole.
-    const bool read = pellHub_Snd_Frame::ReadOrderedRows(kKits, condition, params, QStringLiteral("KitSL, SL, Qty"),
-                                                         [&](const zolSqlStatement& row) {
+    // A page at a time on a server, so that a chain's kits are never held whole: one sorted
+    // selection handed over in pages, not a list of row identities read first and each page
+    // found and sorted again. There the identity breaks the ties, as it always has.
+    const bool pg = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    QString sql = QStringLiteral("SELECT * FROM ") + table;
+    if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+    sql += QStringLiteral(" ORDER BY KitSL, SL, Qty");
+    if (pg) sql += QStringLiteral(", ") + M::dialect().rowIdentity();
+    const bool read = M::ReadRowsInPages(sql, params, kRowsPerPage, [&](const zolSqlStatement& row) {
         m.LoadFromStatement(row, kKits, columns);
         const KitsRecord& r = zolDBRK_Kits::gKitsRec;
         pellLog::ShowActivity(r.KitSL + QLatin1Char(' ') + r.SL + QLatin1Char(' ') + QString::number(r.Qty), false);

@@ -292,6 +292,13 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
 // False. No other statement may run on the connection inside `each`. False after an
 // error (logged and boxed); the rows handed over until then stay handed over.
 bool ReadRows(const QString& sql, const QVariantList& params, const std::function<bool(const zolSqlStatement&)>& each);
+// As ReadRows, but a server hands the rows over `pageRows` at a time (a cursor of the one
+// statement, in the caller's transaction or, outside one, in a transaction of its own), so
+// that a selection of any size is never held whole and is sorted once; SQLite steps
+// through the one statement as ReadRows does. The rows, their order and what `each` may do
+// are ReadRows's.
+bool ReadRowsInPages(const QString& sql, const QVariantList& params, int pageRows,
+                     const std::function<bool(const zolSqlStatement&)>& each);
 
 // ---- Writes and statements -------------------------------------------------------------
 bool InsertRecord(int t);

@@ -3,6 +3,7 @@
 // caller's own statements.
 #include "ZolDBRK_MSDE.h"
 #include "ZolDBRK_MSDE_Internal.h"
+#include "records/zolPgStatement.h"
 
 #include "common/zolError.h"
 
@@ -881,6 +882,24 @@ bool ReadRows(const QString& sql, const QVariantList& params, const std::functio
         return false;
     }
     return true;
+}
+
+bool ReadRowsInPages(const QString& sql, const QVariantList& params, int pageRows,
+                     const std::function<bool(const zolSqlStatement&)>& each) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL) return ReadRows(sql, params, each);
+    std::vector<QVariant> bound;
+    bound.reserve(size_t(params.size()));
+    for (const QVariant& v : params) bound.push_back(toDb(v, nullptr));
+    const QString text = S().dialect.renderStatement(sql).value(0);
+    QSqlError e;
+    switch (zolPgStatement::readThroughCursor(db(), text, bound, pageRows, each, e)) {
+    case zolPgStatement::CursorResult::Done: return true;
+    case zolPgStatement::CursorResult::Unavailable: return ReadRows(sql, params, each);
+    case zolPgStatement::CursorResult::Failed: break;
+    }
+    const Failure f = failureOf(e);
+    LogSqlError(f.number, f.description, f.source, sql);
+    return false;
 }
 
 }  // namespace ZolDBRK_MSDE

@@ -5,6 +5,8 @@
 #include "common/zolError.h"
 
 #include <QVarLengthArray>
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace pellRecordCodec {
@@ -35,7 +37,26 @@ QString FormatFormSingle(float v) { return rk_Conv::NumTextSingle(v); }
 QString FormatFormDouble(double v) { return rk_Conv::NumText(v); }
 QString FormatFormCurrency(qint64 tenThousandths) { return rk_Conv::CurText(tenThousandths); }
 
-QString DateForm(double oleDate) { return rk_Conv::DateText(oleDate); }
+QString DateForm(double oleDate) {
+    // A table's rows mostly share their dates (a promotion's start and end, a batch's
+    // stamp): the texts of the last few asked for are kept, as making one costs more than
+    // the rest of a section. Kept per thread, and by the number's bits, so a date that only
+    // compares equal (0 and -0) is made again.
+    struct Kept {
+        quint64 bits = 0;
+        QString text;
+        bool set = false;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local size_t next = 0;
+    const quint64 bits = std::bit_cast<quint64>(oleDate);
+    for (const Kept& k : kept)
+        if (k.set && k.bits == bits) return k.text;
+    Kept& k = kept[next];
+    next = (next + 1) % kept.size();
+    k = {bits, rk_Conv::DateText(oleDate), true};
+    return k.text;
+}
 
 namespace {
 

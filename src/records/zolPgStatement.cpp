@@ -128,6 +128,30 @@ bool bindsNatively(const QVariant& v) {
 
 std::atomic<quint64> gNames{0};
 
+// Values (each one that binds natively) as the texts libpq sends for them.
+struct BoundTexts {
+    explicit BoundTexts(const std::vector<QVariant>& bound)
+        : texts(bound.size()), values(bound.size()), lengths(bound.size()), formats(bound.size()) {
+        for (size_t i = 0; i < bound.size(); ++i) {
+            const QVariant& v = bound[i];
+            if (isNullValue(v)) continue;
+            switch (v.metaType().id()) {
+            case QMetaType::Bool: texts[i] = v.toBool() ? "TRUE" : "FALSE"; break;
+            case QMetaType::QByteArray:
+                texts[i] = v.toByteArray();
+                formats[i] = 1;  // bytes as they are
+                break;
+            default: texts[i] = v.toString().toUtf8(); break;
+            }
+            values[i] = texts[i].constData();
+            lengths[i] = int(texts[i].size());
+        }
+    }
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+};
+
 // The rows of one result, read as the driver reads them. A result held alone (a page read
 // ahead) has nothing to prepare or run.
 class PgRows : public zolSqlStatement {
@@ -338,24 +362,8 @@ public:
             deallocate();
             if (!prepareNamed()) return false;
         }
-        std::vector<QByteArray> texts(bound_.size());
-        std::vector<const char*> values(bound_.size());
-        std::vector<int> lengths(bound_.size()), formats(bound_.size());
-        for (size_t i = 0; i < bound_.size(); ++i) {
-            const QVariant& v = bound_[i];
-            if (isNullValue(v)) continue;
-            switch (v.metaType().id()) {
-            case QMetaType::Bool: texts[i] = v.toBool() ? "TRUE" : "FALSE"; break;
-            case QMetaType::QByteArray:
-                texts[i] = v.toByteArray();
-                formats[i] = 1;  // bytes as they are
-                break;
-            default: texts[i] = v.toString().toUtf8(); break;
-            }
-            values[i] = texts[i].constData();
-            lengths[i] = int(texts[i].size());
-        }
-        PGresult* r = PQexecPrepared(c_, name_.constData(), params_, values.data(), lengths.data(), formats.data(), 0);
+        const BoundTexts b(bound_);
+        PGresult* r = PQexecPrepared(c_, name_.constData(), params_, b.values.data(), b.lengths.data(), b.formats.data(), 0);
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
             setError(QStringLiteral("Unable to create query"), r);
@@ -714,6 +722,76 @@ std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, cons
     }
     return std::make_unique<Ahead>(std::move(keywords), std::move(values), std::move(session), std::move(firstText),
                                    std::move(text), after, keyColumn.toUtf8(), pageRows);
+}
+
+CursorResult readThroughCursor(const QSqlDatabase& db, const QString& sql, const std::vector<QVariant>& params,
+                               int pageRows, const std::function<bool(const zolSqlStatement&)>& each, QSqlError& error) {
+    if (!isNative(db) || pageRows <= 0) return CursorResult::Unavailable;
+    PGconn* c = handleOf(db);
+    // A read of the driver's still open, or a transaction in error: the driver's way, which
+    // fails as it would have.
+    const PGTransactionStatusType status = PQtransactionStatus(c);
+    if (status != PQTRANS_IDLE && status != PQTRANS_INTRANS) return CursorResult::Unavailable;
+    for (const QVariant& v : params)
+        if (!bindsNatively(v)) return CursorResult::Unavailable;
+    int count = 0;
+    const QByteArray select = numbered(sql, count);
+    if (count != int(params.size())) return CursorResult::Unavailable;
+    static constexpr char kCursor[] = "zol_rows_in_pages";
+    const bool own = status == PQTRANS_IDLE;
+    const auto command = [c, &error](const QByteArray& text) {
+        PGresult* r = PQexec(c, text.constData());
+        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok && error.type() == QSqlError::NoError) error = copyError(c, r);
+        PQclear(r);
+        return ok;
+    };
+    // A cursor lives in a transaction: outside the caller's, in one of its own, ended here.
+    if (own && !command("BEGIN")) return CursorResult::Failed;
+    const auto end = [&](bool ok) {
+        if (own) return command(ok ? "COMMIT" : "ROLLBACK") && ok;
+        // Inside the caller's transaction the cursor would stay open until its end; after a
+        // refusal the transaction is in error, as after a refused read.
+        return ok && command(QByteArray("CLOSE ") + kCursor);
+    };
+    const BoundTexts b(params);
+    PGresult* r = PQexecParams(c, QByteArray(QByteArray("DECLARE ") + kCursor + " NO SCROLL CURSOR FOR " + select).constData(),
+                               int(params.size()), nullptr, b.values.data(), b.lengths.data(), b.formats.data(), 0);
+    const bool declared = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!declared) error = copyError(c, r);
+    PQclear(r);
+    if (!declared) {
+        end(false);
+        return CursorResult::Failed;
+    }
+    const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(pageRows) + " FROM " + kCursor;
+    try {
+        for (;;) {
+            PGresult* page = PQexec(c, fetch.constData());
+            if (!page || PQresultStatus(page) != PGRES_TUPLES_OK) {
+                error = copyError(c, page);
+                PQclear(page);
+                end(false);
+                return CursorResult::Failed;
+            }
+            PgRows rows(page);  // takes the result
+            const int got = PQntuples(page);
+            bool more = got == pageRows;  // a short page is the last one
+            while (rows.next())
+                if (!each(rows)) {
+                    more = false;
+                    break;
+                }
+            if (!more) break;
+        }
+    } catch (...) {
+        // Raised by `each`: the connection is left as a read that stopped leaves it (no
+        // transaction of this read's own still open, no cursor in the caller's).
+        if (own) PQclear(PQexec(c, "ROLLBACK"));
+        else if (PQtransactionStatus(c) == PQTRANS_INTRANS) PQclear(PQexec(c, QByteArray(QByteArray("CLOSE ") + kCursor).constData()));
+        throw;
+    }
+    return end(true) ? CursorResult::Done : CursorResult::Failed;
 }
 
 }  // namespace zolPgStatement

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zolPgStatement {
 
@@ -33,6 +34,17 @@ bool isNative(const QSqlDatabase& db);
 enum class CopyResult { Unavailable, Done, Failed };
 CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const std::function<bool(QByteArray& chunk)>& more,
                   QSqlError& error);
+
+// The rows of `sql` (final text, "?" placeholders, `params` bound as a prepared read binds
+// them) handed to `each` in order, `pageRows` at a time, through a cursor on `db`'s own
+// connection: one statement, sorted once, never held whole. The cursor lives in the
+// connection's transaction, or in one of its own begun and ended here. `each` may stop the
+// rows by saying False, and runs no statement of its own. Unavailable (nothing run) when
+// `db` is not native, a read of the driver's is still open, the transaction is in error, or
+// a value does not bind natively; Failed with the server's refusal in `error`.
+enum class CursorResult { Unavailable, Done, Failed };
+CursorResult readThroughCursor(const QSqlDatabase& db, const QString& sql, const std::vector<QVariant>& params,
+                               int pageRows, const std::function<bool(const zolSqlStatement&)>& each, QSqlError& error);
 
 std::unique_ptr<ZolDBRK_MSDE::PagesAhead> readAhead(const QSqlDatabase& db, const QString& first, const QString& sql,
                                                     const QByteArray& after, const QString& keyColumn, int pageRows);

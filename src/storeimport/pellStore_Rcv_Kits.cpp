@@ -7,6 +7,7 @@
 #include "records/pellDBRK_Interface.h"
 #include "records/zolBatch.h"
 #include "records/zolDBRK_Frame.h"
+#include "records/zolSqlStatement.h"
 #include "tables/zolDBRK_Kits.h"
 
 #include <QScopeGuard>
@@ -67,7 +68,23 @@ KitsImport::KitsImport() : StoreImport(pellStore_Rcv_Kits::kind()) {}
 
 void KitsImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
     kits_.clear();
+    heldRows_.reset();
     StoreImport::ReadPayload(payload, tally);
+}
+
+bool KitsImport::HeldRowsAtStart() {
+    if (!heldRows_) {
+        bool any = false;
+        const QString table = M::gTableDefs().at(kKits).TableName;
+        // Unknown (the read failed): as if it held rows, so nothing is left undeleted.
+        const bool read = M::ReadRows(QStringLiteral("SELECT TOP 1 1 FROM ") + table, {},
+                                      [&](const zolSqlStatement&) {
+                                          any = true;
+                                          return false;
+                                      });
+        heldRows_ = any || !read;
+    }
+    return *heldRows_;
 }
 
 namespace {
@@ -197,7 +214,8 @@ public:
             known.push_back({rk_Conv::RTrim(l.KitSL), rk_Conv::RTrim(l.SL)});
         }
         const bool pg = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
-        if (!fresh.isEmpty()) {
+        // A table that held no row when the package began holds no row of a kit new to it.
+        if (!fresh.isEmpty() && owner_.HeldRowsAtStart()) {
             QVariantList params;
             std::vector<QVariantList> kits;
             if (pg)

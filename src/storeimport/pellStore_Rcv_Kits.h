@@ -12,6 +12,7 @@
 
 #include <QSet>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pellStore_Rcv_Kits {
@@ -50,6 +51,11 @@ private:
         QSet<QString> others_;
     };
     KitSet kits_;
+    // Whether the table held any row when this package's first page was saved (asked once a
+    // package): a table that held none holds only rows this package wrote, and a kit new to
+    // the package then has no row to take out.
+    std::optional<bool> heldRows_;
+    bool HeldRowsAtStart();
 };
 
 KitsImport& importer();
