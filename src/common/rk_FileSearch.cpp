@@ -51,23 +51,53 @@ QString gfs_FolderPart(const QString& path) {
 
 QString gfs_NamePart(const QString& path) { return path.mid(lastSep(path) + 1); }
 
-QStringList gfa_FindFiles(const QString& pattern) {
+qsizetype PackedNames::append(QStringView text) {
+    spans_.push_back({quint32(chars_.size()), quint32(text.size())});
+    chars_.append(text);
+    return qsizetype(spans_.size()) - 1;
+}
+
+void PackedNames::clear() {
+    chars_ = QString();
+    spans_ = {};
+}
+
+bool gfb_AnyFileMatches(const QString& pattern) {
     QString folder = gfs_FolderPart(pattern);
     if (folder.isEmpty()) folder = QStringLiteral(".");
     const QRegularExpression re = specRegex(gfs_NamePart(pattern));
-    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::System);
+    while (it.hasNext())
+        if (re.match(it.nextFileInfo().fileName()).hasMatch()) return true;
+    return false;
+}
+
+void gp_ForEachFile(const QString& pattern, const std::function<void(const QString& name)>& take) {
+    QString folder = gfs_FolderPart(pattern);
+    if (folder.isEmpty()) folder = QStringLiteral(".");
+    const QRegularExpression re = specRegex(gfs_NamePart(pattern));
     // Names only, as the folder gives them: a listing of the folder would hold a file
     // information record for each of its files, half a kilobyte a file of a folder of
     // 100,000, where only the matching names are wanted.
+    PackedNames names;
     QDirIterator it(folder, QDir::Files | QDir::System);
     while (it.hasNext()) {
-        QString n = it.nextFileInfo().fileName();
-        if (re.match(n).hasMatch()) out << std::move(n);
+        const QString n = it.nextFileInfo().fileName();
+        if (re.match(n).hasMatch()) names.append(n);
     }
-    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+    std::vector<quint32> order(size_t(names.size()));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = quint32(i);
+    std::sort(order.begin(), order.end(), [&names](quint32 x, quint32 y) {
+        const QStringView a = names.at(x), b = names.at(y);
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
+    for (const quint32 i : order) take(names.at(i).toString());
+}
+
+QStringList gfa_FindFiles(const QString& pattern) {
+    QStringList out;
+    gp_ForEachFile(pattern, [&out](const QString& name) { out << name; });
     return out;
 }
 

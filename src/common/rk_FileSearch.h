@@ -5,6 +5,10 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
 
 namespace rk_FileSearch {
 
@@ -19,6 +23,37 @@ public:
 private:
     QRegularExpression re_;
 };
+
+// Many short texts in one buffer: a folder of 100,000 names holds their characters and
+// two words each, not a string (and its allocation) per name. A view of `at` lasts only
+// until the next append.
+class PackedNames {
+public:
+    // The index of the text appended.
+    qsizetype append(QStringView text);
+    QStringView at(qsizetype i) const {
+        const Span& s = spans_[size_t(i)];
+        return QStringView(chars_).mid(s.at, s.length);
+    }
+    qsizetype size() const { return qsizetype(spans_.size()); }
+    bool isEmpty() const { return spans_.empty(); }
+    void clear();
+
+private:
+    struct Span {
+        quint32 at, length;
+    };
+    QString chars_;
+    std::vector<Span> spans_;
+};
+
+// gfa_FindFiles's names handed to `take` one at a time, in the same order: only their
+// characters are held while the folder is read and sorted.
+void gp_ForEachFile(const QString& pattern, const std::function<void(const QString& name)>& take);
+
+// True when a file matches `pattern` (as gfa_FindFiles would find one): the folder is read
+// only up to the first.
+bool gfb_AnyFileMatches(const QString& pattern);
 
 // The names (without folder) of the files matching `pattern`, a folder and a name spec
 // ("/srv/zol/IMPORT/ST*0012.ZIP"; no folder: the current one), sorted by name without

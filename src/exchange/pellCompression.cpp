@@ -186,16 +186,85 @@ void completeJob(const JobResult& r) {
 
 QString entryNameFor(const QString& path, const QString& basePath, bool preservePaths);
 
-// A file to zip. Its path is its folder (with the separator) and its name: the files of a
-// folder share one copy of the folder's text, and the name in the archive ("/" between
-// folders) is made again from the path when the file is written, so that a bundle of
-// 100,000 files holds little more than their names.
-struct FileToZip {
-    QString folder;
-    QString name;
-    qint64 size = 0;     // as it was found
-    QString path() const { return folder + name; }
-    QString entryName() const;
+// The files a zip takes, packed: each is its folder (the files of a folder share one copy
+// of the folder's text), its name (the characters of every name in one buffer) and its
+// size as it was found; the name in the archive ("/" between folders) is made again from
+// the path when the file is written. A bundle of 100,000 files holds little more than
+// their names' characters.
+class FilesToZip {
+public:
+    qsizetype size() const { return qsizetype(files_.size()); }
+    bool isEmpty() const { return files_.empty(); }
+    void add(QStringView folder, QStringView name, qint64 bytes) {
+        if (folders_.isEmpty() || folders_.back() != folder) folders_.push_back(folder.toString());
+        files_.push_back({quint32(folders_.size() - 1), quint32(names_.append(name)), bytes});
+    }
+    QString path(qsizetype i) const {
+        const File& f = files_[size_t(i)];
+        const QString& folder = folders_.at(f.folder);
+        const QStringView name = names_.at(f.name);
+        QString path;
+        path.reserve(folder.size() + name.size());
+        return path.append(folder).append(name);
+    }
+    qsizetype pathLength(qsizetype i) const {
+        const File& f = files_[size_t(i)];
+        return folders_.at(f.folder).size() + names_.at(f.name).size();
+    }
+    qint64 bytes(qsizetype i) const { return files_[size_t(i)].bytes; }
+    QString entryName(qsizetype i) const;
+
+private:
+    struct File {
+        quint32 folder, name;
+        qint64 bytes;
+    };
+    QStringList folders_;
+    rk_FileSearch::PackedNames names_;
+    std::vector<File> files_;
+};
+
+// The case-folded entry names a zip has taken, one per name whatever its case. Only a
+// word of the name's hash and its file's place are kept (a bundle of tens of thousands of
+// files must not compare each file with every one before it, nor keep a second copy of
+// every name); a hash that matches is checked against the file's own entry name.
+class TakenEntries {
+public:
+    explicit TakenEntries(const FilesToZip& files) : files_(files) {}
+    // True when `folded` was not taken yet; it is then taken, as the entry of the file
+    // `index` (the next one the zip adds).
+    bool take(const QString& folded, qsizetype index) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        // The slot comes from the hash's low word, which the slot keeps: the table grows
+        // without a name being made again.
+        const quint32 tag = quint32(qHash(folded));
+        for (size_t at = tag & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[at];
+            if (s.file == 0) {
+                s = {tag, quint32(index) + 1};
+                ++count_;
+                return true;
+            }
+            if (s.tag == tag && files_.entryName(qsizetype(s.file) - 1).toCaseFolded() == folded) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        quint32 tag = 0, file = 0;  // file: its place + 1; 0 for a free slot
+    };
+    void grow() {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max<size_t>(64, slots_.size() * 2)));
+        for (const Slot& s : old) {
+            if (s.file == 0) continue;
+            size_t at = s.tag & (slots_.size() - 1);
+            while (slots_[at].file != 0) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = s;
+        }
+    }
+    const FilesToZip& files_;
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
 };
 
 QString entryNameFor(const QString& path, const QString& basePath, bool preservePaths) {
@@ -213,7 +282,7 @@ QString entryNameFor(const QString& path, const QString& basePath, bool preserve
     return rel;
 }
 
-QString FileToZip::entryName() const { return entryNameFor(path(), gZip.basePath, gZip.preservePaths); }
+QString FilesToZip::entryName(qsizetype i) const { return entryNameFor(path(i), gZip.basePath, gZip.preservePaths); }
 
 // The component's exclusions as patterns of bare names.
 Patterns exclusions() {
@@ -228,7 +297,7 @@ Patterns exclusions() {
 // subfolder's, the subfolders in name order.
 void findRecursive(const QString& folder, const QString& spec, bool subfolders,
                    const std::function<void(const QString&)>& take) {
-    for (const QString& n : rk_FileSearch::gfa_FindFiles(joinPath(folder, spec))) take(joinPath(folder, n));
+    rk_FileSearch::gp_ForEachFile(joinPath(folder, spec), [&](const QString& n) { take(joinPath(folder, n)); });
     if (!subfolders) return;
     QStringList dirs = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     std::sort(dirs.begin(), dirs.end(), [](const QString& a, const QString& b) {
@@ -241,14 +310,11 @@ void findRecursive(const QString& folder, const QString& spec, bool subfolders,
 // Collects the files the component's settings name, in a fixed order. With `takeList` the
 // list of files to process is used up (a listed zip's list is made afresh for every zip),
 // so that a bundle's names are not held twice while the archive is written.
-QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
-    QList<FileToZip> out;
-    // Sets, not lists: a bundle of tens of thousands of files must not compare each file
-    // with every one before it.
+FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
+    FilesToZip out;
     QSet<QString> skipped;
     for (const QString& s : skipPaths) skipped.insert(QFileInfo(s).absoluteFilePath());
-    QSet<QString> seenEntries;  // case-folded: one entry per name, whatever its case
-    QString lastFolder;         // shared by the files of one folder
+    TakenEntries seenEntries(out);
     const Patterns excluding = exclusions();
     auto consider = [&](const QFileInfo& fi) {
         const QString& path = fi.filePath();
@@ -264,13 +330,9 @@ QList<FileToZip> collectFiles(const QStringList& skipPaths, bool takeList) {
                                              QLatin1Char(')'));
             return;
         }
-        const QString folded = entry.toCaseFolded();
-        if (seenEntries.contains(folded)) return;
-        seenEntries.insert(folded);
+        if (!seenEntries.take(entry.toCaseFolded(), out.size())) return;
         const qsizetype s = lastSep(path);
-        const QStringView folder = QStringView(path).left(s + 1);
-        if (folder != lastFolder) lastFolder = folder.toString();
-        out.push_back({lastFolder, path.mid(s + 1), fi.size()});
+        out.add(QStringView(path).left(s + 1), QStringView(path).mid(s + 1), fi.size());
     };
     const auto take = [&](QString path) {
         if (path.trimmed().isEmpty()) return;
@@ -701,9 +763,10 @@ private:
         c += e.name;
     }
 
-    // The central records beyond a few MiB go to a temporary file beside the archive.
+    // The central records beyond a quarter of a MiB (some 4,000 entries) go to a temporary
+    // file beside the archive: what a bundle holds of them does not grow with its files.
     bool spoolIfLarge(QString* why) {
-        constexpr qsizetype kSpoolAt = qsizetype(4) << 20;
+        constexpr qsizetype kSpoolAt = qsizetype(256) << 10;
         if (central_.size() < kSpoolAt) return true;
         if (!spool_) {
             spool_ = std::make_unique<QTemporaryFile>(joinPath(spoolFolder_, QStringLiteral(".zolcdir-XXXXXX")));
@@ -839,10 +902,10 @@ public:
 
 // Whether an archive of these files stays below every 4 GiB limit of the plain records,
 // whatever the deflate makes of them.
-bool fitsPlainRecords(const QList<FileToZip>& files, qint64 totalBytes) {
+bool fitsPlainRecords(const FilesToZip& files, qint64 totalBytes) {
     quint64 bound = quint64(totalBytes) + quint64(totalBytes) / 1000 + 64;
     // An entry's name is at most its path, three bytes of UTF-8 a character.
-    for (const FileToZip& f : files) bound += 30 + 46 + 64 + 2 * quint64(f.folder.size() + f.name.size()) * 3;
+    for (qsizetype i = 0; i < files.size(); ++i) bound += 30 + 46 + 64 + 2 * quint64(files.pathLength(i)) * 3;
     return bound < 0xffffffffu - (1u << 20);
 }
 
@@ -872,7 +935,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     tmp.close();
     tmp.remove();
 
-    QList<FileToZip> files = collectFiles({zipPath, tmpPath}, takeList);
+    const FilesToZip files = collectFiles({zipPath, tmpPath}, takeList);
     if (files.isEmpty()) {
         r.code = kNothingToDo;
         r.text = QStringLiteral("Nothing to do: no file to zip");
@@ -881,12 +944,10 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
 
     // Large files are deflated on all cores before libzip writes the archive; they take
     // the share of the progress their size gives them.
-    std::vector<qint64> sizes;
     qint64 totalBytes = 0, parallelBytes = 0;
-    for (const FileToZip& f : files) {
-        sizes.push_back(f.size);
-        totalBytes += sizes.back();
-        if (sizes.back() >= kParallelThreshold) parallelBytes += sizes.back();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        totalBytes += files.bytes(i);
+        if (files.bytes(i) >= kParallelThreshold) parallelBytes += files.bytes(i);
     }
     JobProgress jobProgress{&events(), totalBytes > 0 ? 0.95 * double(parallelBytes) / double(totalBytes) : 0.0};
     // On disk first, then renamed into place; an existing file is never replaced.
@@ -919,24 +980,21 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
             nextProgressAt = done + std::max<qint64>(totalBytes / 100, 1);
         };
         for (qsizetype i = 0; i < files.size(); ++i) {
-            FileToZip& f = files[i];
-            const QString entryName = f.entryName();
+            const QString path = files.path(i);
+            const QString entryName = files.entryName(i);
             events().fileZipping(entryName, QString());
             int code = kOk;
             const qint64 before = doneBytes;
-            if (!zip.add(f.path(), entryName, sizes[size_t(i)] >= kParallelThreshold,
+            if (!zip.add(path, entryName, files.bytes(i) >= kParallelThreshold,
                          [&](qint64 done) { report(before + done); }, &code, &why)) {
                 events().fileError(entryName);
                 r.code = code;
-                r.text = why + QStringLiteral(" [") + f.path() + QLatin1Char(']');
+                r.text = why + QStringLiteral(" [") + path + QLatin1Char(']');
                 zip.discard();
                 return r;
             }
-            doneBytes += sizes[size_t(i)];
+            doneBytes += files.bytes(i);
             report(doneBytes);
-            // Written: the path goes now, not kept for the whole bundle.
-            f.folder = QString();
-            f.name = QString();
         }
         if (!zip.finish(&why)) {
             r.code = kWriteFailed;
@@ -964,16 +1022,16 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     zip_register_progress_callback_with_state(za, 0.01, progressTrampoline, nullptr, &jobProgress);
     qint64 parallelDone = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        FileToZip& f = files[i];
-        const QString entryName = f.entryName();
+        const QString path = files.path(i);
+        const QString entryName = files.entryName(i);
         events().fileZipping(entryName, QString());
-        const bool parallel = sizes[size_t(i)] >= kParallelThreshold;
+        const bool parallel = files.bytes(i) >= kParallelThreshold;
         zip_source_t* src = nullptr;
         if (parallel) {
             int code = kOk;
             QString why;
             src = deflatedSource(
-                za, f.path(), target.absolutePath(), deflated,
+                za, path, target.absolutePath(), deflated,
                 [&](qint64 done) {
                     events().progress(jobProgress.closeFrom * double(parallelDone + done) / double(parallelBytes));
                 },
@@ -981,18 +1039,18 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
             if (!src) {
                 events().fileError(entryName);
                 r.code = code;
-                r.text = why + QStringLiteral(" [") + f.path() + QLatin1Char(']');
+                r.text = why + QStringLiteral(" [") + path + QLatin1Char(']');
                 zip_discard(za);
                 return r;
             }
-            parallelDone += sizes[size_t(i)];
+            parallelDone += files.bytes(i);
         } else {
-            src = zip_source_file(za, QFile::encodeName(f.path()).constData(), 0, -1);
+            src = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
         }
         if (!src) {
             events().fileError(entryName);
             r.code = kReadFailed;
-            r.text = zipErrorText(zip_get_error(za)) + QStringLiteral(" [") + f.path() + QLatin1Char(']');
+            r.text = zipErrorText(zip_get_error(za)) + QStringLiteral(" [") + path + QLatin1Char(']');
             zip_discard(za);
             return r;
         }
@@ -1011,10 +1069,6 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         // keeps the default method, so that libzip takes the method from its source and
         // copies the data without compressing it again.
         if (!parallel) zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
-        // libzip holds its own copies of the path and the name until the archive is
-        // written: ours go now, not a second copy of every name of a large bundle.
-        f.folder = QString();
-        f.name = QString();
     }
     if (zip_close(za) < 0) {
         r.code = kWriteFailed;

@@ -101,8 +101,8 @@ bool FilesExport::SendToStores() {
     return p_.store.isEmpty() ? any : result;
 }
 
-std::vector<pellHub_Snd_Frame::BundleFile> FilesExport::ListedFiles() const {
-    std::vector<pellHub_Snd_Frame::BundleFile> files;
+pellHub_Snd_Frame::BundleFiles FilesExport::ListedFiles() const {
+    pellHub_Snd_Frame::BundleFiles files;
     QFile f(rk_Files::gfs_RealPath(ListPath()));
     if (!f.open(QIODevice::ReadOnly)) return files;
     for (QString entry : pellRecordCodec::SplitLines(f.readAll())) {
@@ -118,8 +118,7 @@ std::vector<pellHub_Snd_Frame::BundleFile> FilesExport::ListedFiles() const {
         if (!QDir::isAbsolutePath(path)) path = rk_Files::gfs_AddBackslash(p_.dataFolder) + path;
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-        for (pellHub_Snd_Frame::BundleFile& b : FilesInFolder(folder, path.mid(slash + 1), false))
-            files.push_back(std::move(b));
+        AddFilesInFolder(files, folder, path.mid(slash + 1), false);
     }
     return files;
 }

@@ -36,7 +36,7 @@ protected:
 
 private:
     // The files the list names, each checked to lie in its entry's folder.
-    std::vector<pellHub_Snd_Frame::BundleFile> ListedFiles() const;
+    pellHub_Snd_Frame::BundleFiles ListedFiles() const;
     QString list_, file_, useDate_;
     QString priorDate_;
     // Whether every store's export so far ended without an error (a zip made, or nothing

@@ -25,6 +25,7 @@
 // A kind is its data, for example
 //   k.taskCode = "HDEPTSND"; k.title = "Hub Send Departments"; k.what = "Departments";
 //   k.files = {SendFile::Of(pellExchangeKinds::kHubDepartments)}; k.table = tblDept;
+#include "common/rk_FileSearch.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellSendFiles.h"
 #include "exchange/pellSiteFiles.h"
@@ -140,6 +141,24 @@ struct LineCopy {
 struct BundleFile {
     QString path;
     QString entry;
+};
+
+// The entries of a bundle, packed: each is the folder it was found under (with its
+// separator; the entries of one folder share one copy of its text) and its name below
+// that folder, the file on disk being the two together. A bundle of 100,000 files holds
+// their names' characters and two words each.
+class BundleFiles {
+public:
+    // `inside`: the folder with its separator; `entry`: the name below it ("/" between folders).
+    void add(const QString& inside, QStringView entry);
+    size_t size() const { return folderOf_.size(); }
+    bool empty() const { return folderOf_.empty(); }
+    BundleFile at(size_t i) const;
+
+private:
+    QStringList folders_;
+    rk_FileSearch::PackedNames entries_;
+    std::vector<quint32> folderOf_;
 };
 
 class HubExport {
@@ -297,6 +316,9 @@ protected:
     // of `folder` (or a sub-folder) itself: a link that leads outside `folder` is left out
     // and reported ("Skipped [<path>]: it leads outside its folder", activity and log).
     static std::vector<BundleFile> FilesInFolder(const QString& folder, const QString& spec, bool descend);
+    // The same files, packed, added to `into` in the same order.
+    static void AddFilesInFolder(BundleFiles& into, const QString& folder, const QString& spec, bool descend);
+    static BundleFiles PackedFilesInFolder(const QString& folder, const QString& spec, bool descend);
     // Zips `files` into <zip base>.ZIP through pellCompression::ZipListedFiles (an earlier
     // unimported zip of the name is put aside first), the entries as given (`keepPaths`),
     // those older than `onOrAfter` ("M/d/yyyy"; blank: every one) left out. The zip routine
@@ -306,7 +328,7 @@ protected:
     // A file of the site's own (pellSiteFiles: its database and the engine's companions,
     // settings, logs, lists, exchange files, another kind's files) never goes: it is
     // skipped with the line "Skipped [<path>]: a file of <owner> never leaves the site".
-    long ZipBundle(const std::vector<BundleFile>& files, const QString& listFile, const QString& zipBase,
+    long ZipBundle(const BundleFiles& files, const QString& listFile, const QString& zipBase,
                    bool keepPaths, const QString& onOrAfter = QString());
     // The kind of file that is the bundle's own (the hot-key sets); None for the others.
     virtual pellSiteFiles::Owner BundleOwner() const { return pellSiteFiles::Owner::None; }

@@ -13,6 +13,7 @@
 #include "storeimport/pellStore_Rcv_Frame.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 namespace G = pellGlobal;
@@ -38,7 +39,7 @@ pellStore_Snd_Frame::UploadKind bundleKind(const char* task, const char* what, c
 // True when a file of the name (a pattern finds every file it matches) is there.
 bool anyFile(const QString& name) {
     if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')))
-        return !rk_FileSearch::gfa_FindFiles(name).isEmpty();
+        return rk_FileSearch::gfb_AnyFileMatches(name);
     return rk_Files::gfb_FileExistsFso(name);
 }
 
@@ -112,7 +113,7 @@ bool FilesUpload::ExportFiles() {
     const QString listPath = rk_Files::gfs_AddBackslash(G::gsTaskListPath) + file_;
     const QStringList names = ListedNames();
     // Without LIST= the list file stands as it is; the export folder must hold a file.
-    bool found = names.isEmpty() && !QDir(p_.exportFolder).entryList(QDir::Files).isEmpty();
+    bool found = names.isEmpty() && QDirIterator(p_.exportFolder, QDir::Files).hasNext();
     for (const QString& name : names) found = found || anyFile(name);
     if (!found) {
         pellMessage::ShowTaskResult(QStringLiteral("There's no files to export"),
