@@ -26,10 +26,11 @@ namespace pellRecordCodec {
 template <class Rec>
 class PackedReadAhead {
 public:
-    // Starts reading `in` (open; used by nobody else while this lives) `batch` records at a
-    // time. `like`: the module over the shared record, copied here on the caller's thread.
-    PackedReadAhead(QIODevice& in, const zolDBRK_Frame::Table<Rec>& like, size_t batch)
-        : in_(in), batch_(std::max<size_t>(1, batch)), module_(own_, like) {
+    // Starts reading `in` (open; used by nobody else while this lives), at most `ahead`
+    // records unpacked and not yet taken. `like`: the module over the shared record, copied
+    // here on the caller's thread.
+    PackedReadAhead(QIODevice& in, const zolDBRK_Frame::Table<Rec>& like, size_t ahead)
+        : in_(in), batch_(std::max<size_t>(1, ahead / kBatchesAhead)), module_(own_, like) {
         thread_ = std::thread([this] { run(); });
     }
     // True when module m's packed record sets every field of its record.
@@ -74,9 +75,9 @@ public:
     qint64 shortBytes() const { return shortBytes_; }
 
 private:
-    // Batches unpacked and not yet taken, at most: the caller's page and the next stay fed
-    // while memory stays at a few pages whatever the file's size.
-    static constexpr size_t kBatchesAhead = 2;
+    // The records ahead go in this many batches: the reading thread hands over a batch at a
+    // time (one lock a batch, not a record) and goes on while the caller takes the one before.
+    static constexpr size_t kBatchesAhead = 4;
 
     void run() {
         try {

@@ -544,6 +544,7 @@ public:
         auto* like = dynamic_cast<zolDBRK_Frame::Table<InventoryRecord>*>(&m);
         if (!like || &like->record() != &gInventoryRec || !ReadAhead::Covers(m))
             return StoreImport::ReadPayload(payload, tally);
+        // A page ahead: the next page is ready when this one is written, and no more is held.
         ReadAhead ahead(payload, *like, size_t(std::max(1, kind_.pageSize)));
         std::unique_ptr<pellStore_Rcv_Frame::PageSave> page;
         if (M::dialect().engine() != SqlDialect::Engine::SQLServer) page = kind_.pages();

@@ -62,7 +62,7 @@ struct AheadRun {
     qint64 shortBytes = 0;
 };
 
-// Every record of `in`: by the reader on this thread, or read ahead `batch` at a time.
+// Every record of `in`: by the reader on this thread, or read ahead (at most `ahead` records).
 AheadRun readHere(QIODevice& in) {
     AheadRun run;
     pellRecordCodec::PackedFileReader reader(in);
@@ -73,15 +73,15 @@ AheadRun readHere(QIODevice& in) {
     run.shortBytes = reader.shortBytes();
     return run;
 }
-AheadRun readAhead(QIODevice& in, size_t batch) {
+AheadRun readAhead(QIODevice& in, size_t ahead) {
     AheadRun run;
-    pellRecordCodec::PackedReadAhead<AheadRecord> ahead(in, aheadModule(), batch);
+    pellRecordCodec::PackedReadAhead<AheadRecord> reader(in, aheadModule(), ahead);
     AheadRecord r;
-    while (ahead.next(r)) run.records.push_back(r);
-    EXPECT_FALSE(ahead.next(r)) << "the end stays the end";
-    run.readError = ahead.readError();
-    run.isShort = ahead.isShort();
-    run.shortBytes = ahead.shortBytes();
+    while (reader.next(r)) run.records.push_back(r);
+    EXPECT_FALSE(reader.next(r)) << "the end stays the end";
+    run.readError = reader.readError();
+    run.isShort = reader.isShort();
+    run.shortBytes = reader.shortBytes();
     return run;
 }
 
@@ -119,14 +119,14 @@ TEST(PackedReadAhead, GivesTheRecordsAndTheEndOfTheReaderOnTheCallersThread) {
     struct Case {
         const char* name;
         QByteArray bytes;
-        size_t batch;
+        size_t ahead;  // records read ahead at most
     };
     const std::vector<Case> cases = {
         {"an empty file", QByteArray(), 4},
-        {"fewer records than a batch", aheadRecords(3), 1000},
-        {"a record a batch", aheadRecords(20), 1},
-        {"batches of seven, the last one short of a batch", whole, 7},
-        {"the records of a whole number of batches", whole, 100},
+        {"fewer records than it reads ahead", aheadRecords(3), 1000},
+        {"one record ahead", aheadRecords(20), 1},
+        {"seven records ahead, the last batch short", whole, 7},
+        {"the records of a whole number of batches", whole, 120},
         {"a short last record", whole + aheadRecords(1).left(9), 64},
     };
     for (const Case& c : cases) {
@@ -134,7 +134,7 @@ TEST(PackedReadAhead, GivesTheRecordsAndTheEndOfTheReaderOnTheCallersThread) {
         QByteArray a = c.bytes, b = c.bytes;
         QBuffer here(&a), ahead(&b);
         ASSERT_TRUE(here.open(QIODevice::ReadOnly) && ahead.open(QIODevice::ReadOnly));
-        const AheadRun want = readHere(here), got = readAhead(ahead, c.batch);
+        const AheadRun want = readHere(here), got = readAhead(ahead, c.ahead);
         ASSERT_EQ(got.records.size(), want.records.size());
         for (size_t i = 0; i < want.records.size(); ++i) ASSERT_TRUE(got.records[i] == want.records[i]) << i;
         EXPECT_EQ(got.readError, want.readError);
