@@ -54,9 +54,12 @@ public:
     // raised is raised here, after the records read before it.
     bool next(Rec& into) {
         if (at_ == taken_.size()) {
-            taken_.clear();
             at_ = 0;
             std::unique_lock<std::mutex> lock(mutex_);
+            // The batch taken is handed back whole: the reading thread frees its records
+            // (the texts it made, from its own heap) while the caller writes.
+            if (!taken_.empty()) spent_.push_back(std::move(taken_));
+            taken_.clear();
             changed_.wait(lock, [this] { return !ready_.empty() || done_; });
             if (ready_.empty()) {
                 if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
@@ -83,6 +86,12 @@ private:
         try {
             PackedFileReader reader(in_);
             for (;;) {
+                std::vector<std::vector<Rec>> spent;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    spent.swap(spent_);
+                }
+                spent.clear();
                 std::vector<Rec> batch;
                 batch.reserve(batch_);
                 while (batch.size() < batch_ && reader.next(module_)) batch.push_back(own_);
@@ -118,6 +127,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::vector<Rec>> ready_;
+    std::vector<std::vector<Rec>> spent_;  // batches the caller is done with, to be freed
     bool done_ = false, stop_ = false;
     std::exception_ptr failure_;
     // What the reader found at the end; set with done_, read by the caller once next() said False.
