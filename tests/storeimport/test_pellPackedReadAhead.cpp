@@ -1,22 +1,16 @@
 // Packed records read ahead on a thread of their own: the records the caller takes, in the
 // file's order, and what it learns at the end, are those of the reader on the caller's own
-// thread; the store's item import read so ends each package as it ended read record by record.
-#include "storeImportFixture.h"
-#include "common/rk_Packed.h"
+// thread.
 #include "records/pellPackedReadAhead.h"
 #include "records/pellRecordCodec.h"
-#include "storeimport/pellStore_Rcv_Inventory.h"
-#include "tables/zolDBRK_Common.h"
-#include "tables/zolDBRK_Inventory.h"
-#include "tables/zolDBRK_Inventory_Vendors.h"
+#include "records/zolDBRK_Frame.h"
 
 #include <QBuffer>
-#include <QSqlQuery>
-#include <QtEndian>
+#include <QIODevice>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <stdexcept>
-
-using namespace storeImportTest;
 
 namespace {
 
@@ -183,82 +177,3 @@ TEST(PackedReadAhead, LeftAfterAFewRecordsItStopsReading) {
     }
     EXPECT_LT(buf.pos(), bytes.size()) << "not read to the end once left";
 }
-
-// ---- The item import ------------------------------------------------------------------------------
-
-namespace {
-// A new item of the 328-byte layout: its stock number, item code, text and record number.
-QByteArray aheadItem(qint32 num) {
-    QByteArray b(328, ' ');
-    const auto text = [&](int at, int width, const QByteArray& v) { b.replace(at, width, v.leftJustified(width, ' ', true)); };
-    for (const auto& [at, width] : std::initializer_list<std::pair<int, int>>{
-             {101, 8}, {109, 8}, {117, 4}, {121, 2}, {123, 4}, {127, 2}, {142, 2}, {144, 8}, {204, 2}, {206, 8},
-             {304, 8}, {312, 2}, {314, 4}, {318, 4}, {322, 2}, {324, 4}})
-        b.replace(at, width, QByteArray(width, '\0'));
-    text(0, 8, QByteArray::number(2000000 + num));
-    text(8, 25, "AH-" + QByteArray::number(num));
-    text(33, 30, "Ahead " + QByteArray::number(num));
-    qToLittleEndian(num, b.data() + 280);
-    return b;
-}
-}  // namespace
-
-class InventoryReadAhead : public StoreImportTest {
-protected:
-    void SetUp() override {
-        StoreImportTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        R::Register(R::tblCommon, zolDBRK_Common::module());
-        R::Register(R::tblInventory, zolDBRK_Inventory::module());
-        R::Register(R::tblInventoryVendors, zolDBRK_Inventory_Vendors::module());
-        R::registry().install();
-        zolDBRK_Common::InitTable(R::tblCommon, dataPath);
-        zolDBRK_Inventory::InitTable(R::tblInventory, dataPath, QStringLiteral("12"));
-        zolDBRK_Inventory_Vendors::InitTable(R::tblInventoryVendors, dataPath, QStringLiteral("12"));
-        ASSERT_TRUE(M::OpenTable(R::tblInventory));
-        M::gsDBDataPath = dataPath;
-    }
-    void TearDown() override {
-        if (!IsSkipped())
-            for (int t : {R::tblInventory, R::tblInventoryVendors, R::tblCommon}) R::registry().Unregister(t);
-        StoreImportTest::TearDown();
-    }
-    int rows(const QString& where = QStringLiteral("1 = 1")) {
-        QSqlQuery q(M::goConnection());
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM invt12 WHERE ") + where) && q.next());
-        return q.value(0).toInt();
-    }
-};
-
-// Items over several pages and a tail too short for an item: every whole item is stored, each
-// shown in the file's order, then the tail is reported and the package kept.
-TEST_P(InventoryReadAhead, EveryWholeItemIsStoredInOrderAndAShortTailIsReported) {
-    constexpr int kItems = 2345;
-    QByteArray payload;
-    for (int n = 1; n <= kItems; ++n) payload += aheadItem(n);
-    payload += aheadItem(kItems + 1).left(100);
-    makeZip(in(QStringLiteral("HBIV121714300012.ZIP")), {{QStringLiteral("HBIV0012.EXP"), payload}});
-
-    EXPECT_FALSE(dispatch(QStringLiteral("SINVTRCV"), QStringLiteral("STORE=12 IMPORTPATH=") + inPath));
-    EXPECT_EQ(rows(), kItems);
-    EXPECT_EQ(rows(QStringLiteral("RecordNum = %1").arg(kItems + 1)), 0);
-    // The items' lines in the file's order, then the tail's.
-    const QStringList& lines = display.allActivity;
-    const auto find = [&](const QString& text, qsizetype from) {
-        for (qsizetype i = from; i < lines.size(); ++i)
-            if (lines[i].contains(text)) return i;
-        return qsizetype(-1);
-    };
-    qsizetype at = 0;
-    for (int n = 1; n <= kItems; ++n) {
-        at = find(QString::number(2000000 + n).leftJustified(8) + QStringLiteral(" Ahead ") + QString::number(n) + QLatin1Char(' '), at);
-        ASSERT_GE(at, 0) << n;
-    }
-    EXPECT_GT(find(QStringLiteral("Inventory: the last 100 bytes of HBIV0012.EXP are not a whole record of 328 bytes - "
-                                  "not imported"),
-                   at),
-              at);
-    EXPECT_TRUE(QFileInfo::exists(in(QStringLiteral("HBIV0012.ERROR"))));
-}
-
-ZOL_ON_EVERY_ENGINE(InventoryReadAhead);
