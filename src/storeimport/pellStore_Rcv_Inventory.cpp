@@ -534,8 +534,8 @@ public:
         return StoreImport::ImportFile();
     }
     // The frame's reading of packed records, but the file is read and unpacked by a thread of
-    // its own a page or two ahead (PackedReadAhead): most of the writing of a page waits on the
-    // server, and the next page's records are ready when it answers. Each record reaches the
+    // its own up to a page ahead (PackedReadAhead): most of the writing of a page waits on the
+    // server, and the next page's records are unpacked meanwhile. Each record reaches the
     // kind's steps exactly as the frame's reader leaves it, in the file's order; Stop, a read
     // error and a short last record end the reading where and as they do there.
     void ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) override {
