@@ -468,6 +468,10 @@ public:
         afterLoad = std::move(layout.afterLoad); insertValue = std::move(layout.insertValue);
         writtenValue = std::move(layout.writtenValue);
     }
+    // The module `like` over another record of its type: a reader on a thread of its own
+    // unpacks into its own record by the same fields while the shared record serves the
+    // import. Made on the thread that owns `like`, before the other thread starts.
+    Table(Rec& record, const Table& like) : TableModule(like), rec_(record), fields_(like.fields_), defs_(like.defs_) {}
     Rec& record() { return rec_; }
     int fieldCount() const override { return static_cast<int>(fields_.size()); }
     const FieldDef& field(int i) const override { return defs_[i]; }

@@ -9,6 +9,7 @@
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "records/pellPackedReadAhead.h"
 #include "records/pellRecordCodec.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/zolBatch.h"
@@ -531,6 +532,37 @@ public:
             }
         } restore;
         return StoreImport::ImportFile();
+    }
+    // The frame's reading of packed records, but the file is read and unpacked by a thread of
+    // its own up to a page ahead (PackedReadAhead): most of the writing of a page waits on the
+    // server, and the next page's records are unpacked meanwhile. Each record reaches the
+    // kind's steps exactly as the frame's reader leaves it, in the file's order; Stop, a read
+    // error and a short last record end the reading where and as they do there.
+    void ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) override {
+        using ReadAhead = pellRecordCodec::PackedReadAhead<InventoryRecord>;
+        zolDBRK_Frame::TableModule& m = Module();
+        auto* like = dynamic_cast<zolDBRK_Frame::Table<InventoryRecord>*>(&m);
+        if (!like || &like->record() != &gInventoryRec || !ReadAhead::Covers(m))
+            return StoreImport::ReadPayload(payload, tally);
+        // A page ahead: the next page is ready when this one is written, and no more is held.
+        ReadAhead ahead(payload, *like, size_t(std::max(1, kind_.pageSize)));
+        std::unique_ptr<pellStore_Rcv_Frame::PageSave> page;
+        if (M::dialect().engine() != SqlDialect::Engine::SQLServer) page = kind_.pages();
+        pageLines_.clear();
+        for (;;) {
+            if (!KeepReading(tally)) break;
+            if (!ahead.next(gInventoryRec)) break;
+            SaveRead(page.get(), !kind_.prepare(m), [this] { return kind_.save(*this); }, tally);
+        }
+        EndPages(page.get(), tally);
+        if (tally.stopped) return;
+        if (ahead.readError()) pellImportPackage::FileError(PayloadName());
+        if (ahead.isShort())
+            RejectRow(kind_.what + QStringLiteral(": the last ") + QString::number(ahead.shortBytes()) +
+                          QLatin1String(ahead.shortBytes() == 1 ? " byte" : " bytes") + QStringLiteral(" of ") +
+                          PayloadName() + QStringLiteral(" are not a whole record of ") +
+                          QString::number(m.PackedSize()) + QStringLiteral(" bytes - not imported"),
+                      tally);
     }
 };
 

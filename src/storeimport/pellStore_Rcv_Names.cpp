@@ -123,6 +123,8 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .table = kNames,
         .prepare = [](zolDBRK_Frame::TableModule&) { return !rk_Conv::Trim(gNamesRec.ARCode).isEmpty(); },
         .save = [](pellStore_Rcv_Frame::StoreImport& i) { return SaveName(static_cast<NamesImport&>(i).switches, targetStoreOf(i)); },
+        // A page keeps its customers as copies of the record, not a value per field.
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gNamesRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return pellMessage::SaveFailedText(QStringLiteral("Names"), kNames);

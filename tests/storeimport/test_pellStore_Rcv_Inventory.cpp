@@ -693,6 +693,41 @@ TEST_P(Inventory, ThePagesAfterARefusedBatchAreWrittenAsPages) {
     for (int n : {1, 233, 235, 1000, 1001, 2500}) EXPECT_TRUE(got.count(n)) << n;
 }
 
+// Items over several pages and a tail too short for an item: every whole item is stored and
+// shown in the file's order, then the tail is reported and the package kept.
+TEST_P(Inventory, EveryWholeItemIsStoredInOrderAndAShortTailIsReported) {
+    ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+    constexpr int kItems = 2345;
+    std::vector<Item> hub;
+    QByteArray payload;
+    for (int n = 1; n <= kItems; ++n) {
+        const QByteArray k = QByteArray::number(n);
+        hub.push_back(keyed(hubItem(), n, "P" + k, "ID" + k, "Hub " + k));
+        payload += packed(hub.back());
+    }
+    payload += packed(hub.front()).left(100);
+    makeZip(in(QStringLiteral("HBIV121714300012.ZIP")), {{QStringLiteral("HBIV0012.EXP"), payload}});
+
+    EXPECT_FALSE(importItems());
+    EXPECT_EQ(items().size(), size_t(kItems));
+    const QStringList& lines = display.allActivity;
+    const auto find = [&](const QString& text, qsizetype from) {
+        for (qsizetype i = from; i < lines.size(); ++i)
+            if (lines[i].contains(text)) return i;
+        return qsizetype(-1);
+    };
+    qsizetype at = 0;
+    for (int n = 1; n <= kItems; ++n) {
+        at = find(QStringLiteral("P%1").arg(n).leftJustified(8) + QStringLiteral(" Hub %1 ").arg(n), at);
+        ASSERT_GE(at, 0) << n;
+    }
+    EXPECT_GT(find(QStringLiteral("Inventory: the last 100 bytes of HBIV0012.EXP are not a whole record of 328 bytes - "
+                                  "not imported"),
+                   at),
+              at);
+    EXPECT_TRUE(QFile::exists(in(QStringLiteral("HBIV0012.ERROR")))) << "the package is kept";
+}
+
 // Items whose keys meet (rows to re-key or delete, an item twice in a page, a clash the
 // database refuses) end exactly as they end saved one by one, across pages of any size.
 TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
