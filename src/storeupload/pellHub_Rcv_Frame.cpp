@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <cmath>
 
@@ -265,6 +266,8 @@ public:
         zolDBRK_Frame::TableModule& m = imp_.Module();
         const int t = imp_.kind().table;
         const HubKind& hub = imp_.hubKind();
+        // A page sent back to its savepoint takes the lock that held the plans with it.
+        auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
         const bool heldOk = hub.heldKey < 0 || (held_.Define(m, table_, hub.heldKey) && held_.Size() == Size());
         if (!key_.Define(m, table_, imp_.kind().key) || key_.Size() != Size() || !heldOk)
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table_);
@@ -304,6 +307,10 @@ public:
             mark();
             inserts.clear();
             owners.clear();
+            // The page's lookups by key stay on the keys' own indexes as the table fills.
+            added_ += done;
+            if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
+                plansHeld_ = M::HoldPlansWhileFilling(t, added_);
         };
         int added = 0;
         for (int i = 0; i < Size(); ++i) {
@@ -328,6 +335,7 @@ public:
         writeBatch();
         for (const QString& line : lines_)
             if (!line.isNull()) pellLog::ShowActivity(line, false);
+        sentBack.dismiss();
         return true;
     }
     // On SQLite a refused statement is taken back alone, and each record of a page is
@@ -381,6 +389,8 @@ private:
     QStringList lines_;
     HubPageKey key_, held_;
     std::vector<bool> written_;  // by the last Save
+    quint64 added_ = 0;          // the rows this payload's pages inserted
+    bool plansHeld_ = false;     // see M::HoldPlansWhileFilling
 };
 
 }  // namespace

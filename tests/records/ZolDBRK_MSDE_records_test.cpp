@@ -798,6 +798,36 @@ TEST(EscapeQuotes, PairsStandForOneQuoteAndNulsCut) {
     for (const Case& c : cases) EXPECT_EQ(M::EscapeQuotes(c.in, c.doubling), c.out) << c.in.toStdString();
 }
 
+// Quotes and NULs together, neither, and each with doubling on and off: a text is cut at its
+// first NUL before its quotes are read, so a quote after the NUL is gone and a pair split by
+// it is a lone quote.
+TEST(EscapeQuotes, QuotesAndNulsTogetherOrNeither) {
+    struct Case { QString in; bool doubling; QString out; };
+    const QChar nul(0);
+    const QString q = QStringLiteral("'");
+    const Case cases[] = {
+        {QString(), true, QString()},
+        {QStringLiteral("plain text  "), true, QStringLiteral("plain text  ")},
+        {QStringLiteral("plain text  "), false, QStringLiteral("plain text  ")},
+        {QStringLiteral("end'"), false, QStringLiteral("end ")},
+        {QStringLiteral("end'"), true, QStringLiteral("end'")},
+        {QStringLiteral("''"), false, QStringLiteral("'")},
+        {QStringLiteral("''"), true, QStringLiteral("'")},
+        {QStringLiteral("'''"), true, QStringLiteral("''")},
+        {QStringLiteral("'''"), false, QStringLiteral("' ")},
+        {QStringLiteral("a") + q + nul + q + QStringLiteral("b"), false, QStringLiteral("a ")},
+        {QStringLiteral("a") + q + nul + q + QStringLiteral("b"), true, QStringLiteral("a'")},
+        {QStringLiteral("a''") + nul, false, QStringLiteral("a'")},
+        {QStringLiteral("x") + nul + nul, true, QStringLiteral("x")},
+        {nul + QStringLiteral("abc"), true, QString()},
+        {QString(2, nul) + q, false, QString()},
+        {QString(3, nul), true, QStringLiteral("   ")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(M::EscapeQuotes(c.in, c.doubling), c.out)
+            << QString(c.in).replace(nul, QStringLiteral("\\0")).toStdString() << (c.doubling ? " doubling" : "");
+}
+
 TEST(Frame, PackedRecordAndTextWidths) {
     auto& f = testTableModule::frame();
     f.ClearRecord();
