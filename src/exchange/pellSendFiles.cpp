@@ -235,6 +235,13 @@ SelectionPages::SelectionPages(int table, zolDBRK_Frame::TableModule& module, QS
 
 SelectionPages::~SelectionPages() = default;
 
+bool SelectionPages::KeysOnly(int keyRows) {
+    if (key_.isEmpty() || !order_.isEmpty() || pass_ != 0) return false;
+    keysOnly_ = true;
+    pageRows_ = std::max(1, keyRows);
+    return true;
+}
+
 QString KeyColumn(const QString& key) { return key.isEmpty() ? M::dialect().rowIdentity() : key; }
 
 qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&, const QVariant&)>& take) {
@@ -243,9 +250,10 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     const QString key = KeyColumn(key_);
     const bool identity = key_.isEmpty();
     const QString where = condition_.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE ") + condition_ + QStringLiteral(" AND ");
+    const QString columnsRead = keysOnly_ ? key : QStringLiteral("*");
     const QString head = QStringLiteral("SELECT TOP %1 ").arg(pageRows_) +
                          (identity ? QStringLiteral("*, ") + key + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()
-                                   : QStringLiteral("*")) +
+                                   : columnsRead) +
                          QStringLiteral(" FROM ") + table;
     // Every page after the first: the rows after the last key of the page before.
     const QString laterPage = head + where + key + QStringLiteral(" > ? ORDER BY ") + key;
@@ -257,7 +265,7 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
         if (!order_.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order_;
         pass_ = 3;
     } else if (pass_ == 0) {
-        sql = QStringLiteral("SELECT * FROM ") + table + where + key + QStringLiteral(" IS NULL");
+        sql = QStringLiteral("SELECT ") + columnsRead + QStringLiteral(" FROM ") + table + where + key + QStringLiteral(" IS NULL");
     } else if (pass_ == 1) {
         sql = head +
               (identity ? (condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_)
@@ -272,6 +280,12 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     qint64 rows = 0;
     QVariant rowKey;
     auto readRow = [&](const zolSqlStatement& row) {
+        if (keysOnly_) {
+            rowKey = pass_ == 0 ? QVariant() : row.value(0);
+            take(m_, rowKey);
+            ++rows;
+            return true;
+        }
         m_.LoadFromStatement(row, t_, columns);
         if (pass_ == 0 || key.isEmpty() || !order_.isEmpty()) rowKey = QVariant();
         else if (identity) rowKey = row.value(row.columnCount() - 1);

@@ -107,6 +107,10 @@ public:
     // unique key): the selection is then read in one streamed statement, the rows' keys
     // invalid. Call before the first Next.
     void OrderBy(const QString& columns) { order_ = columns; }
+    // Reads the key column alone, `keyRows` keys a page: `take` then gets the module
+    // unloaded and the row's key. False (nothing changed) for a selection without a key
+    // column or in an order of its own. Call before the first Next.
+    bool KeysOnly(int keyRows);
 
 private:
     int t_;
@@ -114,6 +118,7 @@ private:
     QString condition_, key_;
     QString order_;
     int pageRows_;
+    bool keysOnly_ = false;
     int pass_ = 0;  // 0: NULL keys, 1: first page, 2: later pages, 3: done
     QVariant last_;
     std::unique_ptr<ZolDBRK_MSDE::PagesAhead> ahead_;  // the later pages, where they are read ahead

@@ -92,6 +92,30 @@ QString sndTupleText(qint64 n) {
 
 // Keys a PostgreSQL statement takes as one bound array when rows are updated by their keys.
 constexpr int kKeysPerArray = 10000;
+// True when `keys` are whole numbers each one more than the one before, of a column of a
+// whole-number type: "between the first and the last" then names exactly those rows, one
+// walk of the key's index instead of a lookup a key (the groups, lines or items of a page
+// of consecutive numbers).
+bool sndWholeRun(const QVariantList& keys, const QString& pgType) {
+    if (keys.size() < 2 || (pgType != QLatin1String("integer") && pgType != QLatin1String("bigint") &&
+                            pgType != QLatin1String("smallint")))
+        return false;
+    qint64 before = 0;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (!M::IsWholeNumber(keys.at(i))) return false;
+        const qint64 k = keys.at(i).toLongLong();
+        if (i > 0 && k != before + 1) return false;
+        before = k;
+    }
+    return true;
+}
+QString sndRangeOf(const QString& column, const QVariantList& run, QVariantList& params) {
+    params << run.first().toLongLong() << run.last().toLongLong();
+    return column + QStringLiteral(" BETWEEN ? AND ?");
+}
+
+// Keys read at a time when a selection is read for its key column alone.
+constexpr int kKeysPerListPage = 50000;
 
 }  // namespace
 
@@ -400,6 +424,8 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     const int pageRows = sndPageRowsOf(&m);
     pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, pageRows);
     if (!kind_.orderBy.isEmpty()) pages.OrderBy(kind_.orderBy);
+    // A list of keys reads the key column alone, in pages of many more keys than rows.
+    const bool keysOnly = kind_.writeKey && pages.KeysOnly(kKeysPerListPage);
     const bool packed = PacksRows();
     // The record's size is the layout's: reckoned once, not per row.
     const qsizetype pageBytes = packed ? static_cast<qsizetype>(m.PackedSize()) * pageRows : 0;
@@ -418,7 +444,11 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
                     page.clear();
                 }
             }
-            if (ok) ok = TakeRow(files, record);
+            if (ok && keysOnly) ok = WriteThrough(files[0], [&](QIODevice& out) { return kind_.writeKey(out, key); });
+            else if (ok && kind_.writeKey) ok = WriteThrough(files[0], [&](QIODevice& out) {
+                return kind_.writeKey(out, record.fieldValue(kind_.pageKey));
+            });
+            else if (ok) ok = TakeRow(files, record);
             if (keep) sent_.Add(key);
         });
         if (rows < 0 || !ok) return -1;
@@ -545,7 +575,10 @@ bool ReadTableRowsOfKeys(int t, const QString& keyColumn, const QString& keyPgTy
     bool stopped = false;
     for (qsizetype from = 0; from < keys.size() && !stopped; from += keysPerRead) {
         QVariantList bound = params;
-        QString where = QStringLiteral(" WHERE ") + M::AnyOf(keyColumn, keys.mid(from, keysPerRead), keyPgType, keysPerRead, bound);
+        const QVariantList slice = keys.mid(from, keysPerRead);
+        QString where = QStringLiteral(" WHERE ") + (sndWholeRun(slice, keyPgType)
+                                                         ? sndRangeOf(keyColumn, slice, bound)
+                                                         : M::AnyOf(keyColumn, slice, keyPgType, keysPerRead, bound));
         if (!condition.isEmpty()) where += QStringLiteral(" AND ") + condition;
         if (!orderBy.isEmpty()) where += QStringLiteral(" ORDER BY ") + orderBy;
         if (!ReadTableRows(t, where, bound, [&] {
@@ -588,13 +621,16 @@ public:
     // Appends the record's section; False, and nothing appended, when a field is unknown.
     bool Append(QByteArray& out, const zolDBRK_Frame::TableModule& record) const {
         if (!known_) return false;
-        QString text = marker_;
-        text += QLatin1String("\r\n");
+        // One text kept from section to section: its room is made once, not grown per line
+        // of every section.
+        text_.resize(0);
+        text_ += marker_;
+        text_ += QLatin1String("\r\n");
         for (const auto& [i, form] : fields_) {
-            text += pellRecordCodec::FieldText(record, i, form);
-            text += QLatin1String("\r\n");
+            text_ += pellRecordCodec::FieldText(record, i, form);
+            text_ += QLatin1String("\r\n");
         }
-        out += rk_Ansi::encode(text);
+        out += rk_Ansi::encode(text_);
         return true;
     }
 
@@ -604,6 +640,7 @@ private:
     QString name_, marker_;
     std::vector<std::pair<int, pellRecordCodec::Form>> fields_;
     bool known_ = true;
+    mutable QString text_;
 };
 
 // The encoder of a layout for a module, made on first use (a run writes a few layouts).
@@ -624,6 +661,10 @@ QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolD
     QByteArray bytes;
     ok = sectionEncoder(layout, record).Append(bytes, record);
     return bytes;
+}
+
+bool AppendSectionBytes(QByteArray& out, const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record) {
+    return sectionEncoder(layout, record).Append(out, record);
 }
 
 void KeyList::Add(const QVariant& key) {

@@ -46,10 +46,12 @@ const pellHub_Snd_Frame::Kind& kind() {
         .where = QStringLiteral("MatrixBuilt = -1"),
         .pageKey = QStringLiteral("GroupUID"),
         .skipOwnStore = true,
-        // The work list holds the numbers of the groups to send, one a line.
-        .writeRow =
-            [](QIODevice& out, const zolDBRK_Frame::TableModule&) {
-                return C::SectionWriter(out).line(C::NumberForm(zolDBRK_matrixGroups::gMatrixGroupsRec.GroupUID));
+        // The work list holds the numbers of the groups to send, one a line: the numbers
+        // alone are read for it, not the groups' rows (a NULL number is written as 0, as
+        // the record holds it).
+        .writeKey =
+            [](QIODevice& out, const QVariant& key) {
+                return C::SectionWriter(out).line(C::NumberForm(static_cast<qint32>(key.toLongLong())));
             },
         .listActivity = QStringLiteral("Creating Group List..."),
     };
@@ -144,7 +146,7 @@ bool MatrixExport::ReadGroupPage(const QStringList& page, GroupPage& sections) {
     const auto add = [&](const C::SectionLayout& layout, const zolDBRK_Frame::TableModule& m, qint32 group,
                          QByteArray GroupSections::*into) {
         const auto g = sections.groups.find(group);
-        if (g != sections.groups.end()) g->second.*into += pellHub_Snd_Frame::SectionBytes(layout, m, ok);
+        if (g != sections.groups.end()) ok = pellHub_Snd_Frame::AppendSectionBytes(g->second.*into, layout, m);
         return ok;
     };
     return pellHub_Snd_Frame::ReadTableRowsOfKeys(R::tblMatrixGroups, QStringLiteral("GroupUID"), QStringLiteral("integer"), ids,
