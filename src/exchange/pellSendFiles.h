@@ -124,8 +124,14 @@ private:
     std::unique_ptr<ZolDBRK_MSDE::PagesAhead> ahead_;  // the later pages, where they are read ahead
 };
 
+// A PostgreSQL row identity "(block,item)" as one number, and back; -1 for any other text.
+qint64 TupleNumber(const QString& text);
+QString TupleText(qint64 n);
+
 // The rows a run sent: those written to every store of the run (a row marked while the
-// run went on reached only some stores and keeps its mark).
+// run went on reached only some stores and keeps its mark). The keys are held compactly:
+// whole numbers and row identities as numbers, texts in one packed text, so that a chain's
+// 100,000 rows are a few hundred kilobytes, not a string each.
 class SentRows {
 public:
     void Clear();
@@ -134,7 +140,7 @@ public:
     void BeginStore();
     void Add(const QVariant& key);
     void EndStore();
-    bool Empty() const { return ints_.empty() && texts_.empty(); }
+    bool Empty() const { return ints_.empty() && tuples_.empty() && texts_.empty(); }
     // In one transaction, sets `column` to `sent` on the rows remembered whose `column`
     // still holds `marked`, found by `keyColumn` of table slot t's SQL table; on those rows
     // `alsoColumn` (when given) becomes `alsoValue` too. True when every statement ran
@@ -143,9 +149,29 @@ public:
                const QString& alsoColumn = {}, const QString& alsoValue = {}) const;
 
 private:
+    // Texts one after another in one text, each ending where `ends` says.
+    struct PackedTexts {
+        QString chars;
+        std::vector<qsizetype> ends;
+        size_t size() const { return ends.size(); }
+        bool empty() const { return ends.empty(); }
+        QStringView at(size_t i) const {
+            const qsizetype from = i == 0 ? 0 : ends[i - 1];
+            return QStringView(chars).mid(from, ends[i] - from);
+        }
+        void add(QStringView t) {
+            chars += t;
+            ends.push_back(chars.size());
+        }
+        void clear() {
+            chars = QString();
+            ends = {};
+        }
+    };
     bool have_ = false;
     std::vector<qint64> ints_, storeInts_;
-    std::vector<QString> texts_, storeTexts_;
+    std::vector<qint64> tuples_, storeTuples_;  // row identities, as TupleNumber makes them
+    PackedTexts texts_, storeTexts_;
 };
 
 }  // namespace pellSendFiles

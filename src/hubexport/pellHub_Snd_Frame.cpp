@@ -76,20 +76,6 @@ constexpr int kNoTableModule = 3146;
 // Bytes read at a time, and lines between two yields, while a text file is passed on.
 constexpr qint64 kCopyChunk = 64 * 1024;
 constexpr qint64 kLinesPerYield = 200;
-// A PostgreSQL row identity "(block,item)" as one number, and back; -1 for any other text.
-qint64 sndTupleNumber(const QString& text) {
-    if (!text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')'))) return -1;
-    const QStringList parts = text.mid(1, text.size() - 2).split(QLatin1Char(','));
-    bool blockOk = false, itemOk = false;
-    const qint64 block = parts.size() == 2 ? parts[0].toLongLong(&blockOk) : -1;
-    const qint64 item = parts.size() == 2 ? parts[1].toLongLong(&itemOk) : -1;
-    if (!blockOk || !itemOk || block < 0 || block > 0xFFFFFFFFLL || item < 0 || item > 0xFFFF) return -1;
-    return (block << 16) | item;
-}
-QString sndTupleText(qint64 n) {
-    return QLatin1Char('(') + QString::number(n >> 16) + QLatin1Char(',') + QString::number(n & 0xFFFF) + QLatin1Char(')');
-}
-
 // Keys a PostgreSQL statement takes as one bound array when rows are updated by their keys.
 constexpr int kKeysPerArray = 10000;
 // True when `keys` are whole numbers each one more than the one before, of a column of a
@@ -671,7 +657,7 @@ void KeyList::Add(const QVariant& key) {
     if (loose_.empty()) {
         const bool text = key.metaType().id() == QMetaType::QString;
         const bool whole = !text && M::IsWholeNumber(key);
-        const qint64 tuple = text ? sndTupleNumber(key.toString()) : -1;
+        const qint64 tuple = text ? pellSendFiles::TupleNumber(key.toString()) : -1;
         // A text of a row identity's form is taken for one only where the list holds those.
         const Form form = whole ? Form::Whole
                           : tuple >= 0 && form_ != Form::Text ? Form::Tuple
@@ -704,7 +690,7 @@ QVariantList KeyList::Slice(size_t from, size_t count) const {
         else if (form_ == Form::Text) {
             const qsizetype start = i == 0 ? 0 : ends_[i - 1];
             out << QVariant(texts_.mid(start, ends_[i] - start));
-        } else if (form_ == Form::Tuple) out << QVariant(sndTupleText(numbers_[i]));
+        } else if (form_ == Form::Tuple) out << QVariant(pellSendFiles::TupleText(numbers_[i]));
         else out << QVariant(numbers_[i]);
     }
     return out;
@@ -770,7 +756,7 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
     bool numbered = true;
     if (!M::ReadRows(QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + table + where + order, params,
                      [&](const zolSqlStatement& row) {
-                         const qint64 n = sndTupleNumber(row.value(0).toString());
+                         const qint64 n = pellSendFiles::TupleNumber(row.value(0).toString());
                          numbered = n >= 0;
                          if (numbered) ids.push_back(n);
                          return numbered;
@@ -785,7 +771,7 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
     const size_t pageRows = static_cast<size_t>(sndPageRowsOf(R::registry().Module(t)));
     for (size_t from = 0; from < ids.size() && !stopped; from += pageRows) {
         QVariantList page;
-        for (size_t i = from; i < std::min(ids.size(), from + pageRows); ++i) page << sndTupleText(ids[i]);
+        for (size_t i = from; i < std::min(ids.size(), from + pageRows); ++i) page << pellSendFiles::TupleText(ids[i]);
         QVariantList bound = params;
         const QString in = M::AnyOf(id, page, QStringLiteral("tid"), int(pageRows), bound);
         if (!M::ReadRows(head + pageWhere + in + order, bound, take) && !stopped) return false;
