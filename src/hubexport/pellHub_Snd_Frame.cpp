@@ -32,6 +32,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -613,7 +615,7 @@ public:
         text_ += marker_;
         text_ += QLatin1String("\r\n");
         for (const auto& [i, form] : fields_) {
-            text_ += pellRecordCodec::FieldText(record, i, form);
+            appendField(record, i, form);
             text_ += QLatin1String("\r\n");
         }
         out += rk_Ansi::encode(text_);
@@ -627,6 +629,40 @@ private:
     std::vector<std::pair<int, pellRecordCodec::Form>> fields_;
     bool known_ = true;
     mutable QString text_;
+
+    // FieldText's value appended to text_: a fixed text and a whole number of the usual
+    // size written in place (FixedText cuts or pads to the width; Str form is a blank or
+    // a minus, then the digits; Number form one blank more), any other value by FieldText.
+    void appendField(const zolDBRK_Frame::TableModule& record, int i, pellRecordCodec::Form form) const {
+        using pellRecordCodec::Form;
+        const zolDBRK_Frame::FieldDef& f = record.field(i);
+        if (f.kind == zolDBRK_Frame::Kind::Text && f.width > 0) {
+            const QString v = record.get(i).toString();
+            const qsizetype width = f.width;
+            if (v.size() >= width) {
+                text_ += QStringView(v).left(width);
+            } else {
+                text_ += v;
+                for (qsizetype n = width - v.size(); n > 0; n -= kBlanks.size())
+                    text_ += QStringView(kBlanks).left(std::min(n, kBlanks.size()));
+            }
+            return;
+        }
+        if ((f.kind == zolDBRK_Frame::Kind::Integer || f.kind == zolDBRK_Frame::Kind::Long) && form != Form::Format) {
+            const qint64 w = record.get(i).toLongLong();
+            // Up to 15 digits Str form prints the digits themselves, never an exponent.
+            if (w > -1000000000000000LL && w < 1000000000000000LL) {
+                std::array<char, 24> digits{};
+                const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), w < 0 ? -w : w).ptr;
+                text_ += w < 0 ? QLatin1Char('-') : QLatin1Char(' ');
+                text_ += QLatin1StringView(digits.data(), end - digits.data());
+                if (form == Form::Number) text_ += QLatin1Char(' ');
+                return;
+            }
+        }
+        text_ += pellRecordCodec::FieldText(record, i, form);
+    }
+    inline static const QString kBlanks = QString(64, QLatin1Char(' '));
 };
 
 // The encoder of a layout for a module, made on first use (a run writes a few layouts).
