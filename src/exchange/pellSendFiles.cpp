@@ -235,6 +235,13 @@ SelectionPages::SelectionPages(int table, zolDBRK_Frame::TableModule& module, QS
 
 SelectionPages::~SelectionPages() = default;
 
+bool SelectionPages::KeysOnly(int keyRows) {
+    if (key_.isEmpty() || !order_.isEmpty() || pass_ != 0) return false;
+    keysOnly_ = true;
+    pageRows_ = std::max(1, keyRows);
+    return true;
+}
+
 QString KeyColumn(const QString& key) { return key.isEmpty() ? M::dialect().rowIdentity() : key; }
 
 qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&, const QVariant&)>& take) {
@@ -243,9 +250,10 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     const QString key = KeyColumn(key_);
     const bool identity = key_.isEmpty();
     const QString where = condition_.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE ") + condition_ + QStringLiteral(" AND ");
+    const QString columnsRead = keysOnly_ ? key : QStringLiteral("*");
     const QString head = QStringLiteral("SELECT TOP %1 ").arg(pageRows_) +
                          (identity ? QStringLiteral("*, ") + key + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()
-                                   : QStringLiteral("*")) +
+                                   : columnsRead) +
                          QStringLiteral(" FROM ") + table;
     // Every page after the first: the rows after the last key of the page before.
     const QString laterPage = head + where + key + QStringLiteral(" > ? ORDER BY ") + key;
@@ -257,7 +265,7 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
         if (!order_.isEmpty()) sql += QStringLiteral(" ORDER BY ") + order_;
         pass_ = 3;
     } else if (pass_ == 0) {
-        sql = QStringLiteral("SELECT * FROM ") + table + where + key + QStringLiteral(" IS NULL");
+        sql = QStringLiteral("SELECT ") + columnsRead + QStringLiteral(" FROM ") + table + where + key + QStringLiteral(" IS NULL");
     } else if (pass_ == 1) {
         sql = head +
               (identity ? (condition_.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition_)
@@ -272,6 +280,12 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
     qint64 rows = 0;
     QVariant rowKey;
     auto readRow = [&](const zolSqlStatement& row) {
+        if (keysOnly_) {
+            rowKey = pass_ == 0 ? QVariant() : row.value(0);
+            take(m_, rowKey);
+            ++rows;
+            return true;
+        }
         m_.LoadFromStatement(row, t_, columns);
         if (pass_ == 0 || key.isEmpty() || !order_.isEmpty()) rowKey = QVariant();
         else if (identity) rowKey = row.value(row.columnCount() - 1);
@@ -314,42 +328,89 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
 
 // ---- Send marks ------------------------------------------------------------------------------
 
+qint64 TupleNumber(const QString& text) {
+    if (!text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')'))) return -1;
+    const QStringList parts = text.mid(1, text.size() - 2).split(QLatin1Char(','));
+    bool blockOk = false, itemOk = false;
+    const qint64 block = parts.size() == 2 ? parts[0].toLongLong(&blockOk) : -1;
+    const qint64 item = parts.size() == 2 ? parts[1].toLongLong(&itemOk) : -1;
+    if (!blockOk || !itemOk || block < 0 || block > 0xFFFFFFFFLL || item < 0 || item > 0xFFFF) return -1;
+    return (block << 16) | item;
+}
+
+QString TupleText(qint64 n) {
+    return QLatin1Char('(') + QString::number(n >> 16) + QLatin1Char(',') + QString::number(n & 0xFFFF) + QLatin1Char(')');
+}
+
 void SentRows::Clear() {
     have_ = false;
     ints_.clear();
+    tuples_.clear();
     texts_.clear();
     storeInts_.clear();
+    storeTuples_.clear();
     storeTexts_.clear();
 }
 
 void SentRows::BeginStore() {
     storeInts_.clear();
+    storeTuples_.clear();
     storeTexts_.clear();
 }
 
 void SentRows::Add(const QVariant& key) {
     if (!key.isValid() || key.isNull()) return;
-    if (M::IsWholeNumber(key)) storeInts_.push_back(key.toLongLong());
-    else storeTexts_.push_back(key.metaType().id() == QMetaType::QString ? withoutTrailingBlanks(key.toString())
-                                                                          : key.toString());
+    if (M::IsWholeNumber(key)) {
+        storeInts_.push_back(key.toLongLong());
+        return;
+    }
+    const QString text = key.metaType().id() == QMetaType::QString ? withoutTrailingBlanks(key.toString()) : key.toString();
+    // A row identity is kept as its number only where the number gives back the same text,
+    // so that the key bound later is the very text that came.
+    const qint64 tuple = TupleNumber(text);
+    if (tuple >= 0 && TupleText(tuple) == text) storeTuples_.push_back(tuple);
+    else storeTexts_.add(text);
 }
 
-void SentRows::EndStore() {
-    if (!std::is_sorted(storeInts_.begin(), storeInts_.end())) std::sort(storeInts_.begin(), storeInts_.end());
-    if (!have_) {
-        ints_ = std::move(storeInts_);
-        texts_ = std::move(storeTexts_);
-        have_ = true;
+namespace {
+
+// The sorted numbers a store received, and those every store so far received: what both hold.
+void sentKeepBoth(std::vector<qint64>& all, std::vector<qint64>& store, bool first) {
+    if (!std::is_sorted(store.begin(), store.end())) std::sort(store.begin(), store.end());
+    if (first) {
+        all = std::move(store);
     } else {
         std::vector<qint64> both;
-        std::set_intersection(ints_.begin(), ints_.end(), storeInts_.begin(), storeInts_.end(), std::back_inserter(both));
-        ints_ = std::move(both);
-        if (!texts_.empty()) {
-            const QSet<QString> store(storeTexts_.begin(), storeTexts_.end());
-            std::erase_if(texts_, [&](const QString& k) { return !store.contains(k); });
-        }
+        std::set_intersection(all.begin(), all.end(), store.begin(), store.end(), std::back_inserter(both));
+        all = std::move(both);
     }
-    storeInts_.clear();
+    store = {};
+}
+
+}  // namespace
+
+void SentRows::EndStore() {
+    const bool first = !have_;
+    sentKeepBoth(ints_, storeInts_, first);
+    sentKeepBoth(tuples_, storeTuples_, first);
+    if (first) {
+        texts_ = std::move(storeTexts_);
+    } else if (!texts_.empty()) {
+        // The store's texts in order, by place, then each text kept looked up among them.
+        std::vector<quint32> order(storeTexts_.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = quint32(i);
+        std::sort(order.begin(), order.end(),
+                  [&](quint32 a, quint32 b) { return storeTexts_.at(a) < storeTexts_.at(b); });
+        PackedTexts both;
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            const QStringView t = texts_.at(i);
+            const auto found = std::lower_bound(order.begin(), order.end(), t,
+                                                [&](quint32 a, QStringView k) { return storeTexts_.at(a) < k; });
+            if (found != order.end() && storeTexts_.at(*found) == t) both.add(t);
+        }
+        texts_ = std::move(both);
+    }
+    have_ = true;
     storeTexts_.clear();
 }
 
@@ -396,8 +457,13 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
         at = end;
     }
     flushList();
+    for (size_t i = 0; ok && i < tuples_.size(); ++i) {
+        listed << TupleText(tuples_[i]);
+        if (listed.size() >= perStatement) flushList();
+    }
+    flushList();
     for (size_t i = 0; ok && i < texts_.size(); ++i) {
-        listed << texts_[i];
+        listed << texts_.at(i).toString();
         if (listed.size() >= perStatement) flushList();
     }
     flushList();

@@ -107,6 +107,10 @@ public:
     // unique key): the selection is then read in one streamed statement, the rows' keys
     // invalid. Call before the first Next.
     void OrderBy(const QString& columns) { order_ = columns; }
+    // Reads the key column alone, `keyRows` keys a page: `take` then gets the module
+    // unloaded and the row's key. False (nothing changed) for a selection without a key
+    // column or in an order of its own. Call before the first Next.
+    bool KeysOnly(int keyRows);
 
 private:
     int t_;
@@ -114,13 +118,20 @@ private:
     QString condition_, key_;
     QString order_;
     int pageRows_;
+    bool keysOnly_ = false;
     int pass_ = 0;  // 0: NULL keys, 1: first page, 2: later pages, 3: done
     QVariant last_;
     std::unique_ptr<ZolDBRK_MSDE::PagesAhead> ahead_;  // the later pages, where they are read ahead
 };
 
+// A PostgreSQL row identity "(block,item)" as one number, and back; -1 for any other text.
+qint64 TupleNumber(const QString& text);
+QString TupleText(qint64 n);
+
 // The rows a run sent: those written to every store of the run (a row marked while the
-// run went on reached only some stores and keeps its mark).
+// run went on reached only some stores and keeps its mark). The keys are held compactly:
+// whole numbers and row identities as numbers, texts in one packed text, so that a chain's
+// 100,000 rows are a few hundred kilobytes, not a string each.
 class SentRows {
 public:
     void Clear();
@@ -129,7 +140,7 @@ public:
     void BeginStore();
     void Add(const QVariant& key);
     void EndStore();
-    bool Empty() const { return ints_.empty() && texts_.empty(); }
+    bool Empty() const { return ints_.empty() && tuples_.empty() && texts_.empty(); }
     // In one transaction, sets `column` to `sent` on the rows remembered whose `column`
     // still holds `marked`, found by `keyColumn` of table slot t's SQL table; on those rows
     // `alsoColumn` (when given) becomes `alsoValue` too. True when every statement ran
@@ -138,9 +149,29 @@ public:
                const QString& alsoColumn = {}, const QString& alsoValue = {}) const;
 
 private:
+    // Texts one after another in one text, each ending where `ends` says.
+    struct PackedTexts {
+        QString chars;
+        std::vector<qsizetype> ends;
+        size_t size() const { return ends.size(); }
+        bool empty() const { return ends.empty(); }
+        QStringView at(size_t i) const {
+            const qsizetype from = i == 0 ? 0 : ends[i - 1];
+            return QStringView(chars).mid(from, ends[i] - from);
+        }
+        void add(QStringView t) {
+            chars += t;
+            ends.push_back(chars.size());
+        }
+        void clear() {
+            chars = QString();
+            ends = {};
+        }
+    };
     bool have_ = false;
     std::vector<qint64> ints_, storeInts_;
-    std::vector<QString> texts_, storeTexts_;
+    std::vector<qint64> tuples_, storeTuples_;  // row identities, as TupleNumber makes them
+    PackedTexts texts_, storeTexts_;
 };
 
 }  // namespace pellSendFiles

@@ -32,6 +32,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -76,22 +78,32 @@ constexpr int kNoTableModule = 3146;
 // Bytes read at a time, and lines between two yields, while a text file is passed on.
 constexpr qint64 kCopyChunk = 64 * 1024;
 constexpr qint64 kLinesPerYield = 200;
-// A PostgreSQL row identity "(block,item)" as one number, and back; -1 for any other text.
-qint64 sndTupleNumber(const QString& text) {
-    if (!text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')'))) return -1;
-    const QStringList parts = text.mid(1, text.size() - 2).split(QLatin1Char(','));
-    bool blockOk = false, itemOk = false;
-    const qint64 block = parts.size() == 2 ? parts[0].toLongLong(&blockOk) : -1;
-    const qint64 item = parts.size() == 2 ? parts[1].toLongLong(&itemOk) : -1;
-    if (!blockOk || !itemOk || block < 0 || block > 0xFFFFFFFFLL || item < 0 || item > 0xFFFF) return -1;
-    return (block << 16) | item;
-}
-QString sndTupleText(qint64 n) {
-    return QLatin1Char('(') + QString::number(n >> 16) + QLatin1Char(',') + QString::number(n & 0xFFFF) + QLatin1Char(')');
-}
-
 // Keys a PostgreSQL statement takes as one bound array when rows are updated by their keys.
 constexpr int kKeysPerArray = 10000;
+// True when `keys` are whole numbers each one more than the one before, of a column of a
+// whole-number type: "between the first and the last" then names exactly those rows, one
+// walk of the key's index instead of a lookup a key (the groups, lines or items of a page
+// of consecutive numbers).
+bool sndWholeRun(const QVariantList& keys, const QString& pgType) {
+    if (keys.size() < 2 || (pgType != QLatin1String("integer") && pgType != QLatin1String("bigint") &&
+                            pgType != QLatin1String("smallint")))
+        return false;
+    qint64 before = 0;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (!M::IsWholeNumber(keys.at(i))) return false;
+        const qint64 k = keys.at(i).toLongLong();
+        if (i > 0 && k != before + 1) return false;
+        before = k;
+    }
+    return true;
+}
+QString sndRangeOf(const QString& column, const QVariantList& run, QVariantList& params) {
+    params << run.first().toLongLong() << run.last().toLongLong();
+    return column + QStringLiteral(" BETWEEN ? AND ?");
+}
+
+// Keys read at a time when a selection is read for its key column alone.
+constexpr int kKeysPerListPage = 50000;
 
 }  // namespace
 
@@ -400,6 +412,8 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     const int pageRows = sndPageRowsOf(&m);
     pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, pageRows);
     if (!kind_.orderBy.isEmpty()) pages.OrderBy(kind_.orderBy);
+    // A list of keys reads the key column alone, in pages of many more keys than rows.
+    const bool keysOnly = kind_.writeKey && pages.KeysOnly(kKeysPerListPage);
     const bool packed = PacksRows();
     // The record's size is the layout's: reckoned once, not per row.
     const qsizetype pageBytes = packed ? static_cast<qsizetype>(m.PackedSize()) * pageRows : 0;
@@ -418,7 +432,11 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
                     page.clear();
                 }
             }
-            if (ok) ok = TakeRow(files, record);
+            if (ok && keysOnly) ok = WriteThrough(files[0], [&](QIODevice& out) { return kind_.writeKey(out, key); });
+            else if (ok && kind_.writeKey) ok = WriteThrough(files[0], [&](QIODevice& out) {
+                return kind_.writeKey(out, record.fieldValue(kind_.pageKey));
+            });
+            else if (ok) ok = TakeRow(files, record);
             if (keep) sent_.Add(key);
         });
         if (rows < 0 || !ok) return -1;
@@ -545,7 +563,10 @@ bool ReadTableRowsOfKeys(int t, const QString& keyColumn, const QString& keyPgTy
     bool stopped = false;
     for (qsizetype from = 0; from < keys.size() && !stopped; from += keysPerRead) {
         QVariantList bound = params;
-        QString where = QStringLiteral(" WHERE ") + M::AnyOf(keyColumn, keys.mid(from, keysPerRead), keyPgType, keysPerRead, bound);
+        const QVariantList slice = keys.mid(from, keysPerRead);
+        QString where = QStringLiteral(" WHERE ") + (sndWholeRun(slice, keyPgType)
+                                                         ? sndRangeOf(keyColumn, slice, bound)
+                                                         : M::AnyOf(keyColumn, slice, keyPgType, keysPerRead, bound));
         if (!condition.isEmpty()) where += QStringLiteral(" AND ") + condition;
         if (!orderBy.isEmpty()) where += QStringLiteral(" ORDER BY ") + orderBy;
         if (!ReadTableRows(t, where, bound, [&] {
@@ -588,13 +609,16 @@ public:
     // Appends the record's section; False, and nothing appended, when a field is unknown.
     bool Append(QByteArray& out, const zolDBRK_Frame::TableModule& record) const {
         if (!known_) return false;
-        QString text = marker_;
-        text += QLatin1String("\r\n");
+        // One text kept from section to section: its room is made once, not grown per line
+        // of every section.
+        text_.resize(0);
+        text_ += marker_;
+        text_ += QLatin1String("\r\n");
         for (const auto& [i, form] : fields_) {
-            text += pellRecordCodec::FieldText(record, i, form);
-            text += QLatin1String("\r\n");
+            appendField(record, i, form);
+            text_ += QLatin1String("\r\n");
         }
-        out += rk_Ansi::encode(text);
+        out += rk_Ansi::encode(text_);
         return true;
     }
 
@@ -604,6 +628,41 @@ private:
     QString name_, marker_;
     std::vector<std::pair<int, pellRecordCodec::Form>> fields_;
     bool known_ = true;
+    mutable QString text_;
+
+    // FieldText's value appended to text_: a fixed text and a whole number of the usual
+    // size written in place (FixedText cuts or pads to the width; Str form is a blank or
+    // a minus, then the digits; Number form one blank more), any other value by FieldText.
+    void appendField(const zolDBRK_Frame::TableModule& record, int i, pellRecordCodec::Form form) const {
+        using pellRecordCodec::Form;
+        const zolDBRK_Frame::FieldDef& f = record.field(i);
+        if (f.kind == zolDBRK_Frame::Kind::Text && f.width > 0) {
+            const QString v = record.get(i).toString();
+            const qsizetype width = f.width;
+            if (v.size() >= width) {
+                text_ += QStringView(v).left(width);
+            } else {
+                text_ += v;
+                for (qsizetype n = width - v.size(); n > 0; n -= kBlanks.size())
+                    text_ += QStringView(kBlanks).left(std::min(n, kBlanks.size()));
+            }
+            return;
+        }
+        if ((f.kind == zolDBRK_Frame::Kind::Integer || f.kind == zolDBRK_Frame::Kind::Long) && form != Form::Format) {
+            const qint64 w = record.get(i).toLongLong();
+            // Up to 15 digits Str form prints the digits themselves, never an exponent.
+            if (w > -1000000000000000LL && w < 1000000000000000LL) {
+                std::array<char, 24> digits{};
+                const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), w < 0 ? -w : w).ptr;
+                text_ += w < 0 ? QLatin1Char('-') : QLatin1Char(' ');
+                text_ += QLatin1StringView(digits.data(), end - digits.data());
+                if (form == Form::Number) text_ += QLatin1Char(' ');
+                return;
+            }
+        }
+        text_ += pellRecordCodec::FieldText(record, i, form);
+    }
+    inline static const QString kBlanks = QString(64, QLatin1Char(' '));
 };
 
 // The encoder of a layout for a module, made on first use (a run writes a few layouts).
@@ -626,11 +685,15 @@ QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolD
     return bytes;
 }
 
+bool AppendSectionBytes(QByteArray& out, const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record) {
+    return sectionEncoder(layout, record).Append(out, record);
+}
+
 void KeyList::Add(const QVariant& key) {
     if (loose_.empty()) {
         const bool text = key.metaType().id() == QMetaType::QString;
         const bool whole = !text && M::IsWholeNumber(key);
-        const qint64 tuple = text ? sndTupleNumber(key.toString()) : -1;
+        const qint64 tuple = text ? pellSendFiles::TupleNumber(key.toString()) : -1;
         // A text of a row identity's form is taken for one only where the list holds those.
         const Form form = whole ? Form::Whole
                           : tuple >= 0 && form_ != Form::Text ? Form::Tuple
@@ -663,7 +726,7 @@ QVariantList KeyList::Slice(size_t from, size_t count) const {
         else if (form_ == Form::Text) {
             const qsizetype start = i == 0 ? 0 : ends_[i - 1];
             out << QVariant(texts_.mid(start, ends_[i] - start));
-        } else if (form_ == Form::Tuple) out << QVariant(sndTupleText(numbers_[i]));
+        } else if (form_ == Form::Tuple) out << QVariant(pellSendFiles::TupleText(numbers_[i]));
         else out << QVariant(numbers_[i]);
     }
     return out;
@@ -729,7 +792,7 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
     bool numbered = true;
     if (!M::ReadRows(QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + table + where + order, params,
                      [&](const zolSqlStatement& row) {
-                         const qint64 n = sndTupleNumber(row.value(0).toString());
+                         const qint64 n = pellSendFiles::TupleNumber(row.value(0).toString());
                          numbered = n >= 0;
                          if (numbered) ids.push_back(n);
                          return numbered;
@@ -744,7 +807,7 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
     const size_t pageRows = static_cast<size_t>(sndPageRowsOf(R::registry().Module(t)));
     for (size_t from = 0; from < ids.size() && !stopped; from += pageRows) {
         QVariantList page;
-        for (size_t i = from; i < std::min(ids.size(), from + pageRows); ++i) page << sndTupleText(ids[i]);
+        for (size_t i = from; i < std::min(ids.size(), from + pageRows); ++i) page << pellSendFiles::TupleText(ids[i]);
         QVariantList bound = params;
         const QString in = M::AnyOf(id, page, QStringLiteral("tid"), int(pageRows), bound);
         if (!M::ReadRows(head + pageWhere + in + order, bound, take) && !stopped) return false;

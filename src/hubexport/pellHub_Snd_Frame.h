@@ -103,6 +103,10 @@ struct Kind {
     // Writes the loaded record into the file; unset: the packed record. False stops the
     // file (it is discarded).
     std::function<bool(QIODevice& out, const zolDBRK_Frame::TableModule& record)> writeRow{};
+    // Writes a row from its key alone (pageKey's value; invalid for a NULL key): the
+    // selection then reads that one column and no record is loaded (a work list of keys).
+    // Set instead of writeRow; False stops the file as writeRow's does.
+    std::function<bool(QIODevice& out, const QVariant& key)> writeKey{};
     // The activity line while the work list is built; blank: "Creating Item List...".
     QString listActivity{};
     // Whether the run shows the frame's header and its overall result line (a kind run
@@ -221,7 +225,7 @@ protected:
     virtual QString SelectionCondition() const;
     // True when the selected rows go packed into the first file (kinds with writeRow
     // write them themselves).
-    virtual bool PacksRows() const { return !kind_.writeRow; }
+    virtual bool PacksRows() const { return !kind_.writeRow && !kind_.writeKey; }
     // Called for each row while its page is read (no statement may run): the record is
     // loaded. Unset steps of the kind write it to `files[0]`.
     virtual bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record);
@@ -445,6 +449,9 @@ QString KeyText(const QString& key);
 // One section of the record as the bytes SectionWriter writes; `ok` False when a field is
 // unknown.
 QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok);
+// The same section appended to `out` (no bytes of its own made); False, nothing appended,
+// when a field of the layout is not the record's.
+bool AppendSectionBytes(QByteArray& out, const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record);
 // Runs "UPDATE " + table t's SQL name + " " + `set` + " WHERE " + `keyColumn` matching one
 // of `keys` + (" AND " + `condition`) for every key, a statement for `keysPerRun` keys at
 // a time (on PostgreSQL, where the keys go as one bound array, at least 10,000 at a time;

@@ -13,6 +13,7 @@
 #include "tables/zolDBRK_mtxGroupAxises.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace C = pellRecordCodec;
 namespace G = pellGlobal;
@@ -24,8 +25,13 @@ namespace {
 
 // The kind's files, in the order of Kind::files.
 constexpr size_t kGroups = 0, kAxes = 1, kItems = 2;
-// Groups whose rows are read together (three statements a page, not three a group).
+// Groups whose rows are read together (three statements a page, not three a group): the
+// first page's number, then as many as about a megabyte of the sections read so far holds,
+// within these bounds, so that small groups go in few statements and large ones are never
+// held by the thousand.
 constexpr qsizetype kGroupsPerPage = 500;
+constexpr qsizetype kFewestGroupsPerPage = 50, kMostGroupsPerPage = 5000;
+constexpr qint64 kGroupPageBytes = qint64(1) << 20;
 
 }  // namespace
 
@@ -46,10 +52,12 @@ const pellHub_Snd_Frame::Kind& kind() {
         .where = QStringLiteral("MatrixBuilt = -1"),
         .pageKey = QStringLiteral("GroupUID"),
         .skipOwnStore = true,
-        // The work list holds the numbers of the groups to send, one a line.
-        .writeRow =
-            [](QIODevice& out, const zolDBRK_Frame::TableModule&) {
-                return C::SectionWriter(out).line(C::NumberForm(zolDBRK_matrixGroups::gMatrixGroupsRec.GroupUID));
+        // The work list holds the numbers of the groups to send, one a line: the numbers
+        // alone are read for it, not the groups' rows (a NULL number is written as 0, as
+        // the record holds it).
+        .writeKey =
+            [](QIODevice& out, const QVariant& key) {
+                return C::SectionWriter(out).line(C::NumberForm(static_cast<qint32>(key.toLongLong())));
             },
         .listActivity = QStringLiteral("Creating Group List..."),
     };
@@ -78,16 +86,23 @@ bool MatrixExport::ExportStore(const QString& store) {
     C::SectionReader listLines(list);
     StoreFiles files = OpenStoreFiles(store);
     bool written = false;
+    qsizetype pageGroups = kGroupsPerPage;
+    qint64 bytesRead = 0, groupsRead = 0;
     for (;;) {
         QStringList page;
         QString line;
-        while (page.size() < kGroupsPerPage && listLines.readLine(line)) page << line;
+        while (page.size() < pageGroups && listLines.readLine(line)) page << line;
         if (page.isEmpty()) break;
         GroupPage sections;
         if (!ReadGroupPage(page, sections)) {
             failed_ = true;
             return false;
         }
+        for (const auto& [id, g] : sections.groups) bytesRead += g.group.size() + g.axes.size() + g.items.size();
+        groupsRead += qint64(sections.groups.size());
+        if (groupsRead > 0)
+            pageGroups = qsizetype(std::clamp<qint64>(kGroupPageBytes / std::max<qint64>(1, bytesRead / groupsRead),
+                                                      kFewestGroupsPerPage, kMostGroupsPerPage));
         // Once a page, not once a group: the window system is asked a few hundred times for
         // a chain's groups, and a Stop is still seen before the next group is written.
         pellDisplay::yieldOnce();
@@ -144,9 +159,10 @@ bool MatrixExport::ReadGroupPage(const QStringList& page, GroupPage& sections) {
     const auto add = [&](const C::SectionLayout& layout, const zolDBRK_Frame::TableModule& m, qint32 group,
                          QByteArray GroupSections::*into) {
         const auto g = sections.groups.find(group);
-        if (g != sections.groups.end()) g->second.*into += pellHub_Snd_Frame::SectionBytes(layout, m, ok);
+        if (g != sections.groups.end()) ok = pellHub_Snd_Frame::AppendSectionBytes(g->second.*into, layout, m);
         return ok;
     };
+    const int perRead = int(std::max<qsizetype>(1, ids.size()));
     return pellHub_Snd_Frame::ReadTableRowsOfKeys(R::tblMatrixGroups, QStringLiteral("GroupUID"), QStringLiteral("integer"), ids,
                                                   QString(), QString(), {},
                                                   [&] {
@@ -156,21 +172,21 @@ bool MatrixExport::ReadGroupPage(const QStringList& page, GroupPage& sections) {
                                                       g->second.group = pellHub_Snd_Frame::SectionBytes(
                                                           groupSection(), zolDBRK_matrixGroups::module(), ok);
                                                       return ok;
-                                                  }) &&
+                                                  }, perRead) &&
            pellHub_Snd_Frame::ReadTableRowsOfKeys(
                R::tblMtxGroupAxises, QStringLiteral("GroupUID"), QStringLiteral("integer"), ids, QString(),
                QStringLiteral("GroupUID, GroupAxisUID"), {},
                [&] {
                    return add(axisSection(), zolDBRK_mtxGroupAxises::module(), zolDBRK_mtxGroupAxises::gMtxGroupAxisesRec.GroupUID,
                               &GroupSections::axes);
-               }) &&
+               }, perRead) &&
            pellHub_Snd_Frame::ReadTableRowsOfKeys(
                R::tblMtxItem, QStringLiteral("MatrixGroupUID"), QStringLiteral("integer"), ids, QString(),
                QStringLiteral("MatrixGroupUID, xAxisValue, yAxisValue, zAxisValue, InvUID"), {},
                [&] {
                    return add(itemSection(), zolDBRK_MtxItem::module(), zolDBRK_MtxItem::gMtxItemRec.MatrixGroupUID,
                               &GroupSections::items);
-               }) &&
+               }, perRead) &&
            ok;
 }
 

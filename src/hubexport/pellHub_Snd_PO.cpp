@@ -124,7 +124,7 @@ bool POExport::ExportStore(const QString& store) {
         for (const Head& head : heads) pos << rk_Conv::RTrim(head.po);
         bool sectionOk = true;
         const bool read = ReadOrderLines(pos, QString(), [&] { linesOf.clear(); }, [&](qsizetype order) {
-            linesOf[order] += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
+            sectionOk = pellHub_Snd_Frame::AppendSectionBytes(linesOf[order], lineLayout, L::module());
             return sectionOk;
         });
         return read && sectionOk;

@@ -154,7 +154,7 @@ bool POUpload::ExportStore(const QString& store) {
                 of.flagged << L::gPOLineRec.LineNum;
                 L::module().setFieldValue(QStringLiteral("Poll"), QString());
             }
-            of.sections += pellHub_Snd_Frame::SectionBytes(lineLayout, L::module(), sectionOk);
+            sectionOk = pellHub_Snd_Frame::AppendSectionBytes(of.sections, lineLayout, L::module());
             return sectionOk;
         });
         return read && sectionOk;

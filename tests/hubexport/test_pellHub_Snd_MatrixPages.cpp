@@ -7,6 +7,8 @@
 #include "tables/zolDBRK_matrixGroups.h"
 #include "tables/zolDBRK_mtxGroupAxises.h"
 
+#include <functional>
+
 using namespace hubExportTest;
 namespace MGP = zolDBRK_matrixGroups;
 namespace MAP = zolDBRK_mtxGroupAxises;
@@ -63,9 +65,32 @@ protected:
         }
         M::EndTrans();
     }
+
+    // Runs the export for store 12 and checks that exactly the groups `flagged` says went,
+    // in number order, each with its own axes and items and its activity lines.
+    void expectEveryFlaggedGroup(const std::function<bool(int)>& flagged);
 };
 
-TEST_P(MatrixPages, EveryFlaggedGroupGoesOnceWithItsOwnAxesAndItems) {
+TEST_P(MatrixPages, EveryFlaggedGroupGoesOnceWithItsOwnAxesAndItems) { expectEveryFlaggedGroup(pagedGroupFlagged); }
+
+// Every group flagged: each page of the list is a run of consecutive numbers, read as one
+// range; an axis and an item of a number just past the last group (no group of its own)
+// go nowhere.
+TEST_P(MatrixPages, PagesOfConsecutiveGroupsTakeOnlyTheirOwnRows) {
+    M::Execute(QStringLiteral("UPDATE MTXGRPS SET MatrixBuilt = -1"));
+    MAP::module().reset();
+    MAP::gMtxGroupAxisesRec.GroupAxisUID = kMatrixPageGroups + 1;
+    MAP::gMtxGroupAxisesRec.GroupUID = kMatrixPageGroups + 1;
+    ASSERT_TRUE(M::DBOperation(R::tblMtxGroupAxises, opInsert, 0));
+    MIP::module().reset();
+    MIP::gMtxItemRec.InvUID = 9 * kMatrixPageGroups;
+    MIP::gMtxItemRec.MatrixGroupUID = kMatrixPageGroups + 1;
+    ASSERT_TRUE(M::DBOperation(R::tblMtxItem, opInsert, 0));
+    expectEveryFlaggedGroup([](int) { return true; });
+}
+
+void MatrixPages::expectEveryFlaggedGroup(const std::function<bool(int)>& flagged) {
+    const auto pagedGroupFlagged = flagged;
     writeStoreList("  12\r\n");
     EXPECT_TRUE(dispatch(QStringLiteral("HMTRXSND"), QStringLiteral("EXPORTPATH=") + outPath));
     const QByteArray groups = unzipped(QStringLiteral("HBMG0012.ZIP"), QStringLiteral("HBMG0012.EXP"));

@@ -1,0 +1,122 @@
+// The rows a run sent, kept across its stores and marked sent at its end, on a real
+// Stores table on SQLite and PostgreSQL: texts, row identities and texts that only look
+// like row identities each name exactly their own rows.
+#include "common/rk_Prompt.h"
+#include "exchange/pellGlobal.h"
+#include "exchange/pellSendFiles.h"
+#include "exchange/pellTables.h"
+#include "records/SqlDialect.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "station/clsDataPath.h"
+#include "tables/zolDBRK_Store.h"
+#include "zolEngineFixture.h"
+#include "zolTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace M = ZolDBRK_MSDE;
+
+class SentRowsMarks : public testing::TestWithParam<QString> {
+protected:
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam());
+        zolTest::freshSettings();
+        pellGlobal::Reset();
+        M::reset();
+        M::setRegistry(nullptr);
+        goDataPath().setDataPath(dir.path());
+        previous = rk_Prompt::install(std::make_unique<rk_Prompt::ScriptedPrompter>());
+        zolEngineTest::configureDatabase(GetParam(), dir.path(), QStringLiteral("zolpell"));
+        M::giTableCount = 43;
+        ASSERT_TRUE(M::OpenDatabase());
+        QString name;
+        M::OpenConnection(name);
+        pellTables::gp_RegisterAll();
+        zolDBRK_Store::module().reset();
+        zolDBRK_Store::module().InitTable(pellGlobal::kStoresTable, {dir.path()});
+        M::Execute(QStringLiteral("DELETE FROM Stores"));
+        // Each row's name is its key here; every row is marked ("Mo" to send).
+        int n = 0;
+        for (const char* key : {"Store 1", "Store 2", "(1,2)", "(01,2)", "(0,3)", "Store 4"}) {
+            ++n;
+            ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, "
+                                                "Port) VALUES (?, ?, 'Mo', 0, 0, 0, 0)"),
+                                 {QStringLiteral("%1").arg(n, 4), QString::fromLatin1(key)}),
+                      1);
+        }
+    }
+    void TearDown() override {
+        M::reset();
+        if (previous) rk_Prompt::install(std::move(previous));
+        pellGlobal::Reset();
+        resetGoDataPath();
+    }
+    // The names of the rows whose mark was reset, in name order.
+    QStringList sentNames() {
+        QStringList names;
+        M::ReadRows(QStringLiteral("SELECT Name FROM Stores WHERE PollDays = 'Tu' ORDER BY Name"), {},
+                    [&](const zolSqlStatement& row) {
+                        names << row.value(0).toString().trimmed();
+                        return true;
+                    });
+        names.sort();
+        return names;
+    }
+    bool reset(const pellSendFiles::SentRows& sent, const QString& keyColumn) {
+        return sent.Reset(pellGlobal::kStoresTable, keyColumn, QStringLiteral("PollDays"), QStringLiteral("Mo"),
+                          QStringLiteral("Tu"));
+    }
+
+    zolTest::TempDir dir;
+    std::unique_ptr<rk_Prompt::Prompter> previous;
+};
+
+// Texts, a text of a row identity's form and one that only looks like it: each goes back as
+// the very text that came, and only what every store received is reset.
+TEST_P(SentRowsMarks, TextKeysReceivedByEveryStoreAreReset) {
+    pellSendFiles::SentRows sent;
+    sent.BeginStore();
+    for (const char* k : {"Store 1", "(1,2)", "(01,2)", "(0,3)", "Store 4   "}) sent.Add(QString::fromLatin1(k));
+    sent.EndStore();
+    sent.BeginStore();
+    for (const char* k : {"Store 4", "(0,3)", "(01,2)", "Store 2", "(1,2)"}) sent.Add(QString::fromLatin1(k));
+    sent.EndStore();
+    ASSERT_TRUE(reset(sent, QStringLiteral("Name")));
+    EXPECT_EQ(sentNames(), (QStringList{"(0,3)", "(01,2)", "(1,2)", "Store 4"}));
+}
+
+// The engine's row identities (SQLite's numbers, PostgreSQL's "(block,item)"), as the
+// selection hands them over: the rows of every identity kept, and no other.
+TEST_P(SentRowsMarks, RowIdentitiesNameTheirOwnRows) {
+    const QString id = pellSendFiles::KeyColumn(QString());
+    ASSERT_FALSE(id.isEmpty());
+    std::vector<std::pair<QString, QVariant>> rows;
+    M::ReadRows(QStringLiteral("SELECT Name, ") + id + QStringLiteral(" FROM Stores ORDER BY StoreNumber"), {},
+                [&](const zolSqlStatement& row) {
+                    rows.emplace_back(row.value(0).toString().trimmed(), row.value(1));
+                    return true;
+                });
+    ASSERT_EQ(rows.size(), 6u);
+    pellSendFiles::SentRows sent;
+    sent.BeginStore();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i != 1) sent.Add(rows[i].second);
+    sent.EndStore();
+    ASSERT_FALSE(sent.Empty());
+    ASSERT_TRUE(reset(sent, id));
+    EXPECT_EQ(sentNames(), (QStringList{"(0,3)", "(01,2)", "(1,2)", "Store 1", "Store 4"}));
+}
+
+TEST(SentRowsTuples, ARowIdentityAndItsNumberGoBothWays) {
+    EXPECT_EQ(pellSendFiles::TupleNumber(QStringLiteral("(3,7)")), (qint64(3) << 16) | 7);
+    EXPECT_EQ(pellSendFiles::TupleText((qint64(4294967295) << 16) | 65535), QStringLiteral("(4294967295,65535)"));
+    for (const char* other : {"3,7", "(3,7", "(a,1)", "(1,65536)", "(-1,2)", "(1,2,3)"})
+        EXPECT_EQ(pellSendFiles::TupleNumber(QString::fromLatin1(other)), -1) << other;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SentRowsMarks, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         zolEngineTest::engineName);
+
+}  // namespace
