@@ -17,7 +17,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace G = pellGlobal;
@@ -69,6 +71,75 @@ QString hubLooseValue(const QVariant& v) {
     return QString::number(d, 'g', 17);
 }
 
+// hubLooseValue(v) appended to `out`, and the same for a record's field: a text of plain
+// ASCII (the common key) and a whole number are written straight into the key being built,
+// without the three copies LooseText makes of every key text of every record; anything
+// else goes through hubLooseValue.
+void appendHubLoose(QString& out, const QVariant& v) {
+    const int type = v.metaType().id();
+    if (type == QMetaType::QString) {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        // LooseText: quotes as blanks, the blanks at either end dropped, case folded.
+        const auto blank = [](char16_t c) { return c == u' ' || c == u'\''; };
+        qsizetype a = 0, b = s.size();
+        const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
+        while (a < b && blank(d[a])) ++a;
+        while (b > a && blank(d[b - 1])) --b;
+        bool ascii = true;
+        for (qsizetype i = a; i < b && ascii; ++i) ascii = d[i] < 0x80;
+        if (!ascii) {
+            out += hubLooseValue(v);
+            return;
+        }
+        const qsizetype at = out.size();
+        out.resize(at + (b - a));
+        char16_t* o = reinterpret_cast<char16_t*>(out.data()) + at;
+        for (qsizetype i = a; i < b; ++i) {
+            const char16_t c = d[i];
+            *o++ = c == u'\'' ? u' ' : (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        }
+        return;
+    }
+    if (type == QMetaType::Int || type == QMetaType::Short || type == QMetaType::UInt) {
+        out += QString::number(v.toLongLong());
+        return;
+    }
+    out += hubLooseValue(v);
+}
+
+// The loose form of a date field's key value (hubLooseValue of the module's keyValue, the
+// local wall-clock day and time of its OLE date) worked out from the date's number: making
+// a local date-time of every punch asked the C library for the zone each time. Only on a
+// day whose clock is not changed (the same offset from UTC at its start, noon and end; a
+// wall time in a skipped hour is moved by the module); any other day, or a date out of
+// range, goes the long way.
+bool appendLooseOleDate(QString& out, double ole) {
+    if (!rk_Conv::IsOleDateInRange(ole)) return false;
+    const double whole = std::trunc(ole);
+    long long secs = std::llround(std::fabs(ole - whole) * 86400.0);
+    qint64 day = qint64(whole);
+    if (secs >= 86400) {
+        secs -= 86400;
+        day += 1;
+    }
+    static QHash<qint64, bool> plainDays;
+    auto plain = plainDays.constFind(day);
+    if (plain == plainDays.cend()) {
+        if (plainDays.size() > 4096) plainDays.clear();
+        const QDate date = QDate(1899, 12, 30).addDays(day);
+        const QDateTime start(date, QTime(0, 0)), noon(date, QTime(12, 0)), end(date.addDays(1), QTime(0, 0));
+        const bool same = start.isValid() && noon.isValid() && end.isValid() &&
+                          start.offsetFromUtc() == noon.offsetFromUtc() && noon.offsetFromUtc() == end.offsetFromUtc() &&
+                          start.date() == date && start.time() == QTime(0, 0);
+        plain = plainDays.insert(day, same);
+    }
+    if (!*plain) return false;
+    out += QString::number(QDate(1899, 12, 30).toJulianDay() + day);
+    out += QLatin1Char(':');
+    out += QString::number(secs * 1000);
+    return true;
+}
+
 // The keys of a key of the table that a page's records name, taken as the records are read,
 // and the rows that hold them read in one statement: by the key's first column, and by a
 // second of its columns where the page holds few values of the first (a customer's note
@@ -92,6 +163,7 @@ public:
                     if (info.name.compare(column, Qt::CaseInsensitive) == 0) c.info = info;
                 c.arrayType = M::KeyArrayType(table, column);
                 c.itemId = column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
+                c.date = m.field(c.field).kind == zolDBRK_Frame::Kind::Date;
                 c.expr = c.itemId ? M::dialect().ltrimColumn(column) : column;
                 columns_.push_back(std::move(c));
             }
@@ -105,21 +177,33 @@ public:
     // The module's record's key, loosened.
     QString Loose(const zolDBRK_Frame::TableModule& m) const {
         QString k;
-        for (const Column& c : columns_) k += hubLooseValue(m.keyValue(c.field)) + QChar(0x1f);
+        for (const Column& c : columns_) {
+            if (!c.date || !appendLooseOleDate(k, m.get(c.field).toDouble())) appendHubLoose(k, m.keyValue(c.field));
+            k += QChar(0x1f);
+        }
         return k;
     }
     // Keeps the module's record's key as the page's next.
     void Take(const zolDBRK_Frame::TableModule& m) {
         QString k;
+        k.reserve(64);
         for (size_t c = 0; c < columns_.size(); ++c) {
+            const Column& col = columns_[c];
+            const qsizetype at = k.size();
+            // A column no page's read binds (a date) counts only in the record's key.
+            if (col.arrayType.isEmpty()) {
+                if (!col.date || !appendLooseOleDate(k, m.get(col.field).toDouble())) appendHubLoose(k, m.keyValue(col.field));
+                k += QChar(0x1f);
+                continue;
+            }
             QVariant inserted;
-            const QVariant value = keyForms(m, columns_[c].field, inserted);
-            const QString loose = hubLooseValue(value);
-            k += loose + QChar(0x1f);
-            distinct_[c].insert(qHash(loose));
+            const QVariant value = keyForms(m, col.field, inserted);
+            appendHubLoose(k, value);
+            distinct_[c].push_back(qHash(QStringView(k).mid(at)));
+            k += QChar(0x1f);
             // The row may hold a key text as an update stored it or as an insert did.
-            bound_[c] << columns_[c].asRead(value);
-            if (inserted.isValid()) bound_[c] << columns_[c].asRead(inserted);
+            bound_[c] << col.asRead(value);
+            if (inserted.isValid()) bound_[c] << col.asRead(inserted);
         }
         keys_.push_back(std::move(k));
         read_ = false;
@@ -129,7 +213,7 @@ public:
     void Clear() {
         keys_.clear();
         for (QVariantList& b : bound_) b.clear();
-        for (QSet<size_t>& d : distinct_) d.clear();
+        for (std::vector<size_t>& d : distinct_) d.clear();
         held_.clear();
         read_ = false;
     }
@@ -141,13 +225,18 @@ public:
         QVariantList params;
         // A second column where the first hardly narrows the rows read, so long as the pairs
         // of values an index walks stay few.
+        std::vector<qsizetype> counts(columns_.size(), 0);
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            std::vector<size_t>& d = distinct_[c];
+            std::sort(d.begin(), d.end());
+            d.erase(std::unique(d.begin(), d.end()), d.end());
+            counts[c] = qsizetype(d.size());
+        }
         size_t second = 0;
         for (size_t c = 1; c < columns_.size(); ++c)
-            if (!columns_[c].arrayType.isEmpty() && (second == 0 || distinct_[c].size() > distinct_[second].size()))
-                second = c;
-        const qsizetype firsts = distinct_[0].size(), n = Size();
-        const bool narrowed =
-            second > 0 && firsts * 4 <= n && distinct_[second].size() > firsts && firsts * distinct_[second].size() <= 4 * n;
+            if (!columns_[c].arrayType.isEmpty() && (second == 0 || counts[c] > counts[second])) second = c;
+        const qsizetype firsts = counts[0], n = Size();
+        const bool narrowed = second > 0 && firsts * 4 <= n && counts[second] > firsts && firsts * counts[second] <= 4 * n;
         QString sql;
         if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL && !narrowed) {
             // Each value of the first column looked up by itself: a table an import fills in
@@ -215,6 +304,7 @@ private:
         QString arrayType;  // blank: the column cannot be read a page at a time
         zolColumnInfo info;
         bool itemId = false;
+        bool date = false;  // a date field (an OLE date's number)
         // A value as a keyed read binds it: a text without its trailing blanks (an item
         // code without its leading ones too).
         QVariant asRead(const QVariant& v) const {
@@ -231,7 +321,7 @@ private:
     std::vector<QVariantList> bound_;      // per column: the page's values as read
     // Per column: the page's loose values, counted by their hashes (a rare clash counts two
     // values as one, which only weighs on how the rows are read).
-    std::vector<QSet<size_t>> distinct_;
+    std::vector<std::vector<size_t>> distinct_;
     QSet<QString> held_;
     bool looked_ = false, read_ = false;
 };
