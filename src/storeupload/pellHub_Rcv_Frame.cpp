@@ -326,6 +326,27 @@ private:
     bool looked_ = false, read_ = false;
 };
 
+// The records of a kind without copies of its own: the module's fields one by one.
+class KeptFields final : public KeptRecords {
+public:
+    explicit KeptFields(zolDBRK_Frame::TableModule& m) : m_(m) {}
+    void Keep() override {
+        QVariantList v;
+        v.reserve(m_.fieldCount());
+        for (int i = 0; i < m_.fieldCount(); ++i) v << m_.get(i);
+        kept_.push_back(std::move(v));
+    }
+    void Restore(size_t i) override {
+        for (int f = 0; f < m_.fieldCount(); ++f) m_.set(f, kept_[i].at(f));
+    }
+    size_t Size() const override { return kept_.size(); }
+    void Clear() override { kept_.clear(); }
+
+private:
+    zolDBRK_Frame::TableModule& m_;
+    std::vector<QVariantList> kept_;
+};
+
 // A page of a hub kind's records: the rows their keys name are looked for in one statement;
 // a record whose key no row matches, even loosely, and that no earlier record of the page
 // named, is inserted in a batch; any other record is upserted alone (after the batch so
@@ -334,19 +355,22 @@ private:
 // line before its save).
 class HubPage : public pellStore_Rcv_Frame::PageSave {
 public:
-    explicit HubPage(HubImport& imp) : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName) {}
+    explicit HubPage(HubImport& imp)
+        : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName), kept_(records()), made_(records()),
+          hand_(records()) {}
     void Take(zolDBRK_Frame::TableModule& m) override {
         const HubKind& hub = imp_.hubKind();
-        kept_.push_back(keep(m));
+        kept_->Keep();
         lines_ << (hub.recordLine ? hub.recordLine() : QString());
         // The keys while the record is at hand.
         if (key_.Define(m, table_, imp_.kind().key)) key_.Take(m);
         if (hub.heldKey >= 0 && held_.Define(m, table_, hub.heldKey)) held_.Take(m);
     }
     int Size() const override { return int(lines_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule&) override { kept_[size_t(i)](); }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override { kept_->Restore(size_t(i)); }
     void Clear() override {
-        kept_.clear();
+        kept_->Clear();
+        made_->Clear();
         lines_.clear();
         key_.Clear();
         held_.Clear();
@@ -371,28 +395,34 @@ public:
         const auto wrote = [&] {
             if (hub.heldKey >= 0) written.insert(held_.Loose(m));
         };
-        // The records to insert as they stand once made (kept by copy), written from the
-        // record itself when the batch goes: no value list per row.
-        std::vector<std::function<void()>> inserts;
+        // The records to insert as they stand once made, written from the record itself when
+        // the batch goes: no value list per row. A kind that neither rewrites a record nor
+        // gives it values of its own inserts it as read: no second copy.
+        const bool asRead = !hub.rewrite && !hub.newRow;
         std::vector<int> owners;  // the records of the batch's rows
+        made_->Clear();
         written_.assign(size_t(Size()), false);
         const auto writeBatch = [&] {
-            if (inserts.empty()) return;
+            if (owners.empty()) return;
             size_t done = 0;
             // The batch passes through the module's record: the record at hand is given back.
-            const std::function<void()> current = keep(m);
+            hand_->Clear();
+            hand_->Keep();
             const auto mark = [&] {
                 for (size_t r = 0; r < done; ++r) written_[size_t(owners[r])] = true;
-                current();
+                hand_->Restore(0);
             };
             try {
-                writeInserts(m, t, inserts, &done);
+                writeInserts(m, t, owners.size(), [&](size_t r) {
+                    if (asRead) kept_->Restore(size_t(owners[r]));
+                    else made_->Restore(r);
+                }, &done);
             } catch (...) {
                 mark();
                 throw;
             }
             mark();
-            inserts.clear();
+            made_->Clear();
             owners.clear();
         };
         int added = 0;
@@ -404,7 +434,7 @@ public:
             if (!named.contains(k)) {
                 named.insert(k);
                 if (hub.newRow) hub.newRow(imp_, added++, held);
-                inserts.push_back(keep(m));
+                if (!asRead) made_->Keep();
                 owners.push_back(i);
                 wrote();
                 continue;
@@ -432,34 +462,28 @@ public:
     }
 
 private:
-    // A copy of the module's record that puts it back when called: the kind's keepRecord,
-    // else its fields one by one.
-    std::function<void()> keep(zolDBRK_Frame::TableModule& m) const {
+    // The kind's copies of its records (keepRecord), else the module's fields one by one.
+    std::unique_ptr<KeptRecords> records() const {
         if (imp_.hubKind().keepRecord) return imp_.hubKind().keepRecord();
-        QVariantList v;
-        v.reserve(m.fieldCount());
-        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
-        return [&m, v = std::move(v)] {
-            for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
-        };
+        return std::make_unique<KeptFields>(imp_.Module());
     }
-    // Inserts the records, each put back into the module and bound as an insert of it binds
-    // it; `done` counts the rows stored as WriteRows counts them.
-    static void writeInserts(zolDBRK_Frame::TableModule& m, int t, const std::vector<std::function<void()>>& records,
+    // Inserts `count` records, each put back into the module by `restore` and bound as an
+    // insert of it binds it; `done` counts the rows stored as WriteRows counts them.
+    static void writeInserts(zolDBRK_Frame::TableModule& m, int t, size_t count, const std::function<void(size_t)>& restore,
                              size_t* done) {
         const SqlDialect::Engine engine = M::dialect().engine();
         if (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL) {
-            M::WriteInserts(t, m.InsertColumns(), records.size(),
+            M::WriteInserts(t, m.InsertColumns(), count,
                             [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                                records[r]();
+                                restore(r);
                                 m.InsertFields(each);
                             }, done);
             return;
         }
         QStringList columns;
-        std::vector<QVariantList> rows(records.size());
-        for (size_t r = 0; r < records.size(); ++r) {
-            records[r]();
+        std::vector<QVariantList> rows(count);
+        for (size_t r = 0; r < count; ++r) {
+            restore(r);
             m.InsertRow(columns, rows[r]);
         }
         M::WriteRows(t, M::RowsWrite::Insert, columns, rows, done);
@@ -467,7 +491,9 @@ private:
 
     HubImport& imp_;
     const QString table_;
-    std::vector<std::function<void()>> kept_;  // the page's records as read
+    std::unique_ptr<KeptRecords> kept_;  // the page's records as read
+    std::unique_ptr<KeptRecords> made_;  // the batch's records as made, when they differ
+    std::unique_ptr<KeptRecords> hand_;  // the record at hand while a batch goes
     QStringList lines_;
     HubPageKey key_, held_;
     std::vector<bool> written_;  // by the last Save
