@@ -67,8 +67,8 @@ struct HubKind {
     bool paged = false;
     // Raises zolRuntimeError for a record the kind refuses before anything is written (a
     // punch of another store); unset: none is. It reads the record, never changes it: a page
-    // inserts a record of a kind without rewrite and newRow as it was read. The save of a kind without a save of its own
-    // is the rewrite, this check, then UpsertTelling(kind.key).
+    // inserts a record of a kind without rewrite and newRow as it was read. The save of a
+    // kind without a save of its own is the rewrite, this check, then UpsertTelling(kind.key).
     std::function<void(HubImport&)> vet{};
     // Makes the record as the hub stores it (a status of its own, a flag cleared) just before
     // its vet, in a page as record by record; unset: the record is stored as read. The key
