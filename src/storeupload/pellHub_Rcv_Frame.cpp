@@ -114,14 +114,9 @@ void appendHubLoose(QString& out, const QVariant& v) {
 // wall time in a skipped hour is moved by the module); any other day, or a date out of
 // range, goes the long way.
 bool appendLooseOleDate(QString& out, double ole) {
-    if (!rk_Conv::IsOleDateInRange(ole)) return false;
-    const double whole = std::trunc(ole);
-    long long secs = std::llround(std::fabs(ole - whole) * 86400.0);
-    qint64 day = qint64(whole);
-    if (secs >= 86400) {
-        secs -= 86400;
-        day += 1;
-    }
+    qint64 day = 0;
+    int secs = 0;
+    if (!SplitOleDate(ole, day, secs)) return false;
     static QHash<qint64, bool> plainDays;
     auto plain = plainDays.constFind(day);
     if (plain == plainDays.cend()) {
@@ -136,7 +131,7 @@ bool appendLooseOleDate(QString& out, double ole) {
     if (!*plain) return false;
     out += QString::number(QDate(1899, 12, 30).toJulianDay() + day);
     out += QLatin1Char(':');
-    out += QString::number(secs * 1000);
+    out += QString::number(qint64(secs) * 1000);
     return true;
 }
 
@@ -500,6 +495,19 @@ private:
 };
 
 }  // namespace
+
+bool SplitOleDate(double ole, qint64& day, int& secs) {
+    if (!rk_Conv::IsOleDateInRange(ole)) return false;
+    const double whole = std::trunc(ole);
+    long long s = std::llround(std::fabs(ole - whole) * 86400.0);
+    day = qint64(whole);
+    if (s >= 86400) {
+        s -= 86400;
+        day += 1;
+    }
+    secs = int(s);
+    return true;
+}
 
 HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std::move(kind)) {
     // A section kind of one section saves by its section's save.
