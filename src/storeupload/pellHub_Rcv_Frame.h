@@ -129,6 +129,17 @@ std::function<std::unique_ptr<KeptRecords>()> KeepByCopy(Record& current) {
     return [&current]() -> std::unique_ptr<KeptRecords> { return std::make_unique<KeptStructs<Record>>(current); };
 }
 
+// What `read` returns, the record at hand kept aside while it runs (a read of the table's
+// last number loads that row into the kind's record): a newRow's one read a page, without
+// a copy of every new record.
+template <typename Record, typename Read>
+auto KeptAside(Record& current, Read read) {
+    const Record kept = current;
+    auto value = read();
+    current = kept;
+    return value;
+}
+
 // An OLE date split as the library's date texts split it: its day (from the OLE base day)
 // and its seconds into that day, rounded, a time that rounds to midnight counted in the
 // next day. False when the date is out of range.

@@ -43,13 +43,7 @@ void newUser(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>
         gSalesCodesRec = kept;
         return d;
     }();
-    if (nth == 0) {
-        // The table's last user is loaded into the record: the user at hand is kept aside
-        // (once a page, not for every new user).
-        const SalesCodesRecord kept = gSalesCodesRec;
-        next = S::NextUserID();
-        gSalesCodesRec = kept;
-    }
+    if (nth == 0) next = pellHub_Rcv_Frame::KeptAside(gSalesCodesRec, [] { return S::NextUserID(); });
     if (pellSections::ResetDateIsBlank()) gSalesCodesRec.ResetPwdDate = cleared;
     gSalesCodesRec.UserID = next++;
 }
