@@ -24,10 +24,9 @@ QString infoLine() {
 // table's last, `nth` rows on).
 void newInfo(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>&) {
     static qint32 next = 1;
-    NameAdditionalInfoRecord out = gNameAdditionalInfoRec;
-    if (nth == 0) next = zolDBRK_Name_AdditionallInfo::NextUID(kInfo);  // loads the table's last row
-    out.UID = next++;
-    gNameAdditionalInfoRec = out;
+    if (nth == 0)
+        next = pellHub_Rcv_Frame::KeptAside(gNameAdditionalInfoRec, [] { return zolDBRK_Name_AdditionallInfo::NextUID(kInfo); });
+    gNameAdditionalInfoRec.UID = next++;
 }
 
 // The hub's row keeps its own UID.

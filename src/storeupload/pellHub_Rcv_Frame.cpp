@@ -17,8 +17,10 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace G = pellGlobal;
@@ -70,6 +72,70 @@ QString hubLooseValue(const QVariant& v) {
     return QString::number(d, 'g', 17);
 }
 
+// hubLooseValue(v) appended to `out`, and the same for a record's field: a text of plain
+// ASCII (the common key) and a whole number are written straight into the key being built,
+// without the three copies LooseText makes of every key text of every record; anything
+// else goes through hubLooseValue.
+void appendHubLoose(QString& out, const QVariant& v) {
+    const int type = v.metaType().id();
+    if (type == QMetaType::QString) {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        // LooseText: quotes as blanks, the blanks at either end dropped, case folded.
+        const auto blank = [](char16_t c) { return c == u' ' || c == u'\''; };
+        qsizetype a = 0, b = s.size();
+        const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
+        while (a < b && blank(d[a])) ++a;
+        while (b > a && blank(d[b - 1])) --b;
+        bool ascii = true;
+        for (qsizetype i = a; i < b && ascii; ++i) ascii = d[i] < 0x80;
+        if (!ascii) {
+            out += hubLooseValue(v);
+            return;
+        }
+        const qsizetype at = out.size();
+        out.resize(at + (b - a));
+        char16_t* o = reinterpret_cast<char16_t*>(out.data()) + at;
+        for (qsizetype i = a; i < b; ++i) {
+            const char16_t c = d[i];
+            *o++ = c == u'\'' ? u' ' : (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        }
+        return;
+    }
+    if (type == QMetaType::Int || type == QMetaType::Short || type == QMetaType::UInt) {
+        out += QString::number(v.toLongLong());
+        return;
+    }
+    out += hubLooseValue(v);
+}
+
+// The loose form of a date field's key value (hubLooseValue of the module's keyValue, the
+// local wall-clock day and time of its OLE date) worked out from the date's number: making
+// a local date-time of every punch asked the C library for the zone each time. Only on a
+// day whose clock is not changed (the same offset from UTC at its start, noon and end; a
+// wall time in a skipped hour is moved by the module); any other day, or a date out of
+// range, goes the long way.
+bool appendLooseOleDate(QString& out, double ole) {
+    qint64 day = 0;
+    int secs = 0;
+    if (!SplitOleDate(ole, day, secs)) return false;
+    static QHash<qint64, bool> plainDays;
+    auto plain = plainDays.constFind(day);
+    if (plain == plainDays.cend()) {
+        if (plainDays.size() > 4096) plainDays.clear();
+        const QDate date = QDate(1899, 12, 30).addDays(day);
+        const QDateTime start(date, QTime(0, 0)), noon(date, QTime(12, 0)), end(date.addDays(1), QTime(0, 0));
+        const bool same = start.isValid() && noon.isValid() && end.isValid() &&
+                          start.offsetFromUtc() == noon.offsetFromUtc() && noon.offsetFromUtc() == end.offsetFromUtc() &&
+                          start.date() == date && start.time() == QTime(0, 0);
+        plain = plainDays.insert(day, same);
+    }
+    if (!*plain) return false;
+    out += QString::number(QDate(1899, 12, 30).toJulianDay() + day);
+    out += QLatin1Char(':');
+    out += QString::number(qint64(secs) * 1000);
+    return true;
+}
+
 // The keys of a key of the table that a page's records name, taken as the records are read,
 // and the rows that hold them read in one statement: by the key's first column, and by a
 // second of its columns where the page holds few values of the first (a customer's note
@@ -93,6 +159,7 @@ public:
                     if (info.name.compare(column, Qt::CaseInsensitive) == 0) c.info = info;
                 c.arrayType = M::KeyArrayType(table, column);
                 c.itemId = column.compare(QLatin1String("ItemID"), Qt::CaseInsensitive) == 0;
+                c.date = m.field(c.field).kind == zolDBRK_Frame::Kind::Date;
                 c.expr = c.itemId ? M::dialect().ltrimColumn(column) : column;
                 columns_.push_back(std::move(c));
             }
@@ -106,21 +173,33 @@ public:
     // The module's record's key, loosened.
     QString Loose(const zolDBRK_Frame::TableModule& m) const {
         QString k;
-        for (const Column& c : columns_) k += hubLooseValue(m.keyValue(c.field)) + QChar(0x1f);
+        for (const Column& c : columns_) {
+            if (!c.date || !appendLooseOleDate(k, m.get(c.field).toDouble())) appendHubLoose(k, m.keyValue(c.field));
+            k += QChar(0x1f);
+        }
         return k;
     }
     // Keeps the module's record's key as the page's next.
     void Take(const zolDBRK_Frame::TableModule& m) {
         QString k;
+        k.reserve(64);
         for (size_t c = 0; c < columns_.size(); ++c) {
+            const Column& col = columns_[c];
+            const qsizetype at = k.size();
+            // A column no page's read binds (a date) counts only in the record's key.
+            if (col.arrayType.isEmpty()) {
+                if (!col.date || !appendLooseOleDate(k, m.get(col.field).toDouble())) appendHubLoose(k, m.keyValue(col.field));
+                k += QChar(0x1f);
+                continue;
+            }
             QVariant inserted;
-            const QVariant value = keyForms(m, columns_[c].field, inserted);
-            const QString loose = hubLooseValue(value);
-            k += loose + QChar(0x1f);
-            distinct_[c].insert(qHash(loose));
+            const QVariant value = keyForms(m, col.field, inserted);
+            appendHubLoose(k, value);
+            distinct_[c].push_back(qHash(QStringView(k).mid(at)));
+            k += QChar(0x1f);
             // The row may hold a key text as an update stored it or as an insert did.
-            bound_[c] << columns_[c].asRead(value);
-            if (inserted.isValid()) bound_[c] << columns_[c].asRead(inserted);
+            bound_[c] << col.asRead(value);
+            if (inserted.isValid()) bound_[c] << col.asRead(inserted);
         }
         keys_.push_back(std::move(k));
         read_ = false;
@@ -130,7 +209,7 @@ public:
     void Clear() {
         keys_.clear();
         for (QVariantList& b : bound_) b.clear();
-        for (QSet<size_t>& d : distinct_) d.clear();
+        for (std::vector<size_t>& d : distinct_) d.clear();
         held_.clear();
         read_ = false;
     }
@@ -142,13 +221,18 @@ public:
         QVariantList params;
         // A second column where the first hardly narrows the rows read, so long as the pairs
         // of values an index walks stay few.
+        std::vector<qsizetype> counts(columns_.size(), 0);
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            std::vector<size_t>& d = distinct_[c];
+            std::sort(d.begin(), d.end());
+            d.erase(std::unique(d.begin(), d.end()), d.end());
+            counts[c] = qsizetype(d.size());
+        }
         size_t second = 0;
         for (size_t c = 1; c < columns_.size(); ++c)
-            if (!columns_[c].arrayType.isEmpty() && (second == 0 || distinct_[c].size() > distinct_[second].size()))
-                second = c;
-        const qsizetype firsts = distinct_[0].size(), n = Size();
-        const bool narrowed =
-            second > 0 && firsts * 4 <= n && distinct_[second].size() > firsts && firsts * distinct_[second].size() <= 4 * n;
+            if (!columns_[c].arrayType.isEmpty() && (second == 0 || counts[c] > counts[second])) second = c;
+        const qsizetype firsts = counts[0], n = Size();
+        const bool narrowed = second > 0 && firsts * 4 <= n && counts[second] > firsts && firsts * counts[second] <= 4 * n;
         QString sql;
         if (M::dialect().engine() == SqlDialect::Engine::PostgreSQL && !narrowed) {
             // Each value of the first column looked up by itself: a table an import fills in
@@ -216,6 +300,7 @@ private:
         QString arrayType;  // blank: the column cannot be read a page at a time
         zolColumnInfo info;
         bool itemId = false;
+        bool date = false;  // a date field (an OLE date's number)
         // A value as a keyed read binds it: a text without its trailing blanks (an item
         // code without its leading ones too).
         QVariant asRead(const QVariant& v) const {
@@ -232,9 +317,30 @@ private:
     std::vector<QVariantList> bound_;      // per column: the page's values as read
     // Per column: the page's loose values, counted by their hashes (a rare clash counts two
     // values as one, which only weighs on how the rows are read).
-    std::vector<QSet<size_t>> distinct_;
+    std::vector<std::vector<size_t>> distinct_;
     QSet<QString> held_;
     bool looked_ = false, read_ = false;
+};
+
+// The records of a kind without copies of its own: the module's fields one by one.
+class KeptFields final : public KeptRecords {
+public:
+    explicit KeptFields(zolDBRK_Frame::TableModule& m) : m_(m) {}
+    void Keep() override {
+        QVariantList v;
+        v.reserve(m_.fieldCount());
+        for (int i = 0; i < m_.fieldCount(); ++i) v << m_.get(i);
+        kept_.push_back(std::move(v));
+    }
+    void Restore(size_t i) override {
+        for (int f = 0; f < m_.fieldCount(); ++f) m_.set(f, kept_[i].at(f));
+    }
+    size_t Size() const override { return kept_.size(); }
+    void Clear() override { kept_.clear(); }
+
+private:
+    zolDBRK_Frame::TableModule& m_;
+    std::vector<QVariantList> kept_;
 };
 
 // A page of a hub kind's records: the rows their keys name are looked for in one statement;
@@ -245,19 +351,22 @@ private:
 // line before its save).
 class HubPage : public pellStore_Rcv_Frame::PageSave {
 public:
-    explicit HubPage(HubImport& imp) : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName) {}
+    explicit HubPage(HubImport& imp)
+        : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName), kept_(records()), made_(records()),
+          hand_(records()) {}
     void Take(zolDBRK_Frame::TableModule& m) override {
         const HubKind& hub = imp_.hubKind();
-        kept_.push_back(keep(m));
+        kept_->Keep();
         lines_ << (hub.recordLine ? hub.recordLine() : QString());
         // The keys while the record is at hand.
         if (key_.Define(m, table_, imp_.kind().key)) key_.Take(m);
         if (hub.heldKey >= 0 && held_.Define(m, table_, hub.heldKey)) held_.Take(m);
     }
     int Size() const override { return int(lines_.size()); }
-    void Restore(int i, zolDBRK_Frame::TableModule&) override { kept_[size_t(i)](); }
+    void Restore(int i, zolDBRK_Frame::TableModule&) override { kept_->Restore(size_t(i)); }
     void Clear() override {
-        kept_.clear();
+        kept_->Clear();
+        made_->Clear();
         lines_.clear();
         key_.Clear();
         held_.Clear();
@@ -284,28 +393,34 @@ public:
         const auto wrote = [&] {
             if (hub.heldKey >= 0) written.insert(held_.Loose(m));
         };
-        // The records to insert as they stand once made (kept by copy), written from the
-        // record itself when the batch goes: no value list per row.
-        std::vector<std::function<void()>> inserts;
+        // The records to insert as they stand once made, written from the record itself when
+        // the batch goes: no value list per row. A kind that neither rewrites a record nor
+        // gives it values of its own inserts it as read: no second copy.
+        const bool asRead = !hub.rewrite && !hub.newRow;
         std::vector<int> owners;  // the records of the batch's rows
+        made_->Clear();
         written_.assign(size_t(Size()), false);
         const auto writeBatch = [&] {
-            if (inserts.empty()) return;
+            if (owners.empty()) return;
             size_t done = 0;
             // The batch passes through the module's record: the record at hand is given back.
-            const std::function<void()> current = keep(m);
+            hand_->Clear();
+            hand_->Keep();
             const auto mark = [&] {
                 for (size_t r = 0; r < done; ++r) written_[size_t(owners[r])] = true;
-                current();
+                hand_->Restore(0);
             };
             try {
-                writeInserts(m, t, inserts, &done);
+                writeInserts(m, t, owners.size(), [&](size_t r) {
+                    if (asRead) kept_->Restore(size_t(owners[r]));
+                    else made_->Restore(r);
+                }, &done);
             } catch (...) {
                 mark();
                 throw;
             }
             mark();
-            inserts.clear();
+            made_->Clear();
             owners.clear();
             // The page's lookups by key stay on the keys' own indexes as the table fills.
             added_ += done;
@@ -321,7 +436,7 @@ public:
             if (!named.contains(k)) {
                 named.insert(k);
                 if (hub.newRow) hub.newRow(imp_, added++, held);
-                inserts.push_back(keep(m));
+                if (!asRead) made_->Keep();
                 owners.push_back(i);
                 wrote();
                 continue;
@@ -350,34 +465,28 @@ public:
     }
 
 private:
-    // A copy of the module's record that puts it back when called: the kind's keepRecord,
-    // else its fields one by one.
-    std::function<void()> keep(zolDBRK_Frame::TableModule& m) const {
+    // The kind's copies of its records (keepRecord), else the module's fields one by one.
+    std::unique_ptr<KeptRecords> records() const {
         if (imp_.hubKind().keepRecord) return imp_.hubKind().keepRecord();
-        QVariantList v;
-        v.reserve(m.fieldCount());
-        for (int i = 0; i < m.fieldCount(); ++i) v << m.get(i);
-        return [&m, v = std::move(v)] {
-            for (int f = 0; f < m.fieldCount(); ++f) m.set(f, v.at(f));
-        };
+        return std::make_unique<KeptFields>(imp_.Module());
     }
-    // Inserts the records, each put back into the module and bound as an insert of it binds
-    // it; `done` counts the rows stored as WriteRows counts them.
-    static void writeInserts(zolDBRK_Frame::TableModule& m, int t, const std::vector<std::function<void()>>& records,
+    // Inserts `count` records, each put back into the module by `restore` and bound as an
+    // insert of it binds it; `done` counts the rows stored as WriteRows counts them.
+    static void writeInserts(zolDBRK_Frame::TableModule& m, int t, size_t count, const std::function<void(size_t)>& restore,
                              size_t* done) {
         const SqlDialect::Engine engine = M::dialect().engine();
         if (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL) {
-            M::WriteInserts(t, m.InsertColumns(), records.size(),
+            M::WriteInserts(t, m.InsertColumns(), count,
                             [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                                records[r]();
+                                restore(r);
                                 m.InsertFields(each);
                             }, done);
             return;
         }
         QStringList columns;
-        std::vector<QVariantList> rows(records.size());
-        for (size_t r = 0; r < records.size(); ++r) {
-            records[r]();
+        std::vector<QVariantList> rows(count);
+        for (size_t r = 0; r < count; ++r) {
+            restore(r);
             m.InsertRow(columns, rows[r]);
         }
         M::WriteRows(t, M::RowsWrite::Insert, columns, rows, done);
@@ -385,7 +494,9 @@ private:
 
     HubImport& imp_;
     const QString table_;
-    std::vector<std::function<void()>> kept_;  // the page's records as read
+    std::unique_ptr<KeptRecords> kept_;  // the page's records as read
+    std::unique_ptr<KeptRecords> made_;  // the batch's records as made, when they differ
+    std::unique_ptr<KeptRecords> hand_;  // the record at hand while a batch goes
     QStringList lines_;
     HubPageKey key_, held_;
     std::vector<bool> written_;  // by the last Save
@@ -394,6 +505,19 @@ private:
 };
 
 }  // namespace
+
+bool SplitOleDate(double ole, qint64& day, int& secs) {
+    if (!rk_Conv::IsOleDateInRange(ole)) return false;
+    const double whole = std::trunc(ole);
+    long long s = std::llround(std::fabs(ole - whole) * 86400.0);
+    day = qint64(whole);
+    if (s >= 86400) {
+        s -= 86400;
+        day += 1;
+    }
+    secs = int(s);
+    return true;
+}
 
 HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std::move(kind)) {
     // A section kind of one section saves by its section's save.

@@ -29,10 +29,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace pellHub_Rcv_Frame {
 
 class HubImport;
+class KeptRecords;
 
 // Where a package's name carries its store.
 enum class StoreInName { LastFour, Digits };
@@ -63,8 +66,9 @@ struct HubKind {
     // after a failed page saves by the kind's save.
     bool paged = false;
     // Raises zolRuntimeError for a record the kind refuses before anything is written (a
-    // punch of another store); unset: none is. The save of a kind without a save of its own
-    // is the rewrite, this check, then UpsertTelling(kind.key).
+    // punch of another store); unset: none is. It reads the record, never changes it: a page
+    // inserts a record of a kind without rewrite and newRow as it was read. The save of a
+    // kind without a save of its own is the rewrite, this check, then UpsertTelling(kind.key).
     std::function<void(HubImport&)> vet{};
     // Makes the record as the hub stores it (a status of its own, a flag cleared) just before
     // its vet, in a page as record by record; unset: the record is stored as read. The key
@@ -82,20 +86,64 @@ struct HubKind {
     std::function<void(HubImport&, int nth, const std::function<bool()>& held)> newRow{};
     // The other key newRow asks `held` about; -1: none.
     int heldKey = -1;
-    // A page's copy of the record just read, which puts it back when called (KeepByCopy: the
-    // kind's record struct copied whole); unset: the module's fields one by one.
-    std::function<std::function<void()>()> keepRecord{};
+    // The page's copies of its records (KeepByCopy: the kind's record structs copied whole);
+    // unset: the module's fields one by one.
+    std::function<std::unique_ptr<KeptRecords>()> keepRecord{};
     // True: the kind's prepare passes over every record whose key a row holds, the rows an
     // earlier record of the package wrote too, so a page inserts its records without reading
     // their keys (a record named twice in a page is still saved by the upsert).
     bool onlyNew = false;
 };
 
+// Copies of a page's records, in the order kept, each put back into the record at hand
+// when asked.
+class KeptRecords {
+public:
+    virtual ~KeptRecords() = default;
+    // Keeps the record at hand as the next.
+    virtual void Keep() = 0;
+    // Puts the ith record kept back into the record at hand.
+    virtual void Restore(size_t i) = 0;
+    virtual size_t Size() const = 0;
+    virtual void Clear() = 0;
+};
+
+// The records of a kind whose module reads into `current`, as its structs.
+template <typename Record>
+class KeptStructs final : public KeptRecords {
+public:
+    explicit KeptStructs(Record& current) : current_(current) {}
+    void Keep() override { kept_.push_back(current_); }
+    void Restore(size_t i) override { current_ = kept_[i]; }
+    size_t Size() const override { return kept_.size(); }
+    void Clear() override { kept_.clear(); }
+
+private:
+    Record& current_;
+    std::vector<Record> kept_;
+};
+
 // The keepRecord of a kind whose module reads into `current`.
 template <typename Record>
-std::function<std::function<void()>()> KeepByCopy(Record& current) {
-    return [&current] { return [copy = current, &current] { current = copy; }; };
+std::function<std::unique_ptr<KeptRecords>()> KeepByCopy(Record& current) {
+    return [&current]() -> std::unique_ptr<KeptRecords> { return std::make_unique<KeptStructs<Record>>(current); };
 }
+
+// What `read` returns, the record at hand kept aside while it runs (a read of the table's
+// last number loads that row into the kind's record): a newRow's one read a page, without
+// a copy of every new record.
+template <typename Record, typename Read>
+auto KeptAside(Record& current, Read read) {
+    const Record kept = current;
+    auto value = read();
+    current = kept;
+    return value;
+}
+
+// An OLE date split as the library's date texts split it: its day (from the OLE base day)
+// and its seconds into that day, rounded, a time that rounds to midnight counted in the
+// next day. False when the date is out of range.
+bool SplitOleDate(double ole, qint64& day, int& secs);
 
 // A kind without a save of its own saves by its vet, then its upsert.
 class HubImport : public pellStore_Rcv_Frame::StoreImport {

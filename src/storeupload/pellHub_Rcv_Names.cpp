@@ -36,13 +36,12 @@ QString fixed(const QString& text, int width) { return text.leftJustified(width,
 void newCustomer(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>& held) {
     static qint32 highest = 0;  // the highest number of the table's and the page's since
     static bool any = false;    // False: no customer at all yet
-    const NamesRecord incoming = gNamesRec;
-    if (nth == 0) {
-        any = M::DBOperation(kNames, opGetLast, 0);
-        highest = any ? gNamesRec.NameID : 0;
-        gNamesRec = incoming;
-    }
-    if ((held() || incoming.NameID > 100000) && any) {
+    if (nth == 0)
+        highest = pellHub_Rcv_Frame::KeptAside(gNamesRec, [] {
+            any = M::DBOperation(kNames, opGetLast, 0);
+            return any ? gNamesRec.NameID : 0;
+        });
+    if ((held() || gNamesRec.NameID > 100000) && any) {
         gNamesRec.NameID = highest + 1;
         gNamesRec.POLL = QStringLiteral("Y");
     }

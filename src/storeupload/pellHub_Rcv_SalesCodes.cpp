@@ -43,11 +43,9 @@ void newUser(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>
         gSalesCodesRec = kept;
         return d;
     }();
-    SalesCodesRecord out = gSalesCodesRec;
-    if (pellSections::ResetDateIsBlank()) out.ResetPwdDate = cleared;
-    if (nth == 0) next = S::NextUserID();  // loads the table's last user
-    out.UserID = next++;
-    gSalesCodesRec = out;
+    if (nth == 0) next = pellHub_Rcv_Frame::KeptAside(gSalesCodesRec, [] { return S::NextUserID(); });
+    if (pellSections::ResetDateIsBlank()) gSalesCodesRec.ResetPwdDate = cleared;
+    gSalesCodesRec.UserID = next++;
 }
 
 // The user saved as the package's store's: a user the hub has keeps what the hub gave it

@@ -9,7 +9,6 @@
 #include "tables/zolDBRK_TimeClock.h"
 
 #include <QHash>
-#include <cmath>
 
 namespace pellHub_Rcv_TimeClock {
 
@@ -21,14 +20,9 @@ using zolDBRK_TimeClock::gTimeClockRec;
 // each made once: a package's punches fall on a few days, and formatting every one afresh
 // was a tenth of the import. The day and the seconds are split as DateForm splits them.
 QString punchWhen(double ole) {
-    if (!rk_Conv::IsOleDateInRange(ole)) return pellRecordCodec::DateForm(ole);
-    const double whole = std::trunc(ole);
-    long long secs = std::llround(std::fabs(ole - whole) * 86400.0);
-    qint64 day = qint64(whole);
-    if (secs >= 86400) {
-        secs -= 86400;
-        day += 1;
-    }
+    qint64 day = 0;
+    int secs = 0;
+    if (!pellHub_Rcv_Frame::SplitOleDate(ole, day, secs)) return pellRecordCodec::DateForm(ole);
     static QHash<qint64, QString> days;
     static QHash<int, QString> times;
     // Bounded: a package of punches over years still keeps few texts.
