@@ -122,9 +122,10 @@ void salesWriteInserts(int t, const zolDBRK_Frame::TableModule& m, Rec& current,
 
 // The rows new to a store's table (`storeRows`, module storeM) and to the hub's
 // (`hubRows`, hubM), where each row is also in the other list when `storeFrom` and `hubFrom`
-// (the sales and lines the rows are of) are the same: then one text of the rows serves both
-// tables, the hub's with its own HubUID (see WriteInsertsTwice). Otherwise, or where the two
-// tables' inserts differ in more than that number, each list as salesWriteInserts writes it.
+// (the sales and lines the rows are of) are the same: then one text of the rows (SQLite: one
+// set of each row's values) serves both tables, the hub's with its own HubUID (see
+// WriteInsertsTwice, WriteMadeInserts). Otherwise, or where the two tables' inserts differ in
+// more than that number, each list as salesWriteInserts writes it.
 template <class Rec>
 void salesWriteInsertPairs(int storeT, const zolDBRK_Frame::TableModule& storeM, std::vector<Rec>& storeRows,
                            const std::vector<quint64>& storeFrom, int hubT, const zolDBRK_Frame::TableModule& hubM,
