@@ -707,10 +707,20 @@ QString insertStatement(const QString& table, const QStringList& columns, size_t
 }
 
 // SQLite: the most marks a statement may bind in every build of the library (later builds
-// allow more; 999 is already a statement of dozens of rows), and the most rows one insert
-// takes: past that a longer statement saves next to nothing.
+// allow more, see sqliteMarksPerStatement), and the most rows one insert takes: past that a
+// longer statement saves next to nothing.
 constexpr qsizetype kSqliteMarksPerStatement = 999;
 constexpr size_t kSqliteRowsPerInsert = 128;
+
+// The marks one statement may bind on this connection: up to 4096 where the library allows
+// more than every build does. A statement of many rows journals each page it changes once:
+// with 999 marks a wide table (a sale's head, a hundred columns) went 8 rows to a statement,
+// each copying every index page it touched into its journal again. Past 4096 the prepared
+// statements of a few sizes each held megabytes for little more gain.
+qsizetype sqliteMarksPerStatement() {
+    constexpr qsizetype kWanted = 4096;
+    return std::max<qsizetype>(kSqliteMarksPerStatement, std::min<qsizetype>(kWanted, zolSqliteVariableLimit(db())));
+}
 
 // Binds row `row` (the `inChunk`th of its statement) into q's slots from `base` on.
 using SqliteRowBind = std::function<void(zolSqlStatement& q, size_t row, size_t inChunk, int base)>;
@@ -725,7 +735,7 @@ using SqliteRowBind = std::function<void(zolSqlStatement& q, size_t row, size_t 
 void sqliteInsertRows(const QString& table, const QStringList& columns, size_t count, const SqliteRowBind& bind,
                       const SqliteRowBind& again, size_t* written) {
     const qsizetype n = columns.size();
-    const size_t most = std::bit_floor(std::clamp<size_t>(size_t(kSqliteMarksPerStatement / n), 1, kSqliteRowsPerInsert));
+    const size_t most = std::bit_floor(std::clamp<size_t>(size_t(sqliteMarksPerStatement() / n), 1, kSqliteRowsPerInsert));
     const QString single = insertStatement(table, columns);
     Failure f;
     size_t first = 0, rows = 0;
@@ -807,6 +817,28 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
             for (size_t c = 0; c < n; ++c) bindForColumn(q, slot + int(c), kept[inChunk * n + c], kinds[c]);
         },
         written);
+}
+
+void WriteMadeInserts(int t, const QStringList& columns, size_t count, const zolInsertValue* values, int column,
+                      const std::function<zolInsertValue(size_t row)>& other, size_t* written) {
+    if (count == 0) return;
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    const QString table = tableName(t);
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite)
+        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + table);
+    Columns_t meta;
+    const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, false, meta);
+    const size_t n = size_t(columns.size());
+    const bool swapped = column >= 0 && size_t(column) < n && other;
+    // The rows' own values stay the caller's while their statements run: nothing is kept.
+    const SqliteRowBind bind = [&](zolSqlStatement& q, size_t row, size_t, int base) {
+        const zolInsertValue* v = values + row * n;
+        for (size_t c = 0; c < n; ++c) {
+            if (swapped && c == size_t(column)) bindForColumn(q, base + int(c), other(row), kinds[c]);
+            else bindForColumn(q, base + int(c), v[c], kinds[c]);
+        }
+    };
+    sqliteInsertRows(table, columns, count, bind, bind, written);
 }
 
 namespace {

@@ -88,6 +88,14 @@ bool HoldPlansWhileFilling(int t, quint64 rowsAdded);
 void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, const InsertValues& values, int column,
                        const std::function<zolInsertValue(size_t row)>& other);
 
+// SQLite: inserts `count` rows of table t whose values the caller made beforehand, row r's
+// from values[r * columns.size()] on in the columns' order, bound straight from there (the
+// rows of a refused statement again one a row, as WriteInserts does), and column `column`
+// (when 0 or more) bound as `other(r)` instead. Rows that go into two tables of one layout
+// are made once so. Throws as WriteInserts does, and on any other engine.
+void WriteMadeInserts(int t, const QStringList& columns, size_t count, const zolInsertValue* values, int column = -1,
+                      const std::function<zolInsertValue(size_t row)>& other = {}, size_t* written = nullptr);
+
 // The later pages of a selection walked along a unique key, read ahead of the caller on a
 // connection of their own, so that the server makes and sends the next pages while the
 // caller writes this one (and runs its own statements on the engine's connection between

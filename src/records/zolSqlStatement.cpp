@@ -427,3 +427,8 @@ void zolSqlFinalizeAll(const QSqlDatabase& db) {
     for (NativeStatement* s : liveStatements())
         if (s->handle() == h) s->finalize();
 }
+
+int zolSqliteVariableLimit(const QSqlDatabase& db) {
+    sqlite3* h = handleOf(db);
+    return h ? sqlite3_limit(h, SQLITE_LIMIT_VARIABLE_NUMBER, -1) : 0;
+}

@@ -77,3 +77,7 @@ public:
 // Finalises every SQLite statement still prepared on the handle of `db`. The driver
 // cannot close a handle that has statements of ours, so the engine calls this first.
 void zolSqlFinalizeAll(const QSqlDatabase& db);
+
+// The most parameters one statement may bind on the SQLite handle of `db` (the library's
+// own limit, which later builds raise well past 999); 0 when `db` is no SQLite connection.
+int zolSqliteVariableLimit(const QSqlDatabase& db);

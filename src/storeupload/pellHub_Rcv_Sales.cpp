@@ -122,9 +122,10 @@ void salesWriteInserts(int t, const zolDBRK_Frame::TableModule& m, Rec& current,
 
 // The rows new to a store's table (`storeRows`, module storeM) and to the hub's
 // (`hubRows`, hubM), where each row is also in the other list when `storeFrom` and `hubFrom`
-// (the sales and lines the rows are of) are the same: then one text of the rows serves both
-// tables, the hub's with its own HubUID (see WriteInsertsTwice). Otherwise, or where the two
-// tables' inserts differ in more than that number, each list as salesWriteInserts writes it.
+// (the sales and lines the rows are of) are the same: then one text of the rows (SQLite: one
+// set of each row's values) serves both tables, the hub's with its own HubUID (see
+// WriteInsertsTwice, WriteMadeInserts). Otherwise, or where the two tables' inserts differ in
+// more than that number, each list as salesWriteInserts writes it.
 template <class Rec>
 void salesWriteInsertPairs(int storeT, const zolDBRK_Frame::TableModule& storeM, std::vector<Rec>& storeRows,
                            const std::vector<quint64>& storeFrom, int hubT, const zolDBRK_Frame::TableModule& hubM,
@@ -151,6 +152,28 @@ void salesWriteInsertPairs(int storeT, const zolDBRK_Frame::TableModule& storeM,
     }
     const Rec kept = current;
     const auto restore = qScopeGuard([&] { current = kept; });
+    if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
+        // Each row's values are made once, then bound into both tables' statements: making
+        // them (fitting and ruling every text) cost as much again as binding them.
+        const size_t n = size_t(columns.size());
+        std::vector<zolInsertValue> made(storeRows.size() * n);
+        for (size_t r = 0; r < storeRows.size(); ++r) {
+            std::swap(current, storeRows[r]);
+            const auto back = qScopeGuard([&] { std::swap(current, storeRows[r]); });
+            zolInsertValue* row = made.data() + r * n;
+            storeM.InsertFields([row, n](int col, const zolInsertValue& v) {
+                if (col >= 0 && size_t(col) < n) row[col] = v;
+            });
+        }
+        M::WriteMadeInserts(storeT, columns, storeRows.size(), made.data());
+        M::WriteMadeInserts(hubT, columns, hubRows.size(), made.data(), column, [&](size_t r) {
+            zolInsertValue v;
+            v.kind = zolInsertValue::Kind::Whole;
+            v.whole = hubRows[r].HubUID;
+            return v;
+        });
+        return;
+    }
     M::WriteInsertsTwice(
         storeT, hubT, columns, storeRows.size(),
         [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
@@ -417,9 +440,15 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
     const int store = storeNumber();
     pellRecordCodec::PackedFileReader reader(payload);
     std::vector<SalesItemRecord> lines;
+    // Each record is read into a cleared one: cleared once here and copied, not field by
+    // field through the module at every head and line.
+    zolDBRK_SalesHead::ClearRecord();
+    const SalesHeadRecord clearedHead = gSalesHeadRec;
+    zolDBRK_SalesItem::ClearRecord();
+    const SalesItemRecord clearedLine = gSalesItemRec;
     for (;;) {
         if (!KeepReading(tally)) break;
-        zolDBRK_SalesHead::ClearRecord();
+        gSalesHeadRec = clearedHead;
         if (!reader.next(headModule)) {
             SaveSalesPage(tally);
             if (reader.isShort())
@@ -438,7 +467,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
         lines.clear();
         bool cut = false;
         for (qint64 i = 0; i < count; ++i) {
-            zolDBRK_SalesItem::ClearRecord();
+            gSalesItemRec = clearedLine;
             if (!reader.next(lineModule)) {
                 cut = true;
                 break;
