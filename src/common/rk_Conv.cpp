@@ -241,19 +241,49 @@ bool splitOle(double ole, qint64& day, int& secs) {
     return true;
 }
 
-// M/d/yyyy, the exchange files' short date.
-QString usDate(const QDate& d) {
-    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year(), 4, 10, QLatin1Char('0'));
+// The exchange files' date and clock texts are written into a small buffer of Latin-1 digits and
+// widened once: a day's text is made for every date of every row a section writes, and arg()'s
+// parsing of the pattern and its temporaries were most of the cost.
+char* dateDigits(char* p, unsigned v, int width) {
+    char tmp[12];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < width) tmp[n++] = '0';
+    while (n) *p++ = tmp[--n];
+    return p;
 }
 
-QString clockText(int secs) {
+// M/d/yyyy, the exchange files' short date (a year below 1000 padded to four digits).
+char* putUsDate(char* p, const QDate& d) {
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    p = dateDigits(p, static_cast<unsigned>(m), 1);
+    *p++ = '/';
+    p = dateDigits(p, static_cast<unsigned>(day), 1);
+    *p++ = '/';
+    return dateDigits(p, static_cast<unsigned>(y), 4);
+}
+
+// h:mm:ss AM/PM, the hour on a twelve-hour clock.
+char* putClock(char* p, int secs) {
     const int h = secs / 3600, m = secs / 60 % 60, s = secs % 60;
-    const int h12 = h % 12 == 0 ? 12 : h % 12;
-    return QStringLiteral("%1:%2:%3 %4")
-        .arg(h12)
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(s, 2, 10, QLatin1Char('0'))
-        .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    p = dateDigits(p, static_cast<unsigned>(h % 12 == 0 ? 12 : h % 12), 1);
+    *p++ = ':';
+    p = dateDigits(p, static_cast<unsigned>(m), 2);
+    *p++ = ':';
+    p = dateDigits(p, static_cast<unsigned>(s), 2);
+    *p++ = ' ';
+    *p++ = h < 12 ? 'A' : 'P';
+    *p++ = 'M';
+    return p;
+}
+
+QString usDate(const QDate& d) {
+    char buf[24];
+    return QString::fromLatin1(buf, putUsDate(buf, d) - buf);
 }
 
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -843,10 +873,18 @@ QString DateText(double ole) {
     qint64 day = 0;
     int secs = 0;
     if (!splitOle(ole, day, secs)) return {};
-    if (day == 0) return clockText(secs);
-    QString s = usDate(oleBase().addDays(day));
-    if (secs) s += QLatin1Char(' ') + clockText(secs);
-    return s;
+    char buf[48];
+    char* p = buf;
+    if (day == 0) {
+        p = putClock(p, secs);
+    } else {
+        p = putUsDate(p, oleBase().addDays(day));
+        if (secs) {
+            *p++ = ' ';
+            p = putClock(p, secs);
+        }
+    }
+    return QString::fromLatin1(buf, p - buf);
 }
 
 std::optional<double> DateFromText(QStringView text) {

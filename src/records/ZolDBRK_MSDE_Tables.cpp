@@ -195,12 +195,49 @@ QString withoutTrailingBlanks(QString s) {
     return s;
 }
 
+// "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss.zzz" of a date and time of a four-digit year, written
+// digit by digit: every date of every row a page writes is stored as this text, and
+// QDateTime::toString's reading of the pattern through the locale was a tenth of an import.
+// Empty for any other year (the caller then asks toString, which knows those).
+static QString storedDateText(const QDate& d, const QTime& t, bool dateOnly) {
+    int y = 0, mo = 0, da = 0;
+    d.getDate(&y, &mo, &da);
+    if (y < 1000 || y > 9999 || !t.isValid()) return {};
+    char buf[24];
+    char* p = buf;
+    const auto put = [&p](int v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+        p += width;
+    };
+    put(y, 4);
+    *p++ = '-';
+    put(mo, 2);
+    *p++ = '-';
+    put(da, 2);
+    if (!dateOnly) {
+        *p++ = ' ';
+        put(t.hour(), 2);
+        *p++ = ':';
+        put(t.minute(), 2);
+        *p++ = ':';
+        put(t.second(), 2);
+        *p++ = '.';
+        put(t.msec(), 3);
+    }
+    return QString::fromLatin1(buf, p - buf);
+}
+
 QVariant toDb(const QVariant& v, const zolColumnInfo* c) {
     if (v.isNull() || !v.isValid()) return v;
     const int type = v.metaType().id();
     if (type == QMetaType::QDateTime || type == QMetaType::QDate) {
         const QDateTime dt = type == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-        if (c && c->dateOnly) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        const bool dateOnly = c && c->dateOnly;
+        if (dt.isValid()) {
+            QString fast = storedDateText(dt.date(), dt.time(), dateOnly);
+            if (!fast.isEmpty()) return fast;
+        }
+        if (dateOnly) return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     }
     if (type == QMetaType::Bool) return v.toBool() ? 1 : 0;
