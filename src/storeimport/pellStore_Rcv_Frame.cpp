@@ -294,14 +294,7 @@ public:
                 if (written_by_) written_by_->add(looseKey(m));
                 return stored;
             };
-            if (!WritesAlone()) {
-                if (!save()) return false;
-                continue;
-            }
-            // Its several statements go back together when one is refused.
-            QString error;
-            if (!P::SaveRow(save, error)) return false;
-            written_[size_t(i)] = true;
+            if (!SaveInTurn(save, written_, i)) return false;
         }
         flush();
         sentBack.dismiss();
@@ -740,6 +733,14 @@ void StoreImport::EndPages(PageSave* page, PackageTally& tally) {
     if (page && page->Size() > 0) SavePage(*page, tally);
     // Lines of records passed over after the last page.
     for (const PageLine& l : std::exchange(pageLines_, {})) pellLog::ShowActivity(l.text, false);
+}
+
+bool PageSave::SaveInTurn(const std::function<bool()>& save, std::vector<bool>& written, int i) const {
+    if (!WritesAlone()) return save();
+    QString error;
+    if (!P::SaveRow(save, error)) return false;
+    written[size_t(i)] = true;
+    return true;
 }
 
 void StoreImport::SavePage(PageSave& page, PackageTally& tally) {

@@ -108,6 +108,12 @@ public:
         (void)i;
         return false;
     }
+
+protected:
+    // Saves record i by the kind's own save, in its turn after what the page wrote before it.
+    // Where Save writes without a savepoint of the page, the record's several statements go
+    // back together when one is refused, and `written` keeps it as stored for KeepWritten.
+    bool SaveInTurn(const std::function<bool()>& save, std::vector<bool>& written, int i) const;
 };
 
 // A page that keeps its records as copies of the kind's record struct (`current`, the

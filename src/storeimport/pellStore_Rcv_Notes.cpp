@@ -104,14 +104,8 @@ public:
             if (!byOne[size_t(i)]) touched.insert(k);
             flush();
             current_ = records_[size_t(i)];
-            if (!WritesAlone()) {
-                if (!SaveNote()) return false;
-                continue;
-            }
             // Its delete and insert go back together when one is refused.
-            QString error;
-            if (!P::SaveRow([] { return SaveNote(); }, error)) return false;
-            written_[size_t(i)] = true;
+            if (!SaveInTurn([] { return SaveNote(); }, written_, i)) return false;
         }
         flush();
         sentBack.dismiss();
