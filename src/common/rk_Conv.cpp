@@ -226,55 +226,29 @@ QString strForm(const std::string& general, bool negative, bool blank = true) {
 // Day zero of the OLE dates.
 QDate oleBase() { return QDate(1899, 12, 30); }
 
-// The calendar day (offset from the base) and the second of the day of an OLE date.
-bool splitOle(double ole, qint64& day, int& secs) {
-    if (!IsOleDateInRange(ole)) return false;
-    const double whole = std::trunc(ole);
-    const double frac = std::fabs(ole - whole);
-    long long s = std::llround(frac * 86400.0);
-    day = static_cast<qint64>(whole);
-    if (s >= 86400) {
-        s -= 86400;
-        day += 1;
-    }
-    secs = static_cast<int>(s);
-    return true;
-}
-
-// The exchange files' date and clock texts are written into a small buffer of Latin-1 digits and
-// widened once: a day's text is made for every date of every row a section writes, and arg()'s
-// parsing of the pattern and its temporaries were most of the cost.
-char* dateDigits(char* p, unsigned v, int width) {
-    char tmp[12];
-    int n = 0;
-    do {
-        tmp[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (n < width) tmp[n++] = '0';
-    while (n) *p++ = tmp[--n];
-    return p;
-}
+// The exchange files' date and clock texts are written into a small buffer of Latin-1 digits
+// (PutDigits) and widened once: a day's text is made for every date of every row a section
+// writes, and arg()'s parsing of the pattern and its temporaries were most of the cost.
 
 // M/d/yyyy, the exchange files' short date (a year below 1000 padded to four digits).
 char* putUsDate(char* p, const QDate& d) {
     int y = 0, m = 0, day = 0;
     d.getDate(&y, &m, &day);
-    p = dateDigits(p, static_cast<unsigned>(m), 1);
+    p = PutDigits(p, static_cast<unsigned>(m), 1);
     *p++ = '/';
-    p = dateDigits(p, static_cast<unsigned>(day), 1);
+    p = PutDigits(p, static_cast<unsigned>(day), 1);
     *p++ = '/';
-    return dateDigits(p, static_cast<unsigned>(y), 4);
+    return PutDigits(p, static_cast<unsigned>(y), 4);
 }
 
 // h:mm:ss AM/PM, the hour on a twelve-hour clock.
 char* putClock(char* p, int secs) {
     const int h = secs / 3600, m = secs / 60 % 60, s = secs % 60;
-    p = dateDigits(p, static_cast<unsigned>(h % 12 == 0 ? 12 : h % 12), 1);
+    p = PutDigits(p, static_cast<unsigned>(h % 12 == 0 ? 12 : h % 12), 1);
     *p++ = ':';
-    p = dateDigits(p, static_cast<unsigned>(m), 2);
+    p = PutDigits(p, static_cast<unsigned>(m), 2);
     *p++ = ':';
-    p = dateDigits(p, static_cast<unsigned>(s), 2);
+    p = PutDigits(p, static_cast<unsigned>(s), 2);
     *p++ = ' ';
     *p++ = h < 12 ? 'A' : 'P';
     *p++ = 'M';
@@ -613,7 +587,7 @@ QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'))
 QString formatOle(double ole, QStringView mask) {
     qint64 day = 0;
     int secs = 0;
-    if (!splitOle(ole, day, secs)) return NumText(ole);
+    if (!SplitOleDate(ole, day, secs)) return NumText(ole);
     const QDate d = oleBase().addDays(day);
     const int hour = secs / 3600, minute = secs / 60 % 60, second = secs % 60;
     const auto toks = dateTokens(mask);
@@ -827,21 +801,21 @@ bool IsOleDateInRange(double ole) { return ole >= kOleDateMin && ole < kOleDateE
 QDate OleToDate(double ole) {
     qint64 day = 0;
     int secs = 0;
-    if (!splitOle(ole, day, secs)) return {};
+    if (!SplitOleDate(ole, day, secs)) return {};
     return oleBase().addDays(day);
 }
 
 QTime OleToTime(double ole) {
     qint64 day = 0;
     int secs = 0;
-    if (!splitOle(ole, day, secs)) return {};
+    if (!SplitOleDate(ole, day, secs)) return {};
     return QTime(0, 0).addSecs(secs);
 }
 
 QDateTime OleToDateTime(double ole) {
     qint64 day = 0;
     int secs = 0;
-    if (!splitOle(ole, day, secs)) return {};
+    if (!SplitOleDate(ole, day, secs)) return {};
     const QDate date = oleBase().addDays(day);
     QDateTime dt(date, QTime(0, 0).addSecs(secs));
     // A wall-clock time the local clock skips (the hour lost when summer time begins) is
@@ -872,7 +846,7 @@ double DateTimeToOle(const QDateTime& dt) {
 QString DateText(double ole) {
     qint64 day = 0;
     int secs = 0;
-    if (!splitOle(ole, day, secs)) return {};
+    if (!SplitOleDate(ole, day, secs)) return {};
     char buf[48];
     char* p = buf;
     if (day == 0) {
@@ -997,6 +971,32 @@ QString FormatText(QStringView text, QStringView mask) {
     }
     if (const auto d = DateFromText(text)) return FormatDate(*d, mask);
     return text.toString();
+}
+
+bool SplitOleDate(double ole, qint64& day, int& secs) {
+    if (!IsOleDateInRange(ole)) return false;
+    const double whole = std::trunc(ole);
+    const double frac = std::fabs(ole - whole);
+    long long s = std::llround(frac * 86400.0);
+    day = static_cast<qint64>(whole);
+    if (s >= 86400) {
+        s -= 86400;
+        day += 1;
+    }
+    secs = static_cast<int>(s);
+    return true;
+}
+
+char* PutDigits(char* p, unsigned v, int width) {
+    char tmp[12];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < width) tmp[n++] = '0';
+    while (n) *p++ = tmp[--n];
+    return p;
 }
 
 }  // namespace rk_Conv

@@ -100,6 +100,13 @@ QTime OleToTime(double ole);
 // Local date and time; an invalid QDateTime when the value is out of range. A time the
 // local clock skips when summer time begins comes back as the first time after the gap.
 QDateTime OleToDateTime(double ole);
+// An OLE date split as the date texts split it: its day (from the OLE base day) and its
+// seconds into that day, rounded, a time that rounds to midnight counted in the next day.
+// False when the date is out of range.
+bool SplitOleDate(double ole, qint64& day, int& secs);
+// The decimal digits of `v` at p, at least `width` of them (zeros in front); returns the
+// end. Date and clock texts are built this way where they are made for every row.
+char* PutDigits(char* p, unsigned v, int width);
 // The OLE date of a day and a time of day (an invalid time counts as midnight; an invalid
 // date gives 0). Milliseconds round to the nearest second.
 double DateTimeToOle(const QDate& date, const QTime& time = QTime(0, 0));

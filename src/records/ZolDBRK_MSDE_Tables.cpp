@@ -205,10 +205,7 @@ static QString storedDateText(const QDate& d, const QTime& t, bool dateOnly) {
     if (y < 1000 || y > 9999 || !t.isValid()) return {};
     char buf[24];
     char* p = buf;
-    const auto put = [&p](int v, int width) {
-        for (int i = width - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
-        p += width;
-    };
+    const auto put = [&p](int v, int width) { p = rk_Conv::PutDigits(p, unsigned(v), width); };
     put(y, 4);
     *p++ = '-';
     put(mo, 2);

@@ -233,20 +233,6 @@ bool ReadSection(TableModule& m, const SectionLayout& layout, const QStringList&
     return true;
 }
 
-namespace {
-
-// Field i as ClearRecord leaves it.
-void codecClearField(TableModule& m, int i) {
-    switch (m.field(i).kind) {
-    case Kind::Text:
-    case Kind::VarText: m.set(i, QString()); break;
-    case Kind::Boolean: m.set(i, false); break;
-    default: m.set(i, 0); break;
-    }
-}
-
-}  // namespace
-
 void ReadSection(TableModule& m, const std::vector<int>& fields, const QStringList& values) {
     // What ClearRecord then a set per line leave, without clearing first a field a line
     // fills (a wide text cleared is a run of blanks made only to be replaced): setting a
@@ -260,12 +246,12 @@ void ReadSection(TableModule& m, const std::vector<int>& fields, const QStringLi
         if (f < 0 || f >= count) continue;
         if (SetFieldFromLine(m, f, values.at(i))) state[f] = Set;
         else if (state[f] == Untouched) {
-            codecClearField(m, f);
+            m.ClearField(f);
             state[f] = Cleared;
         }
     }
     for (int f = 0; f < count; ++f)
-        if (state[f] == Untouched) codecClearField(m, f);
+        if (state[f] == Untouched) m.ClearField(f);
 }
 
 // ---- Reading files one record or line at a time -------------------------------------------------

@@ -544,13 +544,15 @@ QString TableModule::InsertValues() const {
 }
 
 void TableModule::ClearRecord() {
-    for (int i = 0; i < fieldCount(); ++i) {
-        switch (field(i).kind) {
-        case Kind::Text:
-        case Kind::VarText: set(i, QString()); break;
-        case Kind::Boolean: set(i, false); break;
-        default: set(i, 0); break;
-        }
+    for (int i = 0; i < fieldCount(); ++i) ClearField(i);
+}
+
+void TableModule::ClearField(int i) {
+    switch (field(i).kind) {
+    case Kind::Text:
+    case Kind::VarText: set(i, QString()); break;
+    case Kind::Boolean: set(i, false); break;
+    default: set(i, 0); break;
     }
 }
 

@@ -216,6 +216,8 @@ public:
     const QStringList& InsertColumns() const;
     void InsertFields(const std::function<void(int column, const zolInsertValue& v)>& each) const;
     void ClearRecord();
+    // Field i as ClearRecord leaves it.
+    void ClearField(int i);
     // The record back to a new one, then cleared (texts at their widths): tests, a new run.
     virtual void reset() { ClearRecord(); }
     // Makes the record's text fields safe for a quoted literal, in place: a text holding a

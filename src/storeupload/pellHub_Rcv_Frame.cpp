@@ -1,5 +1,6 @@
 #include "storeupload/pellHub_Rcv_Frame.h"
 
+#include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
@@ -117,7 +118,7 @@ void appendHubLoose(QString& out, const QVariant& v) {
 bool appendLooseOleDate(QString& out, double ole) {
     qint64 day = 0;
     int secs = 0;
-    if (!SplitOleDate(ole, day, secs)) return false;
+    if (!rk_Conv::SplitOleDate(ole, day, secs)) return false;
     static QHash<qint64, bool> plainDays;
     auto plain = plainDays.constFind(day);
     if (plain == plainDays.cend()) {
@@ -505,19 +506,6 @@ private:
 };
 
 }  // namespace
-
-bool SplitOleDate(double ole, qint64& day, int& secs) {
-    if (!rk_Conv::IsOleDateInRange(ole)) return false;
-    const double whole = std::trunc(ole);
-    long long s = std::llround(std::fabs(ole - whole) * 86400.0);
-    day = qint64(whole);
-    if (s >= 86400) {
-        s -= 86400;
-        day += 1;
-    }
-    secs = int(s);
-    return true;
-}
 
 HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std::move(kind)) {
     // A section kind of one section saves by its section's save.

@@ -140,11 +140,6 @@ auto KeptAside(Record& current, Read read) {
     return value;
 }
 
-// An OLE date split as the library's date texts split it: its day (from the OLE base day)
-// and its seconds into that day, rounded, a time that rounds to midnight counted in the
-// next day. False when the date is out of range.
-bool SplitOleDate(double ole, qint64& day, int& secs);
-
 // A kind without a save of its own saves by its vet, then its upsert.
 class HubImport : public pellStore_Rcv_Frame::StoreImport {
 public:

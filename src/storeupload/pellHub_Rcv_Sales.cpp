@@ -152,43 +152,36 @@ void salesWriteInsertPairs(int storeT, const zolDBRK_Frame::TableModule& storeM,
     }
     const Rec kept = current;
     const auto restore = qScopeGuard([&] { current = kept; });
+    // Row r's values as the store's module inserts them. Swapped in and back: on some
+    // engines a row is asked for once per table.
+    const auto storeRow = [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+        std::swap(current, storeRows[r]);
+        const auto back = qScopeGuard([&] { std::swap(current, storeRows[r]); });
+        storeM.InsertFields(each);
+    };
+    // The hub's own number of row r, in place of the store's.
+    const auto hubNumber = [&](size_t r) {
+        zolInsertValue v;
+        v.kind = zolInsertValue::Kind::Whole;
+        v.whole = hubRows[r].HubUID;
+        return v;
+    };
     if (M::dialect().engine() == SqlDialect::Engine::SQLite) {
         // Each row's values are made once, then bound into both tables' statements: making
         // them (fitting and ruling every text) cost as much again as binding them.
         const size_t n = size_t(columns.size());
         std::vector<zolInsertValue> made(storeRows.size() * n);
         for (size_t r = 0; r < storeRows.size(); ++r) {
-            std::swap(current, storeRows[r]);
-            const auto back = qScopeGuard([&] { std::swap(current, storeRows[r]); });
             zolInsertValue* row = made.data() + r * n;
-            storeM.InsertFields([row, n](int col, const zolInsertValue& v) {
+            storeRow(r, [row, n](int col, const zolInsertValue& v) {
                 if (col >= 0 && size_t(col) < n) row[col] = v;
             });
         }
         M::WriteMadeInserts(storeT, columns, storeRows.size(), made.data());
-        M::WriteMadeInserts(hubT, columns, hubRows.size(), made.data(), column, [&](size_t r) {
-            zolInsertValue v;
-            v.kind = zolInsertValue::Kind::Whole;
-            v.whole = hubRows[r].HubUID;
-            return v;
-        });
+        M::WriteMadeInserts(hubT, columns, hubRows.size(), made.data(), column, hubNumber);
         return;
     }
-    M::WriteInsertsTwice(
-        storeT, hubT, columns, storeRows.size(),
-        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-            // Swapped in and back: on some engines a row is asked for once per table.
-            std::swap(current, storeRows[r]);
-            const auto back = qScopeGuard([&] { std::swap(current, storeRows[r]); });
-            storeM.InsertFields(each);
-        },
-        column,
-        [&](size_t r) {
-            zolInsertValue v;
-            v.kind = zolInsertValue::Kind::Whole;
-            v.whole = hubRows[r].HubUID;
-            return v;
-        });
+    M::WriteInsertsTwice(storeT, hubT, columns, storeRows.size(), storeRow, column, hubNumber);
 }
 
 // A row as the table holds it: each field as an update of the module's record would write

@@ -22,7 +22,7 @@ using zolDBRK_TimeClock::gTimeClockRec;
 QString punchWhen(double ole) {
     qint64 day = 0;
     int secs = 0;
-    if (!pellHub_Rcv_Frame::SplitOleDate(ole, day, secs)) return pellRecordCodec::DateForm(ole);
+    if (!rk_Conv::SplitOleDate(ole, day, secs)) return pellRecordCodec::DateForm(ole);
     static QHash<qint64, QString> days;
     static QHash<int, QString> times;
     // Bounded: a package of punches over years still keeps few texts.
