@@ -369,7 +369,7 @@ void SentRows::Add(const QVariant& key) {
     // so that the key bound later is the very text that came.
     const qint64 tuple = TupleNumber(text);
     if (tuple >= 0 && TupleText(tuple) == text) storeTuples_.push_back(tuple);
-    else storeTexts_.add(text);
+    else storeTexts_.append(text);
 }
 
 namespace {
@@ -395,18 +395,18 @@ void SentRows::EndStore() {
     sentKeepBoth(tuples_, storeTuples_, first);
     if (first) {
         texts_ = std::move(storeTexts_);
-    } else if (!texts_.empty()) {
+    } else if (!texts_.isEmpty()) {
         // The store's texts in order, by place, then each text kept looked up among them.
-        std::vector<quint32> order(storeTexts_.size());
+        std::vector<quint32> order(size_t(storeTexts_.size()));
         for (size_t i = 0; i < order.size(); ++i) order[i] = quint32(i);
         std::sort(order.begin(), order.end(),
                   [&](quint32 a, quint32 b) { return storeTexts_.at(a) < storeTexts_.at(b); });
-        PackedTexts both;
-        for (size_t i = 0; i < texts_.size(); ++i) {
+        rk_FileSearch::PackedNames both;
+        for (qsizetype i = 0; i < texts_.size(); ++i) {
             const QStringView t = texts_.at(i);
             const auto found = std::lower_bound(order.begin(), order.end(), t,
                                                 [&](quint32 a, QStringView k) { return storeTexts_.at(a) < k; });
-            if (found != order.end() && storeTexts_.at(*found) == t) both.add(t);
+            if (found != order.end() && storeTexts_.at(*found) == t) both.append(t);
         }
         texts_ = std::move(both);
     }
@@ -462,7 +462,7 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
         if (listed.size() >= perStatement) flushList();
     }
     flushList();
-    for (size_t i = 0; ok && i < texts_.size(); ++i) {
+    for (qsizetype i = 0; ok && i < texts_.size(); ++i) {
         listed << texts_.at(i).toString();
         if (listed.size() >= perStatement) flushList();
     }

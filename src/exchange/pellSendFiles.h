@@ -3,6 +3,7 @@
 // uploads): the exchange files of a store written beside their final names, the kind's
 // selection read a page at a time, the zips of a store under one stamp, and the send
 // marks reset on exactly the rows that went out.
+#include "common/rk_FileSearch.h"
 #include "exchange/pellDeflate.h"
 #include "exchange/pellExchangeKinds.h"
 
@@ -140,7 +141,7 @@ public:
     void BeginStore();
     void Add(const QVariant& key);
     void EndStore();
-    bool Empty() const { return ints_.empty() && tuples_.empty() && texts_.empty(); }
+    bool Empty() const { return ints_.empty() && tuples_.empty() && texts_.isEmpty(); }
     // In one transaction, sets `column` to `sent` on the rows remembered whose `column`
     // still holds `marked`, found by `keyColumn` of table slot t's SQL table; on those rows
     // `alsoColumn` (when given) becomes `alsoValue` too. True when every statement ran
@@ -149,29 +150,10 @@ public:
                const QString& alsoColumn = {}, const QString& alsoValue = {}) const;
 
 private:
-    // Texts one after another in one text, each ending where `ends` says.
-    struct PackedTexts {
-        QString chars;
-        std::vector<qsizetype> ends;
-        size_t size() const { return ends.size(); }
-        bool empty() const { return ends.empty(); }
-        QStringView at(size_t i) const {
-            const qsizetype from = i == 0 ? 0 : ends[i - 1];
-            return QStringView(chars).mid(from, ends[i] - from);
-        }
-        void add(QStringView t) {
-            chars += t;
-            ends.push_back(chars.size());
-        }
-        void clear() {
-            chars = QString();
-            ends = {};
-        }
-    };
     bool have_ = false;
     std::vector<qint64> ints_, storeInts_;
     std::vector<qint64> tuples_, storeTuples_;  // row identities, as TupleNumber makes them
-    PackedTexts texts_, storeTexts_;
+    rk_FileSearch::PackedNames texts_, storeTexts_;  // texts one after another in one text
 };
 
 }  // namespace pellSendFiles
