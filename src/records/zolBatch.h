@@ -79,6 +79,22 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
 // outside a transaction or on another engine; throws when the server refuses.
 bool HoldPlansWhileFilling(int t, quint64 rowsAdded);
 
+// The plans of a table that a payload's pages fill, held as HoldPlansWhileFilling holds
+// them: Added after each batch the pages write, SentBack when a page went back to its
+// savepoint (the lock that held them went with it; the next batch written takes it again).
+class FillPlans {
+public:
+    void Added(int t, quint64 rows) {
+        added_ += rows;
+        if (!held_) held_ = HoldPlansWhileFilling(t, added_);
+    }
+    void SentBack() { held_ = false; }
+
+private:
+    quint64 added_ = 0;  // the rows the pages inserted
+    bool held_ = false;
+};
+
 // WriteInserts of the same `count` rows into table t and then into table u (a copy of t's
 // columns), but for column `column`, whose value in u's row r is `other(r)`. On PostgreSQL
 // each row's COPY text is made once, for t, and u's line is that line with the one field

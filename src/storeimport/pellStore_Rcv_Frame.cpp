@@ -173,7 +173,7 @@ public:
         if (!findKey(m, table)) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("No page key"));
         // A page that does not end stored goes back to its savepoint, and with it the lock
         // that held the table's plans: the next page written holds them again.
-        auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
+        auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
         saving_ = true;
         const auto saved = qScopeGuard([this] { saving_ = false; });
         if (firstPage_) {
@@ -435,9 +435,7 @@ private:
                             },
                             &done);
             // The page's lookups by key stay on the keys' own indexes as the table fills.
-            added_ += done;
-            if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
-                plansHeld_ = M::HoldPlansWhileFilling(t_, added_);
+            plans_.Added(t_, done);
         }
         if (pending_ == Pending::Updates) M::UpdateRows(t_, updateColumns_, int(fields_.size()), updates_, &done);
     }
@@ -455,8 +453,7 @@ private:
     std::vector<QVariantList> updates_;
     std::vector<int> owners_;   // the records of the pending batch's rows
     std::vector<bool> written_;  // per record of the page: stored (see WritesAlone)
-    quint64 added_ = 0;          // the rows this payload's pages inserted
-    bool plansHeld_ = false;     // see M::HoldPlansWhileFilling
+    M::FillPlans plans_;  // see M::HoldPlansWhileFilling
     bool firstPage_ = true;
     bool saving_ = false;        // inside Save
     // Set while the table held no row when the payload's first page was saved and every row

@@ -152,7 +152,7 @@ public:
     int Size() const override { return int(items_.size()); }
     void Restore(int i, zolDBRK_Frame::TableModule&) override {
         // The page went back to its savepoint, and with it the lock that held the plans.
-        plansHeld_ = false;
+        plans_.SentBack();
         gInventoryRec = items_[size_t(i)].file;
     }
     void Clear() override { items_.clear(); }
@@ -362,9 +362,7 @@ private:
                 },
                 &done);
             // The page's lookups by key stay on the keys' own indexes as the table fills.
-            added_ += done;
-            if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
-                plansHeld_ = M::HoldPlansWhileFilling(kInvt, added_);
+            plans_.Added(kInvt, done);
         } else {
             QStringList columns;
             std::vector<QVariantList> rows;
@@ -400,8 +398,7 @@ private:
     // if none were found).
     size_t lastAsked_ = 1, lastFound_ = 0;
     // The items this file's pages inserted, and whether the table's plans are held for them.
-    quint64 added_ = 0;
-    bool plansHeld_ = false;
+    M::FillPlans plans_;  // see M::HoldPlansWhileFilling
     std::unordered_map<qint32, InventoryRecord> byNum_;
     QMultiHash<QString, const InventoryRecord*> bySL_, byItemID_;
     QSet<qint32> touchedNums_;

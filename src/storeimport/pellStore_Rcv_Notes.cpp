@@ -54,7 +54,7 @@ public:
             if (fRef_ < 0) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Notes have no REFCODE"));
         }
         // A page sent back to its savepoint takes the lock that held the plans with it.
-        auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
+        auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
         const int n = Size();
         written_.assign(size_t(n), false);
         pending_.clear();
@@ -137,17 +137,14 @@ private:
                         },
                         &done);
         // The page's reads by reference stay on the key's index as the table fills.
-        added_ += done;
-        if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
-            plansHeld_ = M::HoldPlansWhileFilling(kNotes, added_);
+        plans_.Added(kNotes, done);
     }
 
     int fRef_ = -1;
     QStringList columns_;
     std::vector<int> pending_;   // the lines of the batch not yet written
     std::vector<bool> written_;  // per line of the page: stored (see WritesAlone)
-    quint64 added_ = 0;
-    bool plansHeld_ = false;
+    M::FillPlans plans_;  // see M::HoldPlansWhileFilling
 };
 
 pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {

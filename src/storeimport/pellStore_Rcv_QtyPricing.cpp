@@ -41,7 +41,7 @@ public:
         zolDBRK_Frame::TableModule& m = imp.Module();
         // A page that does not end stored goes back to its savepoint, and with it the lock
         // that held the table's plans: the next page written holds them again.
-        auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
+        auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
         firsts_.clear();
         QVariantList items;
         QSet<qint32> firsts;
@@ -70,9 +70,7 @@ public:
         // Each page's delete by item stays on the item index as the table fills: without
         // it a table that was empty is read whole for every page, the import's cost growing
         // with the square of its rows.
-        added_ += records_.size();
-        if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
-            plansHeld_ = M::HoldPlansWhileFilling(kTable, added_);
+        plans_.Added(kTable, records_.size());
         sentBack.dismiss();
         return true;
     }
@@ -80,8 +78,7 @@ public:
 private:
     std::vector<QPriceRecord> records_;
     std::vector<qint32> firsts_;  // the items the last Save replaced first
-    quint64 added_ = 0;       // the rows this payload's pages inserted
-    bool plansHeld_ = false;  // see M::HoldPlansWhileFilling
+    M::FillPlans plans_;  // see M::HoldPlansWhileFilling
 };
 
 class QtyPricingImport : public pellStore_Rcv_Frame::StoreImport {

@@ -377,7 +377,7 @@ public:
         const int t = imp_.kind().table;
         const HubKind& hub = imp_.hubKind();
         // A page sent back to its savepoint takes the lock that held the plans with it.
-        auto sentBack = qScopeGuard([this] { plansHeld_ = false; });
+        auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
         const bool heldOk = hub.heldKey < 0 || (held_.Define(m, table_, hub.heldKey) && held_.Size() == Size());
         if (!key_.Define(m, table_, imp_.kind().key) || key_.Size() != Size() || !heldOk)
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table_);
@@ -424,9 +424,7 @@ public:
             made_->Clear();
             owners.clear();
             // The page's lookups by key stay on the keys' own indexes as the table fills.
-            added_ += done;
-            if (!plansHeld_ && M::dialect().engine() == SqlDialect::Engine::PostgreSQL)
-                plansHeld_ = M::HoldPlansWhileFilling(t, added_);
+            plans_.Added(t, done);
         };
         int added = 0;
         for (int i = 0; i < Size(); ++i) {
@@ -501,8 +499,7 @@ private:
     QStringList lines_;
     HubPageKey key_, held_;
     std::vector<bool> written_;  // by the last Save
-    quint64 added_ = 0;          // the rows this payload's pages inserted
-    bool plansHeld_ = false;     // see M::HoldPlansWhileFilling
+    M::FillPlans plans_;  // see M::HoldPlansWhileFilling
 };
 
 }  // namespace
