@@ -13,7 +13,9 @@
 //   bench_sales_import [stores ...] [-s sales]
 // Each store count runs in a process of its own, so its peak memory is its own. The work
 // folder is a temporary one under TMPDIR; ZOL_BENCH_KEEP=1 keeps it, the floor's script
-// (floor.sql) with it.
+// (floor.sql) with it. ZOL_BENCH_CACHE_KB=<n> opens both sides' page caches at n KB in place
+// of the engine's own size (to see what the cache's size costs each side). Ours is also
+// shown with its page cache's hits, misses, writes and spills of each pass.
 #include "benchSite.h"
 #include "common/rk_Registry.h"
 #include "exchange/pellGlobal.h"
@@ -35,11 +37,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <tuple>
 
@@ -82,6 +86,12 @@ QString csvValue(const zolDBRK_Frame::TableModule& m, int i) {
     case rk_Packed::Kind::Text: return QLatin1Char('"') + v.toString().trimmed().replace('"', "\"\"") + QLatin1Char('"');
     default: return v.toString();
     }
+}
+
+// The page cache size asked for both sides (PRAGMA cache_size), the engine's own when unset.
+QString benchCacheSize() {
+    const QByteArray kb = qgetenv("ZOL_BENCH_CACHE_KB");
+    return kb.isEmpty() ? QStringLiteral("-32768") : QStringLiteral("-") + QString::number(kb.toLongLong());
 }
 
 // The zips (STSA<stamp><store>.ZIP) and, for the floor, the same rows as CSV.
@@ -161,7 +171,7 @@ QString floorScript(const QString& gen, int stores) {
     const QStringList hNoUid = except(hc, QStringLiteral("HubUID")), lNoUid = except(lc, QStringLiteral("HubUID"));
     // The shell works with the page cache and temporary store the engine opens its
     // databases with, so that the floor does not pay for a smaller cache than ours.
-    QString sql = QStringLiteral("PRAGMA cache_size = -32768;\nPRAGMA temp_store = MEMORY;\n.mode csv\n");
+    QString sql = QStringLiteral("PRAGMA cache_size = %1;\nPRAGMA temp_store = MEMORY;\n.mode csv\n").arg(benchCacheSize());
     for (int s = 2; s < stores + 2; ++s) {
         const QString d = QStringLiteral("%1").arg(s, 4, 10, QLatin1Char('0'));
         const QString sh = QStringLiteral("SALESHEAD") + d, si = QStringLiteral("SALESITEM") + d;
@@ -288,7 +298,24 @@ struct Pass {
     double seconds = -1;  // wall
     double cpu = -1;      // processor: less shaken by the machine's other work
     long peakKb = -1;
+    QString cache;        // ours: the page cache's counts over the pass
 };
+
+// The page cache's hits, misses, writes and spills of this process's connection since the
+// last call (each count started afresh), as a line; empty off SQLite.
+QString cacheCounts() {
+    const QVariant h = M::goConnection().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return {};
+    sqlite3* db = *static_cast<sqlite3* const*>(h.constData());
+    QStringList out;
+    for (const auto& [op, name] : {std::pair{SQLITE_DBSTATUS_CACHE_HIT, "hits"}, std::pair{SQLITE_DBSTATUS_CACHE_MISS, "misses"},
+                                   std::pair{SQLITE_DBSTATUS_CACHE_WRITE, "writes"}, std::pair{SQLITE_DBSTATUS_CACHE_SPILL, "spills"}}) {
+        int cur = 0, high = 0;
+        sqlite3_db_status(db, op, &cur, &high, 1);
+        out << QStringLiteral("%1 %2").arg(cur).arg(QLatin1String(name));
+    }
+    return out.join(QStringLiteral(", "));
+}
 
 int one(int stores, int sales) {
     QTemporaryDir tmp;
@@ -329,6 +356,8 @@ int one(int stores, int sales) {
                              "SELECT x + 1, printf('C%04d', x), 0, 0, 0, 'N' FROM n")
                   .arg(kCustomers - 1)))
         return 1;
+    if (qEnvironmentVariableIsSet("ZOL_BENCH_CACHE_KB") && !benchExec(QStringLiteral("PRAGMA cache_size = ") + benchCacheSize()))
+        return 1;
     if (!generate(gen, stores, sales)) return 1;
     const QString floorDb = tmp.filePath(QStringLiteral("floor.db"));
     QFile::copy(db, floorDb);
@@ -339,12 +368,14 @@ int one(int stores, int sales) {
         pellGlobal::gsTaskCode = QStringLiteral("HSALERCV");
         pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + in;
         resetPeak();
+        cacheCounts();
         const double cpu = cpuSeconds(RUSAGE_SELF);
         QElapsedTimer t;
         t.start();
         pellTask::DispatchTask(pellGlobal::gsTaskCode);
         const double s = t.nsecsElapsed() / 1e9;
-        return {QDir(in).entryList(QDir::Files).isEmpty() ? s : -1, cpuSeconds(RUSAGE_SELF) - cpu, peakKb()};
+        const double used = cpuSeconds(RUSAGE_SELF) - cpu;
+        return {QDir(in).entryList(QDir::Files).isEmpty() ? s : -1, used, peakKb(), cacheCounts()};
     };
     const QString setup = QStringLiteral(
         "CREATE TABLE IF NOT EXISTS stage_head AS SELECT * FROM SALESHEAD0002 WHERE 0;"
@@ -399,6 +430,8 @@ int one(int stores, int sales) {
     for (const auto& [label, o, f] : {std::tuple{"into an empty hub", ourEmpty, floorEmpty}, std::tuple{"every sale there", ourAgain, floorAgain}})
         std::printf("  %-18s %11.1f %8.1f %6.2fx   %11.1f %8.1f %6.2fx   %11ld %8ld\n", label, o.seconds, f.seconds,
                     o.seconds / f.seconds, o.cpu, f.cpu, o.cpu / f.cpu, o.peakKb / 1024, f.peakKb / 1024);
+    for (const auto& [label, o] : {std::pair{"into an empty hub", ourEmpty}, std::pair{"every sale there", ourAgain}})
+        if (!o.cache.isEmpty()) std::printf("  %-18s page cache of ours (%s KB): %s\n", label, qPrintable(benchCacheSize().mid(1)), qPrintable(o.cache));
     return ourEmpty.seconds < 0 || ourAgain.seconds < 0 || floorEmpty.seconds < 0 || floorAgain.seconds < 0 ? 2 : same ? 0 : 3;
 }
 
