@@ -450,7 +450,7 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
                           tally);
             break;
         }
-        const SalesHeadRecord head = gSalesHeadRec;
+        SalesHeadRecord head = gSalesHeadRec;
         if (head.SALEID < 0 || head.SALEID > kHighestSaleID) {
             SaveSalesPage(tally);
             RejectRow(QStringLiteral("Export File Error: Corrupt Sales import file Store ") + store_, tally);
@@ -494,16 +494,16 @@ void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTa
                       tally);
             continue;
         }
-        TakeSale(head, lines, tally);
+        // Handed over, not copied: the next block is read into a cleared record and list.
+        TakeSale(std::move(head), std::move(lines), tally);
     }
     SaveSalesPage(tally);
     if (reader.readError()) P::FileError(PayloadName());
     PostAccountHistory(firstNew);
 }
 
-void SalesImport::TakeSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
-                           pellStore_Rcv_Frame::PackageTally& tally) {
-    pending_.push_back({head, lines});
+void SalesImport::TakeSale(SalesHeadRecord head, std::vector<SalesItemRecord> lines, pellStore_Rcv_Frame::PackageTally& tally) {
+    pending_.push_back({std::move(head), std::move(lines)});
     if (pending_.size() >= salesPageSize()) SaveSalesPage(tally);
 }
 
@@ -820,10 +820,16 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
             } else {
                 whole.clear();
             }
+            // On SQLite the lines of the page's heads in one read along their index (posting
+            // changes no line). On PostgreSQL each posted sale's own: a page of numbers in an
+            // array, on the lines table the import has just filled and whose size its planner
+            // does not know yet, may be taken for a scan of all of it.
+            const bool together = M::dialect().engine() == SqlDialect::Engine::SQLite;
+            const QHash<qint32, qint64> itemAmounts = together ? SumItemAmountsOf(whole) : QHash<qint32, qint64>();
             for (const SalesHeadRecord& h : whole) {
                 // A customer not even loosely there is not found by its keyed read either.
                 if (known && !known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
-                PostSale(h);
+                PostSale(h, together ? &itemAmounts : nullptr);
             }
         }
         if (spans) {
@@ -887,7 +893,7 @@ std::optional<QSet<QString>> SalesImport::KnownCustomers(const std::vector<Sales
     return known;
 }
 
-void SalesImport::PostSale(const SalesHeadRecord& h) {
+void SalesImport::PostSale(const SalesHeadRecord& h, const QHash<qint32, qint64>* itemAmounts) {
     zolDBRK_Names::ClearRecord();
     gNamesRec.ARCode = h.ARCode;
     if (!M::DBOperation(R::tblNames, opGetEqual, 1)) return;
@@ -928,7 +934,7 @@ void SalesImport::PostSale(const SalesHeadRecord& h) {
         zolDBRK_ConsolidatedHistory::module().ClearRecord();
     }
     if (posted) {
-        const qint64 total = SumItemAmounts(h.HubUID);
+        const qint64 total = itemAmounts ? itemAmounts->value(h.HubUID) : SumItemAmounts(h.HubUID);
         if (total != 0) gNamesRec.TOTALSALES += total;
         M::DBOperation(R::tblNames, opUpdate, 1);
     }
@@ -990,6 +996,37 @@ qint64 SalesImport::SumItemAmounts(qint32 hubUID) {
     for (const SalesItemRecord& l : SaleLines(R::tblSalesHubItem, QStringLiteral("HubUID"), hubUID))
         if (l.InvUID == 1 || l.InvUID > 10) total += l.LineTotal;
     return total;
+}
+
+QHash<qint32, qint64> SalesImport::SumItemAmountsOf(const std::vector<SalesHeadRecord>& heads) {
+    QHash<qint32, qint64> sums;
+    if (heads.empty()) return sums;
+    QVariantList numbers, params;
+    for (const SalesHeadRecord& h : heads) numbers << h.HubUID;
+    const QString where = QStringLiteral(" WHERE ") + M::AnyOf(QStringLiteral("HubUID"), numbers, QStringLiteral("bigint"), kWalkPage, params) +
+                          QStringLiteral(" ORDER BY HubUID, LineNum");
+    // Each sale's lines from 1 up to the first number missing, as SumItemAmounts takes them.
+    qint32 sale = 0;
+    qint16 expected = 0;
+    const SalesItemRecord kept = gSalesItemRec;
+    const auto restore = qScopeGuard([&] { gSalesItemRec = kept; });
+    const bool ok = pellHub_Snd_Frame::ReadTableRows(R::tblSalesHubItem, where, params, [&] {
+        const SalesItemRecord& l = gSalesItemRec;
+        if (expected == 0 || l.HubUID != sale) {
+            sale = l.HubUID;
+            expected = 1;
+        }
+        if (expected < 0 || l.LineNum != expected) {
+            expected = -1;  // past this sale's first missing number
+            return true;
+        }
+        ++expected;
+        qint64& sum = sums[sale];
+        if (l.InvUID == 1 || l.InvUID > 10) sum += l.LineTotal;
+        return true;
+    });
+    if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(R::tblSalesHubItem));
+    return sums;
 }
 
 SalesImport& importer() {

@@ -26,6 +26,7 @@
 #include "tables/zolDBRK_SalesHead.h"
 #include "tables/zolDBRK_SalesItem.h"
 
+#include <QHash>
 #include <QSet>
 #include <optional>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     // The sum of LineTotal over the merchandise lines (item 1 and above 10) of consolidated
     // sale `hubUID`, its lines taken from 1 up to the first number missing.
     qint64 SumItemAmounts(qint32 hubUID);
+    // SumItemAmounts of each of the consolidated heads `heads`, their lines read in one
+    // statement; a head without lines is not in the result.
+    QHash<qint32, qint64> SumItemAmountsOf(const std::vector<SalesHeadRecord>& heads);
     // The movement of the consolidated head `h` (its line 1 `line1` when it has one) for a
     // customer whose recurring-charge text is `recurDesc`.
     static Movement AccountMovement(const SalesHeadRecord& h, const SalesItemRecord* line1, const QString& recurDesc);
@@ -79,8 +83,7 @@ private:
         SalesHeadRecord head;
         std::vector<SalesItemRecord> lines;
     };
-    void TakeSale(const SalesHeadRecord& head, const std::vector<SalesItemRecord>& lines,
-                  pellStore_Rcv_Frame::PackageTally& tally);
+    void TakeSale(SalesHeadRecord head, std::vector<SalesItemRecord> lines, pellStore_Rcv_Frame::PackageTally& tally);
     // Saves the pending sales: as one page where it can, else (or when the page is refused)
     // sale by sale, each under its own savepoint. Nothing is pending afterwards.
     void SaveSalesPage(pellStore_Rcv_Frame::PackageTally& tally);
@@ -93,7 +96,9 @@ private:
     bool InsertNumberedHead();
     // One try of the numbered insert of the hub head in gSalesHeadRec; False when refused.
     bool TryNumberedInsert();
-    void PostSale(const SalesHeadRecord& h);
+    // Posts consolidated head h; `itemAmounts`: SumItemAmounts of its page's heads, read
+    // together (nullptr: read for h alone when it is posted).
+    void PostSale(const SalesHeadRecord& h, const QHash<qint32, qint64>* itemAmounts);
     // Up to a walk's page of consolidated heads (SELECT TOP ... FROM the heads + `rest`), of
     // each its HubUID and ARCode only, the other fields blank. The heads read.
     int readPostingKeys(const QString& rest, const QVariantList& params, std::vector<SalesHeadRecord>& out);
