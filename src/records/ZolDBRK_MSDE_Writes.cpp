@@ -819,6 +819,29 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
         written);
 }
 
+void WriteInsertsAskingAgain(int t, const QStringList& columns, size_t count, const InsertValues& values, size_t* written) {
+    if (count == 0) return;
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite) return WriteInserts(t, columns, count, values, written);
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    const QString table = tableName(t);
+    Columns_t meta;
+    const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, false, meta);
+    zolSqlStatement* statement = nullptr;
+    int base = 0;
+    const std::function<void(int, const zolInsertValue&)> each = [&](int col, const zolInsertValue& v) {
+        if (col < 0 || size_t(col) >= kinds.size()) return;
+        bindForColumn(*statement, base + col, v, kinds[size_t(col)]);
+    };
+    // The rows of a refused statement are asked for again, one a statement: no copy of every
+    // value of every row against a refusal that hardly ever comes.
+    const SqliteRowBind bind = [&](zolSqlStatement& q, size_t row, size_t, int slot) {
+        statement = &q;
+        base = slot;
+        values(row, each);
+    };
+    sqliteInsertRows(table, columns, count, bind, bind, written);
+}
+
 void WriteMadeInserts(int t, const QStringList& columns, size_t count, const zolInsertValue* values, int column,
                       const std::function<zolInsertValue(size_t row)>& other, size_t* written) {
     if (count == 0) return;

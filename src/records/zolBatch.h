@@ -67,6 +67,12 @@ void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::ve
 using InsertValues = std::function<void(size_t row, const std::function<void(int column, const zolInsertValue& v)>& each)>;
 void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values,
                   size_t* written = nullptr);
+// WriteInserts for a caller whose `values` gives a row's values again when asked again (its
+// records are held until the call returns): on SQLite nothing is kept aside for the rows of a
+// refused statement, they are asked for once more when inserted again one a row. Elsewhere
+// WriteInserts itself.
+void WriteInsertsAskingAgain(int t, const QStringList& columns, size_t count, const InsertValues& values,
+                             size_t* written = nullptr);
 
 // PostgreSQL, while an open transaction fills table t (`rowsAdded` rows of it so far): an
 // analysis of the table from another session (autovacuum's) cannot see the transaction's

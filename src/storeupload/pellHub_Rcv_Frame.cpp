@@ -475,11 +475,13 @@ private:
                              size_t* done) {
         const SqlDialect::Engine engine = M::dialect().engine();
         if (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL) {
-            M::WriteInserts(t, m.InsertColumns(), count,
-                            [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                                restore(r);
-                                m.InsertFields(each);
-                            }, done);
+            // `restore` puts a record back as often as asked: a refused statement's rows are
+            // asked for again, not copied against the refusal.
+            M::WriteInsertsAskingAgain(t, m.InsertColumns(), count,
+                                       [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                           restore(r);
+                                           m.InsertFields(each);
+                                       }, done);
             return;
         }
         QStringList columns;

@@ -264,11 +264,13 @@ bool POImport::WritePOPage() {
             for (size_t r = 0; r < done; ++r) written_[reads[r]] = true;
         };
         try {
-            M::WriteInserts(t, m.InsertColumns(), reads.size(),
-                            [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                                restore(page_[reads[r]]);
-                                m.InsertFields(each);
-                            }, &done);
+            // The page's records stay until it is written: a refused statement's rows are
+            // put back and asked for again.
+            M::WriteInsertsAskingAgain(t, m.InsertColumns(), reads.size(),
+                                       [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                           restore(page_[reads[r]]);
+                                           m.InsertFields(each);
+                                       }, &done);
         } catch (...) {
             mark();
             throw;
