@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace ZolDBRK_MSDE {
@@ -763,6 +764,118 @@ void sqliteInsertRows(const QString& table, const QStringList& columns, size_t c
         first += rows;
     }
 }
+
+// A key value as loosely as SQLite may match it to a row, appended to `out`: a NOCASE text,
+// a text beside its blanks, a number in any of its spellings or types (by its value as a
+// double). Two values of one loose form may find the same row; values of two forms never do.
+void appendSqliteLooseKeyValue(QString& out, const QVariant& v) {
+    const auto number = [&out](double d) {
+        if (d == 0) d = 0;  // -0 as 0
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        out += QLatin1Char('\x02');
+        for (int i = 0; i < 4; ++i) out += QChar(char16_t(bits >> (16 * i)));
+    };
+    if (v.isNull()) {
+        out += QLatin1Char('\x01');
+    } else if (IsWholeNumber(v) || v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+        number(v.toDouble());
+    } else {
+        const QString s = v.toString().trimmed();
+        const QChar c = s.isEmpty() ? QChar() : s.front();
+        bool isNumber = false;
+        const double d = c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')
+                             ? s.toDouble(&isNumber)
+                             : 0;
+        if (isNumber) number(d);
+        else out += QLatin1Char('\x03') + s.toCaseFolded();
+    }
+    out += QChar(0x1f);
+}
+
+// SQLite: rows 0..count-1 of an update by the last `keys` columns, many to a statement (one
+// UPDATE ... FROM a list of values, SQLite 3.33 on), as sqliteInsertRows inserts them. A
+// statement never holds two rows whose keys may name the same row: one UPDATE would write
+// that row once, with either row's values, where a statement a row writes the later over
+// the earlier; such a row starts the next statement. A refused statement's rows are written
+// again a statement a row, so `written` and the error are those of a statement a row.
+void sqliteUpdateRows(const QString& table, const QStringList& columns, qsizetype keys,
+                      const std::vector<QVariantList>& rows, const std::vector<const zolColumnInfo*>& kinds,
+                      size_t* written) {
+    const qsizetype n = columns.size();
+    const qsizetype sets = n - keys;
+    QStringList assign, match, single, singleMatch;
+    for (qsizetype i = 0; i < sets; ++i) {
+        assign << columns[i] + QStringLiteral(" = zol_v.") + columns[i];
+        single << columns[i] + QStringLiteral("=?");
+    }
+    for (qsizetype i = sets; i < n; ++i) {
+        match << table + QLatin1Char('.') + columns[i] + QStringLiteral(" = zol_v.") + columns[i];
+        singleMatch << columns[i] + QStringLiteral("=?");
+    }
+    const QString one = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + single.join(QLatin1Char(',')) +
+                        QStringLiteral(" WHERE ") + singleMatch.join(QStringLiteral(" AND "));
+    QString marks = QStringLiteral("?,").repeated(n);
+    marks.chop(1);
+    const QString list = QLatin1Char('(') + marks + QStringLiteral("),");
+    const QString head = QStringLiteral("WITH zol_v(") + columns.join(QLatin1Char(',')) + QStringLiteral(") AS (VALUES ");
+    const QString tail = QStringLiteral(") UPDATE ") + table + QStringLiteral(" SET ") + assign.join(QLatin1Char(',')) +
+                         QStringLiteral(" FROM zol_v WHERE ") + match.join(QStringLiteral(" AND "));
+    const auto many = [&](size_t count) {
+        QString lists = list.repeated(qsizetype(count));
+        lists.chop(1);
+        return head + lists + tail;
+    };
+    const size_t most = std::bit_floor(std::clamp<size_t>(size_t(sqliteMarksPerStatement() / n), 1, kSqliteRowsPerInsert));
+    zolInsertValue scratch;
+    const QVariant none;
+    const auto bindRow = [&](zolSqlStatement& q, size_t r, int base) {
+        const QVariantList& row = rows[r];
+        for (qsizetype i = 0; i < n; ++i)
+            bindForColumn(q, base + int(i), i < row.size() ? row.at(i) : none, kinds[size_t(i)], scratch);
+    };
+    // Where the statement that starts at a row must end: before the first row whose key an
+    // earlier row of it may share.
+    QSet<QString> seen;
+    const auto keyOf = [&](size_t r) {
+        QString k;
+        for (qsizetype i = sets; i < n; ++i) appendSqliteLooseKeyValue(k, rows[r].value(i));
+        return k;
+    };
+    Failure f;
+    size_t first = 0, count = 0, redo = 0;
+    const std::function<void(zolSqlStatement&)> bindChunk = [&](zolSqlStatement& q) {
+        for (size_t k = 0; k < count; ++k) bindRow(q, first + k, int(k * size_t(n)));
+    };
+    const std::function<void(zolSqlStatement&)> bindAgain = [&](zolSqlStatement& q) { bindRow(q, first + redo, 0); };
+    while (first < rows.size()) {
+        seen.clear();
+        size_t apart = 0;  // rows from `first` on of keys apart from each other's
+        const size_t room = std::min(most, rows.size() - first);
+        while (apart < room) {
+            const QString k = keyOf(first + apart);
+            if (seen.contains(k)) break;
+            seen.insert(k);
+            ++apart;
+        }
+        count = std::bit_floor(apart);
+        Prepared* p = run(count == 1 ? one : many(count), {}, f, true, QString(), true, bindChunk);
+        if (p) {
+            p->query->finish();
+            if (written) *written += count;
+            first += count;
+            continue;
+        }
+        if (count == 1) raise(f);
+        for (redo = 0; redo < count; ++redo) {
+            Prepared* single1 = run(one, {}, f, true, QString(), true, bindAgain);
+            if (!single1) raise(f);
+            single1->query->finish();
+            if (written) ++*written;
+        }
+        first += count;
+    }
+}
 }  // namespace
 
 void WriteInserts(int t, const QStringList& columns, size_t count, const InsertValues& values, size_t* written) {
@@ -1033,6 +1146,10 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
                 bindForColumn(q, base + int(i), i < row.size() ? row.at(i) : none, kinds[size_t(i)], scratch);
         };
         sqliteInsertRows(table, columns, rows.size(), bind, bind, written);
+        return;
+    }
+    if (update && S().dialect.engine() == SqlDialect::Engine::SQLite) {
+        sqliteUpdateRows(table, columns, keys, rows, kinds, written);
         return;
     }
     QString sql;
