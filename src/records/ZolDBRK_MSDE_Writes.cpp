@@ -723,31 +723,33 @@ qsizetype sqliteMarksPerStatement() {
     return std::max<qsizetype>(kSqliteMarksPerStatement, std::min<qsizetype>(kWanted, zolSqliteVariableLimit(db())));
 }
 
+// The most rows of `columns` values one statement writes (a power of two).
+size_t sqliteRowsPerStatement(qsizetype columns) {
+    return std::bit_floor(std::clamp<size_t>(size_t(sqliteMarksPerStatement() / columns), 1, kSqliteRowsPerInsert));
+}
+
 // Binds row `row` (the `inChunk`th of its statement) into q's slots from `base` on.
 using SqliteRowBind = std::function<void(zolSqlStatement& q, size_t row, size_t inChunk, int base)>;
 
-// SQLite: rows 0..count-1 inserted many to a statement. Each step the engine takes per
-// statement (finding the prepared statement, its run and reset) is then paid once for dozens
-// of rows, and the statements have a few sizes only (powers of two), so each is prepared
-// once. SQLite takes a refused statement back alone (its rows only); the rows of a statement
-// that is refused, or that holds a refused value, are then inserted again one statement a
-// row (`again`, the same values), so `written` and the error raised are exactly those of a
-// statement per row: the rows before the refused one stored, then the refusal.
-void sqliteInsertRows(const QString& table, const QStringList& columns, size_t count, const SqliteRowBind& bind,
-                      const SqliteRowBind& again, size_t* written) {
-    const qsizetype n = columns.size();
-    const size_t most = std::bit_floor(std::clamp<size_t>(size_t(sqliteMarksPerStatement() / n), 1, kSqliteRowsPerInsert));
-    const QString single = insertStatement(table, columns);
+// SQLite: rows 0..count-1 written many to a statement: the statement from row `first` takes
+// `rowsFrom(first)` rows, its text `statement(rows)` (for one row `single`), its values bound
+// by `bindRows`. SQLite takes a refused statement back alone (its rows only); the rows of a
+// statement that is refused, or that holds a refused value, are then written again one
+// statement a row (`single`, row k of the statement bound by `bindAgain`), so `written` and
+// the error raised are exactly those of a statement per row: the rows before the refused one
+// stored, then the refusal.
+void sqliteRowsInStatements(size_t count, const std::function<size_t(size_t first)>& rowsFrom,
+                            const std::function<QString(size_t rows)>& statement, const QString& single,
+                            const std::function<void(zolSqlStatement&, size_t first, size_t rows)>& bindRows,
+                            const std::function<void(zolSqlStatement&, size_t first, size_t k)>& bindAgain,
+                            size_t* written) {
     Failure f;
-    size_t first = 0, rows = 0;
-    const std::function<void(zolSqlStatement&)> bindChunk = [&](zolSqlStatement& q) {
-        for (size_t k = 0; k < rows; ++k) bind(q, first + k, k, int(k * size_t(n)));
-    };
-    size_t redo = 0;
-    const std::function<void(zolSqlStatement&)> bindAgain = [&](zolSqlStatement& q) { again(q, first + redo, redo, 0); };
+    size_t first = 0, rows = 0, redo = 0;
+    const std::function<void(zolSqlStatement&)> bindChunk = [&](zolSqlStatement& q) { bindRows(q, first, rows); };
+    const std::function<void(zolSqlStatement&)> bindOne = [&](zolSqlStatement& q) { bindAgain(q, first, redo); };
     while (first < count) {
-        rows = std::min(most, std::bit_floor(count - first));
-        Prepared* p = run(rows == 1 ? single : insertStatement(table, columns, rows), {}, f, true, QString(), true, bindChunk);
+        rows = rowsFrom(first);
+        Prepared* p = run(rows == 1 ? single : statement(rows), {}, f, true, QString(), true, bindChunk);
         if (p) {
             p->query->finish();
             if (written) *written += rows;
@@ -756,13 +758,31 @@ void sqliteInsertRows(const QString& table, const QStringList& columns, size_t c
         }
         if (rows == 1) raise(f);
         for (redo = 0; redo < rows; ++redo) {
-            Prepared* one = run(single, {}, f, true, QString(), true, bindAgain);
+            Prepared* one = run(single, {}, f, true, QString(), true, bindOne);
             if (!one) raise(f);
             one->query->finish();
             if (written) ++*written;
         }
         first += rows;
     }
+}
+
+// SQLite: rows 0..count-1 inserted many to a statement. Each step the engine takes per
+// statement (finding the prepared statement, its run and reset) is then paid once for dozens
+// of rows, and the statements have a few sizes only (powers of two), so each is prepared
+// once. A refused statement's rows go again one a row (`again`, the same values), as
+// sqliteRowsInStatements tells.
+void sqliteInsertRows(const QString& table, const QStringList& columns, size_t count, const SqliteRowBind& bind,
+                      const SqliteRowBind& again, size_t* written) {
+    const qsizetype n = columns.size();
+    const size_t most = sqliteRowsPerStatement(n);
+    sqliteRowsInStatements(
+        count, [&](size_t first) { return std::min(most, std::bit_floor(count - first)); },
+        [&](size_t rows) { return insertStatement(table, columns, rows); }, insertStatement(table, columns),
+        [&](zolSqlStatement& q, size_t first, size_t rows) {
+            for (size_t k = 0; k < rows; ++k) bind(q, first + k, k, int(k * size_t(n)));
+        },
+        [&](zolSqlStatement& q, size_t first, size_t k) { again(q, first + k, k, 0); }, written);
 }
 
 // A key value as loosely as SQLite may match it to a row, appended to `out`: a NOCASE text,
@@ -795,9 +815,9 @@ void appendSqliteLooseKeyValue(QString& out, const QVariant& v) {
 
 // SQLite: rows 0..count-1 of an update by the last `keys` columns, many to a statement (one
 // UPDATE ... FROM a list of values, SQLite 3.33 on), as sqliteInsertRows inserts them. A
-// statement never holds two rows whose keys may name the same row: one UPDATE would write
-// that row once, with either row's values, where a statement a row writes the later over
-// the earlier; such a row starts the next statement. A refused statement's rows are written
+// statement never holds two rows whose keys may name the same row: SQLite's UPDATE ... FROM
+// writes such a row with any one of them, where a statement a row writes the later over the
+// earlier; such a row starts the next statement. A refused statement's rows are written
 // again a statement a row, so `written` and the error are those of a statement a row.
 void sqliteUpdateRows(const QString& table, const QStringList& columns, qsizetype keys,
                       const std::vector<QVariantList>& rows, const std::vector<const zolColumnInfo*>& kinds,
@@ -826,7 +846,7 @@ void sqliteUpdateRows(const QString& table, const QStringList& columns, qsizetyp
         lists.chop(1);
         return head + lists + tail;
     };
-    const size_t most = std::bit_floor(std::clamp<size_t>(size_t(sqliteMarksPerStatement() / n), 1, kSqliteRowsPerInsert));
+    const size_t most = sqliteRowsPerStatement(n);
     zolInsertValue scratch;
     const QVariant none;
     const auto bindRow = [&](zolSqlStatement& q, size_t r, int base) {
@@ -842,39 +862,25 @@ void sqliteUpdateRows(const QString& table, const QStringList& columns, qsizetyp
         for (qsizetype i = sets; i < n; ++i) appendSqliteLooseKeyValue(k, rows[r].value(i));
         return k;
     };
-    Failure f;
-    size_t first = 0, count = 0, redo = 0;
-    const std::function<void(zolSqlStatement&)> bindChunk = [&](zolSqlStatement& q) {
-        for (size_t k = 0; k < count; ++k) bindRow(q, first + k, int(k * size_t(n)));
-    };
-    const std::function<void(zolSqlStatement&)> bindAgain = [&](zolSqlStatement& q) { bindRow(q, first + redo, 0); };
-    while (first < rows.size()) {
-        seen.clear();
-        size_t apart = 0;  // rows from `first` on of keys apart from each other's
-        const size_t room = std::min(most, rows.size() - first);
-        while (apart < room) {
-            const QString k = keyOf(first + apart);
-            if (seen.contains(k)) break;
-            seen.insert(k);
-            ++apart;
-        }
-        count = std::bit_floor(apart);
-        Prepared* p = run(count == 1 ? one : many(count), {}, f, true, QString(), true, bindChunk);
-        if (p) {
-            p->query->finish();
-            if (written) *written += count;
-            first += count;
-            continue;
-        }
-        if (count == 1) raise(f);
-        for (redo = 0; redo < count; ++redo) {
-            Prepared* single1 = run(one, {}, f, true, QString(), true, bindAgain);
-            if (!single1) raise(f);
-            single1->query->finish();
-            if (written) ++*written;
-        }
-        first += count;
-    }
+    sqliteRowsInStatements(
+        rows.size(),
+        [&](size_t first) {
+            seen.clear();
+            size_t apart = 0;  // rows from `first` on of keys apart from each other's
+            const size_t room = std::min(most, rows.size() - first);
+            while (apart < room) {
+                const QString k = keyOf(first + apart);
+                if (seen.contains(k)) break;
+                seen.insert(k);
+                ++apart;
+            }
+            return std::bit_floor(apart);
+        },
+        many, one,
+        [&](zolSqlStatement& q, size_t first, size_t count) {
+            for (size_t k = 0; k < count; ++k) bindRow(q, first + k, int(k * size_t(n)));
+        },
+        [&](zolSqlStatement& q, size_t first, size_t k) { bindRow(q, first + k, 0); }, written);
 }
 }  // namespace
 
