@@ -29,10 +29,11 @@ quint64 qtyKeyOf(qint32 item, qint16 store) { return (quint64(quint32(item)) << 
 
 // A page of quantities saved as SaveQuantity saves each in turn: the store's rows of the
 // page's items and stores read in one statement, and the records that change a row or
-// bring a new one written in batches. Each record meets the row as the records of the page
-// before it left it (a second record of an item and store sees the first's quantity); a
-// batch never holds two records of one item and store. A page the database refuses goes
-// back to its savepoint and is saved again record by record.
+// bring a new one written in batches. A record of an item and store that the page wrote
+// before is saved by SaveQuantity itself once the batches before it are written, so it
+// meets the row as the earlier record left it, and a batch never holds two records of one
+// item and store. A page the database refuses goes back to its savepoint and is saved
+// again record by record.
 class QtyPage : public pellStore_Rcv_Frame::RecordsPage<InvtQuantityRecord> {
 public:
     QtyPage() : RecordsPage(gInvtQuantityRec) {}
@@ -47,21 +48,27 @@ public:
         const auto putBack = qScopeGuard([&] { gInvtQuantityRec = current; });
         inserts_.clear();
         updates_.clear();
-        pending_.clear();
+        touched_.clear();
         readStoreRows(m);
         for (const InvtQuantityRecord& r : records_) {
             const quint64 key = qtyKeyOf(r.InvUID, r.Store);
-            const auto row = quantities_.find(key);
-            if (row != quantities_.end() && *row == r.Quantity) continue;  // the row stays as it is
-            if (pending_.contains(key)) writeBatches(m);
-            pending_.insert(key);
-            if (row == quantities_.end()) {
+            if (touched_.contains(key)) {
+                // A row this page wrote holds the quantity as the column keeps it, which the
+                // record's may not be: its own save reads the row, after the batches before it.
+                writeBatches(m);
+                gInvtQuantityRec = r;
+                if (!SaveQuantity()) return false;
+                continue;
+            }
+            const auto row = quantities_.constFind(key);
+            if (row != quantities_.cend() && *row == r.Quantity) continue;  // the row stays as it is
+            touched_.insert(key);
+            if (row == quantities_.cend()) {
                 inserts_.push_back(&r);
             } else {
                 gInvtQuantityRec = r;
                 updates_.push_back(updateValues(m));
             }
-            quantities_.insert(key, r.Quantity);
         }
         writeBatches(m);
         return true;
@@ -134,15 +141,14 @@ private:
         if (!updates_.empty()) M::UpdateRows(kTable, updateColumns_, int(keyFields_.size()), updates_);
         inserts_.clear();
         updates_.clear();
-        pending_.clear();
     }
 
     QStringList keyColumns_, keyTypes_, updateColumns_;
     std::vector<int> keyFields_;
-    QHash<quint64, qint64> quantities_;  // by item and store: the quantity the row holds now
+    QHash<quint64, qint64> quantities_;  // by item and store: the quantity its row held before the page
     std::vector<const InvtQuantityRecord*> inserts_;
     std::vector<QVariantList> updates_;
-    QSet<quint64> pending_;  // the keys of the batches not yet written
+    QSet<quint64> touched_;  // the items and stores the page wrote
     M::FillPlans plans_;
 };
 
