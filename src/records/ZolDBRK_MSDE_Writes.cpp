@@ -785,10 +785,23 @@ void sqliteInsertRows(const QString& table, const QStringList& columns, size_t c
         [&](zolSqlStatement& q, size_t first, size_t k) { again(q, first + k, k, 0); }, written);
 }
 
-// A key value as loosely as SQLite may match it to a row, appended to `out`: a NOCASE text,
-// a text beside its blanks, a number in any of its spellings or types (by its value as a
-// double). Two values of one loose form may find the same row; values of two forms never do.
-void appendSqliteLooseKeyValue(QString& out, const QVariant& v) {
+// A key text as loosely as either engine may match it: without regard to case (SQLite's
+// NOCASE, PostgreSQL's case-blind collation), and beyond plain ASCII as that collation takes
+// it: a letter's full-width or compatibility form as the letter, and format and control
+// characters (a zero-width space) as nothing at all.
+QString looseKeyText(const QString& s) {
+    const bool plain = std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+    if (plain) return s.toCaseFolded();
+    QString out = s.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    out.removeIf([](QChar c) { return c.category() == QChar::Other_Format || c.category() == QChar::Other_Control; });
+    return out;
+}
+
+// A key value as loosely as either engine may match it to a row, appended to `out`: a text
+// as looseKeyText takes it and without regard to its blanks, a number in any of its
+// spellings or types (by its value as a double). Two values of one loose form may find the
+// same row; values of two forms never do.
+void appendLooseKeyValue(QString& out, const QVariant& v) {
     const auto number = [&out](double d) {
         if (d == 0) d = 0;  // -0 as 0
         quint64 bits;
@@ -808,9 +821,30 @@ void appendSqliteLooseKeyValue(QString& out, const QVariant& v) {
                              ? s.toDouble(&isNumber)
                              : 0;
         if (isNumber) number(d);
-        else out += QLatin1Char('\x03') + s.toCaseFolded();
+        else out += QLatin1Char('\x03') + looseKeyText(s);
     }
     out += QChar(0x1f);
+}
+
+// How many rows from `first` on (at most `most`) have keys (columns `from` to `to` - 1) of
+// which no two may name the same row. One statement joining a batch to its table (SQLite's and
+// PostgreSQL's UPDATE ... FROM) writes a row two of its rows name with either of them, where
+// a statement a row writes the later over the earlier: such a row starts the next statement.
+size_t rowsOfLooseKeysApart(const std::vector<QVariantList>& rows, qsizetype from, qsizetype to, size_t first,
+                            size_t most) {
+    QSet<QString> seen;
+    const size_t room = std::min(most, rows.size() - first);
+    size_t apart = 0;
+    QString k;
+    while (apart < room) {
+        const QVariantList& row = rows[first + apart];
+        k.clear();
+        for (qsizetype i = from; i < to; ++i) appendLooseKeyValue(k, row.value(i));
+        if (seen.contains(k)) break;
+        seen.insert(k);
+        ++apart;
+    }
+    return apart;
 }
 
 // SQLite: rows 0..count-1 of an update by the last `keys` columns, many to a statement (one
@@ -854,28 +888,8 @@ void sqliteUpdateRows(const QString& table, const QStringList& columns, qsizetyp
         for (qsizetype i = 0; i < n; ++i)
             bindForColumn(q, base + int(i), i < row.size() ? row.at(i) : none, kinds[size_t(i)], scratch);
     };
-    // Where the statement that starts at a row must end: before the first row whose key an
-    // earlier row of it may share.
-    QSet<QString> seen;
-    const auto keyOf = [&](size_t r) {
-        QString k;
-        for (qsizetype i = sets; i < n; ++i) appendSqliteLooseKeyValue(k, rows[r].value(i));
-        return k;
-    };
     sqliteRowsInStatements(
-        rows.size(),
-        [&](size_t first) {
-            seen.clear();
-            size_t apart = 0;  // rows from `first` on of keys apart from each other's
-            const size_t room = std::min(most, rows.size() - first);
-            while (apart < room) {
-                const QString k = keyOf(first + apart);
-                if (seen.contains(k)) break;
-                seen.insert(k);
-                ++apart;
-            }
-            return std::bit_floor(apart);
-        },
+        rows.size(), [&](size_t first) { return std::bit_floor(rowsOfLooseKeysApart(rows, sets, n, first, most)); },
         many, one,
         [&](zolSqlStatement& q, size_t first, size_t count) {
             for (size_t k = 0; k < count; ++k) bindRow(q, first + k, int(k * size_t(n)));
@@ -1105,20 +1119,6 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
         QStringList keys;
         for (qsizetype i = 0; i < n; ++i)
             keys << (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + kinds[size_t(i)]->name + QStringLiteral("\":");
-        QString json;
-        json.reserve(qsizetype(rows.size()) * n * 24);
-        json += QLatin1Char('[');
-        for (const QVariantList& row : rows) {
-            if (json.size() > 1) json += QLatin1Char(',');
-            json += QLatin1Char('{');
-            for (qsizetype i = 0; i < n; ++i) {
-                json += keys.at(i);
-                if (!appendJson(json, toDb(row.value(i), kinds[size_t(i)])))
-                    throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
-            }
-            json += QLatin1Char('}');
-        }
-        json += QLatin1Char(']');
         const QString source = QStringLiteral("json_populate_recordset(CAST(NULL AS ") + table +
                                QStringLiteral("), CAST(? AS json)) AS zol_rows");
         QString sql;
@@ -1136,11 +1136,39 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
             sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
                   QStringLiteral(") SELECT ") + from.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + source;
         }
-        Prepared* p = run(sql, {json}, f);
-        if (!p) raise(f);
-        p->query->finish();
-        if (written) *written += rows.size();
-        if (!update) rowsAdded(rows.size());
+        // An update's statement ends before a row whose key an earlier row of it may share, so
+        // that the later row is the one stored, as a statement a row stores it. Every
+        // statement's rows are converted before the first is sent, so that a value that
+        // cannot go leaves the table as it was.
+        std::vector<std::pair<QString, size_t>> statements;  // a statement's rows, and how many
+        for (size_t first = 0; first < rows.size();) {
+            const size_t count = update ? rowsOfLooseKeysApart(rows, sets, n, first, rows.size()) : rows.size();
+            QString json;
+            json.reserve(qsizetype(count) * n * 24);
+            json += QLatin1Char('[');
+            for (size_t r = first; r < first + count; ++r) {
+                const QVariantList& row = rows[r];
+                if (json.size() > 1) json += QLatin1Char(',');
+                json += QLatin1Char('{');
+                for (qsizetype i = 0; i < n; ++i) {
+                    json += keys.at(i);
+                    if (!appendJson(json, toDb(row.value(i), kinds[size_t(i)])))
+                        throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] +
+                                                      QStringLiteral(" cannot be written in a batch"));
+                }
+                json += QLatin1Char('}');
+            }
+            json += QLatin1Char(']');
+            statements.emplace_back(std::move(json), count);
+            first += count;
+        }
+        for (auto& [json, count] : statements) {
+            Prepared* p = run(sql, {std::exchange(json, QString())}, f);
+            if (!p) raise(f);
+            p->query->finish();
+            if (written) *written += count;
+            if (!update) rowsAdded(count);
+        }
         return;
     }
     zolInsertValue scratch;

@@ -1,5 +1,5 @@
-// A batch of updates as long as an import's page: SQLite writes it many rows to a statement,
-// and whatever the sizes of those statements, the rows stored, `written` and the refusal are
+// A batch of updates as long as an import's page, written many rows to a statement on either
+// engine: whatever the sizes of those statements, the rows stored, `written` and the refusal are
 // exactly those of one statement a row: a later row of a key (also of a key spelt otherwise
 // that finds the same row) writes over an earlier one, a key matching no row changes
 // nothing, the rows before a refused one stay and the refused one and every row after it do
@@ -18,7 +18,9 @@ namespace M = ZolDBRK_MSDE;
 
 namespace {
 
-enum class UpdateFault { None, Check, SameKey, SameKeyOtherCase, SameKeyAsText, NoSuchKey };
+// SameKeyWide and SameKeyHidden: a key PostgreSQL's case-blind collation takes as an earlier
+// row's (a full-width letter; a zero-width space) and SQLite's NOCASE as no stored row's.
+enum class UpdateFault { None, Check, SameKey, SameKeyOtherCase, SameKeyWide, SameKeyHidden, SameKeyAsText, NoSuchKey };
 
 struct UpdateRowsCase {
     const char* what;
@@ -43,6 +45,8 @@ std::vector<UpdateRowsCase> updateRowsCases() {
         {"a key written twice in one statement", 300, UpdateFault::SameKey, 50, 1},
         {"a key written twice across statements", 300, UpdateFault::SameKey, 131, 2},
         {"a key again in another case", 300, UpdateFault::SameKeyOtherCase, 60, 2},
+        {"a key again with a full-width letter", 300, UpdateFault::SameKeyWide, 64, 2},
+        {"a key again with a zero-width space", 300, UpdateFault::SameKeyHidden, 66, 2},
         {"a key again as a text", 300, UpdateFault::SameKeyAsText, 70, 1},
         {"a key matching no row", 300, UpdateFault::NoSuchKey, 90, 2},
     };
@@ -55,8 +59,8 @@ const QStringList kOddUpdateTexts{QStringLiteral("It's \"quoted\""), QStringLite
 // Row r of the case's batch: Name, Memo, Weight, then the key.
 QVariantList updateRowsRow(const UpdateRowsCase& c, int r) {
     int id = r + 1;
-    const bool again = r == c.at && (c.fault == UpdateFault::SameKey || c.fault == UpdateFault::SameKeyOtherCase ||
-                                     c.fault == UpdateFault::SameKeyAsText);
+    const bool again = r == c.at && c.fault != UpdateFault::None && c.fault != UpdateFault::Check &&
+                       c.fault != UpdateFault::NoSuchKey;
     if (again) id = r - 10 + 1;
     if (r == c.at && c.fault == UpdateFault::NoSuchKey) id = 900000;
     QVariant name = QStringLiteral("N%1").arg(r);
@@ -64,8 +68,13 @@ QVariantList updateRowsRow(const UpdateRowsCase& c, int r) {
     const QVariant memo = kOddUpdateTexts[r % kOddUpdateTexts.size()];
     const double weight = r == c.at && c.fault == UpdateFault::Check ? -1.0 : (r % 9) * 0.25;
     QVariantList row{name, memo, weight};
-    if (c.keyColumns == 2)
-        row << (r == c.at && c.fault == UpdateFault::SameKeyOtherCase ? QStringLiteral("c%1") : QStringLiteral("C%1")).arg(id);
+    if (c.keyColumns == 2) {
+        QString code = QStringLiteral("C%1").arg(id);
+        if (r == c.at && c.fault == UpdateFault::SameKeyOtherCase) code = QStringLiteral("c%1").arg(id);
+        if (r == c.at && c.fault == UpdateFault::SameKeyWide) code = QStringLiteral(u"\uFF43%1").arg(id);
+        if (r == c.at && c.fault == UpdateFault::SameKeyHidden) code = QStringLiteral(u"C%1\u200B").arg(id);
+        row << code;
+    }
     row << (r == c.at && c.fault == UpdateFault::SameKeyAsText ? QVariant(QString::number(id)) : QVariant(id));
     return row;
 }
@@ -125,13 +134,26 @@ protected:
     }
 };
 
+// The ways a server may join a batch to its table, each forced in turn: which of two rows of
+// one key an UPDATE ... FROM takes depends on the join, so the batch must not leave it to one.
+std::vector<QStringList> serverJoins() {
+    const QString custom = QStringLiteral("SET plan_cache_mode = force_custom_plan");
+    return {
+        {custom, QStringLiteral("SET enable_nestloop = on"), QStringLiteral("SET enable_hashjoin = off"), QStringLiteral("SET enable_mergejoin = off")},
+        {custom, QStringLiteral("SET enable_nestloop = off"), QStringLiteral("SET enable_hashjoin = on"), QStringLiteral("SET enable_mergejoin = off")},
+        {custom, QStringLiteral("SET enable_nestloop = off"), QStringLiteral("SET enable_hashjoin = off"), QStringLiteral("SET enable_mergejoin = on")},
+    };
+}
+
 TEST_P(UpdateRowsBatch, ABatchStoresWhatAStatementPerRowStores) {
+    for (const QStringList& join : isPg() ? serverJoins() : std::vector<QStringList>{{}})
     for (const UpdateRowsCase& c : updateRowsCases()) {
         SCOPED_TRACE(c.what);
-        // A server's batch takes the rows' keys as apart from each other (one statement joins
-        // them to the table): the keys written twice are SQLite's cases.
-        if (isPg() && c.fault != UpdateFault::None && c.fault != UpdateFault::Check && c.fault != UpdateFault::NoSuchKey)
-            continue;
+        SCOPED_TRACE(join.join(QStringLiteral("; ")).toStdString());
+        for (const QString& set : join) {
+            QSqlQuery q(M::goConnection());
+            ASSERT_TRUE(q.exec(set)) << set.toStdString();
+        }
         const Outcome alone = write(c, 1);
         const Outcome batched = write(c, 0);
         const bool refused = c.fault == UpdateFault::Check;
@@ -152,11 +174,17 @@ TEST_P(UpdateRowsBatch, ABatchStoresWhatAStatementPerRowStores) {
         for (int r = 0; r < (refused ? c.at : c.rows); ++r) {
             const QVariantList v = updateRowsRow(c, r);
             const int id = v.last().toInt();
+            const bool foundOnlyByServer = c.fault == UpdateFault::SameKeyWide || c.fault == UpdateFault::SameKeyHidden;
+            if (r == c.at && foundOnlyByServer && !isPg()) continue;
             if (expected.count(id)) expected[id] = v[0].isNull() ? QStringLiteral("<null>") : v[0].toString();
         }
         const std::map<int, QString> got = names();  // the batched write's rows
         ASSERT_EQ(got.size(), expected.size());
         for (const auto& [id, name] : expected) ASSERT_EQ(got.at(id), name) << "row " << id;
+    }
+    if (isPg()) {
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral("RESET ALL")));
     }
 }
 
