@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace ZolDBRK_MSDE {
@@ -722,31 +723,33 @@ qsizetype sqliteMarksPerStatement() {
     return std::max<qsizetype>(kSqliteMarksPerStatement, std::min<qsizetype>(kWanted, zolSqliteVariableLimit(db())));
 }
 
+// The most rows of `columns` values one statement writes (a power of two).
+size_t sqliteRowsPerStatement(qsizetype columns) {
+    return std::bit_floor(std::clamp<size_t>(size_t(sqliteMarksPerStatement() / columns), 1, kSqliteRowsPerInsert));
+}
+
 // Binds row `row` (the `inChunk`th of its statement) into q's slots from `base` on.
 using SqliteRowBind = std::function<void(zolSqlStatement& q, size_t row, size_t inChunk, int base)>;
 
-// SQLite: rows 0..count-1 inserted many to a statement. Each step the engine takes per
-// statement (finding the prepared statement, its run and reset) is then paid once for dozens
-// of rows, and the statements have a few sizes only (powers of two), so each is prepared
-// once. SQLite takes a refused statement back alone (its rows only); the rows of a statement
-// that is refused, or that holds a refused value, are then inserted again one statement a
-// row (`again`, the same values), so `written` and the error raised are exactly those of a
-// statement per row: the rows before the refused one stored, then the refusal.
-void sqliteInsertRows(const QString& table, const QStringList& columns, size_t count, const SqliteRowBind& bind,
-                      const SqliteRowBind& again, size_t* written) {
-    const qsizetype n = columns.size();
-    const size_t most = std::bit_floor(std::clamp<size_t>(size_t(sqliteMarksPerStatement() / n), 1, kSqliteRowsPerInsert));
-    const QString single = insertStatement(table, columns);
+// SQLite: rows 0..count-1 written many to a statement: the statement from row `first` takes
+// `rowsFrom(first)` rows, its text `statement(rows)` (for one row `single`), its values bound
+// by `bindRows`. SQLite takes a refused statement back alone (its rows only); the rows of a
+// statement that is refused, or that holds a refused value, are then written again one
+// statement a row (`single`, row k of the statement bound by `bindAgain`), so `written` and
+// the error raised are exactly those of a statement per row: the rows before the refused one
+// stored, then the refusal.
+void sqliteRowsInStatements(size_t count, const std::function<size_t(size_t first)>& rowsFrom,
+                            const std::function<QString(size_t rows)>& statement, const QString& single,
+                            const std::function<void(zolSqlStatement&, size_t first, size_t rows)>& bindRows,
+                            const std::function<void(zolSqlStatement&, size_t first, size_t k)>& bindAgain,
+                            size_t* written) {
     Failure f;
-    size_t first = 0, rows = 0;
-    const std::function<void(zolSqlStatement&)> bindChunk = [&](zolSqlStatement& q) {
-        for (size_t k = 0; k < rows; ++k) bind(q, first + k, k, int(k * size_t(n)));
-    };
-    size_t redo = 0;
-    const std::function<void(zolSqlStatement&)> bindAgain = [&](zolSqlStatement& q) { again(q, first + redo, redo, 0); };
+    size_t first = 0, rows = 0, redo = 0;
+    const std::function<void(zolSqlStatement&)> bindChunk = [&](zolSqlStatement& q) { bindRows(q, first, rows); };
+    const std::function<void(zolSqlStatement&)> bindOne = [&](zolSqlStatement& q) { bindAgain(q, first, redo); };
     while (first < count) {
-        rows = std::min(most, std::bit_floor(count - first));
-        Prepared* p = run(rows == 1 ? single : insertStatement(table, columns, rows), {}, f, true, QString(), true, bindChunk);
+        rows = rowsFrom(first);
+        Prepared* p = run(rows == 1 ? single : statement(rows), {}, f, true, QString(), true, bindChunk);
         if (p) {
             p->query->finish();
             if (written) *written += rows;
@@ -755,13 +758,143 @@ void sqliteInsertRows(const QString& table, const QStringList& columns, size_t c
         }
         if (rows == 1) raise(f);
         for (redo = 0; redo < rows; ++redo) {
-            Prepared* one = run(single, {}, f, true, QString(), true, bindAgain);
+            Prepared* one = run(single, {}, f, true, QString(), true, bindOne);
             if (!one) raise(f);
             one->query->finish();
             if (written) ++*written;
         }
         first += rows;
     }
+}
+
+// SQLite: rows 0..count-1 inserted many to a statement. Each step the engine takes per
+// statement (finding the prepared statement, its run and reset) is then paid once for dozens
+// of rows, and the statements have a few sizes only (powers of two), so each is prepared
+// once. A refused statement's rows go again one a row (`again`, the same values), as
+// sqliteRowsInStatements tells.
+void sqliteInsertRows(const QString& table, const QStringList& columns, size_t count, const SqliteRowBind& bind,
+                      const SqliteRowBind& again, size_t* written) {
+    const qsizetype n = columns.size();
+    const size_t most = sqliteRowsPerStatement(n);
+    sqliteRowsInStatements(
+        count, [&](size_t first) { return std::min(most, std::bit_floor(count - first)); },
+        [&](size_t rows) { return insertStatement(table, columns, rows); }, insertStatement(table, columns),
+        [&](zolSqlStatement& q, size_t first, size_t rows) {
+            for (size_t k = 0; k < rows; ++k) bind(q, first + k, k, int(k * size_t(n)));
+        },
+        [&](zolSqlStatement& q, size_t first, size_t k) { again(q, first + k, k, 0); }, written);
+}
+
+// A key text as loosely as either engine may match it: without regard to case (SQLite's
+// NOCASE, PostgreSQL's case-blind collation), and beyond plain ASCII as that collation takes
+// it: a letter's full-width or compatibility form as the letter, and format and control
+// characters (a zero-width space) as nothing at all.
+QString looseKeyText(const QString& s) {
+    const bool plain = std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+    if (plain) return s.toCaseFolded();
+    QString out = s.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    out.removeIf([](QChar c) { return c.category() == QChar::Other_Format || c.category() == QChar::Other_Control; });
+    return out;
+}
+
+// A key value as loosely as either engine may match it to a row, appended to `out`: a text
+// as looseKeyText takes it and without regard to its blanks, a number in any of its
+// spellings or types (by its value as a double). Two values of one loose form may find the
+// same row; values of two forms never do.
+void appendLooseKeyValue(QString& out, const QVariant& v) {
+    const auto number = [&out](double d) {
+        if (d == 0) d = 0;  // -0 as 0
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        out += QLatin1Char('\x02');
+        for (int i = 0; i < 4; ++i) out += QChar(char16_t(bits >> (16 * i)));
+    };
+    if (v.isNull()) {
+        out += QLatin1Char('\x01');
+    } else if (IsWholeNumber(v) || v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+        number(v.toDouble());
+    } else {
+        const QString s = v.toString().trimmed();
+        const QChar c = s.isEmpty() ? QChar() : s.front();
+        bool isNumber = false;
+        const double d = c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')
+                             ? s.toDouble(&isNumber)
+                             : 0;
+        if (isNumber) number(d);
+        else out += QLatin1Char('\x03') + looseKeyText(s);
+    }
+    out += QChar(0x1f);
+}
+
+// How many rows from `first` on (at most `most`) have keys (columns `from` to `to` - 1) of
+// which no two may name the same row. One statement joining a batch to its table (SQLite's and
+// PostgreSQL's UPDATE ... FROM) writes a row two of its rows name with either of them, where
+// a statement a row writes the later over the earlier: such a row starts the next statement.
+size_t rowsOfLooseKeysApart(const std::vector<QVariantList>& rows, qsizetype from, qsizetype to, size_t first,
+                            size_t most) {
+    QSet<QString> seen;
+    const size_t room = std::min(most, rows.size() - first);
+    size_t apart = 0;
+    QString k;
+    while (apart < room) {
+        const QVariantList& row = rows[first + apart];
+        k.clear();
+        for (qsizetype i = from; i < to; ++i) appendLooseKeyValue(k, row.value(i));
+        if (seen.contains(k)) break;
+        seen.insert(k);
+        ++apart;
+    }
+    return apart;
+}
+
+// SQLite: rows 0..count-1 of an update by the last `keys` columns, many to a statement (one
+// UPDATE ... FROM a list of values, SQLite 3.33 on), as sqliteInsertRows inserts them. A
+// statement never holds two rows whose keys may name the same row: SQLite's UPDATE ... FROM
+// writes such a row with any one of them, where a statement a row writes the later over the
+// earlier; such a row starts the next statement. A refused statement's rows are written
+// again a statement a row, so `written` and the error are those of a statement a row.
+void sqliteUpdateRows(const QString& table, const QStringList& columns, qsizetype keys,
+                      const std::vector<QVariantList>& rows, const std::vector<const zolColumnInfo*>& kinds,
+                      size_t* written) {
+    const qsizetype n = columns.size();
+    const qsizetype sets = n - keys;
+    QStringList assign, match, single, singleMatch;
+    for (qsizetype i = 0; i < sets; ++i) {
+        assign << columns[i] + QStringLiteral(" = zol_v.") + columns[i];
+        single << columns[i] + QStringLiteral("=?");
+    }
+    for (qsizetype i = sets; i < n; ++i) {
+        match << table + QLatin1Char('.') + columns[i] + QStringLiteral(" = zol_v.") + columns[i];
+        singleMatch << columns[i] + QStringLiteral("=?");
+    }
+    const QString one = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + single.join(QLatin1Char(',')) +
+                        QStringLiteral(" WHERE ") + singleMatch.join(QStringLiteral(" AND "));
+    QString marks = QStringLiteral("?,").repeated(n);
+    marks.chop(1);
+    const QString list = QLatin1Char('(') + marks + QStringLiteral("),");
+    const QString head = QStringLiteral("WITH zol_v(") + columns.join(QLatin1Char(',')) + QStringLiteral(") AS (VALUES ");
+    const QString tail = QStringLiteral(") UPDATE ") + table + QStringLiteral(" SET ") + assign.join(QLatin1Char(',')) +
+                         QStringLiteral(" FROM zol_v WHERE ") + match.join(QStringLiteral(" AND "));
+    const auto many = [&](size_t count) {
+        QString lists = list.repeated(qsizetype(count));
+        lists.chop(1);
+        return head + lists + tail;
+    };
+    const size_t most = sqliteRowsPerStatement(n);
+    zolInsertValue scratch;
+    const QVariant none;
+    const auto bindRow = [&](zolSqlStatement& q, size_t r, int base) {
+        const QVariantList& row = rows[r];
+        for (qsizetype i = 0; i < n; ++i)
+            bindForColumn(q, base + int(i), i < row.size() ? row.at(i) : none, kinds[size_t(i)], scratch);
+    };
+    sqliteRowsInStatements(
+        rows.size(), [&](size_t first) { return std::bit_floor(rowsOfLooseKeysApart(rows, sets, n, first, most)); },
+        many, one,
+        [&](zolSqlStatement& q, size_t first, size_t count) {
+            for (size_t k = 0; k < count; ++k) bindRow(q, first + k, int(k * size_t(n)));
+        },
+        [&](zolSqlStatement& q, size_t first, size_t k) { bindRow(q, first + k, 0); }, written);
 }
 }  // namespace
 
@@ -1009,20 +1142,6 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
         QStringList keys;
         for (qsizetype i = 0; i < n; ++i)
             keys << (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + kinds[size_t(i)]->name + QStringLiteral("\":");
-        QString json;
-        json.reserve(qsizetype(rows.size()) * n * 24);
-        json += QLatin1Char('[');
-        for (const QVariantList& row : rows) {
-            if (json.size() > 1) json += QLatin1Char(',');
-            json += QLatin1Char('{');
-            for (qsizetype i = 0; i < n; ++i) {
-                json += keys.at(i);
-                if (!appendJson(json, toDb(row.value(i), kinds[size_t(i)])))
-                    throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
-            }
-            json += QLatin1Char('}');
-        }
-        json += QLatin1Char(']');
         const QString source = QStringLiteral("json_populate_recordset(CAST(NULL AS ") + table +
                                QStringLiteral("), CAST(? AS json)) AS zol_rows");
         QString sql;
@@ -1040,11 +1159,39 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
             sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
                   QStringLiteral(") SELECT ") + from.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + source;
         }
-        Prepared* p = run(sql, {json}, f);
-        if (!p) raise(f);
-        p->query->finish();
-        if (written) *written += rows.size();
-        if (!update) rowsAdded(rows.size());
+        // An update's statement ends before a row whose key an earlier row of it may share, so
+        // that the later row is the one stored, as a statement a row stores it. Every
+        // statement's rows are converted before the first is sent, so that a value that
+        // cannot go leaves the table as it was.
+        std::vector<std::pair<QString, size_t>> statements;  // a statement's rows, and how many
+        for (size_t first = 0; first < rows.size();) {
+            const size_t count = update ? rowsOfLooseKeysApart(rows, sets, n, first, rows.size()) : rows.size();
+            QString json;
+            json.reserve(qsizetype(count) * n * 24);
+            json += QLatin1Char('[');
+            for (size_t r = first; r < first + count; ++r) {
+                const QVariantList& row = rows[r];
+                if (json.size() > 1) json += QLatin1Char(',');
+                json += QLatin1Char('{');
+                for (qsizetype i = 0; i < n; ++i) {
+                    json += keys.at(i);
+                    if (!appendJson(json, toDb(row.value(i), kinds[size_t(i)])))
+                        throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] +
+                                                      QStringLiteral(" cannot be written in a batch"));
+                }
+                json += QLatin1Char('}');
+            }
+            json += QLatin1Char(']');
+            statements.emplace_back(std::move(json), count);
+            first += count;
+        }
+        for (auto& [json, count] : statements) {
+            Prepared* p = run(sql, {std::exchange(json, QString())}, f);
+            if (!p) raise(f);
+            p->query->finish();
+            if (written) *written += count;
+            if (!update) rowsAdded(count);
+        }
         return;
     }
     zolInsertValue scratch;
@@ -1056,6 +1203,10 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
                 bindForColumn(q, base + int(i), i < row.size() ? row.at(i) : none, kinds[size_t(i)], scratch);
         };
         sqliteInsertRows(table, columns, rows.size(), bind, bind, written);
+        return;
+    }
+    if (update && S().dialect.engine() == SqlDialect::Engine::SQLite) {
+        sqliteUpdateRows(table, columns, keys, rows, kinds, written);
         return;
     }
     QString sql;

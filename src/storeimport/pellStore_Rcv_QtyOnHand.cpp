@@ -1,8 +1,18 @@
 #include "storeimport/pellStore_Rcv_QtyOnHand.h"
 
+#include "common/zolError.h"
+#include "exchange/pellImportPackage.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "records/zolBatch.h"
+#include "records/zolDBRK_Frame.h"
+#include "records/zolSqlStatement.h"
 #include "tables/zolDBRK_InvtQuantity.h"
+
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+#include <algorithm>
 
 namespace M = ZolDBRK_MSDE;
 using zolDBRK_InvtQuantity::gInvtQuantityRec;
@@ -13,6 +23,134 @@ namespace {
 
 constexpr int kTable = pellDBRK_Interface::tblInvtQuantity;
 constexpr int kByItemAndStore = 0;
+
+// An item at a store, as the table's key finds it.
+quint64 qtyKeyOf(qint32 item, qint16 store) { return (quint64(quint32(item)) << 16) | quint16(store); }
+
+// A page of quantities saved as SaveQuantity saves each in turn: the store's rows of the
+// page's items and stores read in one statement, and the records that change a row or
+// bring a new one written in batches. A record of an item and store that the page wrote
+// before is saved by SaveQuantity itself once the batches before it are written, so it
+// meets the row as the earlier record left it, and a batch never holds two records of one
+// item and store. A page the database refuses goes back to its savepoint and is saved
+// again record by record.
+class QtyPage : public pellStore_Rcv_Frame::RecordsPage<InvtQuantityRecord> {
+public:
+    QtyPage() : RecordsPage(gInvtQuantityRec) {}
+    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
+        // The page went back to its savepoint, and with it the lock that held the plans.
+        plans_.SentBack();
+        RecordsPage::Restore(i, m);
+    }
+    bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        const InvtQuantityRecord current = gInvtQuantityRec;
+        const auto putBack = qScopeGuard([&] { gInvtQuantityRec = current; });
+        inserts_.clear();
+        updates_.clear();
+        touched_.clear();
+        readStoreRows(m);
+        for (const InvtQuantityRecord& r : records_) {
+            const quint64 key = qtyKeyOf(r.InvUID, r.Store);
+            if (touched_.contains(key)) {
+                // A row this page wrote holds the quantity as the column keeps it, which the
+                // record's may not be: its own save reads the row, after the batches before it.
+                writeBatches(m);
+                gInvtQuantityRec = r;
+                if (!SaveQuantity()) return false;
+                continue;
+            }
+            const auto row = quantities_.constFind(key);
+            if (row != quantities_.cend() && *row == r.Quantity) continue;  // the row stays as it is
+            touched_.insert(key);
+            if (row == quantities_.cend()) {
+                inserts_.push_back(&r);
+            } else {
+                gInvtQuantityRec = r;
+                updates_.push_back(updateValues(m));
+            }
+        }
+        writeBatches(m);
+        return true;
+    }
+
+private:
+    // The quantities of the store's rows that the page's keys find.
+    void readStoreRows(zolDBRK_Frame::TableModule& m) {
+        quantities_.clear();
+        const QString table = M::gTableDefs().at(kTable).TableName;
+        if (keyColumns_.isEmpty()) {
+            for (int f : *m.KeyFields(kByItemAndStore)) {
+                keyColumns_ << m.columnName(f);
+                keyTypes_ << M::KeyArrayType(table, m.columnName(f));
+            }
+            keyFields_ = *m.KeyFields(kByItemAndStore);
+        }
+        std::vector<QVariantList> keys;
+        QSet<quint64> asked;
+        for (const InvtQuantityRecord& r : records_)
+            if (!asked.contains(qtyKeyOf(r.InvUID, r.Store))) {
+                asked.insert(qtyKeyOf(r.InvUID, r.Store));
+                keys.push_back({r.InvUID, r.Store});
+            }
+        QVariantList params;
+        const QString where = M::dialect().engine() == SqlDialect::Engine::PostgreSQL
+                                  ? M::RowsOfKeysLookedUp(table, keyColumns_, keys, keyTypes_, params)
+                                  : M::AnyRowOf(keyColumns_, keys, keyTypes_, int(records_.size()), params);
+        const std::vector<zolColumnInfo>& columns = M::Columns(table);
+        const bool read = M::ReadRows(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + where, params,
+                                      [&](const zolSqlStatement& row) {
+                                          // A row of no item or store is one a keyed read never finds.
+                                          for (int f : keyFields_)
+                                              if (row.isNull(f)) return true;
+                                          m.LoadFromStatement(row, kTable, columns);
+                                          const quint64 key = qtyKeyOf(gInvtQuantityRec.InvUID, gInvtQuantityRec.Store);
+                                          if (asked.contains(key) && !quantities_.contains(key))
+                                              quantities_.insert(key, gInvtQuantityRec.Quantity);
+                                          return true;
+                                      });
+        if (!read)
+            throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's quantities could not be read"));
+    }
+    // The record's update of its row by the key: every other field as an update writes it,
+    // then the key's fields.
+    QVariantList updateValues(const zolDBRK_Frame::TableModule& m) {
+        QVariantList values;
+        const bool named = updateColumns_.isEmpty();
+        for (int i = 0; i < m.fieldCount(); ++i) {
+            if (m.field(i).identity || std::find(keyFields_.begin(), keyFields_.end(), i) != keyFields_.end()) continue;
+            if (named) updateColumns_ << m.columnName(i);
+            values << m.updatedValue(i);
+        }
+        for (int f : keyFields_) {
+            if (named) updateColumns_ << m.columnName(f);
+            values << m.boundValue(f);
+        }
+        return values;
+    }
+    void writeBatches(zolDBRK_Frame::TableModule& m) {
+        if (!inserts_.empty()) {
+            M::WriteInserts(kTable, m.InsertColumns(), inserts_.size(),
+                            [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                gInvtQuantityRec = *inserts_[r];
+                                m.InsertFields(each);
+                            });
+            // The page's lookups by key stay on the key's own index as the table fills.
+            plans_.Added(kTable, inserts_.size());
+        }
+        if (!updates_.empty()) M::UpdateRows(kTable, updateColumns_, int(keyFields_.size()), updates_);
+        inserts_.clear();
+        updates_.clear();
+    }
+
+    QStringList keyColumns_, keyTypes_, updateColumns_;
+    std::vector<int> keyFields_;
+    QHash<quint64, qint64> quantities_;  // by item and store: the quantity its row held before the page
+    std::vector<const InvtQuantityRecord*> inserts_;
+    std::vector<QVariantList> updates_;
+    QSet<quint64> touched_;  // the items and stores the page wrote
+    M::FillPlans plans_;
+};
 
 }  // namespace
 
@@ -29,23 +167,13 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return true;
             },
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveQuantity(); },
-        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gInvtQuantityRec),
+        .pages = [] { return std::make_unique<QtyPage>(); },
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Inventory Qty [") + QString::number(gInvtQuantityRec.InvUID) +
                        QStringLiteral(" Store ") + QString::number(gInvtQuantityRec.Store) +
                        QStringLiteral("] Save Failed");
             },
-        // As SaveQuantity: a row of the same quantity stays as it is, another is written over.
-        .paged = pellStore_Rcv_Frame::Kind::Paged{
-            .key = kByItemAndStore,
-            .compared = {zolDBRK_InvtQuantity::module().fieldIndex(QStringLiteral("Quantity"))},
-            .asFound =
-                [](const zolDBRK_Frame::TableModule&, const QVariantList& row) {
-                    using F = pellStore_Rcv_Frame::Kind::Paged::Found;
-                    return row.at(0).toLongLong() == gInvtQuantityRec.Quantity ? F::Keep : F::Update;
-                },
-        },
     };
     return k;
 }
