@@ -139,7 +139,10 @@ QString looseKey(const QString& s) { return pellStore_Rcv_Frame::LooseText(s); }
 // such a payload leaves holds the keys of an item of it: an insert, an update by record
 // number and a re-keyed row all take the item's three keys. 4 MB, five probes: at a million
 // items about one key in two hundred is looked for in vain; the memory stays the same
-// whatever the rows.
+// whatever the rows. A row another session commits meanwhile under a key of the payload is
+// met by the unique index of that key: the page is refused and saved record by record, which
+// reads every key (only a match as loose as a keyed read's, a case or a blank apart, goes
+// unseen; the record-by-record save leaves the same between its read and its write).
 class ItemKeysWritten {
 public:
     ItemKeysWritten() : bits_(kWords, 0) {}
