@@ -374,11 +374,13 @@ private:
             const QString byItemID = eachOf(trimmedId, ids, QStringLiteral("text"), true);
             sql = byNum + QStringLiteral(" UNION ALL ") + bySL + QStringLiteral(" UNION ALL ") + byItemID;
         } else {
-            const QString byNum = M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
-            const QString bySL = M::AnyOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), width, params);
-            const QString byItemID = M::AnyOf(trimmedId, ids, QStringLiteral("text"), width, params);
-            sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + byNum + QStringLiteral(" OR ") +
-                  bySL + QStringLiteral(" OR ") + byItemID;
+            // A key list left empty (none of its keys may be there) is no condition at all: SQLite
+            // reads the whole table for an OR that holds a "1 = 0" beside the keyed terms.
+            QStringList terms;
+            if (!nums.isEmpty()) terms << M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
+            if (!sls.isEmpty()) terms << M::AnyOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), width, params);
+            if (!ids.isEmpty()) terms << M::AnyOf(trimmedId, ids, QStringLiteral("text"), width, params);
+            sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR "));
         }
         const std::vector<zolColumnInfo>& columns = M::Columns(table);
         const int fields = std::min(m.fieldCount(), 64);
