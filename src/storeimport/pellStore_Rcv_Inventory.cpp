@@ -132,6 +132,69 @@ void fail(const QString& line) { gLastFailure = line; }
 // are always among those that match loosely.
 QString looseKey(const QString& s) { return pellStore_Rcv_Frame::LooseText(s); }
 
+// The keys of the items a payload's pages may have written into an item table that held no
+// row when the payload's first page was saved: record numbers, and stock numbers and item
+// codes loosened, in a filter of a fixed size (a key added is always found again; one never
+// added mostly is not). A key it cannot hold names no row, and is not looked for. Every row
+// such a payload leaves holds the keys of an item of it: an insert, an update by record
+// number and a re-keyed row all take the item's three keys. 4 MB, five probes: at a million
+// items about one key in two hundred is looked for in vain; the memory stays the same
+// whatever the rows. A row another session commits meanwhile under a key of the payload is
+// met by the unique index of that key: the page is refused and saved record by record, which
+// reads every key (only a match as loose as a keyed read's, a case or a blank apart, goes
+// unseen; the record-by-record save leaves the same between its read and its write).
+class ItemKeysWritten {
+public:
+    ItemKeysWritten() : bits_(kWords, 0) {}
+    enum Of : size_t { RecordNum = 0x9e3779b97f4a7c15u, SL = 0xc2b2ae3d27d4eb4fu, ItemID = 0x165667b19e3779f9u };
+    void add(Of of, const QString& key) { set(hashes(of, key)); }
+    void add(qint32 num) { set(hashes(num)); }
+    bool mayHold(Of of, const QString& key) const { return has(hashes(of, key)); }
+    bool mayHold(qint32 num) const { return has(hashes(num)); }
+
+private:
+    static constexpr quint64 kBits = quint64(1) << 25;
+    static constexpr size_t kWords = size_t(kBits / 64);
+    static constexpr quint64 kProbes = 5;
+    using Hashes = std::pair<quint64, quint64>;
+    static Hashes hashes(Of of, const QString& key) {
+        return {quint64(qHash(key, size_t(of))), quint64(qHash(key, size_t(of) ^ 0x85ebca6bu)) | 1};
+    }
+    static Hashes hashes(qint32 num) {
+        // A 64-bit mix of the number (splitmix64's finaliser): its two halves are the hashes.
+        quint64 z = quint64(quint32(num)) + quint64(RecordNum);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        z ^= z >> 31;
+        return {z, (z >> 32 | z << 32) | 1};
+    }
+    void set(Hashes h) {
+        for (quint64 k = 0; k < kProbes; ++k) {
+            const quint64 bit = (h.first + k * h.second) & (kBits - 1);
+            bits_[bit >> 6] |= quint64(1) << (bit & 63);
+        }
+    }
+    bool has(Hashes h) const {
+        for (quint64 k = 0; k < kProbes; ++k) {
+            const quint64 bit = (h.first + k * h.second) & (kBits - 1);
+            if (!(bits_[bit >> 6] & (quint64(1) << (bit & 63)))) return false;
+        }
+        return true;
+    }
+    std::vector<quint64> bits_;
+};
+
+bool itemTableIsEmpty(const QString& table) {
+    bool any = false;
+    const bool read = M::ReadRows(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1"), {},
+                                  [&](const zolSqlStatement&) {
+                                      any = true;
+                                      return false;
+                                  });
+    if (!read) throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's items could not be read"));
+    return !any;
+}
+
 // The page's items are merged in memory by the rules of MergeInventoryRecord against the
 // store rows of their record numbers, stock numbers and item codes, read in one statement.
 // An item of the same record number and stock number is updated, an item that no row
@@ -153,6 +216,9 @@ public:
     void Restore(int i, zolDBRK_Frame::TableModule&) override {
         // The page went back to its savepoint, and with it the lock that held the plans.
         plans_.SentBack();
+        // Its items are saved again one by one, by steps the page does not follow: from now
+        // on every page looks all its keys up.
+        written_.reset();
         gInventoryRec = items_[size_t(i)].file;
     }
     void Clear() override { items_.clear(); }
@@ -163,6 +229,10 @@ public:
         inserts_.clear();
         insertOwners_.clear();
         updates_.clear();
+        if (firstPage_) {
+            firstPage_ = false;
+            if (itemTableIsEmpty(M::gTableDefs().at(kInvt).TableName)) written_ = std::make_unique<ItemKeysWritten>();
+        }
         readStoreRows(m, imp.kind().pageSize);
         touchedNums_.clear();
         touchedSLs_.clear();
@@ -171,7 +241,7 @@ public:
         for (size_t i = 0; i < items_.size(); ++i) {
             Item& it = items_[i];
             InventoryRecord file = it.file;
-            const QString sl = looseKey(it.sls.front()), id = looseKey(it.itemIds.front());
+            const QString &sl = it.looseSL, &id = it.looseItemID;
             const auto own = byNum_.find(file.RecordNum);
             const bool touched =
                 touchedNums_.contains(file.RecordNum) || touchedSLs_.contains(sl) || touchedItemIDs_.contains(id);
@@ -230,6 +300,7 @@ private:
         // The keys as a keyed read binds them: as an update stores them, then as an insert
         // does where that differs.
         QStringList sls, itemIds;
+        QString looseSL{}, looseItemID{};  // the first of each, loosened
         QString line{};      // its activity line, once merged
         bool written = false;
     };
@@ -242,10 +313,35 @@ private:
         bySL_.clear();
         byItemID_.clear();
         QVariantList nums, sls, ids;
-        for (const Item& it : items_) {
-            nums << it.file.RecordNum;
-            for (const QString& sl : it.sls) sls << rk_Conv::RTrim(sl);
-            for (const QString& id : it.itemIds) ids << rk_Conv::Trim(id);
+        using Of = ItemKeysWritten::Of;
+        for (Item& it : items_) {
+            it.looseSL = looseKey(it.sls.front());
+            it.looseItemID = looseKey(it.itemIds.front());
+            if (!written_) {
+                nums << it.file.RecordNum;
+                for (const QString& sl : it.sls) sls << rk_Conv::RTrim(sl);
+                for (const QString& id : it.itemIds) ids << rk_Conv::Trim(id);
+                continue;
+            }
+            // Into an item table that was empty, only the keys an earlier item may have
+            // written are looked for; each key goes into the filter before any is written, so
+            // a batch refused half-way leaves none of its rows unaccounted for.
+            if (written_->mayHold(it.file.RecordNum)) nums << it.file.RecordNum;
+            written_->add(it.file.RecordNum);
+            const auto each = [&](Of of, const QStringList& forms, QVariantList& asked, QString (*bound)(const QString&)) {
+                for (const QString& form : forms) {
+                    const QString loose = looseKey(form);
+                    if (written_->mayHold(of, loose)) asked << bound(form);
+                    written_->add(of, loose);
+                }
+            };
+            each(Of::SL, it.sls, sls, [](const QString& v) { return rk_Conv::RTrim(v); });
+            each(Of::ItemID, it.itemIds, ids, [](const QString& v) { return rk_Conv::Trim(v); });
+        }
+        if (nums.isEmpty() && sls.isEmpty() && ids.isEmpty()) {
+            lastAsked_ = items_.size();
+            lastFound_ = 0;
+            return;
         }
         const QString table = M::gTableDefs().at(kInvt).TableName;
         const QString trimmedId = M::dialect().ltrimColumn(QStringLiteral("ItemID"));
@@ -278,11 +374,13 @@ private:
             const QString byItemID = eachOf(trimmedId, ids, QStringLiteral("text"), true);
             sql = byNum + QStringLiteral(" UNION ALL ") + bySL + QStringLiteral(" UNION ALL ") + byItemID;
         } else {
-            const QString byNum = M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
-            const QString bySL = M::AnyOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), width, params);
-            const QString byItemID = M::AnyOf(trimmedId, ids, QStringLiteral("text"), width, params);
-            sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + byNum + QStringLiteral(" OR ") +
-                  bySL + QStringLiteral(" OR ") + byItemID;
+            // A key list left empty (none of its keys may be there) is no condition at all: SQLite
+            // reads the whole table for an OR that holds a "1 = 0" beside the keyed terms.
+            QStringList terms;
+            if (!nums.isEmpty()) terms << M::AnyOf(QStringLiteral("RecordNum"), nums, QStringLiteral("integer"), width, params);
+            if (!sls.isEmpty()) terms << M::AnyOf(QStringLiteral("SL"), sls, QStringLiteral("bpchar"), width, params);
+            if (!ids.isEmpty()) terms << M::AnyOf(trimmedId, ids, QStringLiteral("text"), width, params);
+            sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR "));
         }
         const std::vector<zolColumnInfo>& columns = M::Columns(table);
         const int fields = std::min(m.fieldCount(), 64);
@@ -399,6 +497,10 @@ private:
     size_t lastAsked_ = 1, lastFound_ = 0;
     // The items this file's pages inserted, and whether the table's plans are held for them.
     M::FillPlans plans_;  // see M::HoldPlansWhileFilling
+    // The keys the payload's pages may have written, where its item table held no row at
+    // its first page (else none: every key is looked up).
+    std::unique_ptr<ItemKeysWritten> written_;
+    bool firstPage_ = true;
     std::unordered_map<qint32, InventoryRecord> byNum_;
     QMultiHash<QString, const InventoryRecord*> bySL_, byItemID_;
     QSet<qint32> touchedNums_;

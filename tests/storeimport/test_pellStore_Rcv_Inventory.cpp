@@ -780,6 +780,53 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
     }
 }
 
+// Into a store that holds no item yet, later pages meet the rows earlier pages wrote: an item
+// again under its record number, stock number or item code (in other letters, with blanks
+// before it or a quote where the row holds a blank), the row of another item's record number,
+// and a refused item, after which a page is saved record by record. Every page size ends the
+// package as saving one by one ends it: the same rows, the same lines in the same order.
+TEST_P(Inventory, IntoAnEmptyStoreLaterPagesFindTheItemsEarlierPagesWrote) {
+    std::vector<Item> hub;
+    auto add = [&](qint32 num, const QByteArray& sl, const QByteArray& id) {
+        Item h = keyed(hubItem(), num, sl, id, "Hub " + QByteArray::number(num) + ' ' + sl);
+        h.qty = float(num);
+        hub.push_back(h);
+    };
+    for (int n = 1; n <= 12; ++n) add(n, "A" + QByteArray::number(n), "B" + QByteArray::number(n));
+    add(20, "Q'20", "Q'20");      // stored with its quotes blanked
+    for (int n = 21; n <= 26; ++n) add(n, "A" + QByteArray::number(n), "B" + QByteArray::number(n));
+    // First the keys no unique index tells apart from an earlier item's, then the repeats it
+    // refuses in a batch (its page then saved record by record).
+    add(31, "NEW31", "  b4");     // item 4's code, blanks before it and other letters: that row moves
+    add(32, "Q 20", "NEW32");     // the stock number the quoted item's row holds
+    add(30, "a3", "NEW30");       // item 3's stock number in other letters: its row moves to 30
+    add(1, "A1", "B1-AGAIN");     // the first item again: updated
+    add(5, "X5", "NEW5");         // record number 5 holds another item, whose row takes this one
+    add(33, "R33", "NEW33");      // refused
+    add(34, "A6", "NEW34");       // after the refusal: item 6's stock number
+    add(7, "A7", "B7-AGAIN");
+    for (int n = 40; n <= 45; ++n) add(n, "A" + QByteArray::number(n), "B" + QByteArray::number(n));
+    add(46, "A8", "NEW46");       // item 8's stock number: its row moves to 46
+    add(47, "NEW47", "b40");      // item 40's code in other letters: its row moves to 47
+    refuseItem(QStringLiteral("R33"));
+
+    importAfresh({}, hub, false, 1);
+    const auto oneByOne = items();
+    const QStringList shown = display.allActivity;
+    ASSERT_TRUE(oneByOne.count(1) && oneByOne.count(30) && oneByOne.count(31) && oneByOne.count(46) && oneByOne.count(47));
+    EXPECT_EQ(oneByOne.at(1).itemId, QStringLiteral("B1-AGAIN"));
+    EXPECT_EQ(oneByOne.count(3), 0u) << "item 3's row moved to record number 30";
+    EXPECT_EQ(oneByOne.at(30).sl, QStringLiteral("a3"));
+    EXPECT_EQ(oneByOne.count(33), 0u);
+    EXPECT_EQ(oneByOne.count(8) + oneByOne.count(40), 0u) << "rows 8 and 40 moved";
+    for (int pageSize : {1000, 7, 3, 1}) {
+        SCOPED_TRACE(pageSize);
+        importAfresh({}, hub, true, pageSize);
+        EXPECT_EQ(items(), oneByOne);
+        EXPECT_EQ(display.allActivity, shown);
+    }
+}
+
 // An item the database refuses inside a page's batches (a new item, with later items of
 // the page under its record number and its item code, and updates batched after it) ends
 // the package exactly as saving one by one ends it: the same rows, and the same lines shown
