@@ -591,12 +591,14 @@ QString KeyText(const QString& key) {
 namespace {
 
 // A section layout with its fields found in a module once: a section is then its values'
-// text, one encoding and one write, not a search of the record's fields by name per line.
-// The bytes are SectionWriter's: the marker line, then each value line, Windows-1252, CR LF.
+// bytes written straight onto the caller's, not a search of the record's fields by name
+// per line nor a text made and encoded per section. The bytes are SectionWriter's: the
+// marker line, then each value line, Windows-1252, CR LF.
 class SectionEncoder {
 public:
     SectionEncoder(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module)
-        : layout_(&layout), module_(&module), name_(layout.name), marker_(layout.marker()) {
+        : layout_(&layout), module_(&module), name_(layout.name) {
+        marker_ = rk_Ansi::encode(layout.marker()) + "\r\n";
         for (const pellRecordCodec::LineSpec& l : layout.lines) {
             const int i = module.fieldIndex(l.field);
             if (i < 0) known_ = false;
@@ -609,60 +611,89 @@ public:
     // Appends the record's section; False, and nothing appended, when a field is unknown.
     bool Append(QByteArray& out, const zolDBRK_Frame::TableModule& record) const {
         if (!known_) return false;
-        // One text kept from section to section: its room is made once, not grown per line
-        // of every section.
-        text_.resize(0);
-        text_ += marker_;
-        text_ += QLatin1String("\r\n");
+        out += marker_;
         for (const auto& [i, form] : fields_) {
-            appendField(record, i, form);
-            text_ += QLatin1String("\r\n");
+            appendField(out, record, i, form);
+            out += "\r\n";
         }
-        out += rk_Ansi::encode(text_);
         return true;
     }
 
 private:
     const pellRecordCodec::SectionLayout* layout_;
     const zolDBRK_Frame::TableModule* module_;
-    QString name_, marker_;
+    QString name_;
+    QByteArray marker_;  // the marker line, encoded once
     std::vector<std::pair<int, pellRecordCodec::Form>> fields_;
     bool known_ = true;
-    mutable QString text_;
 
-    // FieldText's value appended to text_: a fixed text and a whole number of the usual
-    // size written in place (FixedText cuts or pads to the width; Str form is a blank or
-    // a minus, then the digits; Number form one blank more), any other value by FieldText.
-    void appendField(const zolDBRK_Frame::TableModule& record, int i, pellRecordCodec::Form form) const {
+    // A text in Windows-1252 onto `out`: ASCII and Latin-1 are their own bytes; a text
+    // holding any other character goes through the code page's table.
+    static void appendAnsi(QByteArray& out, QStringView text) {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char* p = out.data() + at;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
+                out.resize(at);
+                out += rk_Ansi::encode(text.toString());
+                return;
+            }
+            *p++ = static_cast<char>(u);
+        }
+    }
+    static void appendDigits(QByteArray& out, quint64 n) {
+        std::array<char, 24> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+        out.append(digits.data(), end - digits.data());
+    }
+
+    // FieldText's value appended to `out`: a fixed text and a whole number or currency of
+    // the usual size written in place (FixedText cuts or pads to the width; Str form is a
+    // blank or a minus, then the digits, a currency's fraction after a point without its
+    // trailing zeros and its whole part left out when only the fraction is there; Number
+    // form one blank more), any other value by FieldText.
+    static void appendField(QByteArray& out, const zolDBRK_Frame::TableModule& record, int i, pellRecordCodec::Form form) {
         using pellRecordCodec::Form;
+        using zolDBRK_Frame::Kind;
         const zolDBRK_Frame::FieldDef& f = record.field(i);
-        if (f.kind == zolDBRK_Frame::Kind::Text && f.width > 0) {
+        if (f.kind == Kind::Text && f.width > 0) {
             const QString v = record.get(i).toString();
             const qsizetype width = f.width;
-            if (v.size() >= width) {
-                text_ += QStringView(v).left(width);
-            } else {
-                text_ += v;
-                for (qsizetype n = width - v.size(); n > 0; n -= kBlanks.size())
-                    text_ += QStringView(kBlanks).left(std::min(n, kBlanks.size()));
-            }
+            appendAnsi(out, QStringView(v).left(width));
+            if (v.size() < width) out.append(width - v.size(), ' ');
             return;
         }
-        if ((f.kind == zolDBRK_Frame::Kind::Integer || f.kind == zolDBRK_Frame::Kind::Long) && form != Form::Format) {
+        if ((f.kind == Kind::Integer || f.kind == Kind::Long) && form != Form::Format) {
             const qint64 w = record.get(i).toLongLong();
             // Up to 15 digits Str form prints the digits themselves, never an exponent.
             if (w > -1000000000000000LL && w < 1000000000000000LL) {
-                std::array<char, 24> digits{};
-                const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), w < 0 ? -w : w).ptr;
-                text_ += w < 0 ? QLatin1Char('-') : QLatin1Char(' ');
-                text_ += QLatin1StringView(digits.data(), end - digits.data());
-                if (form == Form::Number) text_ += QLatin1Char(' ');
+                out += w < 0 ? '-' : ' ';
+                appendDigits(out, quint64(w < 0 ? -w : w));
+                if (form == Form::Number) out += ' ';
                 return;
             }
         }
-        text_ += pellRecordCodec::FieldText(record, i, form);
+        if (f.kind == Kind::Currency && form != Form::Format) {
+            const qint64 c = record.get(i).toLongLong();
+            const quint64 a = c < 0 ? quint64(0) - quint64(c) : quint64(c);
+            const quint64 units = a / 10000;
+            quint64 frac = a % 10000;
+            out += c < 0 ? '-' : ' ';
+            if (units != 0 || frac == 0) appendDigits(out, units);
+            if (frac != 0) {
+                char digits[5] = {'.', char('0' + frac / 1000), char('0' + frac / 100 % 10), char('0' + frac / 10 % 10),
+                                  char('0' + frac % 10)};
+                qsizetype n = 5;
+                while (digits[n - 1] == '0') --n;
+                out.append(digits, n);
+            }
+            if (form == Form::Number) out += ' ';
+            return;
+        }
+        appendAnsi(out, pellRecordCodec::FieldText(record, i, form));
     }
-    inline static const QString kBlanks = QString(64, QLatin1Char(' '));
 };
 
 // The encoder of a layout for a module, made on first use (a run writes a few layouts).
@@ -678,6 +709,8 @@ const SectionEncoder& sectionEncoder(const pellRecordCodec::SectionLayout& layou
 }
 
 }  // namespace
+
+bool ShowsActivity() { return pellDisplay::current() != nullptr; }
 
 QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok) {
     QByteArray bytes;
