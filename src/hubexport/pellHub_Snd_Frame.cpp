@@ -410,6 +410,11 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     if (!module_) return -1;
     zolDBRK_Frame::TableModule& m = *module_;
     const int pageRows = sndPageRowsOf(&m);
+    if (kind_.pageKey.isEmpty() && kind_.orderBy.isEmpty() && !kind_.writeKey &&
+        M::dialect().engine() == SqlDialect::Engine::PostgreSQL && !M::dialect().rowIdentity().isEmpty()) {
+        const qint64 written = WriteIdentityPages(files, pageRows, stopped);
+        if (written != kIdentitiesUnknown) return written;
+    }
     pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, pageRows);
     if (!kind_.orderBy.isEmpty()) pages.OrderBy(kind_.orderBy);
     // A list of keys reads the key column alone, in pages of many more keys than rows.
@@ -442,6 +447,68 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
         if (rows < 0 || !ok) return -1;
         if (rows == 0) break;
         if (packed && page.size() > 0 && !files[0].write(page.data(), page.size())) return -1;
+        if (!AfterPage(files)) return -1;
+        const qint64 before = written;
+        written += rows;
+        if (written / kRowsPerYield != before / kRowsPerYield) pellDisplay::yieldOnce();
+        if (G::gbCancel) {
+            stopped = true;
+            return written;
+        }
+    }
+    return written;
+}
+
+qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stopped) {
+    zolDBRK_Frame::TableModule& m = *module_;
+    const QString table = M::gTableDefs().at(kind_.table).TableName;
+    const QString id = M::dialect().rowIdentity();
+    const QString condition = SelectionCondition();
+    // A server has no order of row identities it can walk a page at a time: "after the last
+    // identity" is a sort of every row after it, for every page. The selection's identities
+    // are read once, in order, held as numbers, and each page's rows found by its own.
+    std::vector<qint64> ids;
+    bool numbered = true;
+    const bool listed = M::ReadRows(QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + table +
+                                        (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
+                                        QStringLiteral(" ORDER BY ") + id,
+                                    {}, [&](const zolSqlStatement& row) {
+                                        const qint64 n = pellSendFiles::TupleNumber(row.value(0).toString());
+                                        numbered = n >= 0;
+                                        if (numbered) ids.push_back(n);
+                                        return numbered;
+                                    });
+    if (!numbered) return kIdentitiesUnknown;
+    if (!listed) return -1;
+    // The condition again: a row changed since its identity was read goes as it now stands,
+    // or not at all, as a page read after it would have found it.
+    const QString head = QStringLiteral("SELECT *, ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias() +
+                         QStringLiteral(" FROM ") + table +
+                         (condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND "));
+    const std::vector<zolColumnInfo>& columns = M::Columns(table);
+    const bool packed = PacksRows();
+    rk_Packed::Writer page(packed ? static_cast<qsizetype>(m.PackedSize()) * pageRows : 0);
+    const bool keep = KeepsSentRows();
+    qint64 written = 0;
+    for (size_t from = 0; from < ids.size(); from += size_t(pageRows)) {
+        QVariantList pageIds;
+        for (size_t i = from; i < std::min(ids.size(), from + size_t(pageRows)); ++i) pageIds << pellSendFiles::TupleText(ids[i]);
+        QVariantList bound;
+        const QString in = M::AnyOf(id, pageIds, QStringLiteral("tid"), pageRows, bound);
+        page.clear();
+        qint64 rows = 0;
+        bool ok = true;
+        const bool read = M::ReadRows(head + in + QStringLiteral(" ORDER BY ") + id, bound, [&](const zolSqlStatement& row) {
+            m.LoadFromStatement(row, kind_.table, columns);
+            if (packed) m.Pack(page);
+            ok = TakeRow(files, m);
+            if (keep) sent_.Add(row.value(row.columnCount() - 1));
+            ++rows;
+            return ok;
+        });
+        if (!read || !ok) return -1;
+        if (rows == 0) continue;  // every row of the page gone since
+        if (packed && !files[0].write(page.data(), page.size())) return -1;
         if (!AfterPage(files)) return -1;
         const qint64 before = written;
         written += rows;

@@ -341,6 +341,11 @@ protected:
 
 private:
     void MarkSent(bool everyStoreExported);
+    // WriteSelection on a server for a selection paged by the row identity: the identities
+    // read once in their order, then each page's rows by its identities. kIdentitiesUnknown
+    // (nothing written) when the engine's identities are of a form not known here.
+    static constexpr qint64 kIdentitiesUnknown = -2;
+    qint64 WriteIdentityPages(StoreFiles& files, int pageRows, bool& stopped);
     QByteArray rowBytes_;  // WriteThrough's bytes and buffer, kept from row to row
     std::unique_ptr<QBuffer> rowBuffer_;
 };
