@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string_view>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -681,7 +682,7 @@ public:
         out += marker_;
         for (const auto& [i, form] : fields_) {
             appendField(out, record, i, form);
-            out += "\r\n";
+            out.append("\r\n", 2);
         }
         return true;
     }
@@ -710,6 +711,7 @@ private:
             *p++ = static_cast<char>(u);
         }
     }
+    static constexpr std::string_view kBlanks = "                                                                ";
     static void appendDigits(QByteArray& out, quint64 n) {
         std::array<char, 24> digits{};
         const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
@@ -729,7 +731,8 @@ private:
             const QString v = record.get(i).toString();
             const qsizetype width = f.width;
             appendAnsi(out, QStringView(v).left(width));
-            if (v.size() < width) out.append(width - v.size(), ' ');
+            for (qsizetype n = width - v.size(); n > 0; n -= kBlanks.size())
+                out.append(kBlanks.data(), std::min(n, qsizetype(kBlanks.size())));
             return;
         }
         if ((f.kind == Kind::Integer || f.kind == Kind::Long) && form != Form::Format) {
@@ -978,12 +981,13 @@ bool HubExport::ExportOrderedStore(const QString& store, const QString& conditio
 
 bool HubExport::WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
                              const zolDBRK_Frame::TableModule& record, size_t file) {
-    QByteArray bytes;
-    if (!sectionEncoder(layout, record).Append(bytes, record)) {
+    // One buffer kept from section to section: its room is made once, not per row.
+    sectionBytes_.resize(0);
+    if (!sectionEncoder(layout, record).Append(sectionBytes_, record)) {
         files[file].fail();
         return false;
     }
-    return files[file].write(bytes.constData(), bytes.size());
+    return files[file].write(sectionBytes_.constData(), sectionBytes_.size());
 }
 
 // ---- Steps several kinds share -------------------------------------------------------------

@@ -347,6 +347,7 @@ private:
     static constexpr qint64 kIdentitiesUnknown = -2;
     qint64 WriteIdentityPages(StoreFiles& files, int pageRows, bool& stopped);
     QByteArray rowBytes_;  // WriteThrough's bytes and buffer, kept from row to row
+    QByteArray sectionBytes_;  // WriteSection's bytes, kept from row to row
     std::unique_ptr<QBuffer> rowBuffer_;
 };
 
