@@ -447,17 +447,21 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
         });
         if (rows < 0 || !ok) return -1;
         if (rows == 0) break;
-        if (packed && page.size() > 0 && !files[0].write(page.data(), page.size())) return -1;
-        if (!AfterPage(files)) return -1;
-        const qint64 before = written;
-        written += rows;
-        if (written / kRowsPerYield != before / kRowsPerYield) pellDisplay::yieldOnce();
-        if (G::gbCancel) {
-            stopped = true;
-            return written;
-        }
+        const int end = EndPage(files, packed ? &page : nullptr, rows, written, stopped);
+        if (end != 0) return end < 0 ? -1 : written;
     }
     return written;
+}
+
+int HubExport::EndPage(StoreFiles& files, const rk_Packed::Writer* packedPage, qint64 rows, qint64& written, bool& stopped) {
+    if (packedPage && packedPage->size() > 0 && !files[0].write(packedPage->data(), packedPage->size())) return -1;
+    if (!AfterPage(files)) return -1;
+    const qint64 before = written;
+    written += rows;
+    if (written / kRowsPerYield != before / kRowsPerYield) pellDisplay::yieldOnce();
+    if (!G::gbCancel) return 0;
+    stopped = true;
+    return 1;
 }
 
 qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stopped) {
@@ -509,15 +513,8 @@ qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stop
         });
         if (!read || !ok) return -1;
         if (rows == 0) continue;  // every row of the page gone since
-        if (packed && !files[0].write(page.data(), page.size())) return -1;
-        if (!AfterPage(files)) return -1;
-        const qint64 before = written;
-        written += rows;
-        if (written / kRowsPerYield != before / kRowsPerYield) pellDisplay::yieldOnce();
-        if (G::gbCancel) {
-            stopped = true;
-            return written;
-        }
+        const int end = EndPage(files, packed ? &page : nullptr, rows, written, stopped);
+        if (end != 0) return end < 0 ? -1 : written;
     }
     return written;
 }

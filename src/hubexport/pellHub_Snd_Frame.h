@@ -44,6 +44,9 @@
 namespace zolDBRK_Frame {
 class TableModule;
 }
+namespace rk_Packed {
+class Writer;
+}
 class zolSqlStatement;
 
 namespace pellHub_Snd_Frame {
@@ -346,6 +349,10 @@ private:
     // (nothing written) when the engine's identities are of a form not known here.
     static constexpr qint64 kIdentitiesUnknown = -2;
     qint64 WriteIdentityPages(StoreFiles& files, int pageRows, bool& stopped);
+    // A selection's page of `rows` rows read: its packed bytes (when given) go to the first
+    // file, AfterPage runs, `written` counts them, the window system is served and a Stop
+    // seen. -1 after an error, 1 when stopped (`stopped` set), 0 to go on.
+    int EndPage(StoreFiles& files, const rk_Packed::Writer* packedPage, qint64 rows, qint64& written, bool& stopped);
     QByteArray rowBytes_;  // WriteThrough's bytes and buffer, kept from row to row
     QByteArray sectionBytes_;  // WriteSection's bytes, kept from row to row
     std::unique_ptr<QBuffer> rowBuffer_;
