@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <string_view>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -410,6 +411,11 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     if (!module_) return -1;
     zolDBRK_Frame::TableModule& m = *module_;
     const int pageRows = sndPageRowsOf(&m);
+    if (kind_.pageKey.isEmpty() && kind_.orderBy.isEmpty() && !kind_.writeKey &&
+        M::dialect().engine() == SqlDialect::Engine::PostgreSQL && !M::dialect().rowIdentity().isEmpty()) {
+        const qint64 written = WriteIdentityPages(files, pageRows, stopped);
+        if (written != kIdentitiesUnknown) return written;
+    }
     pellSendFiles::SelectionPages pages(kind_.table, m, SelectionCondition(), kind_.pageKey, pageRows);
     if (!kind_.orderBy.isEmpty()) pages.OrderBy(kind_.orderBy);
     // A list of keys reads the key column alone, in pages of many more keys than rows.
@@ -441,15 +447,74 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
         });
         if (rows < 0 || !ok) return -1;
         if (rows == 0) break;
-        if (packed && page.size() > 0 && !files[0].write(page.data(), page.size())) return -1;
-        if (!AfterPage(files)) return -1;
-        const qint64 before = written;
-        written += rows;
-        if (written / kRowsPerYield != before / kRowsPerYield) pellDisplay::yieldOnce();
-        if (G::gbCancel) {
-            stopped = true;
-            return written;
-        }
+        const int end = EndPage(files, packed ? &page : nullptr, rows, written, stopped);
+        if (end != 0) return end < 0 ? -1 : written;
+    }
+    return written;
+}
+
+int HubExport::EndPage(StoreFiles& files, const rk_Packed::Writer* packedPage, qint64 rows, qint64& written, bool& stopped) {
+    if (packedPage && packedPage->size() > 0 && !files[0].write(packedPage->data(), packedPage->size())) return -1;
+    if (!AfterPage(files)) return -1;
+    const qint64 before = written;
+    written += rows;
+    if (written / kRowsPerYield != before / kRowsPerYield) pellDisplay::yieldOnce();
+    if (!G::gbCancel) return 0;
+    stopped = true;
+    return 1;
+}
+
+qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stopped) {
+    zolDBRK_Frame::TableModule& m = *module_;
+    const QString table = M::gTableDefs().at(kind_.table).TableName;
+    const QString id = M::dialect().rowIdentity();
+    const QString condition = SelectionCondition();
+    // A server has no order of row identities it can walk a page at a time: "after the last
+    // identity" is a sort of every row after it, for every page. The selection's identities
+    // are read once, in order, held as numbers, and each page's rows found by its own.
+    std::vector<qint64> ids;
+    bool numbered = true;
+    const bool listed = M::ReadRows(QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + table +
+                                        (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
+                                        QStringLiteral(" ORDER BY ") + id,
+                                    {}, [&](const zolSqlStatement& row) {
+                                        const qint64 n = pellSendFiles::TupleNumber(row.value(0).toString());
+                                        numbered = n >= 0;
+                                        if (numbered) ids.push_back(n);
+                                        return numbered;
+                                    });
+    if (!numbered) return kIdentitiesUnknown;
+    if (!listed) return -1;
+    // The condition again: a row changed since its identity was read goes as it now stands,
+    // or not at all, as a page read after it would have found it.
+    const QString head = QStringLiteral("SELECT *, ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias() +
+                         QStringLiteral(" FROM ") + table +
+                         (condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND "));
+    const std::vector<zolColumnInfo>& columns = M::Columns(table);
+    const bool packed = PacksRows();
+    rk_Packed::Writer page(packed ? static_cast<qsizetype>(m.PackedSize()) * pageRows : 0);
+    const bool keep = KeepsSentRows();
+    qint64 written = 0;
+    for (size_t from = 0; from < ids.size(); from += size_t(pageRows)) {
+        QVariantList pageIds;
+        for (size_t i = from; i < std::min(ids.size(), from + size_t(pageRows)); ++i) pageIds << pellSendFiles::TupleText(ids[i]);
+        QVariantList bound;
+        const QString in = M::AnyOf(id, pageIds, QStringLiteral("tid"), pageRows, bound);
+        page.clear();
+        qint64 rows = 0;
+        bool ok = true;
+        const bool read = M::ReadRows(head + in + QStringLiteral(" ORDER BY ") + id, bound, [&](const zolSqlStatement& row) {
+            m.LoadFromStatement(row, kind_.table, columns);
+            if (packed) m.Pack(page);
+            ok = TakeRow(files, m);
+            if (keep) sent_.Add(row.value(row.columnCount() - 1));
+            ++rows;
+            return ok;
+        });
+        if (!read || !ok) return -1;
+        if (rows == 0) continue;  // every row of the page gone since
+        const int end = EndPage(files, packed ? &page : nullptr, rows, written, stopped);
+        if (end != 0) return end < 0 ? -1 : written;
     }
     return written;
 }
@@ -591,12 +656,14 @@ QString KeyText(const QString& key) {
 namespace {
 
 // A section layout with its fields found in a module once: a section is then its values'
-// text, one encoding and one write, not a search of the record's fields by name per line.
-// The bytes are SectionWriter's: the marker line, then each value line, Windows-1252, CR LF.
+// bytes written straight onto the caller's, not a search of the record's fields by name
+// per line nor a text made and encoded per section. The bytes are SectionWriter's: the
+// marker line, then each value line, Windows-1252, CR LF.
 class SectionEncoder {
 public:
     SectionEncoder(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module)
-        : layout_(&layout), module_(&module), name_(layout.name), marker_(layout.marker()) {
+        : layout_(&layout), module_(&module), name_(layout.name) {
+        marker_ = rk_Ansi::encode(layout.marker()) + "\r\n";
         for (const pellRecordCodec::LineSpec& l : layout.lines) {
             const int i = module.fieldIndex(l.field);
             if (i < 0) known_ = false;
@@ -609,60 +676,91 @@ public:
     // Appends the record's section; False, and nothing appended, when a field is unknown.
     bool Append(QByteArray& out, const zolDBRK_Frame::TableModule& record) const {
         if (!known_) return false;
-        // One text kept from section to section: its room is made once, not grown per line
-        // of every section.
-        text_.resize(0);
-        text_ += marker_;
-        text_ += QLatin1String("\r\n");
+        out += marker_;
         for (const auto& [i, form] : fields_) {
-            appendField(record, i, form);
-            text_ += QLatin1String("\r\n");
+            appendField(out, record, i, form);
+            out.append("\r\n", 2);
         }
-        out += rk_Ansi::encode(text_);
         return true;
     }
 
 private:
     const pellRecordCodec::SectionLayout* layout_;
     const zolDBRK_Frame::TableModule* module_;
-    QString name_, marker_;
+    QString name_;
+    QByteArray marker_;  // the marker line, encoded once
     std::vector<std::pair<int, pellRecordCodec::Form>> fields_;
     bool known_ = true;
-    mutable QString text_;
 
-    // FieldText's value appended to text_: a fixed text and a whole number of the usual
-    // size written in place (FixedText cuts or pads to the width; Str form is a blank or
-    // a minus, then the digits; Number form one blank more), any other value by FieldText.
-    void appendField(const zolDBRK_Frame::TableModule& record, int i, pellRecordCodec::Form form) const {
+    // A text in Windows-1252 onto `out`: ASCII and Latin-1 are their own bytes; a text
+    // holding any other character goes through the code page's table.
+    static void appendAnsi(QByteArray& out, QStringView text) {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char* p = out.data() + at;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
+                out.resize(at);
+                out += rk_Ansi::encode(text.toString());
+                return;
+            }
+            *p++ = static_cast<char>(u);
+        }
+    }
+    static constexpr std::string_view kBlanks = "                                                                ";
+    static void appendDigits(QByteArray& out, quint64 n) {
+        std::array<char, 24> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+        out.append(digits.data(), end - digits.data());
+    }
+
+    // FieldText's value appended to `out`: a fixed text and a whole number or currency of
+    // the usual size written in place (FixedText cuts or pads to the width; Str form is a
+    // blank or a minus, then the digits, a currency's fraction after a point without its
+    // trailing zeros and its whole part left out when only the fraction is there; Number
+    // form one blank more), any other value by FieldText.
+    static void appendField(QByteArray& out, const zolDBRK_Frame::TableModule& record, int i, pellRecordCodec::Form form) {
         using pellRecordCodec::Form;
+        using zolDBRK_Frame::Kind;
         const zolDBRK_Frame::FieldDef& f = record.field(i);
-        if (f.kind == zolDBRK_Frame::Kind::Text && f.width > 0) {
+        if (f.kind == Kind::Text && f.width > 0) {
             const QString v = record.get(i).toString();
             const qsizetype width = f.width;
-            if (v.size() >= width) {
-                text_ += QStringView(v).left(width);
-            } else {
-                text_ += v;
-                for (qsizetype n = width - v.size(); n > 0; n -= kBlanks.size())
-                    text_ += QStringView(kBlanks).left(std::min(n, kBlanks.size()));
-            }
+            appendAnsi(out, QStringView(v).left(width));
+            for (qsizetype n = width - v.size(); n > 0; n -= kBlanks.size())
+                out.append(kBlanks.data(), std::min(n, qsizetype(kBlanks.size())));
             return;
         }
-        if ((f.kind == zolDBRK_Frame::Kind::Integer || f.kind == zolDBRK_Frame::Kind::Long) && form != Form::Format) {
+        if ((f.kind == Kind::Integer || f.kind == Kind::Long) && form != Form::Format) {
             const qint64 w = record.get(i).toLongLong();
             // Up to 15 digits Str form prints the digits themselves, never an exponent.
             if (w > -1000000000000000LL && w < 1000000000000000LL) {
-                std::array<char, 24> digits{};
-                const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), w < 0 ? -w : w).ptr;
-                text_ += w < 0 ? QLatin1Char('-') : QLatin1Char(' ');
-                text_ += QLatin1StringView(digits.data(), end - digits.data());
-                if (form == Form::Number) text_ += QLatin1Char(' ');
+                out += w < 0 ? '-' : ' ';
+                appendDigits(out, quint64(w < 0 ? -w : w));
+                if (form == Form::Number) out += ' ';
                 return;
             }
         }
-        text_ += pellRecordCodec::FieldText(record, i, form);
+        if (f.kind == Kind::Currency && form != Form::Format) {
+            const qint64 c = record.get(i).toLongLong();
+            const quint64 a = c < 0 ? quint64(0) - quint64(c) : quint64(c);
+            const quint64 units = a / 10000;
+            quint64 frac = a % 10000;
+            out += c < 0 ? '-' : ' ';
+            if (units != 0 || frac == 0) appendDigits(out, units);
+            if (frac != 0) {
+                char digits[5] = {'.', char('0' + frac / 1000), char('0' + frac / 100 % 10), char('0' + frac / 10 % 10),
+                                  char('0' + frac % 10)};
+                qsizetype n = 5;
+                while (digits[n - 1] == '0') --n;
+                out.append(digits, n);
+            }
+            if (form == Form::Number) out += ' ';
+            return;
+        }
+        appendAnsi(out, pellRecordCodec::FieldText(record, i, form));
     }
-    inline static const QString kBlanks = QString(64, QLatin1Char(' '));
 };
 
 // The encoder of a layout for a module, made on first use (a run writes a few layouts).
@@ -678,6 +776,8 @@ const SectionEncoder& sectionEncoder(const pellRecordCodec::SectionLayout& layou
 }
 
 }  // namespace
+
+bool ShowsActivity() { return pellDisplay::current() != nullptr; }
 
 QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok) {
     QByteArray bytes;
@@ -878,12 +978,13 @@ bool HubExport::ExportOrderedStore(const QString& store, const QString& conditio
 
 bool HubExport::WriteSection(StoreFiles& files, const pellRecordCodec::SectionLayout& layout,
                              const zolDBRK_Frame::TableModule& record, size_t file) {
-    QByteArray bytes;
-    if (!sectionEncoder(layout, record).Append(bytes, record)) {
+    // One buffer kept from section to section: its room is made once, not per row.
+    sectionBytes_.resize(0);
+    if (!sectionEncoder(layout, record).Append(sectionBytes_, record)) {
         files[file].fail();
         return false;
     }
-    return files[file].write(bytes.constData(), bytes.size());
+    return files[file].write(sectionBytes_.constData(), sectionBytes_.size());
 }
 
 // ---- Steps several kinds share -------------------------------------------------------------

@@ -44,6 +44,9 @@
 namespace zolDBRK_Frame {
 class TableModule;
 }
+namespace rk_Packed {
+class Writer;
+}
 class zolSqlStatement;
 
 namespace pellHub_Snd_Frame {
@@ -341,7 +344,17 @@ protected:
 
 private:
     void MarkSent(bool everyStoreExported);
+    // WriteSelection on a server for a selection paged by the row identity: the identities
+    // read once in their order, then each page's rows by its identities. kIdentitiesUnknown
+    // (nothing written) when the engine's identities are of a form not known here.
+    static constexpr qint64 kIdentitiesUnknown = -2;
+    qint64 WriteIdentityPages(StoreFiles& files, int pageRows, bool& stopped);
+    // A selection's page of `rows` rows read: its packed bytes (when given) go to the first
+    // file, AfterPage runs, `written` counts them, the window system is served and a Stop
+    // seen. -1 after an error, 1 when stopped (`stopped` set), 0 to go on.
+    int EndPage(StoreFiles& files, const rk_Packed::Writer* packedPage, qint64 rows, qint64& written, bool& stopped);
     QByteArray rowBytes_;  // WriteThrough's bytes and buffer, kept from row to row
+    QByteArray sectionBytes_;  // WriteSection's bytes, kept from row to row
     std::unique_ptr<QBuffer> rowBuffer_;
 };
 
@@ -446,6 +459,9 @@ bool ReadTableRowsOfKeys(int t, const QString& keyColumn, const QString& keyPgTy
 // keys find their own: without trailing blanks and in one case (ASCII letters on SQLite,
 // every letter on PostgreSQL, as the columns' collations compare).
 QString KeyText(const QString& key);
+// True when the activity lines a run shows are seen (a window is up): a kind makes a row's
+// line only then, as nothing else reads it.
+bool ShowsActivity();
 // One section of the record as the bytes SectionWriter writes; `ok` False when a field is
 // unknown.
 QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok);

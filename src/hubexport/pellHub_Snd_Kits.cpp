@@ -37,9 +37,16 @@ constexpr qsizetype kKitsPerRead = 500;
 // Kit rows a server hands over at a time (a row is a few dozen bytes).
 constexpr int kRowsPerPage = 5000;
 
+// Sections gathered before they go to the file: a write per few thousand rows, not per row.
+constexpr qsizetype kKitBytesPerWrite = qsizetype(64) << 10;
+
+// The two layouts, found once: a chain's kit rows would look them up by name row by row.
 const pellRecordCodec::SectionLayout& kitSection(int count) {
-    const pellExchangeKinds::ExchangeKind& k = pellExchangeKinds::Get("HBKT");
-    return *k.section(count == 1 ? QStringLiteral("INVENTORY KIT") : QStringLiteral("CONTINUED"));
+    static const pellRecordCodec::SectionLayout& opening =
+        *pellExchangeKinds::Get("HBKT").section(QStringLiteral("INVENTORY KIT"));
+    static const pellRecordCodec::SectionLayout& continued =
+        *pellExchangeKinds::Get("HBKT").section(QStringLiteral("CONTINUED"));
+    return count == 1 ? opening : continued;
 }
 
 }  // namespace
@@ -127,17 +134,24 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
     sql += QStringLiteral(" ORDER BY KitSL, SL, Qty");
     if (pg) sql += QStringLiteral(", ") + M::dialect().rowIdentity();
+    const bool shown = pellHub_Snd_Frame::ShowsActivity();
+    QByteArray sections;
     const bool read = M::ReadRowsInPages(sql, params, kRowsPerPage, [&](const zolSqlStatement& row) {
         m.LoadFromStatement(row, kKits, columns);
         const KitsRecord& r = zolDBRK_Kits::gKitsRec;
-        pellLog::ShowActivity(r.KitSL + QLatin1Char(' ') + r.SL + QLatin1Char(' ') + QString::number(r.Qty), false);
+        if (shown) pellLog::ShowActivity(r.KitSL + QLatin1Char(' ') + r.SL + QLatin1Char(' ') + QString::number(r.Qty), false);
         ++count;
         // The section's fields are found once per layout, not by name on every line.
-        const QByteArray section = pellHub_Snd_Frame::SectionBytes(kitSection(count), m, ok);
-        if (!ok) file.fail();
-        else ok = file.write(section.constData(), section.size());
+        if (!pellHub_Snd_Frame::AppendSectionBytes(sections, kitSection(count), m)) {
+            ok = false;
+            file.fail();
+        } else if (sections.size() >= kKitBytesPerWrite) {
+            ok = file.write(sections.constData(), sections.size());
+            sections.resize(0);
+        }
         return ok && !G::gbCancel;
     });
+    if (read && ok && !sections.isEmpty()) ok = file.write(sections.constData(), sections.size());
     return read && ok;
 }
 

@@ -88,17 +88,18 @@ bool MatrixExport::ExportStore(const QString& store) {
     bool written = false;
     qsizetype pageGroups = kGroupsPerPage;
     qint64 bytesRead = 0, groupsRead = 0;
+    const bool shown = pellHub_Snd_Frame::ShowsActivity();
+    GroupPage sections;  // kept from page to page, so its buffers keep their room
     for (;;) {
         QStringList page;
         QString line;
         while (page.size() < pageGroups && listLines.readLine(line)) page << line;
         if (page.isEmpty()) break;
-        GroupPage sections;
-        if (!ReadGroupPage(page, sections)) {
+        if (!ReadGroupPage(page, sections, shown)) {
             failed_ = true;
             return false;
         }
-        for (const auto& [id, g] : sections.groups) bytesRead += g.group.size() + g.axes.size() + g.items.size();
+        bytesRead += sections.group.size() + sections.axes.size() + sections.items.size();
         groupsRead += qint64(sections.groups.size());
         if (groupsRead > 0)
             pageGroups = qsizetype(std::clamp<qint64>(kGroupPageBytes / std::max<qint64>(1, bytesRead / groupsRead),
@@ -111,15 +112,15 @@ bool MatrixExport::ExportStore(const QString& store) {
             if (group == sections.groups.end()) continue;  // gone since the list was made
             if (G::gbCancel) return false;  // nothing is zipped; what was written is dropped
             const GroupSections& g = group->second;
-            pellLog::ShowActivity(g.shown, false);
-            bool ok = files[kGroups].write(g.group.constData(), g.group.size());
-            if (ok && !g.axes.isEmpty()) {
-                pellMessage::ShowActivityIndented(QStringLiteral("+ Matrix Group Axis"), false);
-                ok = files[kAxes].write(g.axes.constData(), g.axes.size());
+            if (shown) pellLog::ShowActivity(g.shown, false);
+            bool ok = files[kGroups].write(sections.group.constData() + g.group.at, g.group.size);
+            if (ok && g.axes.size > 0) {
+                if (shown) pellMessage::ShowActivityIndented(QStringLiteral("+ Matrix Group Axis"), false);
+                ok = files[kAxes].write(sections.axes.constData() + g.axes.at, g.axes.size);
             }
-            if (ok && !g.items.isEmpty()) {
-                pellMessage::ShowActivityIndented(QStringLiteral("+ Matrix Item"), false);
-                ok = files[kItems].write(g.items.constData(), g.items.size());
+            if (ok && g.items.size > 0) {
+                if (shown) pellMessage::ShowActivityIndented(QStringLiteral("+ Matrix Item"), false);
+                ok = files[kItems].write(sections.items.constData() + g.items.at, g.items.size);
             }
             if (!ok) {
                 pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
@@ -145,21 +146,41 @@ bool MatrixExport::ExportStore(const QString& store) {
     return written && zipped;
 }
 
-bool MatrixExport::ReadGroupPage(const QStringList& page, GroupPage& sections) {
+bool MatrixExport::ReadGroupPage(const QStringList& page, GroupPage& sections, bool shown) {
     QVariantList ids;
+    sections.groups.clear();
+    sections.groups.reserve(size_t(page.size()));
     for (const QString& line : page) {
         const qint32 id = static_cast<qint32>(rk_Conv::Val(line));
         if (sections.groups.emplace(id, GroupSections{}).second) ids << id;
     }
     sections.groups.clear();
+    sections.group.resize(0);
+    sections.axes.resize(0);
+    sections.items.resize(0);
     const auto& rec = zolDBRK_matrixGroups::gMatrixGroupsRec;
     bool ok = true;
+    // A row's section onto the page's bytes of its file, after those of its group. The
+    // rows come in their group's order, so a group's sections lie together; should one
+    // come apart from its group's, the group's bytes so far move to the end first.
+    const auto append = [&](QByteArray& bytes, Span& span, const C::SectionLayout& layout, const zolDBRK_Frame::TableModule& m) {
+        if (span.size > 0 && span.at + span.size != bytes.size()) {
+            const QByteArray kept = bytes.mid(span.at, span.size);
+            span.at = bytes.size();
+            bytes += kept;
+        } else if (span.size == 0) {
+            span.at = bytes.size();
+        }
+        ok = pellHub_Snd_Frame::AppendSectionBytes(bytes, layout, m);
+        span.size = bytes.size() - span.at;
+        return ok;
+    };
     // A group's sections as the store's import reads them: the group, then its axes in
     // their order, then its items in theirs.
     const auto add = [&](const C::SectionLayout& layout, const zolDBRK_Frame::TableModule& m, qint32 group,
-                         QByteArray GroupSections::*into) {
+                         QByteArray& bytes, Span GroupSections::*into) {
         const auto g = sections.groups.find(group);
-        if (g != sections.groups.end()) ok = pellHub_Snd_Frame::AppendSectionBytes(g->second.*into, layout, m);
+        if (g != sections.groups.end()) append(bytes, g->second.*into, layout, m);
         return ok;
     };
     const int perRead = int(std::max<qsizetype>(1, ids.size()));
@@ -168,24 +189,24 @@ bool MatrixExport::ReadGroupPage(const QStringList& page, GroupPage& sections) {
                                                   [&] {
                                                       auto [g, added] = sections.groups.emplace(rec.GroupUID, GroupSections{});
                                                       if (!added) return true;  // the first row of the number
-                                                      g->second.shown = QString::number(rec.InvUID) + QLatin1Char(' ') + rec.GroupName;
-                                                      g->second.group = pellHub_Snd_Frame::SectionBytes(
-                                                          groupSection(), zolDBRK_matrixGroups::module(), ok);
-                                                      return ok;
+                                                      if (shown)
+                                                          g->second.shown = QString::number(rec.InvUID) + QLatin1Char(' ') + rec.GroupName;
+                                                      return append(sections.group, g->second.group, groupSection(),
+                                                                    zolDBRK_matrixGroups::module());
                                                   }, perRead) &&
            pellHub_Snd_Frame::ReadTableRowsOfKeys(
                R::tblMtxGroupAxises, QStringLiteral("GroupUID"), QStringLiteral("integer"), ids, QString(),
                QStringLiteral("GroupUID, GroupAxisUID"), {},
                [&] {
                    return add(axisSection(), zolDBRK_mtxGroupAxises::module(), zolDBRK_mtxGroupAxises::gMtxGroupAxisesRec.GroupUID,
-                              &GroupSections::axes);
+                              sections.axes, &GroupSections::axes);
                }, perRead) &&
            pellHub_Snd_Frame::ReadTableRowsOfKeys(
                R::tblMtxItem, QStringLiteral("MatrixGroupUID"), QStringLiteral("integer"), ids, QString(),
                QStringLiteral("MatrixGroupUID, xAxisValue, yAxisValue, zAxisValue, InvUID"), {},
                [&] {
                    return add(itemSection(), zolDBRK_MtxItem::module(), zolDBRK_MtxItem::gMtxItemRec.MatrixGroupUID,
-                              &GroupSections::items);
+                              sections.items, &GroupSections::items);
                }, perRead) &&
            ok;
 }

@@ -36,17 +36,24 @@ protected:
     void OpenTables() override;
 
 private:
+    // Where one group's sections lie in its page's bytes of a file.
+    struct Span {
+        qsizetype at = 0, size = 0;
+    };
     // One group's sections, read with those of its page, kept until the group is written.
     struct GroupSections {
-        QString shown;  // its activity line
-        QByteArray group, axes, items;
+        QString shown;  // its activity line (made only when activity is shown)
+        Span group, axes, items;
     };
+    // A page's sections in one buffer a file (a group's own lying together), not three
+    // buffers a group: a chain's groups are written without a few allocations each.
     struct GroupPage {
         std::unordered_map<qint32, GroupSections> groups;  // the groups still there
+        QByteArray group, axes, items;
     };
     // The groups of a page of work-list lines, their axes and items, three statements for
     // the page; False when a table could not be read.
-    static bool ReadGroupPage(const QStringList& page, GroupPage& sections);
+    static bool ReadGroupPage(const QStringList& page, GroupPage& sections, bool shown);
 };
 
 MatrixExport& exporter();

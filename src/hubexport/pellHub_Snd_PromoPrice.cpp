@@ -48,6 +48,7 @@ bool PromoPriceExport::SendToStores() {
 
 bool PromoPriceExport::ExportStore(const QString& store) {
     ++stores_;
+    shown_ = pellHub_Snd_Frame::ShowsActivity();
     QString condition = QStringLiteral("EndDate > ?");
     if (!p_.sendAllOn()) condition += QStringLiteral(" AND Poll = 'Y'");
     const QDateTime today(pellHub_Snd_Frame::Now().date(), QTime(0, 0));
@@ -59,9 +60,10 @@ bool PromoPriceExport::ExportStore(const QString& store) {
 bool PromoPriceExport::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
     PromoPricingRecord& rec = zolDBRK_PromoPricing::gPromoPricingRec;
     rec.Poll = QStringLiteral("Y");  // with SENDALL=Y every running promotion goes as marked
-    pellLog::ShowActivity(rec.SL + QLatin1Char(' ') + C::DateForm(rec.StartDate) + QLatin1Char(' ') +
-                              C::FormatFormCurrency(rec.PriceChange),
-                          false);
+    if (shown_)
+        pellLog::ShowActivity(rec.SL + QLatin1Char(' ') + C::DateForm(rec.StartDate) + QLatin1Char(' ') +
+                                  C::FormatFormCurrency(rec.PriceChange),
+                              false);
     return WriteSection(files, promoSection(), record);
 }
 

@@ -35,6 +35,7 @@ protected:
 
 private:
     int stores_ = 0, exported_ = 0;
+    bool shown_ = true;  // the rows' activity lines are seen (made only then)
 };
 
 PromoPriceExport& exporter();

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QtEndian>
 
+#include <vector>
+
 using namespace hubExportTest;
 namespace CH = zolDBRK_ConsolidatedHistory;
 
@@ -93,6 +95,37 @@ TEST_P(ConsolidatedSalesExport, NothingMarkedSendsNothingAndReturnsTrue) {
     M::Execute(QStringLiteral("UPDATE ConsolidatedSales SET Poll = 'N'"));
     EXPECT_TRUE(dispatch(QStringLiteral("HCOSSND"), QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), QStringList{});
+}
+
+// A selection of several pages: every marked row goes once, in the order the table holds
+// them, and only the rows sent lose their marks.
+TEST_P(ConsolidatedSalesExport, ASelectionOfSeveralPagesSendsEveryMarkedRowOnceInTheTablesOrder) {
+    constexpr int kRows = 12001;  // more than two pages of rows of this size
+    ASSERT_EQ(M::Execute(QStringLiteral(
+        "INSERT INTO ConsolidatedSales (Store, Invoice, InvDate, Amount, PaymentDesc, ARCode, Poll, Spare) "
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+        "SELECT 3, CAST(x AS VARCHAR(7)), '20261215', x, 'CASH', 'BULK', CASE WHEN x % 3 = 0 THEN 'N' ELSE 'Y' END, 'N' "
+        "FROM n").arg(kRows)), kRows);
+    writeStoreList("   7 08:00\r\n");
+    EXPECT_TRUE(dispatch(QStringLiteral("HCOSSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    const QByteArray p = payload(QStringLiteral("0007"));
+    constexpr int kSize = 68;
+    ASSERT_EQ(p.size() % kSize, 0);
+    std::vector<qint64> amounts;
+    for (qsizetype at = 0; at < p.size(); at += kSize) {
+        amounts.push_back(qFromLittleEndian<qint64>(p.constData() + at + 17));
+        EXPECT_EQ(p.at(at + 55), ' ') << "the mark of row " << at / kSize;
+    }
+    std::vector<qint64> want{125000, -5000, 20000};
+    for (qint64 x = 1; x <= kRows; ++x)
+        if (x % 3 != 0) want.push_back(x * 10000);
+    EXPECT_EQ(amounts, want);
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Poll, COUNT(*) FROM ConsolidatedSales GROUP BY Poll ORDER BY Poll")));
+    QStringList counts;
+    while (q.next()) counts << q.value(0).toString().trimmed() + QLatin1Char('=') + q.value(1).toString();
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("=") + QString::number(want.size()),
+                                   QStringLiteral("N=") + QString::number(kRows / 3 + 1)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConsolidatedSalesExport,

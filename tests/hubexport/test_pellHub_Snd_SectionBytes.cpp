@@ -6,6 +6,7 @@
 #include "tables/zolDBRK_matrixGroups.h"
 
 #include <QBuffer>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,42 @@ TEST(SectionBytes, ArePageBytesAsTheSectionWriterWritesThem) {
     const qsizetype before = page.size();
     EXPECT_FALSE(pellHub_Snd_Frame::AppendSectionBytes(page, unknown, MG::module()));
     EXPECT_EQ(page.size(), before);
+}
+
+// Currency in every form, at the edges of its fraction and whole part, and texts with
+// characters of the code page's upper half and beyond it, as the writer writes them.
+TEST(SectionBytes, CurrencyAndCodePageTextsAreTheWritersBytes) {
+    static const C::SectionLayout layout{
+        .name = QStringLiteral("MONEY"),
+        .lines = {{QStringLiteral("Cost"), C::Form::Number},
+                  {QStringLiteral("Cost"), C::Form::Str},
+                  {QStringLiteral("Cost"), C::Form::Fixed},
+                  {QStringLiteral("Cost"), C::Form::Format},
+                  {QStringLiteral("Cost"), C::Form::Date},
+                  {QStringLiteral("GroupName"), C::Form::Fixed},
+                  {QStringLiteral("ItemID"), C::Form::Fixed}},
+    };
+    const qint64 costs[] = {0,      1,       10,      100,      1000,     5000,       9999,     10000,
+                            10001,  12340,   -1,      -5000,    -10000,   -10001,     123456789012345678LL,
+                            std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min() + 1,
+                            std::numeric_limits<qint64>::min()};
+    const QString names[] = {QStringLiteral(""), QString::fromUtf8("\u20ac 5 \u2013 prix"), QString::fromUtf8("\u0100 not in the page"),
+                             QString::fromUtf8("\u00ff\u00e9\u00a0"), QString(40, QChar(0x20AC))};
+    QByteArray page, written;
+    for (const qint64 cost : costs)
+        for (const QString& name : names) {
+            MG::module().reset();
+            MG::gMatrixGroupsRec.Cost = cost;
+            MG::module().setFieldValue(QStringLiteral("GroupName"), name);
+            MG::module().setFieldValue(QStringLiteral("ItemID"), name.left(3));
+            const QByteArray want = writersBytes(layout);
+            bool ok = false;
+            EXPECT_EQ(pellHub_Snd_Frame::SectionBytes(layout, MG::module(), ok), want) << cost << ' ' << name.toStdString();
+            EXPECT_TRUE(ok);
+            ASSERT_TRUE(pellHub_Snd_Frame::AppendSectionBytes(page, layout, MG::module()));
+            written += want;
+        }
+    EXPECT_EQ(page, written);
 }
 
 }  // namespace
