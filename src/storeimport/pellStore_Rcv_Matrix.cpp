@@ -26,7 +26,8 @@ QString number(qint32 n) { return QString::number(n); }
 
 pellStore_Rcv_Frame::Kind matrixKind(const char* code, const char* result, int table,
                                      std::function<QString()> failure, std::function<bool()> save,
-                                     std::function<QString()> line, pellStore_Rcv_Frame::Kind::Paged paged) {
+                                     std::function<QString()> line, pellStore_Rcv_Frame::Kind::Paged paged,
+                                     std::function<std::unique_ptr<pellStore_Rcv_Frame::RecordCopies>()> copies) {
     return {
         .taskCode = QStringLiteral("SMTRXRCV"),
         .header = QStringLiteral("Importing Matrixs"),
@@ -36,6 +37,8 @@ pellStore_Rcv_Frame::Kind matrixKind(const char* code, const char* result, int t
         .code = QLatin1String(code),
         .names = pellStore_Rcv_Frame::PackageNames::Exact,
         .table = table,
+        // A page keeps its sections as copies of the record, not a value per field.
+        .copies = std::move(copies),
         .saveFailedText = [failure](const zolDBRK_Frame::TableModule&) { return failure(); },
         .activity = [line](const zolDBRK_Frame::TableModule&) { return line(); },
         .paged = std::move(paged),
@@ -58,7 +61,8 @@ const pellStore_Rcv_Frame::Kind& groupKind() {
          .asFound = [](const zolDBRK_Frame::TableModule&, const QVariantList& row) {
              using Found = pellStore_Rcv_Frame::Kind::Paged::Found;
              return row.at(0).toString() == gMatrixGroupsRec.GroupName ? Found::Keep : Found::Save;
-         }});
+         }},
+        pellStore_Rcv_Frame::RecordCopiesOf(gMatrixGroupsRec));
     return k;
 }
 
@@ -67,7 +71,7 @@ const pellStore_Rcv_Frame::Kind& axisKind() {
         "HBMA", "Matrix Axises", kAxes,
         [] { return pellMessage::SaveFailedText(number(gMtxGroupAxisesRec.GroupUID), kAxes); }, SaveAxis,
         [] { return number(gMtxGroupAxisesRec.GroupUID) + QLatin1Char(' ') + gMtxGroupAxisesRec.AxisValue; },
-        {.key = kByKey});
+        {.key = kByKey}, pellStore_Rcv_Frame::RecordCopiesOf(gMtxGroupAxisesRec));
     return k;
 }
 
@@ -79,7 +83,7 @@ const pellStore_Rcv_Frame::Kind& itemKind() {
                 number(gMtxItemRec.MatrixGroupUID) + QLatin1Char(' ') + number(gMtxItemRec.InvUID), kItems);
         },
         SaveMatrixItem, [] { return number(gMtxItemRec.MatrixGroupUID) + QLatin1Char(' ') + number(gMtxItemRec.InvUID); },
-        {.key = kByKey});
+        {.key = kByKey}, pellStore_Rcv_Frame::RecordCopiesOf(gMtxItemRec));
     return k;
 }
 

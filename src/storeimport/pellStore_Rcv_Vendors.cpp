@@ -31,6 +31,8 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return !rk_Conv::Trim(gVendorsRec.VENDCODE).isEmpty();
             },
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveVendor(); },
+        // A page keeps its vendors as copies of the record, not a value per field.
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gVendorsRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Vendor [") + gVendorsRec.VENDCODE + QStringLiteral("] Save Failed");
