@@ -687,19 +687,27 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
             page = std::make_unique<UpsertPage>(kind_.key, kind_.paged ? &*kind_.paged : nullptr, kind_.save,
                                                 kind_.copies ? kind_.copies() : nullptr);
     }
+    // Read ahead only where records go a page at a time: one by one, each is written before
+    // the next is read.
+    std::unique_ptr<RecordsAhead> ahead;
+    if (page && kind_.readAhead) ahead = kind_.readAhead(payload, m, size_t(std::max(1, kind_.pageSize)));
     pageLines_.clear();
     for (;;) {
         if (!KeepReading(tally)) break;
-        if (!reader.next(m)) break;
+        if (!(ahead ? ahead->Next(m) : reader.next(m))) break;
         const bool skip = kind_.prepare && !kind_.prepare(m);
         SaveRead(page.get(), skip, [this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
     }
     // The records read before a Stop are saved, as they would have been one by one.
     EndPages(page.get(), tally);
     if (tally.stopped) return;
-    if (reader.readError()) P::FileError(PayloadName());
-    if (reader.isShort())
-        RejectRow(kind_.what + QStringLiteral(": the last ") + plural(int(reader.shortBytes()), "byte", "bytes") +
+    const bool readError = ahead ? ahead->ReadError() : reader.readError();
+    const bool isShort = ahead ? ahead->IsShort() : reader.isShort();
+    const qint64 shortBytes = ahead ? ahead->ShortBytes() : reader.shortBytes();
+    ahead.reset();
+    if (readError) P::FileError(PayloadName());
+    if (isShort)
+        RejectRow(kind_.what + QStringLiteral(": the last ") + plural(int(shortBytes), "byte", "bytes") +
                       QStringLiteral(" of ") + PayloadName() + QStringLiteral(" are not a whole record of ") +
                       QString::number(m.PackedSize()) + QStringLiteral(" bytes - not imported"),
                   tally);

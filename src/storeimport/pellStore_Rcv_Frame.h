@@ -30,7 +30,9 @@
 // table that both the writer and this reader follow, for example
 //   k.sections = {{.layout = *pellExchangeKinds::Get("HBAV").section("ALT VENDOR"),
 //                  .skip = [](auto& m) { return /* pass over: */ blank(vendor code); }, .save = save}};
+#include "records/pellPackedReadAhead.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolDBRK_Frame.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -166,6 +168,49 @@ std::function<std::unique_ptr<RecordCopies>()> RecordCopiesOf(Record& current) {
     return [&current] { return std::make_unique<StructCopies<Record>>(current); };
 }
 
+// A packed payload read and unpacked on a thread of its own, up to a page ahead of the import
+// (pellRecordCodec::PackedReadAhead): the page being written waits on the server, and the
+// next page's records are unpacked meanwhile. Each record reaches the module exactly as the
+// frame's own reader leaves it, in the file's order.
+class RecordsAhead {
+public:
+    virtual ~RecordsAhead() = default;
+    // The next record into the module's record; False after the last whole one.
+    virtual bool Next(zolDBRK_Frame::TableModule& m) = 0;
+    // After Next said False: as PackedFileReader's.
+    virtual bool ReadError() const = 0;
+    virtual bool IsShort() const = 0;
+    virtual qint64 ShortBytes() const = 0;
+};
+
+template <typename Record>
+class StructsAhead : public RecordsAhead {
+public:
+    StructsAhead(QIODevice& in, const zolDBRK_Frame::Table<Record>& like, Record& current, size_t ahead)
+        : ahead_(in, like, ahead), current_(current) {}
+    bool Next(zolDBRK_Frame::TableModule&) override { return ahead_.next(current_); }
+    bool ReadError() const override { return ahead_.readError(); }
+    bool IsShort() const override { return ahead_.isShort(); }
+    qint64 ShortBytes() const override { return ahead_.shortBytes(); }
+
+private:
+    pellRecordCodec::PackedReadAhead<Record> ahead_;
+    Record& current_;
+};
+
+// What a kind gives as Kind::readAhead for its record struct `current`: nothing (the frame
+// then reads the payload itself) unless the module is the one over `current` and its packed
+// record sets every field of it, so that no field keeps what the record before it left.
+template <typename Record>
+std::function<std::unique_ptr<RecordsAhead>(QIODevice&, zolDBRK_Frame::TableModule&, size_t)> ReadAheadOf(
+    Record& current) {
+    return [&current](QIODevice& in, zolDBRK_Frame::TableModule& m, size_t ahead) -> std::unique_ptr<RecordsAhead> {
+        auto* like = dynamic_cast<zolDBRK_Frame::Table<Record>*>(&m);
+        if (!like || &like->record() != &current || !pellRecordCodec::PackedReadAhead<Record>::Covers(m)) return nullptr;
+        return std::make_unique<StructsAhead<Record>>(in, *like, current, ahead);
+    };
+}
+
 // What one store import kind is.
 struct Kind {
     QString taskCode{};  // "SDEPTRCV"
@@ -198,6 +243,9 @@ struct Kind {
     // How the frame's page (see `paged`) keeps its records; unset: each field's value
     // through the module.
     std::function<std::unique_ptr<RecordCopies>()> copies{};
+    // Packed kinds: how the payload is read ahead of the pages (ReadAheadOf); unset, or
+    // where it gives nothing: the frame reads each record as the page takes it.
+    std::function<std::unique_ptr<RecordsAhead>(QIODevice&, zolDBRK_Frame::TableModule&, size_t)> readAhead{};
     // The activity and log line of a failed save of the current record (unset:
     // "Import [" + table name + "] Save Failed (0)").
     std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText{};
