@@ -38,9 +38,14 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -211,6 +216,185 @@ std::function<std::unique_ptr<RecordsAhead>(QIODevice&, zolDBRK_Frame::TableModu
     };
 }
 
+// A section payload read on a thread of its own up to a page ahead of the import, each
+// section's values set into a record of the thread's own (a copy of the kind's module bound
+// to it) as the frame's reader sets them into the module's: a field no line sets, or whose
+// line does not convert, is cleared, so a record never depends on the one before it.
+class SectionsAhead {
+public:
+    // What Next gives after the last section, and for a section the file ends in.
+    static constexpr int kEnd = -1, kCutShort = -2;
+    virtual ~SectionsAhead() = default;
+    // The next section's record into the module's record and its index among the layouts;
+    // kEnd after the last; kCutShort when the file ends in it (the section CutSection(), its
+    // marker at line CutLine()).
+    virtual int Next(zolDBRK_Frame::TableModule& m) = 0;
+    virtual int CutSection() const = 0;
+    virtual qint64 CutLine() const = 0;
+    // After kEnd or kCutShort: the file could not be read to its end.
+    virtual bool ReadError() const = 0;
+};
+
+template <typename Record>
+class RecordSectionsAhead : public SectionsAhead {
+public:
+    // `fields`: SectionFields of each layout, found in the module `like`.
+    RecordSectionsAhead(QIODevice& in, const zolDBRK_Frame::Table<Record>& like, Record& current,
+                        const std::vector<pellRecordCodec::SectionLayout>& layouts, std::vector<std::vector<int>> fields,
+                        size_t ahead)
+        : in_(in), current_(current), own_(current), module_(own_, like), fields_(std::move(fields)),
+          batch_(std::max<size_t>(1, ahead / kBatchesAhead)) {
+        for (const pellRecordCodec::SectionLayout& l : layouts) {
+            markers_ << l.marker();
+            counts_.push_back(l.values());
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    RecordSectionsAhead(const RecordSectionsAhead&) = delete;
+    RecordSectionsAhead& operator=(const RecordSectionsAhead&) = delete;
+    // Stops the reading wherever it is (a Stop, an error raised by the caller) and waits for it.
+    ~RecordSectionsAhead() override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    int Next(zolDBRK_Frame::TableModule&) override {
+        if (at_ == taken_.size()) {
+            at_ = 0;
+            std::unique_lock<std::mutex> lock(mutex_);
+            // The batch taken goes back whole, its texts freed by the reading thread.
+            if (!taken_.empty()) spent_.push_back(std::move(taken_));
+            taken_.clear();
+            changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+            if (ready_.empty()) {
+                if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+                return kEnd;
+            }
+            taken_ = std::move(ready_.front());
+            ready_.pop_front();
+            lock.unlock();
+            changed_.notify_all();
+        }
+        Read& r = taken_[at_++];
+        if (r.cut) {
+            cutSection_ = r.section;
+            cutLine_ = r.line;
+            return kCutShort;
+        }
+        current_ = std::move(r.record);
+        return r.section;
+    }
+    int CutSection() const override { return cutSection_; }
+    qint64 CutLine() const override { return cutLine_; }
+    bool ReadError() const override { return readError_; }
+
+private:
+    static constexpr size_t kBatchesAhead = 4;
+    struct Read {
+        int section = kEnd;
+        bool cut = false;  // the file ends in it
+        qint64 line = 0;   // of the marker
+        Record record{};
+    };
+    void run() {
+        try {
+            pellRecordCodec::SectionReader reader(in_);
+            QStringList values;
+            for (;;) {
+                std::vector<std::vector<Read>> spent;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    spent.swap(spent_);
+                }
+                spent.clear();
+                std::vector<Read> batch;
+                batch.reserve(batch_);
+                bool end = false;
+                while (!end && batch.size() < batch_) {
+                    Read r;
+                    r.section = reader.findSection(markers_);
+                    if (r.section < 0) {
+                        end = true;
+                        break;
+                    }
+                    r.line = reader.lineNumber();
+                    if (!reader.readValues(counts_[size_t(r.section)], values)) {
+                        r.cut = true;
+                        end = true;
+                    } else {
+                        pellRecordCodec::ReadSection(module_, fields_[size_t(r.section)], values);
+                        r.record = own_;
+                    }
+                    batch.push_back(std::move(r));
+                }
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [this] { return ready_.size() < kBatchesAhead || stop_; });
+                if (stop_) return;
+                if (!batch.empty()) ready_.push_back(std::move(batch));
+                if (end) {
+                    readError_ = reader.readError();
+                    done_ = true;
+                }
+                lock.unlock();
+                changed_.notify_all();
+                if (end) return;
+            }
+        } catch (...) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                failure_ = std::current_exception();
+                done_ = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    QIODevice& in_;
+    Record& current_;
+    Record own_;  // the reading thread's record
+    zolDBRK_Frame::Table<Record> module_;
+    const std::vector<std::vector<int>> fields_;
+    QStringList markers_;
+    std::vector<int> counts_;
+    const size_t batch_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<Read>> ready_;
+    std::vector<std::vector<Read>> spent_;
+    bool done_ = false, stop_ = false, readError_ = false;
+    std::exception_ptr failure_;
+    std::vector<Read> taken_;
+    size_t at_ = 0;
+    int cutSection_ = 0;
+    qint64 cutLine_ = 0;
+    std::thread thread_;
+};
+
+// What a section kind gives as Kind::sectionsAhead for its record struct `current`: nothing
+// (the frame then reads the payload itself) unless the module is the one over `current` and
+// every layout's lines name fields of it.
+template <typename Record>
+std::function<std::unique_ptr<SectionsAhead>(QIODevice&, zolDBRK_Frame::TableModule&,
+                                             const std::vector<pellRecordCodec::SectionLayout>&, size_t)>
+SectionsAheadOf(Record& current) {
+    return [&current](QIODevice& in, zolDBRK_Frame::TableModule& m,
+                      const std::vector<pellRecordCodec::SectionLayout>& layouts,
+                      size_t ahead) -> std::unique_ptr<SectionsAhead> {
+        auto* like = dynamic_cast<zolDBRK_Frame::Table<Record>*>(&m);
+        if (!like || &like->record() != &current) return nullptr;
+        std::vector<std::vector<int>> fields;
+        for (const pellRecordCodec::SectionLayout& l : layouts) {
+            std::optional<std::vector<int>> f = pellRecordCodec::SectionFields(m, l);
+            if (!f) return nullptr;
+            fields.push_back(std::move(*f));
+        }
+        return std::make_unique<RecordSectionsAhead<Record>>(in, *like, current, layouts, std::move(fields), ahead);
+    };
+}
+
 // What one store import kind is.
 struct Kind {
     QString taskCode{};  // "SDEPTRCV"
@@ -296,6 +480,12 @@ struct Kind {
         std::function<bool(StoreImport&)> save{};
     };
     std::vector<Section> sections{};
+    // A section kind whose sections all fill its own table's record, saved a page at a time:
+    // how the payload is read ahead of the pages (SectionsAheadOf); unset, or where it gives
+    // nothing: the frame reads each section as the page takes it.
+    std::function<std::unique_ptr<SectionsAhead>(QIODevice&, zolDBRK_Frame::TableModule&,
+                                                 const std::vector<pellRecordCodec::SectionLayout>&, size_t)>
+        sectionsAhead{};
     // A section kind whose sections fill several tables (an order's head and its lines)
     // whose `pages` takes the records of every section: the page tells them apart (a
     // section's `skip` is asked of every section read, just before its record is taken),
