@@ -30,6 +30,7 @@
 // table that both the writer and this reader follow, for example
 //   k.sections = {{.layout = *pellExchangeKinds::Get("HBAV").section("ALT VENDOR"),
 //                  .skip = [](auto& m) { return /* pass over: */ blank(vendor code); }, .save = save}};
+#include "records/pellItemsAhead.h"
 #include "records/pellPackedReadAhead.h"
 #include "records/pellRecordCodec.h"
 #include "records/zolDBRK_Frame.h"
@@ -38,14 +39,9 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -242,135 +238,76 @@ public:
     RecordSectionsAhead(QIODevice& in, const zolDBRK_Frame::Table<Record>& like, Record& current,
                         const std::vector<pellRecordCodec::SectionLayout>& layouts, std::vector<std::vector<int>> fields,
                         size_t ahead)
-        : in_(in), current_(current), own_(current), module_(own_, like), fields_(std::move(fields)),
-          batch_(std::max<size_t>(1, ahead / kBatchesAhead)) {
-        for (const pellRecordCodec::SectionLayout& l : layouts) {
-            markers_ << l.marker();
-            counts_.push_back(l.values());
-        }
-        thread_ = std::thread([this] { run(); });
-    }
-    RecordSectionsAhead(const RecordSectionsAhead&) = delete;
-    RecordSectionsAhead& operator=(const RecordSectionsAhead&) = delete;
-    // Stops the reading wherever it is (a Stop, an error raised by the caller) and waits for it.
-    ~RecordSectionsAhead() override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
+        : current_(current), reader_(in), own_(current), module_(own_, like), fields_(std::move(fields)),
+          markers_(markersOf(layouts)), counts_(countsOf(layouts)),
+          ahead_(
+              ahead, [this](std::vector<Read>& batch, size_t most) { return fill(batch, most); },
+              [this] { readError_ = reader_.readError(); }) {}
     int Next(zolDBRK_Frame::TableModule&) override {
-        if (at_ == taken_.size()) {
-            at_ = 0;
-            std::unique_lock<std::mutex> lock(mutex_);
-            // The batch taken goes back whole, its texts freed by the reading thread.
-            if (!taken_.empty()) spent_.push_back(std::move(taken_));
-            taken_.clear();
-            changed_.wait(lock, [this] { return !ready_.empty() || done_; });
-            if (ready_.empty()) {
-                if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-                return kEnd;
-            }
-            taken_ = std::move(ready_.front());
-            ready_.pop_front();
-            lock.unlock();
-            changed_.notify_all();
-        }
-        Read& r = taken_[at_++];
-        if (r.cut) {
-            cutSection_ = r.section;
-            cutLine_ = r.line;
+        Read* r = ahead_.next();
+        if (!r) return kEnd;
+        if (r->cut) {
+            cutSection_ = r->section;
+            cutLine_ = r->line;
             return kCutShort;
         }
-        current_ = std::move(r.record);
-        return r.section;
+        current_ = std::move(r->record);
+        return r->section;
     }
     int CutSection() const override { return cutSection_; }
     qint64 CutLine() const override { return cutLine_; }
     bool ReadError() const override { return readError_; }
 
 private:
-    static constexpr size_t kBatchesAhead = 4;
     struct Read {
         int section = kEnd;
         bool cut = false;  // the file ends in it
         qint64 line = 0;   // of the marker
         Record record{};
     };
-    void run() {
-        try {
-            pellRecordCodec::SectionReader reader(in_);
-            QStringList values;
-            for (;;) {
-                std::vector<std::vector<Read>> spent;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    spent.swap(spent_);
-                }
-                spent.clear();
-                std::vector<Read> batch;
-                batch.reserve(batch_);
-                bool end = false;
-                while (!end && batch.size() < batch_) {
-                    Read r;
-                    r.section = reader.findSection(markers_);
-                    if (r.section < 0) {
-                        end = true;
-                        break;
-                    }
-                    r.line = reader.lineNumber();
-                    if (!reader.readValues(counts_[size_t(r.section)], values)) {
-                        r.cut = true;
-                        end = true;
-                    } else {
-                        pellRecordCodec::ReadSection(module_, fields_[size_t(r.section)], values);
-                        r.record = own_;
-                    }
-                    batch.push_back(std::move(r));
-                }
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [this] { return ready_.size() < kBatchesAhead || stop_; });
-                if (stop_) return;
-                if (!batch.empty()) ready_.push_back(std::move(batch));
-                if (end) {
-                    readError_ = reader.readError();
-                    done_ = true;
-                }
-                lock.unlock();
-                changed_.notify_all();
-                if (end) return;
+    static QStringList markersOf(const std::vector<pellRecordCodec::SectionLayout>& layouts) {
+        QStringList m;
+        for (const pellRecordCodec::SectionLayout& l : layouts) m << l.marker();
+        return m;
+    }
+    static std::vector<int> countsOf(const std::vector<pellRecordCodec::SectionLayout>& layouts) {
+        std::vector<int> c;
+        for (const pellRecordCodec::SectionLayout& l : layouts) c.push_back(l.values());
+        return c;
+    }
+    // On the reading thread: the next sections, as the frame's reader reads them.
+    bool fill(std::vector<Read>& batch, size_t most) {
+        while (batch.size() < most) {
+            Read r;
+            r.section = reader_.findSection(markers_);
+            if (r.section < 0) return false;
+            r.line = reader_.lineNumber();
+            if (!reader_.readValues(counts_[size_t(r.section)], values_)) {
+                r.cut = true;
+                batch.push_back(std::move(r));
+                return false;
             }
-        } catch (...) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                failure_ = std::current_exception();
-                done_ = true;
-            }
-            changed_.notify_all();
+            pellRecordCodec::ReadSection(module_, fields_[size_t(r.section)], values_);
+            r.record = own_;
+            batch.push_back(std::move(r));
         }
+        return true;
     }
 
-    QIODevice& in_;
     Record& current_;
-    Record own_;  // the reading thread's record
+    // The reading thread's.
+    pellRecordCodec::SectionReader reader_;
+    Record own_;
     zolDBRK_Frame::Table<Record> module_;
     const std::vector<std::vector<int>> fields_;
-    QStringList markers_;
-    std::vector<int> counts_;
-    const size_t batch_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::vector<Read>> ready_;
-    std::vector<std::vector<Read>> spent_;
-    bool done_ = false, stop_ = false, readError_ = false;
-    std::exception_ptr failure_;
-    std::vector<Read> taken_;
-    size_t at_ = 0;
+    const QStringList markers_;
+    const std::vector<int> counts_;
+    QStringList values_;
+    bool readError_ = false;  // set before the caller learns of the end
+    // The caller's.
     int cutSection_ = 0;
     qint64 cutLine_ = 0;
-    std::thread thread_;
+    pellRecordCodec::ItemsAhead<Read> ahead_;  // last: its thread starts once the members above are made
 };
 
 // What a section kind gives as Kind::sectionsAhead for its record struct `current`: nothing

@@ -102,8 +102,6 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .table = kTable,
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveQtyPrice(); },
         .pages = [] { return std::make_unique<QtyPricePage>(); },
-        // Read and unpacked a page ahead while the page before is written.
-        .readAhead = pellStore_Rcv_Frame::ReadAheadOf(gQPriceRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Qty Pricing [") + gQPriceRec.SL + QLatin1Char(' ') +

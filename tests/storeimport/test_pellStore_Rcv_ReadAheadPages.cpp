@@ -1,5 +1,5 @@
-// Packed payloads read a page ahead of the page being written (vendors, customers, quantity
-// prices): payloads of several pages end exactly as record by record would leave them: a
+// Packed payloads of several pages (vendors read a page ahead of the page being written,
+// quantity prices a page at a time) end exactly as record by record would leave them: a
 // refused record in the middle of a page alone rolled back and shown in its turn, a record
 // passed over, a short last record reported, a Stop that keeps the pages taken before it, and
 // an item whose prices span two pages replaced once.
