@@ -648,32 +648,47 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
                                                 kind_.copies ? kind_.copies() : nullptr);
     }
     pageLines_.clear();
+    // Read ahead only where sections go a page at a time into the kind's own record.
+    std::unique_ptr<SectionsAhead> ahead;
+    if (page && ownTable && kind_.sectionsAhead) {
+        std::vector<pellRecordCodec::SectionLayout> layouts;
+        for (const Kind::Section& s : kind_.sections) layouts.push_back(s.layout);
+        ahead = kind_.sectionsAhead(payload, m, layouts, size_t(std::max(1, kind_.pageSize)));
+    }
     // Each section's fields are found once, when it is first read: they are the same for
     // every section of its kind in the file.
     std::vector<std::optional<std::vector<int>>> fields(kind_.sections.size());
     QStringList values;
     for (;;) {
         if (!KeepReading(tally)) break;
-        const int at = reader.findSection(markers);
+        const int at = ahead ? ahead->Next(m) : reader.findSection(markers);
+        if (at == SectionsAhead::kCutShort) {
+            RejectRow(CutShortText(kind_.sections[size_t(ahead->CutSection())].layout, ahead->CutLine()), tally);
+            break;
+        }
         if (at < 0) break;
         const Kind::Section& section = kind_.sections[size_t(at)];
-        if (!ReadValues(reader, section.layout, values, tally)) break;
+        if (!ahead && !ReadValues(reader, section.layout, values, tally)) break;
         zolDBRK_Frame::TableModule& into = section.table < 0 ? m : Module(section.table);
-        std::optional<std::vector<int>>& found = fields[size_t(at)];
-        if (!found) found = pellRecordCodec::SectionFields(into, section.layout);
-        if (!found) {
-            into.ClearRecord();
-            throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
-                                                              kind_.what + QStringLiteral(" does not have"));
+        if (!ahead) {
+            std::optional<std::vector<int>>& found = fields[size_t(at)];
+            if (!found) found = pellRecordCodec::SectionFields(into, section.layout);
+            if (!found) {
+                into.ClearRecord();
+                throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
+                                                                  kind_.what + QStringLiteral(" does not have"));
+            }
+            pellRecordCodec::ReadSection(into, *found, values);
         }
-        pellRecordCodec::ReadSection(into, *found, values);
         const bool skip = section.skip && section.skip(section.table < 0 ? m : Module(section.table));
         SaveRead(page.get(), skip, [&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
     }
     // The sections read before a Stop are saved, as they would have been one by one.
     EndPages(page.get(), tally);
     if (tally.stopped) return;
-    if (reader.readError()) P::FileError(PayloadName());
+    const bool readError = ahead ? ahead->ReadError() : reader.readError();
+    ahead.reset();
+    if (readError) P::FileError(PayloadName());
 }
 
 void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
@@ -687,19 +702,27 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
             page = std::make_unique<UpsertPage>(kind_.key, kind_.paged ? &*kind_.paged : nullptr, kind_.save,
                                                 kind_.copies ? kind_.copies() : nullptr);
     }
+    // Read ahead only where records go a page at a time: one by one, each is written before
+    // the next is read.
+    std::unique_ptr<RecordsAhead> ahead;
+    if (page && kind_.readAhead) ahead = kind_.readAhead(payload, m, size_t(std::max(1, kind_.pageSize)));
     pageLines_.clear();
     for (;;) {
         if (!KeepReading(tally)) break;
-        if (!reader.next(m)) break;
+        if (!(ahead ? ahead->Next(m) : reader.next(m))) break;
         const bool skip = kind_.prepare && !kind_.prepare(m);
         SaveRead(page.get(), skip, [this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
     }
     // The records read before a Stop are saved, as they would have been one by one.
     EndPages(page.get(), tally);
     if (tally.stopped) return;
-    if (reader.readError()) P::FileError(PayloadName());
-    if (reader.isShort())
-        RejectRow(kind_.what + QStringLiteral(": the last ") + plural(int(reader.shortBytes()), "byte", "bytes") +
+    const bool readError = ahead ? ahead->ReadError() : reader.readError();
+    const bool isShort = ahead ? ahead->IsShort() : reader.isShort();
+    const qint64 shortBytes = ahead ? ahead->ShortBytes() : reader.shortBytes();
+    ahead.reset();
+    if (readError) P::FileError(PayloadName());
+    if (isShort)
+        RejectRow(kind_.what + QStringLiteral(": the last ") + plural(int(shortBytes), "byte", "bytes") +
                       QStringLiteral(" of ") + PayloadName() + QStringLiteral(" are not a whole record of ") +
                       QString::number(m.PackedSize()) + QStringLiteral(" bytes - not imported"),
                   tally);

@@ -30,7 +30,10 @@
 // table that both the writer and this reader follow, for example
 //   k.sections = {{.layout = *pellExchangeKinds::Get("HBAV").section("ALT VENDOR"),
 //                  .skip = [](auto& m) { return /* pass over: */ blank(vendor code); }, .save = save}};
+#include "records/pellItemsAhead.h"
+#include "records/pellPackedReadAhead.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolDBRK_Frame.h"
 
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -166,6 +169,169 @@ std::function<std::unique_ptr<RecordCopies>()> RecordCopiesOf(Record& current) {
     return [&current] { return std::make_unique<StructCopies<Record>>(current); };
 }
 
+// A packed payload read and unpacked on a thread of its own, up to a page ahead of the import
+// (pellRecordCodec::PackedReadAhead): the page being written waits on the server, and the
+// next page's records are unpacked meanwhile. Each record reaches the module exactly as the
+// frame's own reader leaves it, in the file's order.
+class RecordsAhead {
+public:
+    virtual ~RecordsAhead() = default;
+    // The next record into the module's record; False after the last whole one.
+    virtual bool Next(zolDBRK_Frame::TableModule& m) = 0;
+    // After Next said False: as PackedFileReader's.
+    virtual bool ReadError() const = 0;
+    virtual bool IsShort() const = 0;
+    virtual qint64 ShortBytes() const = 0;
+};
+
+template <typename Record>
+class StructsAhead : public RecordsAhead {
+public:
+    StructsAhead(QIODevice& in, const zolDBRK_Frame::Table<Record>& like, Record& current, size_t ahead)
+        : ahead_(in, like, ahead), current_(current) {}
+    bool Next(zolDBRK_Frame::TableModule&) override { return ahead_.next(current_); }
+    bool ReadError() const override { return ahead_.readError(); }
+    bool IsShort() const override { return ahead_.isShort(); }
+    qint64 ShortBytes() const override { return ahead_.shortBytes(); }
+
+private:
+    pellRecordCodec::PackedReadAhead<Record> ahead_;
+    Record& current_;
+};
+
+// What a kind gives as Kind::readAhead for its record struct `current`: nothing (the frame
+// then reads the payload itself) unless the module is the one over `current` and its packed
+// record sets every field of it, so that no field keeps what the record before it left.
+template <typename Record>
+std::function<std::unique_ptr<RecordsAhead>(QIODevice&, zolDBRK_Frame::TableModule&, size_t)> ReadAheadOf(
+    Record& current) {
+    return [&current](QIODevice& in, zolDBRK_Frame::TableModule& m, size_t ahead) -> std::unique_ptr<RecordsAhead> {
+        auto* like = dynamic_cast<zolDBRK_Frame::Table<Record>*>(&m);
+        if (!like || &like->record() != &current || !pellRecordCodec::PackedReadAhead<Record>::Covers(m)) return nullptr;
+        return std::make_unique<StructsAhead<Record>>(in, *like, current, ahead);
+    };
+}
+
+// A section payload read on a thread of its own up to a page ahead of the import, each
+// section's values set into a record of the thread's own (a copy of the kind's module bound
+// to it) as the frame's reader sets them into the module's: a field no line sets, or whose
+// line does not convert, is cleared, so a record never depends on the one before it.
+class SectionsAhead {
+public:
+    // What Next gives after the last section, and for a section the file ends in.
+    static constexpr int kEnd = -1, kCutShort = -2;
+    virtual ~SectionsAhead() = default;
+    // The next section's record into the module's record and its index among the layouts;
+    // kEnd after the last; kCutShort when the file ends in it (the section CutSection(), its
+    // marker at line CutLine()).
+    virtual int Next(zolDBRK_Frame::TableModule& m) = 0;
+    virtual int CutSection() const = 0;
+    virtual qint64 CutLine() const = 0;
+    // After kEnd or kCutShort: the file could not be read to its end.
+    virtual bool ReadError() const = 0;
+};
+
+template <typename Record>
+class RecordSectionsAhead : public SectionsAhead {
+public:
+    // `fields`: SectionFields of each layout, found in the module `like`.
+    RecordSectionsAhead(QIODevice& in, const zolDBRK_Frame::Table<Record>& like, Record& current,
+                        const std::vector<pellRecordCodec::SectionLayout>& layouts, std::vector<std::vector<int>> fields,
+                        size_t ahead)
+        : current_(current), reader_(in), own_(current), module_(own_, like), fields_(std::move(fields)),
+          markers_(markersOf(layouts)), counts_(countsOf(layouts)),
+          ahead_(
+              ahead, [this](std::vector<Read>& batch, size_t most) { return fill(batch, most); },
+              [this] { readError_ = reader_.readError(); }) {}
+    int Next(zolDBRK_Frame::TableModule&) override {
+        Read* r = ahead_.next();
+        if (!r) return kEnd;
+        if (r->cut) {
+            cutSection_ = r->section;
+            cutLine_ = r->line;
+            return kCutShort;
+        }
+        current_ = std::move(r->record);
+        return r->section;
+    }
+    int CutSection() const override { return cutSection_; }
+    qint64 CutLine() const override { return cutLine_; }
+    bool ReadError() const override { return readError_; }
+
+private:
+    struct Read {
+        int section = kEnd;
+        bool cut = false;  // the file ends in it
+        qint64 line = 0;   // of the marker
+        Record record{};
+    };
+    static QStringList markersOf(const std::vector<pellRecordCodec::SectionLayout>& layouts) {
+        QStringList m;
+        for (const pellRecordCodec::SectionLayout& l : layouts) m << l.marker();
+        return m;
+    }
+    static std::vector<int> countsOf(const std::vector<pellRecordCodec::SectionLayout>& layouts) {
+        std::vector<int> c;
+        for (const pellRecordCodec::SectionLayout& l : layouts) c.push_back(l.values());
+        return c;
+    }
+    // On the reading thread: the next sections, as the frame's reader reads them.
+    bool fill(std::vector<Read>& batch, size_t most) {
+        while (batch.size() < most) {
+            Read r;
+            r.section = reader_.findSection(markers_);
+            if (r.section < 0) return false;
+            r.line = reader_.lineNumber();
+            if (!reader_.readValues(counts_[size_t(r.section)], values_)) {
+                r.cut = true;
+                batch.push_back(std::move(r));
+                return false;
+            }
+            pellRecordCodec::ReadSection(module_, fields_[size_t(r.section)], values_);
+            r.record = own_;
+            batch.push_back(std::move(r));
+        }
+        return true;
+    }
+
+    Record& current_;
+    // The reading thread's.
+    pellRecordCodec::SectionReader reader_;
+    Record own_;
+    zolDBRK_Frame::Table<Record> module_;
+    const std::vector<std::vector<int>> fields_;
+    const QStringList markers_;
+    const std::vector<int> counts_;
+    QStringList values_;
+    bool readError_ = false;  // set before the caller learns of the end
+    // The caller's.
+    int cutSection_ = 0;
+    qint64 cutLine_ = 0;
+    pellRecordCodec::ItemsAhead<Read> ahead_;  // last: its thread starts once the members above are made
+};
+
+// What a section kind gives as Kind::sectionsAhead for its record struct `current`: nothing
+// (the frame then reads the payload itself) unless the module is the one over `current` and
+// every layout's lines name fields of it.
+template <typename Record>
+std::function<std::unique_ptr<SectionsAhead>(QIODevice&, zolDBRK_Frame::TableModule&,
+                                             const std::vector<pellRecordCodec::SectionLayout>&, size_t)>
+SectionsAheadOf(Record& current) {
+    return [&current](QIODevice& in, zolDBRK_Frame::TableModule& m,
+                      const std::vector<pellRecordCodec::SectionLayout>& layouts,
+                      size_t ahead) -> std::unique_ptr<SectionsAhead> {
+        auto* like = dynamic_cast<zolDBRK_Frame::Table<Record>*>(&m);
+        if (!like || &like->record() != &current) return nullptr;
+        std::vector<std::vector<int>> fields;
+        for (const pellRecordCodec::SectionLayout& l : layouts) {
+            std::optional<std::vector<int>> f = pellRecordCodec::SectionFields(m, l);
+            if (!f) return nullptr;
+            fields.push_back(std::move(*f));
+        }
+        return std::make_unique<RecordSectionsAhead<Record>>(in, *like, current, layouts, std::move(fields), ahead);
+    };
+}
+
 // What one store import kind is.
 struct Kind {
     QString taskCode{};  // "SDEPTRCV"
@@ -198,6 +364,9 @@ struct Kind {
     // How the frame's page (see `paged`) keeps its records; unset: each field's value
     // through the module.
     std::function<std::unique_ptr<RecordCopies>()> copies{};
+    // Packed kinds: how the payload is read ahead of the pages (ReadAheadOf); unset, or
+    // where it gives nothing: the frame reads each record as the page takes it.
+    std::function<std::unique_ptr<RecordsAhead>(QIODevice&, zolDBRK_Frame::TableModule&, size_t)> readAhead{};
     // The activity and log line of a failed save of the current record (unset:
     // "Import [" + table name + "] Save Failed (0)").
     std::function<QString(const zolDBRK_Frame::TableModule&)> saveFailedText{};
@@ -248,6 +417,12 @@ struct Kind {
         std::function<bool(StoreImport&)> save{};
     };
     std::vector<Section> sections{};
+    // A section kind whose sections all fill its own table's record, saved a page at a time:
+    // how the payload is read ahead of the pages (SectionsAheadOf); unset, or where it gives
+    // nothing: the frame reads each section as the page takes it.
+    std::function<std::unique_ptr<SectionsAhead>(QIODevice&, zolDBRK_Frame::TableModule&,
+                                                 const std::vector<pellRecordCodec::SectionLayout>&, size_t)>
+        sectionsAhead{};
     // A section kind whose sections fill several tables (an order's head and its lines)
     // whose `pages` takes the records of every section: the page tells them apart (a
     // section's `skip` is asked of every section read, just before its record is taken),

@@ -26,7 +26,9 @@ QString number(qint32 n) { return QString::number(n); }
 
 pellStore_Rcv_Frame::Kind matrixKind(const char* code, const char* result, int table,
                                      std::function<QString()> failure, std::function<bool()> save,
-                                     std::function<QString()> line, pellStore_Rcv_Frame::Kind::Paged paged) {
+                                     std::function<QString()> line, pellStore_Rcv_Frame::Kind::Paged paged,
+                                     std::function<std::unique_ptr<pellStore_Rcv_Frame::RecordCopies>()> copies,
+                                     decltype(pellStore_Rcv_Frame::Kind::sectionsAhead) ahead) {
     return {
         .taskCode = QStringLiteral("SMTRXRCV"),
         .header = QStringLiteral("Importing Matrixs"),
@@ -36,11 +38,15 @@ pellStore_Rcv_Frame::Kind matrixKind(const char* code, const char* result, int t
         .code = QLatin1String(code),
         .names = pellStore_Rcv_Frame::PackageNames::Exact,
         .table = table,
+        // A page keeps its sections as copies of the record, not a value per field; the
+        // sections are read a page ahead while the page before is written.
+        .copies = std::move(copies),
         .saveFailedText = [failure](const zolDBRK_Frame::TableModule&) { return failure(); },
         .activity = [line](const zolDBRK_Frame::TableModule&) { return line(); },
         .paged = std::move(paged),
         .sections = {{.layout = pellExchangeKinds::Get(code).sections.front(),
                       .save = [save](pellStore_Rcv_Frame::StoreImport&) { return save(); }}},
+        .sectionsAhead = std::move(ahead),
     };
 }
 
@@ -58,7 +64,8 @@ const pellStore_Rcv_Frame::Kind& groupKind() {
          .asFound = [](const zolDBRK_Frame::TableModule&, const QVariantList& row) {
              using Found = pellStore_Rcv_Frame::Kind::Paged::Found;
              return row.at(0).toString() == gMatrixGroupsRec.GroupName ? Found::Keep : Found::Save;
-         }});
+         }},
+        pellStore_Rcv_Frame::RecordCopiesOf(gMatrixGroupsRec), pellStore_Rcv_Frame::SectionsAheadOf(gMatrixGroupsRec));
     return k;
 }
 
@@ -67,7 +74,8 @@ const pellStore_Rcv_Frame::Kind& axisKind() {
         "HBMA", "Matrix Axises", kAxes,
         [] { return pellMessage::SaveFailedText(number(gMtxGroupAxisesRec.GroupUID), kAxes); }, SaveAxis,
         [] { return number(gMtxGroupAxisesRec.GroupUID) + QLatin1Char(' ') + gMtxGroupAxisesRec.AxisValue; },
-        {.key = kByKey});
+        {.key = kByKey}, pellStore_Rcv_Frame::RecordCopiesOf(gMtxGroupAxisesRec),
+        pellStore_Rcv_Frame::SectionsAheadOf(gMtxGroupAxisesRec));
     return k;
 }
 
@@ -79,7 +87,8 @@ const pellStore_Rcv_Frame::Kind& itemKind() {
                 number(gMtxItemRec.MatrixGroupUID) + QLatin1Char(' ') + number(gMtxItemRec.InvUID), kItems);
         },
         SaveMatrixItem, [] { return number(gMtxItemRec.MatrixGroupUID) + QLatin1Char(' ') + number(gMtxItemRec.InvUID); },
-        {.key = kByKey});
+        {.key = kByKey}, pellStore_Rcv_Frame::RecordCopiesOf(gMtxItemRec),
+        pellStore_Rcv_Frame::SectionsAheadOf(gMtxItemRec));
     return k;
 }
 

@@ -125,6 +125,8 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .save = [](pellStore_Rcv_Frame::StoreImport& i) { return SaveName(static_cast<NamesImport&>(i).switches, targetStoreOf(i)); },
         // A page keeps its customers as copies of the record, not a value per field.
         .copies = pellStore_Rcv_Frame::RecordCopiesOf(gNamesRec),
+        // Read and unpacked a page ahead while the page before is written.
+        .readAhead = pellStore_Rcv_Frame::ReadAheadOf(gNamesRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return pellMessage::SaveFailedText(QStringLiteral("Names"), kNames);

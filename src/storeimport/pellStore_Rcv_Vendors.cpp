@@ -31,6 +31,10 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return !rk_Conv::Trim(gVendorsRec.VENDCODE).isEmpty();
             },
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveVendor(); },
+        // A page keeps its vendors as copies of the record, not a value per field.
+        .copies = pellStore_Rcv_Frame::RecordCopiesOf(gVendorsRec),
+        // Read and unpacked a page ahead while the page before is written.
+        .readAhead = pellStore_Rcv_Frame::ReadAheadOf(gVendorsRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Vendor [") + gVendorsRec.VENDCODE + QStringLiteral("] Save Failed");

@@ -1,6 +1,8 @@
 // The store's matrix import through the dispatcher: HBMG, HBMA and HBMI packages built
 // from their layouts; groups only added, axis values and cells written over by key.
 #include "storeSectionsFixture.h"
+#include "exchange/pellGlobal.h"
+#include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_MtxItem.h"
 #include "tables/zolDBRK_matrixGroups.h"
 #include "tables/zolDBRK_mtxGroupAxises.h"
@@ -12,11 +14,12 @@ namespace {
 QString pad(const QString& s, int n) { return s.leftJustified(n); }
 QString num(int n) { return QStringLiteral(" %1 ").arg(n); }
 
-QByteArray group(int uid, const QString& name, int invUid) {
+QByteArray group(int uid, const QString& name, int invUid, const QString& cost = QStringLiteral(" 4.5"), int cut = 0) {
     return section("HBMG", QStringLiteral("MATRIX GROUP"),
                    {num(uid), pad(name, 32), pad(QStringLiteral("Size"), 32), pad(QStringLiteral("Colour"), 32),
-                    pad(QString(), 32), num(invUid), pad(QStringLiteral("G%1").arg(invUid), 15), " 4.5", " 9", "-1",
-                    "-1"});
+                    pad(QString(), 32), num(invUid), pad(QStringLiteral("G%1").arg(invUid), 15), cost, " 9", "-1",
+                    "-1"},
+                   cut);
 }
 QByteArray axis(int uid, int groupUid, const char* axisId, int position, const QString& value) {
     return section("HBMA", QStringLiteral("MATRIX AXIS"),
@@ -85,6 +88,66 @@ TEST_P(Matrix, AGroupKnownUnderAnotherNameFailsItsPackageTheOtherFilesStillRun) 
     EXPECT_EQ(display.processLines.mid(display.processLines.size() - 3),
               (QStringList{"No Matrix Group Imported (1 record failed)", "No Matrix Axises Imported",
                            "Matrix Item Imported"}));
+}
+
+// The files read a page ahead of the page being written end exactly as section by section:
+// 2,300 groups (three pages), then a section the file ends in. Section 1500 names item 200,
+// which the store holds under another name: its insert is refused in the middle of the second
+// page, alone, its failure shown right after its own line. Section 1800's cost does not
+// convert: it is cleared, not taken from section 1799.
+TEST_P(Matrix, ARefusedGroupMidPageABadValueAndACutEndEndAsSectionBySection) {
+    QByteArray payload;
+    QStringList expected;
+    for (int n = 1; n <= 2300; ++n) {
+        const int invUid = n == 1500 ? 200 : 5000 + n;
+        const QString name = n == 1500 ? QStringLiteral("RENAMED") : QStringLiteral("G%1").arg(n);
+        payload += group(1000 + n, name, invUid, n == 1800 ? QStringLiteral(" abc") : QStringLiteral(" 4.5"));
+        expected << QString::number(invUid) + QLatin1Char(' ') + pad(name, 32);
+    }
+    payload += group(9999, QStringLiteral("CUT"), 9999, QStringLiteral(" 4.5"), 8);
+    package("HBMG", payload);
+
+    EXPECT_FALSE(import12("SMTRXRCV"));
+
+    EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM MTXGRPS")), QStringList{"2301"});
+    EXPECT_EQ(select(QStringLiteral("SELECT GroupUID, GroupName, InvUID, Cost FROM MTXGRPS WHERE GroupUID IN (2, 1001, "
+                                    "2500, 2799, 2800, 3300, 9999) ORDER BY GroupUID")),
+              (QStringList{"2|PANTS|200|1", "1001|G1|5001|4.5", "2799|G1799|6799|4.5", "2800|G1800|6800|0",
+                           "3300|G2300|7300|4.5"}));
+    QStringList shown;
+    for (const QString& l : display.allActivity)
+        if (QRegularExpression(QStringLiteral("^\\d+ ")).match(l).hasMatch()) shown << l;
+    EXPECT_EQ(shown, expected);
+    const qsizetype own = display.allActivity.indexOf(expected.at(1499));
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(display.allActivity.value(own + 1), QStringLiteral("Matrix Group [200] Save Failed"));
+    EXPECT_TRUE(display.allActivity.contains(QStringLiteral(
+        "Matrix : the [MATRIX GROUP] section at line 27601 of HBMG0012.EXP is cut short by the end of the file - not "
+        "imported")))
+        << display.allActivity.mid(display.allActivity.size() - 4).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(entries(inPath), QStringList{"HBMG0012.ERROR"});
+}
+
+// Stop pressed while the first page of 2,500 new axis values is written: that page's 1,000 stay
+// stored and none that the reading had read beyond it.
+TEST_P(Matrix, AStopKeepsThePageTakenBeforeItAndNothingReadBeyond) {
+    struct Unhooked {
+        ~Unhooked() {
+            pellStore_Rcv_Frame::setPageWrittenHook({});
+            pellGlobal::gbCancel = false;
+        }
+    } unhook;
+    pellStore_Rcv_Frame::setPageWrittenHook([] { pellGlobal::gbCancel = true; });
+    QByteArray payload;
+    for (int n = 101; n <= 2600; ++n) payload += axis(n, 7, "X", n % 30, QStringLiteral("V%1").arg(n));
+    package("HBMA", payload);
+
+    EXPECT_FALSE(import12("SMTRXRCV"));
+
+    EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*), MIN(GroupAxisUID), MAX(GroupAxisUID) FROM MTXGRPAXIS")),
+              QStringList{"1001|10|1100"})
+        << "axis 10 as it was, and the first page";
+    EXPECT_EQ(entries(inPath), QStringList{"HBMA0012.ERROR"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Matrix, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
