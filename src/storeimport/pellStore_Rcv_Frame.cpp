@@ -108,40 +108,9 @@ private:
     std::vector<QVariantList> records_;
 };
 
-// The loose keys of the rows a payload's pages may have written into a table that held none
-// when the payload's first page was saved, in a filter of a fixed size (a key added is always
-// found again; a key never added is mostly not): a page none of whose keys it may hold has no
-// row to look for. Only where the payload's transaction sees no other session's rows once it
-// has read (SQLite: no other connection commits into a database whose reader then writes).
-// Its size is fixed, so a payload of many rows fills it and then looks every page up again.
-class PageKeysWritten {
-public:
-    PageKeysWritten() : bits_(kWords, 0) {}
-    void add(const QString& key) {
-        const auto [a, b] = hashes(key);
-        for (quint64 k = 0; k < kProbes; ++k) {
-            const quint64 bit = (a + k * b) & (kBits - 1);
-            bits_[bit >> 6] |= quint64(1) << (bit & 63);
-        }
-    }
-    bool mayHold(const QString& key) const {
-        const auto [a, b] = hashes(key);
-        for (quint64 k = 0; k < kProbes; ++k) {
-            const quint64 bit = (a + k * b) & (kBits - 1);
-            if (!(bits_[bit >> 6] & (quint64(1) << (bit & 63)))) return false;
-        }
-        return true;
-    }
-
-private:
-    static constexpr quint64 kBits = quint64(1) << 23;  // 1 MB
-    static constexpr size_t kWords = size_t(kBits / 64);
-    static constexpr quint64 kProbes = 3;
-    static std::pair<quint64, quint64> hashes(const QString& key) {
-        return {quint64(qHash(key, size_t(0x9e3779b9))), quint64(qHash(key, size_t(0x85ebca6b))) | 1};
-    }
-    std::vector<quint64> bits_;
-};
+// Only where the payload's transaction sees no other session's rows once it has read (SQLite:
+// no other connection commits into a database whose reader then writes); 1 MB, three probes.
+using PageKeysWritten = KeysWritten<23, 3>;
 
 // The frame's page for kinds saved by Upsert, and for kinds of their own save that give
 // its rules (Kind::Paged): the rows that hold the keys the page's records name are looked
@@ -178,7 +147,7 @@ public:
         const auto saved = qScopeGuard([this] { saving_ = false; });
         if (firstPage_) {
             firstPage_ = false;
-            if (WritesAlone() && tableIsEmpty(table)) written_by_ = std::make_unique<PageKeysWritten>();
+            if (WritesAlone() && TableHoldsNoRow(table)) written_by_ = std::make_unique<PageKeysWritten>();
         }
         pending_ = Pending::None;
         insertValues_.clear();
@@ -322,15 +291,6 @@ private:
         }
     };
 
-    static bool tableIsEmpty(const QString& table) {
-        bool any = false;
-        const bool read = M::ReadRows(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1"), {},
-                                      [&](const zolSqlStatement&) {
-                                          any = true;
-                                          return false;
-                                      });
-        return read && !any;
-    }
     // The key's fields and how each column is compared; False when the key cannot be read
     // in a page (no column of it of a type the page can look for).
     bool findKey(const zolDBRK_Frame::TableModule& m, const QString& table) {
@@ -464,6 +424,16 @@ private:
 }  // namespace
 
 void setPageWrittenHook(std::function<void()> hook) { pageWrittenHook() = std::move(hook); }
+
+bool TableHoldsNoRow(const QString& table) {
+    bool any = false;
+    const bool read = M::ReadRows(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1"), {},
+                                  [&](const zolSqlStatement&) {
+                                      any = true;
+                                      return false;
+                                  });
+    return read && !any;
+}
 
 QString LooseText(const QString& s) {
     return rk_Conv::Trim(QString(s).replace(QLatin1Char('\''), QLatin1Char(' '))).toCaseFolded();

@@ -55,6 +55,44 @@ namespace pellStore_Rcv_Frame {
 // <code><store>.ZIP.
 enum class PackageNames { Wildcard, Exact };
 
+// The loose keys of the rows a payload's pages may have written into a table that held none
+// when the payload's first page was saved, in a filter of a fixed size (2^Log2Bits bits; a
+// key added is always found again, a key never added mostly not): a page none of whose keys
+// it may hold has no row to look for. Its size is fixed, so a payload of many rows fills it
+// and then looks every page up again. A key is given as its two hashes (HashesOf).
+template <unsigned Log2Bits, unsigned Probes>
+class KeysWritten {
+public:
+    using Hashes = std::pair<quint64, quint64>;
+    KeysWritten() : bits_(kWords, 0) {}
+    static Hashes HashesOf(const QString& key, size_t seed = 0) {
+        return {quint64(qHash(key, seed ^ 0x9e3779b9u)), quint64(qHash(key, seed ^ 0x85ebca6bu)) | 1};
+    }
+    void add(Hashes h) {
+        for (quint64 k = 0; k < Probes; ++k) {
+            const quint64 bit = (h.first + k * h.second) & (kBits - 1);
+            bits_[bit >> 6] |= quint64(1) << (bit & 63);
+        }
+    }
+    void add(const QString& key) { add(HashesOf(key)); }
+    bool mayHold(const QString& key) const { return mayHold(HashesOf(key)); }
+    bool mayHold(Hashes h) const {
+        for (quint64 k = 0; k < Probes; ++k) {
+            const quint64 bit = (h.first + k * h.second) & (kBits - 1);
+            if (!(bits_[bit >> 6] & (quint64(1) << (bit & 63)))) return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr quint64 kBits = quint64(1) << Log2Bits;
+    static constexpr size_t kWords = size_t(kBits / 64);
+    std::vector<quint64> bits_;
+};
+
+// True when `table` holds no row; False when it holds one or cannot be read.
+bool TableHoldsNoRow(const QString& table);
+
 // The options of one run, from the task's parameter line.
 struct Parameters {
     QString store;         // STORE=: this store's number as given

@@ -145,22 +145,15 @@ QString looseKey(const QString& s) { return pellStore_Rcv_Frame::LooseText(s); }
 // unseen; the record-by-record save leaves the same between its read and its write).
 class ItemKeysWritten {
 public:
-    ItemKeysWritten() : bits_(kWords, 0) {}
     enum Of : size_t { RecordNum = 0x9e3779b97f4a7c15u, SL = 0xc2b2ae3d27d4eb4fu, ItemID = 0x165667b19e3779f9u };
-    void add(Of of, const QString& key) { set(hashes(of, key)); }
-    void add(qint32 num) { set(hashes(num)); }
-    bool mayHold(Of of, const QString& key) const { return has(hashes(of, key)); }
-    bool mayHold(qint32 num) const { return has(hashes(num)); }
+    void add(Of of, const QString& key) { keys_.add(Filter::HashesOf(key, size_t(of))); }
+    void add(qint32 num) { keys_.add(hashes(num)); }
+    bool mayHold(Of of, const QString& key) const { return keys_.mayHold(Filter::HashesOf(key, size_t(of))); }
+    bool mayHold(qint32 num) const { return keys_.mayHold(hashes(num)); }
 
 private:
-    static constexpr quint64 kBits = quint64(1) << 25;
-    static constexpr size_t kWords = size_t(kBits / 64);
-    static constexpr quint64 kProbes = 5;
-    using Hashes = std::pair<quint64, quint64>;
-    static Hashes hashes(Of of, const QString& key) {
-        return {quint64(qHash(key, size_t(of))), quint64(qHash(key, size_t(of) ^ 0x85ebca6bu)) | 1};
-    }
-    static Hashes hashes(qint32 num) {
+    using Filter = pellStore_Rcv_Frame::KeysWritten<25, 5>;
+    static Filter::Hashes hashes(qint32 num) {
         // A 64-bit mix of the number (splitmix64's finaliser): its two halves are the hashes.
         quint64 z = quint64(quint32(num)) + quint64(RecordNum);
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
@@ -168,32 +161,8 @@ private:
         z ^= z >> 31;
         return {z, (z >> 32 | z << 32) | 1};
     }
-    void set(Hashes h) {
-        for (quint64 k = 0; k < kProbes; ++k) {
-            const quint64 bit = (h.first + k * h.second) & (kBits - 1);
-            bits_[bit >> 6] |= quint64(1) << (bit & 63);
-        }
-    }
-    bool has(Hashes h) const {
-        for (quint64 k = 0; k < kProbes; ++k) {
-            const quint64 bit = (h.first + k * h.second) & (kBits - 1);
-            if (!(bits_[bit >> 6] & (quint64(1) << (bit & 63)))) return false;
-        }
-        return true;
-    }
-    std::vector<quint64> bits_;
+    Filter keys_;
 };
-
-bool itemTableIsEmpty(const QString& table) {
-    bool any = false;
-    const bool read = M::ReadRows(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1"), {},
-                                  [&](const zolSqlStatement&) {
-                                      any = true;
-                                      return false;
-                                  });
-    if (!read) throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's items could not be read"));
-    return !any;
-}
 
 // The page's items are merged in memory by the rules of MergeInventoryRecord against the
 // store rows of their record numbers, stock numbers and item codes, read in one statement.
@@ -231,7 +200,7 @@ public:
         updates_.clear();
         if (firstPage_) {
             firstPage_ = false;
-            if (itemTableIsEmpty(M::gTableDefs().at(kInvt).TableName)) written_ = std::make_unique<ItemKeysWritten>();
+            if (pellStore_Rcv_Frame::TableHoldsNoRow(M::gTableDefs().at(kInvt).TableName)) written_ = std::make_unique<ItemKeysWritten>();
         }
         readStoreRows(m, imp.kind().pageSize);
         touchedNums_.clear();
