@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace M = ZolDBRK_MSDE;
 namespace R = pellDBRK_Interface;
 using pellStore_Rcv_Frame::PackageTally;
@@ -31,6 +33,9 @@ namespace {
 constexpr int kInvt = R::tblInventory;
 constexpr int kHistory = R::tblInvtHistory;
 constexpr int kBySL = 1;
+
+// The payload is read, and the list file written, this much at a time.
+constexpr qint64 kPrcPiece = qint64(1) << 20;
 
 // The run's switch (UPDATEXFR=Y) and whether the item and history tables opened for it.
 bool gApply = false;
@@ -88,15 +93,46 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
     } dropTemp{list};
     if (!list.open(QIODevice::WriteOnly)) pellImportPackage::FileError(listName);
 
+    // The payload is read, and the list written, a piece at a time; a line runs to its LF
+    // (one CR before it dropped), the last one to the end of the payload.
+    QByteArray bytes, copy;
+    qsizetype at = 0;
+    bool atEnd = false;
+    const auto writeCopy = [&] {
+        if (list.write(copy) != copy.size()) pellImportPackage::FileError(listName);
+        copy.resize(0);
+    };
     qint64 lineNumber = 0;
-    while (imp.KeepReading(tally) && !payload.atEnd()) {
-        QByteArray raw = payload.readLine();
-        if (raw.endsWith('\n')) raw.chop(1);
-        if (raw.endsWith('\r')) raw.chop(1);
+    bool asked = false;  // Stop looked for before this line (and once more at the end)
+    for (;;) {
+        if (!asked && !imp.KeepReading(tally)) break;
+        asked = true;
+        const char* const begin = bytes.constData();
+        const char* const stop = begin + bytes.size();
+        const char* const from = begin + at;
+        const char* lf = static_cast<const char*>(std::memchr(from, '\n', size_t(stop - from)));
+        if (!lf && !atEnd) {
+            bytes.remove(0, at);
+            at = 0;
+            const qsizetype kept = bytes.size();
+            bytes.resize(kept + kPrcPiece);
+            const qint64 got = payload.read(bytes.data() + kept, kPrcPiece);
+            if (got < 0) pellImportPackage::FileError(imp.PayloadName());
+            bytes.resize(kept + qsizetype(got));
+            atEnd = got == 0;
+            continue;
+        }
+        if (!lf && from == stop) break;
+        asked = false;
+        const char* const end = lf ? lf : stop;
+        at = end - begin + (lf ? 1 : 0);
+        const qsizetype length = end - from - (end > from && end[-1] == '\r' ? 1 : 0);
         ++lineNumber;
-        const QString line = rk_Ansi::decode(raw);
+        const QString line = rk_Ansi::decode(from, length);
         pellLog::ShowActivity(line, false);
-        if (list.write(raw + "\r\n") != raw.size() + 2) pellImportPackage::FileError(listName);
+        copy.append(from, length);
+        copy.append("\r\n", 2);
+        if (copy.size() >= kPrcPiece) writeCopy();
         if (!gApply || !gTablesOpen || rk_Conv::Trim(line).isEmpty()) {
             ++tally.stored;  // copied: all a line asks for here
             continue;
@@ -112,6 +148,7 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
         imp.StoreRow([&] { return ApplyPriceChange(*change); }, tally,
                      where + QStringLiteral(" [") + change->sl + QStringLiteral("] Save Failed"));
     }
+    writeCopy();
     if (!list.flush()) pellImportPackage::FileError(listName);
     list.close();
     if (!rk_Files::gfb_MoveIntoPlace(temp, listPath)) pellImportPackage::FileError(listName);
