@@ -1,7 +1,6 @@
 #include "storeimport/pellStore_Rcv_InternalUseCodes.h"
 
 #include "common/rk_Ansi.h"
-#include "common/rk_Conv.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 
@@ -60,7 +59,10 @@ void copyLines(pellStore_Rcv_Frame::StoreImport& imp, QIODevice& payload, pellSt
         at = end - begin;
         if (end < stop) ++at;
         if (end < stop && *end == '\r' && end + 1 < stop && end[1] == '\n') ++at;
-        pellLog::ShowActivity(rk_Conv::RTrim(rk_Ansi::decode(from, length)), false);
+        // Shown without its trailing blanks (a blank is one byte, the same in every code page).
+        qsizetype shown = length;
+        while (shown > 0 && from[shown - 1] == ' ') --shown;
+        pellLog::ShowActivity(rk_Ansi::decode(from, shown), false);
         copy.append(from, length);
         copy.append("\r\n", 2);
         if (copy.size() >= kIucChunk) flush();
