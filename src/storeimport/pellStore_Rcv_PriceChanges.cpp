@@ -11,14 +11,13 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
+#include "storeimport/pellStore_Rcv_PlainLines.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_InvtHistory.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-
-#include <cstring>
 
 namespace M = ZolDBRK_MSDE;
 namespace R = pellDBRK_Interface;
@@ -34,8 +33,8 @@ constexpr int kInvt = R::tblInventory;
 constexpr int kHistory = R::tblInvtHistory;
 constexpr int kBySL = 1;
 
-// The payload is read, and the list file written, this much at a time.
-constexpr qint64 kPrcPiece = qint64(1) << 20;
+// The list file is written in pieces of about this size.
+constexpr qsizetype kPrcPiece = qsizetype(1) << 20;
 
 // The run's switch (UPDATEXFR=Y) and whether the item and history tables opened for it.
 bool gApply = false;
@@ -93,44 +92,21 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
     } dropTemp{list};
     if (!list.open(QIODevice::WriteOnly)) pellImportPackage::FileError(listName);
 
-    // The payload is read, and the list written, a piece at a time; a line runs to its LF
-    // (one CR before it dropped), the last one to the end of the payload.
-    QByteArray bytes, copy;
-    qsizetype at = 0;
-    bool atEnd = false;
+    // The payload is read, and the list written, a piece at a time.
+    QByteArray copy;
     const auto writeCopy = [&] {
         if (list.write(copy) != copy.size()) pellImportPackage::FileError(listName);
         copy.resize(0);
     };
+    pellStore_Rcv_Frame::PlainLines lines(payload, pellStore_Rcv_Frame::PlainLines::Ends::Lf);
+    QByteArrayView raw;
     qint64 lineNumber = 0;
-    bool asked = false;  // Stop looked for before this line (and once more at the end)
-    for (;;) {
-        if (!asked && !imp.KeepReading(tally)) break;
-        asked = true;
-        const char* const begin = bytes.constData();
-        const char* const stop = begin + bytes.size();
-        const char* const from = begin + at;
-        const char* lf = static_cast<const char*>(std::memchr(from, '\n', size_t(stop - from)));
-        if (!lf && !atEnd) {
-            bytes.remove(0, at);
-            at = 0;
-            const qsizetype kept = bytes.size();
-            bytes.resize(kept + kPrcPiece);
-            const qint64 got = payload.read(bytes.data() + kept, kPrcPiece);
-            if (got < 0) pellImportPackage::FileError(imp.PayloadName());
-            bytes.resize(kept + qsizetype(got));
-            atEnd = got == 0;
-            continue;
-        }
-        if (!lf && from == stop) break;
-        asked = false;
-        const char* const end = lf ? lf : stop;
-        at = end - begin + (lf ? 1 : 0);
-        const qsizetype length = end - from - (end > from && end[-1] == '\r' ? 1 : 0);
+    // Stop is looked for before each line and once more at the end, as a line at a time.
+    while (imp.KeepReading(tally) && lines.next(raw)) {
         ++lineNumber;
-        const QString line = rk_Ansi::decode(from, length);
+        const QString line = rk_Ansi::decode(raw.data(), raw.size());
         pellLog::ShowActivity(line, false);
-        copy.append(from, length);
+        copy.append(raw);
         copy.append("\r\n", 2);
         if (copy.size() >= kPrcPiece) writeCopy();
         if (!gApply || !gTablesOpen || rk_Conv::Trim(line).isEmpty()) {
@@ -148,6 +124,7 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
         imp.StoreRow([&] { return ApplyPriceChange(*change); }, tally,
                      where + QStringLiteral(" [") + change->sl + QStringLiteral("] Save Failed"));
     }
+    if (lines.readError()) pellImportPackage::FileError(imp.PayloadName());
     writeCopy();
     if (!list.flush()) pellImportPackage::FileError(listName);
     list.close();

@@ -7,7 +7,9 @@ using namespace storeImportTest;
 
 namespace {
 
-constexpr qsizetype kPiece = qsizetype(1) << 20;  // as the import reads the payload
+// The payload is read 64 KB at a time (pellRecordCodec::ChunkedInput): every piece ends at a
+// multiple of it.
+constexpr qsizetype kPiece = qsizetype(64) * 1024;
 
 // The payload's lines as the import's rules take them (CR LF, a lone CR or a lone LF ends
 // one; a last line without an end counts), each ended by CR LF.

@@ -11,7 +11,9 @@ namespace I = zolDBRK_Inventory;
 
 namespace {
 
-constexpr qsizetype kPiece = qsizetype(1) << 20;  // as the import reads the payload
+// The payload is read 64 KB at a time (pellRecordCodec::ChunkedInput): every piece ends at a
+// multiple of it.
+constexpr qsizetype kPiece = qsizetype(64) * 1024;
 
 // The payload's lines by the rule above, each ended by CR LF; `count` of them.
 QByteArray listOf(const QByteArray& payload, int* count) {
@@ -49,7 +51,7 @@ TEST_P(PriceChangePieces, TheListHoldsTheLinesWhereverThePiecesEnd) {
         {"an LF ending the first piece", filled(kPiece - 1, "\nB\r\n")},
         {"a lone CR inside a line and one CR of two dropped", "A\rB\r\r\n" + filled(kPiece, "\r\nC")},
         {"a line longer than two pieces", "A\r\n" + filled(2 * kPiece + 3, "\r\n\r\nlast\r")},
-        {"a CR LF split between the second and third pieces", filled(kPiece - 3, "\r\nA\r\n") + filled(kPiece - 4, "\r\nZ")},
+        {"a CR LF split between the second and third pieces", filled(kPiece - 3, "\r\nA\r\n") + filled(kPiece - 3, "\r\nZ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
