@@ -14,20 +14,13 @@ namespace pellStore_Rcv_InternalUseCodes {
 
 namespace {
 
-// The copy is written out in pieces of about this size.
-constexpr qsizetype kIucPiece = qsizetype(1) << 20;
-
 // Copies the payload's lines (CR LF, a lone CR or a lone LF ends one; a last line
 // without an end counts) into INTUSE.ZOL, each ended by CR LF.
 void copyLines(pellStore_Rcv_Frame::StoreImport& imp, QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
     const QString target = QDir(imp.params().dataFolder).filePath(kFileName);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) P::FileError(kFileName);
-    QByteArray copy;
-    const auto flush = [&] {
-        if (out.write(copy) != copy.size()) P::FileError(kFileName);
-        copy.resize(0);
-    };
+    pellStore_Rcv_Frame::PlainLinesOut copy(out);
     pellStore_Rcv_Frame::PlainLines lines(payload, pellStore_Rcv_Frame::PlainLines::Ends::AnyBreak);
     QByteArrayView line;
     while (lines.next(line)) {
@@ -36,9 +29,7 @@ void copyLines(pellStore_Rcv_Frame::StoreImport& imp, QIODevice& payload, pellSt
         qsizetype shown = line.size();
         while (shown > 0 && line[shown - 1] == ' ') --shown;
         pellLog::ShowActivity(rk_Ansi::decode(line.data(), shown), false);
-        copy.append(line);
-        copy.append("\r\n", 2);
-        if (copy.size() >= kIucPiece) flush();
+        if (!copy.write(line)) P::FileError(kFileName);
         ++tally.stored;
     }
     if (lines.readError()) P::FileError(imp.PayloadName());
@@ -47,8 +38,7 @@ void copyLines(pellStore_Rcv_Frame::StoreImport& imp, QIODevice& payload, pellSt
         out.cancelWriting();
         return;
     }
-    flush();
-    if (!out.commit()) P::FileError(kFileName);
+    if (!copy.finish() || !out.commit()) P::FileError(kFileName);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #pragma once
 // The lines of a plain-text payload (internal use codes, price changes) as bytes, exactly as
-// they came, read a chunk at a time: a list of any length never stands whole in memory.
+// they came, read a chunk at a time, and the copy of them written a piece at a time: a list
+// of any length never stands whole in memory.
 #include "records/pellRecordCodec.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 
 #include <cstring>
 
@@ -55,6 +58,28 @@ public:
 
 private:
     Ends ends_;
+};
+
+// Lines written to a device the caller opened, each ended by CR LF, gathered and written
+// about a megabyte at a time. `write` and `finish` are False when the device took less.
+class PlainLinesOut {
+public:
+    explicit PlainLinesOut(QIODevice& out) : out_(out) {}
+    bool write(QByteArrayView line) {
+        gathered_.append(line);
+        gathered_.append("\r\n", 2);
+        return gathered_.size() < kPiece || finish();
+    }
+    bool finish() {
+        const bool all = out_.write(gathered_) == gathered_.size();
+        gathered_.resize(0);
+        return all;
+    }
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+    QIODevice& out_;
+    QByteArray gathered_;
 };
 
 }  // namespace pellStore_Rcv_Frame

@@ -33,9 +33,6 @@ constexpr int kInvt = R::tblInventory;
 constexpr int kHistory = R::tblInvtHistory;
 constexpr int kBySL = 1;
 
-// The list file is written in pieces of about this size.
-constexpr qsizetype kPrcPiece = qsizetype(1) << 20;
-
 // The run's switch (UPDATEXFR=Y) and whether the item and history tables opened for it.
 bool gApply = false;
 bool gTablesOpen = false;
@@ -93,11 +90,7 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
     if (!list.open(QIODevice::WriteOnly)) pellImportPackage::FileError(listName);
 
     // The payload is read, and the list written, a piece at a time.
-    QByteArray copy;
-    const auto writeCopy = [&] {
-        if (list.write(copy) != copy.size()) pellImportPackage::FileError(listName);
-        copy.resize(0);
-    };
+    pellStore_Rcv_Frame::PlainLinesOut copy(list);
     pellStore_Rcv_Frame::PlainLines lines(payload, pellStore_Rcv_Frame::PlainLines::Ends::Lf);
     QByteArrayView raw;
     qint64 lineNumber = 0;
@@ -106,9 +99,7 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
         ++lineNumber;
         const QString line = rk_Ansi::decode(raw.data(), raw.size());
         pellLog::ShowActivity(line, false);
-        copy.append(raw);
-        copy.append("\r\n", 2);
-        if (copy.size() >= kPrcPiece) writeCopy();
+        if (!copy.write(raw)) pellImportPackage::FileError(listName);
         if (!gApply || !gTablesOpen || rk_Conv::Trim(line).isEmpty()) {
             ++tally.stored;  // copied: all a line asks for here
             continue;
@@ -125,8 +116,7 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
                      where + QStringLiteral(" [") + change->sl + QStringLiteral("] Save Failed"));
     }
     if (lines.readError()) pellImportPackage::FileError(imp.PayloadName());
-    writeCopy();
-    if (!list.flush()) pellImportPackage::FileError(listName);
+    if (!copy.finish() || !list.flush()) pellImportPackage::FileError(listName);
     list.close();
     if (!rk_Files::gfb_MoveIntoPlace(temp, listPath)) pellImportPackage::FileError(listName);
 }
