@@ -18,31 +18,11 @@ namespace {
 
 using namespace zolDBRK_Frame;
 
-// The test table's layout, for a second module over a record of its own.
-Layout<TestRecord> loadTestLayout() {
-    using R = TestRecord;
-    Layout<TestRecord> s;
-    s.baseName = QStringLiteral("TESTROWS");
-    s.sqlName = QStringLiteral("TestRows");
-    s.columns = {{text(&R::Code, QStringLiteral("Code"), 10), "CHAR (10) NOT NULL"},
-                 {text(&R::Name, QStringLiteral("Name"), 20), " CHAR (20) DEFAULT  ' '"},
-                 {text(&R::Memo, QStringLiteral("Memo"), 20, Quote::Keep)},
-                 {integer(&R::Grp, QStringLiteral("Grp")), "SMALLINT"},
-                 {text(&R::Sub, QStringLiteral("Sub"), 4)},
-                 {longInt(&R::Seq, QStringLiteral("Seq")), "INT"},
-                 {longInt(&R::Id, QStringLiteral("Id")), "INT"},
-                 {single(&R::Weight, QStringLiteral("Weight")), "REAL CHECK (Weight >= 0)"},
-                 {currency(&R::Price, QStringLiteral("Price")), "MONEY"},
-                 {date(&R::Stamp, QStringLiteral("Stamp")), "DATETIME"},
-                 {text(&R::ItemID, QStringLiteral("ItemID"), 10)}};
-    return s;
-}
-
 // A module that gives its own set (as a module converting a field at this edge does): it
 // keeps every value it is given, then sets the field as the frame does.
 class KeepsWhatItIsGiven : public Table<TestRecord> {
 public:
-    KeepsWhatItIsGiven(TestRecord& r) : Table(r, loadTestLayout()) {}
+    explicit KeepsWhatItIsGiven(TestRecord& r) : Table(r, testTableModule::layout()) {}
     std::vector<QVariant> given;
     void set(int i, const QVariant& v) override {
         if (static_cast<size_t>(i) >= given.size()) given.resize(static_cast<size_t>(i) + 1);
