@@ -253,8 +253,29 @@ void TableModule::loadValue(int i, const QVariant& v) {
     else set(i, v);
 }
 
+namespace {
+// A fixed-width column's ASCII text as its value reads (padded to the column's width), made
+// in one go from the statement's bytes where reading it and then padding it made it twice.
+// False, and `s` untouched, when the column holds anything else.
+bool frameLoadedCharText(const zolSqlStatement& row, int col, const zolColumnInfo& info, QString& s) {
+    if (info.kind != zolColumnInfo::Kind::Char || row.storage(col) != zolSqlStatement::Storage::Text) return false;
+    int bytes = 0;
+    const char* utf8 = row.utf8Text(col, bytes);
+    if (!utf8) return false;
+    for (int k = 0; k < bytes; ++k)
+        if (static_cast<unsigned char>(utf8[k]) >= 0x80) return false;
+    s = QString(std::max(bytes, info.width), Qt::Uninitialized);
+    QChar* out = s.data();
+    for (int k = 0; k < bytes; ++k) out[k] = QLatin1Char(utf8[k]);
+    for (int k = bytes; k < s.size(); ++k) out[k] = QLatin1Char(' ');
+    return true;
+}
+}  // namespace
+
 void TableModule::setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) {
-    loadValue(i, info ? M::ColumnValue(row.value(col), *info) : row.value(col));
+    if (!info) return loadValue(i, row.value(col));
+    if (QString s; frameLoadedCharText(row, col, *info, s)) return loadValue(i, QVariant(std::move(s)));
+    loadValue(i, M::ColumnValue(row.value(col), *info));
 }
 
 void TableModule::LoadFromStatement(const zolSqlStatement& row, int t, const std::vector<zolColumnInfo>& columns) {

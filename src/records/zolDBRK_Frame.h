@@ -504,8 +504,10 @@ protected:
 
 public:
     // The common cases straight from the column, without a QVariant; any other through set.
+    // A written-value rule changes only what get gives, so a module with one still loads
+    // straight into its members; a module that gives its own set does not.
     void setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) override {
-        if (!plain() || !info) return TableModule::setFromColumn(i, row, col, info);
+        if (typeid(*this) != typeid(Table<Rec>) || !info) return TableModule::setFromColumn(i, row, col, info);
         using St = zolSqlStatement::Storage;
         using CK = zolColumnInfo::Kind;
         const CK ck = info->kind;
@@ -520,7 +522,12 @@ public:
                     if (st != St::Text || (ck != CK::Char && ck != CK::Text)) return false;
                     int bytes = 0;
                     const char* utf8 = d.kind == Kind::Text ? row.utf8Text(col, bytes) : nullptr;
-                    if (!utf8 || !fitAsciiText(dst, utf8, bytes, d.width)) dst = fitTextValue(row.textValue(col), d);
+                    if (!utf8 || !fitAsciiText(dst, utf8, bytes, d.width)) {
+                        // As the column's value reads: a fixed-width column's text at its width.
+                        QString s = row.textValue(col);
+                        if (ck == CK::Char && s.size() < info->width) s.resize(info->width, QLatin1Char(' '));
+                        dst = fitTextValue(std::move(s), d);
+                    }
                 } else if constexpr (std::is_same_v<T, qint16> || std::is_same_v<T, qint32>) {
                     if (st != St::Integer || ck != CK::Integer) return false;
                     dst = static_cast<T>(row.int64Value(col));

@@ -1,9 +1,9 @@
 #include "storeimport/pellStore_Rcv_InternalUseCodes.h"
 
 #include "common/rk_Ansi.h"
-#include "common/rk_Conv.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
+#include "storeimport/pellStore_Rcv_PlainLines.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -20,26 +20,25 @@ void copyLines(pellStore_Rcv_Frame::StoreImport& imp, QIODevice& payload, pellSt
     const QString target = QDir(imp.params().dataFolder).filePath(kFileName);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) P::FileError(kFileName);
-    const QByteArray bytes = payload.readAll();
-    qsizetype at = 0;
-    while (at < bytes.size()) {
+    pellStore_Rcv_Frame::PlainLinesOut copy(out);
+    pellStore_Rcv_Frame::PlainLines lines(payload, pellStore_Rcv_Frame::PlainLines::Ends::AnyBreak);
+    QByteArrayView line;
+    while (lines.next(line)) {
         if (!imp.KeepReading(tally)) break;
-        qsizetype end = at;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        const QByteArray line = bytes.mid(at, end - at);
-        at = end;
-        if (at < bytes.size() && bytes[at] == '\r' && ++at < bytes.size() && bytes[at] == '\n') ++at;
-        else if (at == end && at < bytes.size()) ++at;  // a lone LF
-        pellLog::ShowActivity(rk_Conv::RTrim(rk_Ansi::decode(line)), false);
-        if (out.write(line + "\r\n") != line.size() + 2) P::FileError(kFileName);
+        // Shown without its trailing blanks (a blank is one byte, the same in every code page).
+        qsizetype shown = line.size();
+        while (shown > 0 && line[shown - 1] == ' ') --shown;
+        pellLog::ShowActivity(rk_Ansi::decode(line.data(), shown), false);
+        if (!copy.write(line)) P::FileError(kFileName);
         ++tally.stored;
     }
+    if (lines.readError()) P::FileError(imp.PayloadName());
     // Stopped half way, or nothing to copy: the old file stays.
     if (tally.stopped || tally.stored == 0) {
         out.cancelWriting();
         return;
     }
-    if (!out.commit()) P::FileError(kFileName);
+    if (!copy.finish() || !out.commit()) P::FileError(kFileName);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
+#include "storeimport/pellStore_Rcv_PlainLines.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_InvtHistory.h"
 
@@ -88,15 +89,17 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
     } dropTemp{list};
     if (!list.open(QIODevice::WriteOnly)) pellImportPackage::FileError(listName);
 
+    // The payload is read, and the list written, a piece at a time.
+    pellStore_Rcv_Frame::PlainLinesOut copy(list);
+    pellStore_Rcv_Frame::PlainLines lines(payload, pellStore_Rcv_Frame::PlainLines::Ends::Lf);
+    QByteArrayView raw;
     qint64 lineNumber = 0;
-    while (imp.KeepReading(tally) && !payload.atEnd()) {
-        QByteArray raw = payload.readLine();
-        if (raw.endsWith('\n')) raw.chop(1);
-        if (raw.endsWith('\r')) raw.chop(1);
+    // Stop is looked for before each line and once more at the end, as a line at a time.
+    while (imp.KeepReading(tally) && lines.next(raw)) {
         ++lineNumber;
-        const QString line = rk_Ansi::decode(raw);
+        const QString line = rk_Ansi::decode(raw.data(), raw.size());
         pellLog::ShowActivity(line, false);
-        if (list.write(raw + "\r\n") != raw.size() + 2) pellImportPackage::FileError(listName);
+        if (!copy.write(raw)) pellImportPackage::FileError(listName);
         if (!gApply || !gTablesOpen || rk_Conv::Trim(line).isEmpty()) {
             ++tally.stored;  // copied: all a line asks for here
             continue;
@@ -112,7 +115,8 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
         imp.StoreRow([&] { return ApplyPriceChange(*change); }, tally,
                      where + QStringLiteral(" [") + change->sl + QStringLiteral("] Save Failed"));
     }
-    if (!list.flush()) pellImportPackage::FileError(listName);
+    if (lines.readError()) pellImportPackage::FileError(imp.PayloadName());
+    if (!copy.finish() || !list.flush()) pellImportPackage::FileError(listName);
     list.close();
     if (!rk_Files::gfb_MoveIntoPlace(temp, listPath)) pellImportPackage::FileError(listName);
 }

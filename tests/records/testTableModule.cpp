@@ -4,10 +4,10 @@ namespace testTableModule {
 
 TestRecord gTestRec;
 
-zolDBRK_Frame::Table<TestRecord>& frame() {
+zolDBRK_Frame::Layout<TestRecord> layout() {
     using namespace zolDBRK_Frame;
     using R = TestRecord;
-    static Table<R> t(gTestRec, {
+    return {
         .baseName = QStringLiteral("TESTROWS"),
         .sqlName = QStringLiteral("TestRows"),
         .displayName = QStringLiteral("Test rows"),
@@ -37,7 +37,11 @@ zolDBRK_Frame::Table<TestRecord>& frame() {
                     QStringLiteral("Create Index idx_1 On %T (Code)"),
                     QStringLiteral("Create Index idx_2 On %T (Grp,Sub,Seq,Name,Code)")},
         .upgrades = {addColumn(QStringLiteral("ItemID"), QStringLiteral("CHAR (10)")).whenFewerColumnsThan(11)},
-    });
+    };
+}
+
+zolDBRK_Frame::Table<TestRecord>& frame() {
+    static zolDBRK_Frame::Table<TestRecord> t(gTestRec, layout());
     return t;
 }
 

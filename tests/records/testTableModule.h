@@ -21,6 +21,8 @@ struct TestRecord {
 namespace testTableModule {
 extern TestRecord gTestRec;
 zolDBRK_Frame::Table<TestRecord>& frame();
+// The frame's layout, for a second module over a record of its own.
+zolDBRK_Frame::Layout<TestRecord> layout();
 // Keys: 0 Code; 1 Grp,Code; 2 Grp,Sub,Code; 3 Grp,Sub,Seq,Code; 4 Grp,Sub,Seq,Name,Code;
 // 5 Name; 6 ItemID; 7 Id.
 inline constexpr int kKeyCount = 8;
