@@ -186,7 +186,13 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
             },
         .activity =
             [](const zolDBRK_Frame::TableModule&) {
-                return gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.NOTETEXT.left(40);
+                // Made in one buffer: a line a note line read.
+                QString line;
+                line.reserve(gNotesRec.FILECODE.size() + 41);
+                line += gNotesRec.FILECODE;
+                line += QLatin1Char(' ');
+                line += QStringView(gNotesRec.NOTETEXT).left(40);
+                return line;
             },
         .sections = {{.layout = *K::Get(code).section(QStringLiteral("NOTE")),
                       .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveNote(); }}},
