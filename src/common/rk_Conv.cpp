@@ -861,7 +861,7 @@ QString DateText(double ole) {
     return QString::fromLatin1(buf, p - buf);
 }
 
-std::optional<double> DateFromText(QStringView text) {
+std::optional<double> DateFromTextByPattern(QStringView text) {
     static const QRegularExpression dateRe(QStringLiteral("^(\\d{1,4})([/-])(\\d{1,2})\\2(\\d{1,4})(?=\\s|$)"));
     static const QRegularExpression timeRe(
         QStringLiteral("^(\\d{1,2})(?::(\\d{1,2}))?(?::(\\d{1,2}))?\\s*([AaPp][Mm]?)?$"));
@@ -915,6 +915,119 @@ std::optional<double> DateFromText(QStringView text) {
         secs = h * 3600 + mi * 60 + s;
     }
     return DateTimeToOle(date, QTime(0, 0).addSecs(secs));
+}
+
+namespace {
+// A run of 1..maxDigits ASCII digits at p; its value in n and the run's length returned,
+// 0 when the run is empty or longer than maxDigits.
+int convDigitRun(const char16_t* p, const char16_t* end, int maxDigits, int& n) {
+    int len = 0;
+    n = 0;
+    while (p + len < end && p[len] >= u'0' && p[len] <= u'9') {
+        if (++len > maxDigits) return 0;
+        n = n * 10 + (p[len - 1] - u'0');
+    }
+    return len;
+}
+
+enum class ConvFast { Parsed, Refused, Other };
+
+// The exchange files' own layouts read by hand: a date M/d/yyyy, M-d-yy, yyyy-M-d ... alone
+// or followed by blanks and h:mm or h:mm:ss with or without AM/PM. Plain ASCII only; any
+// other text is Other and goes to the pattern, which stays the one definition of the forms.
+ConvFast convDateFast(QStringView text, double& ole) {
+    const char16_t* b = text.utf16();
+    const char16_t* e = b + text.size();
+    for (const char16_t* q = b; q < e; ++q)
+        if (*q >= 0x80 || *q < 0x20) return ConvFast::Other;  // other blanks: the pattern's
+    while (b < e && *b == u' ') ++b;
+    while (e > b && e[-1] == u' ') --e;
+    if (b == e) return ConvFast::Other;
+
+    const char16_t* p = b;
+    int a = 0, m2 = 0, c = 0;
+    const int la = convDigitRun(p, e, 4, a);
+    if (!la) return ConvFast::Other;
+    p += la;
+    if (p == e || (*p != u'/' && *p != u'-')) return ConvFast::Other;
+    const char16_t sep = *p++;
+    const int lb = convDigitRun(p, e, 2, m2);
+    if (!lb) return ConvFast::Other;
+    p += lb;
+    if (p == e || *p != sep) return ConvFast::Other;
+    ++p;
+    const int lc = convDigitRun(p, e, 4, c);
+    if (!lc) return ConvFast::Other;
+    p += lc;
+    if (p != e && *p != u' ') return ConvFast::Other;
+
+    int y, m, d;
+    if (la == 4) {
+        if (lc > 2) return ConvFast::Refused;
+        y = a;
+        m = m2;
+        d = c;
+    } else {
+        if (la > 2) return ConvFast::Refused;
+        m = a;
+        d = m2;
+        y = c;
+        if (lc <= 2) y += y < 30 ? 2000 : 1900;
+    }
+    if (y < 100) return ConvFast::Refused;
+    const QDate date(y, m, d);
+    if (!date.isValid()) return ConvFast::Refused;
+
+    int secs = 0;
+    while (p < e && *p == u' ') ++p;
+    if (p < e) {
+        int h = 0, mi = 0, s = 0;
+        const int lh = convDigitRun(p, e, 2, h);
+        if (!lh) return ConvFast::Other;
+        p += lh;
+        if (p == e || *p != u':') return ConvFast::Other;
+        ++p;
+        const int lm = convDigitRun(p, e, 2, mi);
+        if (!lm) return ConvFast::Other;
+        p += lm;
+        if (p < e && *p == u':') {
+            ++p;
+            const int ls = convDigitRun(p, e, 2, s);
+            if (!ls) return ConvFast::Other;
+            p += ls;
+        }
+        while (p < e && *p == u' ') ++p;
+        bool ampm = false, pm = false;
+        if (p < e && (*p == u'A' || *p == u'a' || *p == u'P' || *p == u'p')) {
+            ampm = true;
+            pm = *p == u'P' || *p == u'p';
+            ++p;
+            if (p < e && (*p == u'M' || *p == u'm')) ++p;
+        }
+        if (p != e) return ConvFast::Other;
+        if (mi > 59 || s > 59) return ConvFast::Refused;
+        if (ampm) {
+            if (h > 12) return ConvFast::Refused;
+            if (h == 12) h = 0;
+            if (pm) h += 12;
+        } else if (h > 23) {
+            return ConvFast::Refused;
+        }
+        secs = h * 3600 + mi * 60 + s;
+    }
+    ole = DateTimeToOle(date, QTime(0, 0).addSecs(secs));
+    return ConvFast::Parsed;
+}
+}  // namespace
+
+std::optional<double> DateFromText(QStringView text) {
+    double ole = 0;
+    switch (convDateFast(text, ole)) {
+    case ConvFast::Parsed: return ole;
+    case ConvFast::Refused: return std::nullopt;
+    case ConvFast::Other: break;
+    }
+    return DateFromTextByPattern(text);
 }
 
 bool IsDate(QStringView text) { return DateFromText(text).has_value(); }

@@ -122,6 +122,8 @@ QString DateText(double ole);
 // or a date, blanks and a time. A time alone lies on day zero. Nothing when the text is
 // not such a date or names a day that does not exist.
 std::optional<double> DateFromText(QStringView text);
+// The same reading through the pattern alone (the hand-read layouts above are its fast road).
+std::optional<double> DateFromTextByPattern(QStringView text);
 bool IsDate(QStringView text);
 
 // ---- Format -------------------------------------------------------------------------------

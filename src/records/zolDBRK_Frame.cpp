@@ -350,6 +350,13 @@ QStringList TableModule::layoutFaults() const {
 }
 
 QString TableModule::ruledTextOf(int i, const QString& s) const {
+    // Nearly every text holds neither a quote nor a NUL: it stands as it is, whatever its
+    // quote rule, so one look at its characters spares the rule (a trim of the field's value
+    // for KeepWhenShort) and the ruling.
+    const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+    const char16_t* const end = c + s.size();
+    while (c != end && *c != u'\'' && *c != 0) ++c;
+    if (c == end) return s;
     const Quote q = field(i).quote;
     return ruledText(s, q == Quote::KeepWhenShort ? quoteOf(i) : q);
 }

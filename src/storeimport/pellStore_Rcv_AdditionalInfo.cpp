@@ -38,13 +38,24 @@ pellStore_Rcv_Frame::Kind infoKind(const char* code, const char* what, int table
     };
 }
 
+// A value's activity line: its definition id, code and value, made in one buffer (a line a record).
+QString infoLine(qint16 definition, const QString& code, const QString& info) {
+    QString line;
+    line.reserve(8 + code.size() + info.size());
+    line.setNum(definition);
+    line += QLatin1Char(' ');
+    line += code;
+    line += QLatin1Char(' ');
+    line += info;
+    return line;
+}
 QString nameLine() {
     const NameAdditionalInfoRecord& r = gNameAdditionalInfoRec;
-    return QString::number(r.DefinitionID) + QLatin1Char(' ') + r.ARCode + QLatin1Char(' ') + r.Info;
+    return infoLine(r.DefinitionID, r.ARCode, r.Info);
 }
 QString vendorLine() {
     const VendorAdditionalInfoRecord& r = gVendorAdditionalInfoRec;
-    return QString::number(r.DefinitionID) + QLatin1Char(' ') + r.APCode + QLatin1Char(' ') + r.Info;
+    return infoLine(r.DefinitionID, r.APCode, r.Info);
 }
 
 }  // namespace

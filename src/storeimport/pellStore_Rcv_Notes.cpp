@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace M = ZolDBRK_MSDE;
 namespace K = pellExchangeKinds;
 namespace P = pellImportPackage;
@@ -68,8 +70,10 @@ public:
                 byOne[size_t(i)] = true;
                 continue;
             }
-            current_ = r;
+            // The line goes into the module for its reference as bound, and back into the page.
+            std::swap(current_, records_[size_t(i)]);
             const QString ref = notesPageBound(m.keyValue(fRef_).toString());
+            std::swap(current_, records_[size_t(i)]);
             const QString file = notesPageBound(r.FILECODE);
             keys[size_t(i)] = looseKey(file, ref, r.LINENUM);
             if (!asked[file].contains(ref)) {
@@ -118,9 +122,25 @@ public:
     bool KeepWritten(int i) override { return written_[size_t(i)]; }
 
 private:
+    // The three texts each as LooseText gives them, joined by a unit separator; made in one
+    // buffer and folded once (folding goes character by character, the separator folds to itself).
     static QString looseKey(const QString& file, const QString& ref, const QString& line) {
-        return pellStore_Rcv_Frame::LooseText(file) + QChar(0x1f) + pellStore_Rcv_Frame::LooseText(ref) + QChar(0x1f) +
-               pellStore_Rcv_Frame::LooseText(line);
+        QString k;
+        k.reserve(file.size() + ref.size() + line.size() + 2);
+        const auto part = [&k](const QString& s) {
+            // An apostrophe reads as a blank, and blanks at either end go.
+            const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\''); };
+            qsizetype a = 0, b = s.size();
+            while (a < b && blank(s[a])) ++a;
+            while (b > a && blank(s[b - 1])) --b;
+            for (qsizetype i = a; i < b; ++i) k += s[i] == QLatin1Char('\'') ? QChar(QLatin1Char(' ')) : s[i];
+        };
+        part(file);
+        k += QChar(0x1f);
+        part(ref);
+        k += QChar(0x1f);
+        part(line);
+        return std::move(k).toCaseFolded();
     }
     void flush() {
         if (pending_.empty()) return;
@@ -132,7 +152,10 @@ private:
         zolDBRK_Frame::TableModule& m = zolDBRK_Notes::module();
         M::WriteInserts(kNotes, columns_, pending_.size(),
                         [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                            current_ = records_[size_t(pending_[r])];
+                            // The line goes into the module to be written, and back into the page.
+                            NotesRecord& line = records_[size_t(pending_[r])];
+                            std::swap(current_, line);
+                            const auto back = qScopeGuard([&] { std::swap(current_, line); });
                             m.InsertFields(each);
                         },
                         &done);
@@ -163,7 +186,13 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
             },
         .activity =
             [](const zolDBRK_Frame::TableModule&) {
-                return gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.NOTETEXT.left(40);
+                // Made in one buffer: a line a note line read.
+                QString line;
+                line.reserve(gNotesRec.FILECODE.size() + 41);
+                line += gNotesRec.FILECODE;
+                line += QLatin1Char(' ');
+                line += QStringView(gNotesRec.NOTETEXT).left(40);
+                return line;
             },
         .sections = {{.layout = *K::Get(code).section(QStringLiteral("NOTE")),
                       .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveNote(); }}},

@@ -113,6 +113,8 @@ TEST_P(Notes, ValuesAreUpdatedByCodeAndDefinitionAndATakenUidIsRefused) {
               QStringList{QStringLiteral("ACME|2|Caf\u00e9|5")});
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_TRUE(hasActivity(QStringLiteral("2 ACME            Caf\u00e9") + QString(96, QLatin1Char(' '))));
+    EXPECT_TRUE(hasActivity(QStringLiteral("1 ") + QStringLiteral("C1").leftJustified(15) + QLatin1Char(' ') +
+                            QStringLiteral("O'Brien \u20ac blue").leftJustified(100)));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Names Additional Info Imported")));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Vendors Additional Info Imported")));
 

@@ -2,7 +2,8 @@
 // the same lines, leaves the store's table: lines of a reference the store holds in another
 // case, with an apostrophe, a line the store holds under a reference sent with other lines,
 // a line sent twice in a page, a note whose lines span two pages, a line number with an
-// apostrophe, and note texts with every count of trailing blanks.
+// apostrophe, references with apostrophes or blanks at their ends, and note texts with every
+// count of trailing blanks.
 #include "storeSectionsFixture.h"
 #include "records/pellRecordCodec.h"
 #include "storeimport/pellStore_Rcv_Notes.h"
@@ -66,6 +67,11 @@ TEST_P(NotesPages, APageEndsAsNotesSavedOneByOne) {
             lines.push_back({QStringLiteral("N"), QStringLiteral("O'B"), QStringLiteral("0001"), QStringLiteral("quote")});
             lines.push_back({QStringLiteral("N"), QStringLiteral("Q1"), QStringLiteral("00'1"), QStringLiteral("odd")});
             lines.push_back({QStringLiteral("N"), QStringLiteral("P3"), QStringLiteral("0001"), QStringLiteral("again")});
+            // Apostrophes and blanks at a reference's ends, beside references the store holds.
+            lines.push_back({QStringLiteral("N"), QStringLiteral("C1'"), QStringLiteral("0001"), QStringLiteral("quote last")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral(" c3"), QStringLiteral("0002"), QStringLiteral("blank first")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("'KEEP"), QStringLiteral("0001"), QStringLiteral("quote first")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("Z'' "), QStringLiteral("0001"), QStringLiteral("quotes")});
         }
         // The lines of one note on both sides of the first page's end.
         if (n == 990)
