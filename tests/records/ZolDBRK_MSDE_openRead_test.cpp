@@ -39,26 +39,35 @@ struct OpenReadCase {
 class InsertsBesideAnOpenRead : public TestModuleTest {
 protected:
     using Writer = void (*)(int, const QStringList&, size_t, const M::InsertValues&, size_t*);
-    // Rows 1..5 stored, then in one transaction the row of Id 2 read by its key (and updated),
-    // then the batch of rows 101..(100 + rows) written by `writer`.
-    void check(const OpenReadCase& c, Writer writer, int rows) {
+    // Rows 1..rows stored in `table`, outside any transaction.
+    static void seed(int table, int rows) {
         size_t seeded = 0;
-        M::WriteInserts(T, testTableModule::frame().InsertColumns(), 5,
+        M::WriteInserts(table, testTableModule::frame().InsertColumns(), size_t(rows),
                         [](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
                             fillOpenReadRow(int(r) + 1);
                             testTableModule::frame().InsertFields(each);
                         },
                         &seeded);
-        ASSERT_EQ(seeded, 5u);
+        ASSERT_EQ(seeded, size_t(rows));
+    }
+    // A transaction begun, the row of Id 2 read by its key (and updated, as a record saved
+    // alone is): on PostgreSQL the update's RETURNING is left for the driver to finish.
+    static void readRowTwo(bool update) {
         ASSERT_TRUE(M::BeginTrans());
         testTableModule::frame().ClearRecord();
         gTestRec.Id = 2;
         ASSERT_TRUE(M::DBOperation(T, opGetEqual, kOpenReadById));
         ASSERT_EQ(gTestRec.Code.trimmed(), QStringLiteral("R2"));
-        if (c.update) {
-            gTestRec.Name = QStringLiteral("Changed");
-            ASSERT_TRUE(M::DBOperation(T, opUpdate, kOpenReadById));
-        }
+        if (!update) return;
+        gTestRec.Name = QStringLiteral("Changed");
+        ASSERT_TRUE(M::DBOperation(T, opUpdate, kOpenReadById));
+    }
+    // Rows 1..5 stored, then in one transaction the row of Id 2 read by its key (and updated),
+    // then the batch of rows 101..(100 + rows) written by `writer`.
+    void check(const OpenReadCase& c, Writer writer, int rows) {
+        seed(T, 5);
+        readRowTwo(c.update);
+        if (HasFatalFailure()) return;
         size_t written = 0;
         bool threw = false;
         QString why;
@@ -111,15 +120,9 @@ TEST_P(InsertsBesideAnOpenRead, StoreAndCountTheBatchAsOnAFreeConnection) {
 
 // WriteRows' COPY of new rows beside the same open read.
 TEST_P(InsertsBesideAnOpenRead, WriteRowsStoresTheBatchAsOnAFreeConnection) {
-    M::WriteInserts(T, testTableModule::frame().InsertColumns(), 3,
-                    [](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                        fillOpenReadRow(int(r) + 1);
-                        testTableModule::frame().InsertFields(each);
-                    });
-    ASSERT_TRUE(M::BeginTrans());
-    testTableModule::frame().ClearRecord();
-    gTestRec.Id = 2;
-    ASSERT_TRUE(M::DBOperation(T, opGetEqual, kOpenReadById));
+    seed(T, 3);
+    readRowTwo(true);
+    if (HasFatalFailure()) return;
     std::vector<QVariantList> rows;
     for (int id = 101; id <= 110; ++id) rows.push_back({id, QStringLiteral("W%1").arg(id), 0});
     size_t written = 0;
@@ -153,18 +156,12 @@ TEST_P(InsertsBesideAnOpenRead, WriteInsertsTwiceStoresBothTablesAsOnAFreeConnec
     const QStringList columns = testTableModule::frame().InsertColumns();
     const int seq = int(columns.indexOf(QStringLiteral("Seq")));
     ASSERT_GE(seq, 0);
-    // Both tables seeded, so that each one's columns are known before the page.
-    for (int table : {T, U})
-        M::WriteInserts(table, columns, 3, [](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-            fillOpenReadRow(int(r) + 1);
-            testTableModule::frame().InsertFields(each);
-        });
-    ASSERT_TRUE(M::BeginTrans());
-    testTableModule::frame().ClearRecord();
-    gTestRec.Id = 2;
-    ASSERT_TRUE(M::DBOperation(T, opGetEqual, kOpenReadById));
-    gTestRec.Name = QStringLiteral("Changed");
-    ASSERT_TRUE(M::DBOperation(T, opUpdate, kOpenReadById));
+    // Both tables seeded, so that each one's columns are known before the page (reading
+    // them would let the driver finish its read).
+    seed(T, 3);
+    seed(U, 3);
+    readRowTwo(true);
+    if (HasFatalFailure()) return;
     constexpr int kRows = 200;
     EXPECT_NO_THROW(M::WriteInsertsTwice(
         T, U, columns, kRows,
