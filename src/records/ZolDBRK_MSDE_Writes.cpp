@@ -669,8 +669,10 @@ bool appendInsertValue(QByteArray& out, const zolInsertValue& v, const zolColumn
 
 // The rows of `values` into `table` by COPY, sent a slice at a time as they are made, so that
 // the server stores a slice while the next is made. Throws as WriteRows does; a value that
-// cannot go ends the copy as refused, leaving none of the rows.
-void copyInserts(const QString& table, const QStringList& columns, const std::vector<const zolColumnInfo*>& kinds,
+// cannot go ends the copy as refused, leaving none of the rows. False, with nothing sent and
+// no row's values asked for, when a read of the driver's is still open on the connection
+// (an update's RETURNING left for the driver to finish): the rows then go the driver's way.
+bool copyInserts(const QString& table, const QStringList& columns, const std::vector<const zolColumnInfo*>& kinds,
                  size_t count, const InsertValues& values) {
     const QByteArray copy = (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
                              QStringLiteral(") FROM STDIN")).toUtf8();
@@ -695,7 +697,12 @@ void copyInserts(const QString& table, const QStringList& columns, const std::ve
     endImplicitRead();
     ++S().dataVersion;
     QSqlError error;
-    if (zolPgStatement::copyIn(db(), copy, more, error) != zolPgStatement::CopyResult::Done) raise(failureOf(error));
+    switch (zolPgStatement::copyIn(db(), copy, more, error)) {
+    case zolPgStatement::CopyResult::Done: return true;
+    case zolPgStatement::CopyResult::Failed: raise(failureOf(error));
+    case zolPgStatement::CopyResult::Unavailable: break;
+    }
+    return false;
 }
 
 QString insertStatement(const QString& table, const QStringList& columns, size_t rows = 1) {
@@ -907,14 +914,14 @@ void WriteInserts(int t, const QStringList& columns, size_t count, const InsertV
     const QString table = tableName(t);
     Columns_t meta;
     const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, false, meta);
-    if (pg && zolPgStatement::isNative(db())) {
-        copyInserts(table, columns, kinds, count, values);
+    if (pg && zolPgStatement::isNative(db()) && copyInserts(table, columns, kinds, count, values)) {
         if (written) *written += count;
         rowsAdded(count);
         return;
     }
     if (pg) {
-        // A driver whose connection cannot be shared: the value lists, written as WriteRows writes them.
+        // A driver whose connection cannot be shared, or a read of the driver's still open on
+        // it: the value lists, written as WriteRows writes them.
         std::vector<QVariantList> rows(count);
         for (size_t r = 0; r < count; ++r) {
             QVariantList& list = rows[r];
@@ -1012,12 +1019,15 @@ void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, c
                        const std::function<zolInsertValue(size_t row)>& other) {
     if (count == 0) return;
     if (!validSlot(t) || !validSlot(u)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
-    const auto twice = [&] {
-        WriteInserts(t, columns, count, values);
+    const auto secondWrite = [&] {
         WriteInserts(u, columns, count, [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
             const zolInsertValue swapped = other(r);
             values(r, [&](int col, const zolInsertValue& v) { each(col, col == column ? swapped : v); });
         });
+    };
+    const auto twice = [&] {
+        WriteInserts(t, columns, count, values);
+        secondWrite();
     };
     if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || !zolPgStatement::isNative(db()) || column < 0 ||
         column >= columns.size()) {
@@ -1074,7 +1084,15 @@ void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, c
     endImplicitRead();
     ++S().dataVersion;
     QSqlError error;
-    if (zolPgStatement::copyIn(db(), copyOf(first), more, error) != zolPgStatement::CopyResult::Done) raise(failureOf(error));
+    switch (zolPgStatement::copyIn(db(), copyOf(first), more, error)) {
+    case zolPgStatement::CopyResult::Done: break;
+    case zolPgStatement::CopyResult::Failed: raise(failureOf(error));
+    case zolPgStatement::CopyResult::Unavailable:
+        // A read of the driver's still open: nothing sent, no row asked for; each table the
+        // driver's way.
+        twice();
+        return;
+    }
     rowsAdded(count);
     qsizetype sent = 0;
     const auto rest = [&](QByteArray& chunk) {
@@ -1084,7 +1102,15 @@ void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, c
         return sent < secondText.size();
     };
     ++S().dataVersion;
-    if (zolPgStatement::copyIn(db(), copyOf(second), rest, error) != zolPgStatement::CopyResult::Done) raise(failureOf(error));
+    switch (zolPgStatement::copyIn(db(), copyOf(second), rest, error)) {
+    case zolPgStatement::CopyResult::Done: break;
+    case zolPgStatement::CopyResult::Failed: raise(failureOf(error));
+    case zolPgStatement::CopyResult::Unavailable:
+        // The first COPY leaves the connection free; should a read be open all the same, the
+        // second table's rows go the driver's way, asked for again.
+        secondWrite();
+        return;
+    }
     rowsAdded(count);
 }
 
