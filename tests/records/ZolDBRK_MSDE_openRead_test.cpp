@@ -137,22 +137,8 @@ TEST_P(InsertsBesideAnOpenRead, WriteRowsStoresTheBatchAsOnAFreeConnection) {
 // its own value of the swapped column.
 TEST_P(InsertsBesideAnOpenRead, WriteInsertsTwiceStoresBothTablesAsOnAFreeConnection) {
     constexpr int U = pellDBRK_Interface::tblVendors;
-    {
-        QSqlQuery q(M::goConnection());
-        if (isPg()) {
-            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE testrows2 (LIKE testrows INCLUDING ALL)"))) << q.lastError().text().toStdString();
-        } else {
-            ASSERT_TRUE(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = 'TestRows' AND sql IS NOT NULL "
-                                              "ORDER BY type = 'index'")));
-            QStringList creates;
-            while (q.next()) creates << q.value(0).toString().replace(QStringLiteral("TestRows"), QStringLiteral("TestRows2"));
-            for (const QString& create : creates) {
-                QSqlQuery make(M::goConnection());
-                ASSERT_TRUE(make.exec(create)) << make.lastError().text().toStdString();
-            }
-        }
-    }
-    M::gTableDefs().at(U).TableName = QStringLiteral("TestRows2");
+    MakeSecondTestTable(U);
+    if (HasFatalFailure()) return;
     const QStringList columns = testTableModule::frame().InsertColumns();
     const int seq = int(columns.indexOf(QStringLiteral("Seq")));
     ASSERT_GE(seq, 0);

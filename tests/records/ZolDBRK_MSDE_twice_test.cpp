@@ -45,22 +45,7 @@ protected:
     void SetUp() override {
         TestModuleTest::SetUp();
         if (IsSkipped()) return;
-        QSqlQuery q(M::goConnection());
-        if (isPg()) {
-            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE testrows2 (LIKE testrows INCLUDING ALL)"))) << q.lastError().text().toStdString();
-        } else {
-            // The table, then its indexes.
-            ASSERT_TRUE(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = 'TestRows' AND sql IS NOT NULL "
-                                              "ORDER BY type = 'index'")));
-            QStringList creates;
-            while (q.next()) creates << q.value(0).toString().replace(QStringLiteral("TestRows"), QStringLiteral("TestRows2"));
-            ASSERT_GE(creates.size(), 2);
-            for (const QString& create : creates) {
-                QSqlQuery make(M::goConnection());
-                ASSERT_TRUE(make.exec(create)) << make.lastError().text().toStdString();
-            }
-        }
-        M::gTableDefs().at(U).TableName = QStringLiteral("TestRows2");
+        MakeSecondTestTable(U);
     }
     static void fill(const TwiceCase& c, qint32 id) {
         testTableModule::frame().ClearRecord();

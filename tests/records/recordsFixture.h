@@ -12,6 +12,9 @@
 #include "zolTest.h"
 
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -56,6 +59,25 @@ protected:
     void TearDown() override {
         pellDBRK_Interface::registry().clear();
         EngineTest::TearDown();
+    }
+    // A second table of TestRows's layout and indexes, TestRows2, as table number `slot`.
+    void MakeSecondTestTable(int slot) {
+        QSqlQuery q(ZolDBRK_MSDE::goConnection());
+        if (isPg()) {
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE testrows2 (LIKE testrows INCLUDING ALL)"))) << q.lastError().text().toStdString();
+        } else {
+            // The table, then its indexes.
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = 'TestRows' AND sql IS NOT NULL "
+                                              "ORDER BY type = 'index'")));
+            QStringList creates;
+            while (q.next()) creates << q.value(0).toString().replace(QStringLiteral("TestRows"), QStringLiteral("TestRows2"));
+            ASSERT_GE(creates.size(), 2);
+            for (const QString& create : creates) {
+                QSqlQuery make(ZolDBRK_MSDE::goConnection());
+                ASSERT_TRUE(make.exec(create)) << make.lastError().text().toStdString();
+            }
+        }
+        ZolDBRK_MSDE::gTableDefs().at(slot).TableName = QStringLiteral("TestRows2");
     }
 };
 
