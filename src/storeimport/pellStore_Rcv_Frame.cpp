@@ -252,7 +252,7 @@ public:
                     continue;
                 }
                 if (what == Kind::Paged::Found::Update) {
-                    add(Pending::Updates, updates_, updateRow(m), i);
+                    add(Pending::Updates, updates_, UpdateByKey(m, fields_, updateColumns_), i);
                     continue;
                 }
             }
@@ -356,21 +356,6 @@ private:
         }
         return true;
     }
-    // Every field the record writes, then the key's fields.
-    QVariantList updateRow(const zolDBRK_Frame::TableModule& m) {
-        QVariantList values;
-        const bool named = updateColumns_.isEmpty();
-        for (int i = 0; i < m.fieldCount(); ++i) {
-            if (m.field(i).identity || std::find(fields_.begin(), fields_.end(), i) != fields_.end()) continue;
-            if (named) updateColumns_ << m.columnName(i);
-            values << m.updatedValue(i);
-        }
-        for (int f : fields_) {
-            if (named) updateColumns_ << m.columnName(f);
-            values << m.boundValue(f);
-        }
-        return values;
-    }
     void add(Pending kind, std::vector<QVariantList>& batch, QVariantList&& values, int owner) {
         if (pending_ != kind) flush();
         pending_ = kind;
@@ -424,6 +409,21 @@ private:
 }  // namespace
 
 void setPageWrittenHook(std::function<void()> hook) { pageWrittenHook() = std::move(hook); }
+
+QVariantList UpdateByKey(const zolDBRK_Frame::TableModule& m, const std::vector<int>& key, QStringList& columns) {
+    QVariantList values;
+    const bool named = columns.isEmpty();
+    for (int i = 0; i < m.fieldCount(); ++i) {
+        if (m.field(i).identity || std::find(key.begin(), key.end(), i) != key.end()) continue;
+        if (named) columns << m.columnName(i);
+        values << m.updatedValue(i);
+    }
+    for (int f : key) {
+        if (named) columns << m.columnName(f);
+        values << m.boundValue(f);
+    }
+    return values;
+}
 
 bool TableHoldsNoRow(const QString& table) {
     bool any = false;

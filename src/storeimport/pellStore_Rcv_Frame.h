@@ -93,6 +93,11 @@ private:
 // True when `table` holds no row; False when it holds one or cannot be read.
 bool TableHoldsNoRow(const QString& table);
 
+// A record's update of its row by the key fields `key`: every other field as an update
+// writes it, then the key's fields. The columns, in that order, go into `columns` when it
+// is still empty (a page names them once).
+QVariantList UpdateByKey(const zolDBRK_Frame::TableModule& m, const std::vector<int>& key, QStringList& columns);
+
 // The options of one run, from the task's parameter line.
 struct Parameters {
     QString store;         // STORE=: this store's number as given

@@ -67,7 +67,7 @@ public:
                 inserts_.push_back(&r);
             } else {
                 gInvtQuantityRec = r;
-                updates_.push_back(updateValues(m));
+                updates_.push_back(pellStore_Rcv_Frame::UpdateByKey(m, keyFields_, updateColumns_));
             }
         }
         writeBatches(m);
@@ -111,22 +111,6 @@ private:
                                       });
         if (!read)
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's quantities could not be read"));
-    }
-    // The record's update of its row by the key: every other field as an update writes it,
-    // then the key's fields.
-    QVariantList updateValues(const zolDBRK_Frame::TableModule& m) {
-        QVariantList values;
-        const bool named = updateColumns_.isEmpty();
-        for (int i = 0; i < m.fieldCount(); ++i) {
-            if (m.field(i).identity || std::find(keyFields_.begin(), keyFields_.end(), i) != keyFields_.end()) continue;
-            if (named) updateColumns_ << m.columnName(i);
-            values << m.updatedValue(i);
-        }
-        for (int f : keyFields_) {
-            if (named) updateColumns_ << m.columnName(f);
-            values << m.boundValue(f);
-        }
-        return values;
     }
     void writeBatches(zolDBRK_Frame::TableModule& m) {
         if (!inserts_.empty()) {
