@@ -991,10 +991,16 @@ Movement SalesImport::AccountMovement(const SalesHeadRecord& h, const SalesItemR
     return m;
 }
 
+namespace {
+// The lines a sale's merchandise amount counts (item number 1, or above 10): one rule for
+// the sum of one sale and for a page's sums.
+bool countsAsMerchandise(const SalesItemRecord& l) { return l.InvUID == 1 || l.InvUID > 10; }
+}  // namespace
+
 qint64 SalesImport::SumItemAmounts(qint32 hubUID) {
     qint64 total = 0;
     for (const SalesItemRecord& l : SaleLines(R::tblSalesHubItem, QStringLiteral("HubUID"), hubUID))
-        if (l.InvUID == 1 || l.InvUID > 10) total += l.LineTotal;
+        if (countsAsMerchandise(l)) total += l.LineTotal;
     return total;
 }
 
@@ -1022,7 +1028,7 @@ QHash<qint32, qint64> SalesImport::SumItemAmountsOf(const std::vector<SalesHeadR
         }
         ++expected;
         qint64& sum = sums[sale];
-        if (l.InvUID == 1 || l.InvUID > 10) sum += l.LineTotal;
+        if (countsAsMerchandise(l)) sum += l.LineTotal;
         return true;
     });
     if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(R::tblSalesHubItem));
