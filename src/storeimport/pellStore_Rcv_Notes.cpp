@@ -44,6 +44,9 @@ QString notesPageBound(QString s) {
 // SaveNote, in its turn, after the batch written so far. So does a line whose file code or
 // line number holds an apostrophe (the insert writes it as a blank, the keyed read looks
 // for either form).
+// Where the table held no row when the payload's first page was saved (SQLite: no other
+// connection writes into it meanwhile), every row in it is one of the payload's lines, so a
+// page none of whose keys the filter of the lines written may hold reads nothing.
 class NotesPageSave : public pellStore_Rcv_Frame::RecordsPage<NotesRecord> {
 public:
     NotesPageSave() : RecordsPage(gNotesRec) {}
@@ -57,25 +60,38 @@ public:
         }
         // A page sent back to its savepoint takes the lock that held the plans with it.
         auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
+        if (firstPage_) {
+            firstPage_ = false;
+            if (WritesAlone() && pellStore_Rcv_Frame::TableHoldsNoRow(table)) writtenBy_ = std::make_unique<NotesKeysWritten>();
+        }
         const int n = Size();
         written_.assign(size_t(n), false);
         pending_.clear();
         std::vector<QString> keys(static_cast<size_t>(n));
+        std::vector<QString> refs(static_cast<size_t>(n));
         std::vector<bool> byOne(static_cast<size_t>(n), false);
-        QHash<QString, QVariantList> refsOf;  // file code (as bound) -> its references, each once
-        QHash<QString, QSet<QString>> asked;
+        bool lookUp = !writtenBy_;
         for (int i = 0; i < n; ++i) {
             const NotesRecord& r = records_[size_t(i)];
-            if (r.FILECODE.contains(QLatin1Char('\'')) || r.LINENUM.contains(QLatin1Char('\''))) {
-                byOne[size_t(i)] = true;
-                continue;
-            }
+            byOne[size_t(i)] = r.FILECODE.contains(QLatin1Char('\'')) || r.LINENUM.contains(QLatin1Char('\''));
             // The line goes into the module for its reference as bound, and back into the page.
             std::swap(current_, records_[size_t(i)]);
-            const QString ref = notesPageBound(m.keyValue(fRef_).toString());
+            refs[size_t(i)] = notesPageBound(m.keyValue(fRef_).toString());
             std::swap(current_, records_[size_t(i)]);
-            const QString file = notesPageBound(r.FILECODE);
-            keys[size_t(i)] = looseKey(file, ref, r.LINENUM);
+            // A line with an apostrophe is written under the key its loose form names too.
+            keys[size_t(i)] = looseKey(r.FILECODE, refs[size_t(i)], r.LINENUM);
+            if (!lookUp && writtenBy_->mayHold(keys[size_t(i)])) lookUp = true;
+        }
+        // Every key the page may write, before any is written: a refusal half-way leaves none
+        // of its rows out of the filter (the lines saved again one by one write the same keys).
+        if (writtenBy_)
+            for (const QString& k : keys) writtenBy_->add(k);
+        QHash<QString, QVariantList> refsOf;  // file code (as bound) -> its references, each once
+        QHash<QString, QSet<QString>> asked;
+        for (int i = 0; lookUp && i < n; ++i) {
+            if (byOne[size_t(i)]) continue;
+            const QString file = notesPageBound(records_[size_t(i)].FILECODE);
+            const QString& ref = refs[size_t(i)];
             if (!asked[file].contains(ref)) {
                 asked[file].insert(ref);
                 refsOf[file] << ref;
@@ -105,7 +121,7 @@ public:
                 pending_.push_back(i);
                 continue;
             }
-            if (!byOne[size_t(i)]) touched.insert(k);
+            touched.insert(k);
             flush();
             current_ = records_[size_t(i)];
             // Its delete and insert go back together when one is refused.
@@ -124,23 +140,33 @@ public:
 private:
     // The three texts each as LooseText gives them, joined by a unit separator; made in one
     // buffer and folded once (folding goes character by character, the separator folds to itself).
+    // ASCII letters fold to their lower case as they are copied; a key with any other character
+    // is folded whole afterwards (what is already folded stays as it is).
     static QString looseKey(const QString& file, const QString& ref, const QString& line) {
         QString k;
         k.reserve(file.size() + ref.size() + line.size() + 2);
-        const auto part = [&k](const QString& s) {
+        bool ascii = true;
+        const auto part = [&k, &ascii](const QString& s) {
             // An apostrophe reads as a blank, and blanks at either end go.
-            const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\''); };
+            const auto blank = [](char16_t c) { return c == u' ' || c == u'\''; };
+            const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
             qsizetype a = 0, b = s.size();
-            while (a < b && blank(s[a])) ++a;
-            while (b > a && blank(s[b - 1])) --b;
-            for (qsizetype i = a; i < b; ++i) k += s[i] == QLatin1Char('\'') ? QChar(QLatin1Char(' ')) : s[i];
+            while (a < b && blank(c[a])) ++a;
+            while (b > a && blank(c[b - 1])) --b;
+            for (qsizetype i = a; i < b; ++i) {
+                char16_t x = c[i];
+                if (x == u'\'') x = u' ';
+                else if (x >= u'A' && x <= u'Z') x = char16_t(x + (u'a' - u'A'));
+                else if (x >= 0x80) ascii = false;
+                k += QChar(x);
+            }
         };
         part(file);
         k += QChar(0x1f);
         part(ref);
         k += QChar(0x1f);
         part(line);
-        return std::move(k).toCaseFolded();
+        return ascii ? k : std::move(k).toCaseFolded();
     }
     void flush() {
         if (pending_.empty()) return;
@@ -150,7 +176,9 @@ private:
             pending_.clear();
         });
         zolDBRK_Frame::TableModule& m = zolDBRK_Notes::module();
-        M::WriteInserts(kNotes, columns_, pending_.size(),
+        // The page's lines stay put until the call returns: a refused statement's rows are
+        // asked for again rather than kept aside.
+        M::WriteInsertsAskingAgain(kNotes, columns_, pending_.size(),
                         [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
                             // The line goes into the module to be written, and back into the page.
                             NotesRecord& line = records_[size_t(pending_[r])];
@@ -163,7 +191,13 @@ private:
         plans_.Added(kNotes, done);
     }
 
+    // 1 MB, three probes: the frame's size for its pages' keys.
+    using NotesKeysWritten = pellStore_Rcv_Frame::KeysWritten<23, 3>;
+
     int fRef_ = -1;
+    bool firstPage_ = true;
+    // Set while the table held no row when the payload's first page was saved.
+    std::unique_ptr<NotesKeysWritten> writtenBy_;
     QStringList columns_;
     std::vector<int> pending_;   // the lines of the batch not yet written
     std::vector<bool> written_;  // per line of the page: stored (see WritesAlone)
@@ -196,6 +230,8 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
             },
         .sections = {{.layout = *K::Get(code).section(QStringLiteral("NOTE")),
                       .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveNote(); }}},
+        // The lines are read and decoded a page ahead while the page before is written.
+        .sectionsAhead = pellStore_Rcv_Frame::SectionsAheadOf(gNotesRec),
     };
 }
 

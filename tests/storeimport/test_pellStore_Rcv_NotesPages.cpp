@@ -3,7 +3,8 @@
 // case, with an apostrophe, a line the store holds under a reference sent with other lines,
 // a line sent twice in a page, a note whose lines span two pages, a line number with an
 // apostrophe, references with apostrophes or blanks at their ends, and note texts with every
-// count of trailing blanks.
+// count of trailing blanks; into a store that holds notes of its own and into one that holds
+// none (whose later pages send again keys an earlier page wrote).
 #include "storeSectionsFixture.h"
 #include "records/pellRecordCodec.h"
 #include "storeimport/pellStore_Rcv_Notes.h"
@@ -37,6 +38,9 @@ protected:
                             "('N', 'SPAN', '0002', 40, 'old span line'), ('N', 'KEEP', '0001', 40, 'not sent'), "
                             "('V', 'P7', '0001', 40, 'a vendor of a customer''s code')"));
     }
+    // The payload imported a page at a time, then the same lines saved one by one from the
+    // same start (the store's own notes, or none): both leave the same rows.
+    void ComparePagedWithOneByOne(bool ownNotes);
     // Every row, every column as the engine gives it back (trailing blanks kept).
     QStringList rows() {
         QSqlQuery q(M::goConnection());
@@ -52,7 +56,7 @@ protected:
     }
 };
 
-TEST_P(NotesPages, APageEndsAsNotesSavedOneByOne) {
+void NotesPages::ComparePagedWithOneByOne(bool ownNotes) {
     std::vector<NoteLine> lines;
     for (int n = 0; n < 2100; ++n) {
         // Texts ending in 0 to 8 blanks, some with blanks inside, one all blanks.
@@ -72,6 +76,8 @@ TEST_P(NotesPages, APageEndsAsNotesSavedOneByOne) {
             lines.push_back({QStringLiteral("N"), QStringLiteral(" c3"), QStringLiteral("0002"), QStringLiteral("blank first")});
             lines.push_back({QStringLiteral("N"), QStringLiteral("'KEEP"), QStringLiteral("0001"), QStringLiteral("quote first")});
             lines.push_back({QStringLiteral("N"), QStringLiteral("Z'' "), QStringLiteral("0001"), QStringLiteral("quotes")});
+            // A reference of letters beyond ASCII, in both cases.
+            lines.push_back({QStringLiteral("N"), QStringLiteral("\u00c9T\u00c9"), QStringLiteral("0001"), QStringLiteral("accent")});
         }
         // The lines of one note on both sides of the first page's end.
         if (n == 990)
@@ -80,33 +86,80 @@ TEST_P(NotesPages, APageEndsAsNotesSavedOneByOne) {
                 lines.push_back({QStringLiteral("N"), QStringLiteral("SPAN"), QLatin1String(l), QStringLiteral("span ") + l});
         if (n == 1500)
             lines.push_back({QStringLiteral("N"), QStringLiteral("p1500"), QStringLiteral("0001"), QStringLiteral("twice")});
+        // Keys of the first page's lines again, in a later page, as sent and loosely.
+        if (n == 1800) {
+            lines.push_back({QStringLiteral("N"), QStringLiteral("P20"), QStringLiteral("0001"), QStringLiteral("later page")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("span "), QStringLiteral("0003"), QStringLiteral("later span")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("Q1"), QStringLiteral("00 1"), QStringLiteral("odd again")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("O B"), QStringLiteral("0001"), QStringLiteral("quote again")});
+            lines.push_back({QStringLiteral("N"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral("0001"), QStringLiteral("accent again")});
+        }
     }
+    // Every 50th line's width does not read as a number.
+    const auto width = [](size_t i) { return i % 50 == 7 ? QStringLiteral("wide") : QStringLiteral("60"); };
     QByteArray payload;
-    for (const NoteLine& l : lines)
-        payload += section("HBNN", QStringLiteral("NOTE"), {l.file, l.ref, l.line, QStringLiteral("60"), l.text});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const NoteLine& l = lines[i];
+        payload += section("HBNN", QStringLiteral("NOTE"), {l.file, l.ref, l.line, width(i), l.text});
+    }
 
-    storeOwnNotes();
+    const auto start = [&] {
+        if (ownNotes) storeOwnNotes();
+        else exec(QStringLiteral("DELETE FROM Notes"));
+    };
+    start();
     makeZip(in(QStringLiteral("HBNN121714300012.ZIP")), {{QStringLiteral("HBNN0012.EXP"), payload}});
     ASSERT_TRUE(import12("SNOTERCV"));
     const QStringList paged = rows();
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Name Notes Imported")));
 
     // The same lines read as the import reads them, each saved by SaveNote.
-    storeOwnNotes();
+    start();
     zolDBRK_Frame::TableModule& m = zolDBRK_Notes::module();
     const pellRecordCodec::SectionLayout& layout =
         *pellExchangeKinds::Get("HBNN").section(QStringLiteral("NOTE"));
     const auto fields = pellRecordCodec::SectionFields(m, layout);
     ASSERT_TRUE(fields.has_value());
     ASSERT_TRUE(M::OpenTable(R::tblNotes));
-    for (const NoteLine& l : lines) {
-        pellRecordCodec::ReadSection(m, *fields, {l.file, l.ref, l.line, QStringLiteral("60"), l.text});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const NoteLine& l = lines[i];
+        pellRecordCodec::ReadSection(m, *fields, {l.file, l.ref, l.line, width(i), l.text});
         EXPECT_TRUE(pellStore_Rcv_Notes::SaveNote()) << l.ref.toStdString();
     }
     const QStringList oneByOne = rows();
     EXPECT_EQ(paged, oneByOne);
     EXPECT_EQ(paged.size(), oneByOne.size());
     EXPECT_GE(paged.size(), 2100);
+}
+
+TEST_P(NotesPages, APageEndsAsNotesSavedOneByOne) { ComparePagedWithOneByOne(true); }
+
+TEST_P(NotesPages, IntoAnEmptyStoreEndsAsNotesSavedOneByOne) { ComparePagedWithOneByOne(false); }
+
+// A payload of three pages whose last note is cut short by the end of the file: every whole
+// note is stored, the cut one is reported by its marker's line and not saved, and the
+// payload is kept.
+TEST_P(NotesPages, ANoteCutShortAtTheEndIsReportedAfterThePagesBeforeIt) {
+    exec(QStringLiteral("DELETE FROM Notes"));
+    QByteArray payload;
+    for (int n = 0; n < 2500; ++n)
+        payload += section("HBNN", QStringLiteral("NOTE"),
+                           {QStringLiteral("N"), QStringLiteral("R%1").arg(n), QStringLiteral("0001"), QStringLiteral("60"),
+                            QStringLiteral("note %1").arg(n)});
+    payload += section("HBNN", QStringLiteral("NOTE"),
+                       {QStringLiteral("N"), QStringLiteral("CUT"), QStringLiteral("0001"), QStringLiteral("60"),
+                        QStringLiteral("never whole")},
+                       2);
+    makeZip(in(QStringLiteral("HBNN121714300012.ZIP")), {{QStringLiteral("HBNN0012.EXP"), payload}});
+    EXPECT_FALSE(import12("SNOTERCV"));
+    EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM Notes")), QStringList{QStringLiteral("2500")});
+    EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM Notes WHERE REFCODE = 'CUT'")), QStringList{QStringLiteral("0")});
+    // Six lines a note: the cut note's marker is line 2500 * 6 + 1.
+    EXPECT_EQ(shown(QStringLiteral("cut short")),
+              QStringList{QStringLiteral("Notes: the [NOTE] section at line 15001 of HBNN0012.EXP is cut short by the end "
+                                         "of the file - not imported")});
+    EXPECT_TRUE(QFileInfo::exists(in(QStringLiteral("HBNN0012.ERROR"))));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Name Notes Imported (1 record failed)")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NotesPages, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

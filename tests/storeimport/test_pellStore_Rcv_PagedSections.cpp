@@ -152,16 +152,19 @@ TEST_P(PagedSections, KitLinesEndAsSavedOneByOne) {
     }
 }
 
-// 2,500 customer notes (three pages) into a store that holds notes of its own: notes
-// already there are replaced, one sent twice within a page ends as its second, and, in the
-// second case, a refused note in the middle of the second page leaves the store's note.
+// 2,500 customer notes (three pages) into a store that holds notes of its own, and into one
+// that holds none: notes already there are replaced, one sent twice within a page ends as its
+// second, one sent again two pages later as its later one, and, with a refusal, a refused
+// note in the middle of the second page leaves the store's note (or none).
 TEST_P(PagedSections, NotesEndAsSavedOneByOne) {
-    for (const bool refused : {false, true}) {
+    for (const auto& [refused, held] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
         SCOPED_TRACE(refused ? "a refused note" : "every note stored");
+        SCOPED_TRACE(held ? "into a store holding notes" : "into a store holding none");
         dropRefusal(QStringLiteral("Notes"));
         exec(QStringLiteral("DELETE FROM Notes"));
         QMap<QString, QString> want;
         for (const char* ref : {"C5", "C1500", "BAD", "KEEP"}) {
+            if (!held) break;
             exec(QStringLiteral("INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES ('N', '%1', "
                                 "'0001', 40, 'the stores note')")
                      .arg(QLatin1String(ref)));
@@ -173,6 +176,7 @@ TEST_P(PagedSections, NotesEndAsSavedOneByOne) {
             notes.emplace_back(QStringLiteral("C") + QString::number(n), QStringLiteral("note ") + QString::number(n));
             if (n == 1210) notes.emplace_back(QStringLiteral("C1205"), QStringLiteral("sent again"));
             if (n == 1502) notes.emplace_back(QStringLiteral("BAD"), QStringLiteral("refused or taken"));
+            if (n == 2400) notes.emplace_back(QStringLiteral("C5"), QStringLiteral("sent two pages later"));
         }
         QByteArray payload;
         QStringList wantShown;
