@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QScopeGuard>
 
+#include <cstring>
 #include <utility>
 
 namespace M = ZolDBRK_MSDE;
@@ -34,6 +35,19 @@ constexpr int kByNote = 0;  // FILECODE, REFCODE, LINENUM
 QString notesPageBound(QString s) {
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
     return s;
+}
+
+// The note text of a line without the blanks the reader padded it with to the column's width:
+// a CHAR column's trailing blanks are no part of its value on either engine, so the row is
+// the same, and the insert's rules look at the words alone, not at some 500 characters a line
+// (eight blanks at a time over the padding).
+void notesPageTrimText(QString& text) {
+    static constexpr char16_t kEightBlanks[8] = {u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' '};
+    const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype n = text.size();
+    while (n >= 8 && std::memcmp(d + n - 8, kEightBlanks, sizeof kEightBlanks) == 0) n -= 8;
+    while (n > 0 && d[n - 1] == u' ') --n;
+    if (n < text.size()) text.truncate(n);
 }
 
 // A page of note lines written at once. A note's save deletes the row of its key and
@@ -71,6 +85,8 @@ public:
         std::vector<QString> refs(static_cast<size_t>(n));
         std::vector<bool> byOne(static_cast<size_t>(n), false);
         bool lookUp = !writtenBy_;
+        std::vector<NotesKeysWritten::Hashes> hashes;  // the filter's of the keys, a line each
+        if (writtenBy_) hashes.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             const NotesRecord& r = records_[size_t(i)];
             byOne[size_t(i)] = r.FILECODE.contains(QLatin1Char('\'')) || r.LINENUM.contains(QLatin1Char('\''));
@@ -80,12 +96,13 @@ public:
             std::swap(current_, records_[size_t(i)]);
             // A line with an apostrophe is written under the key its loose form names too.
             keys[size_t(i)] = looseKey(r.FILECODE, refs[size_t(i)], r.LINENUM);
-            if (!lookUp && writtenBy_->mayHold(keys[size_t(i)])) lookUp = true;
+            if (!writtenBy_) continue;
+            hashes.push_back(NotesKeysWritten::HashesOf(keys[size_t(i)]));
+            if (!lookUp && writtenBy_->mayHold(hashes.back())) lookUp = true;
         }
         // Every key the page may write, before any is written: a refusal half-way leaves none
         // of its rows out of the filter (the lines saved again one by one write the same keys).
-        if (writtenBy_)
-            for (const QString& k : keys) writtenBy_->add(k);
+        for (const NotesKeysWritten::Hashes& h : hashes) writtenBy_->add(h);
         QHash<QString, QVariantList> refsOf;  // file code (as bound) -> its references, each once
         QHash<QString, QSet<QString>> asked;
         for (int i = 0; lookUp && i < n; ++i) {
@@ -182,6 +199,7 @@ private:
                         [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
                             // The line goes into the module to be written, and back into the page.
                             NotesRecord& line = records_[size_t(pending_[r])];
+                            notesPageTrimText(line.NOTETEXT);
                             std::swap(current_, line);
                             const auto back = qScopeGuard([&] { std::swap(current_, line); });
                             m.InsertFields(each);
