@@ -76,7 +76,8 @@ public:
         auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
         if (firstPage_) {
             firstPage_ = false;
-            if (WritesAlone() && pellStore_Rcv_Frame::TableHoldsNoRow(table)) writtenBy_ = std::make_unique<NotesKeysWritten>();
+            if (WritesAlone() && pellStore_Rcv_Frame::TableHoldsNoRow(table))
+                writtenBy_ = std::make_unique<NotesKeysWritten>();
         }
         const int n = Size();
         written_.assign(size_t(n), false);
@@ -196,15 +197,15 @@ private:
         // The page's lines stay put until the call returns: a refused statement's rows are
         // asked for again rather than kept aside.
         M::WriteInsertsAskingAgain(kNotes, columns_, pending_.size(),
-                        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                            // The line goes into the module to be written, and back into the page.
-                            NotesRecord& line = records_[size_t(pending_[r])];
-                            notesPageTrimText(line.NOTETEXT);
-                            std::swap(current_, line);
-                            const auto back = qScopeGuard([&] { std::swap(current_, line); });
-                            m.InsertFields(each);
-                        },
-                        &done);
+                                   [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                       // The line goes into the module to be written, and back into the page.
+                                       NotesRecord& line = records_[size_t(pending_[r])];
+                                       notesPageTrimText(line.NOTETEXT);
+                                       std::swap(current_, line);
+                                       const auto back = qScopeGuard([&] { std::swap(current_, line); });
+                                       m.InsertFields(each);
+                                   },
+                                   &done);
         // The page's reads by reference stay on the key's index as the table fills.
         plans_.Added(kNotes, done);
     }
