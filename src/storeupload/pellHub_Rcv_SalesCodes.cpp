@@ -76,38 +76,6 @@ bool upsertUser(pellHub_Rcv_Frame::HubImport& hub) {
     return ZolDBRK_MSDE::DBOperation(kCodes, found ? opUpdate : opInsert, 1);
 }
 
-// The payload read a page ahead on a thread of its own by the table's fields as the frame
-// sets them (pellStore_Rcv_Frame::SectionsAheadOf); the module keeps the permissions in a
-// form of its own, so each user's permissions read are given to the module's own set on the
-// import's thread, as the frame's reader would have given them. (Its set only maps
-// characters one for one, so setting the fitted text again gives what one set gives.)
-class UsersAhead final : public pellStore_Rcv_Frame::SectionsAhead {
-public:
-    explicit UsersAhead(std::unique_ptr<SectionsAhead> ahead)
-        : ahead_(std::move(ahead)), permissions_(S::module().fieldIndex(QStringLiteral("Permissions"))) {}
-    int Next(zolDBRK_Frame::TableModule& m) override {
-        const int at = ahead_->Next(m);
-        if (at >= 0 && permissions_ >= 0) m.set(permissions_, gSalesCodesRec.Permissions);
-        return at;
-    }
-    int CutSection() const override { return ahead_->CutSection(); }
-    qint64 CutLine() const override { return ahead_->CutLine(); }
-    bool ReadError() const override { return ahead_->ReadError(); }
-
-private:
-    std::unique_ptr<SectionsAhead> ahead_;
-    const int permissions_;
-};
-
-std::unique_ptr<pellStore_Rcv_Frame::SectionsAhead> usersAhead(QIODevice& in, zolDBRK_Frame::TableModule& m,
-                                                               const std::vector<pellRecordCodec::SectionLayout>& layouts,
-                                                               size_t ahead) {
-    static const auto plain = pellStore_Rcv_Frame::SectionsAheadOf(gSalesCodesRec);
-    std::unique_ptr<pellStore_Rcv_Frame::SectionsAhead> read = plain(in, m, layouts, ahead);
-    if (!read || &m != &S::module()) return read;
-    return std::make_unique<UsersAhead>(std::move(read));
-}
-
 }  // namespace
 
 const pellHub_Rcv_Frame::HubKind& kind() {
@@ -124,9 +92,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                          return QStringLiteral("Sales Code Save Failed [") + gSalesCodesRec.SalesCode.leftJustified(8, QLatin1Char(' '), true) +
                                 QLatin1Char(']');
                      },
-                 .sections = {{.layout = *K::Get(K::kStoreSalesCodes).section(QStringLiteral("SALES CODE"))}},
-                 // The users are read a page ahead while the page before is written.
-                 .sectionsAhead = usersAhead},
+                 .sections = {{.layout = *K::Get(K::kStoreSalesCodes).section(QStringLiteral("SALES CODE"))}}},
         .storeInName = pellHub_Rcv_Frame::StoreInName::Digits,
         .noneFound = QStringLiteral("Sales Codes"),
         .recordLine = userLine,
