@@ -524,8 +524,34 @@ void TableModule::insertValueOf(int i, zolInsertValue& v) const {
         default: break;
         }
     }
+    // A module with rules of its own gives its values only through get: a text or a number
+    // of the kinds above still goes to the typed binds, which take it as the value list's
+    // binds take the same value (no QVariant copied and converted again for every column).
+    QVariant b = boundValue(i);
+    switch (f.kind) {
+    case Kind::Text:
+    case Kind::VarText:
+        if (b.metaType().id() != QMetaType::QString || static_cast<const QString*>(b.constData())->isNull()) break;
+        v.kind = V::Text;
+        v.text = std::move(*static_cast<QString*>(b.data()));
+        return;
+    case Kind::Integer:
+    case Kind::Long:
+        if (b.metaType().id() != QMetaType::LongLong) break;
+        v.kind = V::Whole;
+        v.whole = b.toLongLong();
+        return;
+    case Kind::Single:
+    case Kind::Double:
+    case Kind::Currency:
+        if (b.metaType().id() != QMetaType::Double) break;
+        v.kind = V::Real;
+        v.real = b.toDouble();
+        return;
+    default: break;
+    }
     v.kind = V::Variant;
-    v.variant = boundValue(i);
+    v.variant = std::move(b);
 }
 
 void TableModule::InsertFields(const std::function<void(int column, const zolInsertValue& v)>& each) const {

@@ -176,6 +176,40 @@ TEST_P(HubSalesCodes, NewUsersAroundARefusedOneAndAKnownOneAreNumberedInTheirOrd
     EXPECT_TRUE(shown(QStringLiteral("No Store #3 Sales Codes Imported (1 record failed)")));
 }
 
+// More users than a page holds, read ahead of the pages: a refused one ends the first page and
+// a known one begins the second, and the rights come as letters or in the column's own form.
+TEST_P(HubSalesCodes, UsersOfSeveralPagesAreSavedAsOneByOneWhateverFormTheirRightsCome) {
+    const QByteArray alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // Codes whose first two letters (the short code, unique per store) differ.
+    const auto code = [&](int i) { return QByteArray(1, alphabet.at(i / 36)) + alphabet.at(i % 36) + "USR"; };
+    constexpr int kUsers = 1201, kRefused = 999, kKnown = 1000;
+    user({7, code(kKnown), 3, "hubpass", "NY", "", "A"});
+    QByteArray payload;
+    for (int i = 0; i < kUsers; ++i)
+        payload += section({i + 1, code(i), qint16(i == kRefused ? 4 : 3), "pass" + QByteArray::number(i),
+                            i % 2 ? QByteArray("YN") : QByteArray("\x02\x03"), "", "A"},
+                           "");
+    makeZip(x(QStringLiteral("STSC0003.ZIP")), {{QStringLiteral("STSC0003.EXP"), payload}});
+    EXPECT_FALSE(import(QStringLiteral("FROMSTORE=3")));
+    QStringList expected;
+    for (int i = 0, next = 8; i < kUsers; ++i) {
+        if (i == kRefused) continue;
+        const int id = i == kKnown ? 7 : next++;
+        const QByteArray password = i == kKnown ? "hubpass" : "pass" + QByteArray::number(i);
+        expected << QString::number(id) + QLatin1Char('|') + QString::fromLatin1(code(i)) + QLatin1Char('|') +
+                        QString::fromLatin1(password);
+    }
+    expected.sort();
+    QStringList stored = rows(QStringLiteral("SELECT UserID, SalesCode, Password FROM SalesCode WHERE StoreNumber = 3"));
+    stored.sort();
+    EXPECT_EQ(stored, expected);
+    const QStringList rights = rows(QStringLiteral("SELECT DISTINCT Permissions FROM SalesCode WHERE StoreNumber = 3"));
+    EXPECT_EQ(rights, QStringList{QStringLiteral("\x02\x03")});
+    EXPECT_TRUE(activity(QStringLiteral("Sales Code Save Failed [") + QString::fromLatin1(code(kRefused)) +
+                         QStringLiteral("   ]")));
+    EXPECT_TRUE(shown(QStringLiteral("No Store #3 Sales Codes Imported (1 record failed)")));
+}
+
 ZOL_ON_EVERY_ENGINE(SalesCodes);
 ZOL_ON_EVERY_ENGINE(HubSalesCodes);
 
