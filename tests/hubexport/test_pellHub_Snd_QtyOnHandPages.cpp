@@ -3,13 +3,9 @@
 // while the selection is read goes once, as it stood or as it now stands, and keeps its
 // mark unless what went is what it now holds; a Stop between two pages zips nothing and
 // leaves every mark.
-#include "markedExportFixture.h"
+#include "qtyOnHandFixture.h"
 #include "exchange/pellGlobal.h"
-#include "exchange/pellTables.h"
 #include "hubexport/pellHub_Snd_QtyOnHand.h"
-#include "tables/zolDBRK_Common.h"
-#include "tables/zolDBRK_InvtQuantity.h"
-#include "tables/zolDBRK_Store.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,20 +52,12 @@ struct QtyRow {
 
 }  // namespace
 
-class QtyOnHandPages : public MarkedExportTest {
+class QtyOnHandPages : public QtyOnHandTest {
 protected:
     void SetUp() override {
-        MarkedExportTest::SetUp();
+        QtyOnHandTest::SetUp();
         if (IsSkipped()) return;
-        pellTables::gp_RegisterAll();
-        Q::module().reset();
-        zolDBRK_Common::module().setFieldValue(QStringLiteral("StoreNumber"), 0);  // the hub is store 0
-        zolDBRK_Store::module().InitTable(R::tblStore, {dataPath});
-        for (const char* store : {"   0", "   1", "   2"})
-            M::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, MaxTrys, Attempts, Hub, Port, PollDays) "
-                                      "VALUES (?, 0, 0, 0, 0, ' ')"),
-                       {QLatin1String(store)});
-        Q::module().InitTable(R::tblInvtQuantity, {dataPath});
+        MakeHub({"   0", "   1", "   2"});
         // Items 1..N at store 5, inserted in that order; every third one not marked.
         ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO InvtQuantity (InvUID, Store, Quantity, Poll, Spare) "
                                             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
@@ -79,7 +67,7 @@ protected:
     }
     void TearDown() override {
         pellGlobal::gbCancel = false;
-        MarkedExportTest::TearDown();
+        QtyOnHandTest::TearDown();
     }
     bool run(WatchedQtyExport& e) {
         pellGlobal::gsTaskCode = QStringLiteral("HQTYSND");
