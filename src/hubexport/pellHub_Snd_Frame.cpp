@@ -464,7 +464,46 @@ int HubExport::EndPage(StoreFiles& files, const rk_Packed::Writer* packedPage, q
     return 1;
 }
 
+qint64 HubExport::WriteIdentityPagesInOneRead(StoreFiles& files, int pageRows, bool& stopped) {
+    zolDBRK_Frame::TableModule& m = *module_;
+    const QString table = M::gTableDefs().at(kind_.table).TableName;
+    const QString id = M::dialect().rowIdentity();
+    const QString condition = SelectionCondition();
+    const std::vector<zolColumnInfo>& columns = M::Columns(table);
+    const bool packed = PacksRows();
+    rk_Packed::Writer page(packed ? static_cast<qsizetype>(m.PackedSize()) * pageRows : 0);
+    const bool keep = KeepsSentRows();
+    qint64 written = 0, rows = 0;
+    int end = 0;  // EndPage's: -1 after an error, 1 once stopped
+    bool ok = true;
+    // No ORDER BY: a scan gives the rows in the order the table holds them, where a sort of
+    // the whole selection by its identities spills to disk beyond a few megabytes (a
+    // hundred thousand quantities: 15 ms against 70 ms of the server's, and its writes).
+    // The page ends inside the read; EndPage runs no statement for such a kind.
+    const auto endPage = [&] {
+        end = EndPage(files, packed ? &page : nullptr, rows, written, stopped);
+        page.clear();
+        rows = 0;
+        return end == 0;
+    };
+    const bool read = M::ReadRowsInPages(
+        QStringLiteral("SELECT *, ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias() + QStringLiteral(" FROM ") +
+            table + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition),
+        {}, pageRows, [&](const zolSqlStatement& row) {
+            m.LoadFromStatement(row, kind_.table, columns);
+            if (packed) m.Pack(page);
+            ok = TakeRow(files, m);
+            if (!ok) return false;
+            if (keep) sent_.Add(row.value(row.columnCount() - 1));
+            return ++rows < pageRows || endPage();
+        });
+    if (!read || !ok || end < 0) return -1;
+    if (end == 0 && rows > 0 && !endPage()) return end < 0 ? -1 : written;
+    return written;
+}
+
 qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stopped) {
+    if (kind_.oneRead) return WriteIdentityPagesInOneRead(files, pageRows, stopped);
     zolDBRK_Frame::TableModule& m = *module_;
     const QString table = M::gTableDefs().at(kind_.table).TableName;
     const QString id = M::dialect().rowIdentity();

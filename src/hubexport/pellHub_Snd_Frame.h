@@ -99,6 +99,11 @@ struct Kind {
     // A unique column the selection is paged and the sent rows remembered by; blank: the
     // engine's row identity (the rows then come in the order the table holds them).
     QString pageKey{};
+    // With no page key, on a server: the selection is read in one statement handed over a
+    // page at a time (one snapshot, in the order a scan of the table gives), not as a list
+    // of row identities and a read of each page's own. Only for a kind whose AfterPage runs
+    // no statement.
+    bool oneRead = false;
     // One selection per run copied to every store (a work list); False: per store.
     bool workList = true;
     bool skipOwnStore = false;
@@ -349,6 +354,8 @@ private:
     // (nothing written) when the engine's identities are of a form not known here.
     static constexpr qint64 kIdentitiesUnknown = -2;
     qint64 WriteIdentityPages(StoreFiles& files, int pageRows, bool& stopped);
+    // The same selection of a kind with `oneRead`: one statement read a page at a time.
+    qint64 WriteIdentityPagesInOneRead(StoreFiles& files, int pageRows, bool& stopped);
     // A selection's page of `rows` rows read: its packed bytes (when given) go to the first
     // file, AfterPage runs, `written` counts them, the window system is served and a Stop
     // seen. -1 after an error, 1 when stopped (`stopped` set), 0 to go on.

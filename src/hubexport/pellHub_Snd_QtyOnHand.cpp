@@ -12,6 +12,7 @@ const pellHub_Snd_Frame::Kind& kind() {
         .files = {pellHub_Snd_Frame::SendFile::Of("HBIQ")},
         .table = pellDBRK_Interface::tblInvtQuantity,
         .markColumn = QStringLiteral("Poll"),
+        .oneRead = true,
         // The rows are remembered by the engine's row identity (the table's key is the item and the store).
         .stores = pellHub_Snd_Frame::StoreSource::OtherStores,
         .workListExtension = QStringLiteral(".EXP"),

@@ -2,11 +2,7 @@
 // Stores table but the hub's own, whatever its polling days, never to a blank store; the
 // marks are reset after every store's zip, never with a manual store, SENDALL=Y or a
 // failed store, and the result line tells a failed store.
-#include "markedExportFixture.h"
-#include "exchange/pellTables.h"
-#include "tables/zolDBRK_Common.h"
-#include "tables/zolDBRK_InvtQuantity.h"
-#include "tables/zolDBRK_Store.h"
+#include "qtyOnHandFixture.h"
 
 #include <QSqlQuery>
 #include <QtEndian>
@@ -14,20 +10,12 @@
 using namespace hubExportTest;
 namespace Q = zolDBRK_InvtQuantity;
 
-class QtyOnHandExport : public MarkedExportTest {
+class QtyOnHandExport : public QtyOnHandTest {
 protected:
     void SetUp() override {
-        MarkedExportTest::SetUp();
+        QtyOnHandTest::SetUp();
         if (IsSkipped()) return;
-        pellTables::gp_RegisterAll();
-        Q::module().reset();
-        zolDBRK_Common::module().setFieldValue(QStringLiteral("StoreNumber"), 0);  // the hub is store 0
-        zolDBRK_Store::module().InitTable(R::tblStore, {dataPath});
-        for (const char* store : {"   0", "   1", "   2", "    "})
-            M::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, MaxTrys, Attempts, Hub, Port, PollDays) "
-                                      "VALUES (?, 0, 0, 0, 0, ' ')"),
-                       {QLatin1String(store)});
-        Q::module().InitTable(R::tblInvtQuantity, {dataPath});
+        MakeHub({"   0", "   1", "   2", "    "});
         quantity(77, 1, 50000, "Y");
         quantity(77, 2, 125000, "Y");
         quantity(78, 1, 10000, "N");
