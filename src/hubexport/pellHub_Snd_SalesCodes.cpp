@@ -46,7 +46,11 @@ const pellHub_Snd_Frame::Kind& kind() {
 namespace {
 
 // The "[SALES CODE]" layout's fields found in the module once, and which of them pellSections
-// writes in a form of its own, so that a user's section is one text and one write.
+// writes in a form of its own, so that a user's section is one text and one write. The text
+// is built in one buffer kept from user to user: a fixed-width text goes in straight from
+// the record, cut or padded to its width, and the permissions' letters are made in place from
+// the record's own text (the column's form turned back into letters is the record's text
+// with every column character read as its letter).
 class SalesCodeEncoder {
 public:
     enum class Line { Field, Permissions, Status };
@@ -58,7 +62,8 @@ public:
             const Line kind = l.field == QLatin1String("Permissions") ? Line::Permissions
                               : l.field == QLatin1String("Status")    ? Line::Status
                                                                       : Line::Field;
-            lines_.push_back({i, l.form, kind});
+            const int width = i >= 0 && module.field(i).kind == zolDBRK_Frame::Kind::Text ? module.field(i).width : -1;
+            lines_.push_back({i, l.form, kind, width});
         }
     }
     bool IsFor(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module) const {
@@ -66,17 +71,30 @@ public:
     }
     bool known() const { return known_; }
     void Append(QByteArray& out, pellSections::UserStatus status) const {
-        QString text = marker_;
+        QString& text = text_;
+        text.resize(0);  // keeps its room
+        text += marker_;
         text += QLatin1String("\r\n");
         for (const auto& l : lines_) {
-            QString value = pellRecordCodec::FieldText(*module_, l.field, l.form);
-            if (l.kind == Line::Permissions) {
-                value = S::PermissionsToYN(value);
-            } else if (l.kind == Line::Status && status == pellSections::UserStatus::ActiveOrLocked) {
-                const QString letter = value.trimmed();
-                value = letter == QLatin1String("A") || letter == QLatin1String("I") ? letter : QStringLiteral(" ");
+            if (l.kind == Line::Permissions && l.width > 0) {
+                const qsizetype at = text.size();
+                appendFixed(text, S::gSalesCodesRec.Permissions, l.width);
+                for (QChar* c = text.data() + at, *end = text.data() + text.size(); c != end; ++c) {
+                    if (*c == QChar(2) || *c == QChar(13)) *c = u'Y';
+                    else if (*c == QChar(3) || *c == QChar(10)) *c = u'N';
+                }
+            } else if (l.width > 0 && (l.kind != Line::Status || status != pellSections::UserStatus::ActiveOrLocked)) {
+                appendFixed(text, module_->get(l.field).toString(), l.width);
+            } else {
+                QString value = pellRecordCodec::FieldText(*module_, l.field, l.form);
+                if (l.kind == Line::Permissions) {
+                    value = S::PermissionsToYN(value);
+                } else if (l.kind == Line::Status && status == pellSections::UserStatus::ActiveOrLocked) {
+                    const QString letter = value.trimmed();
+                    value = letter == QLatin1String("A") || letter == QLatin1String("I") ? letter : QStringLiteral(" ");
+                }
+                text += value;
             }
-            text += value;
             text += QLatin1String("\r\n");
         }
         out += rk_Ansi::encode(text);
@@ -87,12 +105,20 @@ private:
         int field;
         pellRecordCodec::Form form;
         Line kind;
+        int width;  // a fixed-width text's; -1 for any other field
     };
+    // pellRecordCodec::FixedText's value appended: the text cut or padded to `width`.
+    static void appendFixed(QString& text, const QString& value, int width) {
+        const QStringView v = QStringView(value).left(width);
+        text += v;
+        if (v.size() < width) text.resize(text.size() + width - v.size(), QLatin1Char(' '));
+    }
     const pellRecordCodec::SectionLayout* layout_;
     const zolDBRK_Frame::TableModule* module_;
     QString name_, marker_;
     std::vector<LineOf> lines_;
     bool known_ = true;
+    mutable QString text_;
 };
 
 }  // namespace

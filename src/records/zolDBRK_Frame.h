@@ -505,9 +505,19 @@ protected:
 public:
     // The common cases straight from the column, without a QVariant; any other through set.
     // A written-value rule changes only what get gives, so a module with one still loads
-    // straight into its members; a module that gives its own set does not.
+    // straight into its members; a module that gives its own set does not, but for the
+    // fields it hands to loadMemberFromColumn.
     void setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) override {
         if (typeid(*this) != typeid(Table<Rec>) || !info) return TableModule::setFromColumn(i, row, col, info);
+        loadMemberFromColumn(i, row, col, *info);
+    }
+
+protected:
+    // The straight load of field i from its column, for a module whose set differs from the
+    // frame's only for some fields: it calls this for the others (and anything this cannot
+    // take straight still goes through the module's set).
+    void loadMemberFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo& column) {
+        const zolColumnInfo* const info = &column;
         using St = zolSqlStatement::Storage;
         using CK = zolColumnInfo::Kind;
         const CK ck = info->kind;
@@ -548,10 +558,22 @@ public:
             fields_[i].member);
         if (!done) TableModule::setFromColumn(i, row, col, info);
     }
+public:
     // A field whose member holds its kind without conversion goes straight between the
     // member and the packed record; any other as the base does.
     void packField(int i, rk_Packed::Writer& w) const override {
         if (!plain()) return TableModule::packField(i, w);
+        packMember(i, w);
+    }
+    void unpackField(int i, rk_Packed::Reader& r) override {
+        if (!plain()) return TableModule::unpackField(i, r);
+        unpackMember(i, r);
+    }
+
+protected:
+    // Field i straight between its member and the packed record, for a module whose get and
+    // set differ from the frame's only for some fields (it calls these for the others).
+    void packMember(int i, rk_Packed::Writer& w) const {
         const FieldDef& d = defs_[i];
         const bool done = std::visit(
             [&](auto m) {
@@ -563,8 +585,7 @@ public:
             fields_[i].member);
         if (!done) TableModule::packField(i, w);
     }
-    void unpackField(int i, rk_Packed::Reader& r) override {
-        if (!plain()) return TableModule::unpackField(i, r);
+    void unpackMember(int i, rk_Packed::Reader& r) {
         const FieldDef& d = defs_[i];
         const bool done = std::visit(
             [&](auto m) {

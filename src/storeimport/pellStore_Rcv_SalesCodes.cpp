@@ -131,13 +131,10 @@ const pellStore_Rcv_Frame::Kind& kind() {
             .key = kByCodeAndStore,
             .asNew =
                 [](zolDBRK_Frame::TableModule&) {
-                    SalesCodesRecord out = gSalesCodesRec;
-                    if (!ofTargetStore(out, rk_Conv::Trim(importer().params().targetStore))) return false;
-                    takeStatus(out);
-                    gSalesCodesRec = out;
-                    const bool blankDate = pellSections::ResetDateIsBlank();
-                    takeAsNew(out, blankDate);
-                    gSalesCodesRec = out;
+                    // Made in the record itself: a page's every user passes here.
+                    if (!ofTargetStore(gSalesCodesRec, rk_Conv::Trim(importer().params().targetStore))) return false;
+                    takeStatus(gSalesCodesRec);
+                    takeAsNew(gSalesCodesRec, pellSections::ResetDateIsBlank());
                     return true;
                 },
         },

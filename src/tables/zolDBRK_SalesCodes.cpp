@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace M = ZolDBRK_MSDE;
@@ -28,9 +29,19 @@ namespace {
 constexpr int kPermissions = 7;
 constexpr int kOldLayoutColumns = 16;  // the layout before the reset questions
 
+// PermissionsToYN on the text itself, copied only when a character changes (a text read
+// back from the record's own letters has none to change).
+void permissionsToYNInPlace(QString& text) {
+    const auto changes = [](QChar c) { return c == QChar(2) || c == QChar(13) || c == QChar(3) || c == QChar(10); };
+    if (std::none_of(text.cbegin(), text.cend(), changes)) return;
+    text = PermissionsToYN(text);
+}
+
 // The record holds "Y"/"N"; the engine, the packed record and callers by name see the
 // column's characters 2 and 3. Converting at this edge leaves the record as it was when a
-// statement is built from it.
+// statement is built from it. Every other field is the frame's own: it loads, packs and is
+// inserted straight between its member and the engine, as a plain table's does (a chain's
+// users are read and written a hundred thousand at a time by the exchange).
 class SalesCodesTable : public Table<SalesCodesRecord> {
 public:
     using Table::Table;
@@ -41,6 +52,29 @@ public:
     void set(int i, const QVariant& v) override {
         if (i == kPermissions && !v.isNull()) Table::set(i, PermissionsToYN(v.toString()));
         else Table::set(i, v);
+    }
+    void setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) override {
+        if (!info) return TableModule::setFromColumn(i, row, col, info);
+        loadMemberFromColumn(i, row, col, *info);
+        // The conversion commutes with fitting the text to its width, and a text that came
+        // through set is converted already.
+        if (i == kPermissions) permissionsToYNInPlace(gSalesCodesRec.Permissions);
+    }
+    void packField(int i, rk_Packed::Writer& w) const override {
+        if (i == kPermissions) return TableModule::packField(i, w);
+        packMember(i, w);
+    }
+    void unpackField(int i, rk_Packed::Reader& r) override {
+        if (i == kPermissions) return TableModule::unpackField(i, r);
+        unpackMember(i, r);
+    }
+
+protected:
+    bool memberValue(int i, zolInsertValue& v) const override {
+        if (i != kPermissions) return recordMember(i, v);
+        v.kind = zolInsertValue::Kind::Text;
+        v.text = YNToPermissions(gSalesCodesRec.Permissions);
+        return true;
     }
 };
 

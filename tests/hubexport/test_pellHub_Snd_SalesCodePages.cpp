@@ -75,6 +75,29 @@ TEST_P(SalesCodePages, AUsersSectionIsTheSectionWritersBytes) {
     }
 }
 
+// A record its caller filled member by member, not through the module's set: column
+// characters in the permissions, texts shorter and longer than their widths, a character
+// of the code page beyond Latin-1 and one the code page does not hold.
+TEST_P(SalesCodePages, AUserFilledMemberByMemberIsTheSectionWritersBytesToo) {
+    load(1, QStringLiteral("M1"), 3, QStringLiteral("YN"), QStringLiteral("A"));
+    S::gSalesCodesRec.Permissions = QStringLiteral("\x02\x0dYN\x03\x0a x");
+    S::gSalesCodesRec.FullName = QStringLiteral("Price \u20ac and \u0416 ") + QString(40, QLatin1Char('z'));
+    S::gSalesCodesRec.Password = QStringLiteral("ab");
+    S::gSalesCodesRec.Status = QStringLiteral(" I");
+    S::gSalesCodesRec.ARCode = QString();
+    for (auto status : {pellSections::UserStatus::AsStored, pellSections::UserStatus::ActiveOrLocked}) {
+        QByteArray mine("x");
+        ASSERT_TRUE(pellHub_Snd_SalesCodes::SalesCodeSection(mine, status));
+        EXPECT_EQ(mine, "x" + writerBytes(status));
+        // The next user's section is its own, whatever the last one held.
+        S::gSalesCodesRec.FullName = QStringLiteral("Short");
+        QByteArray next;
+        ASSERT_TRUE(pellHub_Snd_SalesCodes::SalesCodeSection(next, status));
+        EXPECT_EQ(next, writerBytes(status));
+        S::gSalesCodesRec.FullName = QStringLiteral("Price \u20ac and \u0416 ") + QString(40, QLatin1Char('z'));
+    }
+}
+
 TEST_P(SalesCodePages, EveryUserOfTheStoreGoesOnceInSalesCodeOrderAcrossThePages) {
     ASSERT_TRUE(M::BeginTrans());
     for (int n = 1; n <= kSalesCodeUsers; ++n) {

@@ -5,6 +5,9 @@
 #include "tablesFixture.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_Packed.h"
+#include "records/zolBatch.h"
+#include "records/zolSqlStatement.h"
 #include "station/rk_Encryption_Ops.h"
 #include "tables/zolDBRK_SalesCodes.h"
 
@@ -244,6 +247,88 @@ TEST_P(SalesCodes, PermissionsAreStoredAsCharactersTwoAndThreeAndReadBackAsLette
     ASSERT_TRUE(readUser(QStringLiteral("ANN"), 7));
     EXPECT_EQ(gSalesCodesRec.Permissions.left(4), QStringLiteral("YNYx"));
     EXPECT_EQ(gSalesCodesRec.FullName.trimmed(), QStringLiteral("Ann Smith"));
+}
+
+// The exchange reads and writes users in bulk, field by field straight between the record
+// and the engine: the permissions are still converted at the column's edge on every such
+// road, and every other field is carried as the module's own get and set carry it.
+TEST_P(SalesCodes, TheBulkRoadsConvertThePermissionsAsTheModulesOwnGetAndSetDo) {
+    init();
+    exec(QStringLiteral("DELETE FROM SalesCode"));
+    zolDBRK_Frame::TableModule& m = SC::module();
+    // A batched insert of two users straight from the record, as an import's page writes them.
+    std::vector<SalesCodesRecord> users(2);
+    for (int k = 0; k < 2; ++k) {
+        SC::ClearRecord();  // the texts at their widths, as a read leaves them
+        gSalesCodesRec.UserID = 41 + k;
+        gSalesCodesRec.SalesCode = (k == 0 ? QStringLiteral("ANN") : QStringLiteral("BOB'S")).leftJustified(8);
+        gSalesCodesRec.ShortCut = gSalesCodesRec.SalesCode;
+        gSalesCodesRec.StoreNumber = 7;
+        gSalesCodesRec.FullName = (QStringLiteral("User ") + QString::number(k)).leftJustified(30);
+        gSalesCodesRec.Permissions = (k == 0 ? QStringLiteral("YNNYx") : QStringLiteral("NY'Y")).leftJustified(250);
+        gSalesCodesRec.ResetPwdDate = rk_Conv::DateTimeToOle(QDate(2024, 5, 6));
+        gSalesCodesRec.ResetQ2 = static_cast<qint16>(3 + k);
+        users[size_t(k)] = gSalesCodesRec;
+    }
+    size_t done = 0;
+    M::WriteInserts(kT, m.InsertColumns(), users.size(),
+                    [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                        gSalesCodesRec = users[r];
+                        m.InsertFields(each);
+                    },
+                    &done);
+    ASSERT_EQ(done, 2u) << sqlErrLog().toStdString();
+    const QStringList stored = column(QStringLiteral("SELECT Permissions FROM SalesCode ORDER BY UserID"));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].left(5), chars({2, 3, 3, 2, 'x'}));
+    EXPECT_EQ(stored[1].left(4), chars({3, 2, ' ', 2})) << "a lone quote as every insert stores it";
+    EXPECT_EQ(column(QStringLiteral("SELECT SalesCode FROM SalesCode ORDER BY UserID")).value(1).trimmed(),
+              QStringLiteral("BOB S"));
+
+    // Rows another program wrote may hold carriage returns and line feeds.
+    exec(QStringLiteral("UPDATE SalesCode SET Permissions = ? WHERE UserID = 41"), {chars({13, 10, 2, 'x', 3})});
+    const std::vector<zolColumnInfo> columns = M::Columns(QStringLiteral("SalesCode"));
+    struct Loaded {
+        SalesCodesRecord record;
+        QByteArray packed;
+    };
+    const auto keep = [&] { return Loaded{gSalesCodesRec, m.Pack()}; };
+    // Each read road: the engine's row set (keyed reads, walks), a statement as the exports read it.
+    std::vector<std::vector<Loaded>> roads(2);
+    ASSERT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM SalesCode ORDER BY UserID"), kT));
+    for (M::goTableRS(kT).MoveFirst(); !M::goTableRS(kT).eof(); M::goTableRS(kT).MoveNext()) {
+        m.reset();
+        m.LoadRecord(kT);
+        roads[0].push_back(keep());
+    }
+    ASSERT_TRUE(M::ReadRows(QStringLiteral("SELECT * FROM SalesCode ORDER BY UserID"), {}, [&](const zolSqlStatement& row) {
+        m.reset();
+        m.LoadFromStatement(row, kT, columns);
+        roads[1].push_back(keep());
+        return true;
+    }));
+    for (size_t r = 0; r < roads.size(); ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(roads[r].size(), 2u);
+        const SalesCodesRecord& ann = roads[r][0].record;
+        const SalesCodesRecord& bob = roads[r][1].record;
+        EXPECT_EQ(ann.Permissions, QStringLiteral("YNYxN").leftJustified(250));
+        EXPECT_EQ(bob.Permissions, QStringLiteral("NY Y").leftJustified(250));
+        EXPECT_EQ(ann.UserID, 41);
+        EXPECT_EQ(bob.ResetQ2, 4);
+        EXPECT_EQ(ann.FullName, users[0].FullName);
+        EXPECT_EQ(rk_Conv::OleToDate(ann.ResetPwdDate), QDate(2024, 5, 6));
+        // The packed record holds the column's characters; unpacked, the letters again.
+        const QByteArray packed = roads[r][0].packed;
+        EXPECT_EQ(packed, roads[0][0].packed);
+        EXPECT_TRUE(packed.contains(QByteArray("\x02\x03\x02x\x03")));
+        m.reset();
+        rk_Packed::Reader in(packed);
+        ASSERT_TRUE(m.Unpack(in));
+        EXPECT_EQ(gSalesCodesRec.Permissions, ann.Permissions);
+        EXPECT_EQ(gSalesCodesRec.FullName, ann.FullName);
+        EXPECT_EQ(gSalesCodesRec.ResetPwdDate, ann.ResetPwdDate);
+    }
 }
 
 TEST_P(SalesCodes, NextUserIDAndFindByLast4thPwd) {
