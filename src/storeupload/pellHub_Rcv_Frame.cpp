@@ -137,6 +137,10 @@ bool appendLooseOleDate(QString& out, double ole) {
     return true;
 }
 
+// The loose keys a package's pages wrote into a table that held none (1 MB, three probes): a
+// page none of whose keys it may hold has no row to read.
+using HubKeysWritten = pellStore_Rcv_Frame::KeysWritten<23, 3>;
+
 // The keys of a key of the table that a page's records name, taken as the records are read,
 // and the rows that hold them read in one statement: by the key's first column, and by a
 // second of its columns where the page holds few values of the first (a customer's note
@@ -195,6 +199,7 @@ public:
             }
             QVariant inserted;
             const QVariant value = keyForms(m, col.field, inserted);
+            if (inserted.isValid() && inserted != value) twoForms_ = true;
             appendHubLoose(k, value);
             distinct_[c].push_back(qHash(QStringView(k).mid(at)));
             k += QChar(0x1f);
@@ -213,10 +218,38 @@ public:
         for (std::vector<size_t>& d : distinct_) d.clear();
         held_.clear();
         read_ = false;
+        twoForms_ = false;
     }
+    // From the package's first page on, the keys its pages write are kept (see
+    // HubKeysWritten), so that a page none of whose keys the package wrote into a table that
+    // held no row reads nothing. Only for the key whose values the pages write as read.
+    void WatchWrites() { watch_ = true; }
+    // A page went back to its savepoint and is saved record by record: every later page reads
+    // its keys.
+    void Unwatch() { written_.reset(); }
     // The loose keys of the rows of `table` that hold one of the page's keys (read once).
     const QSet<QString>& Held(const zolDBRK_Frame::TableModule& m, const QString& table, int width) {
         if (read_) return held_;
+        if (watch_) {
+            watch_ = false;
+            if (writesTellAll(m) && pellStore_Rcv_Frame::TableHoldsNoRow(table))
+                written_ = std::make_unique<HubKeysWritten>();
+        }
+        if (written_) {
+            // Every key the page may write is kept before any is written: a refusal half-way
+            // leaves none of its rows unaccounted for.
+            bool mayBeHeld = twoForms_ && M::dialect().engine() != SqlDialect::Engine::SQLite;
+            for (const QString& k : keys_) {
+                const HubKeysWritten::Hashes h = HubKeysWritten::HashesOf(k);
+                if (!mayBeHeld && written_->mayHold(h)) mayBeHeld = true;
+                written_->add(h);
+            }
+            if (!mayBeHeld) {
+                held_.clear();
+                read_ = true;
+                return held_;
+            }
+        }
         QStringList names;
         for (const Column& c : columns_) names << m.columnName(c.field);
         QVariantList params;
@@ -270,6 +303,36 @@ public:
     }
 
 private:
+    // True when, in a table that held no row, a row a keyed read of a page's record could
+    // find is one the package's own pages wrote, or one whose insert by the page is refused.
+    // SQLite: a payload's transaction sees no other connection's rows once it has read. A
+    // server's other sessions may add rows meanwhile: a unique index over some of the key's
+    // columns then refuses the page's insert of such a key (and the page is saved record by
+    // record), so long as a keyed read compares the columns as they stand (no trimmed item
+    // code) and the record's key texts are in the one form an insert writes (twoForms_).
+    bool writesTellAll(const zolDBRK_Frame::TableModule& m) const {
+        const SqlDialect::Engine engine = M::dialect().engine();
+        if (engine == SqlDialect::Engine::SQLite) return true;
+        if (engine != SqlDialect::Engine::PostgreSQL) return false;
+        QStringList key;
+        for (const Column& c : columns_) {
+            if (c.itemId) return false;
+            key << m.columnName(c.field);
+        }
+        for (const QString& index : m.indexes) {
+            if (!index.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)) continue;
+            const qsizetype open = index.indexOf(QLatin1Char('(')), close = index.lastIndexOf(QLatin1Char(')'));
+            if (open < 0 || close <= open) continue;
+            bool within = true;
+            for (const QString& part : index.mid(open + 1, close - open - 1).split(QLatin1Char(','))) {
+                QString column = part.trimmed().section(QLatin1Char(' '), 0, 0);
+                column.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+                if (!key.contains(column, Qt::CaseInsensitive)) within = false;
+            }
+            if (within) return true;
+        }
+        return false;
+    }
     // The module's keyValue of field i, and its insertedKeyValue in `inserted`. A text
     // without a quote or a NUL is its own key value in both forms (only those characters
     // have a rule) unless the module inserts values of its own: it is taken as it stands,
@@ -321,6 +384,9 @@ private:
     std::vector<std::vector<size_t>> distinct_;
     QSet<QString> held_;
     bool looked_ = false, read_ = false;
+    bool twoForms_ = false;  // a record of the page whose key an insert writes in another form
+    bool watch_ = false;     // until the package's first page is read
+    std::unique_ptr<HubKeysWritten> written_;
 };
 
 // The records of a kind without copies of its own: the module's fields one by one.
@@ -354,7 +420,9 @@ class HubPage : public pellStore_Rcv_Frame::PageSave {
 public:
     explicit HubPage(HubImport& imp)
         : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName), kept_(records()), made_(records()),
-          hand_(records()) {}
+          hand_(records()) {
+        key_.WatchWrites();
+    }
     void Take(zolDBRK_Frame::TableModule& m) override {
         const HubKind& hub = imp_.hubKind();
         kept_->Keep();
@@ -377,7 +445,10 @@ public:
         const int t = imp_.kind().table;
         const HubKind& hub = imp_.hubKind();
         // A page sent back to its savepoint takes the lock that held the plans with it.
-        auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
+        auto sentBack = qScopeGuard([this] {
+            plans_.SentBack();
+            key_.Unwatch();
+        });
         const bool heldOk = hub.heldKey < 0 || (held_.Define(m, table_, hub.heldKey) && held_.Size() == Size());
         if (!key_.Define(m, table_, imp_.kind().key) || key_.Size() != Size() || !heldOk)
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table_);
