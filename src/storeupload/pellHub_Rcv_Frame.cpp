@@ -184,30 +184,12 @@ public:
         }
         return k;
     }
-    // Keeps the module's record's key as the page's next.
+    // Keeps the module's record's key as the page's next. While the package's pages write into
+    // a table that held no row, the values a read binds are made only for a page that reads.
     void Take(const zolDBRK_Frame::TableModule& m) {
-        QString k;
-        k.reserve(64);
-        for (size_t c = 0; c < columns_.size(); ++c) {
-            const Column& col = columns_[c];
-            const qsizetype at = k.size();
-            // A column no page's read binds (a date) counts only in the record's key.
-            if (col.arrayType.isEmpty()) {
-                if (!col.date || !appendLooseOleDate(k, m.get(col.field).toDouble())) appendHubLoose(k, m.keyValue(col.field));
-                k += QChar(0x1f);
-                continue;
-            }
-            QVariant inserted;
-            const QVariant value = keyForms(m, col.field, inserted);
-            if (inserted.isValid() && inserted != value) twoForms_ = true;
-            appendHubLoose(k, value);
-            distinct_[c].push_back(qHash(QStringView(k).mid(at)));
-            k += QChar(0x1f);
-            // The row may hold a key text as an update stored it or as an insert did.
-            bound_[c] << col.asRead(value);
-            if (inserted.isValid()) bound_[c] << col.asRead(inserted);
-        }
-        keys_.push_back(std::move(k));
+        const bool bind = !written_;
+        keys_.push_back(keyOf(m, bind));
+        if (!bind) unbound_ = true;
         read_ = false;
     }
     const QString& Key(int i) const { return keys_[size_t(i)]; }
@@ -219,6 +201,7 @@ public:
         held_.clear();
         read_ = false;
         twoForms_ = false;
+        unbound_ = false;
     }
     // From the package's first page on, the keys its pages write are kept (see
     // HubKeysWritten), so that a page none of whose keys the package wrote into a table that
@@ -227,8 +210,11 @@ public:
     // A page went back to its savepoint and is saved record by record: every later page reads
     // its keys.
     void Unwatch() { written_.reset(); }
-    // The loose keys of the rows of `table` that hold one of the page's keys (read once).
-    const QSet<QString>& Held(const zolDBRK_Frame::TableModule& m, const QString& table, int width) {
+    // The loose keys of the rows of `table` that hold one of the page's keys (read once);
+    // `restore` puts the page's record i back into the module, for a page whose values were
+    // not bound as it was taken.
+    const QSet<QString>& Held(const zolDBRK_Frame::TableModule& m, const QString& table, int width,
+                              const std::function<void(int)>& restore = {}) {
         if (read_) return held_;
         if (watch_) {
             watch_ = false;
@@ -250,6 +236,51 @@ public:
                 return held_;
             }
         }
+        if (unbound_) {
+            if (!restore)
+                throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table);
+            for (QVariantList& b : bound_) b.clear();
+            for (std::vector<size_t>& d : distinct_) d.clear();
+            for (int i = 0; i < Size(); ++i) {
+                restore(i);
+                keyOf(m, true);
+            }
+            unbound_ = false;
+        }
+        return read(m, table, width);
+    }
+
+private:
+    // The module's record's key, loosened; with `bind`, its values are also kept for the
+    // page's read (bound_, distinct_).
+    QString keyOf(const zolDBRK_Frame::TableModule& m, bool bind) {
+        QString k;
+        k.reserve(64);
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const Column& col = columns_[c];
+            const qsizetype at = k.size();
+            // A column no page's read binds (a date) counts only in the record's key.
+            if (col.arrayType.isEmpty()) {
+                if (!col.date || !appendLooseOleDate(k, m.get(col.field).toDouble())) appendHubLoose(k, m.keyValue(col.field));
+                k += QChar(0x1f);
+                continue;
+            }
+            QVariant inserted;
+            const QVariant value = keyForms(m, col.field, inserted);
+            if (inserted.isValid() && inserted != value) twoForms_ = true;
+            appendHubLoose(k, value);
+            if (bind) {
+                distinct_[c].push_back(qHash(QStringView(k).mid(at)));
+                // The row may hold a key text as an update stored it or as an insert did.
+                bound_[c] << col.asRead(value);
+                if (inserted.isValid()) bound_[c] << col.asRead(inserted);
+            }
+            k += QChar(0x1f);
+        }
+        return k;
+    }
+    // The rows that hold one of the page's bound keys, read.
+    const QSet<QString>& read(const zolDBRK_Frame::TableModule& m, const QString& table, int width) {
         QStringList names;
         for (const Column& c : columns_) names << m.columnName(c.field);
         QVariantList params;
@@ -302,7 +333,6 @@ public:
         return held_;
     }
 
-private:
     // True when, in a table that held no row, a row a keyed read of a page's record could
     // find is one the package's own pages wrote, or one whose insert by the page is refused.
     // SQLite: a payload's transaction sees no other connection's rows once it has read. A
@@ -386,6 +416,7 @@ private:
     bool looked_ = false, read_ = false;
     bool twoForms_ = false;  // a record of the page whose key an insert writes in another form
     bool watch_ = false;     // until the package's first page is read
+    bool unbound_ = false;   // the page's values were not bound as its records were taken
     std::unique_ptr<HubKeysWritten> written_;
 };
 
@@ -454,7 +485,8 @@ public:
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table_);
         const int width = imp_.kind().pageSize;
         // Then also the keys of the page's records.
-        QSet<QString> named = hub.onlyNew ? QSet<QString>() : key_.Held(m, table_, width);
+        QSet<QString> named =
+            hub.onlyNew ? QSet<QString>() : key_.Held(m, table_, width, [&](int i) { Restore(i, m); });
         // Whether a row holds the record's value of the kind's other key: a row there when the
         // page began, or one the page wrote since.
         QSet<QString> written;
