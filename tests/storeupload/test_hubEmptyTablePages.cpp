@@ -5,15 +5,13 @@
 // the row is updated, never doubled, whether a unique index refuses the page's insert of it
 // (notes) or the table has none (punches, whose pages then read their keys).
 #include "accountsFixture.h"
-#include "storeimport/pellStore_Rcv_Frame.h"
+#include "../storeimport/tableFillFixture.h"
 #include "storeupload/pellHub_Rcv_Notes.h"
 #include "storeupload/pellHub_Rcv_TimeClock.h"
 #include "tables/zolDBRK_TimeClock.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <memory>
 
 using namespace storeUploadTest;
 
@@ -29,10 +27,7 @@ protected:
     }
     void TearDown() override {
         pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
-        if (QSqlDatabase::contains(kOther)) {
-            QSqlDatabase::database(kOther).close();
-            QSqlDatabase::removeDatabase(kOther);
-        }
+        other_.reset();
         AccountsTest::TearDown();
     }
     bool onPostgres() const { return GetParam() == QLatin1String("PSQL"); }
@@ -48,20 +43,12 @@ protected:
     // Runs `sql` in a session of its own (committed at once) once the package's first page is
     // written.
     void afterFirstPage(const QString& sql) {
-        const auto pg = *zolTest::pgServer();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kOther);
-        db.setHostName(pg.host);
-        db.setPort(pg.port);
-        db.setUserName(pg.user);
-        db.setDatabaseName(dbName);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        other_ = std::make_unique<storeImportTest::OtherSession>(dbName);
         pellStore_Rcv_Frame::setPageWrittenHook([this, sql] {
-            if (++pages_ != 1) return;
-            QSqlQuery q(QSqlDatabase::database(kOther));
-            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            if (++pages_ == 1) other_->exec(sql);
         });
     }
-    static constexpr const char* kOther = "hubEmptyTablePages.other";
+    std::unique_ptr<storeImportTest::OtherSession> other_;
     int pages_ = 0;
 };
 
