@@ -137,6 +137,10 @@ bool appendLooseOleDate(QString& out, double ole) {
     return true;
 }
 
+// The loose keys a package's pages wrote into a table that held none (1 MB, three probes): a
+// page none of whose keys it may hold has no row to read.
+using HubKeysWritten = pellStore_Rcv_Frame::KeysWritten<23, 3>;
+
 // The keys of a key of the table that a page's records name, taken as the records are read,
 // and the rows that hold them read in one statement: by the key's first column, and by a
 // second of its columns where the page holds few values of the first (a customer's note
@@ -180,8 +184,76 @@ public:
         }
         return k;
     }
-    // Keeps the module's record's key as the page's next.
+    // Keeps the module's record's key as the page's next. While the package's pages write into
+    // a table that held no row, the values a read binds are made only for a page that reads.
     void Take(const zolDBRK_Frame::TableModule& m) {
+        const bool bind = !written_;
+        keys_.push_back(keyOf(m, bind));
+        if (!bind) unbound_ = true;
+        read_ = false;
+    }
+    const QString& Key(int i) const { return keys_[size_t(i)]; }
+    int Size() const { return int(keys_.size()); }
+    void Clear() {
+        keys_.clear();
+        for (QVariantList& b : bound_) b.clear();
+        for (std::vector<size_t>& d : distinct_) d.clear();
+        held_.clear();
+        read_ = false;
+        twoForms_ = false;
+        unbound_ = false;
+    }
+    // From the package's first page on, the keys its pages write are kept (see
+    // HubKeysWritten), so that a page none of whose keys the package wrote into a table that
+    // held no row reads nothing. Only for the key whose values the pages write as read.
+    void WatchWrites() { watch_ = true; }
+    // A page went back to its savepoint and is saved record by record: every later page reads
+    // its keys.
+    void Unwatch() { written_.reset(); }
+    // The loose keys of the rows of `table` that hold one of the page's keys (read once);
+    // `restore` puts the page's record i back into the module, for a page whose values were
+    // not bound as it was taken.
+    const QSet<QString>& Held(const zolDBRK_Frame::TableModule& m, const QString& table, int width,
+                              const std::function<void(int)>& restore = {}) {
+        if (read_) return held_;
+        if (watch_) {
+            watch_ = false;
+            if (writesTellAll(m) && pellStore_Rcv_Frame::TableHoldsNoRow(table))
+                written_ = std::make_unique<HubKeysWritten>();
+        }
+        if (written_) {
+            // Every key the page may write is kept before any is written: a refusal half-way
+            // leaves none of its rows unaccounted for.
+            bool mayBeHeld = twoForms_ && M::dialect().engine() != SqlDialect::Engine::SQLite;
+            for (const QString& k : keys_) {
+                const HubKeysWritten::Hashes h = HubKeysWritten::HashesOf(k);
+                if (!mayBeHeld && written_->mayHold(h)) mayBeHeld = true;
+                written_->add(h);
+            }
+            if (!mayBeHeld) {
+                held_.clear();
+                read_ = true;
+                return held_;
+            }
+        }
+        if (unbound_) {
+            if (!restore)
+                throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table);
+            for (QVariantList& b : bound_) b.clear();
+            for (std::vector<size_t>& d : distinct_) d.clear();
+            for (int i = 0; i < Size(); ++i) {
+                restore(i);
+                keyOf(m, true);
+            }
+            unbound_ = false;
+        }
+        return read(m, table, width);
+    }
+
+private:
+    // The module's record's key, loosened; with `bind`, its values are also kept for the
+    // page's read (bound_, distinct_).
+    QString keyOf(const zolDBRK_Frame::TableModule& m, bool bind) {
         QString k;
         k.reserve(64);
         for (size_t c = 0; c < columns_.size(); ++c) {
@@ -195,28 +267,20 @@ public:
             }
             QVariant inserted;
             const QVariant value = keyForms(m, col.field, inserted);
+            if (inserted.isValid() && inserted != value) twoForms_ = true;
             appendHubLoose(k, value);
-            distinct_[c].push_back(qHash(QStringView(k).mid(at)));
+            if (bind) {
+                distinct_[c].push_back(qHash(QStringView(k).mid(at)));
+                // The row may hold a key text as an update stored it or as an insert did.
+                bound_[c] << col.asRead(value);
+                if (inserted.isValid()) bound_[c] << col.asRead(inserted);
+            }
             k += QChar(0x1f);
-            // The row may hold a key text as an update stored it or as an insert did.
-            bound_[c] << col.asRead(value);
-            if (inserted.isValid()) bound_[c] << col.asRead(inserted);
         }
-        keys_.push_back(std::move(k));
-        read_ = false;
+        return k;
     }
-    const QString& Key(int i) const { return keys_[size_t(i)]; }
-    int Size() const { return int(keys_.size()); }
-    void Clear() {
-        keys_.clear();
-        for (QVariantList& b : bound_) b.clear();
-        for (std::vector<size_t>& d : distinct_) d.clear();
-        held_.clear();
-        read_ = false;
-    }
-    // The loose keys of the rows of `table` that hold one of the page's keys (read once).
-    const QSet<QString>& Held(const zolDBRK_Frame::TableModule& m, const QString& table, int width) {
-        if (read_) return held_;
+    // The rows that hold one of the page's bound keys, read.
+    const QSet<QString>& read(const zolDBRK_Frame::TableModule& m, const QString& table, int width) {
         QStringList names;
         for (const Column& c : columns_) names << m.columnName(c.field);
         QVariantList params;
@@ -269,7 +333,36 @@ public:
         return held_;
     }
 
-private:
+    // True when, in a table that held no row, a row a keyed read of a page's record could
+    // find is one the package's own pages wrote, or one whose insert by the page is refused.
+    // SQLite: a payload's transaction sees no other connection's rows once it has read. A
+    // server's other sessions may add rows meanwhile: a unique index over some of the key's
+    // columns then refuses the page's insert of such a key (and the page is saved record by
+    // record), so long as a keyed read compares the columns as they stand (no trimmed item
+    // code) and the record's key texts are in the one form an insert writes (twoForms_).
+    bool writesTellAll(const zolDBRK_Frame::TableModule& m) const {
+        const SqlDialect::Engine engine = M::dialect().engine();
+        if (engine == SqlDialect::Engine::SQLite) return true;
+        if (engine != SqlDialect::Engine::PostgreSQL) return false;
+        QStringList key;
+        for (const Column& c : columns_) {
+            if (c.itemId) return false;
+            key << m.columnName(c.field);
+        }
+        for (const QString& index : m.indexes) {
+            if (!index.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)) continue;
+            const qsizetype open = index.indexOf(QLatin1Char('(')), close = index.lastIndexOf(QLatin1Char(')'));
+            if (open < 0 || close <= open) continue;
+            bool within = true;
+            for (const QString& part : index.mid(open + 1, close - open - 1).split(QLatin1Char(','))) {
+                QString column = part.trimmed().section(QLatin1Char(' '), 0, 0);
+                column.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+                if (!key.contains(column, Qt::CaseInsensitive)) within = false;
+            }
+            if (within) return true;
+        }
+        return false;
+    }
     // The module's keyValue of field i, and its insertedKeyValue in `inserted`. A text
     // without a quote or a NUL is its own key value in both forms (only those characters
     // have a rule) unless the module inserts values of its own: it is taken as it stands,
@@ -321,6 +414,10 @@ private:
     std::vector<std::vector<size_t>> distinct_;
     QSet<QString> held_;
     bool looked_ = false, read_ = false;
+    bool twoForms_ = false;  // a record of the page whose key an insert writes in another form
+    bool watch_ = false;     // until the package's first page is read
+    bool unbound_ = false;   // the page's values were not bound as its records were taken
+    std::unique_ptr<HubKeysWritten> written_;
 };
 
 // The records of a kind without copies of its own: the module's fields one by one.
@@ -354,7 +451,9 @@ class HubPage : public pellStore_Rcv_Frame::PageSave {
 public:
     explicit HubPage(HubImport& imp)
         : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName), kept_(records()), made_(records()),
-          hand_(records()) {}
+          hand_(records()) {
+        key_.WatchWrites();
+    }
     void Take(zolDBRK_Frame::TableModule& m) override {
         const HubKind& hub = imp_.hubKind();
         kept_->Keep();
@@ -377,13 +476,17 @@ public:
         const int t = imp_.kind().table;
         const HubKind& hub = imp_.hubKind();
         // A page sent back to its savepoint takes the lock that held the plans with it.
-        auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
+        auto sentBack = qScopeGuard([this] {
+            plans_.SentBack();
+            key_.Unwatch();
+        });
         const bool heldOk = hub.heldKey < 0 || (held_.Define(m, table_, hub.heldKey) && held_.Size() == Size());
         if (!key_.Define(m, table_, imp_.kind().key) || key_.Size() != Size() || !heldOk)
             throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("No page key for ") + table_);
         const int width = imp_.kind().pageSize;
         // Then also the keys of the page's records.
-        QSet<QString> named = hub.onlyNew ? QSet<QString>() : key_.Held(m, table_, width);
+        QSet<QString> named =
+            hub.onlyNew ? QSet<QString>() : key_.Held(m, table_, width, [&](int i) { Restore(i, m); });
         // Whether a row holds the record's value of the kind's other key: a row there when the
         // page began, or one the page wrote since.
         QSet<QString> written;

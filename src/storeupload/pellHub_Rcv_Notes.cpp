@@ -15,7 +15,17 @@ namespace {
 
 using zolDBRK_Notes::gNotesRec;
 
-QString noteLine() { return gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.REFCODE + QLatin1Char(' ') + gNotesRec.LINENUM; }
+// Made in one buffer: a line every note line read.
+QString noteLine() {
+    QString line;
+    line.reserve(gNotesRec.FILECODE.size() + gNotesRec.REFCODE.size() + gNotesRec.LINENUM.size() + 2);
+    line += gNotesRec.FILECODE;
+    line += QLatin1Char(' ');
+    line += gNotesRec.REFCODE;
+    line += QLatin1Char(' ');
+    line += gNotesRec.LINENUM;
+    return line;
+}
 
 void vetNote(pellHub_Rcv_Frame::HubImport&) {
     if (gNotesRec.FILECODE != QLatin1String("N"))
@@ -38,7 +48,9 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                          return QStringLiteral("Note [") + gNotesRec.FILECODE + QLatin1Char(' ') + gNotesRec.REFCODE +
                                 QStringLiteral("] Save Failed");
                      },
-                 .sections = {{.layout = *K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE"))}}},
+                 .sections = {{.layout = *K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE"))}},
+                 // The payload's sections are read a page ahead while the page before is written.
+                 .sectionsAhead = pellStore_Rcv_Frame::SectionsAheadOf(gNotesRec)},
         .noneFound = QStringLiteral("Store Notes"),
         .recordLine = noteLine,
         .paged = true,

@@ -44,6 +44,13 @@ public:
                     q.next());
         return q.value(0).toDouble();
     }
+    // Runs one statement, committed at once as another program's would be.
+    bool exec(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(name_));
+        const bool ok = q.exec(sql);
+        EXPECT_TRUE(ok) << q.lastError().text().toStdString();
+        return ok;
+    }
 
 private:
     QString name_;
