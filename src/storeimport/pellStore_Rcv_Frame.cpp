@@ -629,16 +629,28 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     // every section of its kind in the file.
     std::vector<std::optional<std::vector<int>>> fields(kind_.sections.size());
     QStringList values;
+    // One by one, every whole section before a cut one is saved (and shown) before the cut
+    // one is read: the page taken so far goes first, then the cut section is refused.
+    const auto cutShort = [&](const pellRecordCodec::SectionLayout& layout, qint64 line) {
+        EndPages(page.get(), tally);
+        RejectRow(CutShortText(layout, line), tally);
+    };
     for (;;) {
         if (!KeepReading(tally)) break;
         const int at = ahead ? ahead->Next(m) : reader.findSection(markers);
         if (at == SectionsAhead::kCutShort) {
-            RejectRow(CutShortText(kind_.sections[size_t(ahead->CutSection())].layout, ahead->CutLine()), tally);
+            cutShort(kind_.sections[size_t(ahead->CutSection())].layout, ahead->CutLine());
             break;
         }
         if (at < 0) break;
         const Kind::Section& section = kind_.sections[size_t(at)];
-        if (!ahead && !ReadValues(reader, section.layout, values, tally)) break;
+        if (!ahead) {
+            const qint64 line = reader.lineNumber();
+            if (!reader.readValues(section.layout.values(), values)) {
+                cutShort(section.layout, line);
+                break;
+            }
+        }
         zolDBRK_Frame::TableModule& into = section.table < 0 ? m : Module(section.table);
         if (!ahead) {
             std::optional<std::vector<int>>& found = fields[size_t(at)];
@@ -846,14 +858,6 @@ bool StoreImport::StoreRow(const std::function<bool()>& save, PackageTally& tall
     }
     pellLog::ShowActivity(line, true);
     if (!error.isEmpty()) pellMessage::ShowActivityIndented(error, true);
-    return false;
-}
-
-bool StoreImport::ReadValues(pellRecordCodec::SectionReader& reader, const pellRecordCodec::SectionLayout& layout,
-                             QStringList& values, PackageTally& tally) {
-    const qint64 line = reader.lineNumber();
-    if (reader.readValues(layout.values(), values)) return true;
-    RejectRow(CutShortText(layout, line), tally);
     return false;
 }
 

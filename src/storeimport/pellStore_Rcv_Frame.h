@@ -535,10 +535,6 @@ public:
     bool StoreRow(const std::function<bool()>& save, PackageTally& tally, const QString& failureText = {});
     // Reports a row that was read and cannot be saved (a partial record, a cut section).
     void RejectRow(const QString& text, PackageTally& tally);
-    // The value lines of the section whose marker was just read; False, the section
-    // rejected as cut short, when the file ends first.
-    bool ReadValues(pellRecordCodec::SectionReader& reader, const pellRecordCodec::SectionLayout& layout,
-                    QStringList& values, PackageTally& tally);
     // The rejection line of a section the file ends in, its marker at `line`.
     QString CutShortText(const pellRecordCodec::SectionLayout& layout, qint64 line) const;
     // Yields to the window system now and then; False (and the tally stopped) once Stop

@@ -296,5 +296,34 @@ TEST_P(PagedSections, PriceLevelsEndAsSavedOneByOne) {
     }
 }
 
+// 1,200 notes (two pages) and a last note cut short by the end of the file: one by one,
+// each whole note is shown and saved before the cut one is read and reported, so the
+// report comes after the last page's lines, not before them.
+TEST_P(PagedSections, ANoteCutShortIsReportedAfterTheLinesOfThePageBeforeIt) {
+    exec(QStringLiteral("DELETE FROM Notes"));
+    QByteArray payload;
+    QStringList wantShown;
+    for (int n = 0; n < 1200; ++n) {
+        payload += section("HBNN", QStringLiteral("NOTE"), {QStringLiteral("N"), QStringLiteral("C") + QString::number(n),
+                                                              QStringLiteral("0001"), QStringLiteral("60"),
+                                                              QStringLiteral("note ") + QString::number(n)});
+        wantShown << QStringLiteral("N note ") + QString::number(n);
+    }
+    payload += section("HBNN", QStringLiteral("NOTE"),
+                       {QStringLiteral("N"), QStringLiteral("CUT"), QStringLiteral("0001"), QStringLiteral("60"),
+                        QStringLiteral("never whole")},
+                       2);
+    const Run run = importPages(QStringLiteral("HBNN121714300012.ZIP"), payload, "SNOTERCV");
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM Notes")), QStringList{"1200"});
+    const QStringList cut = linesKept([](const QString& l) { return l.contains(QLatin1String("is cut short by the end")); });
+    ASSERT_EQ(cut.size(), 1);
+    wantShown << cut.front();
+    EXPECT_EQ(linesKept([](const QString& l) {
+                  return l.startsWith(QLatin1String("N ")) || l.contains(QLatin1String("is cut short by the end"));
+              }),
+              wantShown);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PagedSections, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);

@@ -63,10 +63,18 @@ TEST_P(TransferDirectPages, ALastLineCutShortKeepsEveryWholeLineBeforeItAndIsRep
         if (l.startsWith(QLatin1String("Transfer InvtXfer["))) saved << l.trimmed();
     EXPECT_EQ(saved.size(), 2500);
     EXPECT_EQ(saved.filter(QStringLiteral("] Saved")).size(), 2500);
-    EXPECT_TRUE(display.allActivity.contains(QStringLiteral(
+    const QString cut = QStringLiteral(
         "Transfers Direct: the [TRANSFER] section at line 40001 of HBXD0012.EXP is cut short by the end of the file - not "
-        "imported")))
+        "imported");
+    EXPECT_TRUE(display.allActivity.contains(cut))
         << display.allActivity.mid(display.allActivity.size() - 4).join(QLatin1Char('\n')).toStdString();
+    // Line by line, every whole line is saved (and shown) before the cut one is read: the
+    // report comes after the last page's lines, not before them.
+    QStringList order;
+    for (const QString& l : display.allActivity)
+        if (l.startsWith(QLatin1String("Transfer InvtXfer[")) || l == cut) order << l.trimmed();
+    ASSERT_EQ(order.size(), 2501);
+    EXPECT_EQ(order.indexOf(cut), 2500) << order.mid(order.indexOf(cut) - 1, 3).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(entries(inPath), QStringList{"HBXD0012.ERROR"});
 }
 
