@@ -1,0 +1,192 @@
+// A batch of updates long enough for a server to take it through its staging table stores
+// exactly what the same rows store sent in shorter batches (which go as a document): the
+// same rows, NULLs and texts as sent, the later of two rows of one key, `written`, and a
+// refused row refusing its statement. The staging table follows the connection's
+// transaction: rolled back, it goes, and the next batch makes it again; kept, the next batch
+// finds it holding none of the last batch's rows.
+#include "recordsFixture.h"
+#include "testTableModule.h"
+
+#include "common/zolError.h"
+#include "records/zolBatch.h"
+
+#include <QSqlQuery>
+#include <map>
+
+using namespace recordsTest;
+namespace M = ZolDBRK_MSDE;
+
+namespace {
+
+// More rows than a server's batch sends as a document.
+constexpr int kStagedRows = 9000;
+
+const QStringList kStagedOddTexts{QStringLiteral("It's \"quoted\""), QStringLiteral("back\\slash\\"),
+                                  QStringLiteral("tab\there\r\n"), QStringLiteral("日本語 € \U0001F4B6"),
+                                  QStringLiteral("  lead"), QStringLiteral(" "), QStringLiteral("\\N"),
+                                  QStringLiteral("a,b;c'd")};
+
+struct StagedCase {
+    const char* what;
+    int keyColumns;  // 1: Id; 2: Code and Id
+    int againAt;     // the row whose key is the row's ten before, in another case (-1: none)
+    int missingAt;   // the row whose key matches no stored row (-1: none)
+    int refusedAt;   // the row whose Weight the CHECK refuses (-1: none)
+};
+
+std::vector<StagedCase> stagedCases() {
+    return {
+        {"NULLs, null texts and quoted texts", 1, -1, -1, -1},
+        {"a key of two columns", 2, -1, -1, -1},
+        {"a key again in another case late in the batch", 2, 8600, -1, -1},
+        {"a key again early in the batch", 2, 300, -1, -1},
+        {"a key matching no row", 1, -1, 4000, -1},
+        {"a row refused late in the batch", 2, -1, -1, 8100},
+    };
+}
+
+// Batch b's row r of the case: Name, Memo, Weight, then the key.
+QVariantList stagedRow(const StagedCase& c, int b, int r) {
+    int id = r + 1;
+    if (r == c.againAt) id = r - 10 + 1;
+    if (r == c.missingAt) id = 900000;
+    const QVariant name = r % 7 == 3 ? QVariant() : QVariant(QStringLiteral("N%1-%2").arg(b).arg(r));
+    const QVariant memo = r % 5 == 1 ? QVariant(QString()) : QVariant(kStagedOddTexts[(r + b) % kStagedOddTexts.size()]);
+    const double weight = r == c.refusedAt ? -1.0 : (r % 9) * 0.25 + b;
+    QVariantList row{name, memo, weight};
+    if (c.keyColumns == 2) row << (r == c.againAt ? QStringLiteral("c%1").arg(id) : QStringLiteral("C%1").arg(id));
+    row << id;
+    return row;
+}
+
+}  // namespace
+
+class StagedUpdate : public TestModuleTest {
+protected:
+    void storeBase() {
+        ASSERT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows")), 0);
+        std::vector<QVariantList> base;
+        for (int r = 0; r < kStagedRows; ++r)
+            base.push_back({QStringLiteral("C%1").arg(r + 1), QStringLiteral("old"), QStringLiteral("old"), 0.5, r + 1});
+        M::WriteRows(T, M::RowsWrite::Insert,
+                     {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Weight"), QStringLiteral("Id")},
+                     base);
+    }
+    static QStringList columnsOf(const StagedCase& c) {
+        QStringList columns{QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Weight")};
+        if (c.keyColumns == 2) columns << QStringLiteral("Code");
+        return columns << QStringLiteral("Id");
+    }
+    static std::vector<QVariantList> batchOf(const StagedCase& c, int b) {
+        std::vector<QVariantList> rows;
+        for (int r = 0; r < kStagedRows; ++r) rows.push_back(stagedRow(c, b, r));
+        return rows;
+    }
+    struct Outcome {
+        std::vector<QStringList> rows;
+        size_t written = 0;
+        bool refused = false;
+    };
+    // Batches 0..batches-1 of the case, each `perCall` rows to a call (0: all in one).
+    Outcome write(const StagedCase& c, int perCall, int batches = 1) {
+        Outcome o;
+        storeBase();
+        try {
+            for (int b = 0; b < batches; ++b) {
+                const std::vector<QVariantList> rows = batchOf(c, b);
+                const size_t step = perCall > 0 ? size_t(perCall) : rows.size();
+                for (size_t from = 0; from < rows.size(); from += step) {
+                    const std::vector<QVariantList> part(rows.begin() + qsizetype(from),
+                                                         rows.begin() + qsizetype(std::min(rows.size(), from + step)));
+                    M::UpdateRows(T, columnsOf(c), c.keyColumns, part, &o.written);
+                }
+            }
+        } catch (const zolRuntimeError&) {
+            o.refused = true;
+        }
+        o.rows = storedRows(QStringLiteral("TestRows"), QStringLiteral("1 = 1"), QStringLiteral("Id"));
+        return o;
+    }
+    std::map<int, QString> names() const {
+        std::map<int, QString> out;
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT Id, Name FROM TestRows")));
+        while (q.next()) out[q.value(0).toInt()] = q.value(1).isNull() ? QStringLiteral("<null>") : q.value(1).toString().trimmed();
+        return out;
+    }
+    // What a statement a row leaves of batch b: each key's last row's Name.
+    static std::map<int, QString> expectedNames(const StagedCase& c, int b, int upTo) {
+        std::map<int, QString> expected;
+        for (int id = 1; id <= kStagedRows; ++id) expected[id] = QStringLiteral("old");
+        for (int r = 0; r < upTo; ++r) {
+            const QVariantList v = stagedRow(c, b, r);
+            const int id = v.last().toInt();
+            if (expected.count(id)) expected[id] = v[0].isNull() ? QStringLiteral("<null>") : v[0].toString();
+        }
+        return expected;
+    }
+};
+
+TEST_P(StagedUpdate, ALongBatchStoresWhatShortBatchesStore) {
+    for (const StagedCase& c : stagedCases()) {
+        SCOPED_TRACE(c.what);
+        const Outcome whole = write(c, 0);
+        const bool refused = c.refusedAt >= 0;
+        EXPECT_EQ(whole.refused, refused);
+        if (refused) {
+            // A server keeps none of a refused statement; SQLite the rows before the refused one.
+            EXPECT_EQ(whole.written, isPg() ? 0 : size_t(c.refusedAt));
+            const std::map<int, QString> expected = expectedNames(c, 0, isPg() ? 0 : c.refusedAt);
+            ASSERT_EQ(names(), expected);
+            continue;
+        }
+        EXPECT_EQ(whole.written, size_t(kStagedRows));
+        ASSERT_EQ(names(), expectedNames(c, 0, kStagedRows));
+        const Outcome parts = write(c, 1000);
+        EXPECT_FALSE(parts.refused);
+        EXPECT_EQ(parts.written, whole.written);
+        ASSERT_EQ(parts.rows.size(), whole.rows.size());
+        for (size_t i = 0; i < whole.rows.size(); ++i) ASSERT_EQ(whole.rows[i], parts.rows[i]) << "row " << i;
+    }
+}
+
+TEST_P(StagedUpdate, OneBatchAfterAnotherInATransaction) {
+    const StagedCase c = stagedCases()[1];
+    storeBase();
+    ASSERT_TRUE(M::BeginTrans());
+    size_t written = 0;
+    for (int b = 0; b < 3; ++b) M::UpdateRows(T, columnsOf(c), c.keyColumns, batchOf(c, b), &written);
+    ASSERT_TRUE(M::EndTrans());
+    EXPECT_EQ(written, size_t(3 * kStagedRows));
+    // The last batch's rows alone: none of an earlier batch's left over to join.
+    ASSERT_EQ(names(), expectedNames(c, 2, kStagedRows));
+    const std::vector<QStringList> inOne = storedRows(QStringLiteral("TestRows"), QStringLiteral("1 = 1"), QStringLiteral("Id"));
+    const Outcome apart = write(c, 1000, 3);
+    ASSERT_EQ(apart.rows.size(), inOne.size());
+    for (size_t i = 0; i < inOne.size(); ++i) ASSERT_EQ(apart.rows[i], inOne[i]) << "row " << i;
+}
+
+TEST_P(StagedUpdate, ABatchAfterATransactionRolledBack) {
+    const StagedCase c = stagedCases()[0];
+    if (isPg()) {
+        // From a session without a staging table: the first round's is made inside the
+        // transaction rolled back, the second's found and emptied inside it.
+        QSqlQuery q(M::goConnection());
+        ASSERT_TRUE(q.exec(QStringLiteral("DISCARD TEMP")));
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        storeBase();
+        ASSERT_TRUE(M::BeginTrans());
+        M::UpdateRows(T, columnsOf(c), c.keyColumns, batchOf(c, 0));
+        ASSERT_TRUE(M::AbortTrans());
+        ASSERT_EQ(names(), expectedNames(c, 0, 0));
+        // Whatever the rolled-back transaction made or filled is gone with it.
+        size_t written = 0;
+        M::UpdateRows(T, columnsOf(c), c.keyColumns, batchOf(c, 1), &written);
+        EXPECT_EQ(written, size_t(kStagedRows));
+        ASSERT_EQ(names(), expectedNames(c, 1, kStagedRows));
+    }
+}
+
+ZOL_ON_EVERY_ENGINE(StagedUpdate);
