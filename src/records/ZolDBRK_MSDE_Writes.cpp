@@ -12,7 +12,6 @@
 #include "station/clsDataPath.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -1116,88 +1115,6 @@ void WriteInsertsTwice(int t, int u, const QStringList& columns, size_t count, c
 }
 
 namespace {
-// PostgreSQL: an update of this many rows or more in one statement goes through a staging
-// table. Below it the JSON document costs the server less (no table to fill and empty, and
-// the join is planned for a few rows); at 10,000 rows COPY and a join the planner sizes from
-// the staged rows took two thirds of the time.
-constexpr size_t kPgStagedUpdateRows = 8192;
-
-// Rows first..first+count-1 of an update in COPY's text form, each value as the JSON form of
-// the same batch hands it to the column (a null text as an empty one, as JSON writes it).
-QByteArray pgStagedRowsText(const std::vector<QVariantList>& rows, size_t first, size_t count,
-                            const QStringList& columns, const std::vector<const zolColumnInfo*>& kinds) {
-    QByteArray data;
-    const qsizetype n = columns.size();
-    data.reserve(qsizetype(count) * n * 12);
-    for (size_t r = first; r < first + count; ++r) {
-        const QVariantList& row = rows[r];
-        for (qsizetype i = 0; i < n; ++i) {
-            if (i) data += '\t';
-            const QVariant v = toDb(row.value(i), kinds[size_t(i)]);
-            const bool nullText = v.metaType().id() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull();
-            if (!nullText && !appendCopyText(data, v))
-                throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
-        }
-        data += '\n';
-    }
-    return data;
-}
-
-// The session's staging table of updates of `columns` of `table`: a temporary table of those
-// columns, of their types, sizes and collations (a key matches as the table's own does), and
-// no constraint of theirs (a refusal is the update's, as it is the JSON form's). One name a
-// table and list of columns, so that no two batches share one that is not alike.
-QString pgStagingName(const QString& table, const QStringList& columns) {
-    const QByteArray id = (table + QLatin1Char('|') + columns.join(QLatin1Char(','))).toLower().toUtf8();
-    return QStringLiteral("zol_upd_") +
-           QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(20));
-}
-
-// PostgreSQL: one statement of an update (rows of which no two keys may name one row, in
-// COPY's text form) through the session's staging table: emptied (or made), filled by COPY,
-// then one UPDATE ... FROM it. The staging table lives in the connection's transaction as the
-// rows do: a transaction or savepoint rolled back takes its rows (or the table) back with
-// the update's. False, with `table` untouched, when a read of the driver's is still open on
-// the connection (the rows then go another way); raises the server's refusal.
-bool pgStagedUpdate(const QString& table, const QStringList& columns, qsizetype sets, QByteArray data) {
-    const QString staging = pgStagingName(table, columns);
-    Failure f;
-    Prepared* there = run(QStringLiteral("SELECT 1 FROM pg_class WHERE relname = ? AND relpersistence = 't' AND "
-                                         "pg_table_is_visible(oid)"),
-                          {staging}, f);
-    if (!there) raise(f);
-    const bool exists = there->query->next();
-    there->query->finish();
-    const QString cols = columns.join(QLatin1Char(','));
-    if (!runDirect(exists ? QStringLiteral("TRUNCATE ") + staging
-                          : QStringLiteral("CREATE TEMPORARY TABLE ") + staging + QStringLiteral(" AS SELECT ") + cols +
-                                QStringLiteral(" FROM ") + table + QStringLiteral(" WITH NO DATA"),
-                   f, nullptr))
-        raise(f);
-    QSqlError error;
-    const auto all = [&data](QByteArray& chunk) {
-        chunk = std::exchange(data, QByteArray());
-        return false;
-    };
-    switch (zolPgStatement::copyIn(db(), (QStringLiteral("COPY ") + staging + QStringLiteral(" (") + cols +
-                                          QStringLiteral(") FROM STDIN")).toUtf8(),
-                                   all, error)) {
-    case zolPgStatement::CopyResult::Done: break;
-    case zolPgStatement::CopyResult::Failed: raise(failureOf(error));
-    case zolPgStatement::CopyResult::Unavailable: return false;
-    }
-    QStringList assign, match;
-    for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral(" = zol_s.") + columns[i];
-    for (qsizetype i = sets; i < columns.size(); ++i)
-        match << QStringLiteral("zol_t.") + columns[i] + QStringLiteral(" = zol_s.") + columns[i];
-    if (!runDirect(QStringLiteral("UPDATE ") + table + QStringLiteral(" AS zol_t SET ") + assign.join(QLatin1Char(',')) +
-                       QStringLiteral(" FROM ") + staging + QStringLiteral(" AS zol_s WHERE ") +
-                       match.join(QStringLiteral(" AND ")),
-                   f, nullptr))
-        raise(f);
-    return true;
-}
-
 // WriteRows, an update finding its rows by the last `keys` columns.
 void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype keys,
                     const std::vector<QVariantList>& rows, size_t* written) {
@@ -1271,14 +1188,10 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
         // An update's statement ends before a row whose key an earlier row of it may share, so
         // that the later row is the one stored, as a statement a row stores it. Every
         // statement's rows are converted before the first is sent, so that a value that
-        // cannot go leaves the table as it was. A statement of many rows goes through a
-        // staging table (pgStagedUpdate), a shorter one as a JSON document.
-        struct Statement {
-            QString json;
-            QByteArray copy;  // the rows in COPY's text form, for a staged statement
-            size_t first = 0, count = 0;
-        };
-        const auto jsonOf = [&](size_t first, size_t count) {
+        // cannot go leaves the table as it was.
+        std::vector<std::pair<QString, size_t>> statements;  // a statement's rows, and how many
+        for (size_t first = 0; first < rows.size();) {
+            const size_t count = update ? rowsOfLooseKeysApart(rows, sets, n, first, rows.size()) : rows.size();
             QString json;
             json.reserve(qsizetype(count) * n * 24);
             json += QLatin1Char('[');
@@ -1295,34 +1208,15 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
                 json += QLatin1Char('}');
             }
             json += QLatin1Char(']');
-            return json;
-        };
-        const bool stageable = update && zolPgStatement::isNative(db());
-        std::vector<Statement> statements;
-        for (size_t first = 0; first < rows.size();) {
-            Statement s;
-            s.first = first;
-            s.count = update ? rowsOfLooseKeysApart(rows, sets, n, first, rows.size()) : rows.size();
-            if (stageable && s.count >= kPgStagedUpdateRows) s.copy = pgStagedRowsText(rows, first, s.count, columns, kinds);
-            else s.json = jsonOf(first, s.count);
-            first += s.count;
-            statements.push_back(std::move(s));
+            statements.emplace_back(std::move(json), count);
+            first += count;
         }
-        for (Statement& s : statements) {
-            if (!s.copy.isEmpty()) {
-                if (pgStagedUpdate(table, columns, sets, std::exchange(s.copy, QByteArray()))) {
-                    if (written) *written += s.count;
-                    continue;
-                }
-                // A read of the driver's still open on the connection: the JSON form (its
-                // values convert as the COPY text's did).
-                s.json = jsonOf(s.first, s.count);
-            }
-            Prepared* p = run(sql, {std::exchange(s.json, QString())}, f);
+        for (auto& [json, count] : statements) {
+            Prepared* p = run(sql, {std::exchange(json, QString())}, f);
             if (!p) raise(f);
             p->query->finish();
-            if (written) *written += s.count;
-            if (!update) rowsAdded(s.count);
+            if (written) *written += count;
+            if (!update) rowsAdded(count);
         }
         return;
     }

@@ -1,9 +1,9 @@
-// A batch of updates long enough for a server to take it through its staging table stores
-// exactly what the same rows store sent in shorter batches (which go as a document): the
-// same rows, NULLs and texts as sent, the later of two rows of one key, `written`, and a
-// refused row refusing its statement. The staging table follows the connection's
-// transaction: rolled back, it goes, and the next batch makes it again; kept, the next batch
-// finds it holding none of the last batch's rows.
+// A batch of updates many pages long stores exactly what the same rows store sent in
+// page-sized batches: the same rows, NULLs and texts as sent, the later of two rows of one
+// key, `written`, and a refused row refusing its statement. Batch after batch in one
+// transaction, each stores its own rows only; a batch after a rolled-back one stores as on
+// a connection that never ran one. (A server's way of sending a long batch may differ from a
+// short one's: these cases hold whichever it is.)
 #include "recordsFixture.h"
 #include "testTableModule.h"
 
@@ -18,15 +18,15 @@ namespace M = ZolDBRK_MSDE;
 
 namespace {
 
-// More rows than a server's batch sends as a document.
-constexpr int kStagedRows = 9000;
+// Nine pages of an import, and more than a server's statement of a thousand rows.
+constexpr int kLongUpdateRows = 9000;
 
-const QStringList kStagedOddTexts{QStringLiteral("It's \"quoted\""), QStringLiteral("back\\slash\\"),
+const QStringList kLongUpdateOddTexts{QStringLiteral("It's \"quoted\""), QStringLiteral("back\\slash\\"),
                                   QStringLiteral("tab\there\r\n"), QStringLiteral("日本語 € \U0001F4B6"),
                                   QStringLiteral("  lead"), QStringLiteral(" "), QStringLiteral("\\N"),
                                   QStringLiteral("a,b;c'd")};
 
-struct StagedCase {
+struct LongUpdateCase {
     const char* what;
     int keyColumns;  // 1: Id; 2: Code and Id
     int againAt;     // the row whose key is the row's ten before, in another case (-1: none)
@@ -34,7 +34,7 @@ struct StagedCase {
     int refusedAt;   // the row whose Weight the CHECK refuses (-1: none)
 };
 
-std::vector<StagedCase> stagedCases() {
+std::vector<LongUpdateCase> longUpdateCases() {
     return {
         {"NULLs, null texts and quoted texts", 1, -1, -1, -1},
         {"a key of two columns", 2, -1, -1, -1},
@@ -46,12 +46,12 @@ std::vector<StagedCase> stagedCases() {
 }
 
 // Batch b's row r of the case: Name, Memo, Weight, then the key.
-QVariantList stagedRow(const StagedCase& c, int b, int r) {
+QVariantList longUpdateRow(const LongUpdateCase& c, int b, int r) {
     int id = r + 1;
     if (r == c.againAt) id = r - 10 + 1;
     if (r == c.missingAt) id = 900000;
     const QVariant name = r % 7 == 3 ? QVariant() : QVariant(QStringLiteral("N%1-%2").arg(b).arg(r));
-    const QVariant memo = r % 5 == 1 ? QVariant(QString()) : QVariant(kStagedOddTexts[(r + b) % kStagedOddTexts.size()]);
+    const QVariant memo = r % 5 == 1 ? QVariant(QString()) : QVariant(kLongUpdateOddTexts[(r + b) % kLongUpdateOddTexts.size()]);
     const double weight = r == c.refusedAt ? -1.0 : (r % 9) * 0.25 + b;
     QVariantList row{name, memo, weight};
     if (c.keyColumns == 2) row << (r == c.againAt ? QStringLiteral("c%1").arg(id) : QStringLiteral("C%1").arg(id));
@@ -61,25 +61,25 @@ QVariantList stagedRow(const StagedCase& c, int b, int r) {
 
 }  // namespace
 
-class StagedUpdate : public TestModuleTest {
+class LongUpdateRows : public TestModuleTest {
 protected:
     void storeBase() {
         ASSERT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows")), 0);
         std::vector<QVariantList> base;
-        for (int r = 0; r < kStagedRows; ++r)
+        for (int r = 0; r < kLongUpdateRows; ++r)
             base.push_back({QStringLiteral("C%1").arg(r + 1), QStringLiteral("old"), QStringLiteral("old"), 0.5, r + 1});
         M::WriteRows(T, M::RowsWrite::Insert,
                      {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Weight"), QStringLiteral("Id")},
                      base);
     }
-    static QStringList columnsOf(const StagedCase& c) {
+    static QStringList columnsOf(const LongUpdateCase& c) {
         QStringList columns{QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Weight")};
         if (c.keyColumns == 2) columns << QStringLiteral("Code");
         return columns << QStringLiteral("Id");
     }
-    static std::vector<QVariantList> batchOf(const StagedCase& c, int b) {
+    static std::vector<QVariantList> batchOf(const LongUpdateCase& c, int b) {
         std::vector<QVariantList> rows;
-        for (int r = 0; r < kStagedRows; ++r) rows.push_back(stagedRow(c, b, r));
+        for (int r = 0; r < kLongUpdateRows; ++r) rows.push_back(longUpdateRow(c, b, r));
         return rows;
     }
     struct Outcome {
@@ -88,7 +88,7 @@ protected:
         bool refused = false;
     };
     // Batches 0..batches-1 of the case, each `perCall` rows to a call (0: all in one).
-    Outcome write(const StagedCase& c, int perCall, int batches = 1) {
+    Outcome write(const LongUpdateCase& c, int perCall, int batches = 1) {
         Outcome o;
         storeBase();
         try {
@@ -115,11 +115,11 @@ protected:
         return out;
     }
     // What a statement a row leaves of batch b: each key's last row's Name.
-    static std::map<int, QString> expectedNames(const StagedCase& c, int b, int upTo) {
+    static std::map<int, QString> expectedNames(const LongUpdateCase& c, int b, int upTo) {
         std::map<int, QString> expected;
-        for (int id = 1; id <= kStagedRows; ++id) expected[id] = QStringLiteral("old");
+        for (int id = 1; id <= kLongUpdateRows; ++id) expected[id] = QStringLiteral("old");
         for (int r = 0; r < upTo; ++r) {
-            const QVariantList v = stagedRow(c, b, r);
+            const QVariantList v = longUpdateRow(c, b, r);
             const int id = v.last().toInt();
             if (expected.count(id)) expected[id] = v[0].isNull() ? QStringLiteral("<null>") : v[0].toString();
         }
@@ -127,8 +127,8 @@ protected:
     }
 };
 
-TEST_P(StagedUpdate, ALongBatchStoresWhatShortBatchesStore) {
-    for (const StagedCase& c : stagedCases()) {
+TEST_P(LongUpdateRows, ALongBatchStoresWhatShortBatchesStore) {
+    for (const LongUpdateCase& c : longUpdateCases()) {
         SCOPED_TRACE(c.what);
         const Outcome whole = write(c, 0);
         const bool refused = c.refusedAt >= 0;
@@ -140,8 +140,8 @@ TEST_P(StagedUpdate, ALongBatchStoresWhatShortBatchesStore) {
             ASSERT_EQ(names(), expected);
             continue;
         }
-        EXPECT_EQ(whole.written, size_t(kStagedRows));
-        ASSERT_EQ(names(), expectedNames(c, 0, kStagedRows));
+        EXPECT_EQ(whole.written, size_t(kLongUpdateRows));
+        ASSERT_EQ(names(), expectedNames(c, 0, kLongUpdateRows));
         const Outcome parts = write(c, 1000);
         EXPECT_FALSE(parts.refused);
         EXPECT_EQ(parts.written, whole.written);
@@ -150,27 +150,27 @@ TEST_P(StagedUpdate, ALongBatchStoresWhatShortBatchesStore) {
     }
 }
 
-TEST_P(StagedUpdate, OneBatchAfterAnotherInATransaction) {
-    const StagedCase c = stagedCases()[1];
+TEST_P(LongUpdateRows, OneBatchAfterAnotherInATransaction) {
+    const LongUpdateCase c = longUpdateCases()[1];
     storeBase();
     ASSERT_TRUE(M::BeginTrans());
     size_t written = 0;
     for (int b = 0; b < 3; ++b) M::UpdateRows(T, columnsOf(c), c.keyColumns, batchOf(c, b), &written);
     ASSERT_TRUE(M::EndTrans());
-    EXPECT_EQ(written, size_t(3 * kStagedRows));
+    EXPECT_EQ(written, size_t(3 * kLongUpdateRows));
     // The last batch's rows alone: none of an earlier batch's left over to join.
-    ASSERT_EQ(names(), expectedNames(c, 2, kStagedRows));
+    ASSERT_EQ(names(), expectedNames(c, 2, kLongUpdateRows));
     const std::vector<QStringList> inOne = storedRows(QStringLiteral("TestRows"), QStringLiteral("1 = 1"), QStringLiteral("Id"));
     const Outcome apart = write(c, 1000, 3);
     ASSERT_EQ(apart.rows.size(), inOne.size());
     for (size_t i = 0; i < inOne.size(); ++i) ASSERT_EQ(apart.rows[i], inOne[i]) << "row " << i;
 }
 
-TEST_P(StagedUpdate, ABatchAfterATransactionRolledBack) {
-    const StagedCase c = stagedCases()[0];
+TEST_P(LongUpdateRows, ABatchAfterATransactionRolledBack) {
+    const LongUpdateCase c = longUpdateCases()[0];
     if (isPg()) {
-        // From a session without a staging table: the first round's is made inside the
-        // transaction rolled back, the second's found and emptied inside it.
+        // From a session without a temporary table: what the first round's transaction makes
+        // goes with it, what the second round's finds it may empty inside its own.
         QSqlQuery q(M::goConnection());
         ASSERT_TRUE(q.exec(QStringLiteral("DISCARD TEMP")));
     }
@@ -184,9 +184,9 @@ TEST_P(StagedUpdate, ABatchAfterATransactionRolledBack) {
         // Whatever the rolled-back transaction made or filled is gone with it.
         size_t written = 0;
         M::UpdateRows(T, columnsOf(c), c.keyColumns, batchOf(c, 1), &written);
-        EXPECT_EQ(written, size_t(kStagedRows));
-        ASSERT_EQ(names(), expectedNames(c, 1, kStagedRows));
+        EXPECT_EQ(written, size_t(kLongUpdateRows));
+        ASSERT_EQ(names(), expectedNames(c, 1, kLongUpdateRows));
     }
 }
 
-ZOL_ON_EVERY_ENGINE(StagedUpdate);
+ZOL_ON_EVERY_ENGINE(LongUpdateRows);
