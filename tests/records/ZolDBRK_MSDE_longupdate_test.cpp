@@ -6,6 +6,7 @@
 // short one's: these cases hold whichever it is.)
 #include "recordsFixture.h"
 #include "testTableModule.h"
+#include "updateRowsFixture.h"
 
 #include "common/zolError.h"
 #include "records/zolBatch.h"
@@ -63,57 +64,27 @@ QVariantList longUpdateRow(const LongUpdateCase& c, int b, int r) {
 
 class LongUpdateRows : public TestModuleTest {
 protected:
-    void storeBase() {
-        ASSERT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows")), 0);
-        std::vector<QVariantList> base;
-        for (int r = 0; r < kLongUpdateRows; ++r)
-            base.push_back({QStringLiteral("C%1").arg(r + 1), QStringLiteral("old"), QStringLiteral("old"), 0.5, r + 1});
-        M::WriteRows(T, M::RowsWrite::Insert,
-                     {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Weight"), QStringLiteral("Id")},
-                     base);
-    }
-    static QStringList columnsOf(const LongUpdateCase& c) {
-        QStringList columns{QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Weight")};
-        if (c.keyColumns == 2) columns << QStringLiteral("Code");
-        return columns << QStringLiteral("Id");
-    }
+    void storeBase() { storeUpdateBase(kLongUpdateRows); }
+    static QStringList columnsOf(const LongUpdateCase& c) { return updateColumnsOf(c.keyColumns); }
     static std::vector<QVariantList> batchOf(const LongUpdateCase& c, int b) {
         std::vector<QVariantList> rows;
         for (int r = 0; r < kLongUpdateRows; ++r) rows.push_back(longUpdateRow(c, b, r));
         return rows;
     }
-    struct Outcome {
-        std::vector<QStringList> rows;
-        size_t written = 0;
-        bool refused = false;
-    };
+    using Outcome = UpdateOutcome;
     // Batches 0..batches-1 of the case, each `perCall` rows to a call (0: all in one).
     Outcome write(const LongUpdateCase& c, int perCall, int batches = 1) {
         Outcome o;
         storeBase();
         try {
-            for (int b = 0; b < batches; ++b) {
-                const std::vector<QVariantList> rows = batchOf(c, b);
-                const size_t step = perCall > 0 ? size_t(perCall) : rows.size();
-                for (size_t from = 0; from < rows.size(); from += step) {
-                    const std::vector<QVariantList> part(rows.begin() + qsizetype(from),
-                                                         rows.begin() + qsizetype(std::min(rows.size(), from + step)));
-                    M::UpdateRows(T, columnsOf(c), c.keyColumns, part, &o.written);
-                }
-            }
+            for (int b = 0; b < batches; ++b) updateInParts(batchOf(c, b), columnsOf(c), c.keyColumns, perCall, o.written);
         } catch (const zolRuntimeError&) {
             o.refused = true;
         }
         o.rows = storedRows(QStringLiteral("TestRows"), QStringLiteral("1 = 1"), QStringLiteral("Id"));
         return o;
     }
-    std::map<int, QString> names() const {
-        std::map<int, QString> out;
-        QSqlQuery q(M::goConnection());
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT Id, Name FROM TestRows")));
-        while (q.next()) out[q.value(0).toInt()] = q.value(1).isNull() ? QStringLiteral("<null>") : q.value(1).toString().trimmed();
-        return out;
-    }
+    std::map<int, QString> names() const { return storedNames(); }
     // What a statement a row leaves of batch b: each key's last row's Name.
     static std::map<int, QString> expectedNames(const LongUpdateCase& c, int b, int upTo) {
         std::map<int, QString> expected;
