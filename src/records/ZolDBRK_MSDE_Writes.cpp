@@ -1270,6 +1270,63 @@ void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::ve
     writeRowsKeyed(t, RowsWrite::Update, columns, keyColumns, rows, written);
 }
 
+std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, int keyColumns, const QString& compared,
+                                           const QStringList& against, const std::vector<QVariantList>& rows) {
+    std::vector<char> found(rows.size(), 0);
+    if (rows.empty()) return found;
+    if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
+    const QString table = tableName(t);
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || keyColumns < 1 || keyColumns >= columns.size() ||
+        against.size() != qsizetype(rows.size()))
+        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + table);
+    Columns_t meta;
+    const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, true, meta);
+    const qsizetype n = columns.size();
+    const qsizetype sets = n - keyColumns;
+    // The document as UpdateRows sends it, each row with the number it is compared by beside
+    // its columns (the table's row type leaves that member out, so it is not rounded to the
+    // column's scale before the comparison).
+    QString json;
+    json.reserve(qsizetype(rows.size()) * n * 24);
+    json += QLatin1Char('[');
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r) json += QLatin1Char(',');
+        json += QStringLiteral("{\"zol_cmp\":") + against.at(qsizetype(r));
+        for (qsizetype i = 0; i < n; ++i) {
+            json += QStringLiteral(",\"") + kinds[size_t(i)]->name + QStringLiteral("\":");
+            if (!appendJson(json, toDb(rows[r].value(i), kinds[size_t(i)])))
+                throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
+        }
+        json += QLatin1Char('}');
+    }
+    json += QLatin1Char(']');
+    QStringList assign, match;
+    for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
+    for (qsizetype i = sets; i < n; ++i) match << QStringLiteral("zol_t.") + columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
+    const QString keyed = match.join(QStringLiteral(" AND "));
+    // Every part of the statement sees the table as it was before it: the rows found are the
+    // rows there before the update.
+    const QString sql =
+        QStringLiteral("WITH zol_j AS (SELECT CAST(? AS json) AS j), zol_rows AS (SELECT zol_v.* FROM zol_j, ROWS FROM "
+                       "(json_populate_recordset(CAST(NULL AS ") +
+        table + QStringLiteral("), zol_j.j), json_to_recordset(zol_j.j) AS (zol_cmp numeric)) WITH ORDINALITY AS zol_v), "
+                               "zol_u AS (UPDATE ") +
+        table + QStringLiteral(" AS zol_t SET ") + assign.join(QLatin1Char(',')) + QStringLiteral(" FROM zol_rows WHERE ") +
+        keyed + QStringLiteral(" AND COALESCE(zol_t.") + compared +
+        QStringLiteral(", 0) <> zol_rows.zol_cmp RETURNING 1) SELECT zol_rows.ordinality FROM zol_rows WHERE EXISTS (SELECT 1 FROM ") +
+        table + QStringLiteral(" AS zol_t WHERE ") + keyed + QStringLiteral(")");
+    Failure f;
+    ++S().dataVersion;
+    Prepared* p = run(sql, {json}, f);
+    if (!p) raise(f);
+    while (p->query->next()) {
+        const qint64 at = p->query->value(0).toLongLong() - 1;
+        if (at >= 0 && at < qint64(found.size())) found[size_t(at)] = 1;
+    }
+    p->query->finish();
+    return found;
+}
+
 qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode, bool* ok) {
     if (ok) *ok = true;
     if (sql.contains(QLatin1String("Invt")) && sql.contains(QLatin1String("DELETE"))) LogDeletedRecord(5);

@@ -58,6 +58,12 @@ void WriteRows(int t, RowsWrite kind, const QStringList& columns, const std::vec
 // together in the table (a sale's line by its sale and line number).
 void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::vector<QVariantList>& rows,
                 size_t* written = nullptr);
+// PostgreSQL: UpdateRows's update of the rows whose stored `compared` column (a number, NULL
+// read as 0) differs from the row's `against` (a number's exact text), made in one statement
+// that also tells which rows' keys found a row before it: found[r] for rows[r]. No two rows
+// may share a key. Throws as UpdateRows throws, leaving the table as it was.
+std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, int keyColumns, const QString& compared,
+                                           const QStringList& against, const std::vector<QVariantList>& rows);
 
 // Inserts `count` rows of table t as WriteRows inserts them, but without a value list per
 // row: `values(r, each)` gives row r's values to `each` in the columns' order when the row is

@@ -1,5 +1,6 @@
 #include "storeimport/pellStore_Rcv_QtyOnHand.h"
 
+#include "common/rk_Conv.h"
 #include "common/zolError.h"
 #include "exchange/pellImportPackage.h"
 #include "records/ZolDBRK_MSDE.h"
@@ -28,8 +29,8 @@ constexpr int kByItemAndStore = 0;
 quint64 qtyKeyOf(qint32 item, qint16 store) { return (quint64(quint32(item)) << 16) | quint16(store); }
 
 // A page of quantities saved as SaveQuantity saves each in turn: the store's rows of the
-// page's items and stores read in one statement, and the records that change a row or
-// bring a new one written in batches. A record of an item and store that the page wrote
+// page's items and stores read in one statement (on PostgreSQL, within the update), and the
+// records that change a row or bring a new one written in batches. A record of an item and store that the page wrote
 // before is saved by SaveQuantity itself once the batches before it are written, so it
 // meets the row as the earlier record left it, and a batch never holds two records of one
 // item and store. A page the database refuses goes back to its savepoint and is saved
@@ -49,15 +50,31 @@ public:
         inserts_.clear();
         updates_.clear();
         touched_.clear();
-        readStoreRows(m);
+        waiting_.clear();
+        // PostgreSQL: the page's reading of its rows is folded into its update. A record of an
+        // item and store not yet taken by the page waits; the waiting records update the rows
+        // whose quantity they change in one statement, which says which of them found a row,
+        // and those that found none are inserted.
+        const bool folded = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+        if (folded) {
+            if (keyColumns_.isEmpty()) keyColumnsOf(m);
+        } else {
+            readStoreRows(m);
+        }
+        const auto write = [&] { folded ? writeWaiting(m) : writeBatches(m); };
         for (const InvtQuantityRecord& r : records_) {
             const quint64 key = qtyKeyOf(r.InvUID, r.Store);
             if (touched_.contains(key)) {
                 // A row this page wrote holds the quantity as the column keeps it, which the
                 // record's may not be: its own save reads the row, after the batches before it.
-                writeBatches(m);
+                write();
                 gInvtQuantityRec = r;
                 if (!SaveQuantity()) return false;
+                continue;
+            }
+            if (folded) {
+                touched_.insert(key);
+                waiting_.push_back(&r);
                 continue;
             }
             const auto row = quantities_.constFind(key);
@@ -70,22 +87,54 @@ public:
                 updates_.push_back(pellStore_Rcv_Frame::UpdateByKey(m, keyFields_, updateColumns_));
             }
         }
-        writeBatches(m);
+        write();
         return true;
     }
 
 private:
+    // The waiting records' rows updated where their quantity changes, and the records that
+    // found no row inserted.
+    void writeWaiting(zolDBRK_Frame::TableModule& m) {
+        if (waiting_.empty()) return;
+        QStringList against;
+        for (const InvtQuantityRecord* r : waiting_) {
+            gInvtQuantityRec = *r;
+            updates_.push_back(pellStore_Rcv_Frame::UpdateByKey(m, keyFields_, updateColumns_));
+            against << exactText(r->Quantity);
+        }
+        const std::vector<char> found = M::UpdateChangedRowsFinding(kTable, updateColumns_, int(keyFields_.size()),
+                                                                    m.columnName(quantityField(m)), against, updates_);
+        for (size_t i = 0; i < waiting_.size(); ++i)
+            if (!found[i]) inserts_.push_back(waiting_[i]);
+        updates_.clear();
+        waiting_.clear();
+        writeBatches(m);
+    }
+    // The quantity's exact value, as a number's text.
+    static QString exactText(qint64 q) {
+        const quint64 a = q < 0 ? quint64(0) - quint64(q) : quint64(q);
+        const QString frac = QString::number(a % quint64(rk_Conv::kCurrencyScale)).rightJustified(4, QLatin1Char('0'));
+        return (q < 0 ? QStringLiteral("-") : QString()) + QString::number(a / quint64(rk_Conv::kCurrencyScale)) +
+               QLatin1Char('.') + frac;
+    }
+    static int quantityField(const zolDBRK_Frame::TableModule& m) {
+        for (int i = 0; i < m.fieldCount(); ++i)
+            if (m.columnName(i).compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0) return i;
+        throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed, QStringLiteral("The store's quantities could not be read"));
+    }
+    void keyColumnsOf(zolDBRK_Frame::TableModule& m) {
+        const QString table = M::gTableDefs().at(kTable).TableName;
+        for (int f : *m.KeyFields(kByItemAndStore)) {
+            keyColumns_ << m.columnName(f);
+            keyTypes_ << M::KeyArrayType(table, m.columnName(f));
+        }
+        keyFields_ = *m.KeyFields(kByItemAndStore);
+    }
     // The quantities of the store's rows that the page's keys find.
     void readStoreRows(zolDBRK_Frame::TableModule& m) {
         quantities_.clear();
         const QString table = M::gTableDefs().at(kTable).TableName;
-        if (keyColumns_.isEmpty()) {
-            for (int f : *m.KeyFields(kByItemAndStore)) {
-                keyColumns_ << m.columnName(f);
-                keyTypes_ << M::KeyArrayType(table, m.columnName(f));
-            }
-            keyFields_ = *m.KeyFields(kByItemAndStore);
-        }
+        if (keyColumns_.isEmpty()) keyColumnsOf(m);
         std::vector<QVariantList> keys;
         QSet<quint64> asked;
         for (const InvtQuantityRecord& r : records_)
@@ -130,7 +179,7 @@ private:
     QStringList keyColumns_, keyTypes_, updateColumns_;
     std::vector<int> keyFields_;
     QHash<quint64, qint64> quantities_;  // by item and store: the quantity its row held before the page
-    std::vector<const InvtQuantityRecord*> inserts_;
+    std::vector<const InvtQuantityRecord*> inserts_, waiting_;
     std::vector<QVariantList> updates_;
     QSet<quint64> touched_;  // the items and stores the page wrote
     M::FillPlans plans_;

@@ -6,6 +6,7 @@
 // not. A server keeps none of a refused batch.
 #include "recordsFixture.h"
 #include "testTableModule.h"
+#include "updateRowsFixture.h"
 
 #include "common/zolError.h"
 #include "records/zolBatch.h"
@@ -83,25 +84,9 @@ QVariantList updateRowsRow(const UpdateRowsCase& c, int r) {
 
 class UpdateRowsBatch : public TestModuleTest {
 protected:
-    void storeBase() {
-        ASSERT_GE(M::Execute(QStringLiteral("DELETE FROM TestRows")), 0);
-        std::vector<QVariantList> base;
-        for (int r = 0; r < kStoredRows; ++r)
-            base.push_back({QStringLiteral("C%1").arg(r + 1), QStringLiteral("old"), QStringLiteral("old"), 0.5, r + 1});
-        M::WriteRows(T, M::RowsWrite::Insert,
-                     {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Weight"), QStringLiteral("Id")},
-                     base);
-    }
-    static QStringList columnsOf(const UpdateRowsCase& c) {
-        QStringList columns{QStringLiteral("Name"), QStringLiteral("Memo"), QStringLiteral("Weight")};
-        if (c.keyColumns == 2) columns << QStringLiteral("Code");
-        return columns << QStringLiteral("Id");
-    }
-    struct Outcome {
-        std::vector<QStringList> rows;
-        size_t written = 0;
-        bool refused = false;
-    };
+    void storeBase() { storeUpdateBase(kStoredRows); }
+    static QStringList columnsOf(const UpdateRowsCase& c) { return updateColumnsOf(c.keyColumns); }
+    using Outcome = UpdateOutcome;
     // The case's rows written `perCall` to a call (0: all in one).
     Outcome write(const UpdateRowsCase& c, int perCall) {
         Outcome o;
@@ -112,12 +97,7 @@ protected:
         std::vector<QVariantList> rows;
         for (int r = 0; r < c.rows; ++r) rows.push_back(updateRowsRow(c, r));
         try {
-            const size_t step = perCall > 0 ? size_t(perCall) : rows.size();
-            for (size_t from = 0; from < rows.size(); from += step) {
-                const std::vector<QVariantList> part(rows.begin() + qsizetype(from),
-                                                     rows.begin() + qsizetype(std::min(rows.size(), from + step)));
-                M::UpdateRows(T, columnsOf(c), c.keyColumns, part, &o.written);
-            }
+            updateInParts(rows, columnsOf(c), c.keyColumns, perCall, o.written);
         } catch (const zolRuntimeError&) {
             o.refused = true;
         }
@@ -125,13 +105,7 @@ protected:
         o.rows = storedRows(QStringLiteral("TestRows"), QStringLiteral("1 = 1"), QStringLiteral("Id"));
         return o;
     }
-    std::map<int, QString> names() const {
-        std::map<int, QString> out;
-        QSqlQuery q(M::goConnection());
-        EXPECT_TRUE(q.exec(QStringLiteral("SELECT Id, Name FROM TestRows")));
-        while (q.next()) out[q.value(0).toInt()] = q.value(1).isNull() ? QStringLiteral("<null>") : q.value(1).toString().trimmed();
-        return out;
-    }
+    std::map<int, QString> names() const { return storedNames(); }
 };
 
 // The ways a server may join a batch to its table, each forced in turn: which of two rows of

@@ -3,7 +3,8 @@
 // its poll flag alone, another is written over with "N", a new item and store is inserted), a
 // record of an item and store that an earlier page wrote meets that page's quantity, a row of
 // a store the page names but of no item and store it names is left alone, and a record the
-// column refuses is rolled back alone, counted and shown, in the middle of a page.
+// column refuses is rolled back alone, counted and shown, in the middle of a page. A quantity
+// the column rounds to the one the row holds still writes the row over, as its save does.
 #include "hubRecordsFixture.h"
 #include "records/zolBatch.h"
 #include "tables/zolDBRK_InvtQuantity.h"
@@ -61,6 +62,14 @@ TEST_P(QtyPages, EveryPageEndsAsTheRecordsSavedOneByOne) {
         for (qint16 store = 1; store <= 3; ++store) {
             if (item == 999 && store == 3) {
                 add(item, store, 100000000000LL, true);  // too big for the column: refused alone
+                continue;
+            }
+            if (item == 700 && store == 2) {
+                // A ten-thousandth more than the row holds: another quantity, so the row is
+                // written over with "N", though the column keeps the two decimals it held.
+                payload += packedQuantity(item, store, heldQuantity(item, store) + 1);
+                ++records;
+                expected[{item, store}] = {quantityText(heldQuantity(item, store)), QStringLiteral("N")};
                 continue;
             }
             // Every fourth item keeps its quantity; the rest get another.
