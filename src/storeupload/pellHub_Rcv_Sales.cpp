@@ -569,9 +569,10 @@ bool SalesImport::WriteSalesPage() {
     for (const PendingSale& p : pending_) ids << p.head.SALEID;
     QHash<quint64, SalesRowHeld> storeHeadHeld, hubHeadHeld, storeLineHeld, hubLineHeld;
     QHash<qint32, qint32> hubUIDOf;
-    // On PostgreSQL a table is first asked whether it holds anything in the page's span of
-    // keys (SQLite looks a page up along the index as it is).
-    const bool spans = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    // A table is first asked whether it holds anything in the page's span of keys: one step
+    // along its index. A package of new sales then skips looking up every key of every page
+    // (on SQLite an index probe a key that the insert makes again; on PostgreSQL a scan of the
+    // table the import is filling, whose size its planner does not know yet).
     const auto [leastSale, mostSale] = std::minmax_element(pending_.begin(), pending_.end(), [](const PendingSale& a, const PendingSale& b) {
         return a.head.SALEID < b.head.SALEID;
     });
@@ -579,13 +580,13 @@ bool SalesImport::WriteSalesPage() {
     const QString saleColumn = QStringLiteral("SALEID");
     QVariantList params;
     QString where;
-    if (!spans || salesAnyInSpan(R::tblSalesHead, {}, {}, {}, saleColumn, fromSale, toSale)) {
+    if (salesAnyInSpan(R::tblSalesHead, {}, {}, {}, saleColumn, fromSale, toSale)) {
         where = M::AnyOf(saleColumn, ids, intType, width, params);
         salesReadHeld<SalesHeadRecord>(R::tblSalesHead, gSalesHeadRec, where, params,
                                        [](const SalesHeadRecord& h) { return quint64(quint32(h.SALEID)); }, storeHeadHeld);
     }
     const QString ofStore = QStringLiteral("Store = ? AND ");
-    if (!spans || salesAnyInSpan(R::tblSalesHubHead, ofStore, {storeNumber()}, QStringLiteral("Store, "), saleColumn, fromSale, toSale)) {
+    if (salesAnyInSpan(R::tblSalesHubHead, ofStore, {storeNumber()}, QStringLiteral("Store, "), saleColumn, fromSale, toSale)) {
         params = {storeNumber()};
         where = ofStore + M::AnyOf(saleColumn, ids, intType, width, params);
         salesReadHeld<SalesHeadRecord>(R::tblSalesHubHead, gSalesHeadRec, where, params,
@@ -607,7 +608,7 @@ bool SalesImport::WriteSalesPage() {
         toLineSale = std::max(toLineSale, sale);
     }
     if (!storePairs.empty() &&
-        (!spans || salesAnyInSpan(R::tblSalesItem, {}, {}, {}, storeLines.columnName(storeLineKey.at(0)), fromLineSale, toLineSale))) {
+        (salesAnyInSpan(R::tblSalesItem, {}, {}, {}, storeLines.columnName(storeLineKey.at(0)), fromLineSale, toLineSale))) {
         where = salesLinesOf(R::tblSalesItem, storeLines, storeLineKey, ids, storePairs, width, params);
         salesReadHeld<SalesItemRecord>(R::tblSalesItem, gSalesItemRec, where, params,
                                        [](const SalesItemRecord& l) { return salesPairKey(l.SaleID, l.LineNum); }, storeLineHeld);
@@ -638,7 +639,7 @@ bool SalesImport::WriteSalesPage() {
         for (const SalesItemRecord& l : pending_[i].lines) hubPairs.push_back({hubUIDs[i], l.LineNum});
     const auto [leastHub, mostHub] = std::minmax_element(hubUIDs.begin(), hubUIDs.end());
     if (!hubPairs.empty() &&
-        (!spans || salesAnyInSpan(R::tblSalesHubItem, {}, {}, {}, hubLines.columnName(hubLineKey.at(0)), *leastHub, *mostHub))) {
+        (salesAnyInSpan(R::tblSalesHubItem, {}, {}, {}, hubLines.columnName(hubLineKey.at(0)), *leastHub, *mostHub))) {
         where = salesLinesOf(R::tblSalesHubItem, hubLines, hubLineKey, hubKeys, hubPairs, width, params);
         salesReadHeld<SalesItemRecord>(R::tblSalesHubItem, gSalesItemRec, where, params,
                                        [](const SalesItemRecord& l) { return salesPairKey(l.HubUID, l.LineNum); }, hubLineHeld);
