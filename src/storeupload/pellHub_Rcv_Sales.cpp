@@ -569,9 +569,10 @@ bool SalesImport::WriteSalesPage() {
     for (const PendingSale& p : pending_) ids << p.head.SALEID;
     QHash<quint64, SalesRowHeld> storeHeadHeld, hubHeadHeld, storeLineHeld, hubLineHeld;
     QHash<qint32, qint32> hubUIDOf;
-    // On PostgreSQL a table is first asked whether it holds anything in the page's span of
-    // keys (SQLite looks a page up along the index as it is).
-    const bool spans = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    // A table is first asked whether it holds anything in the page's span of keys: one step
+    // along its index. A package of new sales then skips looking up every key of every page
+    // (on SQLite an index probe a key that the insert makes again; on PostgreSQL a scan of the
+    // table the import is filling, whose size its planner does not know yet).
     const auto [leastSale, mostSale] = std::minmax_element(pending_.begin(), pending_.end(), [](const PendingSale& a, const PendingSale& b) {
         return a.head.SALEID < b.head.SALEID;
     });
@@ -579,13 +580,13 @@ bool SalesImport::WriteSalesPage() {
     const QString saleColumn = QStringLiteral("SALEID");
     QVariantList params;
     QString where;
-    if (!spans || salesAnyInSpan(R::tblSalesHead, {}, {}, {}, saleColumn, fromSale, toSale)) {
+    if (salesAnyInSpan(R::tblSalesHead, {}, {}, {}, saleColumn, fromSale, toSale)) {
         where = M::AnyOf(saleColumn, ids, intType, width, params);
         salesReadHeld<SalesHeadRecord>(R::tblSalesHead, gSalesHeadRec, where, params,
                                        [](const SalesHeadRecord& h) { return quint64(quint32(h.SALEID)); }, storeHeadHeld);
     }
     const QString ofStore = QStringLiteral("Store = ? AND ");
-    if (!spans || salesAnyInSpan(R::tblSalesHubHead, ofStore, {storeNumber()}, QStringLiteral("Store, "), saleColumn, fromSale, toSale)) {
+    if (salesAnyInSpan(R::tblSalesHubHead, ofStore, {storeNumber()}, QStringLiteral("Store, "), saleColumn, fromSale, toSale)) {
         params = {storeNumber()};
         where = ofStore + M::AnyOf(saleColumn, ids, intType, width, params);
         salesReadHeld<SalesHeadRecord>(R::tblSalesHubHead, gSalesHeadRec, where, params,
@@ -607,7 +608,7 @@ bool SalesImport::WriteSalesPage() {
         toLineSale = std::max(toLineSale, sale);
     }
     if (!storePairs.empty() &&
-        (!spans || salesAnyInSpan(R::tblSalesItem, {}, {}, {}, storeLines.columnName(storeLineKey.at(0)), fromLineSale, toLineSale))) {
+        (salesAnyInSpan(R::tblSalesItem, {}, {}, {}, storeLines.columnName(storeLineKey.at(0)), fromLineSale, toLineSale))) {
         where = salesLinesOf(R::tblSalesItem, storeLines, storeLineKey, ids, storePairs, width, params);
         salesReadHeld<SalesItemRecord>(R::tblSalesItem, gSalesItemRec, where, params,
                                        [](const SalesItemRecord& l) { return salesPairKey(l.SaleID, l.LineNum); }, storeLineHeld);
@@ -638,7 +639,7 @@ bool SalesImport::WriteSalesPage() {
         for (const SalesItemRecord& l : pending_[i].lines) hubPairs.push_back({hubUIDs[i], l.LineNum});
     const auto [leastHub, mostHub] = std::minmax_element(hubUIDs.begin(), hubUIDs.end());
     if (!hubPairs.empty() &&
-        (!spans || salesAnyInSpan(R::tblSalesHubItem, {}, {}, {}, hubLines.columnName(hubLineKey.at(0)), *leastHub, *mostHub))) {
+        (salesAnyInSpan(R::tblSalesHubItem, {}, {}, {}, hubLines.columnName(hubLineKey.at(0)), *leastHub, *mostHub))) {
         where = salesLinesOf(R::tblSalesHubItem, hubLines, hubLineKey, hubKeys, hubPairs, width, params);
         salesReadHeld<SalesItemRecord>(R::tblSalesHubItem, gSalesItemRec, where, params,
                                        [](const SalesItemRecord& l) { return salesPairKey(l.HubUID, l.LineNum); }, hubLineHeld);
@@ -826,6 +827,12 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
             // does not know yet, may be taken for a scan of all of it.
             const bool together = M::dialect().engine() == SqlDialect::Engine::SQLite;
             const QHash<qint32, qint64> itemAmounts = together ? SumItemAmountsOf(whole) : QHash<qint32, qint64>();
+            if (together && known && PostPage(whole, *known, itemAmounts)) {
+                if (spans) from = to;
+                else if (read < kWalkPage) break;
+                else from = page.back().HubUID + 1;
+                continue;
+            }
             for (const SalesHeadRecord& h : whole) {
                 // A customer not even loosely there is not found by its keyed read either.
                 if (known && !known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
@@ -899,46 +906,139 @@ void SalesImport::PostSale(const SalesHeadRecord& h, const QHash<qint32, qint64>
     if (!M::DBOperation(R::tblNames, opGetEqual, 1)) return;
     pellLog::ShowActivity(QStringLiteral("HUB - ") + first(h.ARCode, 15) + first(h.Invoice, 7), false);
 
-    std::optional<SalesItemRecord> line1;
-    const QString description = h.Description.trimmed();
-    if (h.Description == QLatin1String("Layaway Complet") || description == QLatin1String("PAYROL")) {
-        qint16 n = 1, t = R::tblSalesHubItem;
-        gSalesHeadRec = h;
-        if (zolDBRK_SalesItem::ReadSaleLine(h.SALEID, n, t, h.HubUID)) line1 = gSalesItemRec;
-    }
+    const std::optional<SalesItemRecord> line1 = PostedLine1(h);
     const Movement move = AccountMovement(h, line1 ? &*line1 : nullptr, gNamesRec.RECURAMOUNTDESC);
-
-    bool posted = false;
-    if (move.any && !blank(h.Invoice)) {
-        zolDBRK_ConsolidatedHistory::module().ClearRecord();
-        ConsolidatedHistoryRecord& row = gConsolidatedHistoryRec;
-        row.Store = h.Store;
-        row.Invoice = h.Invoice;
-        row.InvDate = h.SaleDate;
-        row.Amount = move.amount;
-        row.PaymentDesc = move.paymentDesc;
-        row.ARCode = h.ARCode;
-        row.Poll = QStringLiteral("Y");
-        row.Spare = QStringLiteral("N");
-        const ConsolidatedHistoryRecord entry = row;
-        // One row per customer, date, store and invoice: a sale moves its account once.
-        if (!M::DBOperation(R::tblConsolidatedHistory, opGetEqual, 0)) {
-            gConsolidatedHistoryRec = entry;
-            if (M::InsertRecord(R::tblConsolidatedHistory)) {
-                gNamesRec.ConsolidatedBalance += entry.Amount;
-                gNamesRec.BALANCE = gNamesRec.ConsolidatedBalance;
-                gNamesRec.POLL = QStringLiteral("Y");
-                posted = true;
-            }
-        }
-        zolDBRK_ConsolidatedHistory::module().ClearRecord();
-    }
-    if (posted) {
-        const qint64 total = itemAmounts ? itemAmounts->value(h.HubUID) : SumItemAmounts(h.HubUID);
-        if (total != 0) gNamesRec.TOTALSALES += total;
+    if (WriteHistoryRow(h, move)) {
+        MoveCustomer(gNamesRec, move.amount, itemAmounts ? itemAmounts->value(h.HubUID) : SumItemAmounts(h.HubUID));
         M::DBOperation(R::tblNames, opUpdate, 1);
     }
     zolDBRK_Names::ClearRecord();
+}
+
+std::optional<SalesItemRecord> SalesImport::PostedLine1(const SalesHeadRecord& h) {
+    const QString description = h.Description.trimmed();
+    if (h.Description != QLatin1String("Layaway Complet") && description != QLatin1String("PAYROL")) return std::nullopt;
+    qint16 n = 1, t = R::tblSalesHubItem;
+    gSalesHeadRec = h;
+    if (!zolDBRK_SalesItem::ReadSaleLine(h.SALEID, n, t, h.HubUID)) return std::nullopt;
+    return gSalesItemRec;
+}
+
+bool SalesImport::WriteHistoryRow(const SalesHeadRecord& h, const Movement& move) {
+    if (!move.any || blank(h.Invoice)) return false;
+    bool posted = false;
+    zolDBRK_ConsolidatedHistory::module().ClearRecord();
+    ConsolidatedHistoryRecord& row = gConsolidatedHistoryRec;
+    row.Store = h.Store;
+    row.Invoice = h.Invoice;
+    row.InvDate = h.SaleDate;
+    row.Amount = move.amount;
+    row.PaymentDesc = move.paymentDesc;
+    row.ARCode = h.ARCode;
+    row.Poll = QStringLiteral("Y");
+    row.Spare = QStringLiteral("N");
+    const ConsolidatedHistoryRecord entry = row;
+    // One row per customer, date, store and invoice: a sale moves its account once.
+    if (!M::DBOperation(R::tblConsolidatedHistory, opGetEqual, 0)) {
+        gConsolidatedHistoryRec = entry;
+        posted = M::InsertRecord(R::tblConsolidatedHistory);
+    }
+    zolDBRK_ConsolidatedHistory::module().ClearRecord();
+    return posted;
+}
+
+void SalesImport::MoveCustomer(NamesRecord& customer, qint64 amount, qint64 itemTotal) {
+    customer.ConsolidatedBalance += amount;
+    customer.BALANCE = customer.ConsolidatedBalance;
+    customer.POLL = QStringLiteral("Y");
+    if (itemTotal != 0) customer.TOTALSALES += itemTotal;
+}
+
+bool SalesImport::PostPage(const std::vector<SalesHeadRecord>& heads, const QSet<QString>& known,
+                           const QHash<qint32, qint64>& itemAmounts) {
+    zolDBRK_Frame::TableModule& names = zolDBRK_Names::module();
+    const int field = names.fieldIndex(QStringLiteral("ARCode"));
+    if (field < 0) return false;
+    const NamesRecord kept = gNamesRec;
+    const auto restore = qScopeGuard([&] { gNamesRec = kept; });
+    // The rows of the customers the page names, read once: each as its keyed read loads it,
+    // and as the row holds it (for the columns its update writes).
+    QVariantList codes;
+    for (const SalesHeadRecord& h : heads) {
+        if (!known.contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) continue;
+        gNamesRec.ARCode = h.ARCode;
+        for (const QVariant& v : names.keyForms(field)) codes << rk_Conv::RTrim(v.toString());
+    }
+    if (codes.isEmpty()) return true;  // no head's customer is there: nothing is posted
+    struct Customer {
+        NamesRecord record;
+        SalesRowHeld held;
+        bool moved = false;
+    };
+    std::vector<Customer> customers;
+    QHash<QString, qsizetype> byCode;  // loosened code -> customer; -1: two rows answer to it
+    QVariantList params;
+    const QString where = M::AnyOf(names.columnName(field), codes, QStringLiteral("text"), 2 * kWalkPage, params);
+    QHash<quint64, SalesRowHeld> none;
+    salesReadHeld<NamesRecord>(R::tblNames, gNamesRec, where, params, [&](const NamesRecord& n) -> quint64 {
+        const QString code = pellStore_Rcv_Frame::LooseText(n.ARCode);
+        if (byCode.contains(code)) {
+            byCode[code] = -1;
+            return ~quint64(0);
+        }
+        byCode.insert(code, qsizetype(customers.size()));
+        customers.push_back({n, {}, false});
+        return quint64(customers.size() - 1);
+    }, none);
+    for (auto it = none.begin(); it != none.end(); ++it)
+        if (it.key() < customers.size()) customers[size_t(it.key())].held = std::move(it.value());
+    // Only where each head's customer is its one row, of the very code, is the posting sure
+    // to meet the row a keyed read would: otherwise the page goes sale by sale.
+    std::vector<qsizetype> customerOf(heads.size(), -1);
+    for (size_t i = 0; i < heads.size(); ++i) {
+        const QString code = pellStore_Rcv_Frame::LooseText(heads[i].ARCode);
+        if (!known.contains(code)) continue;
+        const qsizetype c = byCode.value(code, -1);
+        if (c < 0 || rk_Conv::RTrim(customers[size_t(c)].record.ARCode) != rk_Conv::RTrim(heads[i].ARCode)) return false;
+        customerOf[i] = c;
+    }
+    for (size_t i = 0; i < heads.size(); ++i) {
+        if (customerOf[i] < 0) continue;
+        const SalesHeadRecord& h = heads[i];
+        Customer& c = customers[size_t(customerOf[i])];
+        pellLog::ShowActivity(QStringLiteral("HUB - ") + first(h.ARCode, 15) + first(h.Invoice, 7), false);
+        const std::optional<SalesItemRecord> line1 = PostedLine1(h);
+        const Movement move = AccountMovement(h, line1 ? &*line1 : nullptr, c.record.RECURAMOUNTDESC);
+        if (!WriteHistoryRow(h, move)) continue;
+        MoveCustomer(c.record, move.amount, itemAmounts.value(h.HubUID));
+        c.moved = true;
+    }
+    // Each customer moved is written once, with the columns its row's own update writes.
+    std::map<QString, SalesRowBatch> batches;
+    for (const Customer& c : customers) {
+        if (!c.moved) continue;
+        gNamesRec = c.record;
+        salesAddUpdate(names, {field}, c.held, batches);
+    }
+    try {
+        for (const auto& [set, b] : batches) M::UpdateRows(R::tblNames, b.columns, 1, b.rows);
+    } catch (const zolRuntimeError&) {
+        // As a sale's own update, a refused one leaves the row as it was: each customer is
+        // written alone (one already written is met with its sums and left as it is).
+        for (const Customer& c : customers) {
+            if (!c.moved) continue;
+            zolDBRK_Names::ClearRecord();
+            gNamesRec.ARCode = c.record.ARCode;
+            if (!M::DBOperation(R::tblNames, opGetEqual, 1)) continue;
+            gNamesRec.ConsolidatedBalance = c.record.ConsolidatedBalance;
+            gNamesRec.BALANCE = c.record.BALANCE;
+            gNamesRec.POLL = c.record.POLL;
+            gNamesRec.TOTALSALES = c.record.TOTALSALES;
+            M::DBOperation(R::tblNames, opUpdate, 1);
+        }
+    }
+    zolDBRK_Names::ClearRecord();
+    return true;
 }
 
 Movement SalesImport::AccountMovement(const SalesHeadRecord& h, const SalesItemRecord* line1, const QString& recurDesc) {

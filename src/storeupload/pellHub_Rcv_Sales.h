@@ -23,6 +23,7 @@
 //   ConsolidatedSales, the customers' balances and totals) inside that package's
 //   transaction, after its blocks, whatever became of its other sales.
 #include "storeupload/pellHub_Rcv_Frame.h"
+#include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_SalesHead.h"
 #include "tables/zolDBRK_SalesItem.h"
 
@@ -99,6 +100,22 @@ private:
     // Posts consolidated head h; `itemAmounts`: SumItemAmounts of its page's heads, read
     // together (nullptr: read for h alone when it is posted).
     void PostSale(const SalesHeadRecord& h, const QHash<qint32, qint64>* itemAmounts);
+    // Posts the consolidated heads `heads` (in their order; those whose customer, loosened,
+    // is not in `known` left out) as PostSale posts each, their customers read in one
+    // statement and each moved customer written once, by batch. False, with nothing
+    // written, when a head's customer is not surely its one row of the very code (the page
+    // is then posted sale by sale).
+    bool PostPage(const std::vector<SalesHeadRecord>& heads, const QSet<QString>& known,
+                  const QHash<qint32, qint64>& itemAmounts);
+    // Line 1 of consolidated head h where its movement depends on it (a layaway paid off, a
+    // payroll charge).
+    std::optional<SalesItemRecord> PostedLine1(const SalesHeadRecord& h);
+    // The history row of head h's movement, unless the sale moves no account, has no
+    // invoice or has its row already; True when it was written (the account is to move).
+    bool WriteHistoryRow(const SalesHeadRecord& h, const Movement& move);
+    // A customer's balances and totals after a posted movement of `amount` whose sale's
+    // merchandise lines sum to `itemTotal`.
+    static void MoveCustomer(NamesRecord& customer, qint64 amount, qint64 itemTotal);
     // Up to a walk's page of consolidated heads (SELECT TOP ... FROM the heads + `rest`), of
     // each its HubUID and ARCode only, the other fields blank. The heads read.
     int readPostingKeys(const QString& rest, const QVariantList& params, std::vector<SalesHeadRecord>& out);
