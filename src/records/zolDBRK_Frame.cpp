@@ -353,10 +353,19 @@ QString TableModule::ruledTextOf(int i, const QString& s) const {
     // Nearly every text holds neither a quote nor a NUL: it stands as it is, whatever its
     // quote rule, so one look at its characters spares the rule (a trim of the field's value
     // for KeepWhenShort) and the ruling.
-    const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
-    const char16_t* const end = c + s.size();
-    while (c != end && *c != u'\'' && *c != 0) ++c;
-    if (c == end) return s;
+    // A short text is looked at a character at a time; over a longer one (a note's some 500
+    // characters, mostly padding) Qt's search for one character, many characters a step, is
+    // far quicker even twice over.
+    constexpr qsizetype kLookedAtOneByOne = 32;
+    if (s.size() < kLookedAtOneByOne) {
+        const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+        const char16_t* const end = c + s.size();
+        while (c != end && *c != u'\'' && *c != 0) ++c;
+        if (c == end) return s;
+    } else {
+        const QStringView view(s);
+        if (!view.contains(QChar(u'\'')) && !view.contains(QChar(u'\0'))) return s;
+    }
     const Quote q = field(i).quote;
     return ruledText(s, q == Quote::KeepWhenShort ? quoteOf(i) : q);
 }

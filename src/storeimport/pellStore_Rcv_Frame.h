@@ -93,6 +93,13 @@ private:
 // True when `table` holds no row; False when it holds one or cannot be read.
 bool TableHoldsNoRow(const QString& table);
 
+// A CHAR column's text without the blanks the reader padded it with to the column's width.
+// Trailing blanks are no part of a CHAR value on either engine (SQLite's binding drops them,
+// PostgreSQL pads a CHAR(n) again), so the stored row is the same; the insert's binding and
+// COPY then handle the words alone. Never for a VARCHAR or TEXT column: there they are kept.
+// An all-blank text becomes an empty one, never a Null.
+void TrimCharPadding(QString& text);
+
 // A record's update of its row by the key fields `key`: every other field as an update
 // writes it, then the key's fields. The columns, in that order, go into `columns` when it
 // is still empty (a page names them once).

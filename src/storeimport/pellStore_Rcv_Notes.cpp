@@ -16,7 +16,6 @@
 #include <QSet>
 #include <QScopeGuard>
 
-#include <cstring>
 #include <utility>
 
 namespace M = ZolDBRK_MSDE;
@@ -35,19 +34,6 @@ constexpr int kByNote = 0;  // FILECODE, REFCODE, LINENUM
 QString notesPageBound(QString s) {
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
     return s;
-}
-
-// The note text of a line without the blanks the reader padded it with to the column's width:
-// a CHAR column's trailing blanks are no part of its value on either engine, so the row is
-// the same, and the insert's rules look at the words alone, not at some 500 characters a line
-// (eight blanks at a time over the padding).
-void notesPageTrimText(QString& text) {
-    static constexpr char16_t kEightBlanks[8] = {u' ', u' ', u' ', u' ', u' ', u' ', u' ', u' '};
-    const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype n = text.size();
-    while (n >= 8 && std::memcmp(d + n - 8, kEightBlanks, sizeof kEightBlanks) == 0) n -= 8;
-    while (n > 0 && d[n - 1] == u' ') --n;
-    if (n < text.size()) text.truncate(n);
 }
 
 // A page of note lines written at once. A note's save deletes the row of its key and
@@ -200,7 +186,7 @@ private:
                                    [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
                                        // The line goes into the module to be written, and back into the page.
                                        NotesRecord& line = records_[size_t(pending_[r])];
-                                       notesPageTrimText(line.NOTETEXT);
+                                       pellStore_Rcv_Frame::TrimCharPadding(line.NOTETEXT);  // a CHAR column
                                        std::swap(current_, line);
                                        const auto back = qScopeGuard([&] { std::swap(current_, line); });
                                        m.InsertFields(each);
