@@ -153,6 +153,9 @@ extern std::array<qint16, 10> giKeyField;   // 1..9: column ordinal of each key 
 extern std::array<QVariant, 10> gvKeyValue; // 1..9: value of each key segment
 
 std::vector<TableDef>& gTableDefs();
+// A CHAR text without its trailing blanks, as the engine stores it on SQLite: copied only
+// when it has any; a blank text becomes an empty one, a Null stays a Null.
+QString WithoutTrailingBlanks(QString text);
 zolRowSet& goTableRS(int t);
 // The one data connection (QtSql connection name "ZolDBRK_MSDE"). Statements run on it
 // directly are neither rendered nor logged: prefer Execute / ExecuteSQL / OpenBySQL. On

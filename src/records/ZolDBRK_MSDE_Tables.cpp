@@ -741,4 +741,6 @@ bool TruncateTable(int t, bool showError) {
     return false;
 }
 
+QString WithoutTrailingBlanks(QString text) { return detail::withoutTrailingBlanks(std::move(text)); }
+
 }  // namespace ZolDBRK_MSDE

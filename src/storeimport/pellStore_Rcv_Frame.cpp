@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace M = ZolDBRK_MSDE;
@@ -426,22 +425,7 @@ QVariantList UpdateByKey(const zolDBRK_Frame::TableModule& m, const std::vector<
     return values;
 }
 
-void TrimCharPadding(QString& text) {
-    // Four characters a step over the padding (a note line is some 500 of them, most blanks).
-    constexpr quint64 kFourBlanks = 0x0020002000200020ULL;
-    const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype n = text.size();
-    while (n >= 4) {
-        quint64 w;
-        std::memcpy(&w, d + n - 4, sizeof w);
-        if (w != kFourBlanks) break;
-        n -= 4;
-    }
-    while (n > 0 && d[n - 1] == u' ') --n;
-    if (n == text.size()) return;
-    if (n == 0) text = QStringLiteral("");
-    else text.truncate(n);
-}
+void TrimCharPadding(QString& text) { text = M::WithoutTrailingBlanks(std::move(text)); }
 
 bool TableHoldsNoRow(const QString& table) {
     bool any = false;
