@@ -128,7 +128,8 @@ public:
             return v;
         };
         written_.assign(records_.size(), false);
-        inserts_.Clear();
+        pending_.clear();
+        made_.clear();
         QSet<QString> touched;
         for (size_t i = 0; i < records_.size(); ++i) {
             gInvtXferRec = records_[i];
@@ -139,7 +140,10 @@ public:
             if (first && h == found.cend()) {
                 if (prepare_()) {
                     alignStores();
-                    inserts_.Add(m, i);
+                    // The line as the save makes it waits for the batch; the page's record
+                    // stays as it was read.
+                    made_.push_back(gInvtXferRec);
+                    pending_.push_back(i);
                     continue;
                 }
             } else if (first && h->rows == 1 && sameKey(m, idField, h->values)) {
@@ -150,7 +154,7 @@ public:
                     continue;
                 }
             }
-            flush();
+            flush(m);
             gInvtXferRec = records_[i];
             const auto save = [&] { return save_(imp); };
             if (!WritesAlone()) {
@@ -162,7 +166,7 @@ public:
             if (!pellImportPackage::SaveRow(save, error)) return false;
             written_[i] = true;
         }
-        flush();
+        flush(m);
         return true;
     }
 
@@ -175,11 +179,29 @@ private:
         if (row.at(0).isNull() || row.at(1).isNull()) return false;
         return rk_Conv::RTrim(m.updatedValue(idField).toString()) == rk_Conv::RTrim(row.at(0).toString());
     }
-    void flush() { inserts_.Flush(kXfer, written_); }
+    // The lines waiting for the batch go in as typed inserts straight from the lines kept;
+    // those stored are marked written, also when a row is refused (which raises).
+    void flush(const zolDBRK_Frame::TableModule& m) {
+        if (pending_.empty()) return;
+        size_t done = 0;
+        const auto mark = qScopeGuard([&] {
+            for (size_t k = 0; k < done && k < pending_.size(); ++k) written_[pending_[k]] = true;
+            pending_.clear();
+            made_.clear();
+        });
+        M::WriteInsertsAskingAgain(kXfer, m.InsertColumns(), pending_.size(),
+                                   [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                       std::swap(gInvtXferRec, made_[r]);
+                                       const auto back = qScopeGuard([&] { std::swap(gInvtXferRec, made_[r]); });
+                                       m.InsertFields(each);
+                                   },
+                                   &done);
+    }
 
     std::function<bool()> prepare_;
     std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save_;
-    pellStore_Rcv_Frame::PageInserts inserts_;
+    std::vector<size_t> pending_;        // the page's lines of the batch not yet written
+    std::vector<InvtXferRecord> made_;   // each as its insert writes it
     std::vector<bool> written_;   // per line of the page: stored (see WritesAlone)
 };
 
