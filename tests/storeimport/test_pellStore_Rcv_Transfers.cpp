@@ -137,5 +137,40 @@ TEST_P(Transfers, NewLinesGoAsWholePagesAndARefusedLineIsRefusedAlone) {
                                   "Transfer InvtXfer[00005X0007] Saved", "Transfer InvtXfer[00004X0007] Saved"}));
 }
 
+// A line a page's batch inserts holds every column, to the character, as the same line saved
+// alone (a page with a refused line in it is saved line by line).
+TEST_P(Transfers, ALineABatchWritesHoldsEveryColumnAsALineSavedAlone) {
+    package("HBXD", directLine("00008X0007", 1, " 1", "12") + directLine("00008X0007", 2, " 2.5", "12"));
+    ASSERT_TRUE(import12("SXFDRCV"));
+    package("HBXD",
+            directLine("00009X0007", 1, " 1", "12") + directLine("00009X0007", 3, " 1", "7") +
+                directLine("00009X0007", 2, " 2.5", "12"),
+            "12171431");
+    EXPECT_FALSE(import12("SXFDRCV"));
+    // The layout's columns (a server's table also has a row identity of its own).
+    const zolDBRK_Frame::TableModule& m = zolDBRK_InvtXfer::module();
+    QStringList columns;
+    for (int i = 0; i < m.fieldCount(); ++i) columns << m.columnName(i);
+    const auto rowsOf = [&](const char* xferId) {
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM INVTXFER WHERE XferID = '%1' ORDER BY InvUID").arg(QLatin1String(xferId))));
+        QStringList out;
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QString name = q.record().fieldName(i);
+                if (!columns.contains(name, Qt::CaseInsensitive) || name.compare(QLatin1String("XferID"), Qt::CaseInsensitive) == 0)
+                    continue;
+                cols << QLatin1Char('[') + q.value(i).toString() + QLatin1Char(']');
+            }
+            out << cols.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList batched = rowsOf("00008X0007");
+    ASSERT_EQ(batched.size(), 2);
+    EXPECT_EQ(batched, rowsOf("00009X0007"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Transfers, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);
