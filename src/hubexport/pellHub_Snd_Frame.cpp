@@ -106,6 +106,29 @@ QString sndRangeOf(const QString& column, const QVariantList& run, QVariantList&
 // Keys read at a time when a selection is read for its key column alone.
 constexpr int kKeysPerListPage = 50000;
 
+// A server has no order of row identities it can walk a page at a time: the selection's
+// identities (`where` and `order` as the statement's own clauses) are read once, held as
+// numbers (a table's identities are a fraction of its size), and each page's rows found by
+// its own. False when the read failed; `numbered` false when an identity is of a form not
+// known here (the list then cut short).
+bool sndIdentityNumbers(const QString& table, const QString& where, const QString& order, const QVariantList& params,
+                        std::vector<qint64>& ids, bool& numbered) {
+    numbered = true;
+    return M::ReadRows(QStringLiteral("SELECT ") + M::dialect().rowIdentity() + QStringLiteral(" FROM ") + table + where + order,
+                       params, [&](const zolSqlStatement& row) {
+                           const qint64 n = pellSendFiles::TupleNumber(row.value(0).toString());
+                           numbered = n >= 0;
+                           if (numbered) ids.push_back(n);
+                           return numbered;
+                       });
+}
+// The identities of the page from `from`, as the texts a read binds.
+QVariantList sndIdentityPage(const std::vector<qint64>& ids, size_t from, size_t pageRows) {
+    QVariantList page;
+    for (size_t i = from; i < std::min(ids.size(), from + pageRows); ++i) page << pellSendFiles::TupleText(ids[i]);
+    return page;
+}
+
 }  // namespace
 
 int TaskType() { return taskTypeSource() ? taskTypeSource()() : 0; }
@@ -508,20 +531,11 @@ qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stop
     const QString table = M::gTableDefs().at(kind_.table).TableName;
     const QString id = M::dialect().rowIdentity();
     const QString condition = SelectionCondition();
-    // A server has no order of row identities it can walk a page at a time: "after the last
-    // identity" is a sort of every row after it, for every page. The selection's identities
-    // are read once, in order, held as numbers, and each page's rows found by its own.
+    // "After the last identity" would be a sort of every row after it, for every page.
     std::vector<qint64> ids;
     bool numbered = true;
-    const bool listed = M::ReadRows(QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + table +
-                                        (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
-                                        QStringLiteral(" ORDER BY ") + id,
-                                    {}, [&](const zolSqlStatement& row) {
-                                        const qint64 n = pellSendFiles::TupleNumber(row.value(0).toString());
-                                        numbered = n >= 0;
-                                        if (numbered) ids.push_back(n);
-                                        return numbered;
-                                    });
+    const bool listed = sndIdentityNumbers(table, condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition,
+                                           QStringLiteral(" ORDER BY ") + id, {}, ids, numbered);
     if (!numbered) return kIdentitiesUnknown;
     if (!listed) return -1;
     // The condition again: a row changed since its identity was read goes as it now stands,
@@ -535,10 +549,8 @@ qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stop
     const bool keep = KeepsSentRows();
     qint64 written = 0;
     for (size_t from = 0; from < ids.size(); from += size_t(pageRows)) {
-        QVariantList pageIds;
-        for (size_t i = from; i < std::min(ids.size(), from + size_t(pageRows)); ++i) pageIds << pellSendFiles::TupleText(ids[i]);
         QVariantList bound;
-        const QString in = M::AnyOf(id, pageIds, QStringLiteral("tid"), pageRows, bound);
+        const QString in = M::AnyOf(id, sndIdentityPage(ids, from, size_t(pageRows)), QStringLiteral("tid"), pageRows, bound);
         page.clear();
         qint64 rows = 0;
         bool ok = true;
@@ -926,17 +938,9 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
     // The identity breaks the order's ties, so that the pages together come in the order
     // the identities were read in.
     const QString order = QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? id : orderBy + QStringLiteral(", ") + id);
-    // Held as numbers, not as their texts: a table's identities are a fraction of its size.
     std::vector<qint64> ids;
     bool numbered = true;
-    if (!M::ReadRows(QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + table + where + order, params,
-                     [&](const zolSqlStatement& row) {
-                         const qint64 n = pellSendFiles::TupleNumber(row.value(0).toString());
-                         numbered = n >= 0;
-                         if (numbered) ids.push_back(n);
-                         return numbered;
-                     }))
-        return false;
+    if (!sndIdentityNumbers(table, where, order, params, ids, numbered)) return false;
     // An identity of a form this reader does not know: the one statement, as elsewhere.
     if (!numbered) return oneRead();
     // The condition again: a row changed since its identity was read is sent as it now
@@ -945,10 +949,8 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
         condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND ");
     const size_t pageRows = static_cast<size_t>(sndPageRowsOf(R::registry().Module(t)));
     for (size_t from = 0; from < ids.size() && !stopped; from += pageRows) {
-        QVariantList page;
-        for (size_t i = from; i < std::min(ids.size(), from + pageRows); ++i) page << pellSendFiles::TupleText(ids[i]);
         QVariantList bound = params;
-        const QString in = M::AnyOf(id, page, QStringLiteral("tid"), int(pageRows), bound);
+        const QString in = M::AnyOf(id, sndIdentityPage(ids, from, pageRows), QStringLiteral("tid"), int(pageRows), bound);
         if (!M::ReadRows(head + pageWhere + in + order, bound, take) && !stopped) return false;
     }
     return true;

@@ -634,6 +634,26 @@ std::vector<const zolColumnInfo*> batchColumns(const QString& table, const QStri
     return kinds;
 }
 
+// Each column's JSON key ("name":), made once a batch, not once a value; every key but the
+// first with the comma before it.
+QStringList jsonKeysOf(const std::vector<const zolColumnInfo*>& kinds) {
+    QStringList keys;
+    for (size_t i = 0; i < kinds.size(); ++i)
+        keys << (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + kinds[i]->name + QStringLiteral("\":");
+    return keys;
+}
+
+// A batch's row as the members of the JSON object json_populate_recordset reads, each value
+// converted for its column; throws for a value JSON cannot carry, before anything is sent.
+void appendJsonMembers(QString& json, const QVariantList& row, const QStringList& keys,
+                       const std::vector<const zolColumnInfo*>& kinds, const QStringList& columns) {
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        json += keys.at(i);
+        if (!appendJson(json, toDb(row.value(i), kinds[size_t(i)])))
+            throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
+    }
+}
+
 // A value of a record's insert as the value list of the same insert holds it.
 QVariant variantOf(const zolInsertValue& v) {
     using V = zolInsertValue::Kind;
@@ -1164,10 +1184,7 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
         }
     }
     if (S().dialect.engine() == SqlDialect::Engine::PostgreSQL) {
-        // Each column's key ("name":) made once, not once a value.
-        QStringList keys;
-        for (qsizetype i = 0; i < n; ++i)
-            keys << (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + kinds[size_t(i)]->name + QStringLiteral("\":");
+        const QStringList keys = jsonKeysOf(kinds);
         const QString source = QStringLiteral("json_populate_recordset(CAST(NULL AS ") + table +
                                QStringLiteral("), CAST(? AS json)) AS zol_rows");
         QString sql;
@@ -1199,12 +1216,7 @@ void writeRowsKeyed(int t, RowsWrite kind, const QStringList& columns, qsizetype
                 const QVariantList& row = rows[r];
                 if (json.size() > 1) json += QLatin1Char(',');
                 json += QLatin1Char('{');
-                for (qsizetype i = 0; i < n; ++i) {
-                    json += keys.at(i);
-                    if (!appendJson(json, toDb(row.value(i), kinds[size_t(i)])))
-                        throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] +
-                                                      QStringLiteral(" cannot be written in a batch"));
-                }
+                appendJsonMembers(json, row, keys, kinds, columns);
                 json += QLatin1Char('}');
             }
             json += QLatin1Char(']');
@@ -1283,6 +1295,7 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
     const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, true, meta);
     const qsizetype n = columns.size();
     const qsizetype sets = n - keyColumns;
+    const QStringList keys = jsonKeysOf(kinds);
     // The document as UpdateRows sends it, each row with the number it is compared by beside
     // its columns (the table's row type leaves that member out, so it is not rounded to the
     // column's scale before the comparison).
@@ -1291,12 +1304,8 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
     json += QLatin1Char('[');
     for (size_t r = 0; r < rows.size(); ++r) {
         if (r) json += QLatin1Char(',');
-        json += QStringLiteral("{\"zol_cmp\":") + against.at(qsizetype(r));
-        for (qsizetype i = 0; i < n; ++i) {
-            json += QStringLiteral(",\"") + kinds[size_t(i)]->name + QStringLiteral("\":");
-            if (!appendJson(json, toDb(rows[r].value(i), kinds[size_t(i)])))
-                throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
-        }
+        json += QStringLiteral("{\"zol_cmp\":") + against.at(qsizetype(r)) + QLatin1Char(',');
+        appendJsonMembers(json, rows[r], keys, kinds, columns);
         json += QLatin1Char('}');
     }
     json += QLatin1Char(']');
