@@ -14,11 +14,14 @@
 // holds after the import (a check that the road carried every row).
 //
 //   bench_exchange_sweep [--engines sqlite,psql] [--kinds HBDP,STSA,...] [--skip CODE,...]
-//                        [--big-factor F] [--keep DIR] rows [rows ...]   (default: 10000 100000)
+//                        [--big-factor F] [--repeat N] [--keep DIR] rows [rows ...]
+//                        (default: 10000 100000)
 //
 // Every size given is run for every kind; the kinds a chain has many more rows of (items,
 // UPC, quantities, sales lines, history) take that size times F (default 1; the full sweep
 // is --big-factor 10 100000). Two sizes or more show whether the memory grows with the rows.
+// --repeat N runs each kind N times, its task and its floor in turn, and the table gives the
+// median of each (a shared machine moves a single run's ratio by half or more).
 // PostgreSQL: ZOL_BENCH_PGHOST, ZOL_BENCH_PGPORT, ZOL_BENCH_PGUSER name a cluster the
 // bench may create the databases "sweephub" and "sweepstore" in (scripts/pg-cluster start
 // prints them as ZOL_TEST_PG*); without ZOL_BENCH_PGHOST the psql engine is left out.
@@ -237,6 +240,7 @@ struct Options {
     QStringList engines{QStringLiteral("sqlite"), QStringLiteral("psql")};
     QStringList kinds, skip;
     int bigFactor = 1;
+    int repeat = 1;
     QString keep;
     std::vector<int> sizes;
 };
@@ -299,7 +303,6 @@ struct Bench {
     QString pgHost, pgPort, pgUser;
     QString engine;  // "sqlite" or "psql"
     Site hub, store;
-    QStringList table;
     // The run of an empty task list at each site: the program's start, its store polling
     // status pause (a second) and its end, which every task's run pays once.
     double hubEmpty = 0, storeEmpty = 0;
@@ -718,19 +721,57 @@ struct Bench {
                      err());
     }
 
+    // One run of a task beside its floor: printed as it comes, and kept for the table, which
+    // gives the median of the runs of each task (--repeat).
+    struct Runs {
+        QString kind, task;
+        QString engine;
+        qint64 n = 0;
+        std::vector<double> ours, net, floor;
+        long maxKb = 0;
+        qint64 got = -1;
+        bool ok = true, floorOk = true, gotDiffers = false;
+    };
+    std::vector<Runs> runs;
+    QStringList notes;  // lines of the table that are not a task's row
+
+    static double median(std::vector<double> v) {
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        const size_t m = v.size() / 2;
+        return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+    }
+    static QString line(const Runs& r) {
+        const double ours = median(r.ours), net = median(r.net), floor = median(r.floor);
+        const bool f = r.floorOk && floor > 0;
+        const QString ratio = f ? QString::asprintf("%7.2fx", ours / floor) : QStringLiteral("      -");
+        const QString netRatio = f ? QString::asprintf("%7.2fx", net / floor) : QStringLiteral("      -");
+        return QString::asprintf("%-5s %-11s %-6s %9lld %8.2f %8.2f %8.2f %s %s %8.1f %9s%s%s", qPrintable(r.kind),
+                                 qPrintable(r.task), qPrintable(r.engine), static_cast<long long>(r.n), ours, net, floor,
+                                 qPrintable(ratio), qPrintable(netRatio), r.maxKb / 1024.0,
+                                 r.got < 0 ? "-" : qPrintable(QString::number(r.got)), r.ok ? "" : "  (failed)",
+                                 r.gotDiffers ? "  (runs received different counts)" : "");
+    }
     void row(const QString& kind, const QString& task, qint64 n, const Ran& ours, double empty, const Ran& floor,
              qint64 got) {
-        const bool f = floor.ok && floor.seconds > 0;
-        const QString ratio = f ? QString::asprintf("%7.2fx", ours.seconds / floor.seconds) : QStringLiteral("      -");
-        const QString net = f ? QString::asprintf("%7.2fx", std::max(0.0, ours.seconds - empty) / floor.seconds)
-                              : QStringLiteral("      -");
-        const QString line = QString::asprintf("%-5s %-11s %-6s %9lld %8.2f %8.2f %8.2f %s %s %8.1f %9s%s", qPrintable(kind),
-                                               qPrintable(task), qPrintable(engine), static_cast<long long>(n), ours.seconds,
-                                               std::max(0.0, ours.seconds - empty), floor.seconds, qPrintable(ratio),
-                                               qPrintable(net), ours.maxKb / 1024.0,
-                                               got < 0 ? "-" : qPrintable(QString::number(got)), ours.ok ? "" : "  (failed)");
-        table << line;
-        std::printf("%s\n", qPrintable(line));
+        auto it = std::find_if(runs.begin(), runs.end(), [&](const Runs& r) {
+            return r.kind == kind && r.task == task && r.engine == engine && r.n == n;
+        });
+        if (it == runs.end()) {
+            runs.push_back({kind, task, engine, n});
+            it = runs.end() - 1;
+            it->got = got;
+        }
+        it->ours.push_back(ours.seconds);
+        it->net.push_back(std::max(0.0, ours.seconds - empty));
+        it->floor.push_back(floor.seconds);
+        it->maxKb = std::max(it->maxKb, ours.maxKb);
+        it->ok = it->ok && ours.ok;
+        it->floorOk = it->floorOk && floor.ok;
+        it->gotDiffers = it->gotDiffers || got != it->got;
+        Runs one{kind, task, engine, n, {ours.seconds}, {std::max(0.0, ours.seconds - empty)}, {floor.seconds}, ours.maxKb, got,
+                 ours.ok, floor.ok};
+        std::printf("%s\n", qPrintable(line(one)));
         std::fflush(stdout);
     }
 
@@ -810,7 +851,7 @@ struct Bench {
         if (k.cap) n = std::min(n, k.cap);
         mixGroups = std::min(n, kMixCodes);
         if (!seed(from, source, QLatin1String(k.seed), n)) {
-            table << QStringLiteral("%1 %2 %3: the rows could not be seeded (see above)").arg(QLatin1String(k.code), engine).arg(n);
+            notes << QStringLiteral("%1 %2 %3: the rows could not be seeded (see above)").arg(QLatin1String(k.code), engine).arg(n);
             return true;
         }
         QStringList others, otherDests;
@@ -1117,18 +1158,23 @@ struct Bench {
                 std::fprintf(stderr, "== %s, %d rows: making the sites ...\n", qPrintable(engine), size);
                 if (!makeSite(hub, QStringLiteral("hub"), 1, "H") || !makeSite(store, QStringLiteral("store"), 12, "N")) return 1;
                 warmUp();
+                // Each kind's runs one after another: its own and its floor's alternate, so a
+                // busy spell of the machine meets both.
                 for (const Kind& k : kKinds) {
                     if (!wanted(QLatin1String(k.code))) continue;
                     const qint64 n = qint64(size) * (k.big ? opt.bigFactor : 1);
-                    if (!runKind(k, n)) return 1;
+                    for (int r = 0; r < opt.repeat; ++r)
+                        if (!runKind(k, n)) return 1;
                 }
-                for (const FileKind& k : kFileKinds)
-                    if (wanted(QLatin1String(k.code))) runFileKind(k, size);
-                for (const BundleKind& k : kBundleKinds)
-                    if (wanted(QLatin1String(k.code))) runBundle(k, size);
-                if (wanted(QStringLiteral("STNI"))) runStoreInfo(size);
-                // Quantities: a chain has many more of them.
-                if (wanted(QStringLiteral("HCON"))) runConsolidation(qint64(size) * opt.bigFactor);
+                for (int r = 0; r < opt.repeat; ++r) {
+                    for (const FileKind& k : kFileKinds)
+                        if (wanted(QLatin1String(k.code))) runFileKind(k, size);
+                    for (const BundleKind& k : kBundleKinds)
+                        if (wanted(QLatin1String(k.code))) runBundle(k, size);
+                    if (wanted(QStringLiteral("STNI"))) runStoreInfo(size);
+                    // Quantities: a chain has many more of them.
+                    if (wanted(QStringLiteral("HCON"))) runConsolidation(qint64(size) * opt.bigFactor);
+                }
                 for (Site* s : {&hub, &store}) {
                     QSqlDatabase::database(s->connection).close();
                 }
@@ -1136,7 +1182,10 @@ struct Bench {
         }
         std::printf("\n%-5s %-11s %-6s %9s %8s %8s %8s %8s %8s %8s %9s\n", "kind", "task", "engine", "rows", "ours s",
                     "net s", "floor s", "ratio", "net", "peak MB", "received");
-        for (const QString& l : table) std::printf("%s\n", qPrintable(l));
+        for (const Runs& r : runs) std::printf("%s\n", qPrintable(line(r)));
+        for (const QString& l : notes) std::printf("%s\n", qPrintable(l));
+        if (opt.repeat > 1)
+            std::printf("(each row: the median of %d runs of the task and of its floor, taken in turn)\n", opt.repeat);
         std::printf("(ours: wall seconds of the whole zolPell process; net: less the median of five runs of an empty task\n"
                     " list at that site; ratio and net: ours and net over the floor (an export's with its marks cleared where it\n"
                     " clears them); peak MB: the peak resident memory of the zolPell process that ran the task, as\n"
@@ -1160,10 +1209,11 @@ int main(int argc, char** argv) {
         else if (s == QLatin1String("--skip") && i + 1 < a.size()) b.opt.skip = a.at(++i).toUpper().split(QLatin1Char(','));
         else if (s == QLatin1String("--big-factor") && i + 1 < a.size()) b.opt.bigFactor = a.at(++i).toInt();
         else if (s == QLatin1String("--keep") && i + 1 < a.size()) b.opt.keep = a.at(++i);
+        else if (s == QLatin1String("--repeat") && i + 1 < a.size()) b.opt.repeat = std::max(1, a.at(++i).toInt());
         else if (s.toInt() > 0) b.opt.sizes.push_back(s.toInt());
         else {
             std::fprintf(stderr, "usage: bench_exchange_sweep [--engines sqlite,psql] [--kinds CODE,...] [--big-factor F] "
-                                 "[--skip CODE,...] [--keep DIR] rows ...\n");
+                                 "[--skip CODE,...] [--repeat N] [--keep DIR] rows ...\n");
             return 2;
         }
     }
