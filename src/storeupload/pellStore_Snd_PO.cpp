@@ -102,7 +102,7 @@ bool POUpload::ExportOne(const QString& storeText) {
     return ok;
 }
 
-bool POUpload::SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads, const std::function<bool()>& page) const {
+bool POUpload::SelectHeads(qint16 store, std::vector<SelectedHead>& heads, const std::function<bool()>& page) const {
     QString condition = QStringLiteral("Store = ? AND ") + kNumbered, order = QStringLiteral("STATUS, PO");
     const bool pollMarks = options_.pollWalk && !p_.sendAllOn();
     if (pollMarks) {
@@ -113,7 +113,11 @@ bool POUpload::SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads, con
     }
     return pellHub_Snd_Frame::ReadTableRowsInPages(kHead, condition, order, {store}, QStringLiteral("PO"), QStringLiteral("bpchar"), kHeadsPerPage,
                                                    [&] {
-                                                       heads.push_back(H::gPOHeaderRec);
+                                                       SelectedHead head{H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, {}};
+                                                       if (!pellHub_Snd_Frame::AppendSectionBytes(head.section, K::POHeadSection(),
+                                                                                                  H::module()))
+                                                           return false;
+                                                       heads.push_back(std::move(head));
                                                        return true;
                                                    },
                                                    page);
@@ -132,7 +136,7 @@ bool POUpload::ExportStore(const QString& store) {
     StoreFiles files = OpenStoreFiles(store);
     pellHub_Snd_Frame::KeyList written;  // the orders written, held compactly for their marks
     std::vector<QVariantList> flaggedLines;
-    std::vector<POHeaderRecord> heads;
+    std::vector<SelectedHead> heads;
     bool ok = true, stopped = false;
     // A page of heads, then the page's lines in one read, kept as their sections (and their
     // flags) until their head is written: a store's orders are never all held at once.
@@ -145,7 +149,7 @@ bool POUpload::ExportStore(const QString& store) {
         linesOf.clear();
         QVariantList pos;
         pos.reserve(qsizetype(heads.size()));
-        for (const POHeaderRecord& head : heads) pos << rk_Conv::RTrim(head.PO);
+        for (const SelectedHead& head : heads) pos << rk_Conv::RTrim(head.po);
         bool sectionOk = true;
         const bool read = pellHub_Snd_PO::ReadOrderLines(pos, QStringLiteral("LineNum >= 1"), [&] { linesOf.clear(); },
                                                          [&](qsizetype order) {
@@ -165,14 +169,13 @@ bool POUpload::ExportStore(const QString& store) {
             return false;
         }
         for (size_t at = 0; at < heads.size(); ++at) {
-            const POHeaderRecord& head = heads[at];
+            const SelectedHead& head = heads[at];
             if (G::gbCancel) {
                 stopped = true;
                 return false;
             }
-            H::gPOHeaderRec = head;
-            const QString po = rk_Conv::RTrim(head.PO);
-            ok = WriteSection(files, K::POHeadSection(), H::module());
+            const QString po = rk_Conv::RTrim(head.po);
+            ok = files[0].write(head.section.constData(), head.section.size());
             if (ok) {
                 const auto lines = linesOf.find(qsizetype(at));
                 if (lines != linesOf.end()) {
@@ -183,7 +186,7 @@ bool POUpload::ExportStore(const QString& store) {
             if (!ok) return false;
             written.Add(po);
             if (options_.perStore)
-                pellLog::ShowActivity(QStringLiteral("POHeader: ") + head.PO + QStringLiteral(" Vencode: ") + head.VENDORCODE,
+                pellLog::ShowActivity(QStringLiteral("POHeader: ") + head.po + QStringLiteral(" Vencode: ") + head.vendor,
                                       false);
             pellDisplay::yieldOnce();
         }

@@ -23,8 +23,6 @@
 
 #include <functional>
 
-struct POHeaderRecord;
-
 namespace pellStore_Snd_PO {
 
 // What tells the purchase-order uploads apart.
@@ -51,10 +49,16 @@ protected:
     void OpenTables() override;
 
 private:
+    // A head selected: what its activity line and its lines' read need, and its section
+    // as the file carries it (made while its row was loaded, not from a copy of the row).
+    struct SelectedHead {
+        QString po, vendor;
+        QByteArray section;
+    };
     // The heads selected for the store, in the order of the file, a page at a time: each
     // head into `heads`, then `page` (which may read the heads' lines). False after an
-    // error or when `page` says False.
-    bool SelectHeads(qint16 store, std::vector<POHeaderRecord>& heads, const std::function<bool()>& page) const;
+    // error (a head whose section could not be made among them) or when `page` says False.
+    bool SelectHeads(qint16 store, std::vector<SelectedHead>& heads, const std::function<bool()>& page) const;
     // Marks the heads and lines written, in one transaction; False (nothing marked) on an error.
     bool MarkOrdersSent(const pellHub_Snd_Frame::KeyList& heads, const std::vector<QVariantList>& lines) const;
     bool ExportOne(const QString& storeText);

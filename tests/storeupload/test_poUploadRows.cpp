@@ -6,6 +6,8 @@
 // after the selection keeps its flag for the next run.
 #include "storeUploadFixture.h"
 
+#include "exchange/pellExchangeKinds.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -142,6 +144,42 @@ TEST_P(POUploadRows, AHeadStoredAfreshDuringTheUploadGoesAsItStandsAndANewFlagWa
         return line.startsWith(QStringLiteral("POHeader: ") + po(1050)) && line.contains(QLatin1String("NEWVENDOR"));
     }));
     EXPECT_EQ(flags(), after);
+}
+
+// Over more heads than a page, each head's fields its own (a Spare1 of "0" among them, read
+// as none): the file is, head after head, exactly the section each row makes when it is
+// read alone, not one row's fields under another's number.
+TEST_P(POUploadRows, EachHeadOfAPageGoesAsItsRowReadAloneWrites) {
+    constexpr int kHeads = 1103;
+    ASSERT_TRUE(M::BeginTrans());
+    for (int i = 1; i <= kHeads; ++i) {
+        H::module().ClearRecord();
+        POHeaderRecord& h = H::gPOHeaderRec;
+        h.PO = po(i), h.VendorPONum = QStringLiteral("V-") + po(i), h.SENTOUT = QStringLiteral("N");
+        h.VENDORCODE = QStringLiteral("VEND%1").arg(i * 7 % 1000), h.WHO = QStringLiteral("W%1").arg(i);
+        h.TOTAL = qint64(i) * 12345, h.ORDERDATE = QStringLiteral("2026%1").arg(i % 10000, 4, 10, QLatin1Char('0'));
+        h.STATUS = i % 3 ? QString() : QStringLiteral("O"), h.POTYPE = QStringLiteral("S"), h.Store = 12;
+        h.ShipUID = i * 3, h.POLL = QStringLiteral("Y");
+        h.Spare1 = i % 4 ? QStringLiteral("S%1").arg(i) : QStringLiteral("0");
+        ASSERT_TRUE(M::InsertRecord(R::tblPOHeader)) << i;
+    }
+    ASSERT_TRUE(M::EndTrans());
+    QByteArray expected;
+    for (int i = 1; i <= kHeads; ++i) {
+        bool ok = false;
+        ASSERT_TRUE(pellHub_Snd_Frame::ReadTableRows(R::tblPOHeader, QStringLiteral(" WHERE PO = ?"), {po(i)}, [&] {
+            expected += pellHub_Snd_Frame::SectionBytes(pellExchangeKinds::POHeadSection(), H::module(), ok);
+            return ok;
+        }));
+        ASSERT_TRUE(ok) << i;
+    }
+    ASSERT_TRUE(run(QStringLiteral("FROMSTORE=12")));
+    const auto entries = unzipEntries(x(QStringLiteral("STPO") + stamp() + QStringLiteral("0012.ZIP")));
+    ASSERT_EQ(entries.count(QStringLiteral("STPO0012.EXP")), 1u);
+    const QByteArray& payload = entries.at(QStringLiteral("STPO0012.EXP"));
+    EXPECT_EQ(payload.size(), expected.size());
+    EXPECT_TRUE(payload == expected);
+    EXPECT_EQ(payload.count("[PO Head]"), kHeads);
 }
 
 ZOL_ON_EVERY_ENGINE(POUploadRows);
