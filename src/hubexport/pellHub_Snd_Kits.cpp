@@ -17,7 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
-
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -51,21 +51,24 @@ const pellRecordCodec::SectionLayout& kitSection(int count) {
     return count == 1 ? opening : continued;
 }
 
-// A code's bytes as SQLite holds them (its NOCASE collation folds the ASCII letters alone).
-QByteArray storedCode(const zolSqlStatement& row, int column) {
+// A code of the row as SQLite holds it and NOCASE compares it (the ASCII letters alone
+// folded), against the one kept: True when the two are the same code. The row's code is then
+// kept in its place, in the room the one before had.
+bool keepStoredCode(const zolSqlStatement& row, int column, QByteArray& kept) {
     int bytes = 0;
-    if (const char* text = row.utf8Text(column, bytes)) return QByteArray(text, bytes);
-    return row.textValue(column).toUtf8();
-}
-
-// Two codes as NOCASE compares them: the same bytes, ASCII letters of either case alike.
-bool sameStoredCode(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a.at(i)) != lower(b.at(i))) return false;
+    const char* text = row.utf8Text(column, bytes);
+    QByteArray converted;
+    if (!text) {
+        converted = row.textValue(column).toUtf8();
+        text = converted.constData();
+        bytes = int(converted.size());
     }
-    return true;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    bool same = kept.size() == bytes;
+    for (int i = 0; same && i < bytes; ++i) same = lower(kept.at(i)) == lower(text[i]);
+    kept.resize(bytes);
+    std::memcpy(kept.data(), text, size_t(bytes));
+    return same;
 }
 
 }  // namespace
@@ -150,10 +153,10 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
     QString sql = QStringLiteral("SELECT * FROM ") + table;
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
     // SQLite orders by the pair alone from its (KitSL, SL) index, each pair's rows in rowid
-    // order, with no sort at all; ordered by Qty too, it would look each row up and sort the
-    // rows of every pair on their own, a sort begun and ended per component of a chain's
-    // kits (two thirds of the export's read). A pair's rows, seldom more than one, are put
-    // in Qty order here instead, the rowid breaking the ties as the sorts left them.
+    // order, with no sort at all; ordered by Qty too, it sorts the rows of every pair on
+    // their own, a sort begun and ended per component of a chain's kits (most of the
+    // export's read). A pair's rows, seldom more than one, are put in Qty order here
+    // instead, rows alike in all three kept in rowid order as those sorts kept them.
     int kitColumn = -1, slColumn = -1;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].name.compare(QLatin1String("KitSL"), Qt::CaseInsensitive) == 0) kitColumn = int(i);
@@ -189,7 +192,8 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
     std::vector<KitsRecord> pair;  // the rows of the pair read last, in rowid order
     QByteArray pairKit, pairSl;
     const auto putPair = [&] {
-        std::stable_sort(pair.begin(), pair.end(), [](const KitsRecord& a, const KitsRecord& b) { return a.Qty < b.Qty; });
+        if (pair.size() > 1)
+            std::stable_sort(pair.begin(), pair.end(), [](const KitsRecord& a, const KitsRecord& b) { return a.Qty < b.Qty; });
         bool going = true;
         for (const KitsRecord& k : pair) {
             r = k;
@@ -202,8 +206,9 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
     const bool read = M::ReadRowsInPages(sql, params, kRowsPerPage, [&](const zolSqlStatement& row) {
         m.LoadFromStatement(row, kKits, columns);
         if (!byPair) return put();
-        QByteArray kit = storedCode(row, kitColumn), sl = storedCode(row, slColumn);
-        if (!pair.empty() && !(sameStoredCode(kit, pairKit) && sameStoredCode(sl, pairSl))) {
+        const bool sameKit = keepStoredCode(row, kitColumn, pairKit);
+        const bool sameSl = keepStoredCode(row, slColumn, pairSl);
+        if (!pair.empty() && !(sameKit && sameSl)) {
             const KitsRecord next = r;
             if (!putPair()) {
                 stopped = true;
@@ -211,8 +216,6 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
             }
             r = next;
         }
-        pairKit = std::move(kit);
-        pairSl = std::move(sl);
         pair.push_back(r);
         return true;
     });
