@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -47,6 +49,26 @@ const pellRecordCodec::SectionLayout& kitSection(int count) {
     static const pellRecordCodec::SectionLayout& continued =
         *pellExchangeKinds::Get("HBKT").section(QStringLiteral("CONTINUED"));
     return count == 1 ? opening : continued;
+}
+
+// A code of the row as SQLite holds it and NOCASE compares it (the ASCII letters alone
+// folded), against the one kept: True when the two are the same code. The row's code is then
+// kept in its place, in the room the one before had.
+bool keepStoredCode(const zolSqlStatement& row, int column, QByteArray& kept) {
+    int bytes = 0;
+    const char* text = row.utf8Text(column, bytes);
+    QByteArray converted;
+    if (!text) {
+        converted = row.textValue(column).toUtf8();
+        text = converted.constData();
+        bytes = int(converted.size());
+    }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    bool same = kept.size() == bytes;
+    for (int i = 0; same && i < bytes; ++i) same = lower(kept.at(i)) == lower(text[i]);
+    kept.resize(bytes);
+    std::memcpy(kept.data(), text, size_t(bytes));
+    return same;
 }
 
 }  // namespace
@@ -123,22 +145,38 @@ bool KitsExport::SendToStores() {
 bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& condition, const QVariantList& params,
                            int& count) {
     zolDBRK_Frame::TableModule& m = zolDBRK_Kits::module();
+    KitsRecord& r = zolDBRK_Kits::gKitsRec;
     const QString table = M::gTableDefs().at(kKits).TableName;
     const std::vector<zolColumnInfo>& columns = M::Columns(table);
     bool ok = true;
-    // A page at a time on a server, so that a chain's kits are never held whole: one sorted
-    // selection handed over in pages, not a list of row identities read first and each page
-    // found and sorted again. There the identity breaks the ties, as it always has.
-    const bool pg = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    const SqlDialect::Engine engine = M::dialect().engine();
     QString sql = QStringLiteral("SELECT * FROM ") + table;
     if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
-    sql += QStringLiteral(" ORDER BY KitSL, SL, Qty");
-    if (pg) sql += QStringLiteral(", ") + M::dialect().rowIdentity();
+    // SQLite orders by the pair alone from its (KitSL, SL) index, each pair's rows in rowid
+    // order, with no sort at all; ordered by Qty too, it sorts the rows of every pair on
+    // their own, a sort begun and ended per component of a chain's kits (most of the
+    // export's read). A pair's rows, seldom more than one, are put in Qty order here
+    // instead, rows alike in all three kept in rowid order as those sorts kept them.
+    int kitColumn = -1, slColumn = -1;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].name.compare(QLatin1String("KitSL"), Qt::CaseInsensitive) == 0) kitColumn = int(i);
+        if (columns[i].name.compare(QLatin1String("SL"), Qt::CaseInsensitive) == 0) slColumn = int(i);
+    }
+    const bool byPair = engine == SqlDialect::Engine::SQLite && kitColumn >= 0 && slColumn >= 0;
+    if (byPair) {
+        sql += QStringLiteral(" ORDER BY KitSL, SL, rowid");
+    } else {
+        // A page at a time on a server, so that a chain's kits are never held whole: one
+        // sorted selection handed over in pages, not a list of row identities read first and
+        // each page found and sorted again. There the identity breaks the ties, as it always
+        // has.
+        sql += QStringLiteral(" ORDER BY KitSL, SL, Qty");
+        if (engine == SqlDialect::Engine::PostgreSQL) sql += QStringLiteral(", ") + M::dialect().rowIdentity();
+    }
     const bool shown = pellHub_Snd_Frame::ShowsActivity();
     QByteArray sections;
-    const bool read = M::ReadRowsInPages(sql, params, kRowsPerPage, [&](const zolSqlStatement& row) {
-        m.LoadFromStatement(row, kKits, columns);
-        const KitsRecord& r = zolDBRK_Kits::gKitsRec;
+    // The record's row as it goes out: its activity line and its section.
+    const auto put = [&] {
         if (shown) pellLog::ShowActivity(r.KitSL + QLatin1Char(' ') + r.SL + QLatin1Char(' ') + QString::number(r.Qty), false);
         ++count;
         // The section's fields are found once per layout, not by name on every line.
@@ -150,7 +188,38 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
             sections.resize(0);
         }
         return ok && !G::gbCancel;
+    };
+    std::vector<KitsRecord> pair;  // the rows of the pair read last, in rowid order
+    QByteArray pairKit, pairSl;
+    const auto putPair = [&] {
+        if (pair.size() > 1)
+            std::stable_sort(pair.begin(), pair.end(), [](const KitsRecord& a, const KitsRecord& b) { return a.Qty < b.Qty; });
+        bool going = true;
+        for (const KitsRecord& k : pair) {
+            r = k;
+            if (!(going = put())) break;
+        }
+        pair.clear();
+        return going;
+    };
+    bool stopped = false;
+    const bool read = M::ReadRowsInPages(sql, params, kRowsPerPage, [&](const zolSqlStatement& row) {
+        m.LoadFromStatement(row, kKits, columns);
+        if (!byPair) return put();
+        const bool sameKit = keepStoredCode(row, kitColumn, pairKit);
+        const bool sameSl = keepStoredCode(row, slColumn, pairSl);
+        if (!pair.empty() && !(sameKit && sameSl)) {
+            const KitsRecord next = r;
+            if (!putPair()) {
+                stopped = true;
+                return false;
+            }
+            r = next;
+        }
+        pair.push_back(r);
+        return true;
     });
+    if (read && !stopped && !pair.empty()) putPair();
     if (read && ok && !sections.isEmpty()) ok = file.write(sections.constData(), sections.size());
     return read && ok;
 }

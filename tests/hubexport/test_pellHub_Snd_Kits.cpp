@@ -119,6 +119,25 @@ TEST_P(Kits, SendAllWritesEveryRowOnlyTheFirstUnderInventoryKit) {
                                                  kitSection("CONTINUED", "22222229", "X", 4));
 }
 
+// The rows go by code as the table compares codes (letter case aside), then by quantity;
+// rows alike in all three in the order they were entered.
+TEST_P(Kits, SendAllOrdersCodesAsComparedThenQuantityThenAsEntered) {
+    ASSERT_EQ(M::Execute(QStringLiteral("DELETE FROM kit")), 4);
+    row("b1", "x", 5);
+    row("a1", "Y", 3);
+    row("A1", "y", 1);
+    row("B1", "X", 2);
+    row("a1", "y", 1);
+    row("a1", "Z", 0);
+    row("c1", "a", 7);
+    EXPECT_TRUE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("TOSTORE=12 SENDALL=Y EXPORTPATH=") + outPath));
+    EXPECT_EQ(entry(QStringLiteral("0012")),
+              kitSection("INVENTORY KIT", "A1", "y", 1) + kitSection("CONTINUED", "a1", "y", 1) +
+                  kitSection("CONTINUED", "a1", "Y", 3) + kitSection("CONTINUED", "a1", "Z", 0) +
+                  kitSection("CONTINUED", "B1", "X", 2) + kitSection("CONTINUED", "b1", "x", 5) +
+                  kitSection("CONTINUED", "c1", "a", 7));
+}
+
 TEST_P(Kits, AManualStoreLeavesTheDateAndALeftoverFileGoesFirst) {
     lastSent("20261201");
     changeLog(logLine("20261205", 'K', "2222222.9"));
