@@ -132,14 +132,13 @@ namespace {
 
 // As WriteAccountNotes from the account's rows of a page read (from line "0001" on, in
 // key order): the keyed read finds line "0001" or nothing, the walk goes on while the
-// rows are the account's.
-int writeAccountNoteRows(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
-                         const QString& fileCode, const QString& code, const std::vector<NotesRecord>& rows) {
+// rows are the account's. The sections are appended to `bytes`, the bytes SectionWriter
+// writes, for the caller to write a page's at once (a write a line was most of the cost
+// of a note).
+int appendAccountNoteRows(QByteArray& bytes, const pellRecordCodec::SectionLayout& layout, const QString& fileCode,
+                          const QString& code, const std::vector<NotesRecord>& rows) {
     if (rows.empty() || rk_Conv::RTrim(rows.front().LINENUM).compare(QLatin1String("0001"), Qt::CaseInsensitive) != 0)
         return 0;
-    QFile* out = file.device();
-    if (!out) return -1;
-    pellRecordCodec::SectionWriter w(*out);
     const QString own = rk_Conv::RTrim(code);
     NotesRecord& n = N::gNotesRec;
     int wrote = 0;
@@ -148,13 +147,24 @@ int writeAccountNoteRows(pellSendFiles::ExchangeFile& file, const pellRecordCode
             rk_Conv::RTrim(note.REFCODE).compare(own, Qt::CaseInsensitive) != 0)
             break;
         n = note;
-        if (!w.section(layout, N::module())) {
-            file.fail();
-            return -1;
-        }
+        if (!pellHub_Snd_Frame::AppendSectionBytes(bytes, layout, N::module())) return -1;
         wrote = 1;
     }
     return wrote;
+}
+
+// Writes `bytes` to the file and empties them; False (the file failed) when they were not
+// all written or the file could not be opened.
+bool writeNoteBytes(pellSendFiles::ExchangeFile& file, QByteArray& bytes) {
+    if (bytes.isEmpty()) return true;
+    QFile* out = file.device();
+    if (!out) return false;
+    if (out->write(bytes) != bytes.size()) {
+        file.fail();
+        return false;
+    }
+    bytes.clear();
+    return true;
 }
 
 }  // namespace
@@ -164,14 +174,24 @@ int WriteAccountsNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec:
     if (codes.isEmpty()) return 0;
     pellHub_Snd_NotePages::NotesPage page;
     const bool paged = page.Read(fileCode, codes);
+    // What the page's accounts wrote, written when it grows past this and at the end.
+    constexpr qsizetype kFlushAt = 1 << 20;
+    QByteArray bytes;
     int accounts = 0;
     for (const QString& code : codes) {
-        const int r = paged ? writeAccountNoteRows(file, layout, fileCode, code, page.Rows(code))
-                            : WriteAccountNotes(file, layout, fileCode, code);
+        int r = 0;
+        if (paged) {
+            r = appendAccountNoteRows(bytes, layout, fileCode, code, page.Rows(code));
+            if (r < 0) file.fail();
+            // The file opens with the first account that has notes, as the section writer's.
+            else if (r > 0 && (bytes.size() >= kFlushAt || !file.device()) && !writeNoteBytes(file, bytes)) r = -1;
+        } else {
+            r = WriteAccountNotes(file, layout, fileCode, code);
+        }
         if (r < 0) return -1;
         accounts += r;
     }
-    return accounts;
+    return writeNoteBytes(file, bytes) ? accounts : -1;
 }
 
 bool AccountsExport::WriteNoteSections(const QString& code) {
