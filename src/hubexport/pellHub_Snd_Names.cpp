@@ -3,6 +3,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
+#include "exchange/pellCompression.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
@@ -153,16 +154,12 @@ int appendAccountNoteRows(QByteArray& bytes, const pellRecordCodec::SectionLayou
     return wrote;
 }
 
-// Writes `bytes` to the file and empties them; False (the file failed) when they were not
-// all written or the file could not be opened.
+// Writes `bytes` to the file (through it: a fresh file is deflated on the workers as it is
+// written, beside the reads of the next pages) and empties them; False (the file failed)
+// when they were not all written or the file could not be opened.
 bool writeNoteBytes(pellSendFiles::ExchangeFile& file, QByteArray& bytes) {
     if (bytes.isEmpty()) return true;
-    QFile* out = file.device();
-    if (!out) return false;
-    if (out->write(bytes) != bytes.size()) {
-        file.fail();
-        return false;
-    }
+    if (!file.write(bytes.constData(), bytes.size())) return false;
     bytes.clear();
     return true;
 }
@@ -178,13 +175,15 @@ int WriteAccountsNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec:
     constexpr qsizetype kFlushAt = 1 << 20;
     QByteArray bytes;
     int accounts = 0;
+    // The file opens with the first account that has notes, as the section writer's did.
+    bool opened = false;
     for (const QString& code : codes) {
         int r = 0;
         if (paged) {
             r = appendAccountNoteRows(bytes, layout, fileCode, code, page.Rows(code));
             if (r < 0) file.fail();
-            // The file opens with the first account that has notes, as the section writer's.
-            else if (r > 0 && (bytes.size() >= kFlushAt || !file.device()) && !writeNoteBytes(file, bytes)) r = -1;
+            else if (r > 0 && (bytes.size() >= kFlushAt || !opened) && !writeNoteBytes(file, bytes)) r = -1;
+            if (r > 0) opened = true;
         } else {
             r = WriteAccountNotes(file, layout, fileCode, code);
         }
@@ -220,9 +219,10 @@ bool AccountsExport::ExportStore(const QString& store) {
         bool copied = CopyWorkList(BaseName(store) + QStringLiteral(".EXP"));
         // No selected account had notes: there is no notes work file to copy.
         const bool withNotes = copied && notes() && rk_Files::gfb_FileExistsFso(NotesWorkFile());
-        if (withNotes)
-            copied = pellHub_Snd_Frame::CopyIntoPlace(
-                NotesWorkFile(), BaseName(kind_.files[kNotesFile].code, store) + QStringLiteral(".EXP"));
+        const QString notesCopy = BaseName(kind_.files[kNotesFile].code, store) + QStringLiteral(".EXP");
+        if (withNotes) copied = pellHub_Snd_Frame::CopyIntoPlace(NotesWorkFile(), notesCopy);
+        // The notes deflated as they were written serve the first store's zip.
+        if (withNotes && copied) pellCompression::CarryOffered(NotesWorkFile(), notesCopy);
         if (copied) {
             // The additional info an earlier export left for the store goes with them.
             const std::vector<bool> zipped = ZipStoreFiles(store, {kList, kNotesFile, kInfo});
