@@ -134,8 +134,8 @@ namespace {
 // As WriteAccountNotes from the account's rows of a page read (from line "0001" on, in
 // key order): the keyed read finds line "0001" or nothing, the walk goes on while the
 // rows are the account's. The sections are appended to `bytes`, the bytes SectionWriter
-// writes, for the caller to write a page's at once (a write a line was most of the cost
-// of a note).
+// writes, for the caller to write a page's at once: not a write a line, nor the layout's
+// fields looked up by name for every section.
 int appendAccountNoteRows(QByteArray& bytes, const pellRecordCodec::SectionLayout& layout, const QString& fileCode,
                           const QString& code, const std::vector<NotesRecord>& rows) {
     if (rows.empty() || rk_Conv::RTrim(rows.front().LINENUM).compare(QLatin1String("0001"), Qt::CaseInsensitive) != 0)
