@@ -1664,6 +1664,27 @@ void OfferDeflated(const QString& path, std::unique_ptr<QTemporaryFile> stream, 
     offered[key] = OfferedStream{std::move(stream), deflated, sb};
 }
 
+bool CarryOffered(const QString& from, const QString& to) {
+    auto& offered = offeredStreams();
+    const auto it = offered.find(QFileInfo(from).canonicalFilePath());
+    if (it == offered.end()) return false;
+    struct stat was, copy;
+    const struct stat& sb = it->second.sb;
+    if (::stat(QFile::encodeName(from).constData(), &was) != 0 || was.st_dev != sb.st_dev || was.st_ino != sb.st_ino ||
+        was.st_size != sb.st_size || was.st_mtim.tv_sec != sb.st_mtim.tv_sec || was.st_mtim.tv_nsec != sb.st_mtim.tv_nsec ||
+        ::stat(QFile::encodeName(to).constData(), &copy) != 0 || copy.st_size != sb.st_size)
+        return false;
+    const QString key = QFileInfo(to).canonicalFilePath();
+    if (key.isEmpty()) return false;
+    OfferedStream moved = std::move(it->second);
+    offered.erase(it);
+    // The copy's own identity: its zip still reads its bytes against the stream's before
+    // taking it.
+    moved.sb = copy;
+    offered[key] = std::move(moved);
+    return true;
+}
+
 void reset() {
     offeredStreams().clear();
     gEvents = nullptr;

@@ -124,6 +124,10 @@ bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& ex
 // offered (the same file, size and modification time) and large enough to be deflated on
 // the workers. Otherwise, or when no zip takes it, the stream is dropped (and deleted).
 void OfferDeflated(const QString& path, std::unique_ptr<QTemporaryFile> stream, const pellDeflate::Result& deflated);
+// Hands the stream offered for `from` over to `to`, a copy of it just made: the copy's zip
+// may take it then (the bytes are checked as for any offer), `from`'s no longer. False,
+// nothing moved, when no stream is offered for `from`, or `from` changed since.
+bool CarryOffered(const QString& from, const QString& to);
 
 // Tests: a fixed clock (an invalid value restores the real one), and a fresh start of
 // the module state (events, component settings, counters, clock).

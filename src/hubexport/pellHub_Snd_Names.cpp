@@ -3,6 +3,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
+#include "exchange/pellCompression.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
@@ -132,14 +133,13 @@ namespace {
 
 // As WriteAccountNotes from the account's rows of a page read (from line "0001" on, in
 // key order): the keyed read finds line "0001" or nothing, the walk goes on while the
-// rows are the account's.
-int writeAccountNoteRows(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
-                         const QString& fileCode, const QString& code, const std::vector<NotesRecord>& rows) {
+// rows are the account's. The sections are appended to `bytes`, the bytes SectionWriter
+// writes, for the caller to write a page's at once: not a write a line, nor the layout's
+// fields looked up by name for every section.
+int appendAccountNoteRows(QByteArray& bytes, const pellRecordCodec::SectionLayout& layout, const QString& fileCode,
+                          const QString& code, const std::vector<NotesRecord>& rows) {
     if (rows.empty() || rk_Conv::RTrim(rows.front().LINENUM).compare(QLatin1String("0001"), Qt::CaseInsensitive) != 0)
         return 0;
-    QFile* out = file.device();
-    if (!out) return -1;
-    pellRecordCodec::SectionWriter w(*out);
     const QString own = rk_Conv::RTrim(code);
     NotesRecord& n = N::gNotesRec;
     int wrote = 0;
@@ -148,13 +148,20 @@ int writeAccountNoteRows(pellSendFiles::ExchangeFile& file, const pellRecordCode
             rk_Conv::RTrim(note.REFCODE).compare(own, Qt::CaseInsensitive) != 0)
             break;
         n = note;
-        if (!w.section(layout, N::module())) {
-            file.fail();
-            return -1;
-        }
+        if (!pellHub_Snd_Frame::AppendSectionBytes(bytes, layout, N::module())) return -1;
         wrote = 1;
     }
     return wrote;
+}
+
+// Writes `bytes` to the file (through it: a fresh file is deflated on the workers as it is
+// written, beside the reads of the next pages) and empties them; False (the file failed)
+// when they were not all written or the file could not be opened.
+bool writeNoteBytes(pellSendFiles::ExchangeFile& file, QByteArray& bytes) {
+    if (bytes.isEmpty()) return true;
+    if (!file.write(bytes.constData(), bytes.size())) return false;
+    bytes.clear();
+    return true;
 }
 
 }  // namespace
@@ -164,14 +171,26 @@ int WriteAccountsNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec:
     if (codes.isEmpty()) return 0;
     pellHub_Snd_NotePages::NotesPage page;
     const bool paged = page.Read(fileCode, codes);
+    // What the page's accounts wrote, written when it grows past this and at the end.
+    constexpr qsizetype kFlushAt = 1 << 20;
+    QByteArray bytes;
     int accounts = 0;
+    // The file opens with the first account that has notes, as the section writer's did.
+    bool opened = false;
     for (const QString& code : codes) {
-        const int r = paged ? writeAccountNoteRows(file, layout, fileCode, code, page.Rows(code))
-                            : WriteAccountNotes(file, layout, fileCode, code);
+        int r = 0;
+        if (paged) {
+            r = appendAccountNoteRows(bytes, layout, fileCode, code, page.Rows(code));
+            if (r < 0) file.fail();
+            else if (r > 0 && (bytes.size() >= kFlushAt || !opened) && !writeNoteBytes(file, bytes)) r = -1;
+            if (r > 0) opened = true;
+        } else {
+            r = WriteAccountNotes(file, layout, fileCode, code);
+        }
         if (r < 0) return -1;
         accounts += r;
     }
-    return accounts;
+    return writeNoteBytes(file, bytes) ? accounts : -1;
 }
 
 bool AccountsExport::WriteNoteSections(const QString& code) {
@@ -200,9 +219,10 @@ bool AccountsExport::ExportStore(const QString& store) {
         bool copied = CopyWorkList(BaseName(store) + QStringLiteral(".EXP"));
         // No selected account had notes: there is no notes work file to copy.
         const bool withNotes = copied && notes() && rk_Files::gfb_FileExistsFso(NotesWorkFile());
-        if (withNotes)
-            copied = pellHub_Snd_Frame::CopyIntoPlace(
-                NotesWorkFile(), BaseName(kind_.files[kNotesFile].code, store) + QStringLiteral(".EXP"));
+        const QString notesCopy = BaseName(kind_.files[kNotesFile].code, store) + QStringLiteral(".EXP");
+        if (withNotes) copied = pellHub_Snd_Frame::CopyIntoPlace(NotesWorkFile(), notesCopy);
+        // The notes deflated as they were written serve the first store's zip.
+        if (withNotes && copied) pellCompression::CarryOffered(NotesWorkFile(), notesCopy);
         if (copied) {
             // The additional info an earlier export left for the store goes with them.
             const std::vector<bool> zipped = ZipStoreFiles(store, {kList, kNotesFile, kInfo});

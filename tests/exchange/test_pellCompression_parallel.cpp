@@ -137,6 +137,41 @@ protected:
         return base + QStringLiteral(".ZIP");
     }
 
+    // Writes `payload` through an exchange file (deflated on the workers as it goes), `step`
+    // bytes a write, and finishes it.
+    static void writeExchangeFile(const QString& path, const QByteArray& payload, qsizetype step) {
+        pellSendFiles::ExchangeFile f(path, false);
+        for (qsizetype at = 0; at < payload.size(); at += step)
+            ASSERT_TRUE(f.write(payload.constData() + at, std::min<qsizetype>(step, payload.size() - at)));
+        ASSERT_TRUE(f.finish());
+    }
+    // Zips `exp` (in the export folder) under the stamped base of `code` and checks the entry
+    // is `expected` deflated as a deflate at zip time makes it, then removes the zip. With
+    // `fromStream` a deflate at zip time fails: the entry must be a stream made beforehand.
+    void expectZipOfDeflated(const QString& exp, const QString& code, const QByteArray& expected, bool fromStream) {
+        QBuffer in;
+        in.setData(expected);
+        in.open(QIODevice::ReadOnly);
+        QBuffer stream;
+        stream.open(QIODevice::WriteOnly);
+        const pellDeflate::Result d = pellDeflate::DeflateStream(in, expected.size(), stream);
+        ASSERT_TRUE(d.ok());
+        if (fromStream) pellDeflate::setFailingChunkForTests(0);
+        QString source = exp;
+        const QString zipBase = code + QStringLiteral("121714300012");
+        QString base = exportDir + QLatin1Char('/') + zipBase;
+        const bool zipped = pellCompression::ZipFiles(source, base, false, false, false);
+        pellDeflate::setFailingChunkForTests(-1);
+        ASSERT_TRUE(zipped);
+        const EntryHeaders h = readHeaders(base + QStringLiteral(".ZIP"));
+        EXPECT_EQ(h.method, 8);
+        EXPECT_EQ(h.crc, d.crc);
+        EXPECT_EQ(h.size, quint32(expected.size()));
+        EXPECT_TRUE(h.data == stream.data());
+        EXPECT_EQ(exportEntries(), QStringList{zipBase + QStringLiteral(".ZIP")}) << "no stream is left behind";
+        QFile::remove(base + QStringLiteral(".ZIP"));
+    }
+
     // Names of everything in the export folder, hidden files included.
     QStringList exportEntries() const {
         return QDir(exportDir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -269,35 +304,34 @@ TEST_F(ParallelZip, AFileDeflatedWhileWrittenZipsAsTheFinishedFileWould) {
     for (const Case& c : {Case{"as finished", nullptr}, Case{"rewritten after", &changed}}) {
         SCOPED_TRACE(c.what);
         const QString exp = exportDir + QStringLiteral("/HBIV0012.EXP");
-        {
-            pellSendFiles::ExchangeFile f(exp, false);
-            for (qsizetype at = 0; at < payload.size(); at += 465000)
-                ASSERT_TRUE(f.write(payload.constData() + at, std::min<qsizetype>(465000, payload.size() - at)));
-            ASSERT_TRUE(f.finish());
-        }
+        ASSERT_NO_FATAL_FAILURE(writeExchangeFile(exp, payload, 465000));
         if (c.after) ASSERT_TRUE(zolTest::writeAll(exp, *c.after));
-        const QByteArray expected = c.after ? *c.after : payload;
-        QBuffer in;
-        in.setData(expected);
-        in.open(QIODevice::ReadOnly);
-        QBuffer stream;
-        stream.open(QIODevice::WriteOnly);
-        const pellDeflate::Result d = pellDeflate::DeflateStream(in, expected.size(), stream);
-        ASSERT_TRUE(d.ok());
-
         // A deflate at zip time would fail here: the finished file's zip is its stream.
-        if (!c.after) pellDeflate::setFailingChunkForTests(0);
-        QString source = exp;
-        QString base = exportDir + QStringLiteral("/HBIV121714300012");
-        ASSERT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
-        pellDeflate::setFailingChunkForTests(-1);
-        const EntryHeaders h = readHeaders(base + QStringLiteral(".ZIP"));
-        EXPECT_EQ(h.method, 8);
-        EXPECT_EQ(h.crc, d.crc);
-        EXPECT_EQ(h.size, quint32(expected.size()));
-        EXPECT_TRUE(h.data == stream.data());
-        EXPECT_EQ(exportEntries(), QStringList{QStringLiteral("HBIV121714300012.ZIP")}) << "no stream is left behind";
-        QFile::remove(base + QStringLiteral(".ZIP"));
+        expectZipOfDeflated(exp, QStringLiteral("HBIV"), c.after ? *c.after : payload, !c.after);
+    }
+}
+
+TEST_F(ParallelZip, ACopyTheStreamWasCarriedToZipsAsItsOwnDeflateWould) {
+    // A work file deflated as it was written, copied for a store: the copy's zip takes the
+    // stream (a deflate at zip time fails here), and a copy changed after the hand-over
+    // is deflated afresh.
+    const QByteArray payload = packedRecords(2 * kChunk + 777);
+    const QByteArray changed = QByteArray(payload).replace(0, 9, "CHANGED!!");
+    struct Case {
+        const char* what;
+        const QByteArray* after;  // written over the copy (nullptr: left as it is)
+    };
+    for (const Case& c : {Case{"as copied", nullptr}, Case{"rewritten after", &changed}}) {
+        SCOPED_TRACE(c.what);
+        const QString work = data + QStringLiteral("/HBNV.EXP");
+        const QString copy = exportDir + QStringLiteral("/HBNV0012.EXP");
+        ASSERT_NO_FATAL_FAILURE(writeExchangeFile(work, payload, 300000));
+        ASSERT_TRUE(QFile::copy(work, copy));
+        EXPECT_TRUE(pellCompression::CarryOffered(work, copy));
+        EXPECT_FALSE(pellCompression::CarryOffered(work, copy)) << "the stream is handed over once";
+        if (c.after) ASSERT_TRUE(zolTest::writeAll(copy, *c.after));
+        expectZipOfDeflated(copy, QStringLiteral("HBNV"), c.after ? *c.after : payload, !c.after);
+        QFile::remove(work);
     }
 }
 
