@@ -15,6 +15,8 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -94,9 +96,11 @@ public:
     // Append's bytes for the user of `row` (a statement over every column of the table, in
     // order) without loading the texts the section shows as they stand: each such column's
     // text goes straight from the row when it is plain ASCII text, which its load would have
-    // cut or padded to its width and nothing more; the fields the section shows in a form of
-    // its own, and the full name, are loaded into the record. False, with nothing appended
-    // and nothing loaded, when a column is not such a text: the row is then loaded whole.
+    // cut or padded to its width and nothing more. The fields the section shows in a form of
+    // its own are loaded and formed, and the full name is loaded; a formed line whose column
+    // holds the same text as the last row's (a reset date most users share) is the last
+    // one's line. False, with nothing appended and nothing loaded, when a column is not such
+    // a text: the row is then loaded whole.
     bool AppendRow(QByteArray& out, zolDBRK_Frame::TableModule& module, const zolSqlStatement& row,
                    const std::vector<zolColumnInfo>& columns, pellSections::UserStatus status) const {
         const int fields = module.fieldCount();
@@ -105,35 +109,58 @@ public:
         using St = zolSqlStatement::Storage;
         using CK = zolColumnInfo::Kind;
         texts_.resize(lines_.size());
+        formedLines_.resize(lines_.size());
         for (size_t n = 0; n < lines_.size(); ++n) {
             const LineOf& l = lines_[n];
-            if (!straight(l, status) && l.kind != Line::Permissions) continue;
+            if (!asStands(l, status)) continue;
             const CK ck = columns[size_t(l.field)].kind;
             if (l.width <= 0 || row.storage(l.field) != St::Text || (ck != CK::Char && ck != CK::Text)) return false;
             int bytes = 0;
             const char* utf8 = row.utf8Text(l.field, bytes);
-            if (!utf8) return false;
-            for (int k = 0; k < bytes; ++k)
-                if (static_cast<unsigned char>(utf8[k]) >= 0x80) return false;
+            if (!utf8 || !isAscii(utf8, bytes)) return false;
             texts_[n] = {utf8, bytes};
         }
-        for (const LineOf& l : lines_)
-            if (!straight(l, status) && l.kind != Line::Permissions) load(module, row, columns, l.field);
-        if (fullName_ >= 0) load(module, row, columns, fullName_);
-        out += markerBytes_;
+        qsizetype size = markerBytes_.size();
         for (size_t n = 0; n < lines_.size(); ++n) {
             const LineOf& l = lines_[n];
-            if (straight(l, status) || l.kind == Line::Permissions) {
-                const qsizetype at = out.size();
-                const int take = std::min(texts_[n].bytes, l.width);
-                out.append(texts_[n].utf8, take);
-                out.append(l.width - take, ' ');
-                if (l.kind == Line::Permissions)
-                    for (char* c = out.data() + at, *end = out.data() + out.size(); c != end; ++c) *c = char(letterOf(char16_t(*c)));
-            } else {
-                out += rk_Ansi::encode(formed(l, status));
+            if (asStands(l, status)) {
+                size += l.width + 2;
+                continue;
             }
-            out += "\r\n";
+            Formed& f = formedLines_[n];
+            int bytes = 0;
+            const char* utf8 = row.storage(l.field) == St::Text ? row.utf8Text(l.field, bytes) : nullptr;
+            const QByteArrayView text = utf8 ? QByteArrayView(utf8, bytes) : QByteArrayView();
+            const CK ck = columns[size_t(l.field)].kind;
+            if (!utf8 || !f.ofText || f.status != status || f.column != ck || f.text != text) {
+                load(module, row, columns, l.field);
+                f.line = rk_Ansi::encode(formed(l, status));
+                f.ofText = utf8 != nullptr;
+                f.status = status;
+                f.column = ck;
+                if (utf8) f.text = text.toByteArray();
+            }
+            size += f.line.size() + 2;
+        }
+        if (fullName_ >= 0) load(module, row, columns, fullName_);
+        const qsizetype from = out.size();
+        out.resize(from + size);
+        char* o = out.data() + from;
+        o = std::copy(markerBytes_.cbegin(), markerBytes_.cend(), o);
+        for (size_t n = 0; n < lines_.size(); ++n) {
+            const LineOf& l = lines_[n];
+            if (asStands(l, status)) {
+                const int take = std::min(texts_[n].bytes, l.width);
+                char* const at = o;
+                o = std::copy(texts_[n].utf8, texts_[n].utf8 + take, o);
+                o = std::fill_n(o, l.width - take, ' ');
+                if (l.kind == Line::Permissions)
+                    for (char* c = at; c != o; ++c) *c = char(letterOf(char16_t(*c)));
+            } else {
+                o = std::copy(formedLines_[n].line.cbegin(), formedLines_[n].line.cend(), o);
+            }
+            *o++ = '\r';
+            *o++ = '\n';
         }
         return true;
     }
@@ -149,6 +176,29 @@ private:
         const char* utf8 = nullptr;
         int bytes = 0;
     };
+    // The last formed line of a line, and the column text it was formed from.
+    struct Formed {
+        QByteArray text, line;
+        bool ofText = false;  // the column held a text (else the line is formed afresh)
+        pellSections::UserStatus status{};
+        zolColumnInfo::Kind column{};
+    };
+    // A line AppendRow takes from the column's text as it stands (the permissions mapped).
+    static bool asStands(const LineOf& l, pellSections::UserStatus status) {
+        return straight(l, status) || (l.kind == Line::Permissions && l.width > 0);
+    }
+    // True when none of the bytes is beyond ASCII, looked at eight at a time.
+    static bool isAscii(const char* p, int bytes) {
+        int k = 0;
+        for (; k + 8 <= bytes; k += 8) {
+            quint64 w;
+            std::memcpy(&w, p + k, 8);
+            if (w & 0x8080808080808080ULL) return false;
+        }
+        for (; k < bytes; ++k)
+            if (static_cast<unsigned char>(p[k]) >= 0x80) return false;
+        return true;
+    }
     // A line that is its field's text cut or padded to its width (the permissions aside).
     static bool straight(const LineOf& l, pellSections::UserStatus status) {
         return l.kind != Line::Permissions && l.width > 0 &&
@@ -194,6 +244,7 @@ private:
     bool known_ = true;
     mutable QString text_;
     mutable std::vector<Bytes> texts_;
+    mutable std::vector<Formed> formedLines_;
 };
 
 // The encoder of the layout and module as they stand.

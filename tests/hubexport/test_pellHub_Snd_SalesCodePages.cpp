@@ -103,8 +103,8 @@ TEST_P(SalesCodePages, AUserFilledMemberByMemberIsTheSectionWritersBytesToo) {
 // A user's section made from its row as read is the section of the row loaded whole, and
 // the full name the activity line shows is the loaded one, whatever the row holds: plain
 // texts, the column's permission characters, blanks at the end, a quote, an empty or NULL
-// text, a character beyond ASCII, any status letter, no reset date; each row after a row
-// that held other values.
+// text, a character beyond ASCII, any status letter, no reset date, the reset date or status
+// of the row before or another; each row after a row that held other values.
 TEST_P(SalesCodePages, AUsersSectionFromItsRowIsTheSectionOfTheRowLoaded) {
     struct Case {
         QVariant name, permissions, status, date, arCode;
@@ -112,16 +112,18 @@ TEST_P(SalesCodePages, AUsersSectionFromItsRowIsTheSectionOfTheRowLoaded) {
     const QVariant null{QMetaType::fromType<QString>()};
     const QString full = QStringLiteral("Everyone Else Of The Store 30");
     const Case cases[] = {
-        {QStringLiteral("Ann Plain"), QStringLiteral("\x02\x03\x02"), QStringLiteral("A"), QStringLiteral("2024-03-05"),
+        {QStringLiteral("Ann Plain"), QStringLiteral("\x02\x03\x02"), QStringLiteral("I"), QStringLiteral("2024-03-05"),
          QStringLiteral("AR1")},
-        {full, QStringLiteral("\x0d\x0a" "x\x03 Y"), QStringLiteral("I"), QStringLiteral("1999-12-31"), QStringLiteral("")},
+        {full, QStringLiteral("\x0d\x0a" "x\x03 Y"), QStringLiteral("I"), QStringLiteral("2024-03-05"), QStringLiteral("")},
         {QStringLiteral("O'Brien  "), QStringLiteral("YN"), QStringLiteral("a"), null, QStringLiteral("A'B")},
-        {QStringLiteral("Zo\u00eb \u20ac"), QStringLiteral("\x02"), QStringLiteral("X"), QStringLiteral("2001-01-01"),
+        {QStringLiteral("Zo\u00eb \u20ac"), QStringLiteral("\x02"), QStringLiteral("X"), QStringLiteral("2024-03-05"),
          QStringLiteral("AR4")},
         {null, QStringLiteral("\x03"), QStringLiteral("A"), QStringLiteral("2002-02-02"), QStringLiteral("AR5")},
-        {QStringLiteral("No Status"), null, null, QStringLiteral("2003-03-03"), null},
-        {QStringLiteral("Blank Status"), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("2004-04-04"),
+        {QStringLiteral("No Status"), null, null, QStringLiteral("2002-02-02"), null},
+        {QStringLiteral("Blank Status"), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("1999-12-31"),
          QStringLiteral("AR7")},
+        {QStringLiteral("Same As Before"), QStringLiteral("N"), QStringLiteral(" "), QStringLiteral("1999-12-31"),
+         QStringLiteral("AR8")},
     };
     int id = 0;
     for (const Case& c : cases) {
