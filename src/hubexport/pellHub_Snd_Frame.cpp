@@ -956,18 +956,21 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
     return true;
 }
 
+bool HubExport::TakeStatementRow(StoreFiles& files, const zolSqlStatement& row, const std::vector<zolColumnInfo>& columns) {
+    module_->LoadFromStatement(row, kind_.table, columns);
+    return TakeRow(files, *module_);
+}
+
 qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
                                         const QString& orderBy, bool& stopped) {
     if (!module_) return -1;
-    zolDBRK_Frame::TableModule& m = *module_;
     const std::vector<zolColumnInfo>& columns = M::Columns(M::gTableDefs().at(kind_.table).TableName);
     const bool identity = !M::dialect().rowIdentity().isEmpty();
     const bool keep = KeepsSentRows();
     qint64 written = 0;
     bool ok = true;
     const bool read = ReadOrderedRows(kind_.table, condition, params, orderBy, [&](const zolSqlStatement& row) {
-        m.LoadFromStatement(row, kind_.table, columns);
-        if (!TakeRow(files, m)) {
+        if (!TakeStatementRow(files, row, columns)) {
             ok = false;
             return false;
         }

@@ -48,6 +48,7 @@ namespace rk_Packed {
 class Writer;
 }
 class zolSqlStatement;
+struct zolColumnInfo;
 
 namespace pellHub_Snd_Frame {
 
@@ -287,6 +288,10 @@ protected:
     // written; -1 on an error; `stopped` tells a Stop seen after a row.
     qint64 WriteOrderedSelection(StoreFiles& files, const QString& condition, const QVariantList& params,
                                  const QString& orderBy, bool& stopped);
+    // WriteOrderedSelection's step for each row read (a statement over every column of the
+    // kind's table, in order): the row loaded into the module's record, then TakeRow. A kind
+    // that writes what it needs straight from the row overrides it, with TakeRow's outcome.
+    virtual bool TakeStatementRow(StoreFiles& files, const zolSqlStatement& row, const std::vector<zolColumnInfo>& columns);
     // One store of such a kind: its first file (appending or fresh, as the kind says) from
     // WriteOrderedSelection, zipped when it holds bytes (what a failed zip left included).
     // A Stop zips nothing and drops what this run added. True when a row was written and

@@ -15,6 +15,8 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -65,6 +67,8 @@ public:
             const int width = i >= 0 && module.field(i).kind == zolDBRK_Frame::Kind::Text ? module.field(i).width : -1;
             lines_.push_back({i, l.form, kind, width});
         }
+        fullName_ = module.fieldIndex(QStringLiteral("FullName"));
+        markerBytes_ = encodedLine(marker_);
     }
     bool IsFor(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module) const {
         return layout_ == &layout && module_ == &module && layout.name == name_ && layout.lines.size() == lines_.size();
@@ -79,25 +83,86 @@ public:
             if (l.kind == Line::Permissions && l.width > 0) {
                 const qsizetype at = text.size();
                 appendFixed(text, S::gSalesCodesRec.Permissions, l.width);
-                for (QChar* c = text.data() + at, *end = text.data() + text.size(); c != end; ++c) {
-                    if (*c == QChar(2) || *c == QChar(13)) *c = u'Y';
-                    else if (*c == QChar(3) || *c == QChar(10)) *c = u'N';
-                }
-            } else if (l.width > 0 && (l.kind != Line::Status || status != pellSections::UserStatus::ActiveOrLocked)) {
+                for (QChar* c = text.data() + at, *end = text.data() + text.size(); c != end; ++c) *c = QChar(letterOf(c->unicode()));
+            } else if (straight(l, status)) {
                 appendFixed(text, module_->get(l.field).toString(), l.width);
             } else {
-                QString value = pellRecordCodec::FieldText(*module_, l.field, l.form);
-                if (l.kind == Line::Permissions) {
-                    value = S::PermissionsToYN(value);
-                } else if (l.kind == Line::Status && status == pellSections::UserStatus::ActiveOrLocked) {
-                    const QString letter = value.trimmed();
-                    value = letter == QLatin1String("A") || letter == QLatin1String("I") ? letter : QStringLiteral(" ");
-                }
-                text += value;
+                text += formed(l, status);
             }
             text += QLatin1String("\r\n");
         }
         out += rk_Ansi::encode(text);
+    }
+    // Append's bytes for the user of `row` (a statement over every column of the table, in
+    // order) without loading the texts the section shows as they stand: each such column's
+    // text goes straight from the row when it is plain ASCII text, which its load would have
+    // cut or padded to its width and nothing more. The fields the section shows in a form of
+    // its own are loaded and formed, and the full name is loaded; a formed line whose column
+    // holds the same text as the last row's (a reset date most users share) is the last
+    // one's line. False, with nothing appended and nothing loaded, when a column is not such
+    // a text: the row is then loaded whole.
+    bool AppendRow(QByteArray& out, zolDBRK_Frame::TableModule& module, const zolSqlStatement& row,
+                   const std::vector<zolColumnInfo>& columns, pellSections::UserStatus status) const {
+        const int fields = module.fieldCount();
+        if (&module != module_ || module.afterLoad || row.columnCount() < fields || int(columns.size()) < fields)
+            return false;
+        using St = zolSqlStatement::Storage;
+        using CK = zolColumnInfo::Kind;
+        texts_.resize(lines_.size());
+        formedLines_.resize(lines_.size());
+        for (size_t n = 0; n < lines_.size(); ++n) {
+            const LineOf& l = lines_[n];
+            if (!asStands(l, status)) continue;
+            const CK ck = columns[size_t(l.field)].kind;
+            if (l.width <= 0 || row.storage(l.field) != St::Text || (ck != CK::Char && ck != CK::Text)) return false;
+            int bytes = 0;
+            const char* utf8 = row.utf8Text(l.field, bytes);
+            if (!utf8 || !isAscii(utf8, bytes)) return false;
+            texts_[n] = {utf8, bytes};
+        }
+        qsizetype size = markerBytes_.size();
+        for (size_t n = 0; n < lines_.size(); ++n) {
+            const LineOf& l = lines_[n];
+            if (asStands(l, status)) {
+                size += l.width + 2;
+                continue;
+            }
+            Formed& f = formedLines_[n];
+            int bytes = 0;
+            const char* utf8 = row.storage(l.field) == St::Text ? row.utf8Text(l.field, bytes) : nullptr;
+            const QByteArrayView text = utf8 ? QByteArrayView(utf8, bytes) : QByteArrayView();
+            const CK ck = columns[size_t(l.field)].kind;
+            if (!utf8 || !f.ofText || f.status != status || f.column != ck || f.text != text) {
+                load(module, row, columns, l.field);
+                f.line = rk_Ansi::encode(formed(l, status));
+                f.ofText = utf8 != nullptr;
+                f.status = status;
+                f.column = ck;
+                if (utf8) f.text = text.toByteArray();
+            }
+            size += f.line.size() + 2;
+        }
+        if (fullName_ >= 0) load(module, row, columns, fullName_);
+        const qsizetype from = out.size();
+        out.resize(from + size);
+        char* o = out.data() + from;
+        o = std::copy(markerBytes_.cbegin(), markerBytes_.cend(), o);
+        for (size_t n = 0; n < lines_.size(); ++n) {
+            const LineOf& l = lines_[n];
+            if (asStands(l, status)) {
+                const int take = std::min(texts_[n].bytes, l.width);
+                char* const at = o;
+                o = std::copy(texts_[n].utf8, texts_[n].utf8 + take, o);
+                o = std::fill_n(o, l.width - take, ' ');
+                if (l.kind == Line::Permissions)
+                    for (char* c = at; c != o; ++c) *c = char(letterOf(char16_t(*c)));
+            } else {
+                o = std::copy(formedLines_[n].line.cbegin(), formedLines_[n].line.cend(), o);
+            }
+            *o++ = '\r';
+            *o++ = '\n';
+        }
+        return true;
     }
 
 private:
@@ -107,6 +172,63 @@ private:
         Line kind;
         int width;  // a fixed-width text's; -1 for any other field
     };
+    struct Bytes {
+        const char* utf8 = nullptr;
+        int bytes = 0;
+    };
+    // The last formed line of a line, and the column text it was formed from.
+    struct Formed {
+        QByteArray text, line;
+        bool ofText = false;  // the column held a text (else the line is formed afresh)
+        pellSections::UserStatus status{};
+        zolColumnInfo::Kind column{};
+    };
+    // A line AppendRow takes from the column's text as it stands (the permissions mapped).
+    static bool asStands(const LineOf& l, pellSections::UserStatus status) {
+        return straight(l, status) || (l.kind == Line::Permissions && l.width > 0);
+    }
+    // True when none of the bytes is beyond ASCII, looked at eight at a time.
+    static bool isAscii(const char* p, int bytes) {
+        int k = 0;
+        for (; k + 8 <= bytes; k += 8) {
+            quint64 w;
+            std::memcpy(&w, p + k, 8);
+            if (w & 0x8080808080808080ULL) return false;
+        }
+        for (; k < bytes; ++k)
+            if (static_cast<unsigned char>(p[k]) >= 0x80) return false;
+        return true;
+    }
+    // A line that is its field's text cut or padded to its width (the permissions aside).
+    static bool straight(const LineOf& l, pellSections::UserStatus status) {
+        return l.kind != Line::Permissions && l.width > 0 &&
+               (l.kind != Line::Status || status != pellSections::UserStatus::ActiveOrLocked);
+    }
+    // A permission's letter for a column character (2 and 13 granted, 3 and 10 not), any
+    // other character as it is.
+    static char16_t letterOf(char16_t c) {
+        if (c == 2 || c == 13) return u'Y';
+        if (c == 3 || c == 10) return u'N';
+        return c;
+    }
+    // The text of a line pellSections writes in a form of its own, from the record.
+    QString formed(const LineOf& l, pellSections::UserStatus status) const {
+        QString value = pellRecordCodec::FieldText(*module_, l.field, l.form);
+        if (l.kind == Line::Permissions) {
+            value = S::PermissionsToYN(value);
+        } else if (l.kind == Line::Status && status == pellSections::UserStatus::ActiveOrLocked) {
+            const QString letter = value.trimmed();
+            value = letter == QLatin1String("A") || letter == QLatin1String("I") ? letter : QStringLiteral(" ");
+        }
+        return value;
+    }
+    // Field i of `row` into the record, as the row's whole load takes it.
+    static void load(zolDBRK_Frame::TableModule& m, const zolSqlStatement& row, const std::vector<zolColumnInfo>& columns,
+                     int i) {
+        if (!m.field(i).notLoaded) m.setFromColumn(i, row, i, &columns[size_t(i)]);
+    }
+    // A line's bytes and its CR LF.
+    static QByteArray encodedLine(const QString& text) { return rk_Ansi::encode(text) + "\r\n"; }
     // pellRecordCodec::FixedText's value appended: the text cut or padded to `width`.
     static void appendFixed(QString& text, const QString& value, int width) {
         const QStringView v = QStringView(value).left(width);
@@ -116,26 +238,60 @@ private:
     const pellRecordCodec::SectionLayout* layout_;
     const zolDBRK_Frame::TableModule* module_;
     QString name_, marker_;
+    QByteArray markerBytes_;
     std::vector<LineOf> lines_;
+    int fullName_ = -1;  // the field the activity line shows
     bool known_ = true;
     mutable QString text_;
+    mutable std::vector<Bytes> texts_;
+    mutable std::vector<Formed> formedLines_;
 };
+
+// The encoder of the layout and module as they stand.
+SalesCodeEncoder& encoderOf(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& m) {
+    static std::unique_ptr<SalesCodeEncoder> encoder;
+    if (!encoder || !encoder->IsFor(layout, m)) encoder = std::make_unique<SalesCodeEncoder>(layout, m);
+    return *encoder;
+}
+
+const pellRecordCodec::SectionLayout& salesCodeLayout() {
+    return *K::Get(K::kHubSalesCodes).section(QStringLiteral("SALES CODE"));
+}
 
 }  // namespace
 
 bool SalesCodeSection(QByteArray& out, pellSections::UserStatus status) {
-    const pellRecordCodec::SectionLayout& layout = *K::Get(K::kHubSalesCodes).section(QStringLiteral("SALES CODE"));
     const zolDBRK_Frame::TableModule& m = S::module();
-    static std::unique_ptr<SalesCodeEncoder> encoder;
-    if (!encoder || !encoder->IsFor(layout, m)) encoder = std::make_unique<SalesCodeEncoder>(layout, m);
-    if (!encoder->known()) {
+    const SalesCodeEncoder& encoder = encoderOf(salesCodeLayout(), m);
+    if (!encoder.known()) {
         // A field the module lacks: pellSections' own writer, whatever it makes of it.
         QBuffer buffer(&out);
         buffer.open(QIODevice::WriteOnly | QIODevice::Append);
         return pellSections::WriteSalesCode(buffer, status);
     }
-    encoder->Append(out, status);
+    encoder.Append(out, status);
     return true;
+}
+
+bool SalesCodeSectionOfRow(QByteArray& out, const zolSqlStatement& row, const std::vector<zolColumnInfo>& columns,
+                           pellSections::UserStatus status) {
+    zolDBRK_Frame::TableModule& m = S::module();
+    const SalesCodeEncoder& encoder = encoderOf(salesCodeLayout(), m);
+    if (encoder.known() && encoder.AppendRow(out, m, row, columns, status)) return true;
+    m.LoadFromStatement(row, pellDBRK_Interface::tblSalesCodes, columns);
+    return SalesCodeSection(out, status);
+}
+
+bool WriteUser(pellSendFiles::ExchangeFile& file, QByteArray& section, pellSections::UserStatus status,
+               const zolSqlStatement* row, const std::vector<zolColumnInfo>* columns) {
+    section.resize(0);
+    const bool made = row && columns ? SalesCodeSectionOfRow(section, *row, *columns, status) : SalesCodeSection(section, status);
+    pellLog::ShowActivity(S::gSalesCodesRec.FullName, false);
+    if (!made) {
+        file.fail();
+        return false;
+    }
+    return file.write(section.constData(), section.size());
 }
 
 SalesCodesExport::SalesCodesExport() : HubExport(pellHub_Snd_SalesCodes::kind()) {}
@@ -172,14 +328,7 @@ bool SalesCodesExport::ExportStore(const QString& store) {
                 stopped = true;
                 return false;
             }
-            module_->LoadFromStatement(row, kCodes, columns);
-            pellLog::ShowActivity(S::gSalesCodesRec.FullName, false);
-            section.resize(0);
-            if (!SalesCodeSection(section, pellSections::UserStatus::AsStored)) {
-                files[0].fail();
-                return false;
-            }
-            if (!files[0].write(section.constData(), section.size())) return false;
+            if (!WriteUser(files[0], section, pellSections::UserStatus::AsStored, &row, &columns)) return false;
             ++written;
             return true;
         });

@@ -10,6 +10,8 @@
 #include "exchange/pellSections.h"
 #include "hubexport/pellHub_Snd_Frame.h"
 
+#include <vector>
+
 namespace pellHub_Snd_SalesCodes {
 
 const pellHub_Snd_Frame::Kind& kind();
@@ -21,6 +23,17 @@ bool WriteSentDate(const QString& path);
 // pellSections::WriteSalesCode, the layout's fields found once rather than by name on
 // every line. False when the section could not be made.
 bool SalesCodeSection(QByteArray& out, pellSections::UserStatus status);
+// SalesCodeSection of the user of `row` (a statement over every column of the SalesCode
+// table, in order), the same bytes as once the row is loaded: the texts the section shows
+// as they stand go straight from the row where they are plain ASCII, and only the other
+// fields and the full name are loaded into gSalesCodesRec (every field where a text is not).
+bool SalesCodeSectionOfRow(QByteArray& out, const zolSqlStatement& row, const std::vector<zolColumnInfo>& columns,
+                           pellSections::UserStatus status);
+// Writes a user's section into `file` (`section` the buffer) and shows the user's full name:
+// the user of `row` when given, else the loaded one. False, the file failed, when the
+// section could not be made; False when it could not be written.
+bool WriteUser(pellSendFiles::ExchangeFile& file, QByteArray& section, pellSections::UserStatus status,
+               const zolSqlStatement* row = nullptr, const std::vector<zolColumnInfo>* columns = nullptr);
 
 class SalesCodesExport : public pellHub_Snd_Frame::HubExport {
 public:

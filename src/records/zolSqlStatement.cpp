@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -317,7 +318,13 @@ private:
         case Slot::Null: return sqlite3_bind_null(stmt_, at);
         case Slot::Int: return sqlite3_bind_int64(stmt_, at, s.whole);
         case Slot::Real: return sqlite3_bind_double(stmt_, at, s.real);
-        case Slot::Ascii: return sqlite3_bind_text(stmt_, at, s.ascii.data(), int(s.ascii.size()), SQLITE_STATIC);
+        case Slot::Ascii: {
+            // Bound with the NUL the string keeps after its bytes when none lies within: SQLite
+            // then knows the text is terminated, and a function over the column (the width
+            // CHECK's rtrim) reads it in place instead of copying it to terminate it first.
+            const bool terminated = std::memchr(s.ascii.data(), 0, s.ascii.size()) == nullptr;
+            return sqlite3_bind_text(stmt_, at, s.ascii.c_str(), terminated ? -1 : int(s.ascii.size()), SQLITE_STATIC);
+        }
         case Slot::Text16: {
             const QString& t = texts_[size_t(i)];
             return sqlite3_bind_text16(stmt_, at, t.utf16(), int(t.size() * sizeof(char16_t)), SQLITE_STATIC);

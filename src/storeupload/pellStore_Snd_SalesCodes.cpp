@@ -32,13 +32,12 @@ const pellStore_Snd_Frame::UploadKind& kind() {
 SalesCodesUpload::SalesCodesUpload() : StoreUpload(pellStore_Snd_SalesCodes::kind()) {}
 
 bool SalesCodesUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule&) {
-    pellLog::ShowActivity(zolDBRK_SalesCodes::gSalesCodesRec.FullName, false);
-    section_.resize(0);
-    if (!pellHub_Snd_SalesCodes::SalesCodeSection(section_, pellSections::UserStatus::ActiveOrLocked)) {
-        files[0].fail();
-        return false;
-    }
-    return files[0].write(section_.constData(), section_.size());
+    return pellHub_Snd_SalesCodes::WriteUser(files[0], section_, pellSections::UserStatus::ActiveOrLocked);
+}
+
+bool SalesCodesUpload::TakeStatementRow(StoreFiles& files, const zolSqlStatement& row,
+                                        const std::vector<zolColumnInfo>& columns) {
+    return pellHub_Snd_SalesCodes::WriteUser(files[0], section_, pellSections::UserStatus::ActiveOrLocked, &row, &columns);
 }
 
 bool SalesCodesUpload::ExportStore(const QString& store) {

@@ -20,6 +20,8 @@ public:
 
 protected:
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
+    // The user's section straight from the row read (pellHub_Snd_SalesCodes::WriteUser).
+    bool TakeStatementRow(StoreFiles& files, const zolSqlStatement& row, const std::vector<zolColumnInfo>& columns) override;
 
 private:
     QByteArray section_;  // a user's section, its buffer kept from row to row

@@ -7,6 +7,8 @@
 #include "hubexport/pellHub_Snd_SalesCodes.h"
 #include "tables/zolDBRK_SalesCodes.h"
 
+#include "records/zolSqlStatement.h"
+
 #include <QBuffer>
 #include <QSqlQuery>
 
@@ -95,6 +97,67 @@ TEST_P(SalesCodePages, AUserFilledMemberByMemberIsTheSectionWritersBytesToo) {
         ASSERT_TRUE(pellHub_Snd_SalesCodes::SalesCodeSection(next, status));
         EXPECT_EQ(next, writerBytes(status));
         S::gSalesCodesRec.FullName = QStringLiteral("Price \u20ac and \u0416 ") + QString(40, QLatin1Char('z'));
+    }
+}
+
+// A user's section made from its row as read is the section of the row loaded whole, and
+// the full name the activity line shows is the loaded one, whatever the row holds: plain
+// texts, the column's permission characters, blanks at the end, a quote, an empty or NULL
+// text, a character beyond ASCII, any status letter, no reset date, the reset date or status
+// of the row before or another; each row after a row that held other values.
+TEST_P(SalesCodePages, AUsersSectionFromItsRowIsTheSectionOfTheRowLoaded) {
+    struct Case {
+        QVariant name, permissions, status, date, arCode;
+    };
+    const QVariant null{QMetaType::fromType<QString>()};
+    const QString full = QStringLiteral("Everyone Else Of The Store 30");
+    const Case cases[] = {
+        {QStringLiteral("Ann Plain"), QStringLiteral("\x02\x03\x02"), QStringLiteral("I"), QStringLiteral("2024-03-05"),
+         QStringLiteral("AR1")},
+        {full, QStringLiteral("\x0d\x0a" "x\x03 Y"), QStringLiteral("I"), QStringLiteral("2024-03-05"), QStringLiteral("")},
+        {QStringLiteral("O'Brien  "), QStringLiteral("YN"), QStringLiteral("a"), null, QStringLiteral("A'B")},
+        {QStringLiteral("Zo\u00eb \u20ac"), QStringLiteral("\x02"), QStringLiteral("X"), QStringLiteral("2024-03-05"),
+         QStringLiteral("AR4")},
+        {null, QStringLiteral("\x03"), QStringLiteral("A"), QStringLiteral("2002-02-02"), QStringLiteral("AR5")},
+        {QStringLiteral("No Status"), null, null, QStringLiteral("2002-02-02"), null},
+        {QStringLiteral("Blank Status"), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("1999-12-31"),
+         QStringLiteral("AR7")},
+        {QStringLiteral("Same As Before"), QStringLiteral("N"), QStringLiteral(" "), QStringLiteral("1999-12-31"),
+         QStringLiteral("AR8")},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        ++id;
+        M::Execute(QStringLiteral("INSERT INTO SalesCode (UserID, SalesCode, StoreNumber, ShortCut, FullName, Password, "
+                                  "Commission, Permissions, ARCode, StaffDept, LastPwd, Last2ndPwd, Last3rdPwd, "
+                                  "Last4thPwd, ResetPwdDate, Status, ResetQ1, QA1, ResetQ2, QA2, ResetQ3, QA3) VALUES "
+                                  "(?, ?, 3, ?, ?, ?, '2.5', ?, ?, 'Floor', 'p1', 'p2', 'p3', 'p4', ?, ?, 1, 'q1', 2, 'q2', 3, 'q3')"),
+                   {id, QStringLiteral("R%1").arg(id), QStringLiteral("S%1").arg(id), c.name,
+                    QString(65, QLatin1Char('a' + id)), c.permissions, c.arCode, c.date, c.status});
+    }
+    const QString read = QStringLiteral("SELECT * FROM SalesCode ORDER BY UserID");
+    const std::vector<zolColumnInfo>& columns = M::Columns(QStringLiteral("SalesCode"));
+    for (auto status : {pellSections::UserStatus::AsStored, pellSections::UserStatus::ActiveOrLocked}) {
+        std::vector<QByteArray> loaded;
+        QStringList names;
+        ASSERT_TRUE(M::ReadRows(read, {}, [&](const zolSqlStatement& row) {
+            S::module().LoadFromStatement(row, R::tblSalesCodes, columns);
+            names << S::gSalesCodesRec.FullName;
+            loaded.emplace_back();
+            return pellHub_Snd_SalesCodes::SalesCodeSection(loaded.back(), status);
+        }));
+        ASSERT_EQ(loaded.size(), std::size(cases));
+        size_t n = 0;
+        ASSERT_TRUE(M::ReadRows(read, {}, [&](const zolSqlStatement& row) {
+            SCOPED_TRACE(n + 1);
+            QByteArray mine("before");
+            EXPECT_TRUE(pellHub_Snd_SalesCodes::SalesCodeSectionOfRow(mine, row, columns, status));
+            EXPECT_EQ(mine, "before" + loaded[n]);
+            EXPECT_EQ(S::gSalesCodesRec.FullName, names[qsizetype(n)]);
+            ++n;
+            return true;
+        }));
+        EXPECT_EQ(n, std::size(cases));
     }
 }
 

@@ -122,6 +122,45 @@ TEST_F(SqliteFile, ErrorsAreReportedAsTheDriverReportsThemAndTheStatementStaysUs
     EXPECT_EQ(missing->exec(), q.exec()) << "a value short: " << q.lastError().text().toStdString();
 }
 
+TEST_F(SqliteFile, ATypedTextStoresWhatTheDriverStoresAndAWidthCheckReadsItWhole) {
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE w (id INTEGER, c CHAR(3) CHECK (length(rtrim(c)) <= 3))")));
+    struct Case {
+        const char* what;
+        QString text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("abc"), true},
+        {"trailing blanks past the width", QStringLiteral("ab    "), true},
+        {"too long", QStringLiteral("abcd"), false},
+        {"a NUL within", QString::fromUtf16(u"a\0bcd", 5), true},
+        {"a NUL within, too long before it", QString::fromUtf16(u"abcd\0x", 6), false},
+        {"empty", QStringLiteral(""), true},
+        {"not ASCII", QStringLiteral("Zoë"), true},
+    };
+    auto typed = zolSqlStatement::create(db);
+    ASSERT_TRUE(typed->prepare(QStringLiteral("INSERT INTO w (id, c) VALUES (?, ?)")));
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        typed->bindInt64(0, ++id);
+        typed->bindText(1, c.text);
+        EXPECT_EQ(typed->exec(), c.fits) << typed->lastError().text().toStdString();
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO w (id, c) VALUES (?, ?)")));
+        q.addBindValue(++id);
+        q.addBindValue(c.text);
+        EXPECT_EQ(q.exec(), c.fits);
+        if (!c.fits) continue;
+        QSqlQuery r(db);
+        ASSERT_TRUE(r.exec(QStringLiteral("SELECT typeof(c), hex(c) FROM w WHERE id IN (%1, %2) ORDER BY id").arg(id - 1).arg(id)));
+        ASSERT_TRUE(r.next());
+        const QString bound = r.value(0).toString() + QLatin1Char(':') + r.value(1).toString();
+        ASSERT_TRUE(r.next());
+        EXPECT_EQ(bound, r.value(0).toString() + QLatin1Char(':') + r.value(1).toString());
+    }
+}
+
 TEST_F(SqliteFile, AStatementLeftHalfReadDoesNotKeepTheConnectionFromClosing) {
     for (int i = 1; i <= 3; ++i) QSqlQuery(db).exec(QStringLiteral("INSERT INTO v (id) VALUES (%1)").arg(i));
     auto s = zolSqlStatement::create(db);
