@@ -696,7 +696,9 @@ bool copyInserts(const QString& table, const QStringList& columns, const std::ve
                  size_t count, const InsertValues& values) {
     const QByteArray copy = (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
                              QStringLiteral(") FROM STDIN")).toUtf8();
-    constexpr qsizetype kSliceBytes = 256 * 1024;
+    // Well under a page of rows (a page of transfer lines is some 150 KB of text): the server
+    // stores the first slice while the rest are made, rather than waiting for the whole page.
+    constexpr qsizetype kSliceBytes = 32 * 1024;
     size_t row = 0;
     QByteArray* out = nullptr;
     const std::function<void(int, const zolInsertValue&)> each = [&](int col, const zolInsertValue& v) {

@@ -27,17 +27,11 @@ bool forThisStore(const QString& store) {
 }  // namespace
 
 const pellStore_Rcv_Frame::Kind& kind() {
-    static const pellStore_Rcv_Frame::Kind k = [] {
-        pellStore_Rcv_Frame::Kind d = T::TransferKind(
-            "SXFDRCV", "Transfers Direct", "HBXD",
-            [](pellStore_Rcv_Frame::StoreImport& i) { return SaveDirectTransfer(i.params().targetStore); }, &gFailure,
-            [] { return forThisStore(importer().params().targetStore); },
-            [](const zolDBRK_Frame::TableModule&) { return T::LineText(gInvtXferRec.XferID, QStringLiteral("] Saved")); });
-        // The lines of the next page are read and decoded on a thread of their own while a
-        // page is written (on a server, while it takes the page's rows).
-        d.sectionsAhead = pellStore_Rcv_Frame::SectionsAheadOf(gInvtXferRec);
-        return d;
-    }();
+    static const pellStore_Rcv_Frame::Kind k = T::TransferKind(
+        "SXFDRCV", "Transfers Direct", "HBXD",
+        [](pellStore_Rcv_Frame::StoreImport& i) { return SaveDirectTransfer(i.params().targetStore); }, &gFailure,
+        [] { return forThisStore(importer().params().targetStore); },
+        [](const zolDBRK_Frame::TableModule&) { return T::LineText(gInvtXferRec.XferID, QStringLiteral("] Saved")); });
     return k;
 }
 

@@ -222,6 +222,9 @@ pellStore_Rcv_Frame::Kind TransferKind(const char* taskCode, const char* what, c
         .saveFailedText = [failure](const zolDBRK_Frame::TableModule&) { return *failure; },
         .saved = std::move(saved),
         .sections = {{.layout = pellExchangeKinds::Get(code).sections.front(), .save = std::move(save)}},
+        // The lines of the next page are read and decoded on a thread of their own while a
+        // page is written (on a server, while it takes the page's rows).
+        .sectionsAhead = pellStore_Rcv_Frame::SectionsAheadOf(gInvtXferRec),
     };
 }
 

@@ -55,6 +55,9 @@ std::vector<BatchRowsCase> batchRowsCases() {
         {"a key repeated within one statement", 300, RowsFault::RepeatedKey, 150},
         {"a key repeated across statements", 300, RowsFault::RepeatedKey, 260},
         {"a key the table already holds", 300, RowsFault::KeyAlreadyStored, 140},
+        // Long enough that a server takes the first rows while the last are still being made.
+        {"several pages of rows", 3000, RowsFault::None, 0},
+        {"a row refused long after the first rows were sent", 3000, RowsFault::Check, 2990},
     };
 }
 
