@@ -185,18 +185,6 @@ protected:
             out.emplace_back(QString::fromLatin1(p.mid(at + 2, 7)).trimmed(), qFromLittleEndian<qint64>(p.constData() + at + 17));
         return out;
     }
-    // Runs `sql` on a connection of its own, committed when it returns.
-    void elsewhere(const QString& sql) {
-        const QString name = QStringLiteral("sales-pages-other");
-        {
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(M::goConnection(), name);
-            ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
-            QSqlQuery q(other);
-            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-            other.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
 };
 
 // The selection read in one statement sends the very bytes the identity pages sent, and
