@@ -30,6 +30,9 @@ const pellHub_Snd_Frame::Kind& kind() {
         .markColumn = QStringLiteral("poll"),
         .sent = QStringLiteral(" "),
         // No key is unique: the rows are remembered by the engine's row identity.
+        // Nothing runs between pages and the row is written from itself alone: the
+        // selection is read in one statement, not by a sorted list of identities.
+        .oneRead = true,
         .writeRow = writeUnmarked,
         .showResult = false,
         .returnsStoreResult = true,

@@ -3,6 +3,10 @@
 // payload a store's zip holds, and the export folder emptied between cases.
 #include "hubExportFixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace hubExportTest {
 
 class MarkedExportTest : public HubExportTest {
@@ -19,6 +23,19 @@ protected:
         for (const QString& f : files(outPath))
             if (f.endsWith(QLatin1String(".ZIP"))) out << f;
         return out;
+    }
+    // Runs `sql` on a connection of its own, committed when it returns: another
+    // client's write while the export reads.
+    static void elsewhere(const QString& sql) {
+        const QString name = QStringLiteral("marked-export-other");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(M::goConnection(), name);
+            ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+            QSqlQuery q(other);
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
     void clearOut() {
         for (const QString& f : files(outPath)) QFile::remove(outPath + QLatin1Char('/') + f);

@@ -2,17 +2,44 @@
 // STORES.LST; their marks become blank after every store's zip; the task shows no result
 // line and returns its stores' result.
 #include "markedExportFixture.h"
+#include "exchange/pellGlobal.h"
 #include "exchange/pellTables.h"
+#include "hubexport/pellHub_Snd_ConsolidatedSales.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtEndian>
 
+#include <functional>
 #include <vector>
 
 using namespace hubExportTest;
 namespace CH = zolDBRK_ConsolidatedHistory;
+
+namespace {
+
+// More than two pages of 68-byte rows.
+constexpr int kBulkRows = 12001;
+
+// The export as a kind says, with a hook on each row it takes.
+class WatchedSalesExport : public pellHub_Snd_Frame::HubExport {
+public:
+    explicit WatchedSalesExport(pellHub_Snd_Frame::Kind k) : HubExport(std::move(k)) {}
+    std::function<void(int row)> onRow;
+
+protected:
+    bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override {
+        if (onRow) onRow(++rows_);
+        return HubExport::TakeRow(files, record);
+    }
+
+private:
+    int rows_ = 0;
+};
+
+}  // namespace
 
 class ConsolidatedSalesExport : public MarkedExportTest {
 protected:
@@ -127,6 +154,94 @@ TEST_P(ConsolidatedSalesExport, ASelectionOfSeveralPagesSendsEveryMarkedRowOnceI
     EXPECT_EQ(counts, (QStringList{QStringLiteral("=") + QString::number(want.size()),
                                    QStringLiteral("N=") + QString::number(kRows / 3 + 1)}));
 }
+
+class ConsolidatedSalesPages : public ConsolidatedSalesExport {
+protected:
+    // The table afresh: rows 1..N of store 3 in that order, every third one not marked.
+    void fill() {
+        M::Execute(QStringLiteral("DELETE FROM ConsolidatedSales"));
+        ASSERT_EQ(M::Execute(QStringLiteral(
+            "INSERT INTO ConsolidatedSales (Store, Invoice, InvDate, Amount, PaymentDesc, ARCode, Poll, Spare) "
+            "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+            "SELECT 3, CAST(x AS VARCHAR(7)), '20261215', x, 'CASH', 'BULK', CASE WHEN x % 3 = 0 THEN 'N' ELSE 'Y' END, 'N' "
+            "FROM n").arg(kBulkRows)), kBulkRows);
+    }
+    bool run(WatchedSalesExport& e) {
+        pellGlobal::gsTaskCode = QStringLiteral("HCOSSND");
+        pellGlobal::gsTaskParameters = QStringLiteral("EXPORTPATH=") + outPath;
+        return e.RunTask();
+    }
+    static pellHub_Snd_Frame::Kind kindReading(bool oneRead) {
+        pellHub_Snd_Frame::Kind k = pellHub_Snd_ConsolidatedSales::kind();
+        k.oneRead = oneRead;
+        return k;
+    }
+    // Invoice -> amount of each row sent to store 7, in the order sent.
+    std::vector<std::pair<QString, qint64>> sent() {
+        const QByteArray p = payload(QStringLiteral("0007"));
+        EXPECT_EQ(p.size() % CH::kPackedSize, 0);
+        std::vector<std::pair<QString, qint64>> out;
+        for (qsizetype at = 0; at + CH::kPackedSize <= p.size(); at += CH::kPackedSize)
+            out.emplace_back(QString::fromLatin1(p.mid(at + 2, 7)).trimmed(), qFromLittleEndian<qint64>(p.constData() + at + 17));
+        return out;
+    }
+};
+
+// The selection read in one statement sends the very bytes the identity pages sent, and
+// clears the very same marks.
+TEST_P(ConsolidatedSalesPages, OneReadSendsTheBytesAndClearsTheMarksOfTheIdentityPages) {
+    writeStoreList("   7 08:00\r\n");
+    QByteArray bytes[2];
+    QStringList marks[2];
+    for (const bool oneRead : {false, true}) {
+        SCOPED_TRACE(oneRead ? "one read" : "identity pages");
+        fill();
+        clearOut();
+        WatchedSalesExport e(kindReading(oneRead));
+        EXPECT_TRUE(run(e));
+        bytes[oneRead] = payload(QStringLiteral("0007"));
+        marks[oneRead] = polls();
+    }
+    EXPECT_EQ(bytes[0].size(), qsizetype(kBulkRows - kBulkRows / 3) * CH::kPackedSize);
+    EXPECT_TRUE(bytes[1] == bytes[0]) << "the payloads differ";
+    EXPECT_EQ(marks[1], marks[0]);
+    EXPECT_EQ(marks[1].filter(QStringLiteral("=Y")), QStringList{});
+}
+
+// A row rewritten by another connection while the selection is read goes once, and keeps
+// its mark unless what went is what it now holds.
+TEST_P(ConsolidatedSalesPages, ARowRewrittenWhileTheSelectionIsReadGoesOnceAndKeepsItsMarkUnlessItWentAsItNowStands) {
+    if (GetParam() != QLatin1String("PSQL")) GTEST_SKIP() << "another connection writes while the selection is read: a server's case";
+    writeStoreList("   7 08:00\r\n");
+    fill();
+    const QString last = QString::number(kBulkRows);
+    WatchedSalesExport e(pellHub_Snd_ConsolidatedSales::kind());
+    // In the first page, the last row gets a new amount (a new version of its row, where
+    // the list of identities would have been read before it).
+    e.onRow = [&](int row) {
+        if (row == 100)
+            elsewhere(QStringLiteral("UPDATE ConsolidatedSales SET Amount = 7, Poll = 'Y' WHERE Invoice = '%1'").arg(last));
+    };
+    EXPECT_TRUE(run(e));
+    int seen = 0;
+    qint64 went = -1;
+    for (const auto& [invoice, amount] : sent())
+        if (invoice == last) {
+            ++seen;
+            went = amount;
+        }
+    EXPECT_EQ(seen, 1);
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Amount, Poll FROM ConsolidatedSales WHERE Invoice = '%1'").arg(last)));
+    ASSERT_TRUE(q.next());
+    const qint64 now = qRound64(q.value(0).toDouble() * 10000);
+    EXPECT_EQ(now, 70000);
+    if (went == now) EXPECT_EQ(q.value(1).toString().trimmed(), QString());
+    else EXPECT_EQ(q.value(1).toString().trimmed(), QStringLiteral("Y")) << "the new amount is still to go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConsolidatedSalesPages,
+                         testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConsolidatedSalesExport,
                          testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);

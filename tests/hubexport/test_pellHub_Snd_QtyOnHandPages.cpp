@@ -94,18 +94,6 @@ protected:
             out[q.value(0).toInt()] = {qRound64(q.value(1).toDouble() * 10000), q.value(2).toString().trimmed()};
         return out;
     }
-    // Runs `sql` on a connection of its own, committed when it returns.
-    void elsewhere(const QString& sql) {
-        const QString name = QStringLiteral("qty-pages-other");
-        {
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(M::goConnection(), name);
-            ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
-            QSqlQuery q(other);
-            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-            other.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
 };
 
 TEST_P(QtyOnHandPages, EveryMarkedRowGoesOnceInTheTablesOrderAndOnlyTheRowsSentLoseTheirMarks) {
