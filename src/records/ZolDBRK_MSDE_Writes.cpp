@@ -336,23 +336,31 @@ bool DeleteCurrentRow(int t) {
 }
 
 namespace {
-// A value as converted for its column (toDb) in JSON form, as the Qt driver would have
-// written it as a literal: texts quoted, numbers in their shortest form, NULL as null.
-// False for a value JSON cannot carry (a blob, an infinite number).
-bool appendJson(QString& out, const QVariant& v) {
+// A value as converted for its column (toDb) as a literal, as the Qt driver would have
+// written it: texts quoted, numbers in their shortest form, NULL as no value. A JSON
+// document's (null; a quote, a backslash and a control character escaped) or an array's
+// element (NULL; a quote and a backslash escaped), which hands the column's input function
+// the same text. False for a value neither can carry (a blob, an infinite number), and for
+// an array's text holding a NUL (no PostgreSQL text holds one).
+enum class Literal { Json, ArrayElement };
+bool appendLiteral(QString& out, const QVariant& v, Literal form) {
+    const bool json = form == Literal::Json;
     if (!v.isValid() || v.isNull()) {
-        out += QLatin1String("null");
+        out += json ? QLatin1String("null") : QLatin1String("NULL");
         return true;
     }
     switch (v.metaType().id()) {
     case QMetaType::QString: {
         const QStringView s(*static_cast<const QString*>(v.constData()));
         out += QLatin1Char('"');
-        // The runs between the characters JSON escapes go in whole.
+        // The runs between the characters escaped go in whole.
         qsizetype from = 0;
         for (qsizetype i = 0; i < s.size(); ++i) {
             const char16_t u = s[i].unicode();
-            if (u != u'"' && u != u'\\' && u >= 0x20) continue;
+            if (u != u'"' && u != u'\\' && (u >= 0x20 || !json)) {
+                if (u == 0) return false;
+                continue;
+            }
             out += s.mid(from, i - from);
             if (u == u'"') out += QLatin1String("\\\"");
             else if (u == u'\\') out += QLatin1String("\\\\");
@@ -374,6 +382,7 @@ bool appendJson(QString& out, const QVariant& v) {
         return true;
     }
 }
+bool appendJson(QString& out, const QVariant& v) { return appendLiteral(out, v, Literal::Json); }
 // A value as converted for its column (toDb) in COPY's text form, the very text the JSON
 // form above hands the column's input function: texts with COPY's escapes, numbers in their
 // shortest form, NULL (and a null text) as \N. False for a value JSON cannot carry either.
@@ -1292,45 +1301,6 @@ QString batchArrayType(const zolColumnInfo* c) {
     return QLatin1Char('"') + c->serverType + QLatin1Char('"');
 }
 
-// A value as converted for its column (toDb) as an element of an array literal: the very
-// text the JSON form hands the column's input function, quoted, or NULL. False for a value
-// JSON cannot carry, or a text holding a NUL (which no PostgreSQL text holds).
-bool appendArrayElement(QString& out, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
-        out += QLatin1String("NULL");
-        return true;
-    }
-    switch (v.metaType().id()) {
-    case QMetaType::QString: {
-        const QStringView text(*static_cast<const QString*>(v.constData()));
-        out += QLatin1Char('"');
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t u = text[i].unicode();
-            if (u == 0) return false;
-            if (u != u'"' && u != u'\\') continue;
-            out += text.mid(from, i - from);
-            out += QLatin1Char('\\');
-            from = i;
-        }
-        out += text.mid(from);
-        out += QLatin1Char('"');
-        return true;
-    }
-    case QMetaType::Double:
-        if (!qIsFinite(v.toDouble())) return false;
-        out += QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-        return true;
-    case QMetaType::Float:
-        if (!qIsFinite(v.toDouble())) return false;
-        out += v.toString();
-        return true;
-    default:
-        if (!IsWholeNumber(v)) return false;
-        out += v.toString();
-        return true;
-    }
-}
 }  // namespace
 
 std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, int keyColumns, const QString& compared,
@@ -1355,7 +1325,7 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
         QString cmp = QStringLiteral("{");
         for (qsizetype r = 0; r < against.size(); ++r) {
             if (r) cmp += QLatin1Char(',');
-            if (!appendArrayElement(cmp, against.at(r)))
+            if (!appendLiteral(cmp, against.at(r), Literal::ArrayElement))
                 throw zolRuntimeError(-1, QStringLiteral("A value of ") + compared + QStringLiteral(" cannot be written in a batch"));
         }
         params << cmp + QLatin1Char('}');
@@ -1368,7 +1338,7 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
         values.reserve(qsizetype(rows.size()) * 12);
         for (size_t r = 0; r < rows.size(); ++r) {
             if (r) values += QLatin1Char(',');
-            if (!appendArrayElement(values, toDb(rows[r].value(i), kinds[size_t(i)])))
+            if (!appendLiteral(values, toDb(rows[r].value(i), kinds[size_t(i)]), Literal::ArrayElement))
                 throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
         }
         params << values + QLatin1Char('}');
