@@ -55,6 +55,9 @@ struct zolColumnInfo {
     int scale = -1;  // DECIMAL(p,s) / MONEY: s
     bool dateOnly = false;  // DATE (not DATETIME): a value keeps no time of day
     bool nullable = true;   // the column may hold NULL (no NOT NULL)
+    // PostgreSQL: the name of the column's type without its width or scale ("int2", "bpchar",
+    // "numeric", "float4"); blank on the other engines.
+    QString serverType;
     // What the column holds, where the engine would store any value (SQLite) and the record
     // engine refuses what the servers refuse; no limit where the server refuses by itself.
     SqlDialect::ValueLimit limit;

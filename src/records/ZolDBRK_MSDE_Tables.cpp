@@ -116,8 +116,8 @@ Columns_t columnsOf(const QString& table) {
         }
     } else {
         const bool pg = engine == SqlDialect::Engine::PostgreSQL;
-        q.prepare(pg ? QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_scale, is_nullable FROM "
-                                      "information_schema.columns WHERE table_schema = current_schema() AND "
+        q.prepare(pg ? QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_scale, is_nullable, udt_name "
+                                      "FROM information_schema.columns WHERE table_schema = current_schema() AND "
                                       "table_name = lower(?) AND column_name <> 'zol_walkid' ORDER BY ordinal_position")
                      : QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE, IS_NULLABLE FROM "
                                       "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
@@ -134,6 +134,7 @@ Columns_t columnsOf(const QString& table) {
                 c.kind = kindOfType(type, c.width, c.scale);
                 c.dateOnly = isDateOnlyType(type);
                 c.nullable = q.value(4).toString().trimmed().compare(QLatin1String("NO"), Qt::CaseInsensitive) != 0;
+                if (pg) c.serverType = q.value(5).toString();
                 cols->push_back(c);
             }
         }

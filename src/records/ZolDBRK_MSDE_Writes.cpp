@@ -336,23 +336,31 @@ bool DeleteCurrentRow(int t) {
 }
 
 namespace {
-// A value as converted for its column (toDb) in JSON form, as the Qt driver would have
-// written it as a literal: texts quoted, numbers in their shortest form, NULL as null.
-// False for a value JSON cannot carry (a blob, an infinite number).
-bool appendJson(QString& out, const QVariant& v) {
+// A value as converted for its column (toDb) as a literal, as the Qt driver would have
+// written it: texts quoted, numbers in their shortest form, NULL as no value. A JSON
+// document's (null; a quote, a backslash and a control character escaped) or an array's
+// element (NULL; a quote and a backslash escaped), which hands the column's input function
+// the same text. False for a value neither can carry (a blob, an infinite number), and for
+// an array's text holding a NUL (no PostgreSQL text holds one).
+enum class Literal { Json, ArrayElement };
+bool appendLiteral(QString& out, const QVariant& v, Literal form) {
+    const bool json = form == Literal::Json;
     if (!v.isValid() || v.isNull()) {
-        out += QLatin1String("null");
+        out += json ? QLatin1String("null") : QLatin1String("NULL");
         return true;
     }
     switch (v.metaType().id()) {
     case QMetaType::QString: {
         const QStringView s(*static_cast<const QString*>(v.constData()));
         out += QLatin1Char('"');
-        // The runs between the characters JSON escapes go in whole.
+        // The runs between the characters escaped go in whole.
         qsizetype from = 0;
         for (qsizetype i = 0; i < s.size(); ++i) {
             const char16_t u = s[i].unicode();
-            if (u != u'"' && u != u'\\' && u >= 0x20) continue;
+            if (u != u'"' && u != u'\\' && (u >= 0x20 || !json)) {
+                if (u == 0) return false;
+                continue;
+            }
             out += s.mid(from, i - from);
             if (u == u'"') out += QLatin1String("\\\"");
             else if (u == u'\\') out += QLatin1String("\\\\");
@@ -374,6 +382,7 @@ bool appendJson(QString& out, const QVariant& v) {
         return true;
     }
 }
+bool appendJson(QString& out, const QVariant& v) { return appendLiteral(out, v, Literal::Json); }
 // A value as converted for its column (toDb) in COPY's text form, the very text the JSON
 // form above hands the column's input function: texts with COPY's escapes, numbers in their
 // shortest form, NULL (and a null text) as \N. False for a value JSON cannot carry either.
@@ -1284,6 +1293,18 @@ void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::ve
     writeRowsKeyed(t, RowsWrite::Update, columns, keyColumns, rows, written);
 }
 
+namespace {
+// The PostgreSQL type of an array that carries a batch's values of column c to the update:
+// the column's own type without its width or scale, which the assignment then applies to
+// each value as a JSON document's row type applies it on reading (a CHAR's width, a
+// DECIMAL's scale). Blank where the catalog gave no such name.
+QString batchArrayType(const zolColumnInfo* c) {
+    if (!c || !SqlDialect::isIdentifier(c->serverType)) return {};
+    return QLatin1Char('"') + c->serverType + QLatin1Char('"');
+}
+
+}  // namespace
+
 std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, int keyColumns, const QString& compared,
                                            const QStringList& against, const std::vector<QVariantList>& rows) {
     std::vector<char> found(rows.size(), 0);
@@ -1291,50 +1312,82 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     const QString table = tableName(t);
     if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || keyColumns < 1 || keyColumns >= columns.size() ||
-        against.size() != qsizetype(rows.size()))
+        against.size() != qsizetype(rows.size()) || !SqlDialect::isIdentifier(compared))
         throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written to ") + table);
     Columns_t meta;
     const std::vector<const zolColumnInfo*> kinds = batchColumns(table, columns, true, meta);
     const qsizetype n = columns.size();
     const qsizetype sets = n - keyColumns;
-    const QStringList keys = jsonKeysOf(kinds);
-    // The document as UpdateRows sends it, each row with the number it is compared by beside
-    // its columns (the table's row type leaves that member out, so it is not rounded to the
-    // column's scale before the comparison).
-    QString json;
-    json.reserve(qsizetype(rows.size()) * n * 24);
-    json += QLatin1Char('[');
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (r) json += QLatin1Char(',');
-        json += QStringLiteral("{\"zol_cmp\":") + against.at(qsizetype(r)) + QLatin1Char(',');
-        appendJsonMembers(json, rows[r], keys, kinds, columns);
-        json += QLatin1Char('}');
+    // One array a column, the numbers the rows are compared by first (numeric, so that they
+    // are not rounded to the column's scale before the comparison). Every array is made
+    // before anything is sent, so that a value that cannot go leaves the table as it was.
+    QVariantList params;
+    QStringList arrays{QStringLiteral("CAST(? AS numeric[])")}, names{QStringLiteral("zol_cmp")};
+    {
+        QString cmp = QStringLiteral("{");
+        for (qsizetype r = 0; r < against.size(); ++r) {
+            if (r) cmp += QLatin1Char(',');
+            if (!appendLiteral(cmp, against.at(r), Literal::ArrayElement))
+                throw zolRuntimeError(-1, QStringLiteral("A value of ") + compared + QStringLiteral(" cannot be written in a batch"));
+        }
+        params << cmp + QLatin1Char('}');
     }
-    json += QLatin1Char(']');
-    QStringList assign, match;
-    for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
-    for (qsizetype i = sets; i < n; ++i) match << QStringLiteral("zol_t.") + columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
-    const QString keyed = match.join(QStringLiteral(" AND "));
-    // Every part of the statement sees the table as it was before it: the rows found are the
-    // rows there before the update.
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString type = batchArrayType(kinds[size_t(i)]);
+        if (type.isEmpty())
+            throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
+        QString values = QStringLiteral("{");
+        values.reserve(qsizetype(rows.size()) * 12);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (r) values += QLatin1Char(',');
+            if (!appendLiteral(values, toDb(rows[r].value(i), kinds[size_t(i)]), Literal::ArrayElement))
+                throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
+        }
+        params << values + QLatin1Char('}');
+        arrays << QStringLiteral("CAST(? AS ") + type + QStringLiteral("[])");
+        names << columns[i];
+    }
+    QStringList assign, keyed;
+    for (qsizetype i = 0; i < sets; ++i) assign << columns[i] + QStringLiteral(" = zol_f.") + columns[i];
+    for (qsizetype i = sets; i < n; ++i) keyed << QStringLiteral("zol_t.") + columns[i] + QStringLiteral(" = zol_rows.") + columns[i];
+    // Each key is looked up by the table's index on its own (OFFSET 0), whatever the table's
+    // statistics say of a page of keys; the rows found are updated by their row ids. Every
+    // part of the statement sees the table as it was before it: the rows found are the rows
+    // there before the update, and a row another session changed meanwhile is not updated
+    // (its row id is no longer the one found), which the count of rows updated tells.
+    const QString changed = QStringLiteral("COALESCE(zol_f.zol_was, 0) <> zol_f.zol_cmp");
     const QString sql =
-        QStringLiteral("WITH zol_j AS (SELECT CAST(? AS json) AS j), zol_rows AS (SELECT zol_v.* FROM zol_j, ROWS FROM "
-                       "(json_populate_recordset(CAST(NULL AS ") +
-        table + QStringLiteral("), zol_j.j), json_to_recordset(zol_j.j) AS (zol_cmp numeric)) WITH ORDINALITY AS zol_v), "
-                               "zol_u AS (UPDATE ") +
-        table + QStringLiteral(" AS zol_t SET ") + assign.join(QLatin1Char(',')) + QStringLiteral(" FROM zol_rows WHERE ") +
-        keyed + QStringLiteral(" AND COALESCE(zol_t.") + compared +
-        QStringLiteral(", 0) <> zol_rows.zol_cmp RETURNING 1) SELECT zol_rows.ordinality FROM zol_rows WHERE EXISTS (SELECT 1 FROM ") +
-        table + QStringLiteral(" AS zol_t WHERE ") + keyed + QStringLiteral(")");
+        QStringLiteral("WITH zol_rows AS (SELECT * FROM unnest(") + arrays.join(QLatin1Char(',')) +
+        QStringLiteral(") WITH ORDINALITY AS zol_v(") + names.join(QLatin1Char(',')) +
+        QStringLiteral(",zol_n)), zol_f AS (SELECT zol_rows.*, zol_x.zol_tid, zol_x.zol_was FROM zol_rows, LATERAL "
+                       "(SELECT zol_t.ctid AS zol_tid, zol_t.") +
+        compared + QStringLiteral(" AS zol_was FROM ") + table + QStringLiteral(" AS zol_t WHERE ") +
+        keyed.join(QStringLiteral(" AND ")) + QStringLiteral(" OFFSET 0) AS zol_x), zol_u AS (UPDATE ") + table +
+        QStringLiteral(" AS zol_t SET ") + assign.join(QLatin1Char(',')) +
+        QStringLiteral(" FROM zol_f WHERE zol_t.ctid = ANY(ARRAY(SELECT zol_f.zol_tid FROM zol_f WHERE ") + changed +
+        QStringLiteral(")) AND zol_t.ctid = zol_f.zol_tid AND ") + changed +
+        QStringLiteral(" RETURNING 1) SELECT array_to_string(array_agg(zol_f.zol_n), ','), count(*) FILTER (WHERE ") + changed +
+        QStringLiteral("), (SELECT count(*) FROM zol_u) FROM zol_f");
     Failure f;
     ++S().dataVersion;
-    Prepared* p = run(sql, {json}, f);
+    Prepared* p = run(sql, params, f, true, QString(), true);
     if (!p) raise(f);
-    while (p->query->next()) {
-        const qint64 at = p->query->value(0).toLongLong() - 1;
-        if (at >= 0 && at < qint64(found.size())) found[size_t(at)] = 1;
+    // One row: the rows that found theirs (their numbers from 1, in one text), how many of
+    // them differ, how many were updated.
+    qint64 toUpdate = 0, updated = 0;
+    if (p->query->next()) {
+        const QString numbers = p->query->value(0).toString();
+        for (const QStringView number : QStringView(numbers).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qint64 at = number.toLongLong() - 1;
+            if (at >= 0 && at < qint64(found.size())) found[size_t(at)] = 1;
+        }
+        toUpdate = p->query->value(1).toLongLong();
+        updated = p->query->value(2).toLongLong();
     }
     p->query->finish();
+    // As a positioned update of a row that is no longer the one read: the caller's savepoint
+    // takes the rest back.
+    if (updated != toUpdate) throw zolRuntimeError(kCannotLocate, QStringLiteral("The row cannot be located for updating."));
     return found;
 }
 

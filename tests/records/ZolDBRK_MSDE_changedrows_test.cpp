@@ -48,3 +48,44 @@ TEST_P(ChangedRows, OnlyTheRowsOfAnotherNumberAreWrittenAndEachKeyTellsWhetherIt
 }
 
 ZOL_ON_EVERY_ENGINE(ChangedRows);
+
+// Every stored column of every row, as text ("<null>" for NULL), by Id.
+static std::vector<QStringList> everyColumnById() {
+    std::vector<QStringList> out;
+    QSqlQuery q(M::goConnection());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT Id, Code, Name, Memo, Weight FROM TestRows ORDER BY Id")));
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < 5; ++i) row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        out.push_back(row);
+    }
+    return out;
+}
+
+TEST_P(ChangedRows, StoresEachValueAsThePlainBatchedUpdateStoresIt) {
+    if (!isPg()) GTEST_SKIP() << "the folded update is PostgreSQL's";
+    const QStringList columns = updateColumnsOf(2);  // Name, Memo, Weight, Code, Id
+    // Texts the rows' carriage must not change (quotes, backslashes, the marks of a list, a
+    // word the database reads as no value, blanks, a Null), numbers the column rounds, and
+    // keys in another case and with blanks after them, which find their rows all the same.
+    const std::vector<QVariantList> rows{
+        {QStringLiteral("a \"quoted\" name"), QStringLiteral("back\\slash"), 1.25, QStringLiteral("c1"), 1},
+        {QStringLiteral("{braces},commas"), QStringLiteral("NULL"), 0.1, QStringLiteral("C2  "), 2},
+        {QStringLiteral("   "), QVariant(), 3.14159, QStringLiteral("C3"), 3},
+        {QString(), QStringLiteral("\\\""), 2, QStringLiteral("c4"), 4},
+        {QStringLiteral("nobody"), QStringLiteral("nobody"), 7, QStringLiteral("C9"), 9},
+    };
+    QStringList against;
+    for (size_t r = 0; r < rows.size(); ++r) against << QStringLiteral("99");
+
+    storeUpdateBase(5);
+    M::UpdateRows(T, columns, 2, rows);
+    const std::vector<QStringList> plain = everyColumnById();
+
+    storeUpdateBase(5);
+    const std::vector<char> found = M::UpdateChangedRowsFinding(T, columns, 2, QStringLiteral("Weight"), against, rows);
+    EXPECT_EQ(found, (std::vector<char>{1, 1, 1, 1, 0}));
+    EXPECT_EQ(everyColumnById(), plain);
+    ASSERT_EQ(plain.size(), size_t(5));
+    EXPECT_EQ(plain[4].at(2).trimmed(), QStringLiteral("old"));  // a row no key found stays
+}
