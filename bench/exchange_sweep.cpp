@@ -180,7 +180,10 @@ const Kind kKinds[] = {
     {"STSC", From::Store, "SCODESND FROMSTORE=12 SENDALL=Y", "HCODERCV", "SalesCode", "SalesCode", "StoreNumber=12", false},
     {"STXF", From::Store, "SXFRSND FROMSTORE=12", "HXFRRCV", "INVTXFER", "INVTXFER", "FromStore='  12';ToStore='   1';Status='S'",
      false},
-    {"STPO", From::Store, "SPOSND FROMSTORE=12", "HPORCV", "POHeader", "POHeader12", "Store=12", false},
+    // The upload marks a head it sent as sent out as well as no longer to poll: the floor's
+    // one UPDATE writes both, and so the indexes over either.
+    {"STPO", From::Store, "SPOSND FROMSTORE=12", "HPORCV", "POHeader", "POHeader12", "Store=12", false, false, "", false, 0,
+     "", "", "", "SENTOUT = 'Y', POLL = ' '|POLL = 'Y'"},
     // No task writes the purchase requests' own kind: the request upload (SPREQSND) writes
     // them in the purchase-order upload's file, which goes to HPREQRCV under the name STRP.
     {"STRP", From::Store, "SPREQSND FROMSTORE=12", "HPREQRCV", "POHeader", "POHeader12", "Store=12;POTYPE='S';SENTOUT='N'",
