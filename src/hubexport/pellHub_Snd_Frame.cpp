@@ -926,34 +926,17 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
     const QString head = QStringLiteral("SELECT *") +
                          (id.isEmpty() ? QString() : QStringLiteral(", ") + id + QStringLiteral(" AS ") + SqlDialect::rowIdentityAlias()) +
                          QStringLiteral(" FROM ") + table;
-    auto oneRead = [&] {
-        QString sql = head + where;
+    QString sql = head + where;
+    // A server hands a statement's whole result over at once: there the one statement is
+    // read through a cursor a page at a time, so that a selection of any size is sorted
+    // once and never held whole, and the identity breaks the order's ties, so that the same
+    // table gives the same file. SQLite steps through the one statement.
+    if (id.isEmpty() || M::dialect().engine() != SqlDialect::Engine::PostgreSQL) {
         if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + orderBy;
         return M::ReadRows(sql, params, take) || stopped;
-    };
-    // A server hands a statement's whole result over at once: a table of any size would be
-    // held whole. There the selection's row identities are read first, in its order, and
-    // its rows a page of identities at a time; SQLite steps through the one statement.
-    if (id.isEmpty() || M::dialect().engine() != SqlDialect::Engine::PostgreSQL) return oneRead();
-    // The identity breaks the order's ties, so that the pages together come in the order
-    // the identities were read in.
-    const QString order = QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? id : orderBy + QStringLiteral(", ") + id);
-    std::vector<qint64> ids;
-    bool numbered = true;
-    if (!sndIdentityNumbers(table, where, order, params, ids, numbered)) return false;
-    // An identity of a form this reader does not know: the one statement, as elsewhere.
-    if (!numbered) return oneRead();
-    // The condition again: a row changed since its identity was read is sent as it now
-    // stands, or not at all, as the one statement would have read it.
-    const QString pageWhere =
-        condition.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" WHERE (") + condition + QStringLiteral(") AND ");
-    const size_t pageRows = static_cast<size_t>(sndPageRowsOf(R::registry().Module(t)));
-    for (size_t from = 0; from < ids.size() && !stopped; from += pageRows) {
-        QVariantList bound = params;
-        const QString in = M::AnyOf(id, sndIdentityPage(ids, from, pageRows), QStringLiteral("tid"), int(pageRows), bound);
-        if (!M::ReadRows(head + pageWhere + in + order, bound, take) && !stopped) return false;
     }
-    return true;
+    sql += QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? id : orderBy + QStringLiteral(", ") + id);
+    return M::ReadRowsInPages(sql, params, sndPageRowsOf(R::registry().Module(t)), take) || stopped;
 }
 
 bool HubExport::TakeStatementRow(StoreFiles& files, const zolSqlStatement& row, const std::vector<zolColumnInfo>& columns) {

@@ -452,9 +452,11 @@ bool ReadTableRowsInPages(int t, const QString& condition, const QString& orderB
 // The rows of table t satisfying `condition` (blank: every row; `params` its values) in
 // the order `orderBy`, each handed to `each` inside its statement (it runs none of its own
 // and says False to stop), the row identity (where the engine has one) as the row's last
-// column. On a server the selection's identities are read first and its rows a page of
-// them at a time, so a selection of any size is never held whole; a row changed since is
-// read as it now stands, or not at all. False after an error.
+// column. On a server the one statement is read through a cursor a page at a time (sorted
+// once, never held whole, the identity breaking the order's ties) in a transaction of its
+// own outside the caller's: what `each` does, and what a yield to the window system inside
+// it lets run, must neither commit nor roll back. The rows are one snapshot: a row another
+// session changes meanwhile goes as it stood when the read began. False after an error.
 bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params, const QString& orderBy,
                      const std::function<bool(const zolSqlStatement& row)>& each);
 
