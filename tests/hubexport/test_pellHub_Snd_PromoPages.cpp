@@ -1,8 +1,10 @@
 // HPPRCSND over more promotions than one read takes: the sections come in item code and
 // start date order across every page (equal ones in the order they were entered), none is
 // lost or doubled at a page's edge, exactly the sent ones fall to "N", and a Stop in a later
-// page sends nothing and leaves every mark.
-#include "hubExportFixture.h"
+// page sends nothing and leaves every mark; a promotion another session rewrites while the
+// selection is read goes once, as it stood or as it now stands, and keeps its mark unless
+// what went is what it now holds.
+#include "markedExportFixture.h"
 #include "common/rk_Conv.h"
 #include "exchange/pellTables.h"
 #include "hubexport/pellHub_Snd_PromoPrice.h"
@@ -11,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 using namespace hubExportTest;
@@ -40,12 +43,27 @@ public:
     int at = 0, seen = 0;
 };
 
+// The export with a hook on each promotion it takes.
+class WatchedPromoExport : public pellHub_Snd_PromoPrice::PromoPriceExport {
+public:
+    std::function<void(int row)> onRow;
+
+protected:
+    bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override {
+        if (onRow) onRow(++rows_);
+        return PromoPriceExport::TakeRow(files, record);
+    }
+
+private:
+    int rows_ = 0;
+};
+
 }  // namespace
 
-class PromoPages : public HubExportTest {
+class PromoPages : public MarkedExportTest {
 protected:
     void SetUp() override {
-        HubExportTest::SetUp();
+        MarkedExportTest::SetUp();
         if (IsSkipped()) return;
         pellTables::gp_RegisterAll();
         PP::module().reset();
@@ -71,7 +89,7 @@ protected:
     }
     void TearDown() override {
         if (!IsSkipped()) pellDisplay::install(previous);
-        HubExportTest::TearDown();
+        MarkedExportTest::TearDown();
     }
     // The promotions still marked "Y", by number.
     std::vector<int> stillMarked() {
@@ -87,17 +105,34 @@ protected:
                          "11/30/2026 9:05:00 AM\r\n-1.5\r\n1\r\nY\r\n3\r\n77\r\n" + QByteArray::number(n) + "\r\n";
         return out;
     }
+    // The promotions that go, in the order they go.
+    static std::vector<int> sentInOrder() {
+        std::vector<int> sent;
+        for (int n = 1; n <= kPromos; ++n)
+            if (!promoEndsToday(n)) sent.push_back(n);
+        std::sort(sent.begin(), sent.end(), [](int a, int b) {
+            return std::tuple(promoItem(a), promoStartDay(a), a) < std::tuple(promoItem(b), promoStartDay(b), b);
+        });
+        return sent;
+    }
+    // The price change line of every section of promotion n in the store's file.
+    QStringList pricesSentOf(int n) {
+        QStringList prices;
+        for (const QByteArray& section : stampedEntry(QStringLiteral("HBPP"), QStringLiteral("0012")).split('[')) {
+            const QList<QByteArray> lines = section.split('\n');
+            // "PROMO]", then the store, item, department, start, end, change date, price,
+            // type, mark, group, item number and the promotion's number.
+            if (lines.size() >= 13 && lines.at(12).trimmed() == QByteArray::number(n))
+                prices << QString::fromLatin1(lines.at(7).trimmed());
+        }
+        return prices;
+    }
     StopAtActivity display;
     pellDisplay* previous = nullptr;
 };
 
 TEST_P(PromoPages, EveryPageComesInOrderOnceAndExactlyTheSentFall) {
-    std::vector<int> sent;
-    for (int n = 1; n <= kPromos; ++n)
-        if (!promoEndsToday(n)) sent.push_back(n);
-    std::sort(sent.begin(), sent.end(), [](int a, int b) {
-        return std::tuple(promoItem(a), promoStartDay(a), a) < std::tuple(promoItem(b), promoStartDay(b), b);
-    });
+    const std::vector<int> sent = sentInOrder();
     QByteArray expected;
     for (int n : sent) expected += section(n);
 
@@ -118,6 +153,28 @@ TEST_P(PromoPages, AStopInALaterPageSendsNothingAndLeavesEveryMark) {
     EXPECT_FALSE(dispatch(QStringLiteral("HPPRCSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
     EXPECT_EQ(files(outPath), QStringList{});
     EXPECT_EQ(stillMarked().size(), size_t(kPromos));
+}
+
+TEST_P(PromoPages, ARowRewrittenWhileTheSelectionIsReadGoesOnceAndKeepsItsMarkUnlessItWentAsItNowStands) {
+    if (GetParam() != QLatin1String("PSQL")) GTEST_SKIP() << "another connection writes while the selection is read: a server's case";
+    const int last = sentInOrder().back();  // in the last page
+    WatchedPromoExport e;
+    // Once the first promotion is taken, the last one gets a new price (a new version of
+    // its row).
+    e.onRow = [last](int row) {
+        if (row == 1)
+            elsewhere(QStringLiteral("UPDATE PromoPrices SET PriceChange = -2, Poll = 'Y' WHERE UniqueID = %1").arg(last));
+    };
+    pellGlobal::gsTaskCode = QStringLiteral("HPPRCSND");
+    pellGlobal::gsTaskParameters = QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath;
+    EXPECT_TRUE(e.RunTask());
+    const QStringList went = pricesSentOf(last);
+    ASSERT_EQ(went.size(), 1) << went.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(pricesSentOf(sentInOrder().front()), QStringList{QStringLiteral("-1.5")});
+    std::vector<int> marked;
+    for (int n = 1; n <= kPromos; ++n)
+        if (promoEndsToday(n) || (n == last && went.front() == QLatin1String("-1.5"))) marked.push_back(n);
+    EXPECT_EQ(stillMarked(), marked) << "the new price is still to go unless it went";
 }
 
 ZOL_ON_EVERY_ENGINE(PromoPages);
