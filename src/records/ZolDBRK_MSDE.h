@@ -299,10 +299,10 @@ bool ReadPage(int t, int key, bool backward, const zolPageFrom& from, const QStr
 // error (logged and boxed); the rows handed over until then stay handed over.
 bool ReadRows(const QString& sql, const QVariantList& params, const std::function<bool(const zolSqlStatement&)>& each);
 // As ReadRows, but a server hands the rows over `pageRows` at a time (a cursor of the one
-// statement, in the caller's transaction or, outside one, in a transaction of its own), so
-// that a selection of any size is never held whole and is sorted once; SQLite steps
-// through the one statement as ReadRows does. The rows, their order and what `each` may do
-// are ReadRows's.
+// statement, in the caller's transaction or, outside one, in a read-only transaction of its
+// own that refuses a write made while the rows are handed over), so that a selection of
+// any size is never held whole and is sorted once; SQLite steps through the one statement
+// as ReadRows does. The rows, their order and what `each` may do are ReadRows's.
 bool ReadRowsInPages(const QString& sql, const QVariantList& params, int pageRows,
                      const std::function<bool(const zolSqlStatement&)>& each);
 

@@ -747,7 +747,10 @@ CursorResult readThroughCursor(const QSqlDatabase& db, const QString& sql, const
         return ok;
     };
     // A cursor lives in a transaction: outside the caller's, in one of its own, ended here.
-    if (own && !command("BEGIN")) return CursorResult::Failed;
+    // That one only reads: a write that something run while the rows are handed over makes
+    // on the connection is refused, never carried by the read's commit or lost with its
+    // rollback.
+    if (own && !command("BEGIN READ ONLY")) return CursorResult::Failed;
     const auto end = [&](bool ok) {
         if (own) return command(ok ? "COMMIT" : "ROLLBACK") && ok;
         // Inside the caller's transaction the cursor would stay open until its end; after a

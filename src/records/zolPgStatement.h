@@ -38,8 +38,9 @@ CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const std
 // The rows of `sql` (final text, "?" placeholders, `params` bound as a prepared read binds
 // them) handed to `each` in order, `pageRows` at a time, through a cursor on `db`'s own
 // connection: one statement, sorted once, never held whole. The cursor lives in the
-// connection's transaction, or in one of its own begun and ended here. `each` may stop the
-// rows by saying False, and runs no statement of its own. Unavailable (nothing run) when
+// connection's transaction, or in one of its own begun and ended here (read only: a write
+// made in it is refused). `each` may stop the rows by saying False, and runs no statement
+// of its own. Unavailable (nothing run) when
 // `db` is not native, a read of the driver's is still open, the transaction is in error, or
 // a value does not bind natively; Failed with the server's refusal in `error`.
 enum class CursorResult { Unavailable, Done, Failed };

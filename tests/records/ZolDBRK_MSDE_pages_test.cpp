@@ -169,6 +169,28 @@ TEST_P(RowsInPages, AnErrorRaisedByTheCallerLeavesNoReadOpen) {
     EXPECT_TRUE(M::EndTrans());
 }
 
+TEST_P(RowsInPages, OnAServerAWriteWhileTheReadsOwnTransactionIsOpenIsRefusedNotCarriedByIt) {
+    if (!isPg()) GTEST_SKIP() << "SQLite steps through the one statement, in no transaction of the read's";
+    // Something run while the rows are handed over (a task reached through a yield) writes
+    // without a transaction of its own: refused, so that it is neither committed with the
+    // read nor lost with its rollback.
+    int rows = 0;
+    EXPECT_THROW(M::ReadRowsInPages(kPagedSelect, {3}, 7,
+                                    [&](const zolSqlStatement&) -> bool {
+                                        if (++rows == 9)
+                                            M::Execute(QStringLiteral("INSERT INTO TestRows (Code, Name, Grp, Id) "
+                                                                      "VALUES ('Z4', 'z', 9, 903)"));
+                                        return true;
+                                    }),
+                 zolRuntimeError);
+    EXPECT_FALSE(M::InTransaction());
+    EXPECT_EQ(committedRows(), kPagedRows + 5);
+    // The connection goes on: the same write now is committed at once.
+    M::Execute(QStringLiteral("INSERT INTO TestRows (Code, Name, Grp, Id) VALUES ('Z4', 'z', 9, 903)"));
+    EXPECT_EQ(committedRows(), kPagedRows + 6);
+    EXPECT_EQ(inPages(7), oneStatement());
+}
+
 TEST_P(RowsInPages, ARefusedSelectionIsLoggedAndTheConnectionGoesOn) {
     int rows = 0;
     EXPECT_FALSE(M::ReadRowsInPages(QStringLiteral("SELECT NoSuchColumn FROM TestRows ORDER BY Code"), {}, 5,
