@@ -7,7 +7,26 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace hubExportTest {
+
+// An export with a hook on each row it takes (counted from 1).
+template <class Export>
+class RowWatched : public Export {
+public:
+    using Export::Export;
+    std::function<void(int row)> onRow;
+
+protected:
+    bool TakeRow(typename Export::StoreFiles& files, zolDBRK_Frame::TableModule& record) override {
+        if (onRow) onRow(++rows_);
+        return Export::TakeRow(files, record);
+    }
+
+private:
+    int rows_ = 0;
+};
 
 class MarkedExportTest : public HubExportTest {
 protected:

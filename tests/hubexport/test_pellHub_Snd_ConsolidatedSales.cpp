@@ -24,20 +24,7 @@ namespace {
 constexpr int kBulkRows = 12001;
 
 // The export as a kind says, with a hook on each row it takes.
-class WatchedSalesExport : public pellHub_Snd_Frame::HubExport {
-public:
-    explicit WatchedSalesExport(pellHub_Snd_Frame::Kind k) : HubExport(std::move(k)) {}
-    std::function<void(int row)> onRow;
-
-protected:
-    bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override {
-        if (onRow) onRow(++rows_);
-        return HubExport::TakeRow(files, record);
-    }
-
-private:
-    int rows_ = 0;
-};
+using WatchedSalesExport = RowWatched<pellHub_Snd_Frame::HubExport>;
 
 }  // namespace
 

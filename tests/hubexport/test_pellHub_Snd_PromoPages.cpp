@@ -44,19 +44,7 @@ public:
 };
 
 // The export with a hook on each promotion it takes.
-class WatchedPromoExport : public pellHub_Snd_PromoPrice::PromoPriceExport {
-public:
-    std::function<void(int row)> onRow;
-
-protected:
-    bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override {
-        if (onRow) onRow(++rows_);
-        return PromoPriceExport::TakeRow(files, record);
-    }
-
-private:
-    int rows_ = 0;
-};
+using WatchedPromoExport = RowWatched<pellHub_Snd_PromoPrice::PromoPriceExport>;
 
 }  // namespace
 
