@@ -305,7 +305,10 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
         aheadRows = pass_ == 1 ? ahead_->First(readRow) : ahead_->Next(last_, readRow);
         if (aheadRows < 0) ahead_.reset();
     }
-    if (aheadRows < 0 && !M::ReadRows(sql, params, readRow)) return -1;
+    // A server hands a statement's whole result over at once: the one read of an ordered
+    // selection goes through a cursor a page at a time (SQLite steps through it anyway).
+    if (aheadRows < 0 && !(pass_ == 3 ? M::ReadRowsInPages(sql, params, pageRows_, readRow) : M::ReadRows(sql, params, readRow)))
+        return -1;
     if (pass_ == 0) {
         pass_ = 1;
         // A page of NULL keys that came empty is no end: the keyed pages follow.
