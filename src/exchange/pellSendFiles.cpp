@@ -305,7 +305,10 @@ qint64 SelectionPages::Next(const std::function<void(zolDBRK_Frame::TableModule&
         aheadRows = pass_ == 1 ? ahead_->First(readRow) : ahead_->Next(last_, readRow);
         if (aheadRows < 0) ahead_.reset();
     }
-    if (aheadRows < 0 && !M::ReadRows(sql, params, readRow)) return -1;
+    // A server hands a statement's whole result over at once: the one read of an ordered
+    // selection goes through a cursor a page at a time (SQLite steps through it anyway).
+    if (aheadRows < 0 && !(pass_ == 3 ? M::ReadRowsInPages(sql, params, pageRows_, readRow) : M::ReadRows(sql, params, readRow)))
+        return -1;
     if (pass_ == 0) {
         pass_ = 1;
         // A page of NULL keys that came empty is no end: the keyed pages follow.
@@ -340,6 +343,44 @@ qint64 TupleNumber(const QString& text) {
 
 QString TupleText(qint64 n) {
     return QLatin1Char('(') + QString::number(n >> 16) + QLatin1Char(',') + QString::number(n & 0xFFFF) + QLatin1Char(')');
+}
+
+void PackedTexts::append(QStringView text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            bytes_ += char(u);
+        } else {
+            // The lead byte's top bit marks the three; the character's 16 bits follow it,
+            // two in the lead and seven in each of the others.
+            bytes_ += char(0x80 | (u >> 14));
+            bytes_ += char((u >> 7) & 0x7F);
+            bytes_ += char(u & 0x7F);
+        }
+    }
+    ends_.push_back(quint32(bytes_.size()));
+}
+
+QString PackedTexts::at(size_t i) const {
+    const std::string_view b = bytes(i);
+    QString text;
+    text.reserve(qsizetype(b.size()));
+    for (size_t k = 0; k < b.size(); ++k) {
+        const auto lead = static_cast<unsigned char>(b[k]);
+        if (lead < 0x80) {
+            text += QChar(char16_t(lead));
+            continue;
+        }
+        const auto high = static_cast<unsigned char>(b[k + 1]), low = static_cast<unsigned char>(b[k + 2]);
+        text += QChar(char16_t(((lead & 0x03) << 14) | (high << 7) | low));
+        k += 2;
+    }
+    return text;
+}
+
+void PackedTexts::clear() {
+    bytes_ = {};
+    ends_ = {};
 }
 
 void SentRows::Clear() {
@@ -395,18 +436,18 @@ void SentRows::EndStore() {
     sentKeepBoth(tuples_, storeTuples_, first);
     if (first) {
         texts_ = std::move(storeTexts_);
-    } else if (!texts_.isEmpty()) {
+    } else if (!texts_.empty()) {
         // The store's texts in order, by place, then each text kept looked up among them.
-        std::vector<quint32> order(size_t(storeTexts_.size()));
+        std::vector<quint32> order(storeTexts_.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = quint32(i);
         std::sort(order.begin(), order.end(),
-                  [&](quint32 a, quint32 b) { return storeTexts_.at(a) < storeTexts_.at(b); });
-        rk_FileSearch::PackedNames both;
-        for (qsizetype i = 0; i < texts_.size(); ++i) {
-            const QStringView t = texts_.at(i);
+                  [&](quint32 a, quint32 b) { return storeTexts_.bytes(a) < storeTexts_.bytes(b); });
+        PackedTexts both;
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            const std::string_view t = texts_.bytes(i);
             const auto found = std::lower_bound(order.begin(), order.end(), t,
-                                                [&](quint32 a, QStringView k) { return storeTexts_.at(a) < k; });
-            if (found != order.end() && storeTexts_.at(*found) == t) both.append(t);
+                                                [&](quint32 a, std::string_view k) { return storeTexts_.bytes(a) < k; });
+            if (found != order.end() && storeTexts_.bytes(*found) == t) both.appendBytes(t);
         }
         texts_ = std::move(both);
     }
@@ -462,8 +503,8 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
         if (listed.size() >= perStatement) flushList();
     }
     flushList();
-    for (qsizetype i = 0; ok && i < texts_.size(); ++i) {
-        listed << texts_.at(i).toString();
+    for (size_t i = 0; ok && i < texts_.size(); ++i) {
+        listed << texts_.at(i);
         if (listed.size() >= perStatement) flushList();
     }
     flushList();

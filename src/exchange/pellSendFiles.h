@@ -3,7 +3,6 @@
 // uploads): the exchange files of a store written beside their final names, the kind's
 // selection read a page at a time, the zips of a store under one stamp, and the send
 // marks reset on exactly the rows that went out.
-#include "common/rk_FileSearch.h"
 #include "exchange/pellDeflate.h"
 #include "exchange/pellExchangeKinds.h"
 
@@ -14,6 +13,8 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zolDBRK_Frame {
@@ -129,10 +130,36 @@ private:
 qint64 TupleNumber(const QString& text);
 QString TupleText(qint64 n);
 
+// Texts one after another in one string of bytes: a character below 128 in one byte, any
+// other in three, so that a chain's keys (codes of letters and digits) take a byte a
+// character and four a text, and every text comes back as the very characters it was.
+class PackedTexts {
+public:
+    void append(QStringView text);
+    // Appends a text as bytes() gave it.
+    void appendBytes(std::string_view held) {
+        bytes_ += held;
+        ends_.push_back(quint32(bytes_.size()));
+    }
+    QString at(size_t i) const;
+    // Text i as it is held: equal texts, equal bytes.
+    std::string_view bytes(size_t i) const {
+        const size_t from = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(from, ends_[i] - from);
+    }
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    void clear();
+
+private:
+    std::string bytes_;
+    std::vector<quint32> ends_;  // where each text ends in bytes_
+};
+
 // The rows a run sent: those written to every store of the run (a row marked while the
 // run went on reached only some stores and keeps its mark). The keys are held compactly:
-// whole numbers and row identities as numbers, texts in one packed text, so that a chain's
-// 100,000 rows are a few hundred kilobytes, not a string each.
+// whole numbers and row identities as numbers, texts packed, so that a chain's 100,000
+// rows are a few hundred kilobytes, not a string each.
 class SentRows {
 public:
     void Clear();
@@ -141,7 +168,7 @@ public:
     void BeginStore();
     void Add(const QVariant& key);
     void EndStore();
-    bool Empty() const { return ints_.empty() && tuples_.empty() && texts_.isEmpty(); }
+    bool Empty() const { return ints_.empty() && tuples_.empty() && texts_.empty(); }
     // In one transaction, sets `column` to `sent` on the rows remembered whose `column`
     // still holds `marked`, found by `keyColumn` of table slot t's SQL table; on those rows
     // `alsoColumn` (when given) becomes `alsoValue` too. True when every statement ran
@@ -153,7 +180,7 @@ private:
     bool have_ = false;
     std::vector<qint64> ints_, storeInts_;
     std::vector<qint64> tuples_, storeTuples_;  // row identities, as TupleNumber makes them
-    rk_FileSearch::PackedNames texts_, storeTexts_;  // texts one after another in one text
+    PackedTexts texts_, storeTexts_;
 };
 
 }  // namespace pellSendFiles

@@ -87,6 +87,40 @@ TEST_P(SentRowsMarks, TextKeysReceivedByEveryStoreAreReset) {
     EXPECT_EQ(sentNames(), (QStringList{"(0,3)", "(01,2)", "(1,2)", "Store 4"}));
 }
 
+// Texts of characters beyond ASCII (a Windows-1252 letter and sign, a character of the
+// whole 16 bits) go back as the very texts that came, and only their own rows are reset,
+// whether one store received them or two.
+TEST_P(SentRowsMarks, TextsBeyondAsciiNameTheirOwnRows) {
+    const QString names[] = {QStringLiteral("Stor\u00e9 7"), QStringLiteral("\u20ac 8"), QStringLiteral("\u4e2d\u00ff 9"),
+                             QStringLiteral("\u20ad 8"), QStringLiteral("Store \u007f")};
+    int n = 6;
+    for (const QString& name : names) {
+        ++n;
+        ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, "
+                                            "Port) VALUES (?, ?, 'Mo', 0, 0, 0, 0)"),
+                             {QStringLiteral("%1").arg(n, 4), name}),
+                  1);
+    }
+    for (const int stores : {1, 2}) {
+        SCOPED_TRACE(stores);
+        ASSERT_GE(M::Execute(QStringLiteral("UPDATE Stores SET PollDays = 'Mo'")), 1);
+        pellSendFiles::SentRows sent;
+        sent.BeginStore();
+        for (const QString& k : {names[0], names[1], names[2], names[4], QStringLiteral("Store 1")}) sent.Add(k);
+        sent.EndStore();
+        if (stores == 2) {
+            sent.BeginStore();
+            for (const QString& k : {names[4], names[2], names[3], names[1], QStringLiteral("Store 1")}) sent.Add(k);
+            sent.EndStore();
+        }
+        ASSERT_TRUE(reset(sent, QStringLiteral("Name")));
+        QStringList want = stores == 1 ? QStringList{names[0], names[1], names[2], names[4], QStringLiteral("Store 1")}
+                                       : QStringList{names[1], names[2], names[4], QStringLiteral("Store 1")};
+        want.sort();
+        EXPECT_EQ(sentNames(), want);
+    }
+}
+
 // The engine's row identities (SQLite's numbers, PostgreSQL's "(block,item)"), as the
 // selection hands them over: the rows of every identity kept, and no other.
 TEST_P(SentRowsMarks, RowIdentitiesNameTheirOwnRows) {

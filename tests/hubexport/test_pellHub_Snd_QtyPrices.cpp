@@ -84,27 +84,32 @@ TEST_P(QtyPrices, TheBreaksOfOneItemAndTypeFollowByQuantity) {
 }
 
 TEST_P(QtyPrices, ATableOfManyPagesComesOutWholeInItsOrder) {
-    // More rows than one page holds, inserted against their order.
-    constexpr int kRows = 12001;
-    const QString rows = QStringLiteral("SELECT 'S' || i, i % 7, 1.5, 'A', %1 - i FROM ").arg(kRows + 1);
-    QSqlQuery q(M::goConnection());
-    ASSERT_TRUE(q.exec(
-        GetParam() == QLatin1String("PSQL")
-            ? QStringLiteral("INSERT INTO qprice (SL, QTY, PRICE, QPTYPE, InvUID) ") + rows +
-                  QStringLiteral("generate_series(1, %1) AS i").arg(kRows)
-            : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "INSERT INTO qprice (SL, QTY, PRICE, QPTYPE, InvUID) ")
-                      .arg(kRows) +
-                  rows + QStringLiteral("n")))
-        << q.lastError().text().toStdString();
-    EXPECT_TRUE(dispatch(QStringLiteral("HQPRCSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
-    const QByteArray exp = entry(QStringLiteral("0012"));
-    ASSERT_EQ(exp.size(), kRows * 25);
-    for (int n = 0; n < kRows; ++n) {
-        const qint32 item = qFromLittleEndian<qint32>(exp.constData() + n * 25 + 21);
-        ASSERT_EQ(item, n + 1) << "record " << n;
+    // More rows than one page holds, inserted against their order: pages and a part page,
+    // and pages that end exactly at the last row.
+    for (const int kRows : {12001, 10000}) {
+        SCOPED_TRACE(kRows);
+        const QString rows = QStringLiteral("SELECT 'S' || i, i % 7, 1.5, 'A', %1 - i FROM ").arg(kRows + 1);
+        QSqlQuery q(M::goConnection());
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM qprice"))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(
+            GetParam() == QLatin1String("PSQL")
+                ? QStringLiteral("INSERT INTO qprice (SL, QTY, PRICE, QPTYPE, InvUID) ") + rows +
+                      QStringLiteral("generate_series(1, %1) AS i").arg(kRows)
+                : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO qprice (SL, QTY, PRICE, QPTYPE, InvUID) ")
+                          .arg(kRows) +
+                      rows + QStringLiteral("n")))
+            << q.lastError().text().toStdString();
+        EXPECT_TRUE(dispatch(QStringLiteral("HQPRCSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+        const QByteArray exp = entry(QStringLiteral("0012"));
+        ASSERT_EQ(exp.size(), kRows * 25);
+        for (int n = 0; n < kRows; ++n) {
+            const qint32 item = qFromLittleEndian<qint32>(exp.constData() + n * 25 + 21);
+            ASSERT_EQ(item, n + 1) << "record " << n;
+        }
+        EXPECT_EQ(exp.left(8), (QStringLiteral("S%1").arg(kRows).toLatin1().leftJustified(8, ' ')));
+        QFile::remove(outPath + "/HBQP" + stamp() + "0012.ZIP");
     }
-    EXPECT_EQ(exp.left(8), QByteArray("S12001  "));
 }
 
 TEST_P(QtyPrices, AnEmptyTableSendsNothingAndSaysSo) {
