@@ -1357,9 +1357,8 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
     // statistics say of a page of keys; the rows found are updated by their row ids. Every
     // part of the statement sees the table as it was before it: the rows found are the rows
     // there before the update, and a row another session changed meanwhile is not updated
-    // (its version is no longer the one found), which the count of rows updated tells. The
-    // version is compared as well as the row id: a row reached through its row id passes
-    // that test again in its newer version when the update waits on another session.
+    // (its row id and version are no longer the ones found, the version compared as the
+    // positioned writes compare it), which the count of rows updated tells.
     const QString changed = QStringLiteral("COALESCE(zol_f.zol_was, 0) <> zol_f.zol_cmp");
     const QString sql =
         QStringLiteral("WITH zol_rows AS (SELECT * FROM unnest(") + arrays.join(QLatin1Char(',')) +
