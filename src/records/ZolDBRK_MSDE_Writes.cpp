@@ -1321,8 +1321,11 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
     // One array a column, the numbers the rows are compared by first (numeric, so that they
     // are not rounded to the column's scale before the comparison). Every array is made
     // before anything is sent, so that a value that cannot go leaves the table as it was.
+    // Each array is a sub-select's value, which the planner cannot count: it plans for a
+    // few rows, so that each row is found by the key's index and updated through its row
+    // id, never by a scan or hash of the whole table whatever the page's size.
     QVariantList params;
-    QStringList arrays{QStringLiteral("CAST(? AS numeric[])")}, names{QStringLiteral("zol_cmp")};
+    QStringList arrays{QStringLiteral("(SELECT CAST(? AS numeric[]))")}, names{QStringLiteral("zol_cmp")};
     {
         QString cmp = QStringLiteral("{");
         for (qsizetype r = 0; r < against.size(); ++r) {
@@ -1344,7 +1347,7 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
                 throw zolRuntimeError(-1, QStringLiteral("A value of ") + columns[i] + QStringLiteral(" cannot be written in a batch"));
         }
         params << values + QLatin1Char('}');
-        arrays << QStringLiteral("CAST(? AS ") + type + QStringLiteral("[])");
+        arrays << QStringLiteral("(SELECT CAST(? AS ") + type + QStringLiteral("[]))");
         names << columns[i];
     }
     QStringList assign, keyed;
@@ -1354,18 +1357,18 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
     // statistics say of a page of keys; the rows found are updated by their row ids. Every
     // part of the statement sees the table as it was before it: the rows found are the rows
     // there before the update, and a row another session changed meanwhile is not updated
-    // (its row id is no longer the one found), which the count of rows updated tells.
+    // (its row id and version are no longer the ones found, the version compared as the
+    // positioned writes compare it), which the count of rows updated tells.
     const QString changed = QStringLiteral("COALESCE(zol_f.zol_was, 0) <> zol_f.zol_cmp");
     const QString sql =
         QStringLiteral("WITH zol_rows AS (SELECT * FROM unnest(") + arrays.join(QLatin1Char(',')) +
         QStringLiteral(") WITH ORDINALITY AS zol_v(") + names.join(QLatin1Char(',')) +
-        QStringLiteral(",zol_n)), zol_f AS (SELECT zol_rows.*, zol_x.zol_tid, zol_x.zol_was FROM zol_rows, LATERAL "
-                       "(SELECT zol_t.ctid AS zol_tid, zol_t.") +
+        QStringLiteral(",zol_n)), zol_f AS (SELECT zol_rows.*, zol_x.zol_tid, zol_x.zol_xmin, zol_x.zol_was FROM zol_rows, LATERAL "
+                       "(SELECT zol_t.ctid AS zol_tid, zol_t.xmin AS zol_xmin, zol_t.") +
         compared + QStringLiteral(" AS zol_was FROM ") + table + QStringLiteral(" AS zol_t WHERE ") +
         keyed.join(QStringLiteral(" AND ")) + QStringLiteral(" OFFSET 0) AS zol_x), zol_u AS (UPDATE ") + table +
         QStringLiteral(" AS zol_t SET ") + assign.join(QLatin1Char(',')) +
-        QStringLiteral(" FROM zol_f WHERE zol_t.ctid = ANY(ARRAY(SELECT zol_f.zol_tid FROM zol_f WHERE ") + changed +
-        QStringLiteral(")) AND zol_t.ctid = zol_f.zol_tid AND ") + changed +
+        QStringLiteral(" FROM zol_f WHERE zol_t.ctid = zol_f.zol_tid AND zol_t.xmin = zol_f.zol_xmin AND ") + changed +
         QStringLiteral(" RETURNING 1) SELECT array_to_string(array_agg(zol_f.zol_n), ','), count(*) FILTER (WHERE ") + changed +
         QStringLiteral("), (SELECT count(*) FROM zol_u) FROM zol_f");
     Failure f;

@@ -1,13 +1,21 @@
 // A PostgreSQL batch that updates only the rows whose number it changes, telling which of its
 // keys found a row: a row of an equal number (also a stored NULL against 0) is left alone, a
 // row of another number is written over, a key of no row is found by none, and a refused row
-// leaves the table as it was.
+// leaves the table as it was; a row another session changes while the batch waits for it is
+// left as that session wrote it, and the batch says it could not write it.
 #include "recordsFixture.h"
 #include "testTableModule.h"
 #include "updateRowsFixture.h"
 
 #include "common/zolError.h"
 #include "records/zolBatch.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <future>
+#include <thread>
 
 using namespace recordsTest;
 namespace M = ZolDBRK_MSDE;
@@ -88,4 +96,67 @@ TEST_P(ChangedRows, StoresEachValueAsThePlainBatchedUpdateStoresIt) {
     EXPECT_EQ(everyColumnById(), plain);
     ASSERT_EQ(plain.size(), size_t(5));
     EXPECT_EQ(plain[4].at(2).trimmed(), QStringLiteral("old"));  // a row no key found stays
+}
+
+// Another session holds row 2 changed but not yet committed when the batch reads it; it
+// commits once the batch waits for the row's lock. The batch must leave that session's row
+// as it was written (not write over it from the version it read) and raise, so that the
+// caller's savepoint takes the page back and saves it again record by record.
+TEST_P(ChangedRows, ARowAnotherSessionChangesWhileTheBatchWaitsIsLeftToThatSession) {
+    if (!isPg()) GTEST_SKIP() << "the folded update is PostgreSQL's";
+    // Rows enough that each row is reached through its row id, not by a scan of the table.
+    storeUpdateBase(5000);
+    ASSERT_TRUE(QSqlQuery(M::goConnection()).exec(QStringLiteral("ANALYZE TestRows")));
+    const auto pg = *zolTest::pgServer();
+    std::promise<bool> holding;
+    std::future<bool> held = holding.get_future();
+    std::promise<void> batchDone;
+    std::shared_future<void> done = batchDone.get_future().share();
+    std::thread other([&] {
+        const QString name = QStringLiteral("otherSession");
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            d.setHostName(pg.host);
+            d.setPort(pg.port);
+            d.setUserName(pg.user);
+            d.setDatabaseName(dbName);
+            d.setConnectOptions(QStringLiteral("options='-c search_path=zol,public'"));
+            QSqlQuery q(d);
+            const bool ok = d.open() && q.exec(QStringLiteral("BEGIN")) &&
+                            q.exec(QStringLiteral("UPDATE TestRows SET Memo = 'other', Weight = 7 WHERE Id = 2"));
+            holding.set_value(ok);
+            if (ok) {
+                // The batch's session waits on this one's row lock: commit, and the batch goes on.
+                QSqlQuery waiting(d);
+                while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+                    if (waiting.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                                    "AND datname = current_database()")) &&
+                        waiting.next() && waiting.value(0).toInt() > 0)
+                        break;
+                    QThread::msleep(2);
+                }
+                q.exec(QStringLiteral("COMMIT"));
+            }
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    ASSERT_TRUE(held.get()) << "the other session could not change row 2";
+    const auto row = [](int id) { return QVariantList{QStringLiteral("new"), QStringLiteral("new"), 3, id}; };
+    bool refused = false;
+    try {
+        M::UpdateChangedRowsFinding(T, updateColumnsOf(1), 1, QStringLiteral("Weight"),
+                                    {QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("3")}, {row(1), row(2), row(3)});
+    } catch (const zolRuntimeError&) {
+        refused = true;
+    }
+    batchDone.set_value();
+    other.join();
+    EXPECT_TRUE(refused);
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Name, Memo, Weight FROM TestRows WHERE Id = 2")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString().trimmed(), QStringLiteral("old"));
+    EXPECT_EQ(q.value(1).toString().trimmed(), QStringLiteral("other"));
+    EXPECT_EQ(q.value(2).toDouble(), 7);
 }
