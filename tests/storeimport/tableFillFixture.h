@@ -44,11 +44,19 @@ public:
                     q.next());
         return q.value(0).toDouble();
     }
-    // Runs one statement, committed at once as another program's would be.
+    // Runs one statement, committed at once as another program's would be (or, after a
+    // BEGIN, inside the session's own transaction).
     bool exec(const QString& sql) {
+        QSqlError error;
+        const bool ok = tryExec(sql, error);
+        EXPECT_TRUE(ok) << error.text().toStdString();
+        return ok;
+    }
+    // As exec, for a statement the server may refuse: False with the refusal in `error`.
+    bool tryExec(const QString& sql, QSqlError& error) {
         QSqlQuery q(QSqlDatabase::database(name_));
         const bool ok = q.exec(sql);
-        EXPECT_TRUE(ok) << q.lastError().text().toStdString();
+        error = q.lastError();
         return ok;
     }
 
