@@ -101,12 +101,6 @@ protected:
         imp.ReadParameters();
         return imp.ImportFile() && imp.FailedRecords() == 0;
     }
-    // Whether the import's own session holds the table against other writers.
-    bool importHoldsTheTable() {
-        return rowsOf(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = pg_backend_pid() AND relation = "
-                                     "'consolidatedsales'::regclass AND mode = 'ShareRowExclusiveLock' AND granted")) ==
-               QStringList{QStringLiteral("1")};
-    }
     QStringList stored() {
         return rowsOf(QStringLiteral("SELECT Store, Invoice, InvDate, Amount, PaymentDesc, ARCode, Poll, Spare FROM "
                                      "ConsolidatedSales ORDER BY Invoice, Amount, PaymentDesc"));
@@ -123,23 +117,11 @@ protected:
 // written; where another session's write keeps the lock from being had, every page looks its
 // keys up. Both store the same rows.
 TEST_P(EmptyTableHeldOff, HeldOrLookingEveryKeyUpTheRowsStoredAreTheSame) {
-    std::vector<QStringList> rows;
-    for (const bool othersWriting : {false, true}) {
-        SCOPED_TRACE(othersWriting ? "another session writing" : "held");
-        exec(QStringLiteral("DELETE FROM ConsolidatedSales"));
-        // A write of another session under way, of a row no sale of the payload names.
-        if (othersWriting) {
-            other_->exec(QStringLiteral("BEGIN"));
-            other_->exec(otherSale(9999, "Rolled back"));
-        }
-        std::vector<bool> held;
-        pellStore_Rcv_Frame::setPageWrittenHook([&] { held.push_back(importHoldsTheTable()); });
-        EXPECT_TRUE(importPayload(payload()));
-        pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
-        if (othersWriting) other_->exec(QStringLiteral("ROLLBACK"));
-        EXPECT_EQ(held, std::vector<bool>(4, !othersWriting));
-        rows.push_back(stored());
-    }
+    // Another session's write of a row no sale of the payload names.
+    const std::vector<QStringList> rows = StoredHeldAndLookingUp(
+        *other_, QStringLiteral("ConsolidatedSales"), otherSale(9999, "Rolled back"), 4,
+        [&] { return importPayload(payload()); }, [&] { return stored(); });
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].size(), 3 * kPage + kPage / 2 + 2) << "a row a sale and its amount";
     EXPECT_EQ(rows[0], rows[1]);
     EXPECT_TRUE(rows[0].contains(QStringLiteral("3|0000003|20261215|10|Same page|cust1||N")))

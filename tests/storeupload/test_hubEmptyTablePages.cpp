@@ -85,12 +85,6 @@ protected:
             .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
             .arg(shift);
     }
-    // Whether the import's own session holds the punches against other writers.
-    bool importHoldsThePunches() {
-        return rows(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = pg_backend_pid() AND relation = "
-                                   "'clockinout'::regclass AND mode = 'ShareRowExclusiveLock' AND granted")) ==
-               QStringList{QStringLiteral("1")};
-    }
     std::unique_ptr<storeImportTest::OtherSession> other_;
     int pages_ = 0;
 };
@@ -189,24 +183,13 @@ TEST_P(HubEmptyTablePages, APunchAnotherSessionAddsMidImportIsUpdatedNotDoubled)
 TEST_P(HubEmptyTablePages, HeldOrReadingEveryKeyThePunchesStoredAreTheSame) {
     if (!onPostgres()) GTEST_SKIP() << "no other session writes a SQLite payload's database";
     other_ = std::make_unique<storeImportTest::OtherSession>(dbName);
-    std::vector<QStringList> stored;
-    for (const bool othersWriting : {false, true}) {
-        SCOPED_TRACE(othersWriting ? "another session writing" : "held");
-        exec(QStringLiteral("DELETE FROM ClockInOut"));
-        // A write of another session under way, of a punch of another day.
-        if (othersWriting) {
-            other_->exec(QStringLiteral("BEGIN"));
-            other_->exec(otherPunch(-5000, 99));
-        }
-        std::vector<bool> held;
-        pellStore_Rcv_Frame::setPageWrittenHook([&] { held.push_back(importHoldsThePunches()); });
-        EXPECT_TRUE(importPunches(punches()));
-        pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
-        if (othersWriting) other_->exec(QStringLiteral("ROLLBACK"));
-        EXPECT_EQ(held, std::vector<bool>(3, !othersWriting));
-        stored.push_back(rows(QStringLiteral("SELECT SCode, dtDateTime, InOut, Store, Poll, Shift, Spare FROM ClockInOut "
-                                             "ORDER BY dtDateTime, SCode, Shift")));
-    }
+    // Another session's write of a punch of another day.
+    const std::vector<QStringList> stored = storeImportTest::StoredHeldAndLookingUp(
+        *other_, QStringLiteral("ClockInOut"), otherPunch(-5000, 99), 3, [&] { return importPunches(punches()); }, [&] {
+            return rows(QStringLiteral("SELECT SCode, dtDateTime, InOut, Store, Poll, Shift, Spare FROM ClockInOut "
+                                       "ORDER BY dtDateTime, SCode, Shift"));
+        });
+    ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].size(), 2 * pellHub_Rcv_TimeClock::kind().kind.pageSize + 10) << "a row a punch";
     EXPECT_EQ(stored[0], stored[1]);
     EXPECT_EQ(rows(QStringLiteral("SELECT SCode, Shift FROM ClockInOut WHERE Shift <> 1")),
