@@ -611,6 +611,19 @@ bool HoldPlansWhileFilling(int t, quint64 rowsAdded) {
     return true;
 }
 
+bool HoldOffOtherWriters(int t) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth == 0 || !validSlot(t)) return false;
+    const QString table = tableName(t);
+    if (!SqlDialect::isIdentifier(table)) return false;
+    // A refusal aborts what it runs in: a savepoint of its own keeps the transaction usable.
+    if (!BeginTrans()) return false;
+    Failure f;
+    if (runDirect(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE NOWAIT"), f))
+        return EndTrans();
+    AbortTrans();
+    return false;
+}
+
 std::unique_ptr<PagesAhead> ReadAllPagesAhead(int t, const QString& first, const QString& sql, const QString& keyColumn,
                                               int pageRows) {
     if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth > 0 || !db().isOpen() || !validSlot(t) ||

@@ -91,6 +91,14 @@ void WriteInsertsAskingAgain(int t, const QStringList& columns, size_t count, co
 // outside a transaction or on another engine; throws when the server refuses.
 bool HoldPlansWhileFilling(int t, quint64 rowsAdded);
 
+// PostgreSQL, inside a transaction: holds every other session's writes to table t off until
+// the transaction ends (LOCK TABLE ... IN SHARE ROW EXCLUSIVE MODE: readers go on, other
+// writers wait), taken only if it can be had at once. True when held; False, with the
+// transaction as usable as before, where another session holds a write on the table (or any
+// lock that conflicts), and on another engine or outside a transaction. Taken inside a
+// savepoint that is later rolled back, the lock goes with it.
+bool HoldOffOtherWriters(int t);
+
 // The plans of a table that a payload's pages fill, held as HoldPlansWhileFilling holds
 // them: Added after each batch the pages write, SentBack when a page went back to its
 // savepoint (the lock that held them went with it; the next batch written takes it again).

@@ -108,8 +108,8 @@ private:
     std::vector<QVariantList> records_;
 };
 
-// Only where the payload's transaction sees no other session's rows once it has read (SQLite:
-// no other connection commits into a database whose reader then writes); 1 MB, three probes.
+// Only where no other session writes the table until the payload's transaction ends
+// (TableEmptyAndOurs); 1 MB, three probes.
 using PageKeysWritten = KeysWritten<23, 3>;
 
 // The frame's page for kinds saved by Upsert, and for kinds of their own save that give
@@ -147,7 +147,7 @@ public:
         const auto saved = qScopeGuard([this] { saving_ = false; });
         if (firstPage_) {
             firstPage_ = false;
-            if (WritesAlone() && TableHoldsNoRow(table)) written_by_ = std::make_unique<PageKeysWritten>();
+            if (TableEmptyAndOurs(t_)) written_by_ = std::make_unique<PageKeysWritten>();
         }
         pending_ = Pending::None;
         insertValues_.clear();
@@ -435,6 +435,17 @@ bool TableHoldsNoRow(const QString& table) {
                                       return false;
                                   });
     return read && !any;
+}
+
+bool TableEmptyAndOurs(int t) {
+    const QString table = M::gTableDefs().at(t).TableName;
+    if (!TableHoldsNoRow(table)) return false;
+    switch (M::dialect().engine()) {
+    case SqlDialect::Engine::SQLite: return true;
+    // Emptiness seen before the lock may be gone by the time it is held: asked again under it.
+    case SqlDialect::Engine::PostgreSQL: return M::HoldOffOtherWriters(t) && TableHoldsNoRow(table);
+    default: return false;
+    }
 }
 
 QString LooseText(const QString& s) {

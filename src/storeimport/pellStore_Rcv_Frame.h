@@ -93,6 +93,14 @@ private:
 // True when `table` holds no row; False when it holds one or cannot be read.
 bool TableHoldsNoRow(const QString& table);
 
+// True when table t holds no row and no other session can write one into it before the
+// payload's transaction ends, so that every row a keyed read of the payload could find is
+// one the payload wrote. SQLite: so once the transaction has read (no other connection
+// commits into a database whose reader then writes). PostgreSQL: once the transaction holds
+// other writers off (ZolDBRK_MSDE::HoldOffOtherWriters, not had where another session's
+// write is under way) and the table is still empty under that lock. Elsewhere False.
+bool TableEmptyAndOurs(int t);
+
 // A CHAR column's text without the blanks the reader padded it with to the column's width.
 // Trailing blanks are no part of a CHAR value on either engine (SQLite's binding drops them,
 // PostgreSQL pads a CHAR(n) again), so the stored row is the same; the insert's binding and

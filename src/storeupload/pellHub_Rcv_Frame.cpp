@@ -204,9 +204,12 @@ public:
         unbound_ = false;
     }
     // From the package's first page on, the keys its pages write are kept (see
-    // HubKeysWritten), so that a page none of whose keys the package wrote into a table that
-    // held no row reads nothing. Only for the key whose values the pages write as read.
-    void WatchWrites() { watch_ = true; }
+    // HubKeysWritten), so that a page none of whose keys the package wrote into table t while
+    // it held no row reads nothing. Only for the key whose values the pages write as read.
+    void WatchWrites(int t) {
+        watch_ = true;
+        table_ = t;
+    }
     // A page went back to its savepoint and is saved record by record: every later page reads
     // its keys.
     void Unwatch() { written_.reset(); }
@@ -218,13 +221,19 @@ public:
         if (read_) return held_;
         if (watch_) {
             watch_ = false;
-            if (writesTellAll(m) && pellStore_Rcv_Frame::TableHoldsNoRow(table))
-                written_ = std::make_unique<HubKeysWritten>();
+            if (pellStore_Rcv_Frame::TableHoldsNoRow(table)) {
+                // Where no unique index tells of another session's rows, no other session may
+                // write the table until the package is committed.
+                const bool told = writesTellAll(m);
+                alone_ = told ? M::dialect().engine() == SqlDialect::Engine::SQLite
+                              : pellStore_Rcv_Frame::TableEmptyAndOurs(table_);
+                if (told || alone_) written_ = std::make_unique<HubKeysWritten>();
+            }
         }
         if (written_) {
             // Every key the page may write is kept before any is written: a refusal half-way
             // leaves none of its rows unaccounted for.
-            bool mayBeHeld = twoForms_ && M::dialect().engine() != SqlDialect::Engine::SQLite;
+            bool mayBeHeld = twoForms_ && !alone_;
             for (const QString& k : keys_) {
                 const HubKeysWritten::Hashes h = HubKeysWritten::HashesOf(k);
                 if (!mayBeHeld && written_->mayHold(h)) mayBeHeld = true;
@@ -416,6 +425,8 @@ private:
     bool looked_ = false, read_ = false;
     bool twoForms_ = false;  // a record of the page whose key an insert writes in another form
     bool watch_ = false;     // until the package's first page is read
+    int table_ = -1;         // the table watched
+    bool alone_ = false;     // no other session writes it until the package is committed
     bool unbound_ = false;   // the page's values were not bound as its records were taken
     std::unique_ptr<HubKeysWritten> written_;
 };
@@ -452,7 +463,7 @@ public:
     explicit HubPage(HubImport& imp)
         : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName), kept_(records()), made_(records()),
           hand_(records()) {
-        key_.WatchWrites();
+        key_.WatchWrites(imp.kind().table);
     }
     void Take(zolDBRK_Frame::TableModule& m) override {
         const HubKind& hub = imp_.hubKind();

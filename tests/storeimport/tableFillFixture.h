@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <vector>
 
 namespace storeImportTest {
@@ -44,17 +45,64 @@ public:
                     q.next());
         return q.value(0).toDouble();
     }
-    // Runs one statement, committed at once as another program's would be.
+    // Runs one statement, committed at once as another program's would be (or, after a
+    // BEGIN, inside the session's own transaction).
     bool exec(const QString& sql) {
+        QSqlError error;
+        const bool ok = tryExec(sql, error);
+        EXPECT_TRUE(ok) << error.text().toStdString();
+        return ok;
+    }
+    // As exec, for a statement the server may refuse: False with the refusal in `error`.
+    bool tryExec(const QString& sql, QSqlError& error) {
         QSqlQuery q(QSqlDatabase::database(name_));
         const bool ok = q.exec(sql);
-        EXPECT_TRUE(ok) << q.lastError().text().toStdString();
+        error = q.lastError();
         return ok;
     }
 
 private:
     QString name_;
 };
+
+// True when the import's own connection holds `table` against other sessions' writes.
+inline bool HeldAgainstOtherWriters(const QString& table) {
+    QSqlQuery q(M::goConnection());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = pg_backend_pid() AND relation = "
+                                      "to_regclass(lower('%1')) AND mode = 'ShareRowExclusiveLock' AND granted")
+                           .arg(table)) &&
+                q.next())
+        << q.lastError().text().toStdString();
+    return q.value(0).toInt() == 1;
+}
+
+// Imports into `table`, emptied first, by either road: held against other writers, then while
+// `other` has a write (`otherWrite`) under way, rolled back once the import is done. Each
+// import (`import`: True when it stored every record) writes `pages` pages, each with the
+// table held on the first road alone. The rows `stored` reads after each.
+inline std::vector<QStringList> StoredHeldAndLookingUp(OtherSession& other, const QString& table,
+                                                       const QString& otherWrite, size_t pages,
+                                                       const std::function<bool()>& import,
+                                                       const std::function<QStringList()>& stored) {
+    std::vector<QStringList> rows;
+    for (const bool othersWriting : {false, true}) {
+        SCOPED_TRACE(othersWriting ? "another session writing" : "held");
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(QStringLiteral("DELETE FROM ") + table)) << q.lastError().text().toStdString();
+        if (othersWriting) {
+            other.exec(QStringLiteral("BEGIN"));
+            other.exec(otherWrite);
+        }
+        std::vector<bool> held;
+        pellStore_Rcv_Frame::setPageWrittenHook([&] { held.push_back(HeldAgainstOtherWriters(table)); });
+        EXPECT_TRUE(import());
+        pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
+        if (othersWriting) other.exec(QStringLiteral("ROLLBACK"));
+        EXPECT_EQ(held, std::vector<bool>(pages, !othersWriting));
+        rows.push_back(stored());
+    }
+    return rows;
+}
 
 // The plan the import's own connection makes for `sql`, one line a step, among the indexes
 // alone: a table this small is read whole, whichever its row count.

@@ -3,7 +3,9 @@
 // later page is still found and updated, in whatever case and blanks it is named. On
 // PostgreSQL another session may add a row of a later page's key while the package is read:
 // the row is updated, never doubled, whether a unique index refuses the page's insert of it
-// (notes) or the table has none (punches, whose pages then read their keys).
+// (notes) or the table has none (punches). A package into a table without one holds other
+// sessions' writes off until it is committed; where another session's write is under way it
+// cannot, and its pages read their keys.
 #include "accountsFixture.h"
 #include "../storeimport/tableFillFixture.h"
 #include "storeupload/pellHub_Rcv_Notes.h"
@@ -47,6 +49,41 @@ protected:
         pellStore_Rcv_Frame::setPageWrittenHook([this, sql] {
             if (++pages_ == 1) other_->exec(sql);
         });
+    }
+    // Runs `sql` in a transaction of a session of its own, left open until the package's first
+    // page is written and committed then.
+    void openUntilFirstPage(const QString& sql) {
+        other_ = std::make_unique<storeImportTest::OtherSession>(dbName);
+        other_->exec(QStringLiteral("BEGIN"));
+        other_->exec(sql);
+        pellStore_Rcv_Frame::setPageWrittenHook([this] {
+            if (++pages_ == 1) other_->exec(QStringLiteral("COMMIT"));
+        });
+    }
+    static double punchTime(int n) { return 46370.0 + n / 1440.0; }  // a punch a minute
+    // Two pages of punches and ten more; punch 3 named again in its own page and in the third
+    // (its code in another case).
+    static QByteArray punches() {
+        const int count = 2 * pellHub_Rcv_TimeClock::kind().kind.pageSize + 10;
+        QByteArray payload;
+        for (int n = 1; n <= count; ++n) {
+            payload += packedPunch("CLERK", punchTime(n), 'I', 2, 'N', 1, n);
+            if (n == 20) payload += packedPunch("Clerk", punchTime(3), 'I', 2, 'N', 5, n);
+            if (n == count - 5) payload += packedPunch("clerk", punchTime(3), 'I', 2, 'N', 7, n);
+        }
+        return payload;
+    }
+    bool importPunches(const QByteArray& payload) {
+        makeZip(x(QStringLiteral("STTC121415300002.ZIP")), {{QStringLiteral("STTC0002.EXP"), payload}});
+        return dispatch(QStringLiteral("HTIMERCV"), QStringLiteral("IMPORTPATH=") + xPath);
+    }
+    // A punch another session writes, at minute `n` of the payload's day.
+    static QString otherPunch(int n, int shift) {
+        const QDateTime at = QDateTime(QDate(1899, 12, 30).addDays(46370), QTime(0, 0)).addSecs(qint64(n) * 60);
+        return QStringLiteral("INSERT INTO ClockInOut (SCode, dtDateTime, InOut, Store, Poll, Shift, Spare) "
+                              "VALUES ('CLERK', '%1', 'I', 2, 'N', %2, '')")
+            .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))
+            .arg(shift);
     }
     std::unique_ptr<storeImportTest::OtherSession> other_;
     int pages_ = 0;
@@ -119,8 +156,9 @@ TEST_P(HubEmptyTablePages, ANoteAnotherSessionAddsMidImportIsUpdatedNotDoubled) 
     EXPECT_EQ(noteText(ref(added)), QStringList{QStringLiteral("note of C%1").arg(added)});
 }
 
-// Punches have no unique key: a punch another session adds of a later page's key is found by
-// that page's read and updated.
+// Punches have no unique key: a punch another session adds of a later page's key, its write
+// under way when the package's first page is saved and committed after it, is found by that
+// page's read and updated.
 TEST_P(HubEmptyTablePages, APunchAnotherSessionAddsMidImportIsUpdatedNotDoubled) {
     if (!onPostgres()) GTEST_SKIP() << "no other session writes a SQLite payload's database";
     const int count = 2 * pellHub_Rcv_TimeClock::kind().kind.pageSize + 10, added = count - 3;
@@ -128,9 +166,7 @@ TEST_P(HubEmptyTablePages, APunchAnotherSessionAddsMidImportIsUpdatedNotDoubled)
     const double day = 46370.0;
     const auto when = [&](int n) { return day + n / 1440.0; };
     const QDateTime at = QDateTime(QDate(1899, 12, 30).addDays(qint64(day)), QTime(0, 0)).addSecs(qint64(added) * 60);
-    afterFirstPage(QStringLiteral("INSERT INTO ClockInOut (SCode, dtDateTime, InOut, Store, Poll, Shift, Spare) "
-                                  "VALUES ('CLERK', '%1', 'I', 2, 'N', 99, '')")
-                       .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))));
+    openUntilFirstPage(otherPunch(added, 99));
     QByteArray payload;
     for (int n = 1; n <= count; ++n) payload += packedPunch("CLERK", when(n), 'I', 2, 'N', 1, n);
     makeZip(x(QStringLiteral("STTC121415300002.ZIP")), {{QStringLiteral("STTC0002.EXP"), payload}});
@@ -139,6 +175,44 @@ TEST_P(HubEmptyTablePages, APunchAnotherSessionAddsMidImportIsUpdatedNotDoubled)
     EXPECT_EQ(rows(QStringLiteral("SELECT Shift FROM ClockInOut WHERE dtDateTime = '%1'")
                        .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")))),
               QStringList{QStringLiteral("1")});
+}
+
+// Held against other writers, the punches' pages read only the keys an earlier page may have
+// written; where another session's write keeps the lock from being had, every page reads its
+// keys. Both store the same rows.
+TEST_P(HubEmptyTablePages, HeldOrReadingEveryKeyThePunchesStoredAreTheSame) {
+    if (!onPostgres()) GTEST_SKIP() << "no other session writes a SQLite payload's database";
+    other_ = std::make_unique<storeImportTest::OtherSession>(dbName);
+    // Another session's write of a punch of another day.
+    const std::vector<QStringList> stored = storeImportTest::StoredHeldAndLookingUp(
+        *other_, QStringLiteral("ClockInOut"), otherPunch(-5000, 99), 3, [&] { return importPunches(punches()); }, [&] {
+            return rows(QStringLiteral("SELECT SCode, dtDateTime, InOut, Store, Poll, Shift, Spare FROM ClockInOut "
+                                       "ORDER BY dtDateTime, SCode, Shift"));
+        });
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].size(), 2 * pellHub_Rcv_TimeClock::kind().kind.pageSize + 10) << "a row a punch";
+    EXPECT_EQ(stored[0], stored[1]);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SCode, Shift FROM ClockInOut WHERE Shift <> 1")),
+              QStringList{QStringLiteral("clerk|7")});
+}
+
+// While a package of punches holds the table, another session's insert waits for its commit:
+// with a short lock time-out it is refused, and once the package is committed it goes in.
+TEST_P(HubEmptyTablePages, WhileThePunchesHoldTheTableAnotherSessionsInsertWaits) {
+    if (!onPostgres()) GTEST_SKIP() << "no other session writes a SQLite payload's database";
+    other_ = std::make_unique<storeImportTest::OtherSession>(dbName);
+    other_->exec(QStringLiteral("SET lock_timeout = '100ms'"));
+    QSqlError refused;
+    bool inserted = true;
+    pellStore_Rcv_Frame::setPageWrittenHook([&] {
+        if (++pages_ == 2) inserted = other_->tryExec(otherPunch(-5000, 99), refused);
+    });
+    EXPECT_TRUE(importPunches(punches()));
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(refused.nativeErrorCode(), QStringLiteral("55P03")) << refused.text().toStdString();
+    EXPECT_TRUE(other_->exec(otherPunch(-5000, 99)));
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM ClockInOut")),
+              QStringList{QString::number(2 * pellHub_Rcv_TimeClock::kind().kind.pageSize + 11)});
 }
 
 ZOL_ON_EVERY_ENGINE(HubEmptyTablePages);
