@@ -1,5 +1,6 @@
 #include "hubexport/pellHub_Snd_Transfers.h"
 
+#include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "exchange/pellCompression.h"
@@ -57,42 +58,47 @@ void TransfersExport::ReadParameters() {
     p_.sendAll.clear();
 }
 
-QString TransfersExport::WriteTransferSection(QIODevice& out, const PageItems& items, bool& ok) {
+namespace {
+// A line of a section as SectionWriter writes it: Windows-1252, CR LF.
+void addLine(QByteArray& out, const QString& text) {
+    out += rk_Ansi::encode(text);
+    out += "\r\n";
+}
+}  // namespace
+
+QString TransfersExport::AppendTransferSection(QByteArray& out, const PageItems& items, bool fromHub) {
     const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
-    const bool fromHub = storeValue(x.FromStore) == storeValue(OwnStoreNumber());
-    C::SectionWriter w(out);
-    w.marker(QStringLiteral("TRANSFER"));
-    w.line(C::FixedText(x.XferID, 10));
-    w.line(C::FixedText(x.FromStore, 4));
-    w.line(C::NumberForm(x.InvUID));
-    w.line(C::FixedText(x.ItemID, 15));
-    w.line(C::StrFormSingle(x.QtyReceived));
-    w.line(C::StrFormSingle(x.QtyOnXfer));
-    w.line(C::FixedText(x.ToStore, 4));
-    w.line(C::FixedText(x.PO, 8));
-    w.line(C::FixedText(x.Issued, 8));
-    w.line(C::FixedText(x.Updated, 8));
-    w.line(C::FixedText(x.SCode, 8));
+    addLine(out, QStringLiteral("[TRANSFER]"));
+    addLine(out, C::FixedText(x.XferID, 10));
+    addLine(out, C::FixedText(x.FromStore, 4));
+    addLine(out, C::NumberForm(x.InvUID));
+    addLine(out, C::FixedText(x.ItemID, 15));
+    addLine(out, C::StrFormSingle(x.QtyReceived));
+    addLine(out, C::StrFormSingle(x.QtyOnXfer));
+    addLine(out, C::FixedText(x.ToStore, 4));
+    addLine(out, C::FixedText(x.PO, 8));
+    addLine(out, C::FixedText(x.Issued, 8));
+    addLine(out, C::FixedText(x.Updated, 8));
+    addLine(out, C::FixedText(x.SCode, 8));
     // In the place of the status: the store receives what the hub sent, and passes on its own.
-    w.line(fromHub ? QStringLiteral("R") : QStringLiteral("T"));
-    w.line(C::StrForm(x.LineCount));
-    w.line(C::StrForm(x.Spare1));
+    addLine(out, fromHub ? QStringLiteral("R") : QStringLiteral("T"));
+    addLine(out, C::StrForm(x.LineCount));
+    addLine(out, C::StrForm(x.Spare1));
     const auto found = items.find(x.InvUID);
     const ItemLines* item = found == items.end() ? nullptr : &found->second;
     const QString description = item ? item->description : QLatin1String(kItemNotFound);
-    w.line(description);
+    addLine(out, description);
     if (item) {
-        w.line(item->subDescription);
-        w.line(item->dept);
-        w.line(item->vendor);
-        w.line(item->serialized);
+        addLine(out, item->subDescription);
+        addLine(out, item->dept);
+        addLine(out, item->vendor);
+        addLine(out, item->serialized);
     } else {
-        w.line(QString());
-        w.line(QStringLiteral(" "));
-        w.line(QStringLiteral(" "));
-        w.line(QStringLiteral("N"));
+        addLine(out, QString());
+        addLine(out, QStringLiteral(" "));
+        addLine(out, QStringLiteral(" "));
+        addLine(out, QStringLiteral("N"));
     }
-    ok = w.ok();
     return description;
 }
 
@@ -137,6 +143,8 @@ bool TransfersExport::ExportStore(const QString& store) {
     qint64 written = 0;
     std::vector<std::pair<InvtXferRecord, QVariant>> page;
     PageItems pageItems;
+    QByteArray section;
+    const bool shown = pellHub_Snd_Frame::ShowsActivity();
     bool ok = true;
     for (;;) {
         page.clear();
@@ -156,19 +164,23 @@ bool TransfersExport::ExportStore(const QString& store) {
         }
         for (const auto& [line, row] : page) {
             zolDBRK_InvtXfer::gInvtXferRec = line;
-            QFile* out = file.device();
-            bool sectionOk = false;
-            const QString description = out ? WriteTransferSection(*out, pageItems, sectionOk) : QString();
-            if (!sectionOk) {
+            const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
+            const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
+            // A section goes to the file in one write, so that the file is deflated as it
+            // is written and its zip need not read and deflate it again.
+            section.clear();
+            const QString description = AppendTransferSection(section, pageItems, from == h);
+            if (!file.write(section.constData(), section.size())) {
                 file.fail();
                 ok = false;
                 break;
             }
-            const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
-            pellLog::ShowActivity(x.XferID + QStringLiteral(": ") + x.FromStore + QStringLiteral(" -> ") + x.ToStore +
-                                      QLatin1Char(' ') + description + QLatin1Char(' ') + C::FormatFormSingle(x.QtyOnXfer),
-                                  false);
-            const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
+            // The activity line is seen only in a window: without one it is not made.
+            if (shown)
+                pellLog::ShowActivity(x.XferID + QStringLiteral(": ") + x.FromStore + QStringLiteral(" -> ") + x.ToStore +
+                                          QLatin1Char(' ') + description + QLatin1Char(' ') +
+                                          C::FormatFormSingle(x.QtyOnXfer),
+                                      false);
             // From the hub, or from the store to another store: completed. From the store to
             // this site: waiting when this site is the Stores table's hub, else left as it is.
             const bool fromHub = from == h && to == s, toHub = hubKnown && to == hub, toOwn = to == h;
