@@ -1,6 +1,5 @@
 #include "hubexport/pellHub_Snd_Transfers.h"
 
-#include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "exchange/pellCompression.h"
@@ -58,46 +57,38 @@ void TransfersExport::ReadParameters() {
     p_.sendAll.clear();
 }
 
-namespace {
-// A line of a section as SectionWriter writes it: Windows-1252, CR LF.
-void addLine(QByteArray& out, const QString& text) {
-    out += rk_Ansi::encode(text);
-    out += "\r\n";
-}
-}  // namespace
-
 QString TransfersExport::AppendTransferSection(QByteArray& out, const PageItems& items, bool fromHub) {
     const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
-    addLine(out, QStringLiteral("[TRANSFER]"));
-    addLine(out, C::FixedText(x.XferID, 10));
-    addLine(out, C::FixedText(x.FromStore, 4));
-    addLine(out, C::NumberForm(x.InvUID));
-    addLine(out, C::FixedText(x.ItemID, 15));
-    addLine(out, C::StrFormSingle(x.QtyReceived));
-    addLine(out, C::StrFormSingle(x.QtyOnXfer));
-    addLine(out, C::FixedText(x.ToStore, 4));
-    addLine(out, C::FixedText(x.PO, 8));
-    addLine(out, C::FixedText(x.Issued, 8));
-    addLine(out, C::FixedText(x.Updated, 8));
-    addLine(out, C::FixedText(x.SCode, 8));
+    C::AppendLine(out, QStringLiteral("[TRANSFER]"));
+    C::AppendLine(out, C::FixedText(x.XferID, 10));
+    C::AppendLine(out, C::FixedText(x.FromStore, 4));
+    C::AppendLine(out, C::NumberForm(x.InvUID));
+    C::AppendLine(out, C::FixedText(x.ItemID, 15));
+    C::AppendLine(out, C::StrFormSingle(x.QtyReceived));
+    C::AppendLine(out, C::StrFormSingle(x.QtyOnXfer));
+    C::AppendLine(out, C::FixedText(x.ToStore, 4));
+    C::AppendLine(out, C::FixedText(x.PO, 8));
+    C::AppendLine(out, C::FixedText(x.Issued, 8));
+    C::AppendLine(out, C::FixedText(x.Updated, 8));
+    C::AppendLine(out, C::FixedText(x.SCode, 8));
     // In the place of the status: the store receives what the hub sent, and passes on its own.
-    addLine(out, fromHub ? QStringLiteral("R") : QStringLiteral("T"));
-    addLine(out, C::StrForm(x.LineCount));
-    addLine(out, C::StrForm(x.Spare1));
+    C::AppendLine(out, fromHub ? QStringLiteral("R") : QStringLiteral("T"));
+    C::AppendLine(out, C::StrForm(x.LineCount));
+    C::AppendLine(out, C::StrForm(x.Spare1));
     const auto found = items.find(x.InvUID);
     const ItemLines* item = found == items.end() ? nullptr : &found->second;
     const QString description = item ? item->description : QLatin1String(kItemNotFound);
-    addLine(out, description);
+    C::AppendLine(out, description);
     if (item) {
-        addLine(out, item->subDescription);
-        addLine(out, item->dept);
-        addLine(out, item->vendor);
-        addLine(out, item->serialized);
+        C::AppendLine(out, item->subDescription);
+        C::AppendLine(out, item->dept);
+        C::AppendLine(out, item->vendor);
+        C::AppendLine(out, item->serialized);
     } else {
-        addLine(out, QString());
-        addLine(out, QStringLiteral(" "));
-        addLine(out, QStringLiteral(" "));
-        addLine(out, QStringLiteral("N"));
+        C::AppendLine(out, QString());
+        C::AppendLine(out, QStringLiteral(" "));
+        C::AppendLine(out, QStringLiteral(" "));
+        C::AppendLine(out, QStringLiteral("N"));
     }
     return description;
 }
