@@ -57,42 +57,39 @@ void TransfersExport::ReadParameters() {
     p_.sendAll.clear();
 }
 
-QString TransfersExport::WriteTransferSection(QIODevice& out, const PageItems& items, bool& ok) {
+QString TransfersExport::AppendTransferSection(QByteArray& out, const PageItems& items, bool fromHub) {
     const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
-    const bool fromHub = storeValue(x.FromStore) == storeValue(OwnStoreNumber());
-    C::SectionWriter w(out);
-    w.marker(QStringLiteral("TRANSFER"));
-    w.line(C::FixedText(x.XferID, 10));
-    w.line(C::FixedText(x.FromStore, 4));
-    w.line(C::NumberForm(x.InvUID));
-    w.line(C::FixedText(x.ItemID, 15));
-    w.line(C::StrFormSingle(x.QtyReceived));
-    w.line(C::StrFormSingle(x.QtyOnXfer));
-    w.line(C::FixedText(x.ToStore, 4));
-    w.line(C::FixedText(x.PO, 8));
-    w.line(C::FixedText(x.Issued, 8));
-    w.line(C::FixedText(x.Updated, 8));
-    w.line(C::FixedText(x.SCode, 8));
+    C::AppendLine(out, QStringLiteral("[TRANSFER]"));
+    C::AppendLine(out, C::FixedText(x.XferID, 10));
+    C::AppendLine(out, C::FixedText(x.FromStore, 4));
+    C::AppendLine(out, C::NumberForm(x.InvUID));
+    C::AppendLine(out, C::FixedText(x.ItemID, 15));
+    C::AppendLine(out, C::StrFormSingle(x.QtyReceived));
+    C::AppendLine(out, C::StrFormSingle(x.QtyOnXfer));
+    C::AppendLine(out, C::FixedText(x.ToStore, 4));
+    C::AppendLine(out, C::FixedText(x.PO, 8));
+    C::AppendLine(out, C::FixedText(x.Issued, 8));
+    C::AppendLine(out, C::FixedText(x.Updated, 8));
+    C::AppendLine(out, C::FixedText(x.SCode, 8));
     // In the place of the status: the store receives what the hub sent, and passes on its own.
-    w.line(fromHub ? QStringLiteral("R") : QStringLiteral("T"));
-    w.line(C::StrForm(x.LineCount));
-    w.line(C::StrForm(x.Spare1));
+    C::AppendLine(out, fromHub ? QStringLiteral("R") : QStringLiteral("T"));
+    C::AppendLine(out, C::StrForm(x.LineCount));
+    C::AppendLine(out, C::StrForm(x.Spare1));
     const auto found = items.find(x.InvUID);
     const ItemLines* item = found == items.end() ? nullptr : &found->second;
     const QString description = item ? item->description : QLatin1String(kItemNotFound);
-    w.line(description);
+    C::AppendLine(out, description);
     if (item) {
-        w.line(item->subDescription);
-        w.line(item->dept);
-        w.line(item->vendor);
-        w.line(item->serialized);
+        C::AppendLine(out, item->subDescription);
+        C::AppendLine(out, item->dept);
+        C::AppendLine(out, item->vendor);
+        C::AppendLine(out, item->serialized);
     } else {
-        w.line(QString());
-        w.line(QStringLiteral(" "));
-        w.line(QStringLiteral(" "));
-        w.line(QStringLiteral("N"));
+        C::AppendLine(out, QString());
+        C::AppendLine(out, QStringLiteral(" "));
+        C::AppendLine(out, QStringLiteral(" "));
+        C::AppendLine(out, QStringLiteral("N"));
     }
-    ok = w.ok();
     return description;
 }
 
@@ -137,6 +134,8 @@ bool TransfersExport::ExportStore(const QString& store) {
     qint64 written = 0;
     std::vector<std::pair<InvtXferRecord, QVariant>> page;
     PageItems pageItems;
+    QByteArray section;
+    const bool shown = pellHub_Snd_Frame::ShowsActivity();
     bool ok = true;
     for (;;) {
         page.clear();
@@ -156,19 +155,23 @@ bool TransfersExport::ExportStore(const QString& store) {
         }
         for (const auto& [line, row] : page) {
             zolDBRK_InvtXfer::gInvtXferRec = line;
-            QFile* out = file.device();
-            bool sectionOk = false;
-            const QString description = out ? WriteTransferSection(*out, pageItems, sectionOk) : QString();
-            if (!sectionOk) {
+            const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
+            const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
+            // A section goes to the file in one write, so that the file is deflated as it
+            // is written and its zip need not read and deflate it again.
+            section.clear();
+            const QString description = AppendTransferSection(section, pageItems, from == h);
+            if (!file.write(section.constData(), section.size())) {
                 file.fail();
                 ok = false;
                 break;
             }
-            const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
-            pellLog::ShowActivity(x.XferID + QStringLiteral(": ") + x.FromStore + QStringLiteral(" -> ") + x.ToStore +
-                                      QLatin1Char(' ') + description + QLatin1Char(' ') + C::FormatFormSingle(x.QtyOnXfer),
-                                  false);
-            const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
+            // The activity line is seen only in a window: without one it is not made.
+            if (shown)
+                pellLog::ShowActivity(x.XferID + QStringLiteral(": ") + x.FromStore + QStringLiteral(" -> ") + x.ToStore +
+                                          QLatin1Char(' ') + description + QLatin1Char(' ') +
+                                          C::FormatFormSingle(x.QtyOnXfer),
+                                      false);
             // From the hub, or from the store to another store: completed. From the store to
             // this site: waiting when this site is the Stores table's hub, else left as it is.
             const bool fromHub = from == h && to == s, toHub = hubKnown && to == hub, toOwn = to == h;

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-class QIODevice;
+class QByteArray;
 struct InvtXferRecord;
 
 namespace pellHub_Snd_Transfers {
@@ -46,9 +46,10 @@ private:
     using PageItems = std::unordered_map<qint32, ItemLines>;
     // The items of a page of lines, in a statement or a few; False after an error.
     static bool ReadPageItems(const std::vector<std::pair<InvtXferRecord, QVariant>>& page, PageItems& items);
-    // Writes the section of gInvtXferRec with its item's lines (from `items`, the page's);
-    // returns the text of line 16 (the description or the not-found text).
-    QString WriteTransferSection(QIODevice& out, const PageItems& items, bool& ok);
+    // Appends the section of gInvtXferRec with its item's lines (from `items`, the page's)
+    // to `out`; `fromHub`: the line goes from this site. Returns the text of line 16 (the
+    // description or the not-found text).
+    static QString AppendTransferSection(QByteArray& out, const PageItems& items, bool fromHub);
     // Moves the written lines on, in one transaction: `completed` to status "C" (their mark
     // cleared), `waiting` to "W"; False (nothing changed) on an error.
     bool MoveLinesOn(const pellHub_Snd_Frame::KeyList& completed, const pellHub_Snd_Frame::KeyList& waiting);

@@ -101,8 +101,14 @@ QString FieldText(const TableModule& m, int i, Form form) {
 
 // ---- Text sections -------------------------------------------------------------------------
 
+void AppendLine(QByteArray& out, const QString& text) {
+    out += rk_Ansi::encode(text);
+    out += "\r\n";
+}
+
 bool SectionWriter::line(const QString& text) {
-    const QByteArray bytes = rk_Ansi::encode(text) + "\r\n";
+    QByteArray bytes;
+    AppendLine(bytes, text);
     if (out_.write(bytes) != bytes.size()) ok_ = false;
     return ok_;
 }

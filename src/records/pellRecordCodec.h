@@ -63,6 +63,9 @@ QString FieldText(const zolDBRK_Frame::TableModule& module, int field, Form form
 
 // ---- Text sections ----------------------------------------------------------------------
 
+// Appends a line as a section holds it: Windows-1252, CR LF.
+void AppendLine(QByteArray& out, const QString& text);
+
 // Writes lines (Windows-1252, CR LF) to a device the caller opened.
 class SectionWriter {
 public:

@@ -167,5 +167,45 @@ TEST_P(TransfersExport, NoLineForTheStoreWritesNoFile) {
     EXPECT_EQ(states(), (QStringList{"00001X0000=SY", "00001X0007=SY", "00001X0012=SY", "00002X0000=S", "00002X0012=SY"}));
 }
 
+// More lines than several pages hold, the table's order not theirs (lines written over
+// since, lines not to send among them): each goes out once, in the table's order, and each
+// moves on.
+TEST_P(TransfersExport, LinesOfManyPagesGoOutOnceEachInTheTablesOrder) {
+    const bool pg = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    const QString numbers = pg ? QStringLiteral("SELECT x FROM generate_series(1, 12003) AS x")
+                               : QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 12003) "
+                                                "SELECT x FROM n");
+    const QString id = pg ? QStringLiteral("lpad(CAST(x AS text), 6, '0')") : QStringLiteral("printf('%06d', x)");
+    M::Execute(QStringLiteral("INSERT INTO INVTXFER (XferID, FromStore, InvUID, Spare1, ItemID, QtyReceived, QtyOnXfer, "
+                              "ToStore, PO, Issued, Updated, SCode, Status, LineCount, Poll, Spare2, Spare3) "
+                              "SELECT 'B' || ") +
+               id +
+               QStringLiteral(", '0', 5, 0, 'W-5', 0, 1, '12', 'PO1', '20261214', '20261215', 'MGR', 'S', 1, "
+                              "CASE WHEN x % 7 = 0 THEN ' ' ELSE 'Y' END, ' ', ' ' FROM (") +
+               numbers + QStringLiteral(") AS s"));
+    // Lines written over: on a server they now stand after the others.
+    M::Execute(QStringLiteral("UPDATE INVTXFER SET QtyOnXfer = 2 WHERE SUBSTR(XferID, 1, 1) = 'B' AND "
+                              "CAST(SUBSTR(XferID, 2) AS INTEGER) % 1000 = 1"));
+    QStringList expected;
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT XferID FROM INVTXFER WHERE Poll = 'Y' AND Status = 'S' AND "
+                                      "XferID <> '00001X0007' ORDER BY ") +
+                       M::dialect().rowIdentity()));
+    while (q.next()) expected << q.value(0).toString().trimmed();
+    ASSERT_GT(expected.size(), 10000);
+
+    EXPECT_TRUE(dispatch(QStringLiteral("HXFRSND"), QStringLiteral("EXPORTPATH=") + outPath));
+    const auto e = zipEntries(zipPath());
+    ASSERT_EQ(e.size(), 1u);
+    const QList<QByteArray> got = e.begin()->second.split('\n');
+    QStringList sent;
+    for (qsizetype i = 0; i + 1 < got.size(); ++i)
+        if (got[i] == "[TRANSFER]\r") sent << QString::fromLatin1(got[i + 1]).trimmed();
+    EXPECT_EQ(sent, expected);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM INVTXFER WHERE SUBSTR(XferID, 1, 1) = 'B' AND Status = 'C'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 12003 - 12003 / 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TransfersExport, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);
