@@ -23,12 +23,14 @@
 #include "exchange/pellSiteFiles.h"
 #include "station/clsDataPath.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <system_error>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1448,6 +1450,28 @@ std::unique_ptr<ArchiveIn> openArchive(const QString& path, QString* why) {
     return in;
 }
 
+// A folder held open for the moves into or out of it: the name to hand with fd() for a
+// path relative to it (`relName`, `rel` encoded), or the full path with AT_FDCWD when
+// the folder could not be opened.
+class HeldFolder {
+public:
+    explicit HeldFolder(const QString& folder)
+        : path_(folder), fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~HeldFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    int fd() const { return fd_ >= 0 ? fd_ : AT_FDCWD; }
+    QByteArray name(const QByteArray& relName, const QString& rel) const {
+        return fd_ >= 0 ? relName : QFile::encodeName(joinPath(path_, rel));
+    }
+
+private:
+    QString path_;
+    int fd_;
+};
+
 JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepFolders,
                    const QStringList& expected, const BundleRule& bundle = {}) {
     JobResult r;
@@ -1603,6 +1627,10 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         r.text = why;
         return r;
     }
+    // Each move names the entry relative to the two folders held open: a bundle of many
+    // files walks neither folder's whole path again for every file. A folder that cannot
+    // be held open is named in full instead.
+    const HeldFolder workHeld(workRoot), destHeld(dest);
     for (size_t at = 0; work && at < taken.size(); ++at) {
         if (!archive->next(entry, &why)) {
             r.code = kReadFailed;
@@ -1611,17 +1639,15 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         }
         if (!taken[at]) continue;
         const QString rel = safeEntryPath(entry.name, keepFolders);
-        const QString workPath = joinPath(workRoot, rel);
-        const QString finalPath = joinPath(dest, rel);
-        if (rel.contains(QLatin1Char('/'))) QDir().mkpath(QFileInfo(finalPath).absolutePath());
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(workPath.toStdU16String()),
-                                std::filesystem::path(finalPath.toStdU16String()), ec);
-        if (ec) {
+        const QByteArray relName = QFile::encodeName(rel);
+        if (rel.contains(QLatin1Char('/'))) QDir().mkpath(QFileInfo(joinPath(dest, rel)).absolutePath());
+        if (::renameat(workHeld.fd(), workHeld.name(relName, rel).constData(), destHeld.fd(),
+                       destHeld.name(relName, rel).constData()) != 0) {
+            const int err = errno;
             events().fileError(rel);
             r.code = kWriteFailed;
             r.text = QStringLiteral("Cannot place ") + rel + QStringLiteral(": ") +
-                     QString::fromLocal8Bit(ec.message().c_str());
+                     QString::fromLocal8Bit(std::generic_category().message(err).c_str());
             return r;
         }
         ++r.fileCount;

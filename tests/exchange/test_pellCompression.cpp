@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 class Compression : public ::testing::Test {
@@ -573,6 +576,30 @@ TEST_F(Compression, ExpandedBundlePlacesNestedAndTopFilesWithTheirTimes) {
     QStringList left = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     left.sort(Qt::CaseSensitive);
     EXPECT_EQ(left, (QStringList{QStringLiteral("LAST.JPG"), QStringLiteral("TOP.JPG"), QStringLiteral("a"), QStringLiteral("c")}));
+}
+
+TEST_F(Compression, BundleEntryThatCannotBeMovedIntoPlaceIsReportedWithTheSystemsReason) {
+    const QString zipPath = tmp.file(QStringLiteral("FILES.ZIP"));
+    {
+        int err = 0;
+        zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        ASSERT_NE(za, nullptr);
+        static const char body[] = "the entry";
+        zip_source_t* src = zip_source_buffer(za, body, sizeof body - 1, 0);
+        ASSERT_NE(src, nullptr);
+        ASSERT_GE(zip_file_add(za, "UF1.TXT", src, ZIP_FL_ENC_RAW), 0);
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    // A folder of the entry's name, not empty, stands where the file would go.
+    const QString target = tmp.file(QStringLiteral("RECEIVED"));
+    QDir().mkpath(target + QStringLiteral("/UF1.TXT"));
+    ASSERT_TRUE(zolTest::writeAll(target + QStringLiteral("/UF1.TXT/KEEP.TXT"), "kept"));
+
+    EXPECT_FALSE(pellCompression::UnzipBundle(zipPath, target));
+    EXPECT_TRUE(logText().contains(QStringLiteral("UnZip Unsuccessful Error/Warning: Cannot place UF1.TXT: ") +
+                                   QString::fromLocal8Bit(std::strerror(EISDIR))))
+        << qPrintable(logText());
+    EXPECT_EQ(zolTest::readAll(target + QStringLiteral("/UF1.TXT/KEEP.TXT")), QByteArray("kept"));
 }
 
 TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {
