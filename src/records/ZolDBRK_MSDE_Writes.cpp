@@ -591,12 +591,19 @@ bool plannerRowEstimate(const QString& table, double& estimate) {
                         return false;
                     });
 }
+
+// Table slot t's SQL name where a lock statement may name it: PostgreSQL, inside a
+// transaction, a plain identifier; empty otherwise.
+QString lockableTable(int t) {
+    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth == 0 || !validSlot(t)) return {};
+    const QString table = tableName(t);
+    return SqlDialect::isIdentifier(table) ? table : QString();
+}
 }  // namespace
 
 bool HoldPlansWhileFilling(int t, quint64 rowsAdded) {
-    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth == 0 || !validSlot(t)) return false;
-    const QString table = tableName(t);
-    if (!SqlDialect::isIdentifier(table)) return false;
+    const QString table = lockableTable(t);
+    if (table.isEmpty()) return false;
     double estimate = -1;
     if (!plannerRowEstimate(table, estimate)) return false;
     // A table that holds few rows besides ours is analysed here, where our rows count; one
@@ -612,9 +619,8 @@ bool HoldPlansWhileFilling(int t, quint64 rowsAdded) {
 }
 
 bool HoldOffOtherWriters(int t) {
-    if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || S().txDepth == 0 || !validSlot(t)) return false;
-    const QString table = tableName(t);
-    if (!SqlDialect::isIdentifier(table)) return false;
+    const QString table = lockableTable(t);
+    if (table.isEmpty()) return false;
     // A refusal aborts what it runs in: a savepoint of its own keeps the transaction usable.
     if (!BeginTrans()) return false;
     Failure f;

@@ -221,14 +221,14 @@ public:
         if (read_) return held_;
         if (watch_) {
             watch_ = false;
-            if (pellStore_Rcv_Frame::TableHoldsNoRow(table)) {
-                // Where no unique index tells of another session's rows, no other session may
-                // write the table until the package is committed.
-                const bool told = writesTellAll(m);
-                alone_ = told ? M::dialect().engine() == SqlDialect::Engine::SQLite
-                              : pellStore_Rcv_Frame::TableEmptyAndOurs(table_);
-                if (told || alone_) written_ = std::make_unique<HubKeysWritten>();
-            }
+            // Where no unique index tells of another session's rows, no other session may
+            // write the table until the package is committed (TableEmptyAndOurs reads its
+            // emptiness itself).
+            const bool told = writesTellAll(m);
+            const bool empty = told ? pellStore_Rcv_Frame::TableHoldsNoRow(table)
+                                    : (alone_ = pellStore_Rcv_Frame::TableEmptyAndOurs(table_));
+            if (told && empty) alone_ = M::dialect().engine() == SqlDialect::Engine::SQLite;
+            if (empty) written_ = std::make_unique<HubKeysWritten>();
         }
         if (written_) {
             // Every key the page may write is kept before any is written: a refusal half-way
