@@ -27,6 +27,9 @@ QSet<qint32> gReplaced;
 // has not replaced yet deleted in one statement, then every price inserted in one batch (an
 // item's rows all go before any of its prices is inserted, as one by one). A page saved
 // again one by one starts from the items replaced before it.
+// Where the table held no row when the package's first page was saved and no other session
+// can write it (TableEmptyAndOurs), every row it holds is one the package wrote, all of them
+// of items the package replaced already: an item it has not met yet has no row to delete.
 class QtyPricePage : public pellStore_Rcv_Frame::PageSave {
 public:
     void Take(zolDBRK_Frame::TableModule&) override { records_.push_back(gQPriceRec); }
@@ -34,6 +37,10 @@ public:
     void Restore(int i, zolDBRK_Frame::TableModule&) override {
         if (i == 0)
             for (qint32 item : std::exchange(firsts_, {})) gReplaced.remove(item);
+        // Saved again one by one, each first price by its own delete; and the lock that kept
+        // other writers off may have gone back with the page's savepoint: every later page
+        // deletes the rows of the items it meets first.
+        onlyOurs_ = false;
         gQPriceRec = records_[size_t(i)];
     }
     void Clear() override { records_.clear(); }
@@ -43,12 +50,16 @@ public:
         // that held the table's plans: the next page written holds them again.
         auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
         firsts_.clear();
+        if (firstPage_) {
+            firstPage_ = false;
+            onlyOurs_ = pellStore_Rcv_Frame::TableEmptyAndOurs(kTable);
+        }
         QVariantList items;
         QSet<qint32> firsts;
         for (const QPriceRecord& r : records_) {
             if (!gReplaced.contains(r.InvUID) && !firsts.contains(r.InvUID)) {
                 firsts.insert(r.InvUID);
-                items << r.InvUID;
+                if (!onlyOurs_) items << r.InvUID;
             }
         }
         if (!items.isEmpty()) {
@@ -78,6 +89,8 @@ public:
 private:
     std::vector<QPriceRecord> records_;
     std::vector<qint32> firsts_;  // the items the last Save replaced first
+    bool firstPage_ = true;
+    bool onlyOurs_ = false;  // every row the table holds is one this package wrote
     M::FillPlans plans_;  // see M::HoldPlansWhileFilling
 };
 
@@ -102,6 +115,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .table = kTable,
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveQtyPrice(); },
         .pages = [] { return std::make_unique<QtyPricePage>(); },
+        .readAhead = pellStore_Rcv_Frame::ReadAheadOf(gQPriceRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Qty Pricing [") + gQPriceRec.SL + QLatin1Char(' ') +
