@@ -7,6 +7,8 @@
 #include "tables/zolDBRK_QPrice.h"
 
 #include <QScopeGuard>
+#include <memory>
+#include <vector>
 
 using namespace storeImportTest;
 namespace P = zolDBRK_QPrice;
@@ -131,5 +133,164 @@ TEST_P(QtyPricing, AnotherSessionsAnalysisMidImportLeavesTheDeletesOnTheItemInde
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT count(*), count(DISTINCT InvUID) FROM qprice")),
               QStringList{QStringLiteral("%1|%1").arg(count)});
 }
+
+// Three prices (quantities 1 to 3) an item for items `from` to `to`, each coded <tag><item>;
+// the first price of item `refused` coded R, which the database refuses.
+QByteArray threePrices(int from, int to, const QByteArray& tag, int refused = -1) {
+    QByteArray p;
+    for (int n = from; n <= to; ++n)
+        for (int q = 1; q <= 3; ++q)
+            p += packedQtyPrice(n == refused && q == 1 ? QByteArray("R") : tag + QByteArray::number(n), float(q),
+                                10000 * q + n, n);
+    return p;
+}
+
+// Packages of several pages, into a table that holds no row or one that holds some, each
+// imported twice: by pages as the import writes them, and with every page sent back once
+// written, so that each price is saved again by itself. Both roads end with the same rows,
+// the same refusals counted and the same result.
+TEST_P(QtyPricing, PagedOrPriceByPriceThePackagesEndTheSame) {
+    const int page = pellStore_Rcv_QtyPricing::kind().pageSize;
+    ASSERT_NE(page % 3, 0) << "an item's three prices must span two pages";
+    // Item `span`'s prices are the first page's last and the second page's first; three pages
+    // and some of items 1 to `last`; `late` is in the third page.
+    const int span = page / 3 + 1, last = page + 50, late = page / 3 * 2 + page / 5;
+    const QByteArray all = threePrices(1, last, "H");
+    const struct {
+        const char* name;
+        bool before;                     // the store holds rows of items 5, `span` and 9000 first
+        std::vector<QByteArray> packages;  // in the order imported
+        bool refuse;                     // the database refuses prices coded R
+        int rows;                        // the rows the table ends with
+        QStringList item5;               // item 5's rows, SL|QTY
+    } cases[] = {
+        {"into an empty table, item 5 again in the third page", false, {all + threePrices(5, 5, "L")}, false, 3 * last + 3,
+         {"H5|1", "H5|2", "H5|3", "L5|1", "L5|2", "L5|3"}},
+        {"into a table holding rows of some items", true, {all}, false, 3 * last + 1, {"H5|1", "H5|2", "H5|3"}},
+        {"two packages of the same items into an empty table", false,
+         {all, threePrices(5, 5, "N") + threePrices(span, span, "N") + threePrices(late, late, "N")}, false, 3 * last,
+         {"N5|1", "N5|2", "N5|3"}},
+        {"a refused first price in the second page, its item and item 5 again in the third", false,
+         {threePrices(1, late, "H", page / 3 + 20) + threePrices(5, 5, "L") + threePrices(page / 3 + 20, page / 3 + 20, "L") +
+          threePrices(late + 1, last, "H")},
+         true, 3 * last + 5, {"H5|1", "H5|2", "H5|3", "L5|1", "L5|2", "L5|3"}},
+        {"a refused first price in the first page", false, {threePrices(1, last, "H", 7) + threePrices(7, 7, "L")}, true,
+         3 * last + 2, {"H5|1", "H5|2", "H5|3"}},
+    };
+    const auto hook = qScopeGuard([] { pellStore_Rcv_Frame::setPageWrittenHook(nullptr); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QStringList> ended;
+        for (const bool byPrice : {false, true}) {
+            SCOPED_TRACE(byPrice ? "price by price" : "by pages");
+            QSqlQuery(M::goConnection())
+                .exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse") +
+                      (GetParam() == QLatin1String("PSQL") ? QStringLiteral(" ON qprice") : QString()));
+            M::Execute(QStringLiteral("DELETE FROM qprice"));
+            for (const QString& f : entries(inPath)) QFile::remove(in(f));
+            if (c.before)
+                for (qint32 item : {5, span, 9000}) storeBreak(item, 9, 10000);
+            if (c.refuse) refuseInserts(QStringLiteral("qprice"), QStringLiteral("SL"), QStringLiteral("R"));
+            int pages = 0;
+            pellStore_Rcv_Frame::setPageWrittenHook([&] {
+                ++pages;
+                if (byPrice) throw zolRuntimeError(-1, QStringLiteral("sent back"));
+            });
+            int stamp = 1000;
+            for (const QByteArray& p : c.packages) package("HBQP", p, QByteArray::number(++stamp).prepend("1217").constData());
+            EXPECT_EQ(import(QStringLiteral("SQPRCRCV")), !c.refuse);
+            EXPECT_EQ(pellStore_Rcv_QtyPricing::importer().FailedRecords(), c.refuse ? 1 : 0);
+            if (!byPrice) EXPECT_GE(pages, 3);
+            const QStringList rows =
+                rowsOf(QStringLiteral("SELECT InvUID, SL, QTY, PRICE, QPTYPE FROM qprice ORDER BY InvUID, QTY, SL"));
+            EXPECT_EQ(rows.size(), c.rows);
+            EXPECT_EQ(rowsOf(QStringLiteral("SELECT SL, QTY FROM qprice WHERE InvUID = 5 ORDER BY SL, QTY")), c.item5);
+            ended.push_back(rows);
+        }
+        ASSERT_EQ(ended.size(), 2u);
+        EXPECT_TRUE(ended[0] == ended[1]) << "by pages and price by price differ";
+    }
+}
+
+// The prices into an empty table on PostgreSQL beside another session of the same database.
+class QtyPricingHeldOff : public QtyPricing {
+protected:
+    void SetUp() override {
+        QtyPricing::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(M::OpenTable(R::tblQPrice));
+        other_ = std::make_unique<OtherSession>(dbName);
+    }
+    void TearDown() override {
+        pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
+        other_.reset();
+        QtyPricing::TearDown();
+    }
+    static QString otherPrice(int item) {
+        return QStringLiteral("INSERT INTO qprice (SL, QTY, PRICE, QPTYPE, InvUID) VALUES ('OTHER', 9, 1, 'A', %1)").arg(item);
+    }
+    QStringList stored() { return rowsOf(QStringLiteral("SELECT InvUID, SL, QTY, PRICE FROM qprice ORDER BY InvUID, QTY, SL")); }
+    std::unique_ptr<OtherSession> other_;
+};
+
+// Held against other writers on every page, or not held where another session's write is
+// under way (and rolled back): the same rows either way.
+TEST_P(QtyPricingHeldOff, HeldOrNotTheRowsStoredAreTheSame) {
+    const int page = pellStore_Rcv_QtyPricing::kind().pageSize, items = page + page / 2;
+    const std::vector<QStringList> rows = StoredHeldAndLookingUp(
+        *other_, QStringLiteral("qprice"), otherPrice(5), size_t((3 * items + 3 + page - 1) / page),
+        [&] {
+            for (const QString& f : entries(inPath)) QFile::remove(in(f));
+            package("HBQP", threePrices(1, items, "H") + threePrices(5, 5, "L"));
+            return import(QStringLiteral("SQPRCRCV"));
+        },
+        [&] { return stored(); });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), 3 * items + 3);
+    EXPECT_EQ(rows[0], rows[1]);
+}
+
+// Another session's price of an item the third page first names, committed after the first
+// page written, where the import does not hold the table: that session's write was under way
+// when the first page was saved, or the first page was sent back to its savepoint (a price
+// refused) and the lock with it. The item's rows are replaced as one by one, the other
+// session's with them.
+TEST_P(QtyPricingHeldOff, APriceAnotherSessionCommitsWhileTheTableIsNotHeldIsReplaced) {
+    // Three pages, `named` in the third.
+    const int page = pellStore_Rcv_QtyPricing::kind().pageSize, items = page, named = page / 3 * 2 + 10;
+    const struct {
+        const char* name;
+        bool underWay;  // else the first page's price of item 7 is refused
+    } cases[] = {{"another session's write under way", true}, {"the first page sent back", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse ON qprice"));
+        M::Execute(QStringLiteral("DELETE FROM qprice"));
+        for (const QString& f : entries(inPath)) QFile::remove(in(f));
+        // Were the table held still, the other session's insert would wait: refused soon instead.
+        other_->exec(QStringLiteral("SET lock_timeout = '2s'"));
+        if (c.underWay) {
+            other_->exec(QStringLiteral("BEGIN"));
+            other_->exec(otherPrice(named));
+        } else {
+            refuseInserts(QStringLiteral("qprice"), QStringLiteral("SL"), QStringLiteral("R"));
+        }
+        int pages = 0;
+        pellStore_Rcv_Frame::setPageWrittenHook([&] {
+            if (++pages == 1) other_->exec(c.underWay ? QStringLiteral("COMMIT") : otherPrice(named));
+        });
+        package("HBQP", threePrices(1, items, "H", c.underWay ? -1 : 7));
+        EXPECT_EQ(import(QStringLiteral("SQPRCRCV")), c.underWay);
+        pellStore_Rcv_Frame::setPageWrittenHook(nullptr);
+        EXPECT_EQ(pages, c.underWay ? 3 : 2);
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT SL, QTY FROM qprice WHERE InvUID = %1 ORDER BY QTY").arg(named)),
+                  (QStringList{QStringLiteral("H%1|1").arg(named), QStringLiteral("H%1|2").arg(named),
+                               QStringLiteral("H%1|3").arg(named)}));
+        EXPECT_EQ(stored().size(), 3 * items - (c.underWay ? 0 : 1));
+    }
+}
+
+// Another session's writes are of the server's engines alone.
+INSTANTIATE_TEST_SUITE_P(Engines, QtyPricingHeldOff, testing::Values(QStringLiteral("PSQL")), engineName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, QtyPricing, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
