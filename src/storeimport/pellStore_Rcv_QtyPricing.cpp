@@ -115,6 +115,10 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .table = kTable,
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveQtyPrice(); },
         .pages = [] { return std::make_unique<QtyPricePage>(); },
+        // A price is a short row: in pages of a thousand, what each page costs of its own
+        // (its savepoint, its copy begun and ended on the server) was a good part of the
+        // import; five thousand a page hold a few MB.
+        .pageSize = 5000,
         .readAhead = pellStore_Rcv_Frame::ReadAheadOf(gQPriceRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {

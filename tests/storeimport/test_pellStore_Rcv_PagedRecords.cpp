@@ -6,6 +6,7 @@
 #include "hubRecordsFixture.h"
 #include "common/rk_Packed.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
+#include "storeimport/pellStore_Rcv_QtyPricing.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_InvtQuantity.h"
 #include "tables/zolDBRK_MIXGroupLevels.h"
@@ -173,8 +174,9 @@ TEST_P(PagedRecords, QuantityPricesReplaceAnItemsRowsOnceAcrossPages) {
         QP::gQPriceRec.QTY = 99;
         ASSERT_TRUE(M::InsertRecord(R::tblQPrice));
     }
+    const int page = pellStore_Rcv_QtyPricing::kind().pageSize;
     QByteArray payload;
-    for (int n = 1; n <= 999; ++n) payload += packedQtyPrice("F", float(n), 10000, 1000 + n);  // the first page but one
+    for (int n = 1; n < page; ++n) payload += packedQtyPrice("F", float(n), 10000, 1000 + n);  // the first page but one
     payload += packedQtyPrice("A", 2, 20000, 1);                                        // the first page's last
     payload += packedQtyPrice("A", 5, 15000, 1);                                        // item 1 again, next page
     payload += packedQtyPrice("B", 2, 100000000000LL, 2);                               // refused: its page one by one
@@ -186,7 +188,7 @@ TEST_P(PagedRecords, QuantityPricesReplaceAnItemsRowsOnceAcrossPages) {
 
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT InvUID, SL, QTY FROM qprice WHERE InvUID < 1000 ORDER BY InvUID, QTY")),
               (QStringList{"1|A|2", "1|A|5", "1|A|9", "2|B|3", "3|OLD|99"}));
-    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM qprice WHERE InvUID > 1000")), QStringList{"999"});
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM qprice WHERE InvUID > 1000")), QStringList{QString::number(page - 1)});
     EXPECT_EQ(log().count("Save Failed"), 1) << log().toStdString();
 }
 

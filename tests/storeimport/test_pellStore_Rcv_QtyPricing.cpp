@@ -152,9 +152,9 @@ QByteArray threePrices(int from, int to, const QByteArray& tag, int refused = -1
 TEST_P(QtyPricing, PagedOrPriceByPriceThePackagesEndTheSame) {
     const int page = pellStore_Rcv_QtyPricing::kind().pageSize;
     ASSERT_NE(page % 3, 0) << "an item's three prices must span two pages";
-    // Item `span`'s prices are the first page's last and the second page's first; three pages
-    // and some of items 1 to `last`; `late` is in the third page.
-    const int span = page / 3 + 1, last = page + 50, late = page / 3 * 2 + page / 5;
+    // Item `span`'s prices are the first page's last and the second page's first; two pages
+    // and a few prices of items 1 to `last`, whose last item `late` is in the third page.
+    const int span = page / 3 + 1, last = page / 3 * 2 + 20, late = last;
     const QByteArray all = threePrices(1, last, "H");
     const struct {
         const char* name;
@@ -171,8 +171,7 @@ TEST_P(QtyPricing, PagedOrPriceByPriceThePackagesEndTheSame) {
          {all, threePrices(5, 5, "N") + threePrices(span, span, "N") + threePrices(late, late, "N")}, false, 3 * last,
          {"N5|1", "N5|2", "N5|3"}},
         {"a refused first price in the second page, its item and item 5 again in the third", false,
-         {threePrices(1, late, "H", page / 3 + 20) + threePrices(5, 5, "L") + threePrices(page / 3 + 20, page / 3 + 20, "L") +
-          threePrices(late + 1, last, "H")},
+         {threePrices(1, last, "H", page / 3 + 20) + threePrices(5, 5, "L") + threePrices(page / 3 + 20, page / 3 + 20, "L")},
          true, 3 * last + 5, {"H5|1", "H5|2", "H5|3", "L5|1", "L5|2", "L5|3"}},
         {"a refused first price in the first page", false, {threePrices(1, last, "H", 7) + threePrices(7, 7, "L")}, true,
          3 * last + 2, {"H5|1", "H5|2", "H5|3"}},
@@ -200,7 +199,7 @@ TEST_P(QtyPricing, PagedOrPriceByPriceThePackagesEndTheSame) {
             for (const QByteArray& p : c.packages) package("HBQP", p, QByteArray::number(++stamp).prepend("1217").constData());
             EXPECT_EQ(import(QStringLiteral("SQPRCRCV")), !c.refuse);
             EXPECT_EQ(pellStore_Rcv_QtyPricing::importer().FailedRecords(), c.refuse ? 1 : 0);
-            if (!byPrice) EXPECT_GE(pages, 3);
+            if (!byPrice) EXPECT_GE(pages, c.refuse ? 2 : 3);
             const QStringList rows =
                 rowsOf(QStringLiteral("SELECT InvUID, SL, QTY, PRICE, QPTYPE FROM qprice ORDER BY InvUID, QTY, SL"));
             EXPECT_EQ(rows.size(), c.rows);

@@ -6,6 +6,7 @@
 #include "hubRecordsFixture.h"
 #include "exchange/pellGlobal.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
+#include "storeimport/pellStore_Rcv_QtyPricing.h"
 #include "tables/zolDBRK_QPrice.h"
 #include "tables/zolDBRK_Vendors.h"
 
@@ -107,11 +108,13 @@ TEST_P(ReadAheadPages, AStopKeepsThePageTakenBeforeItAndNothingReadBeyond) {
     EXPECT_EQ(entries(inPath), QStringList{"HBVN0012.ERROR"});
 }
 
-// Three prices an item for 700 items: item 334's rows are the last of the first page and the
-// first two of the second. The store's old rows of item 334 and of item 9000 (not in the
-// payload): 334's are replaced once, all three new ones kept; 9000's stay.
+// Three prices an item for two pages and some: item `span`'s rows are the last of the first
+// page and the first of the second. The store's old rows of item `span` and of item 90000
+// (not in the payload): `span`'s are replaced once, all three new ones kept; 90000's stay.
 TEST_P(ReadAheadPages, AnItemWhosePricesSpanTwoPagesIsReplacedOnce) {
-    for (qint32 item : {334, 9000}) {
+    const int page = pellStore_Rcv_QtyPricing::kind().pageSize, span = page / 3 + 1, items = page * 2 / 3 + 34;
+    ASSERT_NE(page % 3, 0) << "an item's three prices must span two pages";
+    for (qint32 item : {span, 90000}) {
         zolDBRK_QPrice::gQPriceRec = QPriceRecord{};
         zolDBRK_QPrice::gQPriceRec.InvUID = item;
         zolDBRK_QPrice::gQPriceRec.SL = QStringLiteral("OLD");
@@ -119,15 +122,16 @@ TEST_P(ReadAheadPages, AnItemWhosePricesSpanTwoPagesIsReplacedOnce) {
         ASSERT_TRUE(M::InsertRecord(R::tblQPrice));
     }
     QByteArray payload;
-    for (qint32 item = 1; item <= 700; ++item)
+    for (qint32 item = 1; item <= items; ++item)
         for (int q = 1; q <= 3; ++q) payload += packedQtyPrice("SL" + QByteArray::number(item), float(q * 10), q * 10000, item);
     package("HBQP", payload);
 
     EXPECT_TRUE(import(QStringLiteral("SQPRCRCV")));
 
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM qprice")), 2101);
-    EXPECT_EQ(rowsOf(QStringLiteral("SELECT SL, QTY, PRICE FROM qprice WHERE InvUID IN (334, 9000) ORDER BY InvUID, QTY")),
-              (QStringList{"SL334|10|1", "SL334|20|2", "SL334|30|3", "OLD|99|0"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM qprice")), 3 * items + 1);
+    const QString s = QString::number(span);
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT SL, QTY, PRICE FROM qprice WHERE InvUID IN (%1, 90000) ORDER BY InvUID, QTY").arg(s)),
+              (QStringList{"SL" + s + "|10|1", "SL" + s + "|20|2", "SL" + s + "|30|3", "OLD|99|0"}));
     EXPECT_EQ(entries(inPath), QStringList());
 }
 
