@@ -29,6 +29,14 @@ protected:
         P::gQPriceRec.InvUID = item;
         ASSERT_TRUE(M::InsertRecord(R::tblQPrice));
     }
+    // No price in the table, no trigger refusing one, nothing in the import folder.
+    void startAfresh() {
+        QSqlQuery(M::goConnection())
+            .exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse") +
+                  (GetParam() == QLatin1String("PSQL") ? QStringLiteral(" ON qprice") : QString()));
+        M::Execute(QStringLiteral("DELETE FROM qprice"));
+        for (const QString& f : entries(inPath)) QFile::remove(in(f));
+    }
     QStringList breaks() {
         return rowsOf(QStringLiteral("SELECT InvUID, SL, QTY, PRICE FROM qprice ORDER BY InvUID, QTY"));
     }
@@ -94,11 +102,7 @@ TEST_P(QtyPricing, APageSentBackIsSavedAgainFromTheItemsReplacedBeforeIt) {
     const auto hook = qScopeGuard([] { pellStore_Rcv_Frame::setPageWrittenHook(nullptr); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QSqlQuery(M::goConnection())
-            .exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse") +
-                  (GetParam() == QLatin1String("PSQL") ? QStringLiteral(" ON qprice") : QString()));
-        M::Execute(QStringLiteral("DELETE FROM qprice"));
-        for (const QString& f : entries(inPath)) QFile::remove(in(f));
+        startAfresh();
         storeBreak(5, 1, 10000);
         storeBreak(5, 5, 20000);
         storeBreak(7, 1, 10000);
@@ -182,11 +186,7 @@ TEST_P(QtyPricing, PagedOrPriceByPriceThePackagesEndTheSame) {
         std::vector<QStringList> ended;
         for (const bool byPrice : {false, true}) {
             SCOPED_TRACE(byPrice ? "price by price" : "by pages");
-            QSqlQuery(M::goConnection())
-                .exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse") +
-                      (GetParam() == QLatin1String("PSQL") ? QStringLiteral(" ON qprice") : QString()));
-            M::Execute(QStringLiteral("DELETE FROM qprice"));
-            for (const QString& f : entries(inPath)) QFile::remove(in(f));
+            startAfresh();
             if (c.before)
                 for (qint32 item : {5, span, 9000}) storeBreak(item, 9, 10000);
             if (c.refuse) refuseInserts(QStringLiteral("qprice"), QStringLiteral("SL"), QStringLiteral("R"));
@@ -263,9 +263,7 @@ TEST_P(QtyPricingHeldOff, APriceAnotherSessionCommitsWhileTheTableIsNotHeldIsRep
     } cases[] = {{"another session's write under way", true}, {"the first page sent back", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse ON qprice"));
-        M::Execute(QStringLiteral("DELETE FROM qprice"));
-        for (const QString& f : entries(inPath)) QFile::remove(in(f));
+        startAfresh();
         // Were the table held still, the other session's insert would wait: refused soon instead.
         other_->exec(QStringLiteral("SET lock_timeout = '2s'"));
         if (c.underWay) {
