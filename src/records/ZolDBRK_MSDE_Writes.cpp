@@ -726,7 +726,9 @@ bool copyInserts(const QString& table, const QStringList& columns, const std::ve
                              QStringLiteral(") FROM STDIN")).toUtf8();
     // Well under a page of rows (a page of transfer lines is some 150 KB of text): the server
     // stores the first slice while the rest are made, rather than waiting for the whole page.
-    constexpr qsizetype kSliceBytes = 32 * 1024;
+    // The first is small, so that the server is not kept waiting while it is made: rows are
+    // made several times faster than an indexed table stores them.
+    constexpr qsizetype kSliceBytes = 32 * 1024, kFirstSliceBytes = 4 * 1024;
     size_t row = 0;
     QByteArray* out = nullptr;
     const std::function<void(int, const zolInsertValue&)> each = [&](int col, const zolInsertValue& v) {
@@ -738,7 +740,8 @@ bool copyInserts(const QString& table, const QStringList& columns, const std::ve
     const auto more = [&](QByteArray& chunk) {
         out = &chunk;
         chunk.reserve(kSliceBytes + kSliceBytes / 4);
-        while (row < count && chunk.size() < kSliceBytes) {
+        const qsizetype most = row == 0 ? kFirstSliceBytes : kSliceBytes;
+        while (row < count && chunk.size() < most) {
             values(row++, each);
             chunk += '\n';
         }

@@ -680,7 +680,8 @@ CopyResult copyIn(const QSqlDatabase& db, const QByteArray& statement, const std
             end("the rows could not be made", ignored);
             throw;
         }
-        if (!chunk.isEmpty()) sent = PQputCopyData(c, chunk.constData(), int(chunk.size())) == 1;
+        // Sent now, also a slice smaller than what libpq would hold back until more comes.
+        if (!chunk.isEmpty()) sent = PQputCopyData(c, chunk.constData(), int(chunk.size())) == 1 && PQflush(c) != -1;
     }
     // A connection that took only part of the rows ends the copy as failed: nothing of it stays.
     return end(sent ? nullptr : "the rows could not be sent", error) ? CopyResult::Done : CopyResult::Failed;

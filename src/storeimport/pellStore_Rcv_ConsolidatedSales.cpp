@@ -31,6 +31,8 @@ const pellStore_Rcv_Frame::Kind& kind() {
             },
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveConsolidatedSale(); },
         .copies = pellStore_Rcv_Frame::RecordCopiesOf(gConsolidatedHistoryRec),
+        // The next page's sales unpacked while the server stores this one's.
+        .readAhead = pellStore_Rcv_Frame::ReadAheadOf(gConsolidatedHistoryRec),
         .saveFailedText =
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("cONSOLIDATEDSales Save Failed [") + gConsolidatedHistoryRec.Invoice +

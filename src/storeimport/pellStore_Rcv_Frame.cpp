@@ -137,6 +137,7 @@ public:
     void Clear() override { records_->Clear(); }
     bool Save(StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
+        module_ = &m;
         t_ = imp.kind().table;
         const QString table = M::gTableDefs().at(t_).TableName;
         if (!findKey(m, table)) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("No page key"));
@@ -154,16 +155,19 @@ public:
         updates_.clear();
         std::vector<QString> keys;
         keys.reserve(size_t(Size()));
+        std::vector<PageKeysWritten::Hashes> hashes;
+        if (written_by_) hashes.reserve(size_t(Size()));
         bool lookUp = !written_by_;
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
             keys.push_back(looseKey(m));
-            if (!lookUp && written_by_->mayHold(keys.back())) lookUp = true;
+            if (!written_by_) continue;
+            hashes.push_back(PageKeysWritten::HashesOf(keys.back()));
+            if (!lookUp && written_by_->mayHold(hashes.back())) lookUp = true;
         }
         // Every key the page may write, before any is written: a refusal half-way leaves none
         // of its rows unaccounted for.
-        if (written_by_)
-            for (const QString& k : keys) written_by_->add(k);
+        for (const PageKeysWritten::Hashes& h : hashes) written_by_->add(h);
         std::vector<QVariantList> wanted;
         QSet<QString> asked;
         for (int i = 0; lookUp && i < Size(); ++i) {
@@ -222,26 +226,28 @@ public:
         });
         if (!read) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The page's keys could not be read"));
         QSet<QString> touched;
+        touched.reserve(Size());
         written_.assign(size_t(Size()), false);
         owners_.clear();
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
             const QString& k = keys[size_t(i)];
             const auto h = found.constFind(k);
-            const bool first = !touched.contains(k);
+            const qsizetype before = touched.size();
             touched.insert(k);
-            if (first && h == found.cend() && (!rules_ || !rules_->asNew || rules_->asNew(m))) {
+            const bool first = touched.size() != before;
+            const bool remade = rules_ && rules_->asNew;
+            if (first && h == found.cend() && (!remade || rules_->asNew(m))) {
                 if (pending_ != Pending::Inserts) flush();
                 pending_ = Pending::Inserts;
-                if (written_by_) written_by_->add(looseKey(m));  // as asNew made it
-                // The insert's values as the record gives them, typed, written straight
-                // from these (no value list per row).
-                const size_t base = insertValues_.size();
-                insertValues_.resize(base + size_t(insertColumns_.size()));
-                m.InsertFields([&](int column, const zolInsertValue& v) {
-                    if (column >= 0 && column < insertColumns_.size()) pageTypedInsertValue(v, insertValues_[base + size_t(column)]);
-                });
                 owners_.push_back(i);
+                // A record as it was taken is asked for its values while the rows before it
+                // are sent, so that making them overlaps the server's storing of those.
+                if (!remade) continue;
+                // One asNew changed: its values as it left it. The key too (the record's own
+                // key is in already).
+                if (written_by_) written_by_->add(looseKey(m));
+                typedInsert(m, insertValues_.size());
                 continue;
             }
             // Only a row of exactly the record's key is the row its keyed read finds.
@@ -257,6 +263,7 @@ public:
                 }
             }
             flush();
+            Restore(i, m);  // the batch's records went through the module
             const auto save = [&] {
                 const bool stored = save_ ? save_(imp) : imp.Upsert(key_);
                 // The key the save left in the record, should it have written the row under it.
@@ -356,6 +363,14 @@ private:
         }
         return true;
     }
+    // The record's insert values as the record gives them, typed, from insertValues_[base] on
+    // (no value list per row).
+    void typedInsert(const zolDBRK_Frame::TableModule& m, size_t base) {
+        insertValues_.resize(base + size_t(insertColumns_.size()));
+        m.InsertFields([&](int column, const zolInsertValue& v) {
+            if (column >= 0 && column < insertColumns_.size()) pageTypedInsertValue(v, insertValues_[base + size_t(column)]);
+        });
+    }
     void add(Pending kind, std::vector<QVariantList>& batch, QVariantList&& values, int owner) {
         if (pending_ != kind) flush();
         pending_ = kind;
@@ -374,9 +389,18 @@ private:
         });
         if (pending_ == Pending::Inserts && !owners_.empty()) {
             const size_t n = size_t(insertColumns_.size());
+            // Either every row's values were made beforehand, or none (see Save).
+            const bool made = !insertValues_.empty();
             M::WriteInserts(t_, insertColumns_, owners_.size(),
                             [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                                for (size_t c = 0; c < n; ++c) each(int(c), insertValues_[r * n + c]);
+                                size_t at = r * n;
+                                if (!made) {
+                                    records_->Restore(size_t(owners_[r]), *module_);
+                                    typedInsert(*module_, 0);
+                                    at = 0;
+                                }
+                                for (size_t c = 0; c < n; ++c) each(int(c), insertValues_[at + c]);
+                                if (!made) insertValues_.clear();
                             },
                             &done);
             // The page's lookups by key stay on the keys' own indexes as the table fills.
@@ -389,6 +413,7 @@ private:
     const Kind::Paged* rules_;
     std::function<bool(StoreImport&)> save_;
     int t_ = -1;
+    zolDBRK_Frame::TableModule* module_ = nullptr;  // the one Save writes from
     std::unique_ptr<RecordCopies> records_;
     std::vector<int> fields_;
     std::vector<Column> columns_;
