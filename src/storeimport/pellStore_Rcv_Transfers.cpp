@@ -93,17 +93,20 @@ public:
             if (pellStore_Rcv_Frame::TableEmptyAndOurs(kXfer)) writtenBy_ = std::make_unique<LinesWritten>();
         }
         std::vector<QString> keys;
+        std::vector<LinesWritten::Hashes> hashes;  // the filter's of the keys, a line each
         keys.reserve(records_.size());
         bool lookUp = !writtenBy_;
         for (const InvtXferRecord& r : records_) {
             gInvtXferRec = r;
             keys.push_back(looseKey(m.keyValue(idField).toString(), r.InvUID));
-            if (!lookUp && writtenBy_->mayHold(keys.back())) lookUp = true;
+            if (!writtenBy_) continue;
+            hashes.push_back(LinesWritten::HashesOf(keys.back()));
+            if (!lookUp && writtenBy_->mayHold(hashes.back())) lookUp = true;
         }
         // Every key the page may write, before any is written: a refusal half-way leaves none
         // of its rows unaccounted for. A line's save writes the row of its own key.
         if (writtenBy_)
-            for (const QString& k : keys) writtenBy_->add(k);
+            for (const LinesWritten::Hashes& h : hashes) writtenBy_->add(h);
         QHash<QString, Held> found;
         // No row of the table can hold a key of a page left unread.
         if (lookUp && !readRows(m, idField, table, imp.kind().pageSize, found)) return false;
