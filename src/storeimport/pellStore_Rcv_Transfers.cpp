@@ -62,12 +62,22 @@ namespace {
 // before it. On SQLite the page is written without a savepoint of its own (see the frame's
 // PageSave): each insert is a statement of its own and each save goes under its own
 // savepoint, so a refusal leaves the lines written before it.
+// Into a table that held no row when the package's first page was saved, and that no other
+// session can write until the package is committed (TableEmptyAndOurs), every row is one an
+// earlier line of the package wrote: a page none of whose keys an earlier page may have
+// written (LinesWritten) has no row to look for, and its read is left out.
 class TransferPage : public pellStore_Rcv_Frame::RecordsPage<InvtXferRecord> {
 public:
     TransferPage(std::function<bool()> prepare, std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save)
         : RecordsPage(gInvtXferRec), prepare_(std::move(prepare)), save_(std::move(save)) {}
     bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
     bool KeepWritten(int i) override { return written_[size_t(i)]; }
+    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
+        // Outside Save the page is saved again line by line (on a server, after its savepoint,
+        // and with it the lock, went back): from now on every page looks its keys up.
+        if (!saving_) writtenBy_.reset();
+        RecordsPage::Restore(i, m);
+    }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
         const QString table = M::gTableDefs().at(kXfer).TableName;
@@ -76,44 +86,30 @@ public:
         const int onXferField = m.fieldIndex(QStringLiteral("QtyOnXfer"));
         const InvtXferRecord kept = gInvtXferRec;
         const auto restore = qScopeGuard([&] { gInvtXferRec = kept; });
-        // Each line's key as a keyed read binds it (the text without its trailing blanks), in
-        // every form a row may hold it (as an update or an insert stored it), each asked once.
+        saving_ = true;
+        const auto saved = qScopeGuard([this] { saving_ = false; });
+        if (firstPage_) {
+            firstPage_ = false;
+            if (pellStore_Rcv_Frame::TableEmptyAndOurs(kXfer)) writtenBy_ = std::make_unique<LinesWritten>();
+        }
         std::vector<QString> keys;
-        std::vector<QVariantList> wanted;
-        QSet<QString> asked;
+        std::vector<LinesWritten::Hashes> hashes;  // the filter's of the keys, a line each
         keys.reserve(records_.size());
+        bool lookUp = !writtenBy_;
         for (const InvtXferRecord& r : records_) {
             gInvtXferRec = r;
             keys.push_back(looseKey(m.keyValue(idField).toString(), r.InvUID));
-            for (const QVariant& form : m.keyForms(idField)) {
-                const QVariantList key{rk_Conv::RTrim(form.toString()), r.InvUID};
-                const QString seen = key.at(0).toString() + QChar(0x1f) + QString::number(r.InvUID);
-                if (asked.contains(seen)) continue;
-                asked.insert(seen);
-                wanted.push_back(key);
-            }
+            if (!writtenBy_) continue;
+            hashes.push_back(LinesWritten::HashesOf(keys.back()));
+            if (!lookUp && writtenBy_->mayHold(hashes.back())) lookUp = true;
         }
-        const QStringList exprs{QStringLiteral("XferID"), QStringLiteral("InvUID")};
-        const QStringList types{QStringLiteral("bpchar"), QStringLiteral("bigint")};
-        QVariantList params;
-        QString where = M::RowsOfKeysLookedUp(table, exprs, wanted, types, params);
-        // Elsewhere each column among its own values: rows of crossed values are told apart
-        // below by their keys.
-        if (where.isEmpty()) where = M::AnyRowOf(exprs, wanted, types, imp.kind().pageSize, params);
-        struct Held {
-            int rows = 0;
-            QVariantList values;  // XferID, InvUID, QtyReceived, QtyOnXfer of the first row
-        };
+        // Every key the page may write, before any is written: a refusal half-way leaves none
+        // of its rows unaccounted for. A line's save writes the row of its own key.
+        if (writtenBy_)
+            for (const LinesWritten::Hashes& h : hashes) writtenBy_->add(h);
         QHash<QString, Held> found;
-        const bool read = M::ReadRows(QStringLiteral("SELECT XferID, InvUID, QtyReceived, QtyOnXfer FROM ") + table +
-                                          QStringLiteral(" WHERE ") + where,
-                                      params, [&](const zolSqlStatement& row) {
-                                          Held& h = found[looseKey(row.value(0).toString(), row.value(1).toLongLong())];
-                                          if (h.rows++ > 0) return true;
-                                          for (int c = 0; c < 4; ++c) h.values << row.value(c);
-                                          return true;
-                                      });
-        if (!read) return false;
+        // No row of the table can hold a key of a page left unread.
+        if (lookUp && !readRows(m, idField, table, imp.kind().pageSize, found)) return false;
         const std::vector<zolColumnInfo>& catalog = M::Columns(table);
         // A quantity of the row as a load of it gives it to the record.
         const auto loaded = [&](int field, const QVariant& raw) {
@@ -171,6 +167,44 @@ public:
     }
 
 private:
+    struct Held {
+        int rows = 0;
+        QVariantList values;  // XferID, InvUID, QtyReceived, QtyOnXfer of the first row
+    };
+    // The rows that hold the page's keys, even loosely, by loose key; False when they could
+    // not be read.
+    bool readRows(zolDBRK_Frame::TableModule& m, int idField, const QString& table, int pageSize,
+                  QHash<QString, Held>& found) const {
+        // Each line's key as a keyed read binds it (the text without its trailing blanks), in
+        // every form a row may hold it (as an update or an insert stored it), each asked once.
+        std::vector<QVariantList> wanted;
+        QSet<QString> asked;
+        for (const InvtXferRecord& r : records_) {
+            gInvtXferRec = r;
+            for (const QVariant& form : m.keyForms(idField)) {
+                const QVariantList key{rk_Conv::RTrim(form.toString()), r.InvUID};
+                const QString seen = key.at(0).toString() + QChar(0x1f) + QString::number(r.InvUID);
+                if (asked.contains(seen)) continue;
+                asked.insert(seen);
+                wanted.push_back(key);
+            }
+        }
+        const QStringList exprs{QStringLiteral("XferID"), QStringLiteral("InvUID")};
+        const QStringList types{QStringLiteral("bpchar"), QStringLiteral("bigint")};
+        QVariantList params;
+        QString where = M::RowsOfKeysLookedUp(table, exprs, wanted, types, params);
+        // Elsewhere each column among its own values: rows of crossed values are told apart
+        // below by their keys.
+        if (where.isEmpty()) where = M::AnyRowOf(exprs, wanted, types, pageSize, params);
+        return M::ReadRows(QStringLiteral("SELECT XferID, InvUID, QtyReceived, QtyOnXfer FROM ") + table +
+                               QStringLiteral(" WHERE ") + where,
+                           params, [&](const zolSqlStatement& row) {
+                               Held& h = found[looseKey(row.value(0).toString(), row.value(1).toLongLong())];
+                               if (h.rows++ > 0) return true;
+                               for (int c = 0; c < 4; ++c) h.values << row.value(c);
+                               return true;
+                           });
+    }
     static QString looseKey(const QString& xferId, qint64 item) {
         return pellStore_Rcv_Frame::LooseText(xferId) + QChar(0x1f) + QString::number(item);
     }
@@ -203,6 +237,11 @@ private:
     std::vector<size_t> pending_;        // the page's lines of the batch not yet written
     std::vector<InvtXferRecord> made_;   // each as its insert writes it
     std::vector<bool> written_;   // per line of the page: stored (see WritesAlone)
+    // The loose keys of the lines the package's pages may have written; 1 MB, three probes.
+    using LinesWritten = pellStore_Rcv_Frame::KeysWritten<23, 3>;
+    std::unique_ptr<LinesWritten> writtenBy_;  // set while the table holds only such rows
+    bool firstPage_ = true;
+    bool saving_ = false;  // inside Save
 };
 
 }  // namespace
