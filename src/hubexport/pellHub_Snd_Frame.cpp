@@ -1029,15 +1029,21 @@ qint64 HubExport::CopyLines(const QString& source, pellSendFiles::ExchangeFile* 
     QFile in(rk_Files::gfs_RealPath(source));
     if (!in.open(QIODevice::ReadOnly)) return -1;
     const int per = std::max(1, how.linesPerRecord);
-    QList<QByteArray> record;
+    // A record's lines, each slot's bytes kept from record to record so that a line of the
+    // size of the last one is copied in without an allocation.
+    std::vector<QByteArray> record(static_cast<size_t>(per));
+    int held = 0;
     qint64 records = 0;
     qint64 lines = 0;
     // A record is shown, then written; a Stop seen in between leaves it unwritten.
-    auto put = [&](const QByteArray& line) {
+    auto put = [&](QByteArrayView line) {
         if (++lines % kLinesPerYield == 0) pellDisplay::yieldOnce();
-        record << line;
-        if (record.size() < per) return true;
-        if (how.shown) {
+        QByteArray& slot = record[static_cast<size_t>(held++)];
+        slot.resize(0);
+        slot.append(line);
+        if (held < per) return true;
+        // Nobody sees the text of a record where no activity is shown.
+        if (how.shown && ShowsActivity()) {
             QStringList text;
             for (const QByteArray& l : record) text << rk_Ansi::decode(l);
             pellLog::ShowActivity(how.shown(text), false);
@@ -1049,32 +1055,48 @@ qint64 HubExport::CopyLines(const QString& source, pellSendFiles::ExchangeFile* 
         if (out)
             for (const QByteArray& l : record)
                 if (!out->write(l.constData(), l.size()) || !out->write("\r\n", 2)) return false;
-        record.clear();
+        held = 0;
         ++records;
         return true;
     };
+    // The part of a line a chunk ended inside of.
     QByteArray pending;
     bool afterCr = false;
     for (;;) {
         const QByteArray chunk = in.read(kCopyChunk);
         if (chunk.isEmpty()) break;
-        for (char c : chunk) {
-            if (c == '\n' && afterCr) {
+        const char* p = chunk.constData();
+        const char* const end = p + chunk.size();
+        while (p < end) {
+            if (afterCr) {
                 afterCr = false;
-                continue;
+                if (*p == '\n') {  // the LF of a CR LF
+                    ++p;
+                    continue;
+                }
             }
-            afterCr = c == '\r';
-            if (c == '\r' || c == '\n') {
-                if (!put(pending)) return stopped ? records : -1;
-                pending.clear();
+            const char* e = p;
+            while (e < end && *e != '\r' && *e != '\n') ++e;
+            if (e == end) {
+                pending.append(p, e - p);
+                break;
+            }
+            afterCr = *e == '\r';
+            bool ok;
+            if (pending.isEmpty()) {
+                ok = put(QByteArrayView(p, e - p));
             } else {
-                pending += c;
+                pending.append(p, e - p);
+                ok = put(pending);
+                pending.resize(0);
             }
+            if (!ok) return stopped ? records : -1;
+            p = e + 1;
         }
     }
     if (in.error() != QFileDevice::NoError) return -1;
     if (!pending.isEmpty() && !put(pending)) return stopped ? records : -1;
-    if (leftOver) *leftOver = static_cast<int>(record.size());
+    if (leftOver) *leftOver = held;
     return records;
 }
 

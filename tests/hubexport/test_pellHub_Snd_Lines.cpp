@@ -46,6 +46,45 @@ TEST_P(InternalUseCodes, AStopZipsNothing) {
     EXPECT_TRUE(log().contains("HIUCSND  No Internal Use Codes Exported\r\n")) << log().toStdString();
 }
 
+// A list of some hundred kilobytes, read a piece at a time: a CR LF split between two
+// pieces, a line across a piece's end, empty lines, a NUL and a byte above 127 all arrive
+// as they stand, each line ended by CR LF, with the lines shown and with no window at all.
+TEST_P(InternalUseCodes, ALongListArrivesByteForByteWithOrWithoutAWindow) {
+    QByteArray list, want;
+    QStringList lines;
+    const auto add = [&](const QByteArray& line, const char* end) {
+        list += line + end;
+        want += line + "\r\n";
+        if (!line.isEmpty() && !line.contains('\0')) lines << QString::fromLatin1(line);
+    };
+    add(QByteArray(65535, 'A'), "\r\n");  // the CR ends the first 64 KB, its LF begins the next
+    add(QByteArray("NUL\0and \xe9", 12), "\n");
+    for (int i = 0; i < 3000; ++i) {
+        static const char* const ends[] = {"\r\n", "\r", "\n"};
+        add(QByteArray::number(i) + QByteArray(i % 97, 'x'), ends[i % 3]);
+        if (i % 500 == 0) add({}, "\r\n");
+    }
+    add(QByteArray(70000, 'B'), "\r");  // across a piece's end
+    add("LAST", "");
+    ASSERT_GT(list.size(), 3 * 65536);
+    zolTest::writeAll(intUse(), list);
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "shown" : "no window");
+        display.allActivity.clear();
+        QDir(outPath).removeRecursively();
+        QDir().mkpath(outPath);
+        pellDisplay* const before = window ? nullptr : pellDisplay::install(nullptr);
+        const bool ok = dispatch(QStringLiteral("HIUCSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath);
+        if (!window) pellDisplay::install(before);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(unzipped(QStringLiteral("HBIU0012.ZIP"), QStringLiteral("HBIU0012.EXP")), want);
+        QStringList shown;
+        for (const QString& l : display.allActivity)
+            if (lines.contains(l)) shown << l;
+        EXPECT_EQ(shown.size(), window ? lines.size() : 0);
+    }
+}
+
 ZOL_ON_EVERY_ENGINE(InternalUseCodes);
 
 class ArCodes : public HubSectionsTest {
