@@ -58,7 +58,8 @@ TEST_P(InternalUseCodes, ALongListArrivesByteForByteWithOrWithoutAWindow) {
         if (!line.isEmpty() && !line.contains('\0')) lines << QString::fromLatin1(line);
     };
     add(QByteArray(65535, 'A'), "\r\n");  // the CR ends the first 64 KB, its LF begins the next
-    add(QByteArray("NUL\0and \xe9", 12), "\n");
+    static const char kNul[] = "NUL\0and \xe9";
+    add(QByteArray(kNul, sizeof kNul - 1), "\n");
     for (int i = 0; i < 3000; ++i) {
         static const char* const ends[] = {"\r\n", "\r", "\n"};
         add(QByteArray::number(i) + QByteArray(i % 97, 'x'), ends[i % 3]);
