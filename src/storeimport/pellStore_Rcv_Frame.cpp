@@ -108,10 +108,6 @@ private:
     std::vector<QVariantList> records_;
 };
 
-// Only where no other session writes the table until the payload's transaction ends
-// (TableEmptyAndOurs); 1 MB, three probes.
-using PageKeysWritten = KeysWritten<23, 3>;
-
 // The frame's page for kinds saved by Upsert, and for kinds of their own save that give
 // its rules (Kind::Paged): the rows that hold the keys the page's records name are looked
 // for in one statement (the key's columns as a keyed read compares them, one tuple of the
@@ -131,7 +127,7 @@ public:
     void Restore(int i, zolDBRK_Frame::TableModule& m) override {
         // Outside Save: the page is saved again record by record by the kind's save, whose rows
         // the page does not see; from now on every page looks its keys up.
-        if (!saving_) written_by_.reset();
+        if (!saving_) written_by_.End();
         records_->Restore(size_t(i), m);
     }
     void Clear() override { records_->Clear(); }
@@ -146,28 +142,17 @@ public:
         auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
         saving_ = true;
         const auto saved = qScopeGuard([this] { saving_ = false; });
-        if (firstPage_) {
-            firstPage_ = false;
-            if (TableEmptyAndOurs(t_)) written_by_ = std::make_unique<PageKeysWritten>();
-        }
+        written_by_.PageBegins(t_);
         pending_ = Pending::None;
         insertValues_.clear();
         updates_.clear();
         std::vector<QString> keys;
         keys.reserve(size_t(Size()));
-        std::vector<PageKeysWritten::Hashes> hashes;
-        if (written_by_) hashes.reserve(size_t(Size()));
-        bool lookUp = !written_by_;
         for (int i = 0; i < Size(); ++i) {
             Restore(i, m);
             keys.push_back(looseKey(m));
-            if (!written_by_) continue;
-            hashes.push_back(PageKeysWritten::HashesOf(keys.back()));
-            if (!lookUp && written_by_->mayHold(hashes.back())) lookUp = true;
         }
-        // Every key the page may write, before any is written: a refusal half-way leaves none
-        // of its rows unaccounted for.
-        for (const PageKeysWritten::Hashes& h : hashes) written_by_->add(h);
+        const bool lookUp = written_by_.PageMayFindRows(keys);
         std::vector<QVariantList> wanted;
         QSet<QString> asked;
         for (int i = 0; lookUp && i < Size(); ++i) {
@@ -215,7 +200,7 @@ public:
         };
         QHash<QString, Held> found;
         const std::vector<zolColumnInfo>& catalog = M::Columns(table);
-        // Rows no key of the page can name are not asked for (see PageKeysWritten).
+        // Rows no key of the page can name are not asked for (see PayloadKeysWritten).
         const bool read = !lookUp || M::ReadRows(sql, params, [&](const zolSqlStatement& row) {
             QString k;
             for (size_t c = 0; c < fields_.size(); ++c) k += looseValue(row.value(int(c))) + QChar(0x1f);
@@ -246,7 +231,7 @@ public:
                 if (!remade) continue;
                 // One asNew changed: its values as it left it. The key too (the record's own
                 // key is in already).
-                if (written_by_) written_by_->add(looseKey(m));
+                written_by_.Add(looseKey(m));
                 typedInsert(m, insertValues_.size());
                 continue;
             }
@@ -267,7 +252,7 @@ public:
             const auto save = [&] {
                 const bool stored = save_ ? save_(imp) : imp.Upsert(key_);
                 // The key the save left in the record, should it have written the row under it.
-                if (written_by_) written_by_->add(looseKey(m));
+                written_by_.Add(looseKey(m));
                 return stored;
             };
             if (!SaveInTurn(save, written_, i)) return false;
@@ -424,11 +409,8 @@ private:
     std::vector<int> owners_;   // the records of the pending batch's rows
     std::vector<bool> written_;  // per record of the page: stored (see WritesAlone)
     M::FillPlans plans_;  // see M::HoldPlansWhileFilling
-    bool firstPage_ = true;
     bool saving_ = false;        // inside Save
-    // Set while the table held no row when the payload's first page was saved and every row
-    // since is one this page wrote (see PageKeysWritten).
-    std::unique_ptr<PageKeysWritten> written_by_;
+    PayloadKeysWritten written_by_;
 };
 
 }  // namespace

@@ -101,6 +101,48 @@ bool TableHoldsNoRow(const QString& table);
 // write is under way) and the table is still empty under that lock. Elsewhere False.
 bool TableEmptyAndOurs(int t);
 
+// The loose keys a payload's pages may have written, kept while its table held no row at the
+// payload's first page and no other session can write it (TableEmptyAndOurs): a page none of
+// whose keys an earlier page may have written has no row to look for. 1 MB, three probes.
+class PayloadKeysWritten {
+public:
+    // At the start of each page's save: on the payload's first page, whether the table is
+    // empty and ours.
+    void PageBegins(int t) {
+        if (!first_) return;
+        first_ = false;
+        if (TableEmptyAndOurs(t)) filter_ = std::make_unique<Filter>();
+    }
+    // Takes every key of the page before any is written (a refusal half-way leaves none of
+    // its rows unaccounted for). True when the page must look its keys up: the table is not
+    // held, or an earlier page may have written one of them (a key repeated within the page
+    // is the page's own affair).
+    bool PageMayFindRows(const std::vector<QString>& keys) {
+        if (!filter_) return true;
+        std::vector<Filter::Hashes> hashes;
+        hashes.reserve(keys.size());
+        bool lookUp = false;
+        for (const QString& k : keys) {
+            hashes.push_back(Filter::HashesOf(k));
+            if (!lookUp && filter_->mayHold(hashes.back())) lookUp = true;
+        }
+        for (const Filter::Hashes& h : hashes) filter_->add(h);
+        return lookUp;
+    }
+    // A key a save wrote beside the page's own.
+    void Add(const QString& key) {
+        if (filter_) filter_->add(key);
+    }
+    // The page is saved again record by record by a save the filter does not see: every
+    // later page of the payload looks its keys up.
+    void End() { filter_.reset(); }
+
+private:
+    using Filter = KeysWritten<23, 3>;
+    bool first_ = true;
+    std::unique_ptr<Filter> filter_;
+};
+
 // A CHAR column's text without the blanks the reader padded it with to the column's width.
 // Trailing blanks are no part of a CHAR value on either engine (SQLite's binding drops them,
 // PostgreSQL pads a CHAR(n) again), so the stored row is the same; the insert's binding and

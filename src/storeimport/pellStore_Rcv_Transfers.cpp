@@ -65,7 +65,7 @@ namespace {
 // Into a table that held no row when the package's first page was saved, and that no other
 // session can write until the package is committed (TableEmptyAndOurs), every row is one an
 // earlier line of the package wrote: a page none of whose keys an earlier page may have
-// written (LinesWritten) has no row to look for, and its read is left out.
+// written (PayloadKeysWritten) has no row to look for, and its read is left out.
 class TransferPage : public pellStore_Rcv_Frame::RecordsPage<InvtXferRecord> {
 public:
     TransferPage(std::function<bool()> prepare, std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save)
@@ -75,7 +75,7 @@ public:
     void Restore(int i, zolDBRK_Frame::TableModule& m) override {
         // Outside Save the page is saved again line by line (on a server, after its savepoint,
         // and with it the lock, went back): from now on every page looks its keys up.
-        if (!saving_) writtenBy_.reset();
+        if (!saving_) writtenBy_.End();
         RecordsPage::Restore(i, m);
     }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
@@ -88,25 +88,16 @@ public:
         const auto restore = qScopeGuard([&] { gInvtXferRec = kept; });
         saving_ = true;
         const auto saved = qScopeGuard([this] { saving_ = false; });
-        if (firstPage_) {
-            firstPage_ = false;
-            if (pellStore_Rcv_Frame::TableEmptyAndOurs(kXfer)) writtenBy_ = std::make_unique<LinesWritten>();
-        }
+        writtenBy_.PageBegins(kXfer);
         std::vector<QString> keys;
-        std::vector<LinesWritten::Hashes> hashes;  // the filter's of the keys, a line each
         keys.reserve(records_.size());
-        bool lookUp = !writtenBy_;
         for (const InvtXferRecord& r : records_) {
             gInvtXferRec = r;
             keys.push_back(looseKey(m.keyValue(idField).toString(), r.InvUID));
-            if (!writtenBy_) continue;
-            hashes.push_back(LinesWritten::HashesOf(keys.back()));
-            if (!lookUp && writtenBy_->mayHold(hashes.back())) lookUp = true;
         }
         // Every key the page may write, before any is written: a refusal half-way leaves none
         // of its rows unaccounted for. A line's save writes the row of its own key.
-        if (writtenBy_)
-            for (const LinesWritten::Hashes& h : hashes) writtenBy_->add(h);
+        const bool lookUp = writtenBy_.PageMayFindRows(keys);
         QHash<QString, Held> found;
         // No row of the table can hold a key of a page left unread.
         if (lookUp && !readRows(m, idField, table, imp.kind().pageSize, found)) return false;
@@ -238,9 +229,7 @@ private:
     std::vector<InvtXferRecord> made_;   // each as its insert writes it
     std::vector<bool> written_;   // per line of the page: stored (see WritesAlone)
     // The loose keys of the lines the package's pages may have written; 1 MB, three probes.
-    using LinesWritten = pellStore_Rcv_Frame::KeysWritten<23, 3>;
-    std::unique_ptr<LinesWritten> writtenBy_;  // set while the table holds only such rows
-    bool firstPage_ = true;
+    pellStore_Rcv_Frame::PayloadKeysWritten writtenBy_;
     bool saving_ = false;  // inside Save
 };
 
