@@ -30,6 +30,10 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return gConsolidatedHistoryRec.Store > 0;
             },
         .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveConsolidatedSale(); },
+        // In pages of a thousand, each page's own round (its savepoint, its key read, its copy
+        // begun and ended on the server) was a good part of the import; five thousand sales a
+        // page hold a few MB more.
+        .pageSize = 5000,
         .copies = pellStore_Rcv_Frame::RecordCopiesOf(gConsolidatedHistoryRec),
         // The next page's sales unpacked while the server stores this one's.
         .readAhead = pellStore_Rcv_Frame::ReadAheadOf(gConsolidatedHistoryRec),

@@ -5,6 +5,7 @@
 // kind's save would.
 #include "hubRecordsFixture.h"
 #include "common/rk_Packed.h"
+#include "storeimport/pellStore_Rcv_ConsolidatedSales.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "storeimport/pellStore_Rcv_QtyPricing.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
@@ -193,7 +194,7 @@ TEST_P(PagedRecords, QuantityPricesReplaceAnItemsRowsOnceAcrossPages) {
 }
 
 // Records of new keys, and of keys a row holds where the kind can write them in a batch,
-// go a page at a time: 2,500 of them as three pages written whole.
+// go a page at a time: two pages and a half of them as three pages written whole.
 TEST_P(PagedRecords, EachKindWritesWholePages) {
     namespace Q = zolDBRK_InvtQuantity;
     for (int n = 1; n <= 1200; ++n) {  // quantities the package changes
@@ -208,13 +209,14 @@ TEST_P(PagedRecords, EachKindWritesWholePages) {
         const char* task;
         QByteArray (*record)(int n);
         const char* count;
+        int pageSize = 1000;
     } kinds[] = {
         {"HBUP", "SUPCRCV", [](int n) { return packedUpc("1001", QByteArray::number(n).rightJustified(7, '0'), "L", n); },
          "SELECT COUNT(*) FROM UPC12"},
         {"HBIQ", "SQTYRCV", [](int n) { return packedQuantity(n, 12, 20000 + 100 * n); },
          "SELECT COUNT(*) FROM InvtQuantity WHERE Quantity > 2"},
         {"HBCS", "SCOSRCV", [](int n) { return packedConsolidated(3, QByteArray::number(n).rightJustified(7, '0'), 10000, "C"); },
-         "SELECT COUNT(*) FROM ConsolidatedSales"},
+         "SELECT COUNT(*) FROM ConsolidatedSales", pellStore_Rcv_ConsolidatedSales::kind().pageSize},
         {"HBVN", "SVENDRCV", [](int n) { return packedVendor(n, "V" + QByteArray::number(n), "B"); },
          "SELECT COUNT(*) FROM VENDOR"},
         {"HBXG", "SXGRCV",
@@ -227,8 +229,10 @@ TEST_P(PagedRecords, EachKindWritesWholePages) {
         {"HBXI", "SXIRCV", [](int n) { return packedMixItem(n, "Item", 1, n); }, "SELECT COUNT(*) FROM MIXItems"},
     };
     for (const auto& k : kinds) {
+        // Two pages and a half.
+        const int records = k.pageSize * 5 / 2;
         QByteArray payload;
-        for (int n = 1; n <= 2500; ++n) payload += k.record(n);
+        for (int n = 1; n <= records; ++n) payload += k.record(n);
         package(k.code, payload);
         int pages = 0;
         pellStore_Rcv_Frame::setPageWrittenHook([&] { ++pages; });
@@ -237,7 +241,7 @@ TEST_P(PagedRecords, EachKindWritesWholePages) {
         } unhook;
         EXPECT_TRUE(import(QLatin1String(k.task))) << k.code;
         EXPECT_EQ(pages, 3) << k.code;
-        EXPECT_EQ(rowsOf(QLatin1String(k.count)), QStringList{QStringLiteral("2500")}) << k.code;
+        EXPECT_EQ(rowsOf(QLatin1String(k.count)), QStringList{QString::number(records)}) << k.code;
     }
 }
 
