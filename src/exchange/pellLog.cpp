@@ -124,6 +124,8 @@ void AddActivityLine(const QString& line) {
     d->addActivity(line);
 }
 
+bool ShowsActivity() { return pellDisplay::current() != nullptr; }
+
 void ShowActivity(const QString& text, bool alsoLog) {
     AddActivityLine(text);
     if (alsoLog) WriteLog(pellGlobal::gsTaskCode, text);

@@ -88,6 +88,9 @@ void PurgeLog(bool force);
 void ShowActivity(const QString& text, bool alsoLog);
 // Adds the line as it is to the activity list, with the same restart; nothing logged.
 void AddActivityLine(const QString& line);
+// True when the activity lines a run shows are seen (a window is up): a line that costs
+// something to make (a decode of every row read) is made only then, as nothing else reads it.
+bool ShowsActivity();
 // Result line "Looking For " + text + "..."; yields, then the status pause. Not logged.
 void ShowLookingFor(const QString& text);
 // Adds a line to a transport form's status list: with alsoLog, WriteLog(gsTaskCode,

@@ -828,8 +828,6 @@ const SectionEncoder& sectionEncoder(const pellRecordCodec::SectionLayout& layou
 
 }  // namespace
 
-bool ShowsActivity() { return pellDisplay::current() != nullptr; }
-
 QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok) {
     QByteArray bytes;
     ok = sectionEncoder(layout, record).Append(bytes, record);
@@ -1043,7 +1041,7 @@ qint64 HubExport::CopyLines(const QString& source, pellSendFiles::ExchangeFile* 
         slot.append(line);
         if (held < per) return true;
         // Nobody sees the text of a record where no activity is shown.
-        if (how.shown && ShowsActivity()) {
+        if (how.shown && pellLog::ShowsActivity()) {
             QStringList text;
             for (const QByteArray& l : record) text << rk_Ansi::decode(l);
             pellLog::ShowActivity(how.shown(text), false);

@@ -473,9 +473,6 @@ bool ReadTableRowsOfKeys(int t, const QString& keyColumn, const QString& keyPgTy
 // keys find their own: without trailing blanks and in one case (ASCII letters on SQLite,
 // every letter on PostgreSQL, as the columns' collations compare).
 QString KeyText(const QString& key);
-// True when the activity lines a run shows are seen (a window is up): a kind makes a row's
-// line only then, as nothing else reads it.
-bool ShowsActivity();
 // One section of the record as the bytes SectionWriter writes; `ok` False when a field is
 // unknown.
 QByteArray SectionBytes(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& record, bool& ok);

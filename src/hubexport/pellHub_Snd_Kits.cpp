@@ -173,7 +173,7 @@ bool KitsExport::writeRows(pellSendFiles::ExchangeFile& file, const QString& con
         sql += QStringLiteral(" ORDER BY KitSL, SL, Qty");
         if (engine == SqlDialect::Engine::PostgreSQL) sql += QStringLiteral(", ") + M::dialect().rowIdentity();
     }
-    const bool shown = pellHub_Snd_Frame::ShowsActivity();
+    const bool shown = pellLog::ShowsActivity();
     QByteArray sections;
     // The record's row as it goes out: its activity line and its section.
     const auto put = [&] {

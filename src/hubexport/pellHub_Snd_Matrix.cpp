@@ -88,7 +88,7 @@ bool MatrixExport::ExportStore(const QString& store) {
     bool written = false;
     qsizetype pageGroups = kGroupsPerPage;
     qint64 bytesRead = 0, groupsRead = 0;
-    const bool shown = pellHub_Snd_Frame::ShowsActivity();
+    const bool shown = pellLog::ShowsActivity();
     GroupPage sections;  // kept from page to page, so its buffers keep their room
     for (;;) {
         QStringList page;

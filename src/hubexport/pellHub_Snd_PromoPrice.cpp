@@ -48,7 +48,7 @@ bool PromoPriceExport::SendToStores() {
 
 bool PromoPriceExport::ExportStore(const QString& store) {
     ++stores_;
-    shown_ = pellHub_Snd_Frame::ShowsActivity();
+    shown_ = pellLog::ShowsActivity();
     QString condition = QStringLiteral("EndDate > ?");
     if (!p_.sendAllOn()) condition += QStringLiteral(" AND Poll = 'Y'");
     const QDateTime today(pellHub_Snd_Frame::Now().date(), QTime(0, 0));

@@ -135,7 +135,7 @@ bool TransfersExport::ExportStore(const QString& store) {
     std::vector<std::pair<InvtXferRecord, QVariant>> page;
     PageItems pageItems;
     QByteArray section;
-    const bool shown = pellHub_Snd_Frame::ShowsActivity();
+    const bool shown = pellLog::ShowsActivity();
     bool ok = true;
     for (;;) {
         page.clear();

@@ -23,12 +23,15 @@ void copyLines(pellStore_Rcv_Frame::StoreImport& imp, QIODevice& payload, pellSt
     pellStore_Rcv_Frame::PlainLinesOut copy(out);
     pellStore_Rcv_Frame::PlainLines lines(payload, pellStore_Rcv_Frame::PlainLines::Ends::AnyBreak);
     QByteArrayView line;
+    const bool shown = pellLog::ShowsActivity();
     while (lines.next(line)) {
         if (!imp.KeepReading(tally)) break;
-        // Shown without its trailing blanks (a blank is one byte, the same in every code page).
-        qsizetype shown = line.size();
-        while (shown > 0 && line[shown - 1] == ' ') --shown;
-        pellLog::ShowActivity(rk_Ansi::decode(line.data(), shown), false);
+        if (shown) {
+            // Shown without its trailing blanks (a blank is one byte, the same in every code page).
+            qsizetype size = line.size();
+            while (size > 0 && line[size - 1] == ' ') --size;
+            pellLog::ShowActivity(rk_Ansi::decode(line.data(), size), false);
+        }
         if (!copy.write(line)) P::FileError(kFileName);
         ++tally.stored;
     }

@@ -94,13 +94,16 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
     pellStore_Rcv_Frame::PlainLines lines(payload, pellStore_Rcv_Frame::PlainLines::Ends::Lf);
     QByteArrayView raw;
     qint64 lineNumber = 0;
+    // A line's text is made only where it is shown or applied; the list takes its bytes.
+    const bool shown = pellLog::ShowsActivity();
+    const bool applied = gApply && gTablesOpen;
     // Stop is looked for before each line and once more at the end, as a line at a time.
     while (imp.KeepReading(tally) && lines.next(raw)) {
         ++lineNumber;
-        const QString line = rk_Ansi::decode(raw.data(), raw.size());
-        pellLog::ShowActivity(line, false);
+        const QString line = shown || applied ? rk_Ansi::decode(raw.data(), raw.size()) : QString();
+        if (shown) pellLog::ShowActivity(line, false);
         if (!copy.write(raw)) pellImportPackage::FileError(listName);
-        if (!gApply || !gTablesOpen || rk_Conv::Trim(line).isEmpty()) {
+        if (!applied || rk_Conv::Trim(line).isEmpty()) {
             ++tally.stored;  // copied: all a line asks for here
             continue;
         }

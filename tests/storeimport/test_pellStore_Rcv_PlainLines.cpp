@@ -3,6 +3,8 @@
 // line end split between two pieces, a lone CR or LF where a piece ends, a line longer
 // than a piece, a last line without an end), and with UPDATEXFR=Y a price change split
 // between two pieces is still applied as one line.
+#include "common/rk_Ansi.h"
+#include "exchange/pellDisplay.h"
 #include "storeKindsFixture.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_InvtHistory.h"
@@ -62,17 +64,36 @@ class PlainLines : public StoreKindsTest {
 protected:
     // Imports each case's payload with `task` and compares `file` of the data folder with
     // the payload's lines by the kind's rule.
+    // With a window each line is also shown (the internal use codes without their trailing
+    // blanks); without one the file is the same and nothing is shown.
     void expectEachCopied(const char* code, const QString& task, const QString& file, bool anyBreak) {
         for (const PieceCase& c : pieceCases()) {
-            SCOPED_TRACE(c.what);
-            const QByteArray wanted = eachLineEnded(c.payload, anyBreak);
-            if (anyBreak) plainPackage(code, c.payload);
-            else package(code, c.payload);
-            EXPECT_TRUE(import(task));
-            const QByteArray got = zolTest::readAll(dataPath + QLatin1Char('/') + file);
-            EXPECT_EQ(got.size(), wanted.size());
-            EXPECT_TRUE(got == wanted);
-            EXPECT_EQ(entries(inPath), QStringList());
+            for (const bool window : {true, false}) {
+                SCOPED_TRACE(std::string(c.what) + (window ? ", shown" : ", no window"));
+                const QByteArray wanted = eachLineEnded(c.payload, anyBreak);
+                if (anyBreak) plainPackage(code, c.payload);
+                else package(code, c.payload);
+                display.allActivity.clear();
+                pellDisplay* const before = window ? nullptr : pellDisplay::install(nullptr);
+                EXPECT_TRUE(import(task));
+                if (!window) pellDisplay::install(before);
+                const QByteArray got = zolTest::readAll(dataPath + QLatin1Char('/') + file);
+                EXPECT_EQ(got.size(), wanted.size());
+                EXPECT_TRUE(got == wanted);
+                EXPECT_EQ(entries(inPath), QStringList());
+                QStringList lines;
+                for (QByteArray line : wanted.split('\n')) {
+                    if (line.isEmpty()) continue;  // after the last line's end
+                    line.chop(1);                  // its CR
+                    if (anyBreak)
+                        while (line.endsWith(' ')) line.chop(1);
+                    lines << rk_Ansi::decode(line.constData(), line.size());
+                }
+                QStringList shown;
+                for (const QString& l : display.allActivity)
+                    if (lines.contains(l)) shown << l;
+                EXPECT_EQ(shown, window ? lines : QStringList());
+            }
         }
     }
 };
