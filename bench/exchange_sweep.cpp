@@ -253,6 +253,8 @@ struct Ran {
     bool ok = false;
     double seconds = 0;
     long maxKb = 0;
+    // The CPU seconds (user and system) of the process and of every process it waited for.
+    double cpu = 0;
 };
 
 // Runs `argv` with `env` added to the environment, stdout to `out` (or /dev/null), stderr
@@ -287,6 +289,7 @@ Ran spawn(const QStringList& argv, const QStringList& env, const QString& out, c
     wait4(pid, &status, 0, &use);
     ran.seconds = t.nsecsElapsed() / 1e9;
     ran.maxKb = use.ru_maxrss;
+    ran.cpu = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     ran.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return ran;
 }
@@ -308,7 +311,11 @@ struct Bench {
     Site hub, store;
     // The run of an empty task list at each site: the program's start, its store polling
     // status pause (a second) and its end, which every task's run pays once.
-    double hubEmpty = 0, storeEmpty = 0;
+    // Its wall seconds and its CPU seconds, each the median of kEmptyRuns runs.
+    struct Empty {
+        double seconds = 0, cpu = 0;
+    };
+    Empty hubEmpty, storeEmpty;
     static constexpr int kEmptyRuns = 5;
 
     // The mix-and-match groups the kind being run has ({G} in its seeds).
@@ -369,9 +376,13 @@ struct Bench {
         return false;
     }
     // Empties a table; a hub's table of a store's rows is first made by the import itself.
+    // On PostgreSQL a DELETE leaves every row it took, and each update's old rows, for the
+    // next kind's or repeat's import to step over in the table and its indexes (until
+    // autovacuum comes), while the floor always works in a fresh copy: TRUNCATE gives the
+    // import a table as clean as the floor's.
     void clear(const Site& s, const QString& table) const {
         QSqlQuery q(db(s));
-        q.exec(QStringLiteral("DELETE FROM ") + table);
+        q.exec((s.pg ? QStringLiteral("TRUNCATE ") : QStringLiteral("DELETE FROM ")) + table);
     }
     qint64 count(const Site& s, const QString& table) const {
         QSqlQuery q(db(s));
@@ -524,7 +535,7 @@ struct Bench {
                                  : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %4) "
                                                   "INSERT INTO %1 (%2) %3 FROM c")
                                        .arg(table, names.join(QStringLiteral(", ")), select, rows);
-        if (!exec(s, QStringLiteral("DELETE FROM ") + table)) return false;
+        if (!exec(s, (s.pg ? QStringLiteral("TRUNCATE ") : QStringLiteral("DELETE FROM ")) + table)) return false;
         return exec(s, sql) && (!s.pg || exec(s, QStringLiteral("ANALYZE ") + table));
     }
 
@@ -730,7 +741,7 @@ struct Bench {
         QString kind, task;
         QString engine;
         qint64 n = 0;
-        std::vector<double> ours, net, floor;
+        std::vector<double> ours, net, floor, cpu;
         long maxKb = 0;
         qint64 got = -1;
         bool ok = true, floorOk = true, gotDiffers = false;
@@ -745,18 +756,19 @@ struct Bench {
         return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
     }
     static QString line(const Runs& r) {
-        const double ours = median(r.ours), net = median(r.net), floor = median(r.floor);
+        const double ours = median(r.ours), net = median(r.net), floor = median(r.floor), cpu = median(r.cpu);
         const bool f = r.floorOk && floor > 0;
         const QString ratio = f ? QString::asprintf("%7.2fx", ours / floor) : QStringLiteral("      -");
         const QString netRatio = f ? QString::asprintf("%7.2fx", net / floor) : QStringLiteral("      -");
-        return QString::asprintf("%-5s %-11s %-6s %9lld %8.2f %8.2f %8.2f %s %s %8.1f %9s%s%s", qPrintable(r.kind),
+        return QString::asprintf("%-5s %-11s %-6s %9lld %8.2f %8.2f %8.2f %s %s %8.2f %8.1f %9s%s%s", qPrintable(r.kind),
                                  qPrintable(r.task), qPrintable(r.engine), static_cast<long long>(r.n), ours, net, floor,
-                                 qPrintable(ratio), qPrintable(netRatio), r.maxKb / 1024.0,
+                                 qPrintable(ratio), qPrintable(netRatio), cpu, r.maxKb / 1024.0,
                                  r.got < 0 ? "-" : qPrintable(QString::number(r.got)), r.ok ? "" : "  (failed)",
                                  r.gotDiffers ? "  (runs received different counts)" : "");
     }
-    void row(const QString& kind, const QString& task, qint64 n, const Ran& ours, double empty, const Ran& floor,
+    void row(const QString& kind, const QString& task, qint64 n, const Ran& ours, const Empty& empty, const Ran& floor,
              qint64 got) {
+        const double net = std::max(0.0, ours.seconds - empty.seconds), cpu = std::max(0.0, ours.cpu - empty.cpu);
         auto it = std::find_if(runs.begin(), runs.end(), [&](const Runs& r) {
             return r.kind == kind && r.task == task && r.engine == engine && r.n == n;
         });
@@ -766,14 +778,14 @@ struct Bench {
             it->got = got;
         }
         it->ours.push_back(ours.seconds);
-        it->net.push_back(std::max(0.0, ours.seconds - empty));
+        it->net.push_back(net);
+        it->cpu.push_back(cpu);
         it->floor.push_back(floor.seconds);
         it->maxKb = std::max(it->maxKb, ours.maxKb);
         it->ok = it->ok && ours.ok;
         it->floorOk = it->floorOk && floor.ok;
         it->gotDiffers = it->gotDiffers || got != it->got;
-        Runs one{kind, task, engine, n, {ours.seconds}, {std::max(0.0, ours.seconds - empty)}, {floor.seconds}, ours.maxKb, got,
-                 ours.ok, floor.ok};
+        Runs one{kind, task, engine, n, {ours.seconds}, {net}, {floor.seconds}, {cpu}, ours.maxKb, got, ours.ok, floor.ok};
         std::printf("%s\n", qPrintable(line(one)));
         std::fflush(stdout);
     }
@@ -805,19 +817,25 @@ struct Bench {
         // likely as an empty one to meet the machine busy, and the fastest empty run would
         // charge it with the spread of the start-up (a tenth of a second or more on a shared
         // machine, more than a small kind's whole work).
-        std::vector<double> hubRuns, storeRuns;
+        std::vector<double> hubRuns, storeRuns, hubCpu, storeCpu;
         for (int i = 0; i < kEmptyRuns; ++i) {
-            hubRuns.push_back(runTasks(hub, {}).seconds);
-            storeRuns.push_back(runTasks(store, {}).seconds);
+            const Ran h = runTasks(hub, {});
+            const Ran s = runTasks(store, {});
+            hubRuns.push_back(h.seconds);
+            hubCpu.push_back(h.cpu);
+            storeRuns.push_back(s.seconds);
+            storeCpu.push_back(s.cpu);
         }
         const auto median = [](std::vector<double>& runs) {
             std::sort(runs.begin(), runs.end());
             return runs[runs.size() / 2];
         };
-        hubEmpty = median(hubRuns);
-        storeEmpty = median(storeRuns);
-        std::fprintf(stderr, "   an empty task list (median of %d runs, fastest to slowest): hub %.2f s (%.2f-%.2f), store %.2f s (%.2f-%.2f)\n",
-                     kEmptyRuns, hubEmpty, hubRuns.front(), hubRuns.back(), storeEmpty, storeRuns.front(), storeRuns.back());
+        hubEmpty = {median(hubRuns), median(hubCpu)};
+        storeEmpty = {median(storeRuns), median(storeCpu)};
+        std::fprintf(stderr, "   an empty task list (median of %d runs, fastest to slowest): hub %.2f s (%.2f-%.2f), store %.2f s (%.2f-%.2f);"
+                             " CPU hub %.2f s, store %.2f s\n",
+                     kEmptyRuns, hubEmpty.seconds, hubRuns.front(), hubRuns.back(), storeEmpty.seconds, storeRuns.front(),
+                     storeRuns.back(), hubEmpty.cpu, storeEmpty.cpu);
         clearFolder(hub.out);
         clearFolder(store.out);
     }
@@ -897,8 +915,8 @@ struct Bench {
         }
         if (*k.writes) repack(from.out, QLatin1String(k.writes), QLatin1String(k.code));
         const QStringList zips = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
-        const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
-        const double toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
+        const Empty& fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
+        const Empty& toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
         // A kind no task reads: the sections its payloads carry are what is counted.
         qint64 sent = -1;
         if (!*k.importTask && !zips.isEmpty()) {
@@ -1045,8 +1063,8 @@ struct Bench {
         const QString exportTask = exportLine.section(QLatin1Char(' '), 0, 0);
         if (!ex.ok) tail(exportTask);
         const QStringList made = QDir(from.out).entryList({QLatin1String(k.code) + QStringLiteral("*")}, QDir::Files);
-        const double fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
-        const double toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
+        const Empty& fromEmpty = k.from == From::Hub ? hubEmpty : storeEmpty;
+        const Empty& toEmpty = k.from == From::Hub ? storeEmpty : hubEmpty;
         row(QLatin1String(k.code), exportTask, n, ex, fromEmpty, exFloor, made.isEmpty() ? 0 : -1);
         if (made.isEmpty()) {
             std::fprintf(stderr, "sweep: %s wrote no %s bundle\n", qPrintable(exportTask), k.code);
@@ -1183,15 +1201,17 @@ struct Bench {
                 }
             }
         }
-        std::printf("\n%-5s %-11s %-6s %9s %8s %8s %8s %8s %8s %8s %9s\n", "kind", "task", "engine", "rows", "ours s",
-                    "net s", "floor s", "ratio", "net", "peak MB", "received");
+        std::printf("\n%-5s %-11s %-6s %9s %8s %8s %8s %8s %8s %8s %8s %9s\n", "kind", "task", "engine", "rows", "ours s",
+                    "net s", "floor s", "ratio", "net", "cpu s", "peak MB", "received");
         for (const Runs& r : runs) std::printf("%s\n", qPrintable(line(r)));
         for (const QString& l : notes) std::printf("%s\n", qPrintable(l));
         if (opt.repeat > 1)
             std::printf("(each row: the median of %d runs of the task and of its floor, taken in turn)\n", opt.repeat);
         std::printf("(ours: wall seconds of the whole zolPell process; net: less the median of five runs of an empty task\n"
                     " list at that site; ratio and net: ours and net over the floor (an export's with its marks cleared where it\n"
-                    " clears them); peak MB: the peak resident memory of the zolPell process that ran the task, as\n"
+                    " clears them); cpu s: the CPU seconds (user and system) of the zolPell process less the median of the\n"
+                    " empty task list's, which is the work of a kind that only reads and writes files and leaves out what a\n"
+                    " database server does for it; peak MB: the peak resident memory of the zolPell process that ran the task, as\n"
                     " /usr/bin/time reads it; received: the rows the receiving table holds after the import, or for a\n"
                     " kind no task reads, the rows its export wrote; HBXG: at most 46656 groups, the codes of three\n"
                     " letters and digits; HCON: record numbers 1 to 10 get no quantity row)\n");
