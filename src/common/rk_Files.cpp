@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #endif
@@ -290,6 +291,48 @@ bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode, 
 
 bool gfb_RenameIntoPlace(const QString& temp, const QString& path, SaveMode mode, QString* error) {
     return renameIntoPlace(temp, gfs_RealPath(path), mode, error);
+}
+
+FolderMove::FolderMove(const QString& from, const QString& to) : from_(from), to_(to) {
+#ifdef Q_OS_UNIX
+    fromFd_ = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    toFd_ = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+FolderMove::~FolderMove() {
+#ifdef Q_OS_UNIX
+    if (fromFd_ >= 0) ::close(fromFd_);
+    if (toFd_ >= 0) ::close(toFd_);
+#endif
+}
+
+bool FolderMove::Move(const QString& name, SaveMode mode, QString* error) const {
+    const QString source = QDir(from_).filePath(name), target = QDir(to_).filePath(name);
+    const auto failed = [&](const QString& why) {
+        setError(error, why);
+        return false;
+    };
+#ifdef Q_OS_UNIX
+    // A folder that could not be held open is named in full.
+    const QByteArray local = QFile::encodeName(name);
+    const QByteArray from = fromFd_ >= 0 ? local : QFile::encodeName(source);
+    const QByteArray to = toFd_ >= 0 ? local : QFile::encodeName(target);
+    const int fromAt = fromFd_ >= 0 ? fromFd_ : AT_FDCWD, toAt = toFd_ >= 0 ? toFd_ : AT_FDCWD;
+    if (mode == SaveMode::Replace) {
+        if (::renameat(fromAt, from.constData(), toAt, to.constData()) == 0) return true;
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(fromAt, from.constData(), toAt, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return failed(QString::fromLocal8Bit(std::strerror(errno)));
+#endif
+    // A file system that cannot refuse in the move itself: Qt's rename, which can.
+#endif
+    if (mode == SaveMode::Replace) QFile::remove(target);
+    else if (QFile::exists(target)) return failed(QString::fromLocal8Bit(std::strerror(EEXIST)));
+    QFile f(source);
+    return f.rename(target) || failed(f.errorString());
 }
 
 namespace {

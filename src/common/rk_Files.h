@@ -88,6 +88,26 @@ bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode =
 bool gfb_RenameIntoPlace(const QString& temp, const QString& path, SaveMode mode = SaveMode::Replace,
                          QString* error = nullptr);
 
+// Files moved by name from one folder into another within one file system, each folder
+// opened once: a bundle of many files walks neither folder's path again for every file,
+// nor asks of each target whether it is there before the move. A name is relative to the
+// folders (it may name a subfolder both have). Replace: a file of that name in `to` is
+// replaced; NoOverwrite: the move fails instead, in the one step of the move itself.
+class FolderMove {
+public:
+    FolderMove(const QString& from, const QString& to);
+    ~FolderMove();
+    FolderMove(const FolderMove&) = delete;
+    FolderMove& operator=(const FolderMove&) = delete;
+    // False when the file could not be moved; `error` (when given) says why (the system's
+    // words for it).
+    bool Move(const QString& name, SaveMode mode, QString* error = nullptr) const;
+
+private:
+    QString from_, to_;
+    int fromFd_ = -1, toFd_ = -1;
+};
+
 // Copies the bytes of the file `from` into the new file `to` (which must not exist; it
 // takes the source's permissions) with the kernel's copy (copy_file_range), or a buffered
 // copy where the kernel cannot copy between the two. Not flushed: the caller renames it

@@ -1450,26 +1450,60 @@ std::unique_ptr<ArchiveIn> openArchive(const QString& path, QString* why) {
     return in;
 }
 
-// A folder held open for the moves into or out of it: the name to hand with fd() for a
-// path relative to it (`relName`, `rel` encoded), or the full path with AT_FDCWD when
-// the folder could not be opened.
-class HeldFolder {
+// An entry's new file, written through a buffer of its own and given the entry's time while
+// it is open: the system calls of a file are its open, its writes, the time and the close,
+// which for a bundle of many small files is most of the expanding.
+class EntryFile {
 public:
-    explicit HeldFolder(const QString& folder)
-        : path_(folder), fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    ~HeldFolder() {
+    EntryFile() = default;
+    ~EntryFile() {
         if (fd_ >= 0) ::close(fd_);
     }
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
-    int fd() const { return fd_ >= 0 ? fd_ : AT_FDCWD; }
-    QByteArray name(const QByteArray& relName, const QString& rel) const {
-        return fd_ >= 0 ? relName : QFile::encodeName(joinPath(path_, rel));
+    EntryFile(const EntryFile&) = delete;
+    EntryFile& operator=(const EntryFile&) = delete;
+    // Made new (emptied when there), as QFile opens a file to write.
+    bool open(const QString& path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        buffered_.resize(0);
+        return fd_ >= 0;
+    }
+    bool write(const char* data, qint64 n) {
+        if (buffered_.size() + n <= kBuffer) {
+            buffered_.append(data, n);
+            return true;
+        }
+        return flush() && (n <= kBuffer ? (buffered_.append(data, n), true) : writeAll(data, n));
+    }
+    bool flush() {
+        const bool ok = writeAll(buffered_.constData(), buffered_.size());
+        buffered_.resize(0);
+        return ok;
+    }
+    // The modification time; the access time is left as the system set it.
+    void setModified(qint64 secsSinceEpoch) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(secsSinceEpoch), 0}};
+        ::futimens(fd_, times);
+    }
+    // False when the system could not finish the file.
+    bool close() {
+        const bool ok = ::close(std::exchange(fd_, -1)) == 0;
+        return ok;
     }
 
 private:
-    QString path_;
-    int fd_;
+    static constexpr qint64 kBuffer = qint64(64) * 1024;
+    bool writeAll(const char* data, qint64 n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd_, data, size_t(n));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            data += w;
+            n -= w;
+        }
+        return true;
+    }
+    int fd_ = -1;
+    QByteArray buffered_;
 };
 
 JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepFolders,
@@ -1573,8 +1607,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         const QString workPath = joinPath(workRoot, rel);
         // The work folder and the destination exist: only an entry's own folders are made.
         if (!atTop) QDir().mkpath(QFileInfo(workPath).absolutePath());
-        QFile out(workPath);
-        if (!out.open(QIODevice::WriteOnly)) {
+        EntryFile out;
+        if (!out.open(workPath)) {
             events().fileError(rel);
             r.code = kReadFailed;
             r.text = QStringLiteral("Cannot write ") + rel + QStringLiteral(" [") + raw + QLatin1Char(']');
@@ -1583,7 +1617,7 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         bool ok = archive->read(
             entry,
             [&](const char* data, qint64 n) {
-                if (out.write(data, n) != n) return false;
+                if (!out.write(data, n)) return false;
                 doneBytes += quint64(n);
                 // The progress (and the event loop's turn) at every thousandth of the bytes
                 // and at the end: not once for each of many small files.
@@ -1597,9 +1631,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         const QString readError = ok ? QString() : why;
         // The entry's time goes on while the file is open: one open per file.
         if (ok && !out.flush()) ok = false;
-        if (ok && entry.hasTime)
-            out.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(entry.mtime)), QFileDevice::FileModificationTime);
-        out.close();
+        if (ok && entry.hasTime) out.setModified(qint64(entry.mtime));
+        if (!out.close()) ok = false;
         if (!ok) {
             events().fileError(rel);
             r.code = kReadFailed;
@@ -1627,10 +1660,7 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         r.text = why;
         return r;
     }
-    // Each move names the entry relative to the two folders held open: a bundle of many
-    // files walks neither folder's whole path again for every file. A folder that cannot
-    // be held open is named in full instead.
-    const HeldFolder workHeld(workRoot), destHeld(dest);
+    const rk_Files::FolderMove move(workRoot, dest);
     for (size_t at = 0; work && at < taken.size(); ++at) {
         if (!archive->next(entry, &why)) {
             r.code = kReadFailed;
@@ -1639,15 +1669,12 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         }
         if (!taken[at]) continue;
         const QString rel = safeEntryPath(entry.name, keepFolders);
-        const QByteArray relName = QFile::encodeName(rel);
         if (rel.contains(QLatin1Char('/'))) QDir().mkpath(QFileInfo(joinPath(dest, rel)).absolutePath());
-        if (::renameat(workHeld.fd(), workHeld.name(relName, rel).constData(), destHeld.fd(),
-                       destHeld.name(relName, rel).constData()) != 0) {
-            const int err = errno;
+        QString error;
+        if (!move.Move(rel, rk_Files::SaveMode::Replace, &error)) {
             events().fileError(rel);
             r.code = kWriteFailed;
-            r.text = QStringLiteral("Cannot place ") + rel + QStringLiteral(": ") +
-                     QString::fromLocal8Bit(std::generic_category().message(err).c_str());
+            r.text = QStringLiteral("Cannot place ") + rel + QStringLiteral(": ") + error;
             return r;
         }
         ++r.fileCount;

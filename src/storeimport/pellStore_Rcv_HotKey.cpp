@@ -1,5 +1,6 @@
 #include "storeimport/pellStore_Rcv_HotKey.h"
 
+#include "common/rk_Files.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
@@ -48,8 +49,10 @@ protected:
                                                         pellSiteFiles::Owner::HotKeys))
             return false;
         if (!DeleteOldHotKeySets(data)) P::FileError(kSets);
+        // A set of the same name there now is not written over: another writer's.
+        const rk_Files::FolderMove move(work.path(), data);
         for (const QString& name : setsIn(work.path()))
-            if (!QFile::rename(QDir(work.path()).filePath(name), QDir(data).filePath(name))) P::FileError(name);
+            if (!move.Move(name, rk_Files::SaveMode::NoOverwrite)) P::FileError(name);
         return true;
     }
 };

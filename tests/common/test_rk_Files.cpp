@@ -207,6 +207,37 @@ TEST(rk_Files, StreamedWriteMovesIntoPlace) {
     EXPECT_EQ(entries(dir.path()), QStringList{"HBDP03091405.ZIP"});
 }
 
+// Files moved by name between two folders held open: a name in a subfolder both have, a
+// file already at the target (replaced, or refused and both left as they were), and a file
+// that is not there.
+TEST(rk_Files, FolderMoveReplacesOrRefusesAsAsked) {
+    zolTest::TempDir dir;
+    const QString from = dir.file("from"), to = dir.file("to");
+    ASSERT_TRUE(QDir().mkpath(from + "/sub") && QDir().mkpath(to + "/sub"));
+    ASSERT_TRUE(zolTest::writeAll(from + "/A.SDF", "new a") && zolTest::writeAll(from + "/sub/B.SDF", "new b") &&
+                zolTest::writeAll(from + "/C.SDF", "new c") && zolTest::writeAll(to + "/C.SDF", "old c") &&
+                zolTest::writeAll(from + "/D.SDF", "new d") && zolTest::writeAll(to + "/D.SDF", "old d"));
+    {
+        const rk_Files::FolderMove move(from, to);
+        QString error;
+        EXPECT_TRUE(move.Move("A.SDF", rk_Files::SaveMode::NoOverwrite, &error)) << error.toStdString();
+        EXPECT_TRUE(move.Move("sub/B.SDF", rk_Files::SaveMode::NoOverwrite, &error)) << error.toStdString();
+        EXPECT_FALSE(move.Move("C.SDF", rk_Files::SaveMode::NoOverwrite, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(move.Move("D.SDF", rk_Files::SaveMode::Replace, &error)) << error.toStdString();
+        error.clear();
+        EXPECT_FALSE(move.Move("NONE.SDF", rk_Files::SaveMode::Replace, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(zolTest::readAll(to + "/A.SDF"), "new a");
+    EXPECT_EQ(zolTest::readAll(to + "/sub/B.SDF"), "new b");
+    EXPECT_EQ(zolTest::readAll(to + "/C.SDF"), "old c");
+    EXPECT_EQ(zolTest::readAll(from + "/C.SDF"), "new c");
+    EXPECT_EQ(zolTest::readAll(to + "/D.SDF"), "new d");
+    EXPECT_EQ(entries(from), QStringList{"C.SDF"});
+    EXPECT_EQ(entries(to), (QStringList{"A.SDF", "C.SDF", "D.SDF"}));
+}
+
 // The copy a shared folder receives: byte for byte through the kernel's copy and through
 // the buffered one (a size that is no multiple of the buffer, an empty file), the
 // source's permissions, and no half file when it cannot be made.

@@ -548,13 +548,22 @@ TEST_F(Compression, EachListedZipTakesItsOwnListWhole) {
 TEST_F(Compression, ExpandedBundlePlacesNestedAndTopFilesWithTheirTimes) {
     const QString zipPath = tmp.file(QStringLiteral("PICS.ZIP"));
     const QDateTime when(QDate(2025, 3, 4), QTime(5, 6, 8));
+    // Bodies around and over the 64 KB a file is written in, and an empty one.
+    const auto bodyOf = [](const char* name) {
+        const QByteArray n(name);
+        if (n == "LAST.JPG") return QByteArray();
+        const qsizetype filler = n == "a/ONE.JPG" ? 65536 - 14 : n == "a/b/TWO.JPG" ? 200001 : n == "c/THREE.JPG" ? 65537 : 0;
+        QByteArray body = n + " body";
+        for (qsizetype i = 0; i < filler; ++i) body += char('a' + (i * 7 + i / 251) % 26);
+        return body;
+    };
     {
         int err = 0;
         zip_t* za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
         ASSERT_NE(za, nullptr);
         for (const char* name : {"TOP.JPG", "a/ONE.JPG", "a/b/TWO.JPG", "c/THREE.JPG", "LAST.JPG"}) {
-            const QByteArray body = QByteArray(name) + " body";
-            char* copy = static_cast<char*>(malloc(size_t(body.size())));
+            const QByteArray body = bodyOf(name);
+            char* copy = static_cast<char*>(malloc(size_t(std::max<qsizetype>(body.size(), 1))));
             memcpy(copy, body.constData(), size_t(body.size()));
             zip_source_t* src = zip_source_buffer(za, copy, zip_uint64_t(body.size()), 1);
             ASSERT_NE(src, nullptr);
@@ -569,7 +578,8 @@ TEST_F(Compression, ExpandedBundlePlacesNestedAndTopFilesWithTheirTimes) {
     ASSERT_TRUE(pellCompression::UnzipBundle(zipPath, target, {}, true));
     for (const char* name : {"TOP.JPG", "a/ONE.JPG", "a/b/TWO.JPG", "c/THREE.JPG", "LAST.JPG"}) {
         const QString path = target + QLatin1Char('/') + QLatin1String(name);
-        EXPECT_EQ(zolTest::readAll(path), QByteArray(name) + " body") << name;
+        EXPECT_TRUE(zolTest::readAll(path) == bodyOf(name)) << name;
+        EXPECT_EQ(QFileInfo(path).size(), bodyOf(name).size()) << name;
         EXPECT_EQ(QFileInfo(path).lastModified(), when) << name;
     }
     // Nothing of the work folder stays.
