@@ -293,6 +293,19 @@ bool gfb_RenameIntoPlace(const QString& temp, const QString& path, SaveMode mode
     return renameIntoPlace(temp, gfs_RealPath(path), mode, error);
 }
 
+#ifdef Q_OS_UNIX
+bool gfb_WriteAll(int fd, const char* data, qint64 n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, size_t(n));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        data += w;
+        n -= w;
+    }
+    return true;
+}
+#endif
+
 FolderMove::FolderMove(const QString& from, const QString& to) : from_(from), to_(to) {
 #ifdef Q_OS_UNIX
     fromFd_ = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -401,13 +414,10 @@ bool gfb_CopyFileData(const QString& from, const QString& to, QString* error) {
             ok = fail(QStringLiteral("Cannot read ") + from);
             break;
         }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = fail(QStringLiteral("Cannot write ") + to);
-            else done += w;
+        if (!gfb_WriteAll(out, buffer.data(), n)) {
+            ok = fail(QStringLiteral("Cannot write ") + to);
+            break;
         }
-        if (!ok) break;
     }
     ::close(in);
     if (::close(out) != 0 && ok) ok = fail(QStringLiteral("Cannot write ") + to);

@@ -88,6 +88,12 @@ bool gfb_MoveIntoPlace(const QString& temp, const QString& path, SaveMode mode =
 bool gfb_RenameIntoPlace(const QString& temp, const QString& path, SaveMode mode = SaveMode::Replace,
                          QString* error = nullptr);
 
+#ifdef Q_OS_UNIX
+// Writes all `n` bytes to the open file `fd`, through short writes and interruptions; False
+// when the system refused some (errno says why).
+bool gfb_WriteAll(int fd, const char* data, qint64 n);
+#endif
+
 // Files moved by name from one folder into another within one file system, each folder
 // opened once: a bundle of many files walks neither folder's path again for every file,
 // nor asks of each target whether it is there before the move. A name is relative to the

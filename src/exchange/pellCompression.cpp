@@ -1472,10 +1472,10 @@ public:
             buffered_.append(data, n);
             return true;
         }
-        return flush() && (n <= kBuffer ? (buffered_.append(data, n), true) : writeAll(data, n));
+        return flush() && (n <= kBuffer ? (buffered_.append(data, n), true) : rk_Files::gfb_WriteAll(fd_, data, n));
     }
     bool flush() {
-        const bool ok = writeAll(buffered_.constData(), buffered_.size());
+        const bool ok = rk_Files::gfb_WriteAll(fd_, buffered_.constData(), buffered_.size());
         buffered_.resize(0);
         return ok;
     }
@@ -1492,16 +1492,6 @@ public:
 
 private:
     static constexpr qint64 kBuffer = qint64(64) * 1024;
-    bool writeAll(const char* data, qint64 n) {
-        while (n > 0) {
-            const ssize_t w = ::write(fd_, data, size_t(n));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            data += w;
-            n -= w;
-        }
-        return true;
-    }
     int fd_ = -1;
     QByteArray buffered_;
 };

@@ -19,6 +19,7 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/zolBatch.h"
 #include "records/pellDBRK_Interface.h"
+#include "records/pellPlainLines.h"
 #include "records/pellRecordCodec.h"
 #include "records/zolDBRK_Frame.h"
 #include "records/zolSqlStatement.h"
@@ -76,8 +77,7 @@ int sndPageRowsOf(const zolDBRK_Frame::TableModule* m) {
 constexpr qint64 kRowsPerYield = 1000;
 // The error number of a kind whose table has no module (a program that did not register it).
 constexpr int kNoTableModule = 3146;
-// Bytes read at a time, and lines between two yields, while a text file is passed on.
-constexpr qint64 kCopyChunk = 64 * 1024;
+// Lines between two yields while a text file is passed on.
 constexpr qint64 kLinesPerYield = 200;
 // Keys a PostgreSQL statement takes as one bound array when rows are updated by their keys.
 constexpr int kKeysPerArray = 10000;
@@ -1057,43 +1057,11 @@ qint64 HubExport::CopyLines(const QString& source, pellSendFiles::ExchangeFile* 
         ++records;
         return true;
     };
-    // The part of a line a chunk ended inside of.
-    QByteArray pending;
-    bool afterCr = false;
-    for (;;) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty()) break;
-        const char* p = chunk.constData();
-        const char* const end = p + chunk.size();
-        while (p < end) {
-            if (afterCr) {
-                afterCr = false;
-                if (*p == '\n') {  // the LF of a CR LF
-                    ++p;
-                    continue;
-                }
-            }
-            const char* e = p;
-            while (e < end && *e != '\r' && *e != '\n') ++e;
-            if (e == end) {
-                pending.append(p, e - p);
-                break;
-            }
-            afterCr = *e == '\r';
-            bool ok;
-            if (pending.isEmpty()) {
-                ok = put(QByteArrayView(p, e - p));
-            } else {
-                pending.append(p, e - p);
-                ok = put(pending);
-                pending.resize(0);
-            }
-            if (!ok) return stopped ? records : -1;
-            p = e + 1;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) return -1;
-    if (!pending.isEmpty() && !put(pending)) return stopped ? records : -1;
+    pellRecordCodec::PlainLines text(in, pellRecordCodec::PlainLines::Ends::AnyBreak);
+    QByteArrayView line;
+    while (text.next(line))
+        if (!put(line)) return stopped ? records : -1;
+    if (text.readError()) return -1;
     if (leftOver) *leftOver = held;
     return records;
 }

@@ -125,9 +125,10 @@ public:
     void Take(zolDBRK_Frame::TableModule& m) override { records_->Take(m); }
     int Size() const override { return int(records_->Size()); }
     void Restore(int i, zolDBRK_Frame::TableModule& m) override {
-        // Outside Save: the page is saved again record by record by the kind's save, whose rows
-        // the page does not see; from now on every page looks its keys up.
-        if (!saving_) written_by_.End();
+        // Only the frame restores a record (Save takes its own from the copies): the page is
+        // saved again record by record by the kind's save, whose rows the page does not see;
+        // from now on every page looks its keys up.
+        written_by_.End();
         records_->Restore(size_t(i), m);
     }
     void Clear() override { records_->Clear(); }
@@ -140,8 +141,6 @@ public:
         // A page that does not end stored goes back to its savepoint, and with it the lock
         // that held the table's plans: the next page written holds them again.
         auto sentBack = qScopeGuard([this] { plans_.SentBack(); });
-        saving_ = true;
-        const auto saved = qScopeGuard([this] { saving_ = false; });
         written_by_.PageBegins(t_);
         pending_ = Pending::None;
         insertValues_.clear();
@@ -149,14 +148,14 @@ public:
         std::vector<QString> keys;
         keys.reserve(size_t(Size()));
         for (int i = 0; i < Size(); ++i) {
-            Restore(i, m);
+            records_->Restore(size_t(i), m);
             keys.push_back(looseKey(m));
         }
         const bool lookUp = written_by_.PageMayFindRows(keys);
         std::vector<QVariantList> wanted;
         QSet<QString> asked;
         for (int i = 0; lookUp && i < Size(); ++i) {
-            Restore(i, m);
+            records_->Restore(size_t(i), m);
             // The row may hold a key text as an update stored it or as an insert did: every
             // combination of the forms is asked for, each once.
             std::vector<QVariantList> forms{{}};
@@ -215,7 +214,7 @@ public:
         written_.assign(size_t(Size()), false);
         owners_.clear();
         for (int i = 0; i < Size(); ++i) {
-            Restore(i, m);
+            records_->Restore(size_t(i), m);
             const QString& k = keys[size_t(i)];
             const auto h = found.constFind(k);
             const qsizetype before = touched.size();
@@ -248,7 +247,7 @@ public:
                 }
             }
             flush();
-            Restore(i, m);  // the batch's records went through the module
+            records_->Restore(size_t(i), m);  // the batch's records went through the module
             const auto save = [&] {
                 const bool stored = save_ ? save_(imp) : imp.Upsert(key_);
                 // The key the save left in the record, should it have written the row under it.
@@ -409,7 +408,6 @@ private:
     std::vector<int> owners_;   // the records of the pending batch's rows
     std::vector<bool> written_;  // per record of the page: stored (see WritesAlone)
     M::FillPlans plans_;  // see M::HoldPlansWhileFilling
-    bool saving_ = false;        // inside Save
     PayloadKeysWritten written_by_;
 };
 

@@ -3,7 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
-#include "storeimport/pellStore_Rcv_PlainLines.h"
+#include "records/pellPlainLines.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -20,8 +20,8 @@ void copyLines(pellStore_Rcv_Frame::StoreImport& imp, QIODevice& payload, pellSt
     const QString target = QDir(imp.params().dataFolder).filePath(kFileName);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) P::FileError(kFileName);
-    pellStore_Rcv_Frame::PlainLinesOut copy(out);
-    pellStore_Rcv_Frame::PlainLines lines(payload, pellStore_Rcv_Frame::PlainLines::Ends::AnyBreak);
+    pellRecordCodec::PlainLinesOut copy(out);
+    pellRecordCodec::PlainLines lines(payload, pellRecordCodec::PlainLines::Ends::AnyBreak);
     QByteArrayView line;
     const bool shown = pellLog::ShowsActivity();
     while (lines.next(line)) {

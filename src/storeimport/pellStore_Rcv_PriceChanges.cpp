@@ -11,7 +11,7 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
-#include "storeimport/pellStore_Rcv_PlainLines.h"
+#include "records/pellPlainLines.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_InvtHistory.h"
 
@@ -90,8 +90,8 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
     if (!list.open(QIODevice::WriteOnly)) pellImportPackage::FileError(listName);
 
     // The payload is read, and the list written, a piece at a time.
-    pellStore_Rcv_Frame::PlainLinesOut copy(list);
-    pellStore_Rcv_Frame::PlainLines lines(payload, pellStore_Rcv_Frame::PlainLines::Ends::Lf);
+    pellRecordCodec::PlainLinesOut copy(list);
+    pellRecordCodec::PlainLines lines(payload, pellRecordCodec::PlainLines::Ends::Lf);
     QByteArrayView raw;
     qint64 lineNumber = 0;
     // A line's text is made only where it is shown or applied; the list takes its bytes.

@@ -73,9 +73,10 @@ public:
     bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
     bool KeepWritten(int i) override { return written_[size_t(i)]; }
     void Restore(int i, zolDBRK_Frame::TableModule& m) override {
-        // Outside Save the page is saved again line by line (on a server, after its savepoint,
-        // and with it the lock, went back): from now on every page looks its keys up.
-        if (!saving_) writtenBy_.End();
+        // Only the frame restores a line (Save reads its own copies): the page is saved again
+        // line by line (on a server, after its savepoint, and with it the lock, went back), and
+        // from now on every page looks its keys up.
+        writtenBy_.End();
         RecordsPage::Restore(i, m);
     }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
@@ -86,8 +87,6 @@ public:
         const int onXferField = m.fieldIndex(QStringLiteral("QtyOnXfer"));
         const InvtXferRecord kept = gInvtXferRec;
         const auto restore = qScopeGuard([&] { gInvtXferRec = kept; });
-        saving_ = true;
-        const auto saved = qScopeGuard([this] { saving_ = false; });
         writtenBy_.PageBegins(kXfer);
         std::vector<QString> keys;
         keys.reserve(records_.size());
@@ -230,7 +229,6 @@ private:
     std::vector<bool> written_;   // per line of the page: stored (see WritesAlone)
     // The loose keys of the lines the package's pages may have written; 1 MB, three probes.
     pellStore_Rcv_Frame::PayloadKeysWritten writtenBy_;
-    bool saving_ = false;  // inside Save
 };
 
 }  // namespace

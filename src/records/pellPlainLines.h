@@ -1,7 +1,7 @@
 #pragma once
-// The lines of a plain-text payload (internal use codes, price changes) as bytes, exactly as
-// they came, read a chunk at a time, and the copy of them written a piece at a time: a list
-// of any length never stands whole in memory.
+// The lines of a plain-text list (internal use codes, price changes, a hub list copied out) as
+// bytes, exactly as they came, read a chunk at a time, and the copy of them written a piece at
+// a time: a list of any length never stands whole in memory.
 #include "records/pellRecordCodec.h"
 
 #include <QByteArray>
@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-namespace pellStore_Rcv_Frame {
+namespace pellRecordCodec {
 
 class PlainLines : public pellRecordCodec::ChunkedInput {
 public:
@@ -82,4 +82,4 @@ private:
     QByteArray gathered_;
 };
 
-}  // namespace pellStore_Rcv_Frame
+}  // namespace pellRecordCodec
