@@ -86,6 +86,12 @@ void trace(const QString& line) {
 
 QSqlDatabase db() { return QSqlDatabase::database(kConnection, false); }
 
+// The held statements' results let go, so that no read is pending over a transaction's end.
+void finishPrepared() {
+    for (auto& [sql, p] : S().prepared) p->query->finish();
+    if (S().uncached) S().uncached->query->finish();
+}
+
 void dropPrepared() {
     S().prepared.clear();
     S().uncached.reset();
@@ -628,8 +634,12 @@ bool EndTrans() {
     // and preparing each statement again for every record would cost more than the writes.
     if (S().txDepth > 0) return runSavepointStep(SavepointStep::Release, savepointName(S().txDepth), f);
     S().heldRelease.clear();
+    // As an undoing drops them (AbortTrans): after the transaction's end, which a statement
+    // refused outside any savepoint may have left in its failed state.
+    finishPrepared();
+    const bool committed = db().commit();
     dropPrepared();
-    return db().commit();
+    return committed;
 }
 
 bool AbortTrans() {
@@ -638,13 +648,21 @@ bool AbortTrans() {
     ++S().dataVersion;
     Failure f;
     --S().txDepth;
-    dropPrepared();
+    // The statements are dropped once the transaction is undone: a server refuses to free a
+    // statement while its transaction is in the failed state a refused statement leaves, and
+    // would keep each of them for the rest of the session, a set more for every record
+    // undone.
+    finishPrepared();
+    bool undone;
     if (S().txDepth == 0) {
         S().heldRelease.clear();
-        return db().rollback();
+        undone = db().rollback();
+    } else {
+        undone = runSavepointStep(SavepointStep::Rollback, savepointName(S().txDepth), f) &&
+                 runSavepointStep(SavepointStep::Release, savepointName(S().txDepth), f);
     }
-    return runSavepointStep(SavepointStep::Rollback, savepointName(S().txDepth), f) &&
-           runSavepointStep(SavepointStep::Release, savepointName(S().txDepth), f);
+    dropPrepared();
+    return undone;
 }
 
 bool InTransaction() { return S().txDepth > 0; }

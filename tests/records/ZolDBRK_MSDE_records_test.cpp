@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -553,6 +554,63 @@ TEST_P(Records, RecordSavepointsKeepOrLoseOnlyTheirOwnRows) {
     ASSERT_TRUE(M::EndTrans());
     ASSERT_TRUE(M::EndTrans());
     EXPECT_EQ(M::CountRows(T), 5);
+}
+
+// A record refused inside an import's transaction leaves the server's session as it found
+// it: the statements dropped with the record's undoing are freed on the server, not kept
+// there for the rest of the session (a set more for every record refused) nor refused by a
+// transaction still in its failed state.
+TEST_P(Records, ARecordUndoneAfterARefusalLeavesNoStatementOnTheServer) {
+    if (!isPg()) GTEST_SKIP() << "a server's statements only";
+    fill({QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("s"), 1, 1, 1});
+    ASSERT_TRUE(M::DBOperation(T, opInsert, 0));
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg) warnings << text;
+    });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const auto serverStatements = [] {
+        qint64 n = -1;
+        EXPECT_TRUE(M::ReadRows(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"), {},
+                                [&n](const zolSqlStatement& row) {
+                                    n = row.int64Value(0);
+                                    return true;
+                                }));
+        return n;
+    };
+    // The row read, then a statement the server refuses.
+    const auto readAndRefuse = [] {
+        gTestRec.Id = 1;
+        EXPECT_TRUE(M::DBOperation(T, opGetEqual, kById));
+        bool ran = true;
+        M::ExecuteSQL(QStringLiteral("SELECT 1 / (Id - 1) FROM ") + M::gTableDefs().at(T).TableName, {},
+                      M::ExecMode::Data, &ran);
+        EXPECT_FALSE(ran);
+    };
+    const auto refuseRecords = [&](int count) {
+        ASSERT_TRUE(M::BeginTrans());
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(M::BeginTrans()) << i;
+            readAndRefuse();
+            ASSERT_TRUE(M::AbortTrans()) << i;
+        }
+        ASSERT_TRUE(M::EndTrans());
+    };
+    refuseRecords(2);
+    const qint64 afterTwo = serverStatements();
+    refuseRecords(20);
+    EXPECT_EQ(serverStatements(), afterTwo) << "the statements of the records undone stay on the server";
+    // A transaction whose statement was refused outside any savepoint, ended: the server
+    // undoes it, and its statements go as well.
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(M::BeginTrans());
+        readAndRefuse();
+        EXPECT_FALSE(M::EndTrans()) << "a transaction the server undid is not reported as committed";
+    }
+    EXPECT_EQ(serverStatements(), afterTwo);
+    EXPECT_EQ(M::CountRows(T), 1);
+    EXPECT_FALSE(warnings.join(QLatin1Char('\n')).contains(QLatin1String("free statement"))) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 // An import into an empty table reads each record's row by its key before it writes it.
