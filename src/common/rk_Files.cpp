@@ -321,7 +321,6 @@ FolderMove::~FolderMove() {
 }
 
 bool FolderMove::Move(const QString& name, SaveMode mode, QString* error) const {
-    const QString source = QDir(from_).filePath(name), target = QDir(to_).filePath(name);
     const auto failed = [&](const QString& why) {
         setError(error, why);
         return false;
@@ -329,8 +328,8 @@ bool FolderMove::Move(const QString& name, SaveMode mode, QString* error) const 
 #ifdef Q_OS_UNIX
     // A folder that could not be held open is named in full.
     const QByteArray local = QFile::encodeName(name);
-    const QByteArray from = fromFd_ >= 0 ? local : QFile::encodeName(source);
-    const QByteArray to = toFd_ >= 0 ? local : QFile::encodeName(target);
+    const QByteArray from = fromFd_ >= 0 ? local : QFile::encodeName(QDir(from_).filePath(name));
+    const QByteArray to = toFd_ >= 0 ? local : QFile::encodeName(QDir(to_).filePath(name));
     const int fromAt = fromFd_ >= 0 ? fromFd_ : AT_FDCWD, toAt = toFd_ >= 0 ? toFd_ : AT_FDCWD;
     if (mode == SaveMode::Replace) {
         if (::renameat(fromAt, from.constData(), toAt, to.constData()) == 0) return true;
@@ -342,9 +341,10 @@ bool FolderMove::Move(const QString& name, SaveMode mode, QString* error) const 
 #endif
     // A file system that cannot refuse in the move itself: Qt's rename, which can.
 #endif
+    const QString target = QDir(to_).filePath(name);
     if (mode == SaveMode::Replace) QFile::remove(target);
     else if (QFile::exists(target)) return failed(QString::fromLocal8Bit(std::strerror(EEXIST)));
-    QFile f(source);
+    QFile f(QDir(from_).filePath(name));
     return f.rename(target) || failed(f.errorString());
 }
 

@@ -1485,10 +1485,7 @@ public:
         ::futimens(fd_, times);
     }
     // False when the system could not finish the file.
-    bool close() {
-        const bool ok = ::close(std::exchange(fd_, -1)) == 0;
-        return ok;
-    }
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
 private:
     static constexpr qint64 kBuffer = qint64(64) * 1024;

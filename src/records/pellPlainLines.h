@@ -12,7 +12,7 @@
 
 namespace pellRecordCodec {
 
-class PlainLines : public pellRecordCodec::ChunkedInput {
+class PlainLines : public ChunkedInput {
 public:
     enum class Ends {
         AnyBreak,  // CR LF, a lone CR or a lone LF ends a line
