@@ -336,6 +336,40 @@ bool DeleteCurrentRow(int t) {
 }
 
 namespace {
+// A number's text as the driver writes it (a whole number's digits, a double in its shortest
+// form that reads back the same), handed to `put` as Latin-1 bytes without a QString made per
+// value: the batches write a text like this for every number of every row. False, with
+// nothing handed, when `v` is no such number (an infinite one, a float, which goes by its own
+// text, or any other kind).
+template <typename Put>
+bool putNumberText(const QVariant& v, Put&& put) {
+    char digits[32];
+    switch (v.metaType().id()) {
+    case QMetaType::Double: {
+        const double d = *static_cast<const double*>(v.constData());
+        if (!qIsFinite(d)) return false;
+        const QByteArray text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        put(text.constData(), text.size());
+        return true;
+    }
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+    case QMetaType::UShort: {
+        const auto r = std::to_chars(digits, digits + sizeof digits, v.toLongLong());
+        put(digits, r.ptr - digits);
+        return true;
+    }
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const auto r = std::to_chars(digits, digits + sizeof digits, v.toULongLong());
+        put(digits, r.ptr - digits);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 // A value as converted for its column (toDb) as a literal, as the Qt driver would have
 // written it: texts quoted, numbers in their shortest form, NULL as no value. A JSON
 // document's (null; a quote, a backslash and a control character escaped) or an array's
@@ -371,15 +405,12 @@ bool appendLiteral(QString& out, const QVariant& v, Literal form) {
         out += QLatin1Char('"');
         return true;
     }
-    case QMetaType::Double:
     case QMetaType::Float:
         if (!qIsFinite(v.toDouble())) return false;
         out += v.toString();
         return true;
     default:
-        if (!IsWholeNumber(v)) return false;
-        out += v.toString();
-        return true;
+        return putNumberText(v, [&out](const char* p, qsizetype n) { out += QLatin1StringView(p, n); });
     }
 }
 bool appendJson(QString& out, const QVariant& v) { return appendLiteral(out, v, Literal::Json); }
@@ -434,26 +465,12 @@ bool appendCopyText(QByteArray& out, const QVariant& v) {
         }
         return true;
     }
-    case QMetaType::Double:
-        if (!qIsFinite(v.toDouble())) return false;
-        out += QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-        return true;
     case QMetaType::Float:
         if (!qIsFinite(v.toDouble())) return false;
         out += v.toString().toUtf8();
         return true;
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::LongLong: {
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, v.toLongLong());
-        out.append(digits, r.ptr - digits);
-        return true;
-    }
     default:
-        if (!IsWholeNumber(v)) return false;
-        out += v.toString().toUtf8();
-        return true;
+        return putNumberText(v, [&out](const char* p, qsizetype n) { out.append(p, n); });
     }
 }
 }  // namespace

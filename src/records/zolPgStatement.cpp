@@ -315,8 +315,13 @@ public:
         error_ = QSqlError();
         sql_ = sql;
         bound_.clear();
-        // Only reads go natively: writes and everything else keep the driver's path.
-        native_ = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+        // Only queries go natively: a SELECT, or a WITH whose rows come back as a SELECT's
+        // (the engine's batched update of a page reports what it found so, and its arrays of
+        // values then go as they are, not escaped into the statement's text and parsed back).
+        // Plain writes and everything else keep the driver's path.
+        const QString head = sql.trimmed();
+        native_ = head.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+                  head.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
         if (!native_) return generalPrepared();
         int count = 0;
         const QByteArray text = numbered(sql, count);

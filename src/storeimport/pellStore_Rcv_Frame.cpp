@@ -417,6 +417,7 @@ void setPageWrittenHook(std::function<void()> hook) { pageWrittenHook() = std::m
 
 QVariantList UpdateByKey(const zolDBRK_Frame::TableModule& m, const std::vector<int>& key, QStringList& columns) {
     QVariantList values;
+    values.reserve(m.fieldCount());
     const bool named = columns.isEmpty();
     for (int i = 0; i < m.fieldCount(); ++i) {
         if (m.field(i).identity || std::find(key.begin(), key.end(), i) != key.end()) continue;
