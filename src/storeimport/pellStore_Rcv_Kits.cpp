@@ -199,8 +199,10 @@ public:
         QSet<QString> earlier;    // the components of kits replaced before, asked once each
         QVariantList fresh;       // the kits new to the package, as SaveKitLine binds them
         std::vector<QVariantList> known;  // those components, bound the same way
+        std::vector<QString> kits;        // each line's kit as the table compares it
+        kits.reserve(records_.size());
         for (const KitsRecord& l : records_) {
-            const QString kit = compared(l.KitSL);
+            const QString& kit = kits.emplace_back(compared(l.KitSL));
             if (owner_.kits_.insert(kit)) {
                 addedKits.push_back(kit);
                 freshKits.insert(kit);
@@ -240,27 +242,32 @@ public:
                 for (const QVariantList& k : known) deleteKitComponent(table, k.at(0).toString(), k.at(1).toString());
             }
         }
-        QStringList columns;
-        std::vector<QVariantList> rows;
+        // The lines go by the table's COPY a slice at a time, each line's values handed from its
+        // record as the server stores the slice before.
+        std::vector<const KitsRecord*> rows;
         const auto flush = [&] {
-            if (!rows.empty()) M::WriteRows(kKits, M::RowsWrite::Insert, columns, rows);
+            if (!rows.empty())
+                M::WriteInserts(kKits, m.InsertColumns(), rows.size(),
+                                [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                    gKitsRec = *rows[r];
+                                    m.InsertFields(each);
+                                });
             rows.clear();
         };
         QSet<QString> components;  // the page's components written so far
-        for (const KitsRecord& l : records_) {
-            const QString component = compared(l.KitSL) + QLatin1Char('\t') + compared(l.SL);
+        for (size_t i = 0; i < records_.size(); ++i) {
+            const KitsRecord& l = records_[i];
+            const QString component = kits[i] + QLatin1Char('\t') + compared(l.SL);
             const qsizetype before = components.size();
             components.insert(component);
             if (components.size() == before) {
                 flush();
                 deleteKitComponent(table, rk_Conv::RTrim(l.KitSL), rk_Conv::RTrim(l.SL));
             }
-            gKitsRec = l;
-            QVariantList values;
-            m.InsertRow(columns, values);
-            rows.push_back(std::move(values));
+            rows.push_back(&l);
         }
         flush();
+        if (!records_.empty()) gKitsRec = records_.back();
         written = true;
         return true;
     }
