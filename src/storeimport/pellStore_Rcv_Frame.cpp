@@ -904,9 +904,12 @@ bool StoreImport::KeepReading(PackageTally& tally) {
 }
 
 void PageInserts::Add(const zolDBRK_Frame::TableModule& m, size_t record) {
-    QVariantList values;
-    m.InsertRow(columns_, values);
-    rows_.push_back(std::move(values));
+    columns_ = m.InsertColumns();
+    const size_t at = values_.size(), width = size_t(columns_.size());
+    values_.resize(at + width);
+    m.InsertFields([&](int column, const zolInsertValue& v) {
+        if (column >= 0 && size_t(column) < width) values_[at + size_t(column)] = v;
+    });
     owners_.push_back(record);
 }
 
@@ -916,11 +919,20 @@ void PageInserts::Flush(int t, std::vector<bool>& written) {
         for (size_t k = 0; k < done && k < owners_.size(); ++k) written[owners_[k]] = true;
         Clear();
     });
-    if (!rows_.empty()) M::WriteRows(t, M::RowsWrite::Insert, columns_, rows_, &done);
+    if (owners_.empty()) return;
+    const size_t width = size_t(columns_.size());
+    M::WriteInserts(
+        t, columns_, owners_.size(),
+        [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+            for (size_t c = 0; c < width; ++c) each(int(c), values_[r * width + c]);
+        },
+        &done);
+    // The page's lookups by key stay on the keys' own indexes as the table fills.
+    plans_.Added(t, done);
 }
 
 void PageInserts::Clear() {
-    rows_.clear();
+    values_.clear();
     owners_.clear();
 }
 

@@ -33,6 +33,7 @@
 #include "records/pellItemsAhead.h"
 #include "records/pellPackedReadAhead.h"
 #include "records/pellRecordCodec.h"
+#include "records/zolBatch.h"
 #include "records/zolDBRK_Frame.h"
 
 #include <QElapsedTimer>
@@ -676,16 +677,20 @@ class PageInserts {
 public:
     // The module's record as an insert writes it, for record `record` of the page.
     void Add(const zolDBRK_Frame::TableModule& m, size_t record);
-    // Writes the rows into table t in one batch (M::WriteRows) and marks the records of the
-    // rows stored in `written`, also when a row is refused (which raises, as WriteRows does).
-    // Empty afterwards.
+    // Writes the rows into table t in one batch (M::WriteInserts) and marks the records of the
+    // rows stored in `written`, also when a row is refused (which raises, as WriteInserts
+    // does). Empty afterwards.
+    // The rows also hold table t's plans as it fills (ZolDBRK_MSDE::FillPlans).
     void Flush(int t, std::vector<bool>& written);
     void Clear();
+    // The page went back to its savepoint, and with it the lock that held the plans.
+    void SentBack() { plans_.SentBack(); }
 
 private:
     QStringList columns_;
-    std::vector<QVariantList> rows_;
+    std::vector<zolInsertValue> values_;  // each row's, a column after another
     std::vector<size_t> owners_;
+    ZolDBRK_MSDE::FillPlans plans_;  // see ZolDBRK_MSDE::HoldPlansWhileFilling
 };
 
 }  // namespace pellStore_Rcv_Frame

@@ -144,6 +144,10 @@ public:
         flush();
         return true;
     }
+    void Restore(int i, zolDBRK_Frame::TableModule& m) override {
+        inserts_.SentBack();
+        Base::Restore(i, m);
+    }
     // SQLite takes a refused statement back alone, and a batch writes a statement a record:
     // a refusal leaves the records written before it, as they would have ended one by one.
     bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }

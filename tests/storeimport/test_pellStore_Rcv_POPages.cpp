@@ -5,6 +5,7 @@
 // fail alone in the middle of a page, and each line's activity line names the vendor of
 // the head read last, also across a page written in between.
 #include "storeSectionsFixture.h"
+#include "tableFillFixture.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POLine.h"
@@ -174,6 +175,31 @@ TEST_P(PurchaseOrderPages, OrdersEndAsSavedOneByOne) {
         EXPECT_EQ(display.processLines.last(), refused ? QStringLiteral("No Purchase Orders Imported (2 records failed)")
                                                        : QStringLiteral("Purchase Orders Imported"));
     }
+}
+
+// Three pages of new orders (a head and a line each) into empty tables while, after the first
+// page written, another session analyses the heads' table (see tableFillFixture.h): the pages
+// hold the table's plans, so that each page's lookup of its heads stays on the PO index.
+TEST_P(PurchaseOrderPages, AnotherSessionsAnalysisMidImportLeavesTheLookupsOnThePOIndex) {
+    if (GetParam() != QLatin1String("PSQL")) GTEST_SKIP() << "the analysis is PostgreSQL's";
+    exec(QStringLiteral("DELETE FROM POHeader"));
+    exec(QStringLiteral("DELETE FROM POLine"));
+    constexpr int kOrders = 1250;  // 2,500 sections: three pages
+    QByteArray payload;
+    for (int o = 1; o <= kOrders; ++o) {
+        const QString po = QStringLiteral("N") + QString::number(o);
+        payload += orderSection({.po = po, .vendor = QStringLiteral("VEN")});
+        payload += orderSection({.head = false, .po = po, .lineNum = 1, .item = QStringLiteral("I1"), .invUid = 1001});
+    }
+    makeZip(in(QStringLiteral("HBPO121714300012.ZIP")), {{QStringLiteral("HBPO0012.EXP"), payload}});
+    FillWatch watch(dbName, QStringLiteral("POHeader"),
+                    {{"head", QStringLiteral("SELECT ctid FROM POHeader WHERE PO = 'N7'"), QStringLiteral("poheader_index0")}});
+    EXPECT_TRUE(import12("SPORCV"));
+    ASSERT_EQ(watch.pages(), 3);
+    EXPECT_GT(watch.rowsPlanned(), 0) << "the planner holds the table for empty while it holds the first page";
+    watch.expectOwnIndexes();
+    EXPECT_EQ(select(QStringLiteral("SELECT count(*) FROM POHeader")), QStringList{QString::number(kOrders)});
+    EXPECT_EQ(select(QStringLiteral("SELECT count(*) FROM POLine")), QStringList{QString::number(kOrders)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseOrderPages, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
