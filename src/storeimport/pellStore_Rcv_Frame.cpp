@@ -88,6 +88,18 @@ void pageTypedInsertValue(const zolInsertValue& v, zolInsertValue& out) {
     out.variant = out.kind == V::Variant ? v.variant : QVariant();
 }
 
+}  // namespace
+
+void TypedInsertValues(const zolDBRK_Frame::TableModule& m, const QStringList& columns,
+                       std::vector<zolInsertValue>& values, size_t base) {
+    values.resize(base + size_t(columns.size()));
+    m.InsertFields([&](int column, const zolInsertValue& v) {
+        if (column >= 0 && column < columns.size()) pageTypedInsertValue(v, values[base + size_t(column)]);
+    });
+}
+
+namespace {
+
 // The records as each field's value, for a kind that gives no copies of its own.
 class PageFieldCopies : public RecordCopies {
 public:
@@ -231,7 +243,7 @@ public:
                 // One asNew changed: its values as it left it. The key too (the record's own
                 // key is in already).
                 written_by_.Add(looseKey(m));
-                typedInsert(m, insertValues_.size());
+                TypedInsertValues(m, insertColumns_, insertValues_, insertValues_.size());
                 continue;
             }
             // Only a row of exactly the record's key is the row its keyed read finds.
@@ -347,14 +359,6 @@ private:
         }
         return true;
     }
-    // The record's insert values as the record gives them, typed, from insertValues_[base] on
-    // (no value list per row).
-    void typedInsert(const zolDBRK_Frame::TableModule& m, size_t base) {
-        insertValues_.resize(base + size_t(insertColumns_.size()));
-        m.InsertFields([&](int column, const zolInsertValue& v) {
-            if (column >= 0 && column < insertColumns_.size()) pageTypedInsertValue(v, insertValues_[base + size_t(column)]);
-        });
-    }
     void add(Pending kind, std::vector<QVariantList>& batch, QVariantList&& values, int owner) {
         if (pending_ != kind) flush();
         pending_ = kind;
@@ -380,7 +384,7 @@ private:
                                 size_t at = r * n;
                                 if (!made) {
                                     records_->Restore(size_t(owners_[r]), *module_);
-                                    typedInsert(*module_, 0);
+                                    TypedInsertValues(*module_, insertColumns_, insertValues_, 0);
                                     at = 0;
                                 }
                                 for (size_t c = 0; c < n; ++c) each(int(c), insertValues_[at + c]);
@@ -904,12 +908,8 @@ bool StoreImport::KeepReading(PackageTally& tally) {
 }
 
 void PageInserts::Add(const zolDBRK_Frame::TableModule& m, size_t record) {
-    columns_ = m.InsertColumns();
-    const size_t at = values_.size(), width = size_t(columns_.size());
-    values_.resize(at + width);
-    m.InsertFields([&](int column, const zolInsertValue& v) {
-        if (column >= 0 && size_t(column) < width) values_[at + size_t(column)] = v;
-    });
+    if (columns_.isEmpty()) columns_ = m.InsertColumns();
+    TypedInsertValues(m, columns_, values_, values_.size());
     owners_.push_back(record);
 }
 

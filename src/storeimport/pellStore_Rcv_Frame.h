@@ -156,6 +156,25 @@ void TrimCharPadding(QString& text);
 // is still empty (a page names them once).
 QVariantList UpdateByKey(const zolDBRK_Frame::TableModule& m, const std::vector<int>& key, QStringList& columns);
 
+// The module's record's insert values, typed as the engine binds them from a value list, into
+// values[base] on, a value a column of `columns` (the module's InsertColumns).
+void TypedInsertValues(const zolDBRK_Frame::TableModule& m, const QStringList& columns,
+                       std::vector<zolInsertValue>& values, size_t base);
+
+// The records `rows` inserted into table t by M::WriteInserts, each handed to the module
+// through `current` (the global it reads) as its values are asked for; `current` is left
+// holding the last.
+template <typename Record>
+void WriteRecordInserts(int t, const zolDBRK_Frame::TableModule& m, Record& current,
+                        const std::vector<const Record*>& rows) {
+    if (rows.empty()) return;
+    ZolDBRK_MSDE::WriteInserts(t, m.InsertColumns(), rows.size(),
+                               [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
+                                   current = *rows[r];
+                                   m.InsertFields(each);
+                               });
+}
+
 // The options of one run, from the task's parameter line.
 struct Parameters {
     QString store;         // STORE=: this store's number as given

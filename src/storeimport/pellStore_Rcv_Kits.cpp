@@ -246,12 +246,7 @@ public:
         // record as the server stores the slice before.
         std::vector<const KitsRecord*> rows;
         const auto flush = [&] {
-            if (!rows.empty())
-                M::WriteInserts(kKits, m.InsertColumns(), rows.size(),
-                                [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                                    gKitsRec = *rows[r];
-                                    m.InsertFields(each);
-                                });
+            pellStore_Rcv_Frame::WriteRecordInserts(kKits, m, gKitsRec, rows);
             rows.clear();
         };
         QSet<QString> components;  // the page's components written so far
@@ -266,8 +261,7 @@ public:
             }
             rows.push_back(&l);
         }
-        flush();
-        if (!records_.empty()) gKitsRec = records_.back();
+        flush();  // which leaves the page's last line in the record, as writing line by line did
         written = true;
         return true;
     }

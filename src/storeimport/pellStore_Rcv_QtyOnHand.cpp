@@ -163,11 +163,7 @@ private:
     }
     void writeBatches(zolDBRK_Frame::TableModule& m) {
         if (!inserts_.empty()) {
-            M::WriteInserts(kTable, m.InsertColumns(), inserts_.size(),
-                            [&](size_t r, const std::function<void(int, const zolInsertValue&)>& each) {
-                                gInvtQuantityRec = *inserts_[r];
-                                m.InsertFields(each);
-                            });
+            pellStore_Rcv_Frame::WriteRecordInserts(kTable, m, gInvtQuantityRec, inserts_);
             // The page's lookups by key stay on the key's own index as the table fills.
             plans_.Added(kTable, inserts_.size());
         }
