@@ -174,9 +174,18 @@ protected:
     }
 };
 
-// The selection read in one statement sends the very bytes the identity pages sent, and
-// clears the very same marks.
+// The selection read in one statement sends the very records the identity pages sent, each
+// once, and clears the very same marks. It sends them in the order the table holds them,
+// which is their identities' only while no row's space was reused: the table is emptied by
+// a DELETE before each export, and an autovacuum in between may give the second export's
+// rows the first's freed space, so the records are compared as sets of whole records.
 TEST_P(ConsolidatedSalesPages, OneReadSendsTheBytesAndClearsTheMarksOfTheIdentityPages) {
+    const auto records = [](const QByteArray& p) {
+        std::vector<QByteArray> out;
+        for (qsizetype at = 0; at + CH::kPackedSize <= p.size(); at += CH::kPackedSize) out.push_back(p.mid(at, CH::kPackedSize));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
     writeStoreList("   7 08:00\r\n");
     QByteArray bytes[2];
     QStringList marks[2];
@@ -190,7 +199,10 @@ TEST_P(ConsolidatedSalesPages, OneReadSendsTheBytesAndClearsTheMarksOfTheIdentit
         marks[oneRead] = polls();
     }
     EXPECT_EQ(bytes[0].size(), qsizetype(kBulkRows - kBulkRows / 3) * CH::kPackedSize);
-    EXPECT_TRUE(bytes[1] == bytes[0]) << "the payloads differ";
+    EXPECT_EQ(bytes[1].size(), bytes[0].size());
+    EXPECT_TRUE(records(bytes[1]) == records(bytes[0])) << "the payloads differ";
+    const std::vector<QByteArray> each = records(bytes[0]);
+    EXPECT_TRUE(std::adjacent_find(each.begin(), each.end()) == each.end()) << "a record sent twice";
     EXPECT_EQ(marks[1], marks[0]);
     EXPECT_EQ(marks[1].filter(QStringLiteral("=Y")), QStringList{});
 }
