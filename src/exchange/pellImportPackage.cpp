@@ -48,7 +48,11 @@ bool TrySave(const std::function<bool()>& save, QString& error) {
 bool SaveRow(const std::function<bool()>& save, QString& error) {
     error.clear();
     if (!M::BeginTrans()) return false;
-    if (TrySave(save, error)) return M::EndTrans();
+    return EndRow(TrySave(save, error));
+}
+
+bool EndRow(bool saved) {
+    if (saved) return M::EndTrans();
     M::AbortTrans();
     return false;
 }

@@ -35,6 +35,9 @@ void ReadInTransaction(const std::function<void()>& read);
 // was released; otherwise the row is rolled back alone and `error` holds the text of an
 // error `save` raised (blank when it returned False).
 bool SaveRow(const std::function<bool()>& save, QString& error);
+// SaveRow's end, for a row whose savepoint was begun (BeginTrans) and its writes made
+// apart: the savepoint released when `saved`, else the row rolled back. True when released.
+bool EndRow(bool saved);
 // Runs `save` without a savepoint: its result, False with `error` holding the text of an
 // error it raised.
 bool TrySave(const std::function<bool()>& save, QString& error);

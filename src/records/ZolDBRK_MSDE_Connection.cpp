@@ -84,15 +84,24 @@ void trace(const QString& line) {
     appendLines(QDir(rk_Files::gfs_ProgramFolder()).filePath(QStringLiteral("52.txt")), {scrub(line)});
 }
 
-QSqlDatabase db() { return QSqlDatabase::database(kConnection, false); }
+QSqlDatabase db() {
+    settleSent();
+    return QSqlDatabase::database(kConnection, false);
+}
+
+void settleSent() {
+    if (zolSqlStatement* s = std::exchange(S().sent, nullptr)) s->collect();
+}
 
 // The held statements' results let go, so that no read is pending over a transaction's end.
 void finishPrepared() {
+    settleSent();
     for (auto& [sql, p] : S().prepared) p->query->finish();
     if (S().uncached) S().uncached->query->finish();
 }
 
 void dropPrepared() {
+    settleSent();
     S().prepared.clear();
     S().uncached.reset();
     S().readBegin.reset();
@@ -176,7 +185,8 @@ bool isRead(const QString& sql) {
 }
 
 Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool cache, const QString& table,
-              bool converted, const std::function<void(zolSqlStatement&)>& bind) {
+              bool converted, const std::function<void(zolSqlStatement&)>& bind, bool send) {
+    settleSent();
     auto& uncached = S().uncached;
     // The catalog is read before the statement runs: a PostgreSQL connection reads one
     // result at a time.
@@ -221,15 +231,17 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
     } else {
         for (int i = 0; i < params.size(); ++i) p->query->bindValue(i, converted ? params[i] : toDb(params[i], nullptr));
     }
-    if (!p->query->exec()) {
+    if (!(send ? p->query->send() : p->query->exec())) {
         f = failureOf(p->query->lastError());
         p->query->finish();
         return nullptr;
     }
+    if (send) S().sent = p->query.get();
     return p;
 }
 
 bool runDirect(const QString& sql, Failure& f, int* affected) {
+    settleSent();
     if (!isRead(sql)) {
         endImplicitRead();
         ++S().dataVersion;

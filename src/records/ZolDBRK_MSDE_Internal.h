@@ -143,6 +143,8 @@ struct State {
     QString heldRelease;
     // PostgreSQL: the rows inserted since the outermost transaction began.
     quint64 rowsInserted = 0;
+    // A statement sent whose result is not yet taken off the connection (settleSent).
+    zolSqlStatement* sent = nullptr;
     // SQLite: consecutive reads share one read transaction (taking the file's shared lock
     // once, not per statement). It ends before any write, at the next turn of the event
     // loop, and after a fifth of a second at the latest, so other programs can write.
@@ -208,6 +210,9 @@ Failure refusedFailure(const QString& refusal);
 // A line of the connection's trace (52.txt in the program folder).
 void trace(const QString& line);
 QSqlDatabase db();
+// The statement sent and not yet collected, collected: a connection runs one statement at a
+// time, so every other use of it waits for that one first. Its result stays for its sender.
+void settleSent();
 void dropPrepared();
 void endImplicitRead();
 void beginRead();
@@ -215,10 +220,11 @@ bool isRead(const QString& sql);
 // Runs a (cached) prepared statement. The statement text is final: rendered and with
 // placeholders. On failure `f` says why and the result is nullptr.
 // `converted`: the values are already as toDb gives them for their columns.
-// `bind`, when given, binds the values instead of `params`.
+// `bind`, when given, binds the values instead of `params`. `send`: the statement is sent
+// (zolSqlStatement::send), its result collected by its sender or by settleSent.
 Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool cache = true,
               const QString& table = QString(), bool converted = false,
-              const std::function<void(zolSqlStatement&)>& bind = {});
+              const std::function<void(zolSqlStatement&)>& bind = {}, bool send = false);
 // Runs a statement without preparing it (schema statements, catalog queries).
 bool runDirect(const QString& sql, Failure& f, int* affected = nullptr);
 // A savepoint statement inside the engine's transaction: begun, released or rolled back to,

@@ -303,6 +303,7 @@ bool canReadAhead() {
 // when the prepared statements were dropped since (a schema change, a full cache).
 Prepared* runKept(KeptStatement& k, const QVariantList& params, Failure& f, const QString& table) {
     if (k.generation == S().generation && k.prepared) {
+        settleSent();
         beginRead();
         Prepared* p = k.prepared;
         // Bound as a value list binds them: texts (a search's typed text among them) typed.

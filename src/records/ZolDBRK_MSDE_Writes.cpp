@@ -1344,10 +1344,11 @@ QString batchArrayType(const zolColumnInfo* c) {
 
 }  // namespace
 
-std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, int keyColumns, const QString& compared,
-                                           const QStringList& against, const std::vector<QVariantList>& rows) {
-    std::vector<char> found(rows.size(), 0);
-    if (rows.empty()) return found;
+ChangedRowsStatement MakeChangedRowsFinding(int t, const QStringList& columns, int keyColumns, const QString& compared,
+                                            const QStringList& against, const std::vector<QVariantList>& rows) {
+    ChangedRowsStatement made;
+    made.rows = rows.size();
+    if (rows.empty()) return made;
     if (!validSlot(t)) throw zolRuntimeError(9, QStringLiteral("Subscript out of range"));
     const QString table = tableName(t);
     if (S().dialect.engine() != SqlDialect::Engine::PostgreSQL || keyColumns < 1 || keyColumns >= columns.size() ||
@@ -1363,7 +1364,7 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
     // Each array is a sub-select's value, which the planner cannot count: it plans for a
     // few rows, so that each row is found by the key's index and updated through its row
     // id, never by a scan or hash of the whole table whatever the page's size.
-    QVariantList params;
+    QVariantList& params = made.params;
     QStringList arrays{QStringLiteral("(SELECT CAST(? AS numeric[]))")}, names{QStringLiteral("zol_cmp")};
     {
         QString cmp = QStringLiteral("{");
@@ -1399,7 +1400,7 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
     // (its row id and version are no longer the ones found, the version compared as the
     // positioned writes compare it), which the count of rows updated tells.
     const QString changed = QStringLiteral("COALESCE(zol_f.zol_was, 0) <> zol_f.zol_cmp");
-    const QString sql =
+    made.sql =
         QStringLiteral("WITH zol_rows AS (SELECT * FROM unnest(") + arrays.join(QLatin1Char(',')) +
         QStringLiteral(") WITH ORDINALITY AS zol_v(") + names.join(QLatin1Char(',')) +
         QStringLiteral(",zol_n)), zol_f AS (SELECT zol_rows.*, zol_x.zol_tid, zol_x.zol_xmin, zol_x.zol_was FROM zol_rows, LATERAL "
@@ -1410,10 +1411,35 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
         QStringLiteral(" FROM zol_f WHERE zol_t.ctid = zol_f.zol_tid AND zol_t.xmin = zol_f.zol_xmin AND ") + changed +
         QStringLiteral(" RETURNING 1) SELECT array_to_string(array_agg(zol_f.zol_n), ','), count(*) FILTER (WHERE ") + changed +
         QStringLiteral("), (SELECT count(*) FROM zol_u) FROM zol_f");
+    return made;
+}
+
+void SendChangedRowsFinding(ChangedRowsStatement& s) {
+    if (s.rows == 0 || s.sent) return;
     Failure f;
     ++S().dataVersion;
-    Prepared* p = run(sql, params, f, true, QString(), true);
-    if (!p) raise(f);
+    if (!run(s.sql, s.params, f, true, QString(), true, {}, true)) raise(f);
+    s.sent = true;
+    s.params.clear();  // bound: the page's arrays are the statement's now
+}
+
+std::vector<char> ChangedRowsFound(ChangedRowsStatement& s) {
+    std::vector<char> found(s.rows, 0);
+    if (s.rows == 0) return found;
+    if (!s.sent) throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written: the statement was not sent"));
+    s.sent = false;
+    // Settled by any statement run since it was sent; dropped with the prepared statements
+    // (a transaction's end), its result is gone and the caller's savepoint takes it back.
+    const auto it = S().prepared.find(s.sql);
+    if (it == S().prepared.end())
+        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written: their statement was let go before it was read"));
+    Prepared* p = it->second.get();
+    if (S().sent == p->query.get()) S().sent = nullptr;
+    if (!p->query->collect()) {
+        const Failure f = failureOf(p->query->lastError());
+        p->query->finish();
+        raise(f);
+    }
     // One row: the rows that found theirs (their numbers from 1, in one text), how many of
     // them differ, how many were updated.
     qint64 toUpdate = 0, updated = 0;
@@ -1431,6 +1457,13 @@ std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, in
     // takes the rest back.
     if (updated != toUpdate) throw zolRuntimeError(kCannotLocate, QStringLiteral("The row cannot be located for updating."));
     return found;
+}
+
+std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, int keyColumns, const QString& compared,
+                                           const QStringList& against, const std::vector<QVariantList>& rows) {
+    ChangedRowsStatement s = MakeChangedRowsFinding(t, columns, keyColumns, compared, against, rows);
+    SendChangedRowsFinding(s);
+    return ChangedRowsFound(s);
 }
 
 qint32 ExecuteSQL(const QString& sql, const QVariantList& params, ExecMode mode, bool* ok) {

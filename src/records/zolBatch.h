@@ -64,6 +64,20 @@ void UpdateRows(int t, const QStringList& columns, int keyColumns, const std::ve
 // may share a key. Throws as UpdateRows throws, leaving the table as it was.
 std::vector<char> UpdateChangedRowsFinding(int t, const QStringList& columns, int keyColumns, const QString& compared,
                                            const QStringList& against, const std::vector<QVariantList>& rows);
+// UpdateChangedRowsFinding in its three steps, so that the server runs one page's statement
+// while the caller reads and makes the next: made (nothing run; throws what it throws of a
+// value that cannot go), sent (until it is found, any other statement waits for it first),
+// and found (what UpdateChangedRowsFinding returns or throws).
+struct ChangedRowsStatement {
+    QString sql;
+    QVariantList params;
+    size_t rows = 0;
+    bool sent = false;
+};
+ChangedRowsStatement MakeChangedRowsFinding(int t, const QStringList& columns, int keyColumns, const QString& compared,
+                                            const QStringList& against, const std::vector<QVariantList>& rows);
+void SendChangedRowsFinding(ChangedRowsStatement& s);
+std::vector<char> ChangedRowsFound(ChangedRowsStatement& s);
 
 // Inserts `count` rows of table t as WriteRows inserts them, but without a value list per
 // row: `values(r, each)` gives row r's values to `each` in the columns' order when the row is

@@ -304,11 +304,13 @@ class PgStatement final : public PgRows {
 public:
     PgStatement(const QSqlDatabase& db, PGconn* c) : db_(db), c_(c) {}
     ~PgStatement() override {
+        collect();
         clear();
         deallocate();
     }
 
     bool prepare(const QString& sql) override {
+        collect();
         clear();
         deallocate();
         general_.reset();
@@ -337,7 +339,25 @@ public:
         bound_[size_t(i)] = v;
     }
 
-    bool exec() override {
+    bool exec() override { return run(false); }
+    bool send() override {
+        const bool ok = run(true);
+        if (!sent_) sentOk_ = ok;  // it ran here and now
+        return ok;
+    }
+    bool collect() override {
+        if (!sent_) return sentOk_;
+        sent_ = false;
+        PGresult* r = PQgetResult(c_);
+        // One statement, one result: what follows it is the end of the run.
+        while (PGresult* more = PQgetResult(c_)) PQclear(more);
+        sentOk_ = finished(r);
+        return sentOk_;
+    }
+
+private:
+    bool run(bool sending) {
+        collect();
         clear();
         error_ = QSqlError();
         // A read of the driver's still in progress on the connection: the driver finishes it
@@ -368,7 +388,18 @@ public:
             if (!prepareNamed()) return false;
         }
         const BoundTexts b(bound_);
-        PGresult* r = PQexecPrepared(c_, name_.constData(), params_, b.values.data(), b.lengths.data(), b.formats.data(), 0);
+        if (sending) {
+            // On a blocking connection the whole statement is written before this returns.
+            if (PQsendQueryPrepared(c_, name_.constData(), params_, b.values.data(), b.lengths.data(), b.formats.data(), 0)) {
+                sent_ = true;
+                return true;
+            }
+            return finished(nullptr);
+        }
+        return finished(PQexecPrepared(c_, name_.constData(), params_, b.values.data(), b.lengths.data(), b.formats.data(), 0));
+    }
+    // Takes the run's result `r` as the rows read next; False (the error kept) when it failed.
+    bool finished(PGresult* r) {
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
             setError(QStringLiteral("Unable to create query"), r);
@@ -379,7 +410,11 @@ public:
         return true;
     }
 
-    bool next() override { return usingGeneral_ ? general_->next() : PgRows::next(); }
+public:
+    bool next() override {
+        collect();
+        return usingGeneral_ ? general_->next() : PgRows::next();
+    }
     QVariant value(int i) const override { return usingGeneral_ ? general_->value(i) : PgRows::value(i); }
     Storage storage(int i) const override { return usingGeneral_ ? general_->storage(i) : PgRows::storage(i); }
     bool isNull(int i) const override { return usingGeneral_ ? general_->isNull(i) : PgRows::isNull(i); }
@@ -403,6 +438,7 @@ public:
     }
     bool isSelect() const override { return usingGeneral_ ? general_->isSelect() : PgRows::isSelect(); }
     void finish() override {
+        collect();
         if (general_) general_->finish();
         clear();
     }
@@ -453,6 +489,8 @@ private:
     quint64 planAge_ = 0;
     int params_ = 0;
     bool native_ = false, usingGeneral_ = false;
+    bool sent_ = false;    // sent, its result not yet taken off the connection
+    bool sentOk_ = true;   // what the last send() came to, once collected
     std::vector<QVariant> bound_;
     std::unique_ptr<zolSqlStatement> general_;
 };

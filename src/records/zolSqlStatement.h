@@ -44,6 +44,13 @@ public:
     // Runs the statement; a SELECT is then positioned before its first row. False on an
     // error, the statement then reset.
     virtual bool exec() = 0;
+    // Sends the statement and returns before its result is in, so the server runs it while
+    // the caller goes on with work of its own; collect() then waits for it, after which the
+    // statement reads as after exec(). A statement that cannot go so runs here, as exec().
+    // Any other use of the statement collects first.
+    virtual bool send() { return exec(); }
+    // What send() sent, waited for: as exec() would have said. True when nothing was sent.
+    virtual bool collect() { return true; }
     // The next row of a SELECT; False at the end (the statement is then reset).
     virtual bool next() = 0;
     virtual QVariant value(int i) const = 0;

@@ -712,6 +712,12 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
     std::unique_ptr<RecordsAhead> ahead;
     if (page && kind_.readAhead) ahead = kind_.readAhead(payload, m, size_t(std::max(1, kind_.pageSize)));
     pageLines_.clear();
+    // A page sent when the reading ends by an error goes back unread with the rest.
+    sendPages_ = true;
+    const auto unsent = qScopeGuard([this] {
+        sendPages_ = false;
+        AbandonSent();
+    });
     for (;;) {
         if (!KeepReading(tally)) break;
         if (!(ahead ? ahead->Next(m) : reader.next(m))) break;
@@ -756,6 +762,7 @@ void StoreImport::SaveRead(PageSave* page, bool skip, const std::function<bool()
 
 void StoreImport::EndPages(PageSave* page, PackageTally& tally) {
     if (page && page->Size() > 0) SavePage(*page, tally);
+    FinishSent(tally);
     // Lines of records passed over after the last page.
     for (const PageLine& l : std::exchange(pageLines_, {})) pellLog::ShowActivity(l.text, false);
 }
@@ -770,13 +777,66 @@ bool PageSave::SaveInTurn(const std::function<bool()>& save, std::vector<bool>& 
 
 void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
     QString error;
-    const auto write = [&] {
-        if (!page.Save(*this)) return false;
-        if (pageWrittenHook()) pageWrittenHook()();
-        return true;
-    };
     const bool alone = page.WritesAlone();
+    if (sendPages_ && !alone && page.Sends()) {
+        // The page is made ready while the page before it is still on the server, which
+        // is then finished first: the pages' statements still run one after the other.
+        const bool ready = P::TrySave([&] { return page.Ready(*this); }, error);
+        FinishSent(tally);
+        if (ready && SendPage(page)) return;
+    }
+    FinishSent(tally);
+    const auto write = [&] { return PageWritten(page.Save(*this)); };
     const bool saved = alone ? P::TrySave(write, error) : P::SaveRow(write, error);
+    CompletePage(page, saved, alone, tally);
+}
+
+bool StoreImport::PageWritten(bool wrote) {
+    if (!wrote) return false;
+    if (pageWrittenHook()) pageWrittenHook()();
+    return true;
+}
+
+bool StoreImport::SendPage(PageSave& page) {
+    if (!M::BeginTrans()) return false;
+    QString error;
+    if (!P::TrySave([&] {
+            page.Send(*this);
+            return true;
+        }, error)) {
+        P::EndRow(false);
+        return false;
+    }
+    page.SwapSent();
+    sent_ = &page;
+    sentLines_ = std::exchange(pageLines_, {});
+    return true;
+}
+
+void StoreImport::FinishSent(PackageTally& tally) {
+    PageSave* page = std::exchange(sent_, nullptr);
+    if (!page) return;
+    page->SwapSent();
+    // The lines of the page taken since wait for that page's own end.
+    std::vector<PageLine> taking = std::exchange(pageLines_, std::exchange(sentLines_, {}));
+    QString error;
+    const bool saved = P::EndRow(P::TrySave([&] { return PageWritten(page->Finish(*this)); }, error));
+    CompletePage(*page, saved, false, tally);
+    page->SwapSent();
+    pageLines_ = std::move(taking);
+}
+
+void StoreImport::AbandonSent() {
+    PageSave* page = std::exchange(sent_, nullptr);
+    if (!page) return;
+    page->SwapSent();
+    page->Clear();
+    page->SwapSent();
+    sentLines_.clear();
+    P::EndRow(false);
+}
+
+void StoreImport::CompletePage(PageSave& page, bool saved, bool alone, PackageTally& tally) {
     // The kind's activity lines, each in its record's turn.
     const std::vector<PageLine> lines = std::exchange(pageLines_, {});
     size_t shown = 0;

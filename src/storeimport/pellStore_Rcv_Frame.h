@@ -232,6 +232,26 @@ public:
         return false;
     }
 
+    // A page whose statement the server can run while the frame reads the next page: in
+    // place of Save, Ready makes the statement (running none: another page's may be on the
+    // server), Send sends it inside the page's savepoint, and Finish, once the next page is
+    // ready, takes its result and writes what follows from it, as Save would have. Between
+    // Send and Finish the page's records are put aside (SwapSent) and the page takes the next.
+    virtual bool Sends() const { return false; }
+    // False: the page is saved by Save (a key met twice, a value that cannot go); may raise.
+    virtual bool Ready(StoreImport& imp) {
+        (void)imp;
+        return false;
+    }
+    virtual void Send(StoreImport& imp) { (void)imp; }
+    // The records sent and the records taken since change places.
+    virtual void SwapSent() {}
+    // As Save's result; may raise zolRuntimeError.
+    virtual bool Finish(StoreImport& imp) {
+        (void)imp;
+        return false;
+    }
+
 protected:
     // Saves record i by the kind's own save, in its turn after what the page wrote before it.
     // Where Save writes without a savepoint of the page, the record's several statements go
@@ -593,6 +613,18 @@ public:
     // The records' activity lines (`activity`) are shown as the page is written or its
     // records saved again.
     void SavePage(PageSave& page, PackageTally& tally);
+    // A page that Sends: its statement sent inside its savepoint; False when it could not be.
+    bool SendPage(PageSave& page);
+    // The page whose statement was sent, finished: its result taken, and the page ended as
+    // SavePage ends one. Nothing when none is out.
+    void FinishSent(PackageTally& tally);
+    // The page sent, rolled back unread: the payload's reading ends by an error.
+    void AbandonSent();
+    // A page's end once its writes are done or refused (`saved`): lines, count, and the
+    // records of a refused page saved again one by one.
+    void CompletePage(PageSave& page, bool saved, bool alone, PackageTally& tally);
+    // True when the page's writes are done (`wrote`), after the test hook has run.
+    bool PageWritten(bool wrote);
     // A record (or section) just read: passed over, saved by `save` under its own savepoint
     // or, with a page, taken into it (the page saved once full); its activity lines shown or
     // kept in its turn.
@@ -652,6 +684,11 @@ protected:
         QString text;
     };
     std::vector<PageLine> pageLines_;
+    // Where a payload's pages may be sent (packed records): the page whose statement is on
+    // the server while the next is read, and its lines.
+    bool sendPages_ = false;
+    PageSave* sent_ = nullptr;
+    std::vector<PageLine> sentLines_;
     QElapsedTimer sinceYield_;
 };
 

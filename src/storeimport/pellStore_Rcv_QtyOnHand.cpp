@@ -43,6 +43,45 @@ public:
         plans_.SentBack();
         RecordsPage::Restore(i, m);
     }
+    void Clear() override {
+        RecordsPage::Clear();
+        waiting_.clear();
+    }
+    // PostgreSQL: the page's update goes to the server while the frame reads the next page.
+    bool Sends() const override { return M::dialect().engine() == SqlDialect::Engine::PostgreSQL; }
+    bool Ready(pellStore_Rcv_Frame::StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        const InvtQuantityRecord current = gInvtQuantityRec;
+        const auto putBack = qScopeGuard([&] { gInvtQuantityRec = current; });
+        if (keyColumns_.isEmpty()) keyColumnsOf(m);
+        touched_.clear();
+        waiting_.clear();
+        for (const InvtQuantityRecord& r : records_) {
+            // A second record of an item and store is saved after the first is written.
+            const quint64 key = qtyKeyOf(r.InvUID, r.Store);
+            if (touched_.contains(key)) return false;
+            touched_.insert(key);
+            waiting_.push_back(&r);
+        }
+        ready_ = makeWaiting(m);
+        return true;
+    }
+    void Send(pellStore_Rcv_Frame::StoreImport&) override { M::SendChangedRowsFinding(ready_); }
+    void SwapSent() override {
+        std::swap(records_, sentRecords_);
+        std::swap(waiting_, sentWaiting_);
+        std::swap(ready_, sentReady_);
+    }
+    bool Finish(pellStore_Rcv_Frame::StoreImport& imp) override {
+        zolDBRK_Frame::TableModule& m = imp.Module();
+        const InvtQuantityRecord current = gInvtQuantityRec;
+        const auto putBack = qScopeGuard([&] { gInvtQuantityRec = current; });
+        inserts_.clear();
+        updates_.clear();
+        insertNotFound(M::ChangedRowsFound(ready_));
+        writeBatches(m);
+        return true;
+    }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
         const InvtQuantityRecord current = gInvtQuantityRec;
@@ -96,19 +135,30 @@ private:
     // found no row inserted.
     void writeWaiting(zolDBRK_Frame::TableModule& m) {
         if (waiting_.empty()) return;
+        M::ChangedRowsStatement s = makeWaiting(m);
+        M::SendChangedRowsFinding(s);
+        insertNotFound(M::ChangedRowsFound(s));
+        writeBatches(m);
+    }
+    // The waiting records' update, made; nothing run.
+    M::ChangedRowsStatement makeWaiting(zolDBRK_Frame::TableModule& m) {
         QStringList against;
+        updates_.clear();
         for (const InvtQuantityRecord* r : waiting_) {
             gInvtQuantityRec = *r;
             updates_.push_back(pellStore_Rcv_Frame::UpdateByKey(m, keyFields_, updateColumns_));
             against << exactText(r->Quantity);
         }
-        const std::vector<char> found = M::UpdateChangedRowsFinding(kTable, updateColumns_, int(keyFields_.size()),
-                                                                    m.columnName(quantityField(m)), against, updates_);
+        M::ChangedRowsStatement s = M::MakeChangedRowsFinding(kTable, updateColumns_, int(keyFields_.size()),
+                                                              m.columnName(quantityField(m)), against, updates_);
+        updates_.clear();
+        return s;
+    }
+    // The waiting records whose update found no row, to be inserted.
+    void insertNotFound(const std::vector<char>& found) {
         for (size_t i = 0; i < waiting_.size(); ++i)
             if (!found[i]) inserts_.push_back(waiting_[i]);
-        updates_.clear();
         waiting_.clear();
-        writeBatches(m);
     }
     // The quantity's exact value, as a number's text.
     static QString exactText(qint64 q) {
@@ -176,6 +226,11 @@ private:
     std::vector<int> keyFields_;
     QHash<quint64, qint64> quantities_;  // by item and store: the quantity its row held before the page
     std::vector<const InvtQuantityRecord*> inserts_, waiting_;
+    M::ChangedRowsStatement ready_;
+    // The page sent, while the next is taken (SwapSent).
+    std::vector<InvtQuantityRecord> sentRecords_;
+    std::vector<const InvtQuantityRecord*> sentWaiting_;
+    M::ChangedRowsStatement sentReady_;
     std::vector<QVariantList> updates_;
     QSet<quint64> touched_;  // the items and stores the page wrote
     M::FillPlans plans_;

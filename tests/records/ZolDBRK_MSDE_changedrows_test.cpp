@@ -55,6 +55,37 @@ TEST_P(ChangedRows, OnlyTheRowsOfAnotherNumberAreWrittenAndEachKeyTellsWhetherIt
     EXPECT_EQ(storedNames(), (std::map<int, QString>{{1, QStringLiteral("old")}, {2, QStringLiteral("old")}, {3, QStringLiteral("old")}}));
 }
 
+// Sent, the batch runs on the server while the caller goes on; a statement the caller runs
+// meanwhile waits for it and sees its writes, and the batch's finding (or refusal) is still
+// the caller's to take.
+TEST_P(ChangedRows, ABatchSentIsFoundAfterAnotherStatementRanMeanwhile) {
+    if (!isPg()) GTEST_SKIP() << "the folded update is PostgreSQL's";
+    storeUpdateBase(3);
+    const QStringList columns = updateColumnsOf(1);
+    const auto row = [](int id, double weight) {
+        return QVariantList{QStringLiteral("new"), QStringLiteral("new"), weight, id};
+    };
+    const std::map<int, QString> before{{1, QStringLiteral("old")}, {2, QStringLiteral("old")}, {3, QStringLiteral("old")}};
+    M::ChangedRowsStatement batch = M::MakeChangedRowsFinding(T, columns, 1, QStringLiteral("Weight"),
+                                                              {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("0.5")},
+                                                              {row(1, 2), row(7, 2), row(3, 0.5)});
+    EXPECT_EQ(storedNames(), before) << "made, nothing runs";
+    M::SendChangedRowsFinding(batch);
+    EXPECT_EQ(storedNames(), (std::map<int, QString>{{1, QStringLiteral("new")}, {2, QStringLiteral("old")}, {3, QStringLiteral("old")}}));
+    EXPECT_EQ(M::ChangedRowsFound(batch), (std::vector<char>{1, 0, 1}));
+
+    storeUpdateBase(3);
+    M::ChangedRowsStatement refused = M::MakeChangedRowsFinding(T, columns, 1, QStringLiteral("Weight"),
+                                                                {QStringLiteral("1"), QStringLiteral("-1")}, {row(1, 1), row(2, -1)});
+    M::SendChangedRowsFinding(refused);
+    EXPECT_EQ(storedNames(), before);
+    EXPECT_THROW(M::ChangedRowsFound(refused), zolRuntimeError);
+    // The connection goes on as after a refusal found at once.
+    EXPECT_EQ(M::UpdateChangedRowsFinding(T, columns, 1, QStringLiteral("Weight"), {QStringLiteral("1")}, {row(2, 1)}),
+              std::vector<char>{1});
+    EXPECT_EQ(storedNames(), (std::map<int, QString>{{1, QStringLiteral("old")}, {2, QStringLiteral("new")}, {3, QStringLiteral("old")}}));
+}
+
 ZOL_ON_EVERY_ENGINE(ChangedRows);
 
 // Every stored column of every row, as text ("<null>" for NULL), by Id.

@@ -5,8 +5,10 @@
 // kind's save would.
 #include "hubRecordsFixture.h"
 #include "common/rk_Packed.h"
+#include "exchange/pellGlobal.h"
 #include "storeimport/pellStore_Rcv_ConsolidatedSales.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
+#include "storeimport/pellStore_Rcv_QtyOnHand.h"
 #include "storeimport/pellStore_Rcv_QtyPricing.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_InvtQuantity.h"
@@ -84,6 +86,64 @@ TEST_P(PagedRecords, QuantitiesEndAsSavedOneByOne) {
     EXPECT_EQ(log().count("Save Failed"), 1) << log().toStdString();
     EXPECT_TRUE(log().contains("SQTYRCV  Inventory Qty [4 Store 12] Save Failed\r\n")) << log().toStdString();
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Qty Imported (1 record failed)")));
+}
+
+// Three pages: the second holds a refused record, so it is saved again one by one, and the
+// third changes rows the first wrote and rows the second's records brought, after them.
+TEST_P(PagedRecords, QuantitiesOfSeveralPagesEndAsSavedOneByOneInTheirTurn) {
+    namespace Q = zolDBRK_InvtQuantity;
+    for (int n = 1; n <= 1200; ++n) {
+        Q::module().ClearRecord();
+        Q::gInvtQuantityRec.InvUID = n;
+        Q::gInvtQuantityRec.Store = 12;
+        Q::gInvtQuantityRec.Quantity = 10000;
+        ASSERT_TRUE(M::DBOperation(R::tblInvtQuantity, opInsert, 0));
+    }
+    ASSERT_EQ(pellStore_Rcv_QtyOnHand::kind().pageSize, 1000);
+    QByteArray payload;
+    for (int n = 1; n <= 1000; ++n) payload += packedQuantity(n, 12, 20000);  // rows there
+    for (int n = 1001; n <= 2000; ++n)  // 200 rows there, 800 new, one refused
+        payload += n == 1500 ? packedQuantity(9999, 12, 100000000000LL) : packedQuantity(n, 12, 30000);
+    for (int n = 1; n <= 250; ++n) payload += packedQuantity(n, 12, 50000);      // the first page's again
+    for (int n = 1201; n <= 1450; ++n) payload += packedQuantity(n, 12, 60000);  // the second page's new rows
+    package("HBIQ", payload);
+
+    EXPECT_FALSE(import(QStringLiteral("SQTYRCV")));
+
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT Quantity, COUNT(*), MIN(InvUID), MAX(InvUID) FROM InvtQuantity "
+                                    "GROUP BY Quantity ORDER BY Quantity")),
+              (QStringList{"2|750|251|1000", "3|749|1001|2000", "5|250|1|250", "6|250|1201|1450"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM InvtQuantity WHERE InvUID IN (1500, 9999)")), QStringList{"0"});
+    EXPECT_EQ(log().count("Save Failed"), 1) << log().toStdString();
+    EXPECT_TRUE(log().contains("SQTYRCV  Inventory Qty [9999 Store 12] Save Failed\r\n")) << log().toStdString();
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Qty Imported (1 record failed)")));
+}
+
+// Stop pressed while the first page is written. Every record a page took before it stays:
+// on a server the page after it was taken while the first was on the server, and is saved
+// with it; nothing read after that.
+TEST_P(PagedRecords, AStopWhileAPageIsWrittenKeepsThePagesTakenAndNothingBeyond) {
+    struct Unhooked {
+        ~Unhooked() {
+            pellStore_Rcv_Frame::setPageWrittenHook({});
+            pellGlobal::gbCancel = false;
+        }
+    } unhook;
+    int pages = 0;
+    pellStore_Rcv_Frame::setPageWrittenHook([&] {
+        if (++pages == 1) pellGlobal::gbCancel = true;
+    });
+    QByteArray payload;
+    for (int n = 1; n <= 3500; ++n) payload += packedQuantity(n, 12, 20000);
+    package("HBIQ", payload);
+
+    EXPECT_FALSE(import(QStringLiteral("SQTYRCV")));
+
+    const int taken = GetParam() == QLatin1String("PSQL") ? 2000 : 1000;
+    EXPECT_EQ(pages, taken / 1000);
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*), MIN(InvUID), MAX(InvUID) FROM InvtQuantity")),
+              QStringList{QStringLiteral("%1|1|%1").arg(taken)});
+    EXPECT_EQ(entries(inPath), QStringList{"HBIQ0012.ERROR"});
 }
 
 TEST_P(PagedRecords, BarCodesEndAsSavedOneByOneAndEachLineComesInItsTurn) {
