@@ -28,6 +28,11 @@ constexpr int kByItemAndStore = 0;
 // An item at a store, as the table's key finds it.
 quint64 qtyKeyOf(qint32 item, qint16 store) { return (quint64(quint32(item)) << 16) | quint16(store); }
 
+// The module's record put back as the frame left it, once a page has used it.
+[[nodiscard]] auto keepingRecord() {
+    return qScopeGuard([current = gInvtQuantityRec] { gInvtQuantityRec = current; });
+}
+
 // A page of quantities saved as SaveQuantity saves each in turn: the store's rows of the
 // page's items and stores read in one statement (on PostgreSQL, within the update), and the
 // records that change a row or bring a new one written in batches. A record of an item and store that the page wrote
@@ -51,8 +56,7 @@ public:
     bool Sends() const override { return M::dialect().engine() == SqlDialect::Engine::PostgreSQL; }
     bool Ready(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
-        const InvtQuantityRecord current = gInvtQuantityRec;
-        const auto putBack = qScopeGuard([&] { gInvtQuantityRec = current; });
+        const auto putBack = keepingRecord();
         if (keyColumns_.isEmpty()) keyColumnsOf(m);
         touched_.clear();
         waiting_.clear();
@@ -74,8 +78,7 @@ public:
     }
     bool Finish(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
-        const InvtQuantityRecord current = gInvtQuantityRec;
-        const auto putBack = qScopeGuard([&] { gInvtQuantityRec = current; });
+        const auto putBack = keepingRecord();
         inserts_.clear();
         updates_.clear();
         insertNotFound(M::ChangedRowsFound(ready_));
@@ -84,8 +87,7 @@ public:
     }
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
-        const InvtQuantityRecord current = gInvtQuantityRec;
-        const auto putBack = qScopeGuard([&] { gInvtQuantityRec = current; });
+        const auto putBack = keepingRecord();
         inserts_.clear();
         updates_.clear();
         touched_.clear();
