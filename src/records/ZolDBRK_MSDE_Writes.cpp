@@ -1423,6 +1423,10 @@ void SendChangedRowsFinding(ChangedRowsStatement& s) {
     s.params.clear();  // bound: the page's arrays are the statement's now
 }
 
+namespace {
+const QString kLetGo = QStringLiteral("The rows cannot be written: their statement was let go before it was read");
+}  // namespace
+
 std::vector<char> ChangedRowsFound(ChangedRowsStatement& s) {
     std::vector<char> found(s.rows, 0);
     if (s.rows == 0) return found;
@@ -1431,8 +1435,7 @@ std::vector<char> ChangedRowsFound(ChangedRowsStatement& s) {
     // Settled by any statement run since it was sent; dropped with the prepared statements
     // (a transaction's end), its result is gone and the caller's savepoint takes it back.
     const auto it = S().prepared.find(s.sql);
-    if (it == S().prepared.end())
-        throw zolRuntimeError(-1, QStringLiteral("The rows cannot be written: their statement was let go before it was read"));
+    if (it == S().prepared.end()) throw zolRuntimeError(-1, kLetGo);
     Prepared* p = it->second.get();
     if (S().sent == p->query.get()) S().sent = nullptr;
     if (!p->query->collect()) {
@@ -1441,17 +1444,16 @@ std::vector<char> ChangedRowsFound(ChangedRowsStatement& s) {
         raise(f);
     }
     // One row: the rows that found theirs (their numbers from 1, in one text), how many of
-    // them differ, how many were updated.
-    qint64 toUpdate = 0, updated = 0;
-    if (p->query->next()) {
-        const QString numbers = p->query->value(0).toString();
-        for (const QStringView number : QStringView(numbers).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const qint64 at = number.toLongLong() - 1;
-            if (at >= 0 && at < qint64(found.size())) found[size_t(at)] = 1;
-        }
-        toUpdate = p->query->value(1).toLongLong();
-        updated = p->query->value(2).toLongLong();
+    // them differ, how many were updated. None: the result was let go unread (the end of the
+    // transaction came between), and nothing can be told of the rows.
+    if (!p->query->next()) throw zolRuntimeError(-1, kLetGo);
+    const QString numbers = p->query->value(0).toString();
+    for (const QStringView number : QStringView(numbers).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qint64 at = number.toLongLong() - 1;
+        if (at >= 0 && at < qint64(found.size())) found[size_t(at)] = 1;
     }
+    const qint64 toUpdate = p->query->value(1).toLongLong();
+    const qint64 updated = p->query->value(2).toLongLong();
     p->query->finish();
     // As a positioned update of a row that is no longer the one read: the caller's savepoint
     // takes the rest back.

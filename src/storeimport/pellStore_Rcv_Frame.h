@@ -611,7 +611,8 @@ public:
     // Saves the page inside one savepoint; when it fails, record by record (see PageSave).
     // The page is empty afterwards.
     // The records' activity lines (`activity`) are shown as the page is written or its
-    // records saved again.
+    // records saved again. A page that Sends may still be on the server afterwards: the
+    // next SavePage, or EndPages, finishes it.
     void SavePage(PageSave& page, PackageTally& tally);
     // A page that Sends: its statement sent inside its savepoint; False when it could not be.
     bool SendPage(PageSave& page);

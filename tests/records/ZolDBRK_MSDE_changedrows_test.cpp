@@ -84,6 +84,17 @@ TEST_P(ChangedRows, ABatchSentIsFoundAfterAnotherStatementRanMeanwhile) {
     EXPECT_EQ(M::UpdateChangedRowsFinding(T, columns, 1, QStringLiteral("Weight"), {QStringLiteral("1")}, {row(2, 1)}),
               std::vector<char>{1});
     EXPECT_EQ(storedNames(), (std::map<int, QString>{{1, QStringLiteral("old")}, {2, QStringLiteral("new")}, {3, QStringLiteral("old")}}));
+
+    // Sent inside a transaction that ends before it is found: its rows go with the
+    // transaction, and nothing is told of them as found.
+    storeUpdateBase(3);
+    ASSERT_TRUE(M::BeginTrans());
+    M::ChangedRowsStatement undone = M::MakeChangedRowsFinding(T, columns, 1, QStringLiteral("Weight"), {QStringLiteral("3")},
+                                                               {row(3, 3)});
+    M::SendChangedRowsFinding(undone);
+    ASSERT_TRUE(M::AbortTrans());
+    EXPECT_THROW(M::ChangedRowsFound(undone), zolRuntimeError);
+    EXPECT_EQ(storedNames(), before);
 }
 
 ZOL_ON_EVERY_ENGINE(ChangedRows);
