@@ -241,7 +241,6 @@ Prepared* run(const QString& sql, const QVariantList& params, Failure& f, bool c
 }
 
 bool runDirect(const QString& sql, Failure& f, int* affected) {
-    settleSent();
     if (!isRead(sql)) {
         endImplicitRead();
         ++S().dataVersion;

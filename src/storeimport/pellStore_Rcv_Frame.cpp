@@ -778,14 +778,11 @@ bool PageSave::SaveInTurn(const std::function<bool()>& save, std::vector<bool>& 
 void StoreImport::SavePage(PageSave& page, PackageTally& tally) {
     QString error;
     const bool alone = page.WritesAlone();
-    if (sendPages_ && !alone && page.Sends()) {
-        // The page is made ready while the page before it is still on the server, which
-        // is then finished first: the pages' statements still run one after the other.
-        const bool ready = P::TrySave([&] { return page.Ready(*this); }, error);
-        FinishSent(tally);
-        if (ready && SendPage(page)) return;
-    }
+    // A page that sends is made ready while the page before it is still on the server,
+    // which is then finished first: the pages' statements still run one after the other.
+    const bool ready = sendPages_ && !alone && page.Sends() && P::TrySave([&] { return page.Ready(*this); }, error);
     FinishSent(tally);
+    if (ready && SendPage(page)) return;
     const auto write = [&] { return PageWritten(page.Save(*this)); };
     const bool saved = alone ? P::TrySave(write, error) : P::SaveRow(write, error);
     CompletePage(page, saved, alone, tally);

@@ -11,7 +11,9 @@
 #include "zolTest.h"
 
 #include "common/rk_Registry.h"
+#include "exchange/pellGlobal.h"
 #include "exchange/pellTask.h"
+#include "storeimport/pellStore_Rcv_Frame.h"
 #include "station/clsDataPath.h"
 
 #include <QDir>
@@ -116,6 +118,12 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         zolDBRK_Dept::InitTable(R::tblDept, dataPath);
         pellStoreImports::gp_RegisterTasks();
+    }
+    // A test's page hook and Stop end with it, however it ends.
+    void TearDown() override {
+        pellStore_Rcv_Frame::setPageWrittenHook({});
+        pellGlobal::gbCancel = false;
+        ExchangeRunTest::TearDown();
     }
     bool importStore12() {
         return dispatch(QStringLiteral("SDEPTRCV"), QStringLiteral("STORE=12 IMPORTPATH=") + inPath);

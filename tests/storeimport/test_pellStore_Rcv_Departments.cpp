@@ -71,9 +71,6 @@ TEST_P(Departments, TheSameDepartmentsEveryNightAreUpdatedAndKeepTheirApostrophe
 
     int pages = 0;  // written whole, none of its records refused
     pellStore_Rcv_Frame::setPageWrittenHook([&] { ++pages; });
-    struct Unhook {
-        ~Unhook() { pellStore_Rcv_Frame::setPageWrittenHook({}); }
-    } unhook;
     ASSERT_TRUE(night("12150100", 10.0f));
     EXPECT_EQ(rows(), both("0 5", "Men s Wear", "O Kids", 10.0f)) << "inserted: the quotes blanked";
 

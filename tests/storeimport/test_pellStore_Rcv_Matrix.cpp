@@ -131,12 +131,6 @@ TEST_P(Matrix, ARefusedGroupMidPageABadValueAndACutEndEndAsSectionBySection) {
 // Stop pressed while the first page of 2,500 new axis values is written: that page's 1,000 stay
 // stored and none that the reading had read beyond it.
 TEST_P(Matrix, AStopKeepsThePageTakenBeforeItAndNothingReadBeyond) {
-    struct Unhooked {
-        ~Unhooked() {
-            pellStore_Rcv_Frame::setPageWrittenHook({});
-            pellGlobal::gbCancel = false;
-        }
-    } unhook;
     pellStore_Rcv_Frame::setPageWrittenHook([] { pellGlobal::gbCancel = true; });
     QByteArray payload;
     for (int n = 101; n <= 2600; ++n) payload += axis(n, 7, "X", n % 30, QStringLiteral("V%1").arg(n));

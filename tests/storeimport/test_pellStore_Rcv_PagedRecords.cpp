@@ -123,12 +123,6 @@ TEST_P(PagedRecords, QuantitiesOfSeveralPagesEndAsSavedOneByOneInTheirTurn) {
 // on a server the page after it was taken while the first was on the server, and is saved
 // with it; nothing read after that.
 TEST_P(PagedRecords, AStopWhileAPageIsWrittenKeepsThePagesTakenAndNothingBeyond) {
-    struct Unhooked {
-        ~Unhooked() {
-            pellStore_Rcv_Frame::setPageWrittenHook({});
-            pellGlobal::gbCancel = false;
-        }
-    } unhook;
     int pages = 0;
     pellStore_Rcv_Frame::setPageWrittenHook([&] {
         if (++pages == 1) pellGlobal::gbCancel = true;

@@ -17,14 +17,6 @@ namespace {
 
 QByteArray vendorCode(int n) { return QByteArray("V") + QByteArray::number(n).rightJustified(4, '0'); }
 
-// Clears the hook and the Stop however the test ends.
-struct Unhooked {
-    ~Unhooked() {
-        pellStore_Rcv_Frame::setPageWrittenHook({});
-        pellGlobal::gbCancel = false;
-    }
-};
-
 }  // namespace
 
 class ReadAheadPages : public HubRecordsTest {
@@ -96,7 +88,6 @@ TEST_P(ReadAheadPages, AVendorRefusedMidPageAndAShortEndEndAsRecordByRecord) {
 // Stop pressed while the first page is written: the page's 1,000 vendors stay stored, none
 // that the reading had unpacked beyond it is, and the payload is kept.
 TEST_P(ReadAheadPages, AStopKeepsThePageTakenBeforeItAndNothingReadBeyond) {
-    Unhooked unhook;
     pellStore_Rcv_Frame::setPageWrittenHook([] { pellGlobal::gbCancel = true; });
     package("HBVN", vendors(3000));
 

@@ -64,11 +64,6 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         zolDBRK_InvtXfer::module().InitTable(R::tblInvtXfer, {dataPath});
     }
-    void TearDown() override {
-        pellStore_Rcv_Frame::setPageWrittenHook({});
-        pellGlobal::gbCancel = false;
-        SectionImportTest::TearDown();
-    }
     void package(const PagesKind& k, const QByteArray& payload) {
         makeZip(in(QLatin1String(k.code) + QStringLiteral("121714300012.ZIP")),
                 {{QLatin1String(k.code) + QStringLiteral("0012.EXP"), payload}});

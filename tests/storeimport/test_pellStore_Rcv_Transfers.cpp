@@ -112,9 +112,6 @@ TEST_P(Transfers, NewLinesGoAsWholePagesAndARefusedLineIsRefusedAlone) {
     package("HBXD", many);
     int pages = 0;
     pellStore_Rcv_Frame::setPageWrittenHook([&] { ++pages; });
-    struct Unhook {
-        ~Unhook() { pellStore_Rcv_Frame::setPageWrittenHook({}); }
-    } unhook;
     EXPECT_TRUE(import12("SXFDRCV"));
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM INVTXFER WHERE Status = 'R'")), QStringList{"2500"});
