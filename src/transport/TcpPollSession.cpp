@@ -5,6 +5,7 @@
 #include "transport/pellExportFiles_Ops.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 namespace X = pellExportFiles_Ops;
@@ -32,6 +33,7 @@ void TcpPollSession::status(const QString& text, bool indent, bool logged) {
 }
 
 bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries) {
+    received_.clear();
     bool connected = false;
     for (int i = 1; i <= std::max(tries, 1) && !connected; ++i) {
         if (isCancelled()) break;
@@ -44,6 +46,7 @@ bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries)
 bool TcpPollSession::ListenTcp(quint16 port) {
     status(QStringLiteral("Listening to Port ") + QString::number(port), true, false);
     peerStore_.reset();
+    received_.clear();
     if (isCancelled()) return false;
     if (link_.listen(port)) return true;
     status(QStringLiteral("Unable To Listen On Port ") + QString::number(port) + QStringLiteral(" - ") + link_.listenError(),
@@ -53,7 +56,25 @@ bool TcpPollSession::ListenTcp(quint16 port) {
 
 void TcpPollSession::heard(const QString& line) {
     if (!line.contains(TcpPollProtocol::kStoreReply, Qt::CaseInsensitive)) return;
-    if (const auto n = TcpPollProtocol::StoreNumberOfReply(line)) peerStore_ = *n;
+    const auto n = TcpPollProtocol::StoreNumberOfReply(line);
+    if (!n) return;
+    peerStore_ = *n;
+    if (hooks_.peerNamed) hooks_.peerNamed();
+}
+
+TcpPollProtocol::Side::Receipt TcpPollSession::receiveBytes(qint32 size, const QString& target) {
+    const Receipt r = link_.receiveBytes(size, target);
+    if (r == Receipt::Complete && !target.isEmpty()) received_ << target;
+    return r;
+}
+
+void TcpPollSession::RemoveReceived() {
+    for (const QString& path : std::as_const(received_)) {
+        if (!QFile::exists(path)) continue;
+        if (QFile::remove(path)) status(QStringLiteral("Removed ") + path, true, true);
+        else status(QStringLiteral("Unable To Remove ") + path, true, true);
+    }
+    received_.clear();
 }
 
 bool TcpPollSession::WaitForCaller(const std::function<bool(const QHostAddress&)>& accept,

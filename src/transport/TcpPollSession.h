@@ -8,6 +8,7 @@
 #include "transport/TcpPollProtocol.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,10 @@ public:
         std::function<void(const QString& text, bool indent, bool logged)> status;
         // Asked before each batch is sent (Side::mayBatch); unset: always.
         std::function<bool()> mayBatch;
+        // Asked before a received file is written (Side::mayKeep); unset: always.
+        std::function<bool(const QString& name)> mayKeep;
+        // Told when the peer has named its store ("STORE=", peerStore).
+        std::function<void()> peerNamed;
     };
 
     TcpPollSession(Site site, Hooks hooks);
@@ -48,6 +53,9 @@ public:
                        const std::function<void(const QHostAddress&)>& refused);
     // "Close TCP..." and "Communications Port <port> Closed" when a connection was open.
     void CloseTcp();
+    // Removes every file received since the last listen or connect, each shown and logged
+    // ("Removed " and the path): what a peer refused late left behind.
+    void RemoveReceived();
     // "Connecting Again In <n> Seconds..." and the wait; False when it was cancelled.
     bool WaitBeforeRetry(int seconds);
 
@@ -58,14 +66,17 @@ public:
     // The number the peer gave in a "STORE=" line of its own in the answering loop (a
     // calling store names itself so); nullopt when it gave none. Cleared by each listen.
     std::optional<qint64> peerStore() const { return peerStore_; }
-    // Replaces the mayBatch hook (unset: every batch may go).
+    // Replace the mayBatch, mayKeep and peerNamed hooks (unset: every batch may go, every
+    // file may stay, nobody is told).
     void setMayBatch(std::function<bool()> hook) { hooks_.mayBatch = std::move(hook); }
+    void setMayKeep(std::function<bool(const QString& name)> hook) { hooks_.mayKeep = std::move(hook); }
+    void setPeerNamed(std::function<void()> hook) { hooks_.peerNamed = std::move(hook); }
 
     // ---- TcpPollProtocol::Side ----
     bool sendLine(const QString& text) override { return link_.sendLine(text); }
     void pause(int ms) override { link_.pause(ms); }
     std::optional<QString> nextLine(int timeoutMs) override { return link_.nextLine(timeoutMs); }
-    Receipt receiveBytes(qint32 size, const QString& target) override { return link_.receiveBytes(size, target); }
+    Receipt receiveBytes(qint32 size, const QString& target) override;
     bool sendFileBytes(const QString& path, qint64 size) override { return link_.sendFileBytes(path, size); }
     QString storeNumber() override { return site_.storeNumber; }
     QString version() override { return site_.version; }
@@ -76,6 +87,7 @@ public:
     void status(const QString& text, bool indent, bool logged) override;
     void heard(const QString& line) override;
     bool mayBatch() override { return !hooks_.mayBatch || hooks_.mayBatch(); }
+    bool mayKeep(const QString& name) override { return !hooks_.mayKeep || hooks_.mayKeep(name); }
 
 private:
     static TcpPollLink::Hooks linkHooks(TcpPollLink::Hooks outer, const bool* cancelled);
@@ -85,5 +97,6 @@ private:
     bool cancelled_ = false;
     QString ownHbxd_;
     std::optional<qint64> peerStore_;
+    QStringList received_;
     TcpPollLink link_;
 };

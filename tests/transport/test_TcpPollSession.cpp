@@ -341,6 +341,35 @@ TEST_F(TcpPollSessionTest, ACallerTheCheckRefusesIsToldAndTheWaitGoesOn) {
     EXPECT_EQ(second, "STORE=12");
 }
 
+TEST_F(TcpPollSessionTest, AFileThePeerMayNotLeaveIsNotWrittenAndWhatItLeftCanBeTakenBack) {
+    auto s = makeSession(QStringLiteral("1"));
+    QStringList asked;
+    s->setMayKeep([&](const QString& name) {
+        asked << name;
+        return name.contains("0012");
+    });
+    const quint16 port = listen(*s);
+    QByteArray acks;
+    ScriptedPeer peer(port, [&](Wire& w) {
+        w.send("{START RECEIVE\r\n{FILE=STSA0012.ZIP\r\n{BYTESEND=2\r\n12{FILE=STSA0013.ZIP\r\n{BYTESEND=2\r\n13"
+               "{FILE=STCO0012.ZIP\r\n{BYTESEND=1\r\nc{END TASK\r\n");
+        acks = w.linesUntil("<closed>");
+    });
+    ASSERT_TRUE(accept(*s));
+    EXPECT_FALSE(P::ReceiveBatch(*s));
+    EXPECT_EQ(asked, (QStringList{"STSA0012.ZIP", "STSA0013.ZIP", "STCO0012.ZIP"}));
+    EXPECT_EQ(files("in"), (QStringList{"STCO0012.ZIP", "STSA0012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "12");
+    // The peer is refused after all: what it left goes.
+    s->RemoveReceived();
+    s->CloseTcp();
+    peer.join();
+    EXPECT_EQ(acks, "END TRANSFER|END TRANSFER|<closed>|");
+    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_TRUE(logged_.contains("Removed " + tmp.file("in") + "/STSA0012.ZIP")) << logged_.join("|").toStdString();
+    EXPECT_TRUE(logged_.contains("Removed " + tmp.file("in") + "/STCO0012.ZIP"));
+}
+
 TEST_F(TcpPollSessionTest, ConnectingToAPortNobodyListensOnFailsAfterTheTries) {
     auto s = makeSession();
     ASSERT_TRUE(s->link().listen(0));
