@@ -7,6 +7,7 @@
 #include "transport/TcpPollLink.h"
 #include "transport/TcpPollProtocol.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,7 +32,12 @@ public:
         std::function<bool(const QString& name)> mayKeep;
         // Told when the peer has named its store ("STORE=", peerStore).
         std::function<void()> peerNamed;
+        // A steady clock in milliseconds (unset: the system's): how often a failure that
+        // repeats is logged.
+        std::function<qint64()> clockMs;
     };
+    // A listen that keeps failing alike is logged at most this often, with a count.
+    static constexpr qint64 kRepeatLogMs = 60000;
 
     TcpPollSession(Site site, Hooks hooks);
 
@@ -45,7 +51,10 @@ public:
     // then the task code and " Connected" or " Unable to Connect" (indented, logged).
     bool ConnectTcp(const QString& address, quint16 port, int tries);
     // "Listening to Port " and the port; False when the port cannot be taken, after
-    // "Unable To Listen On Port <port> - " and why ("port in use"), indented and logged.
+    // "Unable To Listen On Port <port> - " and why ("port in use"), indented. The line is
+    // logged the first time; while the same failure repeats, at most once in
+    // kRepeatLogMs, followed by " (<n> More Times)": the failures since the last logged
+    // line. The next listen that succeeds, or CloseTcp, logs the count still untold.
     bool ListenTcp(quint16 port);
     // "Waiting for Connection...", then the wait for a caller `accept` takes ("CONNECT", or
     // "Unable To Connect - No Answer", indented and logged).
@@ -91,6 +100,19 @@ public:
 
 private:
     static TcpPollLink::Hooks linkHooks(TcpPollLink::Hooks outer, const bool* cancelled);
+    qint64 nowMs() const;
+    // A listen failed with `text`: shown, and logged as ListenTcp says.
+    void listenFailed(const QString& text);
+    // Logs the count of listen failures not yet logged, and forgets them.
+    void endListenFailures();
+
+    // The listen failure that repeats: its text, the failures since it was last logged
+    // and when that was.
+    struct RepeatedFailure {
+        QString text;
+        int untold = 0;
+        qint64 loggedAt = 0;
+    };
 
     Site site_;
     Hooks hooks_;
@@ -98,5 +120,7 @@ private:
     QString ownHbxd_;
     std::optional<qint64> peerStore_;
     QStringList received_;
+    RepeatedFailure failure_;
+    QElapsedTimer clock_;
     TcpPollLink link_;
 };

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -690,6 +691,47 @@ TEST_F(zolPellTcp, AStoreTheHubCallsLeavesOnlyItsOwnFiles) {
     EXPECT_EQ(QDir(hub.in).entryList(QDir::Files | QDir::Hidden), QStringList{"STSA0012.ZIP"}) << log.toStdString();
     EXPECT_TRUE(zolTest::readAll(hub.in + "/STSA0012.ZIP") == zip12);
     EXPECT_TRUE(log.contains("Refused File: STSA0013.ZIP - Not A File Of Store #12")) << log.toStdString();
+}
+
+TEST_F(zolPellTcp, AListenOnATakenPortIsTriedAtItsOwnPaceAndTheLogStaysSmall) {
+    rows(storePort);
+    // The hub's own row gives no polling window: unattended, it waits 23 hours for a call.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::Any, hubPort));
+    const QString failed = "Unable To Listen On Port " + QString::number(hubPort) + " - port in use";
+    const QDateTime started = QDateTime::currentDateTime();
+    QElapsedTimer ran, held;
+    ran.start();
+    auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
+    std::thread caller;
+    // The port stays taken a few seconds after the hub first found it so (time for a
+    // retry that does not wait to write the log full); then store 12 calls.
+    runAll({hb.get()}, nullptr, [&] {
+        if (!held.isValid() && hub.log().contains(failed)) held.start();
+        if (held.isValid() && squatter.isListening() && held.elapsed() > 3000) {
+            squatter.close();
+            caller = std::thread([&] { scriptedCall("127.0.0.1", hubPort, {"12"}); });
+        }
+    });
+    if (caller.joinable()) caller.join();
+    const QDateTime ended = QDateTime::currentDateTime();
+    const qint64 minutes = ran.elapsed() / 60000;
+    const QString log = hub.log();
+    const std::string shown = log.left(3000).toStdString();
+    EXPECT_EQ(exitOf(*hb), 0) << shown;
+    // The first failure, then at most one line a minute, and the count still untold.
+    EXPECT_GE(log.count(failed), 1) << shown;
+    EXPECT_LE(log.count(failed), 2 + minutes) << log.size() << " bytes of log:\n" << shown;
+    EXPECT_LE(log.count("\r\n"), 40 + 2 * minutes) << shown;
+    EXPECT_FALSE(log.contains("TCP Session Canceled")) << shown;
+    // The wait's end is in the log: 23 hours on.
+    const qsizetype at = log.indexOf("Waiting For A Call Until ");
+    ASSERT_GE(at, 0) << shown;
+    const qsizetype from = at + qsizetype(strlen("Waiting For A Call Until "));
+    const QDateTime until = QDateTime::fromString(log.mid(from, log.indexOf("\r\n", at) - from), "M/d/yyyy h:mm AP");
+    ASSERT_TRUE(until.isValid()) << shown;
+    EXPECT_GE(until, started.addSecs(23 * 3600 - 60)) << until.toString().toStdString();
+    EXPECT_LE(until, ended.addSecs(23 * 3600)) << until.toString().toStdString();
 }
 
 }  // namespace
