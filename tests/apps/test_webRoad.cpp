@@ -100,6 +100,16 @@ protected:
         EXPECT_EQ(exchangeFiles(hub.data), kStoreZips);
     }
 
+    // An SFTP server and both sites over it, with their SFTP settings.
+    void setUpSftpSites() {
+        ssh = std::make_unique<zolSshServer>();
+        ASSERT_TRUE(ssh->start()) << ssh->output().toStdString();
+        setUpSites("F");
+        ASSERT_FALSE(HasFailure());
+        sftpSettings(hub);
+        sftpSettings(store);
+    }
+
     std::unique_ptr<zolFtpServer> ftp;
     std::unique_ptr<zolSshServer> ssh;
     QString lastLog;
@@ -137,12 +147,8 @@ TEST_F(WebRoad, OverTheFtpSite) {
 
 TEST_F(WebRoad, OverTheSftpSiteWithTheHubsCallList) {
     if (!zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
-    ssh = std::make_unique<zolSshServer>();
-    ASSERT_TRUE(ssh->start()) << ssh->output().toStdString();
-    setUpSites("F");
+    setUpSftpSites();
     ASSERT_FALSE(HasFailure());
-    sftpSettings(hub);
-    sftpSettings(store);
     list(store, "SEND.TSK", {"PELLSWEB"});
     list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHWEB"});
     list(store, "RECV.TSK", {"SALLRCV"});
@@ -185,12 +191,8 @@ TEST_F(WebRoad, APollOfOneStoreOverTheFtpSiteLeavesAnotherStoresFiles) {
 
 TEST_F(WebRoad, APollOfOneStoreOverTheSftpSiteLeavesAnotherStoresFiles) {
     if (!zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
-    ssh = std::make_unique<zolSshServer>();
-    ASSERT_TRUE(ssh->start()) << ssh->output().toStdString();
-    setUpSites("F");
+    setUpSftpSites();
     ASSERT_FALSE(HasFailure());
-    sftpSettings(hub);
-    sftpSettings(store);
     // An SFTP store sends every ST zip of its folder, store 13's too.
     expectAPollOfStore12ToLeaveStore13s(
         [&](const QString& name) { ASSERT_TRUE(zolTest::writeAll(store.data + "/" + name, stZip(name))); },
