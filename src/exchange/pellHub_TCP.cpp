@@ -13,6 +13,7 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
+#include "transport/pellExportFiles_Ops.h"
 
 #include <QThread>
 
@@ -57,6 +58,15 @@ bool readStoresRow(int op) {
     }
 }
 
+// A file the store left may stay only when it is the store's own: otherwise "Refused File:
+// <name> - Not A File Of Store #<store>" (indented, logged).
+bool keepsFileOf(TcpPollSession& s, const QString& name, qint64 store) {
+    if (pellExportFiles_Ops::IsFileOfStore(name, pellMessage::FormatStoreNumber(store))) return true;
+    s.status(QStringLiteral("Refused File: ") + name + QStringLiteral(" - Not A File Of Store #") + QString::number(store),
+             true, true);
+    return false;
+}
+
 struct Outcome {
     bool connected = false;
     bool storeChecked = false;
@@ -72,7 +82,10 @@ Outcome ConnectHubSession(TcpPollSession& s, const QString& address, quint16 por
         W::SendTcpCommand(s, TcpPollProtocol::kConnect);
         show(TcpPollProtocol::kConnect, true, true);
         S::StartTiming();
+        // The store answered with its number before any file moves: it leaves only its own.
+        s.setMayKeep([&s, store](const QString& name) { return keepsFileOf(s, name, store); });
         const TcpPollProtocol::HubSessionResult r = TcpPollProtocol::RunHubSession(s, store);
+        s.setMayKeep({});
         S::StopTiming();
         o.storeChecked = r.storeChecked;
         o.ok = r.ok;
@@ -220,7 +233,9 @@ bool RunListen(TcpPollSession& s) {
     QList<qint64> candidates;
     QHostAddress from;
     qint64 shownStore = 0;
-    bool refused = false;
+    // The caller was refused, or left a file that is not its store's: the session fails
+    // and the task ends failing, rather than waiting for the same caller again.
+    bool refused = false, fileRefused = false;
     auto accept = [&](const QHostAddress& caller) {
         candidates = storesAt(caller);
         from = caller;
@@ -230,47 +245,69 @@ bool RunListen(TcpPollSession& s) {
         show(QStringLiteral("Store #") + QString::number(store) + QStringLiteral(" Called"), true, true);
         shownStore = store;
     };
-    // The caller gets a batch only once it is known to be one store: the number it gave
-    // ("STORE=") must be a store whose address it calls from; without a number (an older
-    // store program) its address must name one store alone. Anything else gets nothing.
-    s.setMayBatch([&] {
+    // Who the caller is, judged again whenever it matters, for its number may come late:
+    // the number it gave ("STORE=") must be a store whose address it calls from; without a
+    // number (an older store program) its address must name one store alone. The store it
+    // is; 0 for a caller let in unknown (AcceptAnyCaller); nullopt when it is refused. A
+    // refusal is said once, ends the link and takes back every file the caller left, so
+    // nothing it sent waits where an import would take it.
+    auto identify = [&]() -> std::optional<qint64> {
+        if (refused) return std::nullopt;
         const std::optional<qint64> claimed = s.peerStore();
+        QString why;
         qint64 store = 0;
         if (claimed) {
-            if (!candidates.contains(*claimed)) {
-                show(QStringLiteral("Caller Refused: Store #") + QString::number(*claimed) +
-                         QStringLiteral(" Does Not Call From ") + shownAddress(from),
-                     true, true);
-                refused = true;
-                return false;
-            }
-            store = *claimed;
+            if (candidates.contains(*claimed)) store = *claimed;
+            else
+                why = QStringLiteral("Caller Refused: Store #") + QString::number(*claimed) +
+                      QStringLiteral(" Does Not Call From ") + shownAddress(from);
         } else if (candidates.size() == 1) {
             store = candidates.first();
         } else if (candidates.size() > 1) {
             QStringList numbers;
             for (qint64 n : candidates) numbers << QStringLiteral("#") + QString::number(n);
-            show(QStringLiteral("Caller Not Identified: ") + shownAddress(from) + QStringLiteral(" Is The Address Of Stores ") +
-                     numbers.join(QStringLiteral(", ")),
-                 true, true);
-            refused = true;
-            return false;
+            why = QStringLiteral("Caller Not Identified: ") + shownAddress(from) + QStringLiteral(" Is The Address Of Stores ") +
+                  numbers.join(QStringLiteral(", "));
         }
+        if (why.isEmpty()) return store;
+        show(why, true, true);
+        refused = true;
+        s.RemoveReceived();
+        s.link().close();
+        return std::nullopt;
+    };
+    s.setPeerNamed([&] { identify(); });
+    // The caller gets a batch only once it is known to be one store, and only that store's.
+    s.setMayBatch([&] {
+        const std::optional<qint64> store = identify();
+        if (!store) return false;
         // An unknown caller (let in by AcceptAnyCaller) is sent nothing.
-        if (store != 0 && store != shownStore) called(store);
-        s.site().patterns = store != 0 ? patternsFor(store) : QString();
+        if (*store != 0 && *store != shownStore) called(*store);
+        s.site().patterns = *store != 0 ? patternsFor(*store) : QString();
         return true;
+    });
+    // It leaves only files of that store; an unknown caller leaves nothing.
+    s.setMayKeep([&](const QString& name) {
+        const std::optional<qint64> store = identify();
+        if (!store) return false;
+        if (*store != 0 && keepsFileOf(s, name, *store)) return true;
+        if (*store == 0)
+            show(QStringLiteral("Refused File: ") + name + QStringLiteral(" - The Caller Is No Known Store"), true, true);
+        fileRefused = true;
+        return false;
     });
     const bool ok = W::ServeOneCall(
         s, port, accept, true, QString(),
         [&] {
             shownStore = 0;
-            refused = false;
+            refused = fileRefused = false;
             s.site().patterns.clear();
             if (candidates.size() == 1) called(candidates.first());
         },
-        [&] { return refused; });
+        [&] { return refused || fileRefused; });
     s.setMayBatch({});
+    s.setMayKeep({});
+    s.setPeerNamed({});
     pellLog::WriteLog(G::gsTaskCode, QStringLiteral("End Auto Call In TCP Mode"));
     return ok;
 }

@@ -6,7 +6,9 @@
 // call; the caller gets only its own zips, and only once it is known: the number it
 // gives ("STORE=") must be a TCP store whose IPAddress names the calling address, or,
 // from a caller that gives none, its address must name one TCP store alone. A caller
-// that is refused gets nothing and fails the task.
+// that is refused gets nothing, keeps nothing here (what it sent is removed) and fails
+// the task. In either mode a store leaves only its own files (pellExportFiles_Ops::
+// IsFileOfStore): another's is refused, not written, and fails the task.
 #include <QString>
 
 namespace pellHub_TCP {

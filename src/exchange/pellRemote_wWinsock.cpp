@@ -177,7 +177,11 @@ bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(cons
         }
         if (!waitingText.isEmpty()) show(waitingText, false, false);
         if (!s.ListenTcp(port)) {
-            LogTcpCancel();
+            // A port that is taken is said by the listen; only a Stop is a cancel.
+            if (G::gbCancel || s.isCancelled()) {
+                LogTcpCancel();
+                break;
+            }
             if (windowOver() || !s.WaitBeforeRetry(RetrySeconds())) break;
             continue;
         }
@@ -200,11 +204,15 @@ bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(cons
         if (windowOver()) break;
         pellDisplay::yieldOnce();
     }
+    // Failed listens not yet counted in the log are told before the mode's end.
+    s.CloseTcp();
     return ok;
 }
 
 void SetRetrySecondsForTests(int seconds) { gRetrySeconds = seconds; }
-int RetrySeconds() { return WirePauses() ? gRetrySeconds : 0; }
+// The pace of the retries is the session's own, whatever the wire's pauses: without it
+// a port that stays taken is tried, and logged, without end.
+int RetrySeconds() { return gRetrySeconds; }
 
 // ---- PELLSTCP ----
 

@@ -47,9 +47,9 @@ struct AnswerDeadline {
 inline constexpr qint64 kNoWindowWaitMs = 23LL * 60 * 60 * 1000;
 AnswerDeadline OwnAnswerDeadline();
 
-// The fixed pauses of the wire and between tries ("ZOL Settings" / PELL / TcpPauses "N"
-// skips them: our own programs cut the stream into lines themselves, so only an older
-// peer needs them; tests run without them).
+// The fixed pauses of the wire ("ZOL Settings" / PELL / TcpPauses "N" skips them: our own
+// programs cut the stream into lines themselves, so only an older peer needs them; tests
+// run without them). The pace of retries (RetrySeconds) is not one of them.
 bool WirePauses();
 // A blocking pause of `ms` (5 ms for 0) unless the pauses are skipped.
 void WirePause(int ms);
@@ -75,16 +75,17 @@ QString VersionMajorMinor();
 // Listens on `port` until one session with a caller that `accept` takes has succeeded:
 // "CONNECT" and the answering loop (`hub`: the hub's actions), after `beforeSession`. A
 // session that failed is answered again (the caller retries after a cut link) unless
-// `endAfterFailure` says otherwise. A port that cannot be taken is reported (why, and
-// LogTcpCancel) and tried again after WaitBeforeRetry; a refused caller is logged and the
-// wait goes on. Unattended, the whole wait ends at the AnswerDeadline (said once in the
-// log). `waitingText` (when not blank) is shown before each listen. The last session's
-// result; False when none succeeded (Stop, the deadline).
+// `endAfterFailure` says otherwise. A port that cannot be taken is reported (why, by
+// ListenTcp) and tried again after WaitBeforeRetry; a Stop is reported by LogTcpCancel; a
+// refused caller is logged and the wait goes on. Unattended, the whole wait ends at the
+// AnswerDeadline (said once in the log). `waitingText` (when not blank) is shown before
+// each listen. The last session's result; False when none succeeded (Stop, the deadline).
 bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(const QHostAddress&)>& accept, bool hub,
                   const QString& waitingText, const std::function<void()>& beforeSession,
                   const std::function<bool()>& endAfterFailure = {});
 
-// Tests: the pause after a failed listen (10 s; 0 when the wire pauses are skipped).
+// The pause before a listen or a call is tried again (10 s; TcpPauses does not change it).
+// Tests may set it.
 void SetRetrySecondsForTests(int seconds);
 int RetrySeconds();
 

@@ -205,7 +205,12 @@ bool ReceiveBatch(Side& side) {
         case Command::File:
             name = ValueAfter(*line, Command::File);
             named = IsSafeFileName(name);
-            if (!named) side.status(QStringLiteral("Refused File: ") + name, true, true);
+            if (!named) {
+                side.status(QStringLiteral("Refused File: ") + name, true, true);
+            } else if (!side.mayKeep(name)) {
+                named = false;
+                ok = false;
+            }
             break;
         case Command::ByteSend: {
             const QString sizeText = ValueAfter(*line, Command::ByteSend);

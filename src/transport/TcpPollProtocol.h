@@ -126,6 +126,12 @@ public:
     // Whether this site may send its batch now: false when the peer is not known to be
     // the store the batch is for (the refusal has then been shown); nothing is sent.
     virtual bool mayBatch() { return true; }
+    // Whether a file the peer announces by this (safe) name may be written: false when the
+    // peer may not leave it here (the refusal has then been shown).
+    virtual bool mayKeep(const QString& name) {
+        (void)name;
+        return true;
+    }
     virtual QString version() = 0;      // "2009.1"
     virtual QString importFolder() = 0; // where received files go
     // The batch: full paths of the files to send, in order.
@@ -149,8 +155,9 @@ bool SendFile(Side& side, const QString& path);
 bool SendBatch(Side& side);
 // The receiving loop until "{END TASK": files announced by "{FILE=" and "{BYTESEND=" go
 // into the import folder. A refused name ("Refused File: ", logged) or size ("Refused File
-// Size: ", logged) writes nothing and gets no "END TRANSFER". False when the session ended
-// before "{END TASK" or a file could not be written.
+// Size: ", logged) writes nothing and gets no "END TRANSFER"; so does a file the side will
+// not keep (Side::mayKeep), which also fails the batch. False when the session ended
+// before "{END TASK", a file could not be written or was not kept.
 bool ReceiveBatch(Side& side);
 // "{START RECEIVE", 500 ms, the batch, 500 ms, "{END TASK", 1000 ms. The batch's result.
 bool SendBatchAnnounced(Side& side);

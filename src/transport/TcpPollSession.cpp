@@ -5,6 +5,7 @@
 #include "transport/pellExportFiles_Ops.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 namespace X = pellExportFiles_Ops;
@@ -17,7 +18,11 @@ TcpPollLink::Hooks TcpPollSession::linkHooks(TcpPollLink::Hooks outer, const boo
 }
 
 TcpPollSession::TcpPollSession(Site site, Hooks hooks)
-    : site_(std::move(site)), hooks_(std::move(hooks)), link_(linkHooks(hooks_.link, &cancelled_)) {}
+    : site_(std::move(site)), hooks_(std::move(hooks)), link_(linkHooks(hooks_.link, &cancelled_)) {
+    clock_.start();
+}
+
+qint64 TcpPollSession::nowMs() const { return hooks_.clockMs ? hooks_.clockMs() : clock_.elapsed(); }
 
 void TcpPollSession::cancel() {
     cancelled_ = true;
@@ -32,6 +37,7 @@ void TcpPollSession::status(const QString& text, bool indent, bool logged) {
 }
 
 bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries) {
+    received_.clear();
     bool connected = false;
     for (int i = 1; i <= std::max(tries, 1) && !connected; ++i) {
         if (isCancelled()) break;
@@ -44,16 +50,65 @@ bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries)
 bool TcpPollSession::ListenTcp(quint16 port) {
     status(QStringLiteral("Listening to Port ") + QString::number(port), true, false);
     peerStore_.reset();
+    received_.clear();
     if (isCancelled()) return false;
-    if (link_.listen(port)) return true;
-    status(QStringLiteral("Unable To Listen On Port ") + QString::number(port) + QStringLiteral(" - ") + link_.listenError(),
-           true, true);
+    if (link_.listen(port)) {
+        endListenFailures();
+        return true;
+    }
+    listenFailed(QStringLiteral("Unable To Listen On Port ") + QString::number(port) + QStringLiteral(" - ") +
+                 link_.listenError());
     return false;
+}
+
+void TcpPollSession::listenFailed(const QString& text) {
+    const qint64 now = nowMs();
+    if (text != failure_.text) {
+        endListenFailures();
+        failure_ = {text, 0, now};
+        status(text, true, true);
+        return;
+    }
+    ++failure_.untold;
+    // A port that stays taken must not fill the log: the retries go on at their pace and
+    // the log hears of them once in a while, counted.
+    if (now - failure_.loggedAt < kRepeatLogMs) {
+        status(text, true, false);
+        return;
+    }
+    endListenFailures();
+    failure_ = {text, 0, now};
+}
+
+void TcpPollSession::endListenFailures() {
+    if (failure_.untold > 0)
+        status(failure_.text + QStringLiteral(" (") + QString::number(failure_.untold) +
+                   (failure_.untold == 1 ? QStringLiteral(" More Time)") : QStringLiteral(" More Times)")),
+               true, true);
+    failure_ = {};
 }
 
 void TcpPollSession::heard(const QString& line) {
     if (!line.contains(TcpPollProtocol::kStoreReply, Qt::CaseInsensitive)) return;
-    if (const auto n = TcpPollProtocol::StoreNumberOfReply(line)) peerStore_ = *n;
+    const auto n = TcpPollProtocol::StoreNumberOfReply(line);
+    if (!n) return;
+    peerStore_ = *n;
+    if (hooks_.peerNamed) hooks_.peerNamed();
+}
+
+TcpPollProtocol::Side::Receipt TcpPollSession::receiveBytes(qint32 size, const QString& target) {
+    const Receipt r = link_.receiveBytes(size, target);
+    if (r == Receipt::Complete && !target.isEmpty()) received_ << target;
+    return r;
+}
+
+void TcpPollSession::RemoveReceived() {
+    for (const QString& path : std::as_const(received_)) {
+        if (!QFile::exists(path)) continue;
+        if (QFile::remove(path)) status(QStringLiteral("Removed ") + path, true, true);
+        else status(QStringLiteral("Unable To Remove ") + path, true, true);
+    }
+    received_.clear();
 }
 
 bool TcpPollSession::WaitForCaller(const std::function<bool(const QHostAddress&)>& accept,
@@ -66,6 +121,7 @@ bool TcpPollSession::WaitForCaller(const std::function<bool(const QHostAddress&)
 }
 
 void TcpPollSession::CloseTcp() {
+    endListenFailures();
     const bool wasOpen = link_.isConnected() || link_.isListening();
     const quint16 port = link_.isConnected() ? link_.localPort() : link_.listeningPort();
     if (wasOpen) status(QStringLiteral("Close TCP..."), false, false);

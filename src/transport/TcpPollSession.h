@@ -7,7 +7,9 @@
 #include "transport/TcpPollLink.h"
 #include "transport/TcpPollProtocol.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -26,7 +28,16 @@ public:
         std::function<void(const QString& text, bool indent, bool logged)> status;
         // Asked before each batch is sent (Side::mayBatch); unset: always.
         std::function<bool()> mayBatch;
+        // Asked before a received file is written (Side::mayKeep); unset: always.
+        std::function<bool(const QString& name)> mayKeep;
+        // Told when the peer has named its store ("STORE=", peerStore).
+        std::function<void()> peerNamed;
+        // A steady clock in milliseconds (unset: the system's): how often a failure that
+        // repeats is logged.
+        std::function<qint64()> clockMs;
     };
+    // A listen that keeps failing alike is logged at most this often, with a count.
+    static constexpr qint64 kRepeatLogMs = 60000;
 
     TcpPollSession(Site site, Hooks hooks);
 
@@ -40,7 +51,10 @@ public:
     // then the task code and " Connected" or " Unable to Connect" (indented, logged).
     bool ConnectTcp(const QString& address, quint16 port, int tries);
     // "Listening to Port " and the port; False when the port cannot be taken, after
-    // "Unable To Listen On Port <port> - " and why ("port in use"), indented and logged.
+    // "Unable To Listen On Port <port> - " and why ("port in use"), indented. The line is
+    // logged the first time; while the same failure repeats, at most once in
+    // kRepeatLogMs, followed by " (<n> More Times)": the failures since the last logged
+    // line. The next listen that succeeds, or CloseTcp, logs the count still untold.
     bool ListenTcp(quint16 port);
     // "Waiting for Connection...", then the wait for a caller `accept` takes ("CONNECT", or
     // "Unable To Connect - No Answer", indented and logged).
@@ -48,6 +62,9 @@ public:
                        const std::function<void(const QHostAddress&)>& refused);
     // "Close TCP..." and "Communications Port <port> Closed" when a connection was open.
     void CloseTcp();
+    // Removes every file received since the last listen or connect, each shown and logged
+    // ("Removed " and the path): what a peer refused late left behind.
+    void RemoveReceived();
     // "Connecting Again In <n> Seconds..." and the wait; False when it was cancelled.
     bool WaitBeforeRetry(int seconds);
 
@@ -58,14 +75,17 @@ public:
     // The number the peer gave in a "STORE=" line of its own in the answering loop (a
     // calling store names itself so); nullopt when it gave none. Cleared by each listen.
     std::optional<qint64> peerStore() const { return peerStore_; }
-    // Replaces the mayBatch hook (unset: every batch may go).
+    // Replace the mayBatch, mayKeep and peerNamed hooks (unset: every batch may go, every
+    // file may stay, nobody is told).
     void setMayBatch(std::function<bool()> hook) { hooks_.mayBatch = std::move(hook); }
+    void setMayKeep(std::function<bool(const QString& name)> hook) { hooks_.mayKeep = std::move(hook); }
+    void setPeerNamed(std::function<void()> hook) { hooks_.peerNamed = std::move(hook); }
 
     // ---- TcpPollProtocol::Side ----
     bool sendLine(const QString& text) override { return link_.sendLine(text); }
     void pause(int ms) override { link_.pause(ms); }
     std::optional<QString> nextLine(int timeoutMs) override { return link_.nextLine(timeoutMs); }
-    Receipt receiveBytes(qint32 size, const QString& target) override { return link_.receiveBytes(size, target); }
+    Receipt receiveBytes(qint32 size, const QString& target) override;
     bool sendFileBytes(const QString& path, qint64 size) override { return link_.sendFileBytes(path, size); }
     QString storeNumber() override { return site_.storeNumber; }
     QString version() override { return site_.version; }
@@ -76,14 +96,31 @@ public:
     void status(const QString& text, bool indent, bool logged) override;
     void heard(const QString& line) override;
     bool mayBatch() override { return !hooks_.mayBatch || hooks_.mayBatch(); }
+    bool mayKeep(const QString& name) override { return !hooks_.mayKeep || hooks_.mayKeep(name); }
 
 private:
     static TcpPollLink::Hooks linkHooks(TcpPollLink::Hooks outer, const bool* cancelled);
+    qint64 nowMs() const;
+    // A listen failed with `text`: shown, and logged as ListenTcp says.
+    void listenFailed(const QString& text);
+    // Logs the count of listen failures not yet logged, and forgets them.
+    void endListenFailures();
+
+    // The listen failure that repeats: its text, the failures since it was last logged
+    // and when that was.
+    struct RepeatedFailure {
+        QString text;
+        int untold = 0;
+        qint64 loggedAt = 0;
+    };
 
     Site site_;
     Hooks hooks_;
     bool cancelled_ = false;
     QString ownHbxd_;
     std::optional<qint64> peerStore_;
+    QStringList received_;
+    RepeatedFailure failure_;
+    QElapsedTimer clock_;
     TcpPollLink link_;
 };

@@ -103,4 +103,9 @@ QString ZipStoreDigits(const QString& name) {
     return name.mid(at - 4, 4);
 }
 
+bool IsFileOfStore(const QString& name, const QString& fourDigits) {
+    if (name.startsWith(QStringLiteral("HBXD"), Qt::CaseInsensitive)) return true;
+    return !fourDigits.isEmpty() && ZipStoreDigits(name) == fourDigits;
+}
+
 }  // namespace pellExportFiles_Ops

@@ -42,6 +42,10 @@ bool WriteRemoteFileList(const QStringList& names);
 // name holds no ".ZIP" or fewer than four characters before it. A time stamp before them
 // never counts.
 QString ZipStoreDigits(const QString& name);
+// Whether a zip that store `fourDigits` ("0012") left may be kept as its own: its store
+// digits are the store's. A direct transfer (HBXD...), which a store writes for the store
+// that receives it and which names that store, counts as the sender's.
+bool IsFileOfStore(const QString& name, const QString& fourDigits);
 
 // The lines of a list file of the program folder; empty when it is missing.
 QStringList ReadList(const QString& listName);

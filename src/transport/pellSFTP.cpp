@@ -18,6 +18,7 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace pellSFTP {
@@ -500,7 +501,12 @@ bool MatchesPattern(const QString& name, const QString& pattern) {
     const QString p = pattern.toUpper();
     if (n.size() <= 6) return false;
     const int tail = p.startsWith(QLatin1Char('H')) ? 12 : 8;
-    return n.right(tail) == p.right(tail) && n.left(2) == p.left(2);
+    if (n.right(tail) != p.right(tail) || n.left(2) != p.left(2)) return false;
+    // The store a pattern names (ST*0012.ZIP.ZOL) is the name's too: a fetch for one store
+    // never takes another's files, which wait for their own store's poll.
+    const QString store = Lists::ZipStoreDigits(p);
+    const bool named = store.size() == 4 && std::all_of(store.begin(), store.end(), [](QChar c) { return c.isDigit(); });
+    return !named || Lists::ZipStoreDigits(n) == store;
 }
 
 int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString& names, bool* failed) {

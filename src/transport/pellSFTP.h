@@ -64,7 +64,9 @@ bool DownloadFile(const QString& folder, const QString& name);
 // an empty folder.
 int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString& names, bool* failed = nullptr);
 // The listing rule: names of more than 6 characters whose first 2 and last 12 (pattern
-// beginning with "H") or 8 characters equal the pattern's, without regard to case.
+// beginning with "H") or 8 characters equal the pattern's, without regard to case, and
+// whose store digits (pellExportFiles_Ops::ZipStoreDigits) are the pattern's when it
+// names a store: ST*0012.ZIP.ZOL takes store 12's files only, ST*.ZIP.ZOL every store's.
 bool MatchesPattern(const QString& name, const QString& pattern);
 
 // Writes path + ".ZOL" encrypted. False (nothing written) when the file, the key or the

@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -83,6 +84,32 @@ protected:
         logonFile(store, ftp->port());
     }
 
+    // Store 12's zips and one of store 13's lie on the site (`putStore13s` puts it there,
+    // or in the store's folder for the store's own poll to send): the hub's poll of store
+    // 12 takes store 12's only and leaves store 13's for store 13's poll.
+    void expectAPollOfStore12ToLeaveStore13s(const std::function<void(const QString& name)>& putStore13s,
+                                             const std::function<QStringList()>& serverFiles, const QString& suffix) {
+        const QString other = "STSA121714300013.ZIP";
+        putStore13s(other);
+        list(store, "SEND.TSK", {"PELLSWEB"});
+        list(hub, "HUB.TSK", {"PELLHWEB MANUAL=12"});
+        ASSERT_EQ(runLogged(store, "SEND.TSK"), 0) << lastLog.toStdString();
+        ASSERT_EQ(serverFiles().size(), 3) << serverFiles().join(' ').toStdString();
+        ASSERT_EQ(runLogged(hub, "HUB.TSK"), 0) << lastLog.toStdString();
+        EXPECT_EQ(serverFiles(), QStringList{other + suffix});
+        EXPECT_EQ(exchangeFiles(hub.data), kStoreZips);
+    }
+
+    // An SFTP server and both sites over it, with their SFTP settings.
+    void setUpSftpSites() {
+        ssh = std::make_unique<zolSshServer>();
+        ASSERT_TRUE(ssh->start()) << ssh->output().toStdString();
+        setUpSites("F");
+        ASSERT_FALSE(HasFailure());
+        sftpSettings(hub);
+        sftpSettings(store);
+    }
+
     std::unique_ptr<zolFtpServer> ftp;
     std::unique_ptr<zolSshServer> ssh;
     QString lastLog;
@@ -120,12 +147,8 @@ TEST_F(WebRoad, OverTheFtpSite) {
 
 TEST_F(WebRoad, OverTheSftpSiteWithTheHubsCallList) {
     if (!zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
-    ssh = std::make_unique<zolSshServer>();
-    ASSERT_TRUE(ssh->start()) << ssh->output().toStdString();
-    setUpSites("F");
+    setUpSftpSites();
     ASSERT_FALSE(HasFailure());
-    sftpSettings(hub);
-    sftpSettings(store);
     list(store, "SEND.TSK", {"PELLSWEB"});
     list(hub, "HUB.TSK", {"HDEPTSND TOSTORE=12", "PELLHWEB"});
     list(store, "RECV.TSK", {"SALLRCV"});
@@ -155,6 +178,38 @@ TEST_F(WebRoad, OverTheSftpSiteWithTheHubsCallList) {
     EXPECT_EQ(run(store, "RECV.TSK"), 1) << output.toStdString();
     const QString storeLog = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
     EXPECT_TRUE(storeLog.contains("SALLRCV  Unable To Fetch Files - Connect error")) << storeLog.toStdString();
+}
+
+TEST_F(WebRoad, APollOfOneStoreOverTheFtpSiteLeavesAnotherStoresFiles) {
+    if (!zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
+    setUpFtpSites();
+    ASSERT_FALSE(HasFailure());
+    expectAPollOfStore12ToLeaveStore13s(
+        [&](const QString& name) { ASSERT_TRUE(zolTest::writeAll(ftp->file("IN/" + name), stZip(name))); },
+        [&] { return QDir(ftp->file("IN")).entryList(QDir::Files, QDir::Name); }, "");
+}
+
+TEST_F(WebRoad, APollOfOneStoreOverTheSftpSiteLeavesAnotherStoresFiles) {
+    if (!zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
+    setUpSftpSites();
+    ASSERT_FALSE(HasFailure());
+    // An SFTP store sends every ST zip of its folder, store 13's too.
+    expectAPollOfStore12ToLeaveStore13s(
+        [&](const QString& name) { ASSERT_TRUE(zolTest::writeAll(store.data + "/" + name, stZip(name))); },
+        [&] { return ssh->files(); }, ".ZOL");
+}
+
+TEST_F(WebRoad, TheSharedFolderTasksCopyOnlyTheNamedStoresZips) {
+    setUpSites("S");
+    ASSERT_FALSE(HasFailure());
+    for (const QString& n : {"HBDP121714300012.ZIP", "HBDP121714300013.ZIP"}) ASSERT_TRUE(zolTest::writeAll(hub.data + "/" + n, stZip(n)));
+    ASSERT_TRUE(zolTest::writeAll(store.data + "/STSA121714300013.ZIP", stZip("STSA121714300013.ZIP")));
+    list(hub, "HUB.TSK", {"PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
+    list(store, "SEND.TSK", {"PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
+    ASSERT_EQ(runLogged(hub, "HUB.TSK"), 0) << lastLog.toStdString();
+    ASSERT_EQ(runLogged(store, "SEND.TSK"), 0) << lastLog.toStdString();
+    EXPECT_EQ(exchangeFiles(hub.data), (QStringList{"HBDP121714300013.ZIP", "STDP121714300012.ZIP", "STSA121714300012.ZIP"}));
+    EXPECT_EQ(exchangeFiles(store.data), (QStringList{"HBDP121714300012.ZIP", "STSA121714300013.ZIP"}));
 }
 
 TEST_F(WebRoad, TheHubsCallListOverTheFtpSiteUsesTheHubsOwnTransport) {

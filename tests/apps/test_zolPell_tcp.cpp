@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -463,11 +465,19 @@ bool connectWithin(QTcpSocket& s, quint16 port, const QString& from = {}) {
     return false;
 }
 
-// A scripted store calling the hub from `from`: it names itself "STORE=" `claim` when one
-// is given (as our own store programs do; older ones do not), sends no files, takes what
-// the hub sends (returning the names) and ends the session. "<refused>" when it was
-// turned away.
-QStringList scriptedCall(const QString& from, quint16 port, const QByteArray& claim = {}) {
+// What a scripted store calling the hub says and leaves: the number it names itself by
+// ("STORE=", as our own store programs do; older ones give none), before its files or
+// after them, and the files it uploads (name and bytes).
+struct Caller {
+    QByteArray claim;
+    bool claimsAfterFiles = false;
+    QList<QPair<QByteArray, QByteArray>> uploads;
+};
+
+// A scripted store calling the hub from `from` as `c` says: it sends its files without
+// waiting for the hub's word on each, takes what the hub sends (returning the names) and
+// ends the session. "<refused>" when it was turned away.
+QStringList scriptedCall(const QString& from, quint16 port, const Caller& c = {}) {
     QTcpSocket s;
     if (!connectWithin(s, port, from)) return {"<no connection>"};
     P::Reader r;
@@ -486,9 +496,13 @@ QStringList scriptedCall(const QString& from, quint16 port, const QByteArray& cl
     const auto first = line();
     if (!first) return {"<refused>"};
     QStringList names;
-    send("CONNECT\r\n" + (claim.isEmpty() ? QByteArray() : "STORE=" + claim + "\r\n") + "{START RECEIVE\r\n");
+    const QByteArray claim = c.claim.isEmpty() ? QByteArray() : "STORE=" + c.claim + "\r\n";
+    QByteArray batch = "CONNECT\r\n" + (c.claimsAfterFiles ? QByteArray() : claim) + "{START RECEIVE\r\n";
+    for (const auto& [name, bytes] : c.uploads)
+        batch += "{FILE=" + name + "\r\n{BYTESEND=" + QByteArray::number(bytes.size()) + "\r\n" + bytes;
+    send(batch);
     QThread::msleep(300);
-    send("{END TASK\r\n");
+    send("{END TASK\r\n" + (c.claimsAfterFiles ? claim : QByteArray()));
     QThread::msleep(300);
     send("{START SEND\r\n");
     for (auto l = line(); l && !l->startsWith("{END TASK"); l = line()) {
@@ -579,7 +593,7 @@ TEST_F(zolPellTcp, TwoStoresAtOneAddressEachReceiveOnlyTheirOwnZips) {
         QFile::remove(hub.data + "/PELLLOG.ZOL");
         auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
         QStringList got;
-        std::thread caller([&] { got = scriptedCall("127.0.0.1", hubPort, c.claim); });
+        std::thread caller([&] { got = scriptedCall("127.0.0.1", hubPort, {c.claim}); });
         runAll({hb.get()}, nullptr);
         caller.join();
         EXPECT_NE(exitOf(*hb), 0) << hub.log().toStdString();
@@ -587,6 +601,137 @@ TEST_F(zolPellTcp, TwoStoresAtOneAddressEachReceiveOnlyTheirOwnZips) {
         EXPECT_TRUE(hub.log().contains(c.why)) << hub.log().toStdString();
         EXPECT_EQ(hub.files(hub.out), (QStringList{"HBSND0011.ZIP", "HBSND0012.ZIP"}));
     }
+}
+
+TEST_F(zolPellTcp, ACallerLeavesOnlyItsOwnStoresFilesAndALyingOneLeavesNothing) {
+    rows(storePort);
+    const QByteArray zip11 = randomBytes(1000, 11), zip12 = randomBytes(3000, 12), zip13 = randomBytes(2000, 13);
+    const struct {
+        const char* what;
+        Caller caller;
+        QStringList kept;
+        QStringList said;
+    } cases[] = {
+        {"store 13 calling from store 12's address",
+         {"13", false, {{"STSA0012.ZIP", zip12}, {"STSA0013.ZIP", zip13}}},
+         {},
+         {"Caller Refused: Store #13 Does Not Call From 127.0.0.1"}},
+        {"store 13 naming itself only after its files",
+         {"13", true, {{"STSA0012.ZIP", zip12}, {"STSA0013.ZIP", zip13}}},
+         {},
+         {"Refused File: STSA0013.ZIP - Not A File Of Store #12", "Caller Refused: Store #13 Does Not Call From 127.0.0.1",
+          "Removed " + hub.in + "/STSA0012.ZIP"}},
+        // A direct transfer names the store it is for, not its sender: it travels through the hub.
+        {"store 12 leaving other stores' files",
+         {"12", false, {{"STSA0013.ZIP", zip13}, {"STSA0012.ZIP", zip12}, {"STCO0011.ZIP", zip11}, {"HBXD121400120013.ZIP", zip13}}},
+         {"HBXD121400120013.ZIP", "STSA0012.ZIP"},
+         {"Refused File: STSA0013.ZIP - Not A File Of Store #12", "Refused File: STCO0011.ZIP - Not A File Of Store #12"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(hub.in).removeRecursively();
+        QDir().mkpath(hub.in);
+        QFile::remove(hub.data + "/PELLLOG.ZOL");
+        auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
+        std::thread caller([&] { scriptedCall("127.0.0.1", hubPort, c.caller); });
+        runAll({hb.get()}, nullptr);
+        caller.join();
+        const QString log = hub.log();
+        // The task fails, and nothing the hub may not keep waits where HALLRCV takes its files.
+        EXPECT_NE(exitOf(*hb), 0) << log.toStdString();
+        EXPECT_EQ(QDir(hub.in).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.kept) << log.toStdString();
+        for (const QString& name : c.kept)
+            EXPECT_TRUE(zolTest::readAll(hub.in + "/" + name) == (name.startsWith("ST") ? zip12 : zip13)) << name.toStdString();
+        for (const QString& said : c.said) EXPECT_TRUE(log.contains(said)) << said.toStdString() << "\n" << log.toStdString();
+        EXPECT_FALSE(log.contains("Received " + hub.in + "/STSA0013.ZIP")) << log.toStdString();
+    }
+}
+
+// A scripted store 12 answering one call of the hub's on `server`: it names itself, takes
+// the hub's batch and, asked for its files, sends `uploads`.
+void scriptedStore(QTcpServer& server, const QList<QPair<QByteArray, QByteArray>>& uploads) {
+    if (!server.waitForNewConnection(180000)) return;
+    std::unique_ptr<QTcpSocket> s(server.nextPendingConnection());
+    s->write("CONNECT\r\n");
+    P::Reader r;
+    for (;;) {
+        while (const auto l = r.takeLine()) {
+            if (*l == "{SEND STORE") s->write("STORE=12\r\n");
+            if (*l == "{START SEND") {
+                QByteArray batch;
+                for (const auto& [name, bytes] : uploads)
+                    batch += "{FILE=" + name + "\r\n{BYTESEND=" + QByteArray::number(bytes.size()) + "\r\n" + bytes;
+                s->write(batch + "{END TASK\r\n");
+            }
+            if (*l == "{END SESSION") return;
+        }
+        s->flush();
+        if (!s->waitForReadyRead(60000)) return;
+        r.append(s->readAll());
+    }
+}
+
+TEST_F(zolPellTcp, AStoreTheHubCallsLeavesOnlyItsOwnFiles) {
+    rows(storePort);
+    const QByteArray zip12 = randomBytes(3000, 12);
+    std::atomic<int> listening{0};
+    std::thread st([&] {
+        QTcpServer server;
+        const bool ok = server.listen(QHostAddress::LocalHost, storePort);
+        listening = ok ? 1 : -1;
+        if (ok) scriptedStore(server, {{"STSA0013.ZIP", randomBytes(2000, 13)}, {"STSA0012.ZIP", zip12}});
+    });
+    while (listening == 0) QThread::msleep(5);
+    ASSERT_EQ(listening, 1);
+    auto hb = hub.start("PELLHTCP MANUAL=12" + folders(hub));
+    runAll({hb.get()}, nullptr);
+    st.join();
+    const QString log = hub.log();
+    EXPECT_NE(exitOf(*hb), 0) << log.toStdString();
+    EXPECT_EQ(QDir(hub.in).entryList(QDir::Files | QDir::Hidden), QStringList{"STSA0012.ZIP"}) << log.toStdString();
+    EXPECT_TRUE(zolTest::readAll(hub.in + "/STSA0012.ZIP") == zip12);
+    EXPECT_TRUE(log.contains("Refused File: STSA0013.ZIP - Not A File Of Store #12")) << log.toStdString();
+}
+
+TEST_F(zolPellTcp, AListenOnATakenPortIsTriedAtItsOwnPaceAndTheLogStaysSmall) {
+    rows(storePort);
+    // The hub's own row gives no polling window: unattended, it waits 23 hours for a call.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::Any, hubPort));
+    const QString failed = "Unable To Listen On Port " + QString::number(hubPort) + " - port in use";
+    const QDateTime started = QDateTime::currentDateTime();
+    QElapsedTimer ran, held;
+    ran.start();
+    auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
+    std::thread caller;
+    // The port stays taken a few seconds after the hub first found it so (time for a
+    // retry that does not wait to write the log full); then store 12 calls.
+    runAll({hb.get()}, nullptr, [&] {
+        if (!held.isValid() && hub.log().contains(failed)) held.start();
+        if (held.isValid() && squatter.isListening() && held.elapsed() > 3000) {
+            squatter.close();
+            caller = std::thread([&] { scriptedCall("127.0.0.1", hubPort, {"12"}); });
+        }
+    });
+    if (caller.joinable()) caller.join();
+    const QDateTime ended = QDateTime::currentDateTime();
+    const qint64 minutes = ran.elapsed() / 60000;
+    const QString log = hub.log();
+    const std::string shown = log.left(3000).toStdString();
+    EXPECT_EQ(exitOf(*hb), 0) << shown;
+    // The first failure, then at most one line a minute, and the count still untold.
+    EXPECT_GE(log.count(failed), 1) << shown;
+    EXPECT_LE(log.count(failed), 2 + minutes) << log.size() << " bytes of log:\n" << shown;
+    EXPECT_LE(log.count("\r\n"), 40 + 2 * minutes) << shown;
+    EXPECT_FALSE(log.contains("TCP Session Canceled")) << shown;
+    // The wait's end is in the log: 23 hours on.
+    const qsizetype at = log.indexOf("Waiting For A Call Until ");
+    ASSERT_GE(at, 0) << shown;
+    const qsizetype from = at + qsizetype(strlen("Waiting For A Call Until "));
+    const QDateTime until = QDateTime::fromString(log.mid(from, log.indexOf("\r\n", at) - from), "M/d/yyyy h:mm AP");
+    ASSERT_TRUE(until.isValid()) << shown;
+    EXPECT_GE(until, started.addSecs(23 * 3600 - 60)) << until.toString().toStdString();
+    EXPECT_LE(until, ended.addSecs(23 * 3600)) << until.toString().toStdString();
 }
 
 }  // namespace

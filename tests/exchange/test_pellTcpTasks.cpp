@@ -248,8 +248,7 @@ TEST_F(TcpTask, AListenThatFailsIsTriedAgainUntilThePortIsFree) {
         // The port stays taken until the store has found it so (a minute at most, a guard).
         QElapsedTimer held;
         held.start();
-        while (taken && !logText().contains("PELLSTCP TCP Session Canceled by ") && held.elapsed() < 60000)
-            QThread::msleep(20);
+        while (taken && !logText().contains(" - port in use") && held.elapsed() < 60000) QThread::msleep(20);
         squatter.close();
         for (int i = 0; i < 1200 && !served; ++i) {
             served = callAndEnd("127.0.0.1", port);
@@ -260,7 +259,10 @@ TEST_F(TcpTask, AListenThatFailsIsTriedAgainUntilThePortIsFree) {
     EXPECT_TRUE(run("PELLSTCP", folders()));
     other.join();
     EXPECT_TRUE(served);
-    EXPECT_TRUE(logText().contains("PELLSTCP TCP Session Canceled by ")) << logText().toStdString();
+    EXPECT_TRUE(logText().contains("PELLSTCP Unable To Listen On Port " + QString::number(port) + " - port in use"))
+        << logText().toStdString();
+    // Nobody cancelled: a port that is taken is no cancel.
+    EXPECT_FALSE(logText().contains("TCP Session Canceled")) << logText().toStdString();
     EXPECT_TRUE(display.activity.contains("Connecting Again In 0 Seconds..."));
 }
 

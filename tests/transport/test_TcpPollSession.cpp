@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -339,6 +340,66 @@ TEST_F(TcpPollSessionTest, ACallerTheCheckRefusesIsToldAndTheWaitGoesOn) {
     ASSERT_EQ(refusedFrom.size(), 1);
     EXPECT_TRUE(refusedFrom[0].endsWith("127.0.0.1")) << refusedFrom[0].toStdString();
     EXPECT_EQ(second, "STORE=12");
+}
+
+TEST_F(TcpPollSessionTest, AFileThePeerMayNotLeaveIsNotWrittenAndWhatItLeftCanBeTakenBack) {
+    auto s = makeSession(QStringLiteral("1"));
+    QStringList asked;
+    s->setMayKeep([&](const QString& name) {
+        asked << name;
+        return name.contains("0012");
+    });
+    const quint16 port = listen(*s);
+    QByteArray acks;
+    ScriptedPeer peer(port, [&](Wire& w) {
+        w.send("{START RECEIVE\r\n{FILE=STSA0012.ZIP\r\n{BYTESEND=2\r\n12{FILE=STSA0013.ZIP\r\n{BYTESEND=2\r\n13"
+               "{FILE=STCO0012.ZIP\r\n{BYTESEND=1\r\nc{END TASK\r\n");
+        acks = w.linesUntil("<closed>");
+    });
+    ASSERT_TRUE(accept(*s));
+    EXPECT_FALSE(P::ReceiveBatch(*s));
+    EXPECT_EQ(asked, (QStringList{"STSA0012.ZIP", "STSA0013.ZIP", "STCO0012.ZIP"}));
+    EXPECT_EQ(files("in"), (QStringList{"STCO0012.ZIP", "STSA0012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "12");
+    // The peer is refused after all: what it left goes.
+    s->RemoveReceived();
+    s->CloseTcp();
+    peer.join();
+    EXPECT_EQ(acks, "END TRANSFER|END TRANSFER|<closed>|");
+    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_TRUE(logged_.contains("Removed " + tmp.file("in") + "/STSA0012.ZIP")) << logged_.join("|").toStdString();
+    EXPECT_TRUE(logged_.contains("Removed " + tmp.file("in") + "/STCO0012.ZIP"));
+}
+
+TEST_F(TcpPollSessionTest, APortThatStaysTakenIsLoggedOnceAMinuteWithTheCountOfFailures) {
+    qint64 now = 0;
+    TcpPollSession::Site site;
+    site.taskCode = QStringLiteral("PELLHTCP");
+    TcpPollSession::Hooks h;
+    h.clockMs = [&] { return now; };
+    h.status = [this](const QString& text, bool, bool logged) {
+        shown << text;
+        if (logged) logged_ << text;
+    };
+    TcpPollSession s(site, h);
+    auto squatter = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(squatter->listen(QHostAddress::Any, 0));
+    const quint16 port = squatter->serverPort();
+    const QString failed = "Unable To Listen On Port " + QString::number(port) + " - port in use";
+    // Every 10 s for 70 s: the first failure is logged, the one a minute on with the six
+    // since; the last one is told when the port is free again.
+    for (int i = 0; i <= 7; ++i) {
+        now = i * 10000;
+        EXPECT_FALSE(s.ListenTcp(port));
+    }
+    EXPECT_EQ(shown.filter(failed).size(), 8);
+    EXPECT_EQ(logged_, (QStringList{failed, failed + " (6 More Times)"}));
+    squatter.reset();
+    now = 80000;
+    ASSERT_TRUE(s.ListenTcp(port));
+    EXPECT_EQ(logged_, (QStringList{failed, failed + " (6 More Times)", failed + " (1 More Time)"}));
+    s.CloseTcp();
+    EXPECT_EQ(logged_.size(), 3);
 }
 
 TEST_F(TcpPollSessionTest, ConnectingToAPortNobodyListensOnFailsAfterTheTries) {

@@ -315,7 +315,7 @@ TEST_F(SftpTest, AHostWhoseKeyChangedIsRefusedAndNothingMoves) {
     EXPECT_TRUE(local("import").isEmpty());
 }
 
-TEST(SftpPattern, TheListingRuleComparesTheEndsAndTheFirstTwoCharacters) {
+TEST(SftpPattern, TheListingRuleComparesTheEndsTheFirstTwoCharactersAndTheStore) {
     struct Case {
         const char* name;
         const char* pattern;
@@ -327,7 +327,12 @@ TEST(SftpPattern, TheListingRuleComparesTheEndsAndTheFirstTwoCharacters) {
              {"HBDP0013.ZIP.ZOL", "HB*0012.ZIP.ZOL", false},
              {"STSA0012.ZIP.ZOL", "HB*0012.ZIP.ZOL", false},
              {"STSA0012.ZIP.ZOL", "ST*0012.ZIP.ZOL", true},
-             {"STSA0099.ZIP.ZOL", "ST*0012.ZIP.ZOL", true},  // the hub takes every store's
+             // The hub's poll of store 12 leaves store 99's files for store 99's poll.
+             {"STSA0099.ZIP.ZOL", "ST*0012.ZIP.ZOL", false},
+             {"STSA121714300012.ZIP.ZOL", "ST*0012.ZIP.ZOL", true},
+             {"STSA00120099.ZIP.ZOL", "ST*0012.ZIP.ZOL", false},
+             // A pattern that names no store takes every store's.
+             {"STSA0099.ZIP.ZOL", "ST*.ZIP.ZOL", true},
              {"STSA0012.ZIP", "ST*0012.ZIP.ZOL", false},
              {"ST.ZOL", "ST*0012.ZIP.ZOL", false},
          })
