@@ -79,8 +79,9 @@ struct zolFwrStore {
         resetGoDataPath();
     }
 
-    // A user of the open store; `mayRun`: rights 105 (run), 82 (add or change), 83 (receive).
-    void addUser(qint32 id, const QString& code, bool mayRun, const QString& password) const {
+    // A user of the open store; `mayRun`: rights 105 (run), 82 (add or change), 83 (receive);
+    // `status` "I": locked.
+    void addUser(qint32 id, const QString& code, bool mayRun, const QString& password, const QString& status = {}) const {
         namespace SC = zolDBRK_SalesCodes;
         SC::ClearRecord();
         auto& r = SC::gSalesCodesRec;
@@ -92,6 +93,7 @@ struct zolFwrStore {
         QString perms(250, 'N');
         if (mayRun) perms[104] = perms[81] = perms[82] = 'Y';
         r.Permissions = perms;
+        if (!status.isEmpty()) r.Status = status;
         if (!password.isEmpty()) r.Password = rk_Encryption_Ops::gfv_EncryptToHex(password, SC::PasswordKeyHash());
         ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(fwrDBRK_Interface::fwrSalesCodes, opInsert, 0))
             << ZolDBRK_MSDE::gsDBMessage.toStdString();
