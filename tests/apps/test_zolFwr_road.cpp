@@ -104,3 +104,43 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+class zolFwrTyped : public testing::Test, protected Stores {
+protected:
+    void SetUp() override { setUpStores("SQLITE", "zolFwr_typed"); }
+};
+
+// What a clerk types in "Enter Item to add to Transfer" finds its item: an item ID, and a
+// stock number as stored (20000011, shown 2000001.1). Each becomes a line; no "Item Not
+// Found" box stops the entry.
+TEST_F(zolFwrTyped, ATypedItemIDAndStockNumberEachFindTheirItem) {
+    zolXvfb x;
+    x.start(shots);
+    ASSERT_FALSE(HasFailure());
+    x.env().insert("XDG_CONFIG_HOME", s12.config);
+    x.startProgram(fwr, {"/TVSC=MGR"});
+    const QString main = x.waitForWindowPast("Transfer", "Printer Error", {"Return"});
+    ASSERT_FALSE(main.isEmpty()) << "no transfer list: " << x.output().toStdString();
+    x.key(main, {"alt+n"});
+    ASSERT_TRUE(answer(x, "Select Stores", {"Down", "F10"}));
+    const QString editor = x.waitForWindow("Polling Transfer");
+    ASSERT_FALSE(editor.isEmpty()) << "no transfer editor: " << x.output().toStdString();
+    for (const auto& [typed, qty] : {std::pair{"A100", "2"}, {"20000011", "3"}}) {
+        x.type(editor, typed);
+        x.key(editor, {"Return"});
+        x.type(editor, qty);
+        x.key(editor, {"Return"});
+    }
+    x.shot("typed-lines");
+    EXPECT_TRUE(x.windows("Item Not Found").isEmpty()) << "a typed code was not found";
+    x.key(editor, {"F10"});
+    ASSERT_TRUE(answer(x, "Save Order and Transfer", {"n"}));
+    ASSERT_TRUE(answer(x, "Ferrow", {"n"}));
+    exitAfter(x, "Polling Transfer", "typed-list-after");
+    const QStringList saved = rows(s12, "SELECT InvUID, CAST(QtyOnXfer AS FLOAT), Status FROM %XFER ORDER BY LineCount");
+    EXPECT_EQ(saved, (QStringList{"21|2|A", "22|3|A"}));
+}
+
+}  // namespace
