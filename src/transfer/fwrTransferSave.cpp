@@ -263,22 +263,26 @@ bool ReceiveTransfer() {
             float before = 0;
             if (!ReceivedQuantity(line, before)) return false;
             const float r = line.QtyReceived - before;
-            if (before != 0) earlier << EarlierReceiptLine(rk_Conv::Trim(line.ItemID), before, r);
             // Stock that cannot be added is not received: the line stays waiting, so that
             // it can be received once the item is in this store's inventory.
             if (r != 0 && !zolDBRK_Inventory::ReadByRecordNum(line.InvUID)) {
                 missing << rk_Conv::Trim(line.ItemID);
                 return true;
             }
+            // Told once the line is received (its transaction may still be refused below).
+            const auto done = [&] {
+                if (before != 0) earlier << EarlierReceiptLine(rk_Conv::Trim(line.ItemID), before, r);
+                return true;
+            };
             LineToRecord(i);
             SetLineStatus(false);
             if (!writeLineRow(exists)) return false;
             poRequest = rec().PO;
-            if (r == 0) return true;
+            if (r == 0) return done();
             bool moved = false;
             if (!moveStock(i, line, r, QStringLiteral("R"), rec().XferID, &moved)) return false;
             if (moved) closeRequestLine(i, line);
-            return true;
+            return done();
         },
         isStoredLine);
     closeRequest(poRequest);

@@ -18,10 +18,9 @@ namespace {
 class zolFwrStation : public testing::Test {
 protected:
     void SetUp() override {
-        if (const QString t = zolXvfb::missingTool(); !t.isEmpty())
-            GTEST_SKIP() << t.toStdString() << " is not installed (scripts/setup installs it); skipped";
-        program = zolTest::binaryDir() + "/bin/zolFwr";
-        if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "zolFwr is not built: " << program.toStdString();
+        QString why;
+        program = zolFwrOnDisplay(why);
+        if (program.isEmpty()) GTEST_SKIP() << why.toStdString();
         shots = zolTest::binaryDir() + "/tests/zolFwr_station";
         store.make(tmp, "store12", 12);
         store.open();

@@ -47,12 +47,10 @@ class Stores {
 protected:
     // Makes and seeds both stores on `engine`; `shotFolder` names the screenshots' folder.
     void setUpStores(const QString& engine, const char* shotFolder, const QStringList& tools = {}) {
-        if (const QString t = zolXvfb::missingTool(tools); !t.isEmpty())
-            GTEST_SKIP() << t.toStdString() << " is not installed (scripts/setup installs it); skipped";
+        QString why;
+        fwr = zolFwrOnDisplay(why, tools);
+        if (fwr.isEmpty()) GTEST_SKIP() << why.toStdString();
         ZOL_REQUIRE_ENGINE(engine);
-        fwr = zolTest::binaryDir() + "/bin/zolFwr";
-        // The sanitizer build makes the logic tests only, not the windowed program.
-        if (!QFileInfo(fwr).isExecutable()) GTEST_SKIP() << "zolFwr is not built: " << fwr.toStdString();
         ASSERT_TRUE(QFileInfo(zolTest::zolPellProgram()).isExecutable()) << "zolPell is not built";
         shots = zolTest::binaryDir() + "/tests/" + shotFolder;
         s12.make(tmp, "store12", 12, engine);

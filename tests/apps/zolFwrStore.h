@@ -11,6 +11,7 @@
 #include "tables/zolDBRK_SalesCodes.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "zolTest.h"
+#include "zolXvfb.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,22 @@
 #include <QSqlError>
 
 #include <gtest/gtest.h>
+
+// The zolFwr program for a test on a virtual display; "" when such a test is to be skipped,
+// `why` then says why (an X tool or one of `tools` missing, zolFwr not built: the sanitizer
+// build makes the logic tests only).
+inline QString zolFwrOnDisplay(QString& why, const QStringList& tools = {}) {
+    if (const QString t = zolXvfb::missingTool(tools); !t.isEmpty()) {
+        why = t + " is not installed (scripts/setup installs it); skipped";
+        return {};
+    }
+    const QString program = zolTest::binaryDir() + "/bin/zolFwr";
+    if (!QFileInfo(program).isExecutable()) {
+        why = "zolFwr is not built: " + program;
+        return {};
+    }
+    return program;
+}
 
 struct zolFwrStore {
     QString name, data, config, program, safe;
