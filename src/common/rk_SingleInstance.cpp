@@ -49,6 +49,24 @@ QString rk_SingleInstance::SocketName(const QString& lockPath) {
     return QStringLiteral("zol-") + QString::fromLatin1(id);
 }
 
+QString rk_SingleInstance::StationLockPath(const QString& folder, const QString& program, const QString& dataFolder,
+                                           const QString& station) {
+    // One folder however it is written: separators, a trailing one, "." and ".." parts.
+    QString data = QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(dataFolder.trimmed())).absoluteFilePath());
+#ifdef Q_OS_WIN
+    data = data.toLower();  // Windows names a folder without regard to case
+#endif
+    // "1" and " 01" are one station; a station that is no number is named only in the hash,
+    // never as a part of the file's name.
+    bool numeric = false;
+    const qlonglong n = station.trimmed().toLongLong(&numeric);
+    const QString sta = numeric ? QString::number(n) : station.trimmed();
+    const QByteArray id =
+        QCryptographicHash::hash((data + QLatin1Char('\n') + sta).toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(folder).filePath(program + QStringLiteral(".STA") + (numeric ? sta : QString()) + QLatin1Char('.') +
+                                 QString::fromLatin1(id) + QStringLiteral(".lock"));
+}
+
 bool rk_SingleInstance::Listen(std::function<void()> raise) {
     if (!lock_ || !lock_->isLocked()) return false;
     server_ = std::make_unique<QLocalServer>();

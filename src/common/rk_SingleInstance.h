@@ -1,6 +1,6 @@
 #pragma once
-// One running copy of a program: a lock file in the program-state folder that only a
-// live copy holds (one left by a copy that died is taken over).
+// One running copy of a program per station: a lock file in the program-state folder that
+// only a live copy holds (one left by a copy that died is taken over).
 #include <QString>
 #include <functional>
 #include <memory>
@@ -25,6 +25,12 @@ public:
     static bool AskToRaise(const QString& lockPath, int timeoutMs = 2000);
     // The socket name of the lock at `lockPath` (one per lock file, per user).
     static QString SocketName(const QString& lockPath);
+    // The lock of `program` at one station, in `folder` (the program-state folder): named by
+    // the station's number and its data folder, so that stations sharing one program folder
+    // (a network install), and sites kept on one machine, each run a copy of their own,
+    // while one station runs one.
+    static QString StationLockPath(const QString& folder, const QString& program, const QString& dataFolder,
+                                   const QString& station);
 
 private:
     std::unique_ptr<QLockFile> lock_;

@@ -132,7 +132,7 @@ void AppendTrace(const QString& line) {
 }
 
 bool AcquireSingleInstance(QString* failure) {
-    if (gLock.Acquire(programFile(kLockFile), failure)) return true;
+    if (gLock.Acquire(zolDataPath_Ops::gfs_StationLockFile(kProgramName), failure)) return true;
     if (failure && !failure->isEmpty()) *failure = QStringLiteral("Pell cannot start: ") + *failure;
     return false;
 }
@@ -335,29 +335,10 @@ bool AcceptNamedUser() {
     auto& common = zolDBRK_Common::gCommonRec;
     if (common.MultiStore == QLatin1String(" ") || common.StoreNumber == 0)
         step([] { pellDBRK_Interface::ReadCommonRecord(); });
-    const QString named = rk_Conv::Trim(goUserLogin().UserID());
-    clsUserLogin::NamedResult r = clsUserLogin::NamedResult::Unknown;
-    step([&] { r = zolUserLogin_Ops::gfb_NamedUserLogin(named); });
-    const QString store = QString::number(common.StoreNumber);
-    switch (r) {
-    case clsUserLogin::NamedResult::LoggedIn:
-        gsLoginUserId = goUserLogin().UserID();
-        return true;
-    case clsUserLogin::NamedResult::Locked:
-        pellLog::WriteLog(kPoll, QStringLiteral("The user named on the command line is locked [") + named + QLatin1Char(']'));
-        rk_Prompt::show(QStringLiteral("You have been locked due to log in Failure. Application will be closed"),
-                        QStringLiteral("Login Failure"), rk_Prompt::Icon::Critical);
-        break;
-    case clsUserLogin::NamedResult::Unknown:
-        pellLog::WriteLog(kPoll, QStringLiteral("The user named on the command line is no user of store ") + store +
-                                     QStringLiteral(" [") + named + QLatin1Char(']'));
-        rk_Prompt::show(QStringLiteral("The user named on the command line (") + named +
-                            QStringLiteral(") is not a user of this store. Application will be closed"),
-                        QStringLiteral("Login Failure"), rk_Prompt::Icon::Critical);
-        break;
-    }
-    gsLoginUserId.clear();
-    return false;
+    const bool in = zolUserLogin_Ops::gfb_AcceptNamedUser(goUserLogin().UserID(),
+                                                          [](const QString& why) { pellLog::WriteLog(kPoll, why); });
+    gsLoginUserId = in ? goUserLogin().UserID() : QString();
+    return in;
 }
 
 int Main() {

@@ -20,7 +20,8 @@ extern QString gsHubStoreNumber;     // the hub's store number; empty when no ro
 extern QString gsLoginUserId;        // the user named by /TVSC= (also the login object's UserID)
 
 inline const QString kTraceFile = QStringLiteral("pellErr.txt");
-inline const QString kLockFile = QStringLiteral("zolPell.lock");
+// The program's name in its single-copy lock (zolDataPath_Ops::gfs_StationLockFile).
+inline const QString kProgramName = QStringLiteral("zolPell");
 inline const QString kAlreadyRunning = QStringLiteral("Pell is already running");
 
 // Exit statuses besides pellPollRun::ExitStatus (0 all done, 1 a task failed, 2 stopped).
@@ -84,7 +85,8 @@ bool ProgramEnding();
 int RunEventLoop();
 int ExitStatus();
 
-// The single-copy lock in the program folder. False when it is not taken: `failure`
+// The single-copy lock of this station (its data folder and station number), in the
+// program folder. False when it is not taken: `failure`
 // (when given) is then empty when another live copy holds it, else says what failed
 // (a missing or read-only program folder).
 bool AcquireSingleInstance(QString* failure = nullptr);

@@ -4,6 +4,7 @@
 #include "common/rk_Messages.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
+#include "common/rk_SingleInstance.h"
 #include "common/zolError.h"
 #include "station/clsDataPath.h"
 #include "station/rk_SafeStub.h"
@@ -121,6 +122,11 @@ bool gfb_DataPathChange(bool createPath) {
     dp.setCreatePath(createPath);
     showDialog();
     return dp.Station() != station || dp.DataPath() != dataPath;
+}
+
+QString gfs_StationLockFile(const QString& program) {
+    const clsDataPath& dp = goDataPath();
+    return rk_SingleInstance::StationLockPath(rk_Files::gfs_ProgramFolder(), program, dp.DataPath(), dp.Station());
 }
 
 }  // namespace zolDataPath_Ops

@@ -34,4 +34,9 @@ bool gfb_DataPathChange(bool createPath);
 // of "ZOL Settings", by default "C:\TV" on Windows and "TV" in the user's home elsewhere.
 QString gfs_DefaultDataFolder();
 
+// The single-copy lock file of `program` ("zolPell", "zolFwr") at this station: in the
+// program-state folder, for goDataPath()'s data folder and station
+// (rk_SingleInstance::StationLockPath). Both programs take their lock here.
+QString gfs_StationLockFile(const QString& program);
+
 }  // namespace zolDataPath_Ops

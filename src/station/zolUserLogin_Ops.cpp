@@ -2,10 +2,14 @@
 
 #include "common/clsINI_Services.h"
 #include "common/rk_Files.h"
+#include "common/rk_Conv.h"
 #include "common/rk_Messages.h"
+#include "common/rk_Prompt.h"
 #include "station/clsDataPath.h"
 
 #include <QCoreApplication>
+
+#include <exception>
 
 namespace zolUserLogin_Ops {
 
@@ -38,7 +42,33 @@ clsUserLogin& prepared() {
 }
 }  // namespace
 
-clsUserLogin::NamedResult gfb_NamedUserLogin(const QString& userEntry) { return prepared().NamedEntry(userEntry); }
+bool gfb_AcceptNamedUser(const QString& userEntry, const std::function<void(const QString&)>& log) {
+    const QString named = rk_Conv::Trim(userEntry);
+    clsUserLogin& login = prepared();
+    clsUserLogin::NamedResult r = clsUserLogin::NamedResult::Unknown;
+    try {
+        r = login.NamedEntry(named);
+    } catch (const std::exception&) {
+        // A user who cannot be looked up is not let in.
+        login.setUserID(QString());
+    }
+    auto refuse = [&](const QString& why, const QString& box) {
+        if (log) log(why);
+        rk_Prompt::show(box, QStringLiteral("Login Failure"), rk_Prompt::Icon::Critical);
+        return false;
+    };
+    switch (r) {
+    case clsUserLogin::NamedResult::LoggedIn: return true;
+    case clsUserLogin::NamedResult::Locked:
+        return refuse(QStringLiteral("The user named on the command line is locked [") + named + QLatin1Char(']'),
+                      QStringLiteral("You have been locked due to log in Failure. Application will be closed"));
+    case clsUserLogin::NamedResult::Unknown: break;
+    }
+    return refuse(QStringLiteral("The user named on the command line is no user of store ") + login.StoreNumber() +
+                      QStringLiteral(" [") + named + QLatin1Char(']'),
+                  QStringLiteral("The user named on the command line (") + named +
+                      QStringLiteral(") is not a user of this store. Application will be closed"));
+}
 
 bool gfb_UserLogin() {
     clsUserLogin& login = prepared();

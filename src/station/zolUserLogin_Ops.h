@@ -19,8 +19,11 @@ LoginDialog gp_SetLoginDialog(LoginDialog dialog);
 // times, or no dialog or no tables are installed (runs without a window).
 bool gfb_UserLogin();
 
-// The entry of the user named by the caller's command line (`userEntry`), without the
-// dialog: goUserLogin() is filled as for the login, then clsUserLogin::NamedEntry.
-clsUserLogin::NamedResult gfb_NamedUserLogin(const QString& userEntry);
+// The user the caller's command line names (/TVSC=) in place of the dialog, the one rule
+// of both programs: goUserLogin() is filled as for the login, then clsUserLogin::NamedEntry
+// audits the entry. True when a user of this store who is not locked (UserID() then holds
+// the sales code). Otherwise the "Login Failure" box says why, `log` (when given) receives
+// the reason for the program's own log, and False: the program ends without its window.
+bool gfb_AcceptNamedUser(const QString& userEntry, const std::function<void(const QString&)>& log = {});
 
 }  // namespace zolUserLogin_Ops

@@ -37,7 +37,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
 
 bool SaveDirectTransfer(const QString& store) {
     if (!forThisStore(store)) return false;
-    return T::WriteTransferLine(gFailure);
+    return T::WriteTransferLine(store, gFailure);
 }
 
 pellStore_Rcv_Frame::StoreImport& importer() {

@@ -11,6 +11,7 @@
 #include "records/zolDBRK_Frame.h"
 #include "records/zolSqlStatement.h"
 #include "tables/zolDBRK_InvtXfer.h"
+#include "tables/zolDBRK_POHistory.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -40,15 +41,42 @@ void alignStores() {
 }
 }  // namespace
 
-bool WriteTransferLine(QString& failure) {
+bool WriteTransferLine(const QString& store, QString& failure) {
     alignStores();
-    const InvtXferRecord fromFile = gInvtXferRec;
+    InvtXferRecord fromFile = gInvtXferRec;
     failure = LineText(fromFile.XferID, QStringLiteral("] Save Failed"));
     const bool found = M::DBOperation(kXfer, opGetEqual, kByLine);
     const bool same = found && gInvtXferRec.QtyOnXfer == fromFile.QtyOnXfer &&
                       gInvtXferRec.QtyReceived == fromFile.QtyReceived;
     gInvtXferRec = fromFile;
-    return same || M::DBOperation(kXfer, found ? opUpdate : opInsert, kByLine);
+    if (same) return true;
+    // A line this store has received (all or part) is never offered for receipt again: the
+    // receipt rows it left in the store's POHistory say how much came in. A line sent again
+    // keeps what was received and waits only for the rest, or, received whole, is left as
+    // it is.
+    if (found && rk_Conv::Val(rk_Conv::Trim(fromFile.ToStore)) == rk_Conv::Val(rk_Conv::Trim(store))) {
+        float received = 0;
+        if (!zolDBRK_POHistory::TransferRowsTotal(zolDBRK_POHistory::TableOfStore(store), fromFile.XferID,
+                                                  fromFile.InvUID, zolDBRK_POHistory::TransferRows::Received, received))
+            return false;
+        const QString item = rk_Conv::Trim(fromFile.ItemID);
+        if (received > 0 && received >= fromFile.QtyOnXfer) {
+            pellLog::ShowActivity(LineText(fromFile.XferID, QStringLiteral("] ")) + item +
+                                      QStringLiteral(" Already Received Here: Not Received Again"),
+                                  true);
+            return true;
+        }
+        if (received > 0) {
+            fromFile.QtyReceived = received;
+            gInvtXferRec = fromFile;
+            pellLog::ShowActivity(LineText(fromFile.XferID, QStringLiteral("] ")) + item + QStringLiteral(" Received Here ") +
+                                      rk_Conv::NumTextSingle(received) + QStringLiteral(" of ") +
+                                      rk_Conv::NumTextSingle(fromFile.QtyOnXfer) +
+                                      QStringLiteral(": Only The Rest Pending Receive"),
+                                  true);
+        }
+    }
+    return M::DBOperation(kXfer, found ? opUpdate : opInsert, kByLine);
 }
 
 namespace {
@@ -256,7 +284,8 @@ pellStore_Rcv_Frame::Kind TransferKind(const char* taskCode, const char* what, c
 
 const pellStore_Rcv_Frame::Kind& kind() {
     static const pellStore_Rcv_Frame::Kind k =
-        TransferKind("SXFRRCV", "Transfers", "HBXF", [](pellStore_Rcv_Frame::StoreImport&) { return SaveTransfer(); },
+        TransferKind("SXFRRCV", "Transfers", "HBXF",
+                     [](pellStore_Rcv_Frame::StoreImport& i) { return SaveTransfer(i.params().targetStore); },
                      &gFailure, [] { return PrepareTransfer(), true; }, {});
     return k;
 }
@@ -270,9 +299,9 @@ void PrepareTransfer() {
     x.Spare2 = pellRecordCodec::FixedText(x.Spare2.left(1), 23);
 }
 
-bool SaveTransfer() {
+bool SaveTransfer(const QString& store) {
     PrepareTransfer();
-    return WriteTransferLine(gFailure);
+    return WriteTransferLine(store, gFailure);
 }
 
 pellStore_Rcv_Frame::StoreImport& importer() {

@@ -110,4 +110,9 @@ zolDBRK_Frame::TableModule& module() {
     return table;
 }
 
+QString TransferPO(const QString& xferID) {
+    const QString t = xferID.trimmed();
+    return t.left(5) + QLatin1Char('X') + t.right(2);
+}
+
 }  // namespace zolDBRK_InvtXfer

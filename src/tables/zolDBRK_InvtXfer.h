@@ -50,4 +50,8 @@ zolDBRK_Frame::TableModule& module();
 // last four kept.
 QString AlignedStore(const QString& store);
 
+// The transfer's PO number in the POHistory rows of its lines: the first five characters
+// of the trimmed XferID, "X", its last two (00001X0012 gives 00001X12).
+QString TransferPO(const QString& xferID);
+
 }  // namespace zolDBRK_InvtXfer

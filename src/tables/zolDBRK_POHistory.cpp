@@ -1,5 +1,9 @@
 #include "zolDBRK_POHistory.h"
 
+#include "records/ZolDBRK_MSDE.h"
+#include "records/zolSqlStatement.h"
+#include "tables/zolDBRK_InvtXfer.h"
+
 using namespace zolDBRK_Frame;
 
 namespace zolDBRK_POHistory {
@@ -63,6 +67,43 @@ Layout<POHistoryRecord> layout() {
 zolDBRK_Frame::TableModule& module() {
     static Table<POHistoryRecord> table(gPOHistoryRec, layout());
     return table;
+}
+
+QString TableOfStore(const QString& store) {
+    bool numeric = false;
+    const int n = store.trimmed().toInt(&numeric);
+    return numeric && n >= 0 ? NumberedName(layout().sqlName, QString::number(n)) : QString();
+}
+
+QString TransferRowsWhere(const QString& xferID, qint32 invUID, TransferRows which, QVariantList& params) {
+    const bool received = which == TransferRows::Received;
+    params = {zolDBRK_InvtXfer::TransferPO(xferID), invUID, received ? QStringLiteral("R") : QStringLiteral("X")};
+    if (received) params << xferID.trimmed();
+    return QStringLiteral(" WHERE PONumber = ? AND InvUID = ? AND Status = ?") +
+           (received ? QStringLiteral(" AND ARCode = ?") : QString());
+}
+
+bool TransferRowQuantities(const QString& table, const QString& xferID, qint32 invUID, TransferRows which,
+                           std::vector<float>& quantities) {
+    namespace M = ZolDBRK_MSDE;
+    quantities.clear();
+    if (table.isEmpty()) return false;
+    bool looked = false;
+    if (!M::TableExists(table, &looked)) return looked;
+    QVariantList params;
+    const QString where = TransferRowsWhere(xferID, invUID, which, params);
+    return M::ReadRows(QStringLiteral("SELECT UnitQty FROM ") + table + where, params, [&](const zolSqlStatement& row) {
+        quantities.push_back(row.value(0).toFloat());
+        return true;
+    });
+}
+
+bool TransferRowsTotal(const QString& table, const QString& xferID, qint32 invUID, TransferRows which, float& total) {
+    std::vector<float> rows;
+    total = 0;
+    if (!TransferRowQuantities(table, xferID, invUID, which, rows)) return false;
+    for (float q : rows) total += q;
+    return true;
 }
 
 }  // namespace zolDBRK_POHistory

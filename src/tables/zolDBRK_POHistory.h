@@ -6,6 +6,8 @@
 // writes rows for the quantities its transfers issue ("X") and receive ("R").
 #include "records/zolDBRK_Frame.h"
 
+#include <vector>
+
 // One POHistory row in column order. Packed: 110 bytes, the STPB record.
 struct POHistoryRecord {
     QString DateReceived;  // text 8
@@ -30,5 +32,25 @@ namespace zolDBRK_POHistory {
 extern POHistoryRecord gPOHistoryRec;
 
 zolDBRK_Frame::TableModule& module();
+
+// The POHistory table of a store ("POHistory" and the store's number: "12" and "0012"
+// alike); "" for a text that is no store number.
+QString TableOfStore(const QString& store);
+
+// The rows a transfer line has left in a store's POHistory table: its issue rows ("X", the
+// stock it took from that store, quantities negative) or its receipt rows ("R", the stock
+// it added there). A row is the line's by the transfer's PO number
+// (zolDBRK_InvtXfer::TransferPO) and the item; a receipt row also by its ARCode, which holds
+// the XferID: two stores' transfers can share a PO number at the store receiving both.
+// These rows are what keeps a line from being issued, or received, twice.
+enum class TransferRows { Issued, Received };
+// The rows' WHERE clause (" WHERE ...") with its values.
+QString TransferRowsWhere(const QString& xferID, qint32 invUID, TransferRows which, QVariantList& params);
+// The rows' quantities in `table`; a table not made yet holds none. False when they could
+// not be read.
+bool TransferRowQuantities(const QString& table, const QString& xferID, qint32 invUID, TransferRows which,
+                           std::vector<float>& quantities);
+// Their sum (0 when none); False when they could not be read.
+bool TransferRowsTotal(const QString& table, const QString& xferID, qint32 invUID, TransferRows which, float& total);
 
 }  // namespace zolDBRK_POHistory

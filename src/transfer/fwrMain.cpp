@@ -1,5 +1,6 @@
 #include "transfer/fwrMain.h"
 
+#include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "common/rk_InstalledPrinters.h"
 #include "common/rk_Prompt.h"
@@ -12,6 +13,7 @@
 #include "station/clsUserLogin.h"
 #include "station/zolDataPath_Ops.h"
 #include "station/zolSiteSettings.h"
+#include "station/zolUserLogin_Ops.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_SalesCodes.h"
 #include "transfer/fwrDBRK_Interface.h"
@@ -109,14 +111,16 @@ void PrintHook(QObject*, const QVariant&) {}
 bool VerifyHubBalances() { return false; }
 
 bool AcquireSingleInstance() {
-    if (!gLock.Acquire(programFile(kLockFile))) return false;
+    if (!gLock.Acquire(LockFile())) return false;
     gLock.Listen([] {
         if (gHooks.raiseMainWindow) gHooks.raiseMainWindow();
     });
     return true;
 }
 
-bool ActivateFirstInstance() { return rk_SingleInstance::AskToRaise(programFile(kLockFile)); }
+bool ActivateFirstInstance() { return rk_SingleInstance::AskToRaise(LockFile()); }
+
+QString LockFile() { return zolDataPath_Ops::gfs_StationLockFile(kProgramName); }
 
 void ReleaseSingleInstance() { gLock.Release(); }
 
@@ -192,16 +196,20 @@ int Main() {
         return gStatus;
     }
 
-    if (fwrDBRK_Interface::ReopenAllTables()) {
-        if (gsUserID.isEmpty()) {
-            const bool loggedIn = gHooks.login && gHooks.login();
-            if (!loggedIn) return endWith(kExitNoLogin);
-            gsUserID = goUserLogin().UserID();
-            // A data folder that failed its start-up stays a failure after a good login.
-            result = result && loggedIn;
-        }
-        fwrGlobal::gsMultiStoreSetting = zolSiteSettings::gfs_MultiStoreSetting();
+    const bool reopened = fwrDBRK_Interface::ReopenAllTables();
+    if (!gsUserID.isEmpty()) {
+        // A user named on the command line skips the dialog, but is let in by zolPell's
+        // rule: a user of this store, not locked, the entry audited.
+        if (!zolUserLogin_Ops::gfb_AcceptNamedUser(gsUserID)) return endWith(kExitNoLogin);
+        gsUserID = rk_Conv::RTrim(goUserLogin().UserID());
+    } else if (reopened) {
+        const bool loggedIn = gHooks.login && gHooks.login();
+        if (!loggedIn) return endWith(kExitNoLogin);
+        gsUserID = goUserLogin().UserID();
+        // A data folder that failed its start-up stays a failure after a good login.
+        result = result && loggedIn;
     }
+    if (reopened) fwrGlobal::gsMultiStoreSetting = zolSiteSettings::gfs_MultiStoreSetting();
     if (!result) return endWith(kExitNoLogin);
 
     const auto& common = zolDBRK_Common::gCommonRec;

@@ -3,6 +3,10 @@
 // registry, the login, the rights check (right 105 runs the program), the program-wide
 // flags, the printer assignment and the main window.
 //
+// The login is the dialog, or for a user named by /TVSC= the rule zolPell keeps for it
+// (zolUserLogin_Ops::gfb_AcceptNamedUser): only an unlocked user of this store is let in,
+// and the entry or its refusal is audited.
+//
 // Start-up is logic: what it needs of windows (splash, login dialog, main window) comes
 // through hooks the program installs. The program ends through ShutDown, which closes
 // the tables, records the exit status and ends the event loop.
@@ -14,7 +18,8 @@ class QObject;
 
 namespace fwrMain {
 
-inline const QString kLockFile = QStringLiteral("zolFwr.lock");
+// The program's name in its single-copy lock (zolDataPath_Ops::gfs_StationLockFile).
+inline const QString kProgramName = QStringLiteral("zolFwr");
 inline const QString kNotAuthorizedTitle = QStringLiteral("Not Authorized");
 inline const QString kNotAuthorizedText = QStringLiteral(" is not authorized to run this module.");
 
@@ -26,7 +31,8 @@ enum ExitCode {
     kExitOk = 0,
     kExitTablesFailed = 3,     // the company row or the database could not be opened
     kExitAlreadyRunning = 4,   // another copy holds the lock
-    kExitNoLogin = 5,          // no data folder, or the login was cancelled
+    kExitNoLogin = 5,          // no data folder, the login was cancelled, or the user named
+                               // by /TVSC= was refused (unknown here, or locked)
     kExitNotAuthorized = 6,    // the user lacks right 105
 };
 
@@ -70,8 +76,12 @@ bool ProgramEnding();
 int RunEventLoop();
 int ExitStatus();
 
-// The single-copy lock in the program folder. False when another copy holds it.
+// The single-copy lock of this station (its data folder and station number), in the
+// program folder: stations sharing one program folder each run a copy. False when
+// another copy of this station holds it.
 bool AcquireSingleInstance();
+// The lock's file for the data folder and station in goDataPath().
+QString LockFile();
 void ReleaseSingleInstance();
 // A copy refused by the lock asks the running one to come to the front: True when it did.
 bool ActivateFirstInstance();

@@ -96,7 +96,7 @@ bool moveStock(int i, const TransferLine& line, float qty, const QString& status
     const qint64 cost = item.Cost, price = item.Price;
     if (!fwrTransfers::UpdateInventoryQty(line.InvUID, wholeQty(qty), cost, price)) return false;
     if (lineWrittenHook()) lineWrittenHook()(i);
-    const QString po = X::TransferPO(rec().XferID);
+    const QString po = zolDBRK_InvtXfer::TransferPO(rec().XferID);
     zolDBRK_POHistory::module().ClearRecord();
     zolDBRK_POHistory::gPOHistoryRec.PONumber = po;
     zolDBRK_POHistory::gPOHistoryRec.ARCode = arCode;
@@ -191,11 +191,15 @@ void SetLineStatus(bool transferNow) {
 }
 
 float IssuedQuantity(const TransferLine& line) {
-    std::vector<float> rows;
-    X::IssueRowQuantities(line.XferID, line.InvUID, rows);
     float sum = 0;
-    for (float q : rows) sum += q;
+    zolDBRK_POHistory::TransferRowsTotal(X::HistoryTable(), line.XferID, line.InvUID,
+                                         zolDBRK_POHistory::TransferRows::Issued, sum);
     return sum;
+}
+
+bool ReceivedQuantity(const TransferLine& line, float& received) {
+    return zolDBRK_POHistory::TransferRowsTotal(X::HistoryTable(), line.XferID, line.InvUID,
+                                                zolDBRK_POHistory::TransferRows::Received, received);
 }
 
 bool SaveTransfer(qint16 mode, const QString& poRequest) {
@@ -241,7 +245,7 @@ bool SaveDirectQuick(qint16 mode) {
 
 bool ReceiveTransfer() {
     QString poRequest;
-    QStringList received, missing;
+    QStringList received, missing, earlier;
     eachLine(
         [&](int i, TransferLine& line) {
             // What the table holds decides, not the window's copy: a line another station
@@ -252,22 +256,33 @@ bool ReceiveTransfer() {
                 return true;
             }
             if (!line.RcvChanged) line.QtyReceived = line.QtyOnXfer;
-            const float r = line.QtyReceived - line.BaseQty;
+            // A line is never received twice: what its earlier receipt rows added here (a
+            // transfer sent again after its receipt, all or part) is not added again. They
+            // are read inside the line's transaction; the editor's BaseQty is what its load
+            // found of them, for the window.
+            float before = 0;
+            if (!ReceivedQuantity(line, before)) return false;
+            const float r = line.QtyReceived - before;
             // Stock that cannot be added is not received: the line stays waiting, so that
             // it can be received once the item is in this store's inventory.
             if (r != 0 && !zolDBRK_Inventory::ReadByRecordNum(line.InvUID)) {
                 missing << rk_Conv::Trim(line.ItemID);
                 return true;
             }
+            // Told once the line is received (its transaction may still be refused below).
+            const auto done = [&] {
+                if (before != 0) earlier << EarlierReceiptLine(rk_Conv::Trim(line.ItemID), before, r);
+                return true;
+            };
             LineToRecord(i);
             SetLineStatus(false);
             if (!writeLineRow(exists)) return false;
             poRequest = rec().PO;
-            if (r == 0) return true;
+            if (r == 0) return done();
             bool moved = false;
             if (!moveStock(i, line, r, QStringLiteral("R"), rec().XferID, &moved)) return false;
             if (moved) closeRequestLine(i, line);
-            return true;
+            return done();
         },
         isStoredLine);
     closeRequest(poRequest);
@@ -276,6 +291,8 @@ bool ReceiveTransfer() {
         rk_Prompt::show(NotInInventoryText(item), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
     if (!received.isEmpty())
         rk_Prompt::show(AlreadyReceivedText(id, received), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
+    if (!earlier.isEmpty())
+        rk_Prompt::show(EarlierReceiptText(id, earlier), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
     return true;
 }
 
@@ -290,6 +307,18 @@ QString AlreadyReceivedText(const QString& xferID, const QStringList& items) {
            QStringLiteral(" has already been received at another station (or deleted there).\r\n"
                           "Nothing was added to the stock of: ") +
            items.join(QStringLiteral(", "));
+}
+
+QString EarlierReceiptLine(const QString& itemID, float before, float now) {
+    return itemID + QStringLiteral(": ") + rk_Conv::NumTextSingle(before) + QStringLiteral(" received before, ") +
+           rk_Conv::NumTextSingle(now) + QStringLiteral(" now");
+}
+
+QString EarlierReceiptText(const QString& xferID, const QStringList& lines) {
+    return QStringLiteral("Transfer ") + xferID +
+           QStringLiteral(" had been received here before.\r\n"
+                          "Only what was not received yet was added to the stock:\r\n") +
+           lines.join(QStringLiteral("\r\n"));
 }
 
 void setLineWrittenHookForTests(std::function<void(int line)> hook) { lineWrittenHook() = std::move(hook); }

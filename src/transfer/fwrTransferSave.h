@@ -34,16 +34,24 @@ bool SaveTransfer(qint16 mode, const QString& poRequest);
 bool SaveDirectQuick(qint16 mode);
 // Receives each line still waiting ("R" in the table, read inside the line's
 // transaction): a line already received at another station is left as it is, and a line
-// whose item is not in this store's inventory stays "R" with its stock untouched; after the
-// last line a box names each.
+// whose item is not in this store's inventory stays "R" with its stock untouched. A line
+// adds to the stock only what its earlier receipt rows have not added yet (a transfer sent
+// again after it was received, all or part). After the last line a box names each.
 bool ReceiveTransfer();
 // The boxes of ReceiveTransfer.
 QString NotInInventoryText(const QString& itemID);
 QString AlreadyReceivedText(const QString& xferID, const QStringList& items);
+// The box of lines received before: one EarlierReceiptLine each ("A100: 3 received
+// before, 4 now").
+QString EarlierReceiptText(const QString& xferID, const QStringList& lines);
+QString EarlierReceiptLine(const QString& itemID, float before, float now);
 
 // What of the line has already left the sending store: the sum of its issue rows'
 // quantities (negative; 0 when none).
 float IssuedQuantity(const TransferLine& line);
+// What of the line this store has already received: the sum of its receipt rows'
+// quantities (0 when none). False when they could not be read.
+bool ReceivedQuantity(const TransferLine& line, float& received);
 // Line i of gTransferLines into gInvtXferRec (fields of the line record).
 void LineToRecord(int i);
 // The status and Poll of gInvtXferRec by the rules of a save (transferNow: answered Yes).

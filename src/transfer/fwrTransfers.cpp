@@ -186,7 +186,7 @@ bool lineStep(int inventorySlot, int historySlot, int sign) {
                                     ? QStringLiteral("Y") : QStringLiteral("N");
     if (!RecordOpWithRetry(inventorySlot, opUpdate)) return false;
     const float qtyAfter = gInventoryRec.QtyOnHand;
-    if (!AddPOHistoryRowAt(historySlot, TransferPONumber(gInvtXferRec.XferID), float(sign) * gInvtXferRec.QtyOnXfer,
+    if (!AddPOHistoryRowAt(historySlot, zolDBRK_InvtXfer::TransferPO(gInvtXferRec.XferID), float(sign) * gInvtXferRec.QtyOnXfer,
                            gInventoryRec.Cost))
         return false;
     const bool source = sign < 0;
@@ -212,11 +212,6 @@ bool lineCompleted() {
 }
 
 }  // namespace
-
-QString TransferPONumber(const QString& xferID) {
-    const QString id = rk_Conv::Trim(xferID);
-    return id.left(5) + QLatin1Char('X') + id.right(2);
-}
 
 QString LogFile() { return QDir(rk_Files::gfs_ProgramFolder()).filePath(QStringLiteral("FWRLOG.ZOL")); }
 

@@ -43,8 +43,6 @@ bool IssueLineAtSource();
 bool ReceiveLineAtDestination();
 bool CompleteTransferLine();
 
-// The POHistory number of a transfer: 00001X0012 gives 00001X12.
-QString TransferPONumber(const QString& xferID);
 // The path of the log.
 QString LogFile();
 // The clock of the log and the history rows (tests fix it); an empty function: now.

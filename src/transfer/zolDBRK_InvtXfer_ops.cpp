@@ -10,6 +10,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_InvtXfer.h"
+#include "tables/zolDBRK_POHistory.h"
 #include "transfer/fwrDBRK_Interface.h"
 
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 
 namespace M = ZolDBRK_MSDE;
 namespace F = fwrDBRK_Interface;
+namespace H = zolDBRK_POHistory;
 
 namespace zolDBRK_InvtXfer_ops {
 
@@ -56,22 +58,9 @@ qint64 wholeNumber(const QString& text) {
 // issue rounded it.
 float takenBy(float unitQty) { return static_cast<float>(std::nearbyint(-static_cast<double>(unitQty))); }
 
-const QString kIssueRowsWhere = QStringLiteral(" WHERE PONumber = ? AND InvUID = ? AND Status = ?");
-QString historyTable() { return M::gTableDefs().at(F::fwrPOHistory).TableName; }
-QVariantList issueRowKey(const QString& xferID, qint32 invUID) {
-    return {TransferPO(xferID), invUID, QStringLiteral("X")};
-}
-
 }  // namespace
 
-bool IssueRowQuantities(const QString& xferID, qint32 invUID, std::vector<float>& quantities) {
-    quantities.clear();
-    return M::ReadRows(QStringLiteral("SELECT UnitQty FROM ") + historyTable() + kIssueRowsWhere,
-                       issueRowKey(xferID, invUID), [&](const zolSqlStatement& row) {
-                           quantities.push_back(row.value(0).toFloat());
-                           return true;
-                       });
-}
+QString HistoryTable() { return M::gTableDefs().at(F::fwrPOHistory).TableName; }
 
 bool RunInTransaction(const std::function<bool()>& writes) {
     if (!M::BeginWriteTrans()) return false;
@@ -147,11 +136,6 @@ QString MakeXferID(const QString& text) {
     return (rk_Conv::FormatText(n, u"0000#") + QLatin1Char('X') + thisStore()).right(10);
 }
 
-QString TransferPO(const QString& xferID) {
-    const QString t = xferID.trimmed();
-    return t.left(5) + QLatin1Char('X') + t.right(2);
-}
-
 QString gfs_StatusText(const QString& letter) {
     const auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
     if (letter == QLatin1String("S") || letter == QLatin1String("T")) {
@@ -206,13 +190,15 @@ bool deleteLine(const InvtXferRecord& walked, bool& gone) {
         // Only what left this store under this transfer comes back: a transfer never
         // issued, or issued by another store, gives back nothing.
         std::vector<float> issued;
-        if (!IssueRowQuantities(line.XferID, line.InvUID, issued)) return false;
+        if (!H::TransferRowQuantities(HistoryTable(), line.XferID, line.InvUID, H::TransferRows::Issued, issued))
+            return false;
         float back = 0;
         for (float q : issued) back += takenBy(q);
         if (!issued.empty()) {
             bool ok = true;
-            M::ExecuteSQL(QStringLiteral("DELETE FROM ") + historyTable() + kIssueRowsWhere,
-                          issueRowKey(line.XferID, line.InvUID), M::ExecMode::Data, &ok);
+            QVariantList params;
+            const QString where = H::TransferRowsWhere(line.XferID, line.InvUID, H::TransferRows::Issued, params);
+            M::ExecuteSQL(QStringLiteral("DELETE FROM ") + HistoryTable() + where, params, M::ExecMode::Data, &ok);
             if (!ok) return false;
         }
         if (back != 0) {

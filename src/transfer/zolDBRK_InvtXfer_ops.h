@@ -37,14 +37,9 @@ QString NextTransferNumber(qint16 slot, QString* failure = nullptr);
 // trimmed text ("1" when its value is above 99999) as "0000#", "X", this store as "000#",
 // the last ten characters of that.
 QString MakeXferID(const QString& text);
-// The transfer's PO number in the POHistory rows: the first five characters of the
-// trimmed XferID, "X", its last two (00001X0012 gives 00001X12).
-QString TransferPO(const QString& xferID);
-
-// The quantities (negative) of the issue rows of one line of a transfer: the "X" rows of
-// this store's POHistory under the transfer's PO number for the item. False when they
-// could not be read.
-bool IssueRowQuantities(const QString& xferID, qint32 invUID, std::vector<float>& quantities);
+// This store's POHistory table, where a transfer line's issue and receipt rows are
+// (zolDBRK_POHistory::TransferRows).
+QString HistoryTable();
 
 // The text of a status letter (compared exactly; other letters give ""). S and T read
 // gInvtXferRec.ToStore: at the hub, a line addressed to this store is "Sent (Transfer

@@ -11,6 +11,7 @@
 #include "transfer/fwrGlobal.h"
 #include "transfer/fwrStoreCombo.h"
 #include "transfer/fwrTransferLines.h"
+#include "transfer/fwrTransferSave.h"
 #include "transfer/fwrTransferList.h"
 #include "transfer/zolDBRK_InvtXfer_ops.h"
 
@@ -134,6 +135,9 @@ bool LoadTransferLines(const QString& xferID, const QString& status) {
         line.QtyOnXfer = twoDecimals(row.QtyOnXfer);
         line.QtyReceived = rk_Conv::ValOrZero(row.ToStore) == thisStore ? twoDecimals(row.QtyOnXfer) : 0.0f;
         if (giMode == 2) line.BaseQty = line.QtyOnXfer;
+        // Receiving: what earlier receipts of the line added here (a transfer sent again
+        // after it was received, all or part) is received before; only the rest is to come.
+        if (giMode == 4 && !fwrTransferSave::ReceivedQuantity(line, line.BaseQty)) line.BaseQty = 0;
         line.UnitsPerPack = gInventoryRec.QTYINPACK;
         line.Cost = gInventoryRec.Cost;
         line.ExtCost = ExtCost(line.Cost, row.QtyOnXfer);

@@ -46,8 +46,9 @@ QString StoredSL(const QString& code);
 
 // The lines of `xferID` whose status is `status`, in the order the table returns them,
 // appended to gTransferLines (the editor's cleared first line filled first). Sets
-// gsXferID, gsStorePOReq and (a line marked "D") gbStoreToStore. False when no line was
-// read.
+// gsXferID, gsStorePOReq and (a line marked "D") gbStoreToStore. A line's BaseQty is its
+// QtyOnXfer when editing (mode 2) and, when receiving (mode 4), what its earlier receipts
+// at this store added (fwrTransferSave::ReceivedQuantity). False when no line was read.
 bool LoadTransferLines(const QString& xferID, const QString& status);
 
 // The picks of gLookupSelections taken into the transfer: a pick of an item already on it

@@ -9,205 +9,22 @@
 // Both stores run on SQLite, each with its own data and settings folders. Screenshots of
 // the steps land in the build's tests folder (zolFwr_road/*.png). Skipped when Xvfb,
 // xdotool, the screenshot tools or pdftotext are missing.
-#include "common/rk_Conv.h"
 #include "common/zolFormats.h"
-#include "records/ZolDBRK_MSDE.h"
-#include "tables/zolDBRK_Inventory.h"
-#include "tables/zolDBRK_Store.h"
-#include "transfer/fwrDBRK_Interface.h"
-#include "zolFwrStore.h"
-#include "zolProcess.h"
-#include "zolTest.h"
-#include "zolXvfb.h"
+#include "zolFwrRoadFixture.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-namespace M = ZolDBRK_MSDE;
-namespace F = fwrDBRK_Interface;
+using namespace zolFwrRoadTest;
 
-// The two items both stores hold (the chain's item numbers are the same everywhere).
-struct Item {
-    qint32 uid;
-    const char* sl;
-    const char* itemID;
-    const char* description;
-    float at12, at3;  // on hand before the transfer
-    int moved;        // typed as the quantity
-};
-const Item kItems[] = {{21, "10000011", "A100", "Blue mugs", 20, 5, 7}, {22, "20000011", "B200", "Red plates", 10, 0, 4}};
-
-class zolFwrRoad : public testing::Test {
+class zolFwrRoad : public testing::Test, protected Stores {
 protected:
-    void SetUp() override {
-        if (const QString t = zolXvfb::missingTool({"pdftotext"}); !t.isEmpty())
-            GTEST_SKIP() << t.toStdString() << " is not installed (scripts/setup installs it); skipped";
-        fwr = zolTest::binaryDir() + "/bin/zolFwr";
-        // The sanitizer build makes the logic tests only, not the windowed program.
-        if (!QFileInfo(fwr).isExecutable()) GTEST_SKIP() << "zolFwr is not built: " << fwr.toStdString();
-        ASSERT_TRUE(QFileInfo(zolTest::zolPellProgram()).isExecutable()) << "zolPell is not built";
-        shots = zolTest::binaryDir() + "/tests/zolFwr_road";
-        s12.make(tmp, "store12", 12);
-        s3.make(tmp, "store3", 3);
-        seed(s12);
-        seed(s3);
-    }
-
-    // The store's COMMON row, the chain's stores (the hub is store 1), a manager who may
-    // run, change and receive (password "Secret12") and the two items.
-    void seed(zolFwrStore& s) {
-        s.open();
-        ASSERT_FALSE(HasFailure());
-        for (const auto& [number, name, hub] : {std::tuple{"   1", "Hub", 1}, {"   3", "Store three", 0}, {"  12", "Store twelve", 0}}) {
-            zolDBRK_Store::module().reset();
-            auto& r = zolDBRK_Store::gStoreRec;
-            r.StoreNumber = number;
-            r.Name = name;
-            r.Hub = static_cast<qint16>(hub);
-            r.PollDays = "Su Mo Tu We Th Fr Sa";
-            r.PollMethod = "S";
-            ASSERT_TRUE(M::DBOperation(F::fwrStore, opInsert, 0)) << M::gsDBMessage.toStdString();
-        }
-        s.addUser(101, "MGR", true, "Secret12");
-        for (const Item& i : kItems) {
-            zolDBRK_Inventory::ClearRecord();
-            auto& r = zolDBRK_Inventory::gInventoryRec;
-            r.RecordNum = i.uid;
-            r.SL = i.sl;
-            r.ItemID = i.itemID;
-            r.Description = i.description;
-            r.QtyOnHand = s.number == 12 ? i.at12 : i.at3;
-            r.Cost = rk_Conv::CCur(2.5);
-            r.Price = rk_Conv::CCur(4.75);
-            ASSERT_TRUE(M::DBOperation(F::fwrInventory, opInsert, 0)) << M::gsDBMessage.toStdString();
-        }
-        xferTable[s.number] = table(F::fwrInvtXfer);
-        s.close();
-    }
-
-    static QString table(int t) { return M::gTableDefs().at(t).TableName; }
-
-    // What the test reads back of a store, through its record engine: the items' stock by
-    // item number, and the transfer lines "XferID|From|To|InvUID|OnXfer|Received|Status".
-    std::map<qint32, float> stock(zolFwrStore& s) {
-        std::map<qint32, float> out;
-        s.open();
-        for (const Item& i : kItems)
-            if (zolDBRK_Inventory::ReadByRecordNum(i.uid)) out[i.uid] = zolDBRK_Inventory::gInventoryRec.QtyOnHand;
-        s.close();
-        return out;
-    }
-    // The lines are read by a connection of the test's own, which writes nothing: zolFwr may
-    // be running on the database.
-    QStringList lines(const zolFwrStore& s) {
-        const QString sql = "SELECT XferID, FromStore, ToStore, InvUID, QtyOnXfer, QtyReceived, Status FROM " + xferTable.at(s.number) +
-                            " ORDER BY XferID, LineCount";
-        QStringList rows;
-        {
-            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "road-read");
-            d.setDatabaseName(s.data + "/zol.db");
-            d.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
-            EXPECT_TRUE(d.open()) << d.lastError().text().toStdString();
-            QSqlQuery q(d);
-            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-            while (q.next()) {
-                QStringList v;
-                for (int c = 0; c < q.record().count(); ++c)
-                    v << (c == 4 || c == 5 ? QString::number(q.value(c).toDouble()) : q.value(c).toString().trimmed());
-                rows << v.join('|');
-            }
-        }
-        QSqlDatabase::removeDatabase("road-read");
-        return rows;
-    }
-
-    // The two lines of the transfer, one per item in order, as `rows` should hold them
-    // (`received`: the quantities are received too).
-    void expectLines(const QStringList& rows, const QString& xferID, bool received, const char* status) {
-        ASSERT_EQ(rows.size(), static_cast<int>(std::size(kItems))) << rows.join('\n').toStdString();
-        for (size_t k = 0; k < std::size(kItems); ++k)
-            EXPECT_EQ(rows[static_cast<int>(k)].toStdString(), QString("%1|12|3|%2|%3|%4|%5")
-                                                                   .arg(xferID)
-                                                                   .arg(kItems[k].uid)
-                                                                   .arg(kItems[k].moved)
-                                                                   .arg(received ? kItems[k].moved : 0)
-                                                                   .arg(status)
-                                                                   .toStdString());
-    }
-
-    // zolPell at a store, unattended, on a task list in its data folder.
-    int pell(const zolFwrStore& s, const QStringList& tasks, QString& output) {
-        zolTest::writeAll(s.data + "/ROAD.TSK", ("A list\r\n" + tasks.join("\r\n") + "\r\n").toLatin1());
-        QProcessEnvironment env;
-        env.insert("XDG_CONFIG_HOME", s.config);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        return zolTest::runProgram(zolTest::zolPellProgram(),
-                                   {"/MODE=UA", "/TASKFILE=ROAD.TSK", "/DATAPATH=" + s.data, "/STATION=1"}, output, env,
-                                   180000);
-    }
-
-    // zolFwr at a store on the display, up to its main window after the manager's login.
-    QString startAt(zolXvfb& x, const zolFwrStore& s, const QString& shotPrefix) {
-        x.start(shots);
-        if (HasFailure()) return {};
-        x.env().insert("XDG_CONFIG_HOME", s.config);
-        x.startProgram(fwr, {});
-        const QString login = x.waitForWindow("Login: Ferrow");
-        if (login.isEmpty()) x.shot(shotPrefix + "-no-login");
-        EXPECT_FALSE(login.isEmpty()) << "no login window (" << (x.running() ? "running" : "ended") << "; "
-                                      << x.shownWindows().toStdString() << "): " << x.output().toStdString();
-        if (login.isEmpty()) return {};
-        x.type(login, "MGR");
-        x.key(login, {"Tab"});
-        x.type(login, "Secret12");
-        x.shot(shotPrefix + "-1-login");
-        x.key(login, {"Return"});
-        EXPECT_TRUE(x.waitForNoWindow("Login: Ferrow")) << "Return left the login open";
-        // A machine without a printer says so once, before the main window.
-        const QString main = x.waitForWindowPast("Transfer", "Printer Error", {"Return"});
-        EXPECT_FALSE(main.isEmpty()) << "no main window: " << x.output().toStdString();
-        x.shot(shotPrefix + "-2-list");
-        return main;
-    }
-    // Waits for a window, keys it, and waits for it to go; False (with a failure) otherwise.
-    bool answer(zolXvfb& x, const QString& name, const QStringList& keys, const QString& shotName = {}) {
-        const QString id = x.waitForWindow(name);
-        if (id.isEmpty()) {
-            ADD_FAILURE() << "no window \"" << name.toStdString() << "\": " << x.output().toStdString();
-            return false;
-        }
-        if (!shotName.isEmpty()) x.shot(shotName, id);
-        x.key(id, keys);
-        if (!x.waitForNoWindow(name)) {
-            ADD_FAILURE() << "\"" << name.toStdString() << "\" stayed open after " << keys.join(' ').toStdString();
-            return false;
-        }
-        return true;
-    }
-    // After the accept: the editor has gone, the list is back; Esc there ends the program with 0.
-    void exitAfter(zolXvfb& x, const QString& editorTitle, const QString& shotName) {
-        EXPECT_TRUE(x.waitForNoWindow(editorTitle)) << "the editor stayed open after the accept";
-        const QString list = x.waitForWindow("Transfer");
-        ASSERT_FALSE(list.isEmpty()) << "no list after the editor: " << x.output().toStdString();
-        x.shot(shotName);
-        x.key(list, {"Escape"});
-        EXPECT_EQ(x.finish(), 0) << x.output().toStdString();
-    }
-
-    zolTest::TempDir tmp;
-    zolFwrStore s12, s3;
-    QString fwr, shots;
-    std::map<int, QString> xferTable;  // each store's transfer table, by store number
+    void SetUp() override { setUpStores("SQLITE", "zolFwr_road", {"pdftotext"}); }
 };
 
 TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
@@ -218,28 +35,7 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
         zolXvfb x;
         const QString main = startAt(x, s12, "12");
         ASSERT_FALSE(main.isEmpty());
-        x.key(main, {"alt+n"});
-        // At a store the sending store is this one; the destination list holds the hub,
-        // store 3 and store 12 in that order, the hub first.
-        const QString stores = x.waitForWindow("Select Stores");
-        ASSERT_FALSE(stores.isEmpty()) << "no store selection";
-        x.key(stores, {"Down"});
-        x.shot("12-3-select-stores", stores);
-        x.key(stores, {"F10"});
-        ASSERT_TRUE(x.waitForNoWindow("Select Stores")) << "F10 left the store selection open";
-        const QString editor = x.waitForWindow("Polling Transfer");
-        ASSERT_FALSE(editor.isEmpty()) << "no transfer editor: " << x.output().toStdString();
-        for (const Item& i : kItems) {
-            x.type(editor, i.itemID);
-            x.key(editor, {"Return"});
-            x.type(editor, QString::number(i.moved));
-            x.key(editor, {"Return"});
-        }
-        x.shot("12-4-editor-two-lines");
-        // Nothing is written before the accept.
-        EXPECT_TRUE(lines(s12).isEmpty());
-        x.key(editor, {"F10"});
-        ASSERT_TRUE(answer(x, "Save Order and Transfer", {"y"}, "12-5-transfer-now"));
+        ASSERT_FALSE(issueAt12(x, main).isEmpty());
         ASSERT_TRUE(answer(x, "Ferrow", {"y"}, "12-6-print-question"));
         const QString preview = x.waitForWindow("Print Preview");
         ASSERT_FALSE(preview.isEmpty()) << "no print preview: " << x.output().toStdString();
@@ -264,7 +60,7 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
     ASSERT_FALSE(sent.isEmpty());
     xferID = sent[0].section('|', 0, 0);
     EXPECT_FALSE(xferID.isEmpty());
-    expectLines(sent, xferID, false, "D");
+    expectLines(sent, xferID, {0, 0}, {"D", "D"});
     {
         const auto at = stock(s12);
         for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at12 - i.moved) << i.itemID;
@@ -288,37 +84,63 @@ TEST_F(zolFwrRoad, StoreTwelveSendsTwoItemsAndStoreThreeReceivesThem) {
     }
 
     // ---- zolPell carries the "D" lines ----
-    QString out;
-    ASSERT_EQ(pell(s12, {"SXFDSND TOSTORE=3", "PELLHSVR TOSTORE=3 IMPORTPATH=" + s3.data}, out), 0)
-        << out.toStdString() << zolTest::readAll(s12.data + "/PELLLOG.ZOL").toStdString();
-    for (const QString& row : lines(s12)) EXPECT_TRUE(row.endsWith("|C")) << row.toStdString();
-    ASSERT_EQ(pell(s3, {"SXFDRCV"}, out), 0) << out.toStdString() << zolTest::readAll(s3.data + "/PELLLOG.ZOL").toStdString();
+    carryTo3();
+    ASSERT_FALSE(HasFailure());
     {
-        expectLines(lines(s3), xferID, false, "R");
+        expectLines(lines(s3), xferID, {0, 0}, {"R", "R"});
         const auto at = stock(s3);
         for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at3) << "nothing moves before the receipt";
     }
 
     // ---- Store 3: Receive, F10 ----
-    {
-        zolXvfb x;
-        const QString main = startAt(x, s3, "3");
-        ASSERT_FALSE(main.isEmpty());
-        // The incoming transfer is the list's only row, selected.
-        x.key(main, {"alt+r"});
-        const QString editor = x.waitForWindow("RECEIVING Transfer Order");
-        ASSERT_FALSE(editor.isEmpty()) << "no receiving editor: " << x.output().toStdString();
-        x.shot("3-3-receiving");
-        x.key(editor, {"F10"});
-        ASSERT_TRUE(answer(x, "Ferrow", {"n"}, "3-4-print-question"));
-        exitAfter(x, "RECEIVING Transfer Order", "3-5-list-after");
-    }
-    expectLines(lines(s3), xferID, true, "C");
+    receiveAt3("3");
+    ASSERT_FALSE(HasFailure());
+    expectLines(lines(s3), xferID, {kItems[0].moved, kItems[1].moved}, {"C", "C"});
     const auto at = stock(s3);
     for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at3 + i.moved) << i.itemID;
     // Store 12 is as the issue left it.
     const auto at12 = stock(s12);
     for (const Item& i : kItems) EXPECT_EQ(at12.at(i.uid), i.at12 - i.moved) << i.itemID;
+}
+
+}  // namespace
+
+namespace {
+
+class zolFwrTyped : public testing::Test, protected Stores {
+protected:
+    void SetUp() override { setUpStores("SQLITE", "zolFwr_typed"); }
+};
+
+// What a clerk types in "Enter Item to add to Transfer" finds its item: an item ID, and a
+// stock number as stored (20000011, shown 2000001.1). Each becomes a line; no "Item Not
+// Found" box stops the entry.
+TEST_F(zolFwrTyped, ATypedItemIDAndStockNumberEachFindTheirItem) {
+    zolXvfb x;
+    x.start(shots);
+    ASSERT_FALSE(HasFailure());
+    x.env().insert("XDG_CONFIG_HOME", s12.config);
+    x.startProgram(fwr, {"/TVSC=MGR"});
+    const QString main = x.waitForWindowPast("Transfer", "Printer Error", {"Return"});
+    ASSERT_FALSE(main.isEmpty()) << "no transfer list: " << x.output().toStdString();
+    x.key(main, {"alt+n"});
+    ASSERT_TRUE(answer(x, "Select Stores", {"Down", "F10"}));
+    const QString editor = x.waitForWindow("Polling Transfer");
+    ASSERT_FALSE(editor.isEmpty()) << "no transfer editor: " << x.output().toStdString();
+    for (const auto& [typed, qty] : {std::pair{"A100", "2"}, {"20000011", "3"}}) {
+        x.type(editor, typed);
+        x.key(editor, {"Return"});
+        x.type(editor, qty);
+        x.key(editor, {"Return"});
+    }
+    x.shot("typed-lines");
+    EXPECT_TRUE(x.windows("Item Not Found").isEmpty()) << "a typed code was not found";
+    x.key(editor, {"F10"});
+    ASSERT_TRUE(answer(x, "Save Order and Transfer", {"n"}));
+    ASSERT_TRUE(answer(x, "Ferrow", {"n"}));
+    exitAfter(x, "Polling Transfer", "typed-list-after");
+    const QStringList saved = rows(s12, "SELECT InvUID, CAST(QtyOnXfer AS FLOAT), Status FROM %XFER ORDER BY LineCount");
+    EXPECT_EQ(saved, (QStringList{"21|2|A", "22|3|A"}));
 }
 
 }  // namespace

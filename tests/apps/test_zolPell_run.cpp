@@ -2,6 +2,7 @@
 // exit status and log lines, and the refusal of a second copy. Needs the zolPell target
 // built (ctest runs after the whole build).
 #include "common/rk_Registry.h"
+#include "common/rk_SingleInstance.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
@@ -64,6 +65,10 @@ protected:
         return {"/MODE=UA", "/TASKFILE=" + taskFile, "/DATAPATH=" + data, "/STATION=1"};
     }
     QString logText() const { return QString::fromLatin1(zolTest::readAll(data + "/PELLLOG.ZOL")); }
+    // The single-copy lock a run at `station` of the data folder takes.
+    QString stationLock(const QString& station) const {
+        return rk_SingleInstance::StationLockPath(prog, "zolPell", data, station);
+    }
     // The text of the log lines of one category, in order.
     QStringList logLines(const QString& category) const {
         QStringList out;
@@ -84,7 +89,7 @@ TEST_F(zolPellRun, UnattendedAutoRunsTheListOnceAndExitsZero) {
               "Tasks Completed|End Uninterrupted Auto Mode");
     // Unattended: no trace file is started, and the lock is given back at the end.
     EXPECT_FALSE(QFileInfo::exists(prog + "/pellErr.txt"));
-    QLockFile lock(prog + "/zolPell.lock");
+    QLockFile lock(stationLock("1"));
     EXPECT_TRUE(lock.tryLock(0));
     // Nothing was written into the stored data folder.
     EXPECT_TRUE(QDir(tmp.file("other")).entryList(QDir::Files).isEmpty());
@@ -101,13 +106,21 @@ TEST_F(zolPellRun, AFailingTaskMakesTheExitNonZero) {
     EXPECT_EQ(logLines("BADTASK").join("|").toStdString(), "Unable To Find Task Module [BADTASK]");
 }
 
+// A second copy at the same station is refused; the lock is the station's, so another
+// station of the same program folder (a network install) runs while station 1's copy does.
 TEST_F(zolPellRun, ASecondCopyIsRefused) {
     ASSERT_TRUE(zolTest::writeAll(data + "/T.TSK", "Nightly list\r\n"));
-    QLockFile running(prog + "/zolPell.lock");
+    QLockFile running(stationLock("1"));
     ASSERT_TRUE(running.tryLock(0));
     EXPECT_EQ(run(unattended("T.TSK")), 4) << output.toStdString();
     EXPECT_TRUE(logText().contains("Pell is already running")) << logText().toStdString();
     EXPECT_FALSE(logText().contains("Pell for Windows"));
+    QFile::remove(data + "/PELLLOG.ZOL");
+    QStringList atStation2 = unattended("T.TSK");
+    atStation2.last() = "/STATION=2";
+    EXPECT_EQ(run(atStation2), 0) << output.toStdString();
+    EXPECT_TRUE(logText().contains("<-- Begin STORE Polling Tasks At Station #2 -->")) << logText().toStdString();
+    EXPECT_FALSE(logText().contains("Pell is already running")) << logText().toStdString();
     running.unlock();
     EXPECT_EQ(run(unattended("T.TSK")), 0) << output.toStdString();
 }

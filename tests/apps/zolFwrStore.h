@@ -1,8 +1,8 @@
 #pragma once
-// A store as the real zolFwr runs at it: its own data folder with a SQLite database, its
-// settings folder ("ZOL Settings", given to a program as XDG_CONFIG_HOME), program and
-// safe folders. The test's own record engine is opened on a store to seed it and to read
-// back what the programs wrote.
+// A store as the real zolFwr runs at it: its own data folder with a SQLite database (or a
+// database of the run's PostgreSQL cluster), its settings folder ("ZOL Settings", given to
+// a program as XDG_CONFIG_HOME), program and safe folders. The test's own record engine is
+// opened on a store to seed it and to read back what the programs wrote.
 #include "common/rk_Registry.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "station/clsDataPath.h"
@@ -11,20 +11,46 @@
 #include "tables/zolDBRK_SalesCodes.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "zolTest.h"
+#include "zolXvfb.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
 
 #include <gtest/gtest.h>
+
+// The zolFwr program for a test on a virtual display; "" when such a test is to be skipped,
+// `why` then says why (an X tool or one of `tools` missing, zolFwr not built: the sanitizer
+// build makes the logic tests only).
+inline QString zolFwrOnDisplay(QString& why, const QStringList& tools = {}) {
+    if (const QString t = zolXvfb::missingTool(tools); !t.isEmpty()) {
+        why = t + " is not installed (scripts/setup installs it); skipped";
+        return {};
+    }
+    const QString program = zolTest::binaryDir() + "/bin/zolFwr";
+    if (!QFileInfo(program).isExecutable()) {
+        why = "zolFwr is not built: " + program;
+        return {};
+    }
+    return program;
+}
 
 struct zolFwrStore {
     QString name, data, config, program, safe;
     int number = 0;
+    QString engine = QStringLiteral("SQLITE");  // or "PSQL"
+    QString pgDatabase;
+    bool made = false;  // the tables and the COMMON row exist
 
-    // Makes the folders of store `number` under `tmp` and writes its settings.
-    void make(const zolTest::TempDir& tmp, const QString& folderName, int storeNumber) {
+    // Makes the folders of store `number` under `tmp` and writes its settings; `engineName`
+    // "PSQL" puts its database on the run's cluster.
+    void make(const zolTest::TempDir& tmp, const QString& folderName, int storeNumber,
+              const QString& engineName = QStringLiteral("SQLITE")) {
         name = folderName;
         number = storeNumber;
+        engine = engineName;
         for (const QString& part : {name, name + "-config", name + "-program"}) QDir(tmp.path()).mkpath(part);
         data = tmp.file(name);
         config = tmp.file(name + "-config");
@@ -34,8 +60,19 @@ struct zolFwrStore {
         auto set = [](const char* section, const char* key, const QString& v) {
             rk_Registry::SaveSetting(rk_Registry::kZolSettings, QLatin1String(section), QLatin1String(key), v);
         };
-        set("DATABASE", "Engine", "SQLITE");
-        set("DATABASE", "DBName", "zol.db");
+        if (engine == QLatin1String("PSQL")) {
+            const auto server = zolTest::pgServer();
+            ASSERT_TRUE(server.has_value());
+            pgDatabase = zolTest::createPgDatabase("zolfwrstore");
+            ASSERT_FALSE(pgDatabase.isEmpty());
+            set("DATABASE", "Engine", "PSQL");
+            set("DATABASE", "DBName", pgDatabase);
+            set("DATABASE", "Server", server->host + ":" + QString::number(server->port));
+            set("DATABASE", "UserName", server->user);
+        } else {
+            set("DATABASE", "Engine", "SQLITE");
+            set("DATABASE", "DBName", "zol.db");
+        }
         set("DATABASE", "DATAPATH", data);
         set("DATABASE", "STATION", "1");
         set("PATHS", "ProgramFolder", program);
@@ -56,8 +93,9 @@ struct zolFwrStore {
         namespace M = ZolDBRK_MSDE;
         namespace F = fwrDBRK_Interface;
         useSettings();
-        const bool first = !QFileInfo::exists(data + "/zol.db");
-        if (first) ASSERT_TRUE(zolTest::writeAll(data + "/zol.db", QByteArray()));
+        const bool first = !made;
+        made = true;
+        if (first && engine != QLatin1String("PSQL")) ASSERT_TRUE(zolTest::writeAll(data + "/zol.db", QByteArray()));
         M::reset();
         goDataPath().setDataPath(data);
         F::gp_RegisterAll();
@@ -79,8 +117,29 @@ struct zolFwrStore {
         resetGoDataPath();
     }
 
-    // A user of the open store; `mayRun`: rights 105 (run), 82 (add or change), 83 (receive).
-    void addUser(qint32 id, const QString& code, bool mayRun, const QString& password) const {
+    // A connection of the test's own to the store's database that writes nothing (the
+    // programs may be running on it), named `connection`; the caller removes it.
+    QSqlDatabase reader(const QString& connection) const {
+        QSqlDatabase d;
+        if (engine == QLatin1String("PSQL")) {
+            const auto server = zolTest::pgServer();
+            d = QSqlDatabase::addDatabase("QPSQL", connection);
+            d.setHostName(server->host);
+            d.setPort(server->port);
+            d.setUserName(server->user);
+            d.setDatabaseName(pgDatabase);
+        } else {
+            d = QSqlDatabase::addDatabase("QSQLITE", connection);
+            d.setDatabaseName(data + "/zol.db");
+            d.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000");
+        }
+        EXPECT_TRUE(d.open()) << d.lastError().text().toStdString();
+        return d;
+    }
+
+    // A user of the open store; `mayRun`: rights 105 (run), 82 (add or change), 83 (receive);
+    // `status` "I": locked.
+    void addUser(qint32 id, const QString& code, bool mayRun, const QString& password, const QString& status = {}) const {
         namespace SC = zolDBRK_SalesCodes;
         SC::ClearRecord();
         auto& r = SC::gSalesCodesRec;
@@ -92,6 +151,7 @@ struct zolFwrStore {
         QString perms(250, 'N');
         if (mayRun) perms[104] = perms[81] = perms[82] = 'Y';
         r.Permissions = perms;
+        if (!status.isEmpty()) r.Status = status;
         if (!password.isEmpty()) r.Password = rk_Encryption_Ops::gfv_EncryptToHex(password, SC::PasswordKeyHash());
         ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(fwrDBRK_Interface::fwrSalesCodes, opInsert, 0))
             << ZolDBRK_MSDE::gsDBMessage.toStdString();

@@ -12,6 +12,7 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
+#include "station/zolDataPath_Ops.h"
 #include "station/clsUserLogin.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_SalesCodes.h"
@@ -236,7 +237,7 @@ TEST_F(pellMainTest, InteractiveStartUpTracesEveryStepAfterTheLogin) {
     EXPECT_EQ(goPoll_Parameter.Site, "STORE");
     EXPECT_FALSE(pellMain::ProgramEnding());
     // The copy now running holds the lock.
-    QLockFile other(prog + "/zolPell.lock");
+    QLockFile other(zolDataPath_Ops::gfs_StationLockFile(pellMain::kProgramName));
     EXPECT_FALSE(other.tryLock(0));
 }
 

@@ -4,6 +4,10 @@
 #include "storeSectionsFixture.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_InvtXfer.h"
+#include "tables/zolDBRK_POHistory.h"
+
+#include <QFile>
+#include <tuple>
 
 using namespace storeImportTest;
 
@@ -167,6 +171,63 @@ TEST_P(Transfers, ALineABatchWritesHoldsEveryColumnAsALineSavedAlone) {
     const QStringList batched = rowsOf("00008X0007");
     ASSERT_EQ(batched.size(), 2);
     EXPECT_EQ(batched, rowsOf("00009X0007"));
+}
+
+// A transfer sent again after this store received it, from the hub (HBXF) or from the
+// other store (HBXD): a line received whole is left as it is, one received in part waits
+// only for the rest (its received quantity kept), and both are shown and logged. A line
+// not received yet is written over as before; the receipt of another store's transfer with
+// the same PO number is not this line's.
+TEST_P(Transfers, ALineReceivedHereIsNeverOfferedForReceiptAgain) {
+    zolDBRK_POHistory::module().InitTable(R::tblPOHistory, {dataPath, QStringLiteral("12")});
+    const auto line = [](const char* code, int uid, const char* qty) {
+        return QLatin1String(code) == QLatin1String("HBXF") ? hubLine("00004X0007", uid, qty, "S")
+                                                            : directLine("00004X0007", uid, qty, "12");
+    };
+    for (const char* code : {"HBXF", "HBXD"}) {
+        SCOPED_TRACE(code);
+        exec(QStringLiteral("DELETE FROM INVTXFER"));
+        exec(QStringLiteral("DELETE FROM POHistory12"));
+        QFile::remove(dataPath + QStringLiteral("/PELLLOG.ZOL"));
+        display.allActivity.clear();
+        // As store 12 left the lines when it received them: 5 of 5, 3 of 7, and one line
+        // still waiting.
+        for (const auto& [uid, received, onXfer, status] :
+             {std::tuple{700, 5, 5, "C"}, {701, 3, 7, "C"}, {702, 0, 2, "R"}})
+            exec(QStringLiteral("INSERT INTO INVTXFER (XferID, FromStore, InvUID, Spare1, ItemID, QtyReceived, QtyOnXfer, "
+                                "ToStore, PO, Issued, Updated, SCode, Status, LineCount, Poll, Spare2, Spare3) VALUES "
+                                "('00004X0007', '   7', %1, 0, 'ITEM-%1', %2, %3, '  12', '', '20261215', '20261216', "
+                                "'CLERK', '%4', 1, ' ', '', '')")
+                     .arg(uid)
+                     .arg(received)
+                     .arg(onXfer)
+                     .arg(QLatin1String(status)));
+        int unique = 0;
+        for (const auto& [uid, qty, arCode] :
+             {std::tuple{700, 5, "00004X0007"}, {701, 3, "00004X0007"}, {702, 2, "00004X0107"}})
+            exec(QStringLiteral("INSERT INTO POHistory12 (DateReceived, PONumber, InvUID, Spare, UnitQty, UnitCost, Pack, "
+                                "VendorCode, Status, Poll, ARCode, SalesCode, UniqueID, DateOrdered, SPARE2) VALUES "
+                                "('', '00004X07', %1, 0, %2, 2.5, 0, '7', 'R', 'Y', '%3', 'CLERK', %4, '20261215', '')")
+                     .arg(uid)
+                     .arg(qty)
+                     .arg(QLatin1String(arCode))
+                     .arg(++unique));
+        // Sent again: as the sending store holds them, nothing received; the waiting line's
+        // quantity changed.
+        package(code, line(code, 700, " 5") + line(code, 701, " 7") + line(code, 702, " 4"));
+        EXPECT_TRUE(import12(QLatin1String(code) == QLatin1String("HBXF") ? "SXFRRCV" : "SXFDRCV"));
+        EXPECT_EQ(select(QStringLiteral("SELECT InvUID, CAST(QtyReceived AS REAL), CAST(QtyOnXfer AS REAL), Status FROM "
+                                        "INVTXFER ORDER BY InvUID")),
+                  (QStringList{"700|5|5|C", "701|3|7|R", "702|0|4|R"}));
+        const QString logged = QString::fromLatin1(log());
+        for (const char* text : {"Transfer InvtXfer[00004X0007] ITEM-700 Already Received Here: Not Received Again",
+                                 "Transfer InvtXfer[00004X0007] ITEM-701 Received Here 3 of 7: Only The Rest Pending Receive"}) {
+            EXPECT_EQ(shown(QLatin1String(text)).size(), 1) << text;
+            EXPECT_TRUE(logged.contains(QLatin1String(text))) << text << "\n" << logged.toStdString();
+        }
+        EXPECT_FALSE(logged.contains(QLatin1String("ITEM-702"))) << logged.toStdString();
+        EXPECT_EQ(entries(inPath), QStringList());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Transfers, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

@@ -12,6 +12,7 @@
 #include "station/clsUserLogin.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_SalesCodes.h"
+#include "tables/zolUserLogin_Tables.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "transfer/fwrGlobal.h"
 #include "transfer/fwrMain.h"
@@ -52,6 +53,9 @@ public:
         prompter = new rk_Prompt::ScriptedPrompter;
         previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
         F::gp_RegisterAll();
+        // The login's tables, as the program installs them (a user named by /TVSC= is
+        // looked up through them).
+        zolUserLogin_Tables::gp_Install(clsUserLogin::Program::Fwr);
         zolDBRK_Common::module().reset();
         zolDBRK_SalesCodes::module().reset();
         gbHubSite = false;
@@ -63,6 +67,7 @@ public:
         rk_Shell::gp_ResetCommandLine();
         resetGoDataPath();
         if (previous) rk_Prompt::install(std::move(previous));
+        goUserLogin().setTables(nullptr);
         rk_InstalledPrinters::install(std::move(previousPrinters));
         rk_InstalledPrinters::reset();
         gbHubSite = false;
@@ -88,14 +93,15 @@ public:
         for (int r : granted) s[r - 1] = QLatin1Char('Y');
         return s;
     }
-    // A sales-code row (the tables open).
-    void addUser(const QString& code, int store, const QString& permissions) {
+    // A sales-code row (the tables open); `status` "I" locks it.
+    void addUser(const QString& code, int store, const QString& permissions, const QString& status = {}) {
         zolDBRK_SalesCodes::module().reset();
         auto& r = zolDBRK_SalesCodes::gSalesCodesRec;
         r.UserID = ++userCount;
         r.SalesCode = code;
         r.StoreNumber = static_cast<qint16>(store);
         r.Permissions = permissions;
+        if (!status.isEmpty()) r.Status = status;
         ASSERT_TRUE(M::DBOperation(F::fwrSalesCodes, opInsert, 0)) << M::gsDBMessage.toStdString();
     }
     // Table names of the database, lower case.

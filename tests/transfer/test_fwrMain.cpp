@@ -5,6 +5,8 @@
 #include "common/clsINI_Services.h"
 #include "transfer/fwrOptions.h"
 
+#include "common/rk_SingleInstance.h"
+
 #include <QLockFile>
 
 namespace {
@@ -19,6 +21,7 @@ struct StartCase {
     const char* iniSwitch = "";     // ZOL.INI [ZOLPELL] SiteSwitch ("" none)
     const char* commandLine = "/TVSC=CLERK";
     std::vector<int> rights = {105};  // CLERK's rights; {} for no row at all
+    bool locked = false;              // CLERK's row is locked ("I")
     const char* loginAs = "";         // the scripted login's user ("" cancels)
     bool badDataPath = false;         // the stored data folder does not exist
     bool brokenTable = false;         // the vendor table cannot be opened (a view over a table gone)
@@ -27,15 +30,27 @@ struct StartCase {
     // What start-up ends with.
     int status = -1;                  // -1: the main window is shown
     const char* box = "";             // the box's text ("" none)
+    const char* boxTitle = "Not Authorized";
+    const char* audit = "";           // the login audit's last row, "sales code|result" ("" none)
     bool hub = false, siteSwitch = false, alpha = false, vrb = false, edit = false, receive = false;
     bool loginShown = false;
 };
 
 const StartCase kCases[] = {
-    {.name = "UserWithoutARow", .rights = {}, .status = fwrMain::kExitNotAuthorized,
-     .box = "CLERK is not authorized to run this module."},
+    // A user named by /TVSC= is let in only as zolPell lets one in: a user of this store
+    // who is not locked, and the entry audited as a login.
+    {.name = "NamedUserUnknownHereIsRefused", .rights = {}, .status = fwrMain::kExitNoLogin,
+     .box = "The user named on the command line (CLERK) is not a user of this store. Application will be closed",
+     .boxTitle = "Login Failure", .audit = "CLERK|F"},
+    {.name = "NamedUserOfAnotherStoreIsRefused", .commandLine = "/TVSC=OTHER", .status = fwrMain::kExitNoLogin,
+     .box = "The user named on the command line (OTHER) is not a user of this store. Application will be closed",
+     .boxTitle = "Login Failure", .audit = "OTHER|F"},
+    {.name = "NamedUserLockedIsRefused", .locked = true, .status = fwrMain::kExitNoLogin,
+     .box = "You have been locked due to log in Failure. Application will be closed", .boxTitle = "Login Failure",
+     .audit = "CLERK|F"},
+    {.name = "NamedUserKnownIsAuditedAsALogin", .audit = "CLERK|S"},
     {.name = "UserWithoutRight105", .rights = {82, 83}, .status = fwrMain::kExitNotAuthorized,
-     .box = "CLERK is not authorized to run this module."},
+     .box = "CLERK is not authorized to run this module.", .audit = "CLERK|S"},
     {.name = "TvscMatchedInAnyCase", .commandLine = "/tvsc=CLERK /X=1", .rights = {105, 82}, .edit = true},
     {.name = "Right83Receives", .rights = {105, 83}, .receive = true},
     {.name = "Store0IsTheHub", .store = 0, .hub = true},
@@ -71,8 +86,10 @@ protected:
         if (!c.rights.empty()) {
             QString perms(250, QLatin1Char('N'));
             for (int r : c.rights) perms[r - 1] = QLatin1Char('Y');
-            site.addUser(QStringLiteral("CLERK"), c.store, perms);
+            site.addUser(QStringLiteral("CLERK"), c.store, perms, c.locked ? QStringLiteral("I") : QString());
         }
+        // A user of another store only.
+        site.addUser(QStringLiteral("OTHER"), c.store + 1, Site::rights({105, 82, 83}));
         if (c.brokenTable) {
             QSqlQuery q(M::goConnection());
             ASSERT_TRUE(q.exec("DROP TABLE VENDOR"));
@@ -131,9 +148,20 @@ TEST_P(FwrStartup, Case) {
         ASSERT_FALSE(site.prompter->shown.empty());
         if (!c.brokenTable) EXPECT_EQ(site.prompter->shown.size(), 1u);
         EXPECT_EQ(site.prompter->shown.back().text, QLatin1String(c.box));
-        EXPECT_EQ(site.prompter->shown.back().title, "Not Authorized");
+        EXPECT_EQ(site.prompter->shown.back().title, QLatin1String(c.boxTitle));
     } else if (c.status == -1) {
         EXPECT_TRUE(site.prompter->shown.empty()) << site.prompter->texts().join('|').toStdString();
+    }
+    if (*c.audit) {
+        QSqlQuery q(M::goConnection());
+        ASSERT_TRUE(q.exec("SELECT SalesCode, Result FROM LogInSec ORDER BY ID DESC"));
+        ASSERT_TRUE(q.next()) << "no login audit row";
+        EXPECT_EQ(q.value(0).toString().trimmed() + "|" + q.value(1).toString().trimmed(), QLatin1String(c.audit));
+        const QStringList file = QString::fromLatin1(zolTest::readAll(site.data + "/Login.zol")).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_FALSE(file.isEmpty());
+        const bool in = QLatin1String(c.audit).endsWith(QLatin1String("|S"));
+        EXPECT_TRUE(file.last().endsWith(in ? QStringLiteral("\tSucessful") : QStringLiteral("\tF")))
+            << file.last().toStdString();
     }
     if (c.status != -1) return;
     EXPECT_EQ(gsUserID.trimmed(), "CLERK");
@@ -156,7 +184,7 @@ class FwrStartupOther : public FwrStartup {};
 TEST_F(FwrStartupOther, ASecondCopyIsRefusedBeforeTheTablesOpen) {
     StartCase c{.name = "x"};
     prepare(c);
-    QLockFile first(site.prog + "/" + fwrMain::kLockFile);
+    QLockFile first(rk_SingleInstance::StationLockPath(site.prog, "zolFwr", site.data, "2"));
     ASSERT_TRUE(first.tryLock(0));
     EXPECT_EQ(fwrMain::Main(), fwrMain::kExitAlreadyRunning);
     EXPECT_EQ(fwrGlobal::gsSourceStore, "") << "no table was opened";

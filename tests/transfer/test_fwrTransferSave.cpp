@@ -450,6 +450,46 @@ TEST_P(TransferSave, AReceivedLineWithoutItsItemIsNamedAndStaysWaiting) {
     EXPECT_EQ(history().size(), 2u);
 }
 
+// A transfer sent again after this store received it (all or part) is never received
+// twice: each line adds only what its earlier receipt rows (status "R", the transfer's PO
+// number, its XferID in ARCode) have not added yet, and the clerk is told which lines.
+TEST_P(TransferSave, ALineReceivedBeforeAddsOnlyWhatWasNotReceivedYet) {
+    for (qint32 uid : {1, 2, 3}) addLine("00009X0003", uid, uid == 3 ? 5 : 7, "R", "3", "12");
+    addHistory("00009X03", 1, 7, "R", "00009X0003");  // received whole before
+    addHistory("00009X03", 2, 3, "R", "00009X0003");  // 3 of 7 before
+    // Another store's transfer with the same PO number at this store: not this line's.
+    addHistory("00009X03", 3, 5, "R", "00009X0103");
+    fwrGlobal::gsStorePOReq.clear();
+    openTransfer("00009X0003", "3", "12", {{1, 7}, {2, 7}, {3, 5}}, QStringLiteral("R"));
+    int asked = 0;
+    S::Accept(S::modeReceive, {}, [&] { ++asked; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_DOUBLE_EQ(qty(1), 10) << "nothing added again";
+    EXPECT_DOUBLE_EQ(qty(2), 14) << "only the 4 not received yet";
+    EXPECT_DOUBLE_EQ(qty(3), 15);
+    auto l = lines("00009X0003");
+    for (qint32 uid : {1, 2, 3}) {
+        EXPECT_EQ(l[uid].status + "/" + l[uid].poll, "C/") << uid;
+        EXPECT_DOUBLE_EQ(l[uid].qtyReceived, l[uid].qtyOnXfer) << uid;
+    }
+    std::vector<std::pair<qint32, double>> receipts;
+    for (const StoredHistory& h : history())
+        if (h.arCode == "00009X0003") receipts.emplace_back(h.invUID, h.unitQty);
+    EXPECT_EQ(receipts, (std::vector<std::pair<qint32, double>>{{1, 7}, {2, 3}, {2, 4}, {3, 5}}));
+    ASSERT_EQ(prompter->shown.size(), 1u) << prompter->texts().join('|').toStdString();
+    EXPECT_EQ(prompter->shown[0].text, "Transfer 00009X0003 had been received here before.\r\n"
+                                       "Only what was not received yet was added to the stock:\r\n"
+                                       "ID1: 7 received before, 0 now\r\n"
+                                       "ID2: 3 received before, 4 now");
+    // Received again as it stands: every line is "C" now, nothing is waiting.
+    prompter->shown.clear();
+    openTransfer("00009X0003", "3", "12", {{1, 7}, {2, 7}, {3, 5}}, QStringLiteral("R"));
+    S::Accept(S::modeReceive, {}, [&] { ++asked; });
+    EXPECT_DOUBLE_EQ(qty(2), 14);
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_EQ(prompter->shown[0].text, S::AlreadyReceivedText("00009X0003", {"ID1", "ID2", "ID3"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, TwoStations, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          zolEngineTest::engineName);
 

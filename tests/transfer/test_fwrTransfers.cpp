@@ -207,7 +207,7 @@ TEST_P(FwrTransfers, SingleItemServicesOfThisStore) {
     EXPECT_TRUE(T::AddPOHistoryRow(102, 1, 10000, "00001X12", "V", "R", "20240301"));
     EXPECT_EQ(rows("SELECT InvUID, UniqueID, Status, DateReceived FROM POHistory12 ORDER BY UniqueID"),
               (QStringList{"101|1|R|20240303", "102|2|R|20240303"}));
-    EXPECT_EQ(T::TransferPONumber("00001X0012 "), "00001X12");
+    EXPECT_EQ(zolDBRK_InvtXfer::TransferPO("00001X0012 "), "00001X12");
 }
 
 TEST_P(FwrTransfers, AKilledRunLeavesEachLineAtBothStoresOrNeitherAndTheNextRunAppliesTheRest) {

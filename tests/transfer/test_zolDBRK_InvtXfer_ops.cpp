@@ -82,8 +82,8 @@ TEST_P(XferOps, XferIDsAndPONumbers) {
         {"00003X0005", "00003X0005"},  // ten characters: as it is
     };
     for (const auto& c : cases) EXPECT_EQ(X::MakeXferID(QLatin1String(c.text)), QLatin1String(c.id)) << c.text;
-    EXPECT_EQ(X::TransferPO(QStringLiteral("00001X0012")), QStringLiteral("00001X12"));
-    EXPECT_EQ(X::TransferPO(QStringLiteral("00012X0003")), QStringLiteral("00012X03"));
+    EXPECT_EQ(zolDBRK_InvtXfer::TransferPO(QStringLiteral("00001X0012")), QStringLiteral("00001X12"));
+    EXPECT_EQ(zolDBRK_InvtXfer::TransferPO(QStringLiteral("00012X0003")), QStringLiteral("00012X03"));
     zolDBRK_Common::gCommonRec.StoreNumber = 0;
     EXPECT_EQ(X::MakeXferID(QStringLiteral("1")), QStringLiteral("00001X000")) << "the hub's numbers have 9 characters";
 }

@@ -146,6 +146,41 @@ TEST_P(FwrFindItem, AlphanumericItemCodesTryTheEqualsForm) {
     EXPECT_FALSE(Ops::gfv_FindItemBySubDescription("ITEM"));
 }
 
+// Items as a store holds them after the hub's item export (stock numbers and item IDs as
+// the hub keyed them): an item ID is found by itself, letters or not, whatever VRB.SET
+// says; a stock number by its stored (00000001) or shown (0000000.1) form; "1" is stock
+// number 1, another item's. VRB.SET (gbAlphaItemCodes) adds the "=" form: a code not found
+// is tried once more as "=" and the code, the item ID some sites give an item.
+TEST_P(FwrFindItem, ItemsAsTheHubSentThemAreFoundByItemIDAndStockNumber) {
+    const auto stored = [](qint32 recordNum, const char* sl, const char* itemID) {
+        I::ClearRecord();
+        I::gInventoryRec.RecordNum = recordNum;
+        I::gInventoryRec.SL = QLatin1String(sl);
+        I::gInventoryRec.ItemID = QLatin1String(itemID);
+        ASSERT_TRUE(M::DBOperation(F::fwrInventory, opInsert, 0)) << M::gsDBMessage.toStdString();
+    };
+    stored(11, "00000001", "APPLE-1");
+    stored(12, "00000002", "=12345");
+    stored(14, "00000004", "777");
+    stored(3, "00000003", "MERLOT-75");  // a record number kept for the special stock numbers
+    order("I");
+    const struct {
+        const char* typed;
+        qint32 found, withVrb;
+    } table[] = {
+        {"APPLE-1", 11, 11}, {"apple-1", 11, 11}, {"00000001", 11, 11}, {"0000000.1", 11, 11},
+        {"1", 0, 0},         {"12345", 0, 12},    {"00000002", 12, 12}, {"MERLOT-75", 3, 3},
+        {"00000003", 0, 0},  {"777", 14, 14},
+    };
+    for (bool vrb : {false, true}) {
+        fwrGlobal::gbAlphaItemCodes = vrb;
+        for (const auto& row : table)
+            EXPECT_EQ(find(QLatin1String(row.typed)), vrb ? row.withVrb : row.found) << row.typed << (vrb ? " with VRB.SET" : "");
+    }
+    order(" ");
+    EXPECT_EQ(find("APPLE-1"), 0) << "a company row without a lookup order tries none of the three kinds";
+}
+
 TEST_P(FwrFindItem, QuantityOnHandAtStore) {
     item(701, "70", "QTY", "ITEM", 4.5f);
     zolDBRK_InvtQuantity::module().reset();

@@ -78,13 +78,14 @@ protected:
         x.SCode = QStringLiteral("CLERK1");
         ASSERT_TRUE(M::DBOperation(F::fwrInvtXfer, opInsert, 0)) << M::gsDBMessage.toStdString();
     }
-    void addHistory(const QString& po, qint32 invUID, float unitQty, const QString& status) {
+    void addHistory(const QString& po, qint32 invUID, float unitQty, const QString& status, const QString& arCode = {}) {
         zolDBRK_POHistory::module().reset();
         auto& h = zolDBRK_POHistory::gPOHistoryRec;
         h.PONumber = po;
         h.InvUID = invUID;
         h.UnitQty = unitQty;
         h.Status = status;
+        h.ARCode = arCode;
         h.UniqueID = ++historyCount;
         ASSERT_TRUE(M::DBOperation(F::fwrPOHistory, opInsert, 0)) << M::gsDBMessage.toStdString();
     }

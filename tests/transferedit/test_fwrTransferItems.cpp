@@ -77,10 +77,19 @@ TEST_P(TransferItems, LoadOpensOnlyTheLinesOfTheStatus) {
 
 TEST_P(TransferItems, ReceivingStartsFromTheQuantitySent) {
     addLine("00007X0003", 101, 6, "R", "3", "12");
+    // Sent again after 3 of its 7 were received here: 3 received before, 4 to come.
+    addLine("00007X0003", 102, 7, "R", "3", "12");
+    addHistory("00007X03", 102, 3, "R", "00007X0003");
     T::gp_Open(4);
     ASSERT_TRUE(T::LoadTransferLines("00007X0003", "R"));
     EXPECT_EQ(gTransferLines[1].QtyReceived, 6);
     EXPECT_EQ(gTransferLines[1].BaseQty, 0);
+    EXPECT_EQ(gTransferLines[2].QtyReceived, 7);
+    EXPECT_EQ(gTransferLines[2].BaseQty, 3);
+    fwrTransferLines::gTransferLineEdit = gTransferLines[2];
+    EXPECT_EQ(fwrQtyAdjust::StillToCome(), 4);
+    ASSERT_TRUE(fwrQtyAdjust::Accept(1, "4"));
+    EXPECT_EQ(fwrTransferLines::gTransferLineEdit.QtyReceived, 7) << "the quantity typed and what came before";
 }
 
 TEST_P(TransferItems, DeleteRenumbersLowersTheTotalAndMarksTheStoredRow) {

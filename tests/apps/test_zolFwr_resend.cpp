@@ -1,0 +1,121 @@
+// A transfer received at store 3 and then sent again by store 12 ("Send Again") is never
+// received twice, with the real programs on each engine: zolFwr on a virtual X display keyed
+// from outside with xdotool, zolPell run unattended. Store 12 issues two items to store 3
+// (7 and 4), zolPell carries the lines, store 3 receives them (all, or 3 of the 7); store 12
+// sends the transfer again and zolPell carries it again. A line received whole stays
+// completed and adds nothing; a line received in part waits for the rest only, and
+// receiving it adds the 4 not received yet, the clerk told so. Screenshots of the steps
+// land in the build's tests folder (zolFwr_resend/*.png). Skipped when Xvfb or xdotool is
+// missing, or on PostgreSQL when the run has no cluster.
+#include "transfer/fwrTransferList.h"
+#include "transfer/fwrTransferSave.h"
+#include "zolFwrRoadFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zolFwrRoadTest;
+
+struct ResendCase {
+    const char* name;
+    int firstA100;  // what store 3 takes in of A100's 7 at the first receipt (all, or 3)
+};
+const ResendCase kCases[] = {{"FullReceipt", 7}, {"PartReceipt", 3}};
+
+class zolFwrResend : public testing::TestWithParam<std::tuple<QString, ResendCase>>, protected Stores {
+protected:
+    void SetUp() override { setUpStores(std::get<0>(GetParam()), "zolFwr_resend"); }
+    QString shot(const char* step) const {
+        return QString("%1-%2-%3").arg(std::get<0>(GetParam()), QLatin1String(std::get<1>(GetParam()).name), step);
+    }
+};
+
+TEST_P(zolFwrResend, EachQuantityIsReceivedOnceWhateverIsSentAgain) {
+    const int firstA100 = std::get<1>(GetParam()).firstA100;
+    const bool part = firstA100 < kItems[0].moved;
+
+    // ---- Store 12 issues the transfer; zolPell carries it; store 3 receives it ----
+    {
+        zolXvfb x;
+        const QString main = startAt(x, s12, shot("12"));
+        ASSERT_FALSE(main.isEmpty());
+        ASSERT_FALSE(issueAt12(x, main).isEmpty());
+        ASSERT_TRUE(answer(x, "Ferrow", {"n"}));
+        exitAfter(x, "Polling Transfer", shot("12-list-after"));
+    }
+    ASSERT_FALSE(HasFailure());
+    const QStringList sent = lines(s12);
+    ASSERT_FALSE(sent.isEmpty());
+    const QString xferID = sent[0].section('|', 0, 0);
+    carryTo3();
+    ASSERT_FALSE(HasFailure());
+    // A part receipt: A100's line (the first, current) adjusted to what arrived.
+    const auto receiveThree = [&](zolXvfb& x, const QString& editor) {
+        x.key(editor, {"F3"});
+        const QString adjust = x.waitForWindow("Adjust Transfer Quantity");
+        ASSERT_FALSE(adjust.isEmpty()) << "no quantity adjustment: " << x.output().toStdString();
+        x.type(adjust, QString::number(firstA100));
+        x.shot(shot("3-adjust"), adjust);
+        x.key(adjust, {"F10"});
+        ASSERT_TRUE(x.waitForNoWindow("Adjust Transfer Quantity"));
+    };
+    receiveAt3(shot("3"), part ? std::function<void(zolXvfb&, const QString&)>(receiveThree) : nullptr);
+    ASSERT_FALSE(HasFailure());
+    expectLines(lines(s3), xferID, {firstA100, kItems[1].moved}, {"C", "C"});
+    {
+        const auto at = stock(s3);
+        EXPECT_EQ(at.at(kItems[0].uid), kItems[0].at3 + firstA100);
+        EXPECT_EQ(at.at(kItems[1].uid), kItems[1].at3 + kItems[1].moved);
+    }
+
+    // ---- Store 12 sends it again: the list's Accept in select mode on the row marked "Send" ----
+    s12.open();
+    ASSERT_TRUE(fwrTransferList::SendAgain(xferID, "1"));
+    s12.close();
+    expectLines(lines(s12), xferID, {0, 0}, {"D", "D"});
+    carryTo3();
+    ASSERT_FALSE(HasFailure());
+
+    // Store 3 is not offered again what it has received: a line received whole stays
+    // completed; one received in part waits for the rest, what came in kept on it.
+    const QString pellLog = QString::fromLatin1(zolTest::readAll(s3.data + "/PELLLOG.ZOL"));
+    const QString line = "Transfer InvtXfer[" + xferID + "] ";
+    EXPECT_TRUE(pellLog.contains(line + "B200 Already Received Here: Not Received Again")) << pellLog.toStdString();
+    if (part) {
+        EXPECT_TRUE(pellLog.contains(line + "A100 Received Here 3 of 7: Only The Rest Pending Receive")) << pellLog.toStdString();
+        expectLines(lines(s3), xferID, {3, kItems[1].moved}, {"R", "C"});
+    } else {
+        EXPECT_TRUE(pellLog.contains(line + "A100 Already Received Here: Not Received Again")) << pellLog.toStdString();
+        expectLines(lines(s3), xferID, {kItems[0].moved, kItems[1].moved}, {"C", "C"});
+    }
+
+    if (part) {
+        // Receiving the rest: only the 4 not received yet are added, and the clerk is told.
+        receiveAt3(shot("3-again"), {}, 1);
+        ASSERT_FALSE(HasFailure());
+        expectLines(lines(s3), xferID, {kItems[0].moved, kItems[1].moved}, {"C", "C"});
+    }
+    const auto at = stock(s3);
+    for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at3 + i.moved) << i.itemID << ": each quantity received once";
+    // The receipt rows: A100's 7 (all, or 3 then 4), B200's 4; never a quantity twice.
+    const QStringList receipts =
+        rows(s3, "SELECT InvUID, CAST(UnitQty AS FLOAT) FROM %HISTORY WHERE Status = 'R' ORDER BY InvUID, UniqueID");
+    const QStringList want = part ? QStringList{"21|3", "21|4", "22|4"} : QStringList{"21|7", "22|4"};
+    EXPECT_EQ(receipts, want);
+    EXPECT_EQ(rows(s3, "SELECT COUNT(*) FROM %XFER WHERE Status = 'R'"), QStringList{"0"}) << "nothing left to receive";
+    // Store 12 is as the issue left it.
+    const auto at12 = stock(s12);
+    for (const Item& i : kItems) EXPECT_EQ(at12.at(i.uid), i.at12 - i.moved) << i.itemID;
+}
+
+std::string resendName(const testing::TestParamInfo<std::tuple<QString, ResendCase>>& info) {
+    return std::string(std::get<1>(info.param).name) + (std::get<0>(info.param) == "PSQL" ? "PostgreSQL" : "SQLite");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, zolFwrResend,
+                         testing::Combine(testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                                          testing::ValuesIn(kCases)),
+                         resendName);
+
+}  // namespace
