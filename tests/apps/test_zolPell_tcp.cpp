@@ -589,10 +589,6 @@ TEST_F(zolPellTcp, TwoStoresAtOneAddressEachReceiveOnlyTheirOwnZips) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A scripted hub calling store 12's port: hostile names and bad sizes, each with bytes
 // behind it, then one good file; returns what the store sent back.
 QByteArray hostileCall(quint16 port, const QByteArray& good) {
@@ -613,8 +609,6 @@ QByteArray hostileCall(quint16 port, const QByteArray& good) {
     return back;
 }
 
-}  // namespace
-
 TEST_F(zolPellTcp, HostileNamesAndSizesWriteNothingAndTheGoodFileAfterThemArrives) {
     rows(0);
     const QByteArray good = randomBytes(5000, 5);
@@ -632,3 +626,5 @@ TEST_F(zolPellTcp, HostileNamesAndSizesWriteNothingAndTheGoodFileAfterThemArrive
                                 "Refused File: A/B.ZIP", "Refused File Size: 4294967296"})
         EXPECT_TRUE(store.log().contains(refused)) << refused << "\n" << store.log().toStdString();
 }
+
+}  // namespace
