@@ -1,5 +1,6 @@
 #include "common/rk_Registry.h"
 
+#include <QDir>
 #include <QSettings>
 
 #include <memory>
@@ -7,7 +8,6 @@
 #ifndef Q_OS_WIN
 #include "common/clsINI_Services.h"
 
-#include <QDir>
 #include <QFileInfo>
 #endif
 
@@ -130,5 +130,9 @@ QStringList SectionKeys(const QString& app, const QString& section) {
     return keys;
 }
 #endif
+
+QString SettingsPlace(const QString& app) {
+    return QDir::toNativeSeparators(QSettings(QSettings::NativeFormat, QSettings::UserScope, app).fileName());
+}
 
 }  // namespace rk_Registry

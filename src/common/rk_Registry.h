@@ -23,5 +23,8 @@ bool SaveSetting(const QString& app, const QString& section, const QString& key,
 void DeleteSetting(const QString& app, const QString& section, const QString& key = {});
 // The keys of a section, in the store's order.
 QStringList SectionKeys(const QString& app, const QString& section);
+// Where the settings of `app` are kept, as a message names it for a user who must change
+// one: the settings file on Linux, the registry key on Windows.
+QString SettingsPlace(const QString& app);
 
 }  // namespace rk_Registry

@@ -348,6 +348,12 @@ int Main() {
     runHooks.userId = [] { return userId(); };
     runHooks.inPollingWindow = [] { return pellPell_Ops::IsInStorePollingWindow(); };
     pellGlobal::SetRunHooks(runHooks);
+    // A site whose database cannot be had (no server named, no database found) ends as
+    // any start-up that cannot open its site does.
+    ZolDBRK_MSDE::setEndProgram([] {
+        EndProgram(kExitStartupFailed);
+        return ExitStatus();
+    });
 
     // Steps 1-4: the data folder and station.
     bool settled = false;
@@ -357,7 +363,8 @@ int Main() {
         settled = zolDataPath_Ops::gfb_DataPathStartup(stations);
     });
     if (!settled) {
-        logIfPossible(QStringLiteral("Start-up Ended: no usable data folder is set"));
+        logIfPossible(QStringLiteral("Start-up Ended: no usable data folder is set (DATAPATH in section [DATABASE] of ") +
+                      rk_Registry::SettingsPlace(rk_Registry::kZolSettings) + QLatin1Char(')'));
         EndProgram(kExitStartupFailed);
         return ExitStatus();
     }
@@ -479,6 +486,7 @@ void UnattendedPromptLine(const QString& line) {
 
 void reset() {
     pellLog::DropHeldLines();
+    ZolDBRK_MSDE::setEndProgram({});
     gHooks = Hooks{};
     gEnding = false;
     gStatus = 0;

@@ -24,7 +24,9 @@ inline const QString kTraceFile = QStringLiteral("pellErr.txt");
 inline const QString kProgramName = QStringLiteral("zolPell");
 inline const QString kAlreadyRunning = QStringLiteral("Pell is already running");
 
-// Exit statuses besides pellPollRun::ExitStatus (0 all done, 1 a task failed, 2 stopped).
+// Exit statuses besides pellPollRun::ExitStatus (0 all done, 1 a task failed, 2 stopped):
+// 3 start-up could not open its site (no usable data folder or program folder, the
+// database not found or not opened, the login refused); 4 another copy is running.
 enum ExitCode { kExitStartupFailed = 3, kExitAlreadyRunning = 4 };
 
 struct Hooks {

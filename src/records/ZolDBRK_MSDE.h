@@ -174,8 +174,9 @@ const SqlDialect& dialect();
 void setRegistry(zolTableCallbacks* registry);
 // Closes the connection and clears every state of the engine (tests, data-path change).
 void reset();
-// The program end used when the database is missing (default: std::exit).
-void setEndProgram(std::function<void(int)> end);
+// What the program does before it ends because it cannot have its database (no server
+// named, the database not found); returns the exit status it ends with. None set: 1.
+void setEndProgram(std::function<int()> end);
 
 // ---- Connection ----------------------------------------------------------------------
 // Sizes gTableDefs and goTableRS afresh, connects, finds the database; a missing

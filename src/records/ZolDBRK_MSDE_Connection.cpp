@@ -289,7 +289,7 @@ QSqlDatabase goConnection() {
 }
 const SqlDialect& dialect() { return S().dialect; }
 void setRegistry(zolTableCallbacks* registry) { S().registry = registry; }
-void setEndProgram(std::function<void(int)> end) { S().endProgram = std::move(end); }
+void setEndProgram(std::function<int()> end) { S().endProgram = std::move(end); }
 
 void reset() {
     endImplicitRead();
@@ -319,6 +319,43 @@ void reset() {
 
 // ---- Connection ----------------------------------------------------------------------
 
+namespace {
+
+// What a user changes here when the program cannot have its database: the settings'
+// [DATABASE] section (and, for a data folder, the command line's /DATAPATH=), as this
+// system has no configuration program of its own.
+QString databaseSettingsText() {
+    const bool sqlite = S().dialect.engine() == SqlDialect::Engine::SQLite;
+    const QString what = sqlite ? QStringLiteral("Name the data folder (/DATAPATH= on the command line, or DATAPATH) and the "
+                                                 "database file (DBName)")
+                                : QStringLiteral("Name the server (Server) and the database (DBName)");
+    return what + QStringLiteral(" in section [DATABASE] of ") + rk_Registry::SettingsPlace(rk_Registry::kZolSettings) +
+           QStringLiteral("; a new site starts from an empty ") + (sqlite ? QStringLiteral("file") : QStringLiteral("database")) +
+           QStringLiteral(" of that name, whose tables are made at its first start.");
+}
+
+// Where the program looked for the database it did not find.
+QString databaseNotFoundText() {
+    const QString name = gsDBName.trimmed();
+    if (name.isEmpty()) return QStringLiteral("No database is named.");
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite)
+        return QStringLiteral("The server ") + gsServer.trimmed() + QStringLiteral(" has no database ") + name + QLatin1Char('.');
+    if (QDir::isAbsolutePath(name)) return QStringLiteral("There is no database file ") + name + QLatin1Char('.');
+    const QString folder = QDir::toNativeSeparators(goDataPath().DataPath().trimmed());
+    return QStringLiteral("The data folder ") + folder +
+           (QFileInfo(folder).isDir() ? QStringLiteral(" holds no database ") + name + QLatin1Char('.')
+                                      : QStringLiteral(" cannot be reached."));
+}
+
+// Ends the program because it cannot have its database, with the status the program's
+// own ending gives (setEndProgram), else 1.
+[[noreturn]] void endWithoutDatabase() {
+    const int status = S().endProgram ? S().endProgram() : 1;
+    std::exit(status);
+}
+
+}  // namespace
+
 bool OpenDatabase(const QString&) {
     try {
         const int n = giTableCount + 2;
@@ -347,8 +384,9 @@ bool ConnectServer() {
     if (!sqlite && gsServer.trimmed().isEmpty()) {
         gsServer = RunDataConfiguration();
         if (gsServer.trimmed().isEmpty()) {
-            if (S().endProgram) S().endProgram(1);
-            std::exit(1);
+            rk_Prompt::show(QStringLiteral("No database server is named.\r\n") + databaseSettingsText(), programTitle(),
+                            rk_Prompt::Icon::Critical);
+            endWithoutDatabase();
         }
     }
     gsDBName = rk_Registry::GetSetting(app, sec, QStringLiteral("DBName"));
@@ -370,7 +408,8 @@ bool ConnectServer() {
         status = QFileInfo(goDataPath().DataPath().trimmed()).isDir() || QDir::isAbsolutePath(gsDBName.trimmed()) ? 1 : 0;
         if (!status) {
             errNumber = QStringLiteral("-1");
-            errText = QStringLiteral("The data folder cannot be reached.");
+            errText = QStringLiteral("The data folder ") + QDir::toNativeSeparators(goDataPath().DataPath().trimmed()) +
+                      QStringLiteral(" cannot be reached.");
         }
     } else {
         if (QSqlDatabase::contains(kMgmtConnection)) QSqlDatabase::removeDatabase(kMgmtConnection);
@@ -452,12 +491,10 @@ bool FindDatabase() {
 }
 
 void CreateDatabase() {
-    rk_Prompt::show(QStringLiteral("Database not found.\r\nIf you are trying to connect to an existing database then run "
-                                   "the Database Configuration.\r\nTo create a new database or convert old data files run "
-                                   "Tillvane"),
+    rk_Prompt::show(QStringLiteral("Database not found.\r\n") + databaseNotFoundText() + QStringLiteral("\r\n") +
+                        databaseSettingsText(),
                     programTitle(), rk_Prompt::Icon::Critical);
-    if (S().endProgram) S().endProgram(1);
-    std::exit(1);
+    endWithoutDatabase();
 }
 
 void OpenConnection(QString& name) {

@@ -84,7 +84,7 @@ struct State {
     std::vector<zolRowSet> rs;
     std::vector<bool> ownerPrefix;
     zolTableCallbacks* registry = nullptr;
-    std::function<void(int)> endProgram;
+    std::function<int()> endProgram;
     QString sqlitePath;
     QString serverDbName;  // the database's name as the server spells it
     QHash<QString, Columns_t> columns;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,61 @@ TEST_F(zolPellOutcomes, AHubWhoseStoreSalesDidNotArriveExitsOne) {
     }
     // A night with nothing from the store is quiet.
     EXPECT_EQ(run(hub, {"HSALERCV FROMSTORE=12"}), 0) << output.toStdString() << logOf(hub).toStdString();
+}
+
+// A start-up that cannot open its site ends with status 3, and what it says names what
+// to change here: the folder or server it looked in, /DATAPATH= and the settings file's
+// [DATABASE] section; no configuration program or other product that this system lacks.
+TEST_F(zolPellOutcomes, AStartUpThatCannotOpenItsSiteExitsThreeSayingWhatToChange) {
+    const QString settings = QSettings(QSettings::NativeFormat, QSettings::UserScope, "ZOL Settings").fileName();
+    QDir(tmp.path()).mkpath("empty");
+    const QString empty = tmp.file("empty"), nowhere = tmp.file("nowhere");
+    ASSERT_TRUE(zolTest::writeAll(empty + "/NIGHT.TSK", "Night list\r\nSALLRCV\r\n"));
+    const struct {
+        const char* what;
+        QString dataPath;
+        QString said;  // the line that says where the program looked
+    } cases[] = {
+        {"a data folder that does not exist", nowhere, "The data folder " + nowhere + " cannot be reached."},
+        {"a data folder without its database", empty, "The data folder " + empty + " holds no database zol.db."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(zolTest::runProgram(zolTest::zolPellProgram(),
+                                      {"/MODE=UA", "/TASKFILE=NIGHT.TSK", "/DATAPATH=" + c.dataPath, "/STATION=1"}, output),
+                  3)
+            << output.toStdString();
+        // Said in the folder's log, or on standard error where there is no folder to log in.
+        const QString said = output + logOf(c.dataPath);
+        EXPECT_TRUE(said.contains("Database not found. " + c.said + " Name the data folder (/DATAPATH= on the command "
+                                  "line, or DATAPATH) and the database file (DBName) in section [DATABASE] of " + settings))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("Database Configuration")) << said.toStdString();
+        EXPECT_FALSE(said.contains("Tillvane")) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.dataPath + "/zol.db")) << "no database is ever created";
+    }
+    // A folder that holds its database runs as ever.
+    EXPECT_EQ(run(store, {"SALLRCV"}), 0) << output.toStdString() << logOf(store).toStdString();
+}
+
+// The same on a database server: the server it asked and the settings to change.
+TEST_F(zolPellOutcomes, AServerWithoutTheSitesDatabaseExitsThreeNamingTheServer) {
+    ZOL_REQUIRE_PG();
+    const auto pg = zolTest::pgServer();
+    const QString server = pg->host + ":" + QString::number(pg->port), missing = "zol_no_such_site";
+    for (const auto& [key, value] : {std::pair{"Engine", QStringLiteral("PSQL")}, std::pair{"Server", server},
+                                     std::pair{"UserName", pg->user}, std::pair{"DBName", missing}})
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", QLatin1String(key), value);
+    const QString settings = QSettings(QSettings::NativeFormat, QSettings::UserScope, "ZOL Settings").fileName();
+    ASSERT_TRUE(zolTest::writeAll(store + "/NIGHT.TSK", "Night list\r\nSALLRCV\r\n"));
+    EXPECT_EQ(zolTest::runProgram(zolTest::zolPellProgram(),
+                                  {"/MODE=UA", "/TASKFILE=NIGHT.TSK", "/DATAPATH=" + store, "/STATION=1"}, output),
+              3)
+        << output.toStdString();
+    EXPECT_TRUE(logOf(store).contains("Database not found. The server " + server + " has no database " + missing +
+                                      ". Name the server (Server) and the database (DBName) in section [DATABASE] of " +
+                                      settings))
+        << output.toStdString() << logOf(store).toStdString();
 }
 
 // A line whose task has no routine fails the run and says which line and why.

@@ -734,10 +734,6 @@ TEST_F(zolPellTcp, AListenOnATakenPortIsTriedAtItsOwnPaceAndTheLogStaysSmall) {
     EXPECT_LE(until, ended.addSecs(23 * 3600)) << until.toString().toStdString();
 }
 
-}  // namespace
-
-namespace {
-
 // A scripted hub calling store 12's port: hostile names and bad sizes, each with bytes
 // behind it, then one good file; returns what the store sent back.
 QByteArray hostileCall(quint16 port, const QByteArray& good) {
@@ -758,8 +754,6 @@ QByteArray hostileCall(quint16 port, const QByteArray& good) {
     return back;
 }
 
-}  // namespace
-
 TEST_F(zolPellTcp, HostileNamesAndSizesWriteNothingAndTheGoodFileAfterThemArrives) {
     rows(0);
     const QByteArray good = randomBytes(5000, 5);
@@ -777,3 +771,5 @@ TEST_F(zolPellTcp, HostileNamesAndSizesWriteNothingAndTheGoodFileAfterThemArrive
                                 "Refused File: A/B.ZIP", "Refused File Size: 4294967296"})
         EXPECT_TRUE(store.log().contains(refused)) << refused << "\n" << store.log().toStdString();
 }
+
+}  // namespace

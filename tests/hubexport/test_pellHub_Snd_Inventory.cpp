@@ -29,8 +29,6 @@ public:
     std::function<void(const QString&)> onActivity;
 };
 
-}  // namespace
-
 class InventoryExport : public HubExportTest {
 protected:
     void SetUp() override {
@@ -276,3 +274,5 @@ TEST_P(InventoryExport, AFromStoreThatIsNoStoreNumberNamesNoTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, InventoryExport, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
+
+}  // namespace

@@ -46,8 +46,6 @@ public:
 // The export with a hook on each promotion it takes.
 using WatchedPromoExport = RowWatched<pellHub_Snd_PromoPrice::PromoPriceExport>;
 
-}  // namespace
-
 class PromoPages : public MarkedExportTest {
 protected:
     void SetUp() override {
@@ -166,3 +164,5 @@ TEST_P(PromoPages, ARowRewrittenWhileTheSelectionIsReadGoesOnceAndKeepsItsMarkUn
 }
 
 ZOL_ON_EVERY_ENGINE(PromoPages);
+
+}  // namespace

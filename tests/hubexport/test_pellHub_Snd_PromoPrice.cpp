@@ -37,8 +37,6 @@ public:
     int at = 0, seen = 0;
 };
 
-}  // namespace
-
 class PromoPrice : public HubExportTest {
 protected:
     void SetUp() override {
@@ -189,3 +187,5 @@ TEST_P(PromoPrice, NothingToSendLeavesNoFile) {
 }
 
 ZOL_ON_EVERY_ENGINE(PromoPrice);
+
+}  // namespace

@@ -66,8 +66,6 @@ protected:
     QSqlDatabase db;
 };
 
-}  // namespace
-
 TEST_F(PgDatabase, ReadsGoOnTheConnectionsOwnHandleAndGiveWhatTheDriverGives) {
     ASSERT_TRUE(zolPgStatement::isNative(db)) << "the driver's libpq is not the one linked: every bulk read is slow";
     // A table of values, each column's edge cases: NULL, blanks, padding, signs, limits,
@@ -206,3 +204,5 @@ TEST_F(PgDatabase, ACopyRightAfterAWriteGoesOnTheConnectionItself) {
               (QStringList{QStringLiteral("int:0:2|QString:0:two|"), QStringLiteral("int:0:3|QString:0:three|"),
                            QStringLiteral("int:0:4|QString:0:four|")}));
 }
+
+}  // namespace

@@ -50,8 +50,6 @@ protected:
     QSqlDatabase db;
 };
 
-}  // namespace
-
 TEST_F(SqliteFile, TheSqliteHandleIsUsedAndValuesGoInAndComeOutAsThroughTheDriver) {
     ASSERT_TRUE(zolSqlStatement::isNative(db)) << "the driver's SQLite is not the one linked: every bulk path is slow";
     const QStringList columns = {"c_text", "c_char", "c_int", "c_num", "c_real", "c_blob"};
@@ -336,3 +334,5 @@ TEST_P(FrameDirect, AnInsertBoundFieldByFieldStoresWhatTheValueListStores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FrameDirect, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
+
+}  // namespace

@@ -68,8 +68,6 @@ QByteArray opensslEncrypt(const QByteArray& plain, const QString& keyText) {
 
 const QString kDigestKey = clsSHA256().SHA256(QStringLiteral("ADMIN") + QStringLiteral("kiH"));
 
-}  // namespace
-
 // --- the stored form, checked against the openssl command ---
 
 TEST(rk_Encryption_Ops, StoredFormDecryptsWithOpensslToTheFramedBuffer) {
@@ -234,8 +232,6 @@ TEST_F(PasswordKeys, PiecesComeFromTheSettingWhenItHoldsTen) {
 
 // --- the key ladder against a real sales-codes row ---
 
-namespace {
-
 // The loaded row of one user, written back through the bound UPDATE.
 class LoadedRow : public PasswordRow {
 public:
@@ -327,8 +323,6 @@ QString currentKey(const LoadedRow& r) { return r.PasswordKeyHash(); }
 QString olderKey(const LoadedRow& r) { return r.PasswordKey(); }
 QString oldestKey(const LoadedRow& r) { return r.SalesCode().trimmed(); }
 
-}  // namespace
-
 TEST_F(PasswordLadder, CurrentKeyReadsWithoutAWrite) {
     LoadedRow row = user("Tulip7", currentKey);
     const QString before = storedPassword(db_, "CLERK", 4);
@@ -401,8 +395,6 @@ TEST_F(PasswordLadder, AFailedMoveStillReadsAndTriesAgainNextTime) {
 
 // --- the bound UPDATE on both engines ---
 
-namespace {
-
 void checkUpdate(QSqlDatabase db) {
     ASSERT_EQ(createSalesCodeTable(db), "");
     ASSERT_TRUE(insertUser(db, "O'NEIL", 3, "ON", "OLD"));
@@ -423,8 +415,6 @@ void checkUpdate(QSqlDatabase db) {
     EXPECT_FALSE(UpdateStoredPassword(db, "NoSuchTable", "O'NEIL", 3, "NEW4", &error));
     EXPECT_FALSE(error.isEmpty());
 }
-
-}  // namespace
 
 TEST(UpdateStoredPassword, BindsItsValuesOnSqlite) {
     zolTest::TempDir dir;
@@ -457,3 +447,5 @@ TEST(UpdateStoredPassword, BindsItsValuesOnPostgres) {
     }
     QSqlDatabase::removeDatabase(conn);
 }
+
+}  // namespace

@@ -132,8 +132,6 @@ Item keyed(Item base, qint32 num, const QByteArray& sl, const QByteArray& id, co
     return base;
 }
 
-}  // namespace
-
 class Inventory : public StoreImportTest {
 protected:
     void SetUp() override {
@@ -958,3 +956,5 @@ TEST(InventoryChild, Imports) {
     });
     runChildImportToHalfway(base, "SINVTRCV", -1);
 }
+
+}  // namespace

@@ -16,8 +16,6 @@ protected:
     SalesDeepRefusal() : SalesTest(true) {}
 };
 
-}  // namespace
-
 TEST_P(SalesDeepRefusal, OneSaleOfAPageOfManyIsRolledBackAloneAndTheOthersAreAlikeInBothPairs) {
     // Less than a page of either engine; the twin's invoice is refused by both head tables.
     constexpr qint32 kSales = 200, kTwin = 101;
@@ -67,3 +65,5 @@ TEST_P(SalesDeepRefusal, OneSaleOfAPageOfManyIsRolledBackAloneAndTheOthersAreAli
 }
 
 ZOL_ON_EVERY_ENGINE(SalesDeepRefusal);
+
+}  // namespace

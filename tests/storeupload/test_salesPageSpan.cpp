@@ -42,8 +42,6 @@ protected:
     QString count(const QString& sql) { return rows(QStringLiteral("SELECT COUNT(*) FROM ") + sql).value(0); }
 };
 
-}  // namespace
-
 TEST_P(SalesPageSpan, ASaleRefusedInALaterPageIsRolledBackAloneAndTheNumbersRunOn) {
     constexpr qint32 kTwin = 1150;
     package(kTwin);
@@ -94,3 +92,5 @@ TEST_P(SalesPageSpan, ASaleOfAnEarlierPageThatComesAgainIsWrittenOverUnderItsNum
 }
 
 ZOL_ON_EVERY_ENGINE(SalesPageSpan);
+
+}  // namespace

@@ -27,8 +27,6 @@ QByteArray postingBlock(Head h, const std::vector<Line>& lines) {
     return b;
 }
 
-}  // namespace
-
 TEST_P(SalesPostingLines, EachPostedSaleAddsItsOwnMerchandiseLinesUpToTheFirstMissingNumber) {
     customer("CA");
     customer("CB");
@@ -55,3 +53,5 @@ TEST_P(SalesPostingLines, EachPostedSaleAddsItsOwnMerchandiseLinesUpToTheFirstMi
 }
 
 ZOL_ON_EVERY_ENGINE(SalesPostingLines);
+
+}  // namespace

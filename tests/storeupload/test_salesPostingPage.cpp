@@ -35,8 +35,6 @@ Head accountSale(qint32 id, const char* invoice, const char* code, qint64 amount
     return Head{.saleId = id, .invoice = invoice, .arCode = code, .total = amount, .tenders = {{.type = 0, .amount = amount}}};
 }
 
-}  // namespace
-
 TEST_P(SalesPostingPage, EachCustomerOfAPageIsMovedByAllItsSalesAndItsNullColumnsWrittenAsItsOwnUpdateWrites) {
     bareCustomer("CN", 501);
     customer("CK", 10000);
@@ -77,3 +75,5 @@ TEST_P(SalesPostingPage, ACustomerWhoseRowSpellsItsCodeInAnotherCaseIsPostedAndK
 }
 
 ZOL_ON_EVERY_ENGINE(SalesPostingPage);
+
+}  // namespace

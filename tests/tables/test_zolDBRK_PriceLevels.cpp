@@ -28,8 +28,6 @@ struct PLRow {
     std::optional<int> id;
 };
 
-}  // namespace
-
 class PriceLevels : public TablesTest {
 protected:
     void SetUp() override {
@@ -237,3 +235,5 @@ TEST_P(PriceLevels, KeysFollowTheIndexes) {
 }
 
 ZOL_ON_EVERY_ENGINE(PriceLevels);
+
+}  // namespace

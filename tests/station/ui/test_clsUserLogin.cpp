@@ -35,8 +35,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST(UserLoginRule, StrongPasswords) {
     struct Case {
         const char* pwd;
@@ -145,3 +143,5 @@ TEST_F(UserLoginTest, ResetDialogRefusesThenAcceptsAndCancelEmptiesTheAnswer) {
     EXPECT_FALSE(second.isVisible());
     EXPECT_TRUE(second.sPwd.isEmpty());
 }
+
+}  // namespace

@@ -167,8 +167,6 @@ protected:
     QString appName;
 };
 
-}  // namespace
-
 TEST_P(UserLogin, GoodLoginByShortCutThroughTheDialog) {
     addUser(1, "ADMIN", "ADM", "Secret1");
     whenModal<frmRK_USER_LOGIN>([&](frmRK_USER_LOGIN* d) {
@@ -515,3 +513,5 @@ TEST_P(UserLogin, TransferProgramKeepsFourPasswordsAndLooksUpNineCharactersByEig
 
 INSTANTIATE_TEST_SUITE_P(Engines, UserLogin, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          engineName);
+
+}  // namespace
