@@ -94,7 +94,8 @@ TEST_F(ExchangeRoad, AStoreThatCannotBeReachedLeavesTheZipsAtTheHubAndFailsTheRu
     const QStringList zips = QDir(hub.data).entryList({"HBDP*0012.ZIP"}, QDir::Files);
     EXPECT_EQ(zips.size(), 1);
     const QString hubLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
-    EXPECT_TRUE(hubLog.contains("PELLHSVR Unable To Copy: ")) << hubLog.toStdString();
+    EXPECT_TRUE(hubLog.contains("PELLHSVR Unable To Copy To Store 0012: Folder [" + tmp.file("offline/store") + "/] Cannot Be Reached"))
+        << hubLog.toStdString();
     EXPECT_TRUE(hubLog.contains("PELLPOLL One or More Tasks Failed")) << hubLog.toStdString();
     // Reachable again: the waiting zip goes on the next run and the store catches up.
     list(hub, "HUB.TSK", {"PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
