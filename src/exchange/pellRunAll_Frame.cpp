@@ -9,6 +9,7 @@
 #include "exchange/pellTask.h"
 #include "station/clsDataPath.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <exception>
@@ -99,11 +100,15 @@ void NoteFailure() {
 
 bool RunRunner(const QString& title, const QString& site, const std::function<void()>& walk) {
     pellMessage::ShowTaskHeader(title, site);
-    const int outerStart = std::exchange(gRunnerStart, gFailures);
     const qsizetype firstCode = gFailedCodes.size();
-    walk();
-    const bool ok = gFailures == gRunnerStart;
-    gRunnerStart = outerStart;
+    bool ok = false;
+    {
+        // The runner around this one (none, as a rule) is the running one again afterwards.
+        const int outerStart = std::exchange(gRunnerStart, gFailures);
+        const auto restore = qScopeGuard([outerStart] { gRunnerStart = outerStart; });
+        walk();
+        ok = gFailures == gRunnerStart;
+    }
     if (ok) {
         pellMessage::ShowTaskResult(title, QStringLiteral("Completed"), true);
         return true;
