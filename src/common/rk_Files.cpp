@@ -225,6 +225,20 @@ void gp_SetDataFolderSource(std::function<QString()> source) { dataFolderSource(
 
 QString gfs_DataFolder() { return dataFolderSource() ? dataFolderSource()() : QString(); }
 
+QString gfs_FolderUnreachable(const QString& folder) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    return {};
+#else
+    const QFileInfo f(folder);
+    if (!f.exists()) return QStringLiteral("No such file or directory");
+    if (!f.isDir()) return QStringLiteral("Not a directory");
+    return {};
+#endif
+}
+
 QString gfs_FindNameInFolder(const QString& folder, const QString& name) {
     if (name.isEmpty()) return {};
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);

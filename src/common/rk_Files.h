@@ -60,6 +60,9 @@ QString gfs_FindNoCase(const QString& path);
 QString gfs_FindNameInFolder(const QString& folder, const QString& name);
 // gfs_FindNoCase(path), or `path` itself when nothing matches: the name to open.
 QString gfs_RealPath(const QString& path);
+// "" when `folder` is a folder this program can reach; otherwise why not, in the
+// system's words ("No such file or directory", "Not a directory", "Permission denied").
+QString gfs_FolderUnreachable(const QString& folder);
 
 enum class SaveMode {
     Replace,     // an existing file is replaced in one step

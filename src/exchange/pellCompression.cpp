@@ -928,7 +928,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     tmp.setAutoRemove(true);
     if (!tmp.open()) {
         r.code = kWriteFailed;
-        r.text = QStringLiteral("Cannot create a file in ") + target.absolutePath();
+        r.text = QStringLiteral("Cannot create a file in ") + target.absolutePath() + QStringLiteral(": ") + tmp.errorString();
         return r;
     }
     // The name is reserved only until libzip creates the archive afresh, so that the new
@@ -1747,8 +1747,9 @@ QString StampedZipName(const QString& code, int store, const QDateTime& when) {
 
 QString PlainZipName(const QString& code, int store) { return code + store4(store) + QStringLiteral(".ZIP"); }
 
-QString PutAsideName(const QString& plainName, const QDateTime& when) {
-    return plainName + StampText(when) + QStringLiteral("OLD");
+QString PutAsideName(const QString& plainName, const QDateTime& when, int copy) {
+    return plainName + StampText(when) + (copy > 1 ? QLatin1Char('-') + QString::number(copy) : QString()) +
+           QStringLiteral("OLD");
 }
 
 bool UnzipFile(const QString& zipNameIn, QString& targetFolder, bool& keepFolders, const QStringList& expected) {
@@ -1836,10 +1837,6 @@ QString nextFreeStampedBase(const QString& zipBase) {
     return base;
 }
 
-struct ZipRunError {
-    QString message;
-};
-
 QDateTime parseDateText(const QString& text) {
     const auto ole = rk_Conv::DateFromText(text.trimmed());
     if (!ole) throw zolRuntimeError(zolRuntimeError::kTypeMismatch, QStringLiteral("Type mismatch"));
@@ -1855,14 +1852,54 @@ bool RenameUnimportedZip(const QString& base, const QString& folder) {
     const QString name = (base + QStringLiteral(".ZIP")).trimmed();
     const auto found = findFileNoCase(folder, name);
     if (!found) return true;
-    const QString newName = PutAsideName(name, now());
-    const QString newPath = joinPath(QFileInfo(*found).path(), newName);
-    // QFile::rename refuses to replace a file: an earlier put-aside of this minute stays.
-    if (rk_Files::gfb_FileExistsFso(newPath) || !QFile::rename(*found, newPath)) return false;
+    const QString at = QFileInfo(*found).path();
+    // A put-aside of this minute (two runs in one minute) keeps its name: the next copy
+    // number is taken. The move never replaces a file.
+    const QDateTime when = now();
+    const auto taken = [&at](const QString& n) { return !rk_Files::gfs_FindNoCase(joinPath(at, n)).isEmpty(); };
+    QString newName, why;
+    bool moved = false;
+    for (int copy = 1; !moved && copy <= kPutAsideTries; ++copy) {
+        newName = PutAsideName(name, when, copy);
+        if (taken(newName)) continue;
+        moved = rk_Files::gfb_RenameIntoPlace(*found, joinPath(at, newName), rk_Files::SaveMode::NoOverwrite, &why);
+        if (!moved && !taken(newName)) break;  // not a clash: the reason stands
+        if (!moved) why.clear();
+    }
+    if (!moved) {
+        activity(QStringLiteral("Unable to Put Aside Unimported File [") + name + QStringLiteral("] as [") + newName +
+                     QStringLiteral("]: ") + (why.isEmpty() ? QStringLiteral("every put-aside name is taken") : why),
+                 true);
+        return false;
+    }
     activity(QStringLiteral("Unimported File [") + name + QStringLiteral("] Found - Renamed [") + newName +
                  QLatin1Char(']'),
-             false);
+             true);
+    RemoveOlderPutAsides(at, name);
     return true;
+}
+
+void RemoveOlderPutAsides(const QString& folder, const QString& plainName) {
+    const QRegularExpression form(QLatin1Char('^') + QRegularExpression::escape(plainName) +
+                                      QStringLiteral("\\d{8}(-\\d+)?OLD$"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QFileInfoList copies;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        if (form.match(f.fileName()).hasMatch()) copies << f;
+    if (copies.size() <= kPutAsideKept) return;
+    // Newest first: by the time the zip was written (the put-aside name has no year).
+    std::sort(copies.begin(), copies.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const QDateTime ta = a.lastModified(), tb = b.lastModified();
+        return ta != tb ? ta > tb : a.fileName() > b.fileName();
+    });
+    for (qsizetype i = kPutAsideKept; i < copies.size(); ++i) {
+        const QString name = copies[i].fileName();
+        if (QFile::remove(copies[i].filePath()))
+            activity(QStringLiteral("Removed Put-Aside File [") + name + QStringLiteral("]: Only the ") +
+                         QString::number(kPutAsideKept) + QStringLiteral(" Most Recent of [") + plainName +
+                         QStringLiteral("] Are Kept"),
+                     true);
+    }
 }
 
 bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource, bool preservePaths) {
@@ -1894,8 +1931,7 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
             const QString zipFolderPath = zipFolder.isEmpty() ? dataFolder() : zipFolder;
             QString zipPath = zipBase + QStringLiteral(".ZIP");
             zipBase = zipBase.mid(z + 1, 8);
-            if (!RenameUnimportedZip(zipBase, zipFolderPath))
-                throw ZipRunError{QStringLiteral("File already exists")};
+            if (!RenameUnimportedZip(zipBase, zipFolderPath)) return false;  // it has said why
             if (z < 0) zipPath = joinPath(dataFolder(), zipPath);
             const JobResult r = runZip(zipPath, true);
             completeJob(r);
@@ -1906,7 +1942,7 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
             return true;
         }
         if (!RenameUnimportedZip(source.left(source.size() - 4), gZip.basePath + QLatin1Char('/')))
-            throw ZipRunError{QStringLiteral("File already exists")};
+            return false;  // it has said why
         zipBase = nextFreeStampedBase(zipBase);
         QString zipPath = zipBase + QStringLiteral(".ZIP");
         if (lastSep(zipPath) < 0) zipPath = joinPath(dataFolder(), zipPath);
@@ -1918,15 +1954,14 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
         }
         if (!source.contains(QLatin1Char('*')) && !keepSource) QFile::remove(joinPath(gZip.basePath, source));
         return true;
-    } catch (const ZipRunError& e) {
-        activity(QStringLiteral("Zip Error: ") + e.message + QStringLiteral(" [") + source + QLatin1Char(']'), false);
     } catch (const zolRuntimeError& e) {
+        // Logged: the zip failed, and the run's log must say why.
         activity(QStringLiteral("Zip Error: ") + e.description() + QStringLiteral(" [") + source + QLatin1Char(']'),
-                 false);
+                 true);
     } catch (const std::exception& e) {
         activity(QStringLiteral("Zip Error: ") + QString::fromLocal8Bit(e.what()) + QStringLiteral(" [") + source +
                      QLatin1Char(']'),
-                 false);
+                 true);
     }
     return false;
 }

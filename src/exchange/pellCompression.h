@@ -5,6 +5,7 @@
 //   stamped  <code><MMDDhhmm><store>.ZIP   HBDP121714300012.ZIP
 //   plain    <code><store>.ZIP             HBDP0012.ZIP
 //   put aside <plain name><MMDDhhmm>OLD    HBDP0012.ZIP12171430OLD
+//             (<plain name><MMDDhhmm>-<n>OLD, n from 2, when a copy of that minute is there)
 //
 // A zip is written under a temporary name in its folder and renamed into place; an
 // existing zip is never written over. The archive is written entry by entry (its central
@@ -59,8 +60,13 @@ QString StampText(const QDateTime& when);
 QString StampedZipName(const QString& code, int store, const QDateTime& when);
 // code + store as four digits (at least) + ".ZIP".
 QString PlainZipName(const QString& code, int store);
-// plain name + "MMDDhhmm" + "OLD".
-QString PutAsideName(const QString& plainName, const QDateTime& when);
+// plain name + "MMDDhhmm" + "OLD"; a copy after the first of a minute: plain name +
+// "MMDDhhmm" + "-" + copy + "OLD".
+QString PutAsideName(const QString& plainName, const QDateTime& when, int copy = 1);
+// The put-aside copies of one plain name a folder keeps (the most recent ones), and the
+// copy numbers a put-aside of one minute may take.
+inline constexpr int kPutAsideKept = 3;
+inline constexpr int kPutAsideTries = 100;
 
 // Expands a zip. `zipName` gets ".ZIP" when it does not end so; a bare name is looked
 // for in `targetFolder`. With keepFolders False the bare-named entries go into the data
@@ -99,15 +105,20 @@ bool UnzipBundleIntoWorkFolder(const QString& zipPath, const QString& workFolder
 
 // Zips `source` (a file, a wildcard spec, or in list mode the last wildcard line of the
 // list, possibly empty) into zipBase + ".ZIP". An earlier unimported zip of the plain
-// name is put aside first. A stamped base whose zip exists already moves on by a
+// name is put aside first (RenameUnimportedZip). Every failure is shown and logged with
+// its reason. A stamped base whose zip exists already moves on by a
 // minute (zipBase comes back changed). In list mode zipBase comes back as the eight
 // characters after its folder. After a good zip a single source file is deleted unless
 // keepSource. True when a zip was written.
 bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource, bool preservePaths);
 
-// Renames folder/base.ZIP, when present, to its put-aside name. False only when a file
-// was there and could not be put aside (the put-aside name is taken, or the rename failed).
+// Renames folder/base.ZIP, when present, to a put-aside name no file has (shown and
+// logged), then keeps the kPutAsideKept most recent put-aside copies of that name. False
+// only when a file was there and could not be put aside: the line logged says why.
 bool RenameUnimportedZip(const QString& base, const QString& folder);
+// Removes the put-aside copies of plainName in folder beyond the kPutAsideKept most
+// recent (by the time their zip was written), each with a logged line.
+void RemoveOlderPutAsides(const QString& folder, const QString& plainName);
 
 // Zips the files a list file names (one per line; a line with "*" stands for every file
 // it matches) into zipBase + ".ZIP". `onOrAfterDate` ("M/d/yyyy", or blank) leaves out

@@ -132,10 +132,12 @@ void ShowActivity(const QString& text, bool alsoLog) {
 }
 
 void ShowLookingFor(const QString& text) {
+    const QString line = QStringLiteral("Looking For ") + text + QStringLiteral("...");
     if (pellDisplay* d = pellDisplay::current()) {
         d->setProcess(QString());
-        d->setProcess(QStringLiteral("Looking For ") + text + QStringLiteral("..."));
+        d->setProcess(line);
     }
+    AddActivityLine(line);
     pellDisplay::yieldOnce();
     pellDisplay::statusPause();
 }

@@ -91,7 +91,8 @@ void AddActivityLine(const QString& line);
 // True when the activity lines a run shows are seen (a window is up): a line that costs
 // something to make (a decode of every row read) is made only then, as nothing else reads it.
 bool ShowsActivity();
-// Result line "Looking For " + text + "..."; yields, then the status pause. Not logged.
+// Result line "Looking For " + text + "...", also added to the activity list; yields,
+// then the status pause. Not logged.
 void ShowLookingFor(const QString& text);
 // Adds a line to a transport form's status list: with alsoLog, WriteLog(gsTaskCode,
 // text) first; with indent, a Tab in front of the list line. A null list shows nothing.

@@ -10,10 +10,13 @@
 namespace pellMessage {
 
 void ShowTaskHeader(const QString& text, const QString& site) {
-    pellDisplay* d = pellDisplay::current();
-    if (d) {
-        if (pellGlobal::giTaskIndex > 0) d->clearActivity();
-        d->setStatus(0, text + QStringLiteral("..."));
+    const QString header = text + QStringLiteral("...");
+    if (pellDisplay* d = pellDisplay::current()) {
+        if (pellGlobal::giTaskIndex > 0) {
+            d->clearActivity();
+            d->addActivity(header);
+        }
+        d->setStatus(0, header);
         d->setStatus(1, site);
     }
     pellDisplay::yieldOnce();
@@ -21,8 +24,12 @@ void ShowTaskHeader(const QString& text, const QString& site) {
 }
 
 void ShowTaskResult(const QString& what, const QString& verb, bool ok) {
-    const QString text = (ok ? QString() : QStringLiteral("No ")) + what + QLatin1Char(' ') + verb;
+    ShowResultLine((ok ? QString() : QStringLiteral("No ")) + what + QLatin1Char(' ') + verb);
+}
+
+void ShowResultLine(const QString& text) {
     if (pellDisplay* d = pellDisplay::current()) d->setProcess(text);
+    pellLog::AddActivityLine(text);
     pellDisplay::yieldOnce();
     pellLog::WriteLog(pellGlobal::gsTaskCode, text);
     pellDisplay::statusPause();

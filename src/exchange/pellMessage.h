@@ -2,17 +2,21 @@
 // The status bar of the main window (header, site, result line), the activity list's
 // clear and indented lines, and the two helpers that build and read the store part of
 // exchange-file names. Header, result and "Looking For" lines yield once and then take
-// the status pause (pellDisplay::statusPause).
+// the status pause (pellDisplay::statusPause). Each of them is also a line of the
+// activity list, so the list tells what a task did while it ran and after it.
 #include <QString>
 
 namespace pellMessage {
 
-// Inside a list run (giTaskIndex > 0) empties the activity list first; then header :=
-// text + "...", site line := site; yields; status pause. Not logged.
+// Header := text + "...", site line := site. Inside a list run (giTaskIndex > 0) the
+// activity list is emptied and starts again with that header line, so every task of a
+// list begins its own list. Yields; status pause. Not logged.
 void ShowTaskHeader(const QString& text, const QString& site);
-// Result line := what + " " + verb, with "No " in front when !ok; yields; logs the same
-// text under gsTaskCode; status pause.
+// ShowResultLine of what + " " + verb, with "No " in front when !ok.
 void ShowTaskResult(const QString& what, const QString& verb, bool ok);
+// Result line := text, also added to the activity list; yields; logs the text under
+// gsTaskCode; status pause.
+void ShowResultLine(const QString& text);
 // Empties the result line.
 void ClearResultLine();
 // Empties the activity list.

@@ -164,8 +164,9 @@ Outcome RunTaskList() {
     }
 
     giTaskIndex = 0;
+    // The last task's lines stay in the activity list, followed by the closing line: a
+    // person who ran the list by hand reads there how it went.
     pellMessage::ShowTaskHeader(rk_Messages::gfs_ProductName(), goPoll_Parameter.Site);
-    pellMessage::ClearActivity();
 
     Outcome outcome = Outcome::Completed;
     QString closing = QStringLiteral("Tasks Completed");
@@ -181,6 +182,7 @@ Outcome RunTaskList() {
         closing = QStringLiteral("One or More Tasks Failed");
     }
     setProcess(closing);
+    pellLog::AddActivityLine(closing);
     pellLog::WriteLog(kPoll, closing);
     pellLog::WriteLog(kPoll, QStringLiteral("End ") + RunModeName());
 

@@ -9,7 +9,11 @@
 #include "exchange/pellTask.h"
 #include "station/clsDataPath.h"
 
+#include <QScopeGuard>
+#include <QStringList>
+
 #include <exception>
+#include <utility>
 
 namespace pellRunAll_Frame {
 
@@ -17,6 +21,12 @@ namespace G = pellGlobal;
 
 namespace {
 int gPauseMs = 1000;
+int gFailures = 0;
+// The codes of the sub-tasks that failed, in the order they ran ("" for a runner's own step).
+QStringList gFailedCodes;
+// Failures() when the running runner began (its walk's own are those after it); -1 while
+// no runner runs (a walk run on its own is judged by its result alone).
+int gRunnerStart = -1;
 }
 
 KeepRunningTask::KeepRunningTask() : code_(G::gsTaskCode), parameters_(G::gsTaskParameters) {}
@@ -62,7 +72,10 @@ bool RunSubTask() {
                               true);
         ok = false;
     }
-    if (!ok) NoteFailure();
+    if (!ok) {
+        ++gFailures;
+        if (gRunnerStart >= 0) gFailedCodes << code;
+    }
     pellDisplay::servedPause(gPauseMs);
     return ok;
 }
@@ -72,24 +85,42 @@ bool RunSubTaskFor(const QString& code, bool unchanged) { return code.isEmpty() 
 void ShowWalkEnd(bool result, const QString& okText, const QString& failText) {
     pellDisplay* d = pellDisplay::current();
     if (!d) return;
-    d->setProcess(result ? okText : G::gbCancel ? QStringLiteral("User Canceled") : failText);
+    const bool ok = result && (gRunnerStart < 0 || gFailures == gRunnerStart);
+    d->setProcess(ok ? okText : G::gbCancel ? QStringLiteral("User Canceled") : failText);
     d->setTaskParameters(QString());
 }
 
 void SetPauseForTests(int ms) { gPauseMs = ms; }
 
-namespace {
-int gFailures = 0;
-}
 int Failures() { return gFailures; }
-void NoteFailure() { ++gFailures; }
+void NoteFailure() {
+    ++gFailures;
+    if (gRunnerStart >= 0) gFailedCodes << QString();
+}
 
 bool RunRunner(const QString& title, const QString& site, const std::function<void()>& walk) {
     pellMessage::ShowTaskHeader(title, site);
-    const int failedBefore = gFailures;
-    walk();
-    pellMessage::ShowTaskResult(title, QStringLiteral("Completed"), true);
-    return gFailures == failedBefore;
+    const qsizetype firstCode = gFailedCodes.size();
+    bool ok = false;
+    {
+        // The runner around this one (none, as a rule) is the running one again afterwards.
+        const int outerStart = std::exchange(gRunnerStart, gFailures);
+        const auto restore = qScopeGuard([outerStart] { gRunnerStart = outerStart; });
+        walk();
+        ok = gFailures == gRunnerStart;
+    }
+    if (ok) {
+        pellMessage::ShowTaskResult(title, QStringLiteral("Completed"), true);
+        return true;
+    }
+    // A failed walk never reads as completed: the line names the sub-tasks that failed.
+    QStringList failed;
+    for (qsizetype i = firstCode; i < gFailedCodes.size(); ++i)
+        if (!gFailedCodes[i].isEmpty() && !failed.contains(gFailedCodes[i])) failed << gFailedCodes[i];
+    gFailedCodes.resize(firstCode);
+    pellMessage::ShowResultLine(title + QStringLiteral(" Failed") +
+                                (failed.isEmpty() ? QString() : QStringLiteral(": ") + failed.join(QStringLiteral(", "))));
+    return false;
 }
 
 }  // namespace pellRunAll_Frame

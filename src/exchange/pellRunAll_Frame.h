@@ -48,13 +48,17 @@ bool RunSubTaskFor(const QString& code, bool unchanged);
 // runner compares the count before and after its walk: any failure in between makes the
 // runner fail, so an unattended run's exit status tells that an import or send failed.
 int Failures();
+// A failed step of the runner's own (the step has said why), not a sub-task's.
 void NoteFailure();
-// A runner's task: its header (title, site), the walk, the "Completed" result line. True
-// only when no step of the walk failed.
+// A runner's task: its header (title, site), the walk, then its result line: title +
+// " Completed" when no step of the walk failed; otherwise title + " Failed", followed by
+// ": " and the codes of the sub-tasks that failed (each once, in the order they ran) when
+// any did. True only when no step of the walk failed.
 bool RunRunner(const QString& title, const QString& site, const std::function<void()>& walk);
 
-// The end of a walk: the result line (lblProcess) := okText when `result`, else "User
-// Canceled" when gbCancel is raised, else failText; the parameter label emptied.
+// The end of a walk: the result line (lblProcess) := okText when `result` and no step of
+// the running runner's walk failed, else "User Canceled" when gbCancel is raised, else
+// failText; the parameter label emptied.
 void ShowWalkEnd(bool result, const QString& okText, const QString& failText);
 
 // Tests: the pause after each sub-task (1000 ms).

@@ -2,6 +2,7 @@
 
 #include "common/rk_Files.h"
 #include "exchange/pellCompression.h"
+#include "exchange/pellLog.h"
 #include "records/SqlDialect.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/zolBatch.h"
@@ -119,6 +120,16 @@ QFile* ExchangeFile::device() {
     return open();
 }
 
+void ExchangeFile::fail() {
+    failWith(file_ && file_->error() != QFileDevice::NoError ? file_->errorString()
+                                                             : QStringLiteral("a row could not be written in the file's form"));
+}
+
+void ExchangeFile::failWith(const QString& why) {
+    if (!failed_) pellLog::ShowActivity(QStringLiteral("Unable to write ") + path_ + QStringLiteral(": ") + why, true);
+    failed_ = true;
+}
+
 QFile* ExchangeFile::open() {
     if (file_ || failed_) return file_.get();
     // Temporaries of this file that a killed run left are of no use to anyone.
@@ -126,13 +137,16 @@ QFile* ExchangeFile::open() {
     temp_ = rk_Files::gfs_TempNameBeside(path_);
     QFile::remove(temp_);
     const QString existing = rk_Files::gfs_RealPath(path_);
-    if (append_ && QFile::exists(existing) && !QFile::copy(existing, temp_)) {
-        failed_ = true;
-        return nullptr;
+    if (append_ && QFile::exists(existing)) {
+        QFile old(existing);
+        if (!old.copy(temp_)) {
+            failWith(old.errorString());
+            return nullptr;
+        }
     }
     file_ = std::make_unique<QFile>(temp_);
     if (!file_->open(append_ ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate))) {
-        failed_ = true;
+        failWith(file_->errorString());
         file_.reset();
         QFile::remove(temp_);
     }
@@ -142,6 +156,7 @@ QFile* ExchangeFile::open() {
 bool ExchangeFile::write(const char* data, qint64 size) {
     QFile* out = open();
     if (!out || out->write(data, size) != size) {
+        if (out) failWith(out->errorString());
         failed_ = true;
         dropStream();
         return false;
@@ -154,7 +169,7 @@ bool ExchangeFile::write(const char* data, qint64 size) {
 bool ExchangeFile::finish() {
     if (!file_) return !failed_;
     file_->close();
-    if (file_->error() != QFileDevice::NoError) failed_ = true;
+    if (file_->error() != QFileDevice::NoError) failWith(file_->errorString());
     const qint64 size = file_->size();
     file_.reset();
     if (failed_) {
@@ -174,18 +189,21 @@ bool ExchangeFile::finish() {
         const QFileInfo existing(rk_Files::gfs_RealPath(path_));
         const qint64 before = existing.isFile() ? existing.size() : 0;
         const QByteArray note = QByteArray::number(before) + ' ' + QByteArray::number(size) + "\r\n";
-        if (!rk_Files::gfb_SaveFileAtomic(interruptedNote(path_), note)) {
+        QString why;
+        if (!rk_Files::gfb_SaveFileAtomic(interruptedNote(path_), note, rk_Files::SaveMode::Replace, &why)) {
             QFile::remove(temp_);
-            failed_ = true;
+            failWith(why);
             dropStream();
             return false;
         }
         noted_ = true;
     }
-    const bool moved = append_ ? rk_Files::gfb_MoveIntoPlace(temp_, path_) : rk_Files::gfb_RenameIntoPlace(temp_, path_);
+    QString why;
+    const bool moved = append_ ? rk_Files::gfb_MoveIntoPlace(temp_, path_, rk_Files::SaveMode::Replace, &why)
+                               : rk_Files::gfb_RenameIntoPlace(temp_, path_, rk_Files::SaveMode::Replace, &why);
     if (!moved) {
         QFile::remove(temp_);
-        failed_ = true;
+        failWith(why);
         dropStream();
         return false;
     }

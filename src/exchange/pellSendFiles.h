@@ -32,6 +32,9 @@ namespace pellSendFiles {
 // replaces; a fresh one starts empty. A fresh file written only through write() is
 // deflated on the workers as it is written, and the stream offered to its zip
 // (pellCompression::OfferDeflated), so a large file is not read and deflated again then.
+// The first failure to open, write or place the file is shown and logged once, with the
+// file and the system's reason ("Unable to write <path>: <why>"); its callers add no
+// line of their own for it.
 class ExchangeFile {
 public:
     ExchangeFile(QString path, bool append);
@@ -43,7 +46,8 @@ public:
     QFile* device();
     // Appends bytes; False (and the file failed) when they were not all written.
     bool write(const char* data, qint64 size);
-    void fail() { failed_ = true; }
+    // Fails the file where a row could not be written in its form (or its device refused it).
+    void fail();
     bool failed() const { return failed_; }
     const QString& path() const { return path_; }
     // Closes and moves the file into place. A file that stayed empty replaces the old one
@@ -65,6 +69,8 @@ public:
 private:
     QFile* open();
     void dropStream();
+    // Fails the file; the first failure says so, with `why`.
+    void failWith(const QString& why);
 
     QString path_, temp_;
     bool append_;

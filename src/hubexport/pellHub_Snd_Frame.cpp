@@ -607,6 +607,10 @@ bool HubExport::StoreFiles::Finish() {
     return ok;
 }
 
+bool HubExport::StoreFiles::AnyFailed() const {
+    return std::any_of(files.begin(), files.end(), [](const auto& f) { return f->failed(); });
+}
+
 HubExport::StoreFiles HubExport::OpenStoreFiles(const QString& store) const {
     StoreFiles out;
     for (const SendFile& f : kind_.files)
@@ -984,7 +988,8 @@ bool HubExport::ExportOrderedStore(const QString& store, const QString& conditio
     const qint64 written = WriteOrderedSelection(files, condition, params, orderBy, stopped);
     if (stopped) return false;  // the files are dropped unfinished: the old .EXP stays as it was
     if (written < 0 || !files.Finish()) {
-        pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
+        if (!files.AnyFailed())
+            pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
         failed_ = true;
         return false;
     }

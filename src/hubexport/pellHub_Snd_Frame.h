@@ -221,6 +221,8 @@ protected:
         pellSendFiles::ExchangeFile& operator[](size_t i) { return *files[i]; }
         // Closes every file and moves it into place; False when one failed.
         bool Finish();
+        // True when a file failed: it has said which and why (ExchangeFile).
+        bool AnyFailed() const;
     };
     StoreFiles OpenStoreFiles(const QString& store) const;
 

@@ -270,7 +270,8 @@ bool InventoryExport::ExportStore(const QString& store) {
     if (stopped) return false;  // what was being prepared is discarded
     ok = files.Finish() && ok;
     if (!ok) {
-        pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
+        if (!files.AnyFailed())
+            pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
         failed_ = true;
     }
 

@@ -304,7 +304,8 @@ bool KitsExport::ExportStore(const QString& store) {
     }
     if (G::gbCancel) return false;  // nothing zipped; the file stays as it was before the run
     if (!ok || !files.Finish()) {
-        pellLog::ShowActivity(QStringLiteral("Unable to write the exchange file of store ") + store, true);
+        if (!files.AnyFailed())
+            pellLog::ShowActivity(QStringLiteral("Unable to write the exchange file of store ") + store, true);
         failed_ = true;
         return false;
     }

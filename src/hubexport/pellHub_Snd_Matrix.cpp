@@ -122,8 +122,7 @@ bool MatrixExport::ExportStore(const QString& store) {
                 if (shown) pellMessage::ShowActivityIndented(QStringLiteral("+ Matrix Item"), false);
                 ok = files[kItems].write(sections.items.constData() + g.items.at, g.items.size);
             }
-            if (!ok) {
-                pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
+            if (!ok) {  // the file has said which and why
                 failed_ = true;
                 return false;
             }
@@ -131,8 +130,7 @@ bool MatrixExport::ExportStore(const QString& store) {
         }
     }
     if (G::gbCancel) return false;  // stopped after the last group: nothing is zipped either
-    if (!files.Finish()) {
-        pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
+    if (!files.Finish()) {  // the file has said which and why
         failed_ = true;
         return false;
     }

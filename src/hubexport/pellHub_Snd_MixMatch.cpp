@@ -61,7 +61,8 @@ bool MixMatchExport::ExportStore(const QString& store) {
         const qint64 rows = m ? WriteTable(files[i], kFiles[i].table, *m, QLatin1String(kFiles[i].key), stopped) : -1;
         if (stopped) return false;  // nothing zipped; what was written is discarded
         if (rows < 0) {
-            pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
+            if (!files.AnyFailed())
+                pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
             failed_ = true;
             return false;
         }
@@ -72,8 +73,7 @@ bool MixMatchExport::ExportStore(const QString& store) {
     for (size_t i = written.size(); i < std::size(kFiles); ++i)
         rk_Files::gp_KillIfExists(BaseName(kind_.files[i].code, store) + QStringLiteral(".EXP"));
     if (written.empty()) return false;
-    if (!files.Finish()) {
-        pellLog::ShowActivity(QStringLiteral("Unable to write the exchange files of store ") + store, true);
+    if (!files.Finish()) {  // the file has said which and why
         failed_ = true;
         return false;
     }

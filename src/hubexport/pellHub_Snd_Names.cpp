@@ -77,8 +77,7 @@ bool AccountsExport::BuildSendList() {
     notesFile_ = std::make_unique<pellSendFiles::ExchangeFile>(NotesWorkFile(), false);
     page_.clear();
     bool built = HubExport::BuildSendList();
-    if (built && !notesFile_->finish()) {
-        pellLog::ShowActivity(QStringLiteral("Unable to write ") + NotesWorkFile(), true);
+    if (built && !notesFile_->finish()) {  // the file has said which and why
         rk_Files::gp_KillIfExists(WorkListPath());
         failed_ = true;
         built = false;

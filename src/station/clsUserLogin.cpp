@@ -60,7 +60,7 @@ QString clsUserLogin::FailedLoginTask() const {
 }
 
 QString clsUserLogin::LastUserEntry() {
-    return rk_Registry::GetSetting(rk_Registry::kZolSettings, kLoginSection, kUserIdValue, QStringLiteral("H"));
+    return rk_Registry::GetSetting(rk_Registry::kZolSettings, kLoginSection, kUserIdValue, QString());
 }
 
 QString clsUserLogin::HelpText() {

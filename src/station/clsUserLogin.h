@@ -146,7 +146,8 @@ public:
     using PasswordDialog = std::function<QString()>;
     PasswordDialog setPasswordDialog(PasswordDialog dialog);
 
-    // The last user entry of the dialog (registry "Login" / "User ID", default "H").
+    // The last user entry of the dialog (registry "Login" / "User ID"); empty before the
+    // first good login, so the box holds nobody's code but the last user's.
     static QString LastUserEntry();
     // The F1 text of the login dialog.
     static QString HelpText();

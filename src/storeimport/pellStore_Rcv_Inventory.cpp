@@ -666,6 +666,8 @@ const pellStore_Rcv_Frame::Kind& vendorKind() {
         .taskCode = QStringLiteral("SINVTRCV"),
         .header = QStringLiteral("Importing Inventory"),
         .what = QStringLiteral("Inventory"),
+        // The second result line of the task: it tells the vendors' pass from the items'.
+        .result = QStringLiteral("Inventory Alternate Vendors"),
         .code = QLatin1String(pellExchangeKinds::kHubItemVendors),
         .table = kVendors,
         .pages = [] { return std::make_unique<VendorPage>(); },
@@ -698,18 +700,11 @@ pellStore_Rcv_Frame::StoreImport& vendorImporter() {
 bool RunTask() {
     ReadParameters();
     pellMessage::ShowTaskHeader(kind().header, kind().site);
-    auto result = [](pellStore_Rcv_Frame::StoreImport& imp, bool ok) {
-        QString verb = QStringLiteral("Imported");
-        if (const int n = imp.FailedRecords(); n > 0)
-            verb += QStringLiteral(" (") + QString::number(n) +
-                    QLatin1String(n == 1 ? " record failed)" : " records failed)");
-        pellMessage::ShowTaskResult(kind().what, verb, ok);
-    };
     const bool items = ImportInventoryFile();
-    result(importer(), items);
+    importer().ShowResult(items);
     // The vendors run whatever the items gave.
     const bool vendors = ImportAltVendorsFile();
-    result(vendorImporter(), vendors);
+    vendorImporter().ShowResult(vendors);
     return (items || importer().NothingListed()) && (vendors || vendorImporter().NothingListed());
 }
 

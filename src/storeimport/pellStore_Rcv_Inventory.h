@@ -36,7 +36,8 @@ pellStore_Rcv_Frame::StoreImport& vendorImporter();
 const Switches& switches();
 
 // Parameters, "Importing Inventory" / "STORE", the item import and its result line,
-// then the vendor import and its result line (both "Inventory Imported"). True when each
+// then the vendor import and its result line ("Inventory Imported", then "Inventory
+// Alternate Vendors Imported", each with "No " in front when it failed). True when each
 // of the two imported every package it listed (or listed none).
 bool RunTask();
 // The frame's keys and the switches, for both imports.

@@ -255,8 +255,8 @@ const pellStore_Rcv_Frame::Kind& nameNotesKind() {
 }
 
 const pellStore_Rcv_Frame::Kind& vendorNotesKind() {
-    // The vendor pass reports under the customers' label, as every site's log reads it.
-    static const pellStore_Rcv_Frame::Kind k = notesKind(K::kHubVendorNotes, "Name Notes");
+    // Each pass has a result line of its own: the log tells which file a line is about.
+    static const pellStore_Rcv_Frame::Kind k = notesKind(K::kHubVendorNotes, "Vendor Notes");
     return k;
 }
 

@@ -774,4 +774,10 @@ QStringList HubImport::StoresFound() {
     return stores;
 }
 
+void WriteEmptyReport(const QString& path) {
+    QString why;
+    if (!rk_Files::gfb_SaveFileAtomic(path, {}, rk_Files::SaveMode::Replace, &why))
+        pellLog::ShowActivity(QStringLiteral("Unable to write ") + path + QStringLiteral(": ") + why, true);
+}
+
 }  // namespace pellHub_Rcv_Frame

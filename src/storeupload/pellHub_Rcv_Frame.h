@@ -140,6 +140,10 @@ auto KeptAside(Record& current, Read read) {
     return value;
 }
 
+// Puts an empty reject report at `path` in place of any older one: the report of a
+// package none of whose records was rejected. Shows and logs why when it cannot.
+void WriteEmptyReport(const QString& path);
+
 // A kind without a save of its own saves by its vet, then its upsert.
 class HubImport : public pellStore_Rcv_Frame::StoreImport {
 public:

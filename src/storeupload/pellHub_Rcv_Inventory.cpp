@@ -1,6 +1,5 @@
 #include "storeupload/pellHub_Rcv_Inventory.h"
 
-#include "common/rk_Files.h"
 #include "common/zolFormats.h"
 #include "exchange/pellSendFiles.h"
 #include "records/pellDBRK_Interface.h"
@@ -29,12 +28,12 @@ const pellRecordCodec::SectionLayout& rejectSection() {
         QStringLiteral("INVENTORY"),
         {{QStringLiteral("SL")}, {QStringLiteral("ItemID")}, {QStringLiteral("Description")},
          {QStringLiteral("SubDescription")}, {QStringLiteral("ReorderFlag")}, {QStringLiteral("Serialized")},
-         {QStringLiteral("HasSold")}, {QStringLiteral("VendorCode")}, {QStringLiteral("Price"), Form::Number},
-         {QStringLiteral("Cost"), Form::Number}, {QStringLiteral("QtyOnHand"), Form::Number},
-         {QStringLiteral("MinQ"), Form::Number}, {QStringLiteral("MaxQ"), Form::Number},
-         {QStringLiteral("QTYINPACK"), Form::Number}, {QStringLiteral("TaxCode")}, {QStringLiteral("DeptCode")},
-         {QStringLiteral("PriceFactor")}, {QStringLiteral("OnOrder"), Form::Number},
-         {QStringLiteral("AvgCost"), Form::Number}, {QStringLiteral("Notes")}, {QStringLiteral("Kit")},
+         {QStringLiteral("HasSold")}, {QStringLiteral("VendorCode")}, {QStringLiteral("Price"), Form::Str},
+         {QStringLiteral("Cost"), Form::Str}, {QStringLiteral("QtyOnHand"), Form::Str},
+         {QStringLiteral("MinQ"), Form::Str}, {QStringLiteral("MaxQ"), Form::Str},
+         {QStringLiteral("QTYINPACK"), Form::Str}, {QStringLiteral("TaxCode")}, {QStringLiteral("DeptCode")},
+         {QStringLiteral("PriceFactor")}, {QStringLiteral("OnOrder"), Form::Str},
+         {QStringLiteral("AvgCost"), Form::Str}, {QStringLiteral("Notes")}, {QStringLiteral("Kit")},
          {QStringLiteral("Poll")}, {QStringLiteral("Scalable")}, {QStringLiteral("FoodStamp")}}};
     return layout;
 }
@@ -60,8 +59,8 @@ const pellHub_Rcv_Frame::HubKind& kind() {
 InventoryImport::InventoryImport() : HubImport(pellHub_Rcv_Inventory::kind()) {}
 
 void InventoryImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
-    // Opened at the first reject: a package without rejects leaves no report, and the
-    // report of an earlier package goes.
+    // Every package read leaves the report of its own rejects in place of an earlier
+    // package's: opened at the first reject, and empty when there was none.
     pellSendFiles::ExchangeFile report(BaseName() + QStringLiteral(".ERR"), false);
     report_ = &report;
     rejected_ = false;
@@ -76,7 +75,7 @@ void InventoryImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::Packa
         report.finish();
     } else {
         report.discard();
-        rk_Files::gp_KillIfExists(report.path());
+        pellHub_Rcv_Frame::WriteEmptyReport(report.path());
     }
 }
 

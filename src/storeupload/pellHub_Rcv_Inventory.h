@@ -4,8 +4,8 @@
 // inserted or updated by record number and left Poll "Y" for the stock consolidation.
 // A record without a record number is passed over. An item that cannot be saved is
 // reported ("Inventory Item [<SL>] Insert Failed") and written as an "[INVENTORY]"
-// section into the reject report STIV<store>.ERR beside the packages, which holds the
-// rejects of the last package read (no file when there were none).
+// section into the reject report STIV<store>.ERR beside the packages, made afresh for
+// every package read: it holds the rejects of the last one (empty when there were none).
 #include "exchange/pellSendFiles.h"
 #include "storeupload/pellHub_Rcv_Frame.h"
 

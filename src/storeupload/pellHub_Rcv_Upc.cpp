@@ -1,8 +1,6 @@
 #include "storeupload/pellHub_Rcv_Upc.h"
 
-#include "common/rk_Files.h"
 #include "common/zolFormats.h"
-#include "exchange/pellLog.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Upc.h"
 
@@ -28,9 +26,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                      [](pellStore_Rcv_Frame::StoreImport& i, QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
                          // The empty report the store's UPC package leaves beside it; nothing
                          // is written into it here and nothing deletes it.
-                         const QString report = i.BaseName() + QStringLiteral(".ERR");
-                         if (!rk_Files::gfb_SaveFileAtomic(report, {}))
-                             pellLog::ShowActivity(QStringLiteral("Unable to write ") + report, true);
+                         pellHub_Rcv_Frame::WriteEmptyReport(i.BaseName() + QStringLiteral(".ERR"));
                          i.ReadPackedPayload(payload, tally);
                      }},
         .failedItem = QStringLiteral("UPC Item"),

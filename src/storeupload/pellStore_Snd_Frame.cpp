@@ -80,8 +80,8 @@ bool StoreUpload::ExportStore(const QString& store) {
 }
 
 bool StoreUpload::FinishZipAndMark(StoreFiles& files, const QString& store) {
+    // A file that could not be finished has said which and why.
     if (!files.Finish()) {
-        pellLog::ShowActivity(QStringLiteral("Unable to write ") + files[0].path(), true);
         failed_ = true;
         return false;
     }

@@ -201,8 +201,8 @@ bool POUpload::ExportStore(const QString& store) {
         return false;
     }
     if (written.empty()) return false;  // a quiet night
+    // A file that could not be finished has said which and why.
     if (!files.Finish()) {
-        pellLog::ShowActivity(QStringLiteral("Unable to write ") + files[0].path(), true);
         failed_ = true;
         return false;
     }

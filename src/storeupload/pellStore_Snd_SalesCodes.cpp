@@ -53,7 +53,7 @@ bool SalesCodesUpload::ExportStore(const QString& store) {
         const qint64 written = WriteOrderedSelection(files, {}, {}, QStringLiteral("SalesCode, StoreNumber"), stopped);
         if (written < 0 || !files.Finish()) {
             files[0].discard();  // what a failed zip left stays as it was
-            pellLog::ShowActivity(QStringLiteral("Unable to write ") + files[0].path(), true);
+            if (!files.AnyFailed()) pellLog::ShowActivity(QStringLiteral("Unable to write ") + files[0].path(), true);
             failed_ = true;
         } else {
             result = written > 0 && !stopped;

@@ -70,17 +70,25 @@ QString BuildCopyList(const QString& taskCode, const QString& prefix, const QStr
     return list;
 }
 
-bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString& target) {
+bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString& target, QString* error) {
+    const auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
     const QString from = rk_Files::gfs_RealPath(source);
-    if (!QFileInfo(from).isFile() || !QFileInfo(QFileInfo(target).absolutePath()).isDir()) return false;
-    if (rk_Files::gfb_FileExistsFso(target)) return false;
+    if (!QFileInfo(from).isFile()) return fail(QStringLiteral("not a file"));
+    const QString folder = QFileInfo(target).absolutePath();
+    if (const QString why = rk_Files::gfs_FolderUnreachable(folder); !why.isEmpty())
+        return fail(folder + QStringLiteral(": ") + why);
+    if (QFileInfo::exists(rk_Files::gfs_RealPath(target))) return fail(QStringLiteral("the folder holds one of that name"));
     // A copy of this zip that a killed run left half made is never taken by the receiver.
     rk_Files::gp_RemoveStaleTempsBeside(target);
     const QString temp = rk_Files::gfs_TempNameBeside(target);
-    if (!rk_Files::gfb_CopyFileData(from, temp)) return false;
-    if (!rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::NoOverwrite)) {
+    QString why;
+    if (!rk_Files::gfb_CopyFileData(from, temp, &why)) return fail(why);
+    if (!rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::NoOverwrite, &why)) {
         QFile::remove(temp);
-        return false;
+        return fail(why);
     }
     return true;
 }
@@ -100,6 +108,14 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
         }
     }
     r.listed = int(names.size());
+    // A folder the other site's zips cannot reach is one failure, said once: no zip goes.
+    if (const QString why = rk_Files::gfs_FolderUnreachable(importFolder); !why.isEmpty()) {
+        activity(QStringLiteral("Unable To Copy To ") + side.where.trimmed() + QStringLiteral(": Folder [") + importFolder +
+                     QStringLiteral("] Cannot Be Reached (") + why + QStringLiteral(")"),
+                 true, true);
+        r.failed = r.listed;
+        return r;
+    }
     for (const QString& name : names) {
         if (side.yields) yieldOnce();
         if (cancelled()) {
@@ -114,8 +130,11 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
             continue;
         }
         const QString source = exportFolder + name;
-        if (!CopyFile(side.taskCode, source, importFolder + name)) {
-            activity(QStringLiteral("Unable To Copy: ") + source + QStringLiteral("\r\r"), true, true);
+        QString why;
+        if (!CopyFile(side.taskCode, source, importFolder + name, &why)) {
+            activity(QStringLiteral("Unable To Copy: ") + source + QStringLiteral(" To ") + importFolder +
+                         QStringLiteral(" (") + why + QStringLiteral(")"),
+                     true, true);
             ++r.failed;
             continue;
         }

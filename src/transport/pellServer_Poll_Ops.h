@@ -34,8 +34,9 @@ QString BuildCopyList(const QString& taskCode, const QString& prefix, const QStr
 
 // Copies `source` to `target` through a temporary file beside the target, so the
 // receiving site never sees half a zip; an existing target is never replaced. True when
-// the target is complete. The task code is not used.
-bool CopyFile(const QString& taskCode, const QString& source, const QString& target);
+// the target is complete; otherwise `error` (when given) says why. The task code is not
+// used.
+bool CopyFile(const QString& taskCode, const QString& source, const QString& target, QString* error = nullptr);
 
 // One side of the transport: the hub copies "HB" zips "To Store 0012", a store copies
 // "ST" zips "To Hub ".
@@ -58,7 +59,10 @@ struct CopyResult {
 // `importFolder` (both ending with a separator), with the activity lines of each step.
 // A zip whose name the import folder still holds is not copied. After a good copy the
 // zip itself and the .EXP of its base name are deleted from the export folder, and
-// nothing else. A raised cancel flag stops before the next zip.
+// nothing else. A raised cancel flag stops before the next zip. An import folder that
+// cannot be reached is told once, by the folder and the reason, and no zip is tried (all
+// count as failed); a zip that cannot be copied is told by the zip, the folder and the
+// reason.
 CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const QString& importFolder,
                           const QString& store);
 

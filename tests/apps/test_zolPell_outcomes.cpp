@@ -153,23 +153,120 @@ TEST_F(zolPellOutcomes, AQuietStoreNightExitsZero) {
 }
 
 TEST_F(zolPellOutcomes, AHubExportWhoseZipFailsExitsOne) {
-    // An unimported plain-named zip of store 12 must be put aside before the new one is
-    // made, and every name it could be put aside under during this run is taken.
+    // Every stamped name the zip could take during this run (a day of minutes from now,
+    // and a few more) is taken, so the zip cannot be written; an unimported plain-named
+    // zip of store 12 is put aside before.
     ASSERT_TRUE(zolTest::writeAll(store + "/HBDP0012.ZIP", "unimported"));
     const QDateTime now = QDateTime::currentDateTime();
-    for (int minute = 0; minute <= 5; ++minute)
-        ASSERT_TRUE(zolTest::writeAll(store + "/HBDP0012.ZIP" + now.addSecs(60 * minute).toString("MMddHHmm") + "OLD",
-                                      "older"));
+    for (int minute = 0; minute < 24 * 60 + 10; ++minute)
+        ASSERT_TRUE(zolTest::writeAll(store + "/HBDP" + now.addSecs(60 * minute).toString("MMddHHmm") + "0012.ZIP", "taken"));
     EXPECT_EQ(run(hub, {"HDEPTSND TOSTORE=12 EXPORTPATH=" + store}), 1) << output.toStdString() << logOf(hub).toStdString();
     EXPECT_EQ(closingLine(hub), "One or More Tasks Failed") << logOf(hub).toStdString();
-    EXPECT_TRUE(logLines(hub, "HDEPTSND").contains("No Departments Exported")) << logOf(hub).toStdString();
-    EXPECT_EQ(zolTest::readAll(store + "/HBDP0012.ZIP"), QByteArray("unimported"));
+    const QStringList lines = logLines(hub, "HDEPTSND");
+    EXPECT_EQ(lines.last(), "No Departments Exported") << logOf(hub).toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression("^Unsuccessful Zip\rError: The zip file already exists: HBDP\\d{8}0012\\.ZIP$")).size(), 1)
+        << "the zip's failure is told once, with its reason: " << logOf(hub).toStdString();
+    const QStringList aside = files(store, "HBDP0012.ZIP*OLD");
+    ASSERT_EQ(aside.size(), 1) << logOf(hub).toStdString();
+    EXPECT_EQ(zolTest::readAll(store + "/" + aside.first()), QByteArray("unimported"));
     EXPECT_TRUE(QFileInfo::exists(store + "/HBDP0012.EXP")) << "kept for the next export";
 
     // The same export once the way is clear: exit zero.
-    for (const QString& f : files(store, "HBDP0012.ZIP*")) QFile::remove(store + "/" + f);
+    for (const QString& f : files(store, "HBDP*")) QFile::remove(store + "/" + f);
     EXPECT_EQ(run(hub, {"HDEPTSND TOSTORE=12 EXPORTPATH=" + store}), 0) << output.toStdString() << logOf(hub).toStdString();
     EXPECT_EQ(closingLine(hub), "Tasks Completed");
+}
+
+// The store's item task reads two files, the items and their alternate vendors: each of
+// its two result lines says which it is about.
+TEST_F(zolPellOutcomes, TheStoreItemTasksTwoResultLinesSayWhichFileEachIsAbout) {
+    // The hub's first run makes its item table; then an item to send.
+    run(hub, {"HDEPTSND TOSTORE=12 EXPORTPATH=" + tmp.file("other")});
+    sql(hub, "INSERT INTO invt1 (SL, ItemID, Description, Price, Cost, QtyOnHand, DeptCode, TaxCode, Poll, RecordNum, "
+             "MinQ, MaxQ, QTYINPACK, OnOrder, AvgCost, RegionID, UnitsPerUOM, BPL1, BPL2) VALUES "
+             "('00000001', 'APPLE-1', 'Apples, red', 1.99, 0.80, 50, '100.000.000', 'Y', 'Y', 1, 0, 0, 1, 0, 0.80, 0, 1, 0, 0)");
+    ASSERT_EQ(run(hub, {"HINVTSND TOSTORE=12 EXPORTPATH=" + store}), 0) << output.toStdString() << logOf(hub).toStdString();
+    EXPECT_EQ(run(store, {"SALLRCV"}), 0) << output.toStdString() << logOf(store).toStdString();
+    EXPECT_EQ(logLines(store, "SINVTRCV"), (QStringList{"Inventory Imported", "No Inventory Alternate Vendors Imported"}))
+        << logOf(store).toStdString();
+    EXPECT_EQ(sql(store, "SELECT Description FROM invt12"), QStringList{"Apples, red"});
+}
+
+// An upload whose file cannot be written (its folder missing, or a file standing where the
+// folder should be) says which file and why in one line before its result, fails the run
+// and marks nothing sent.
+TEST_F(zolPellOutcomes, AnUploadThatCannotWriteItsFileSaysWhichAndWhyOnce) {
+    sql(store, "INSERT INTO ClockInOut (SCode, dtDateTime, InOut, Store, Poll, Shift, Spare) "
+               "VALUES ('CLERK', '2026-12-14 09:30:00', 'I', 12, 'Y', 1, '')");
+    sql(store, "INSERT INTO SalesCode (UserID, SalesCode, StoreNumber, FullName, ResetQ1, ResetQ2, ResetQ3) "
+               "VALUES (1, 'CLERK', 12, 'Clerk', 0, 0, 0)");
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("afile"), "a file where a folder should be"));
+    const struct {
+        QString folder, why;
+    } folders[] = {{tmp.file("missing"), "No such file or directory"}, {tmp.file("afile") + "/sub", "Not a directory"}};
+    const struct {
+        const char *task, *what, *file;
+    } uploads[] = {{"STIMESND", "Time Clock Entries", "STTC0012.EXP"}, {"SCODESND", "Sales Codes", "STSC0012.EXP"}};
+    for (const auto& f : folders) {
+        for (const auto& u : uploads) {
+            SCOPED_TRACE((u.task + (" " + f.folder)).toStdString());
+            EXPECT_EQ(run(store, {QLatin1String(u.task) + " STORE=12 EXPORTPATH=" + f.folder}), 1)
+                << output.toStdString() << logOf(store).toStdString();
+            EXPECT_EQ(logLines(store, u.task), (QStringList{"Unable to write " + f.folder + "/" + u.file + ": " + f.why,
+                                                            "No " + QLatin1String(u.what) + " Exported"}))
+                << logOf(store).toStdString();
+            EXPECT_EQ(closingLine(store), "One or More Tasks Failed");
+        }
+    }
+    EXPECT_EQ(sql(store, "SELECT Poll FROM ClockInOut"), QStringList{"Y"}) << "nothing went, so nothing is marked sent";
+}
+
+// A hub folder the store cannot reach is told once, by the folder and the reason, and the
+// zips wait for the next run.
+TEST_F(zolPellOutcomes, AHubFolderThatCannotBeReachedIsToldOnceByTheFolder) {
+    for (const char* zip : {"STSC0012.ZIP", "STTC121415300012.ZIP"}) ASSERT_TRUE(zolTest::writeAll(store + "/" + zip, zip));
+    const QString gone = tmp.file("hubgone") + "/";
+    EXPECT_EQ(run(store, {"PELLSSVR FROMSTORE=12 IMPORTPATH=" + gone}), 1) << output.toStdString() << logOf(store).toStdString();
+    EXPECT_EQ(logLines(store, "PELLSSVR"),
+              (QStringList{"Unable To Copy To Hub: Folder [" + gone + "] Cannot Be Reached (No such file or directory)",
+                           "No Server Poll Completed"}))
+        << logOf(store).toStdString();
+    EXPECT_EQ(files(store, "*.ZIP"), (QStringList{"STSC0012.ZIP", "STTC121415300012.ZIP"}));
+}
+
+// The users' zip that the hub has not taken is put aside under a name no file has, also
+// when a put-aside of the same minute is there, and only the three most recent put-aside
+// copies stay, each removal logged.
+TEST_F(zolPellOutcomes, AWaitingUsersZipIsPutAsideUnderAFreeNameAndOnlyTheLastThreeStay) {
+    sql(store, "INSERT INTO SalesCode (UserID, SalesCode, StoreNumber, FullName, ResetQ1, ResetQ2, ResetQ3) "
+               "VALUES (1, 'CLERK', 12, 'Clerk', 0, 0, 0)");
+    ASSERT_TRUE(zolTest::writeAll(store + "/STSC0012.ZIP", "waiting"));
+    // Put-asides of every minute the run may fall in, older than the waiting zip, each a
+    // day older than the one before.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList older;
+    for (int m = 0; m < 4; ++m) {
+        const QString name = "STSC0012.ZIP" + now.addSecs(60 * m).toString("MMddHHmm") + "OLD";
+        ASSERT_TRUE(zolTest::writeAll(store + "/" + name, name.toLatin1()));
+        QFile f(store + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(now.addDays(-1 - m), QFileDevice::FileModificationTime));
+        older << name;
+    }
+    EXPECT_EQ(run(store, {"SCODESND STORE=12"}), 0) << output.toStdString() << logOf(store).toStdString();
+    const QStringList lines = logLines(store, "SCODESND");
+    ASSERT_EQ(lines.size(), 4) << logOf(store).toStdString();
+    const QRegularExpressionMatch renamed =
+        QRegularExpression("^Unimported File \\[STSC0012\\.ZIP\\] Found - Renamed \\[(STSC0012\\.ZIP\\d{8}-2OLD)\\]$").match(lines[0]);
+    ASSERT_TRUE(renamed.hasMatch()) << lines[0].toStdString();
+    for (int i : {1, 2})
+        EXPECT_EQ(lines[i], "Removed Put-Aside File [" + older[i + 1] + "]: Only the 3 Most Recent of [STSC0012.ZIP] Are Kept");
+    EXPECT_EQ(lines[3], "Sales Codes Exported");
+    QStringList kept{older[0], older[1], renamed.captured(1)};
+    kept.sort();
+    EXPECT_EQ(files(store, "STSC0012.ZIP*OLD"), kept) << logOf(store).toStdString();
+    EXPECT_EQ(zolTest::readAll(store + "/" + renamed.captured(1)), QByteArray("waiting"));
+    EXPECT_TRUE(QFileInfo::exists(store + "/STSC0012.ZIP")) << "the new users' zip is made";
 }
 
 // A hub whose store sales package is damaged learns it: the sales import's own result
@@ -184,6 +281,9 @@ TEST_F(zolPellOutcomes, AHubWhoseStoreSalesDidNotArriveExitsOne) {
         EXPECT_FALSE(logLines(hub, "HSALERCV").filter(QRegularExpression("^No ")).isEmpty()) << logOf(hub).toStdString();
         EXPECT_EQ(files(hub, "STSA*.ZIP"), QStringList{}) << logOf(hub).toStdString();
         EXPECT_EQ(files(hub, "*.ERROR").size(), 1) << "the damaged package is kept";
+        // The runner's own line names what failed; it never reads as completed.
+        if (tasks.first() == "HALLRCV")
+            EXPECT_EQ(logLines(hub, "HALLRCV"), QStringList{"Hub Receive All Failed: HSALERCV"}) << logOf(hub).toStdString();
     }
     // A night with nothing from the store is quiet.
     EXPECT_EQ(run(hub, {"HSALERCV FROMSTORE=12"}), 0) << output.toStdString() << logOf(hub).toStdString();

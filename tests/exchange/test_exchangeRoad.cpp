@@ -94,7 +94,8 @@ TEST_F(ExchangeRoad, AStoreThatCannotBeReachedLeavesTheZipsAtTheHubAndFailsTheRu
     const QStringList zips = QDir(hub.data).entryList({"HBDP*0012.ZIP"}, QDir::Files);
     EXPECT_EQ(zips.size(), 1);
     const QString hubLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
-    EXPECT_TRUE(hubLog.contains("PELLHSVR Unable To Copy: ")) << hubLog.toStdString();
+    EXPECT_TRUE(hubLog.contains("PELLHSVR Unable To Copy To Store 0012: Folder [" + tmp.file("offline/store") + "/] Cannot Be Reached"))
+        << hubLog.toStdString();
     EXPECT_TRUE(hubLog.contains("PELLPOLL One or More Tasks Failed")) << hubLog.toStdString();
     // Reachable again: the waiting zip goes on the next run and the store catches up.
     list(hub, "HUB.TSK", {"PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
@@ -238,8 +239,9 @@ protected:
         EXPECT_EQ(at[MatrixItems], before[MatrixItems].mid(0, 2));
         EXPECT_EQ(at[AltVendors], before[AltVendors]);
         EXPECT_EQ(at[ItemNotes], before[ItemNotes]);  // the item's own note and the one extending its code
-        EXPECT_EQ(log.count(logLine("SINVTRCV", "Inventory Imported")), 2) << "the items, then their vendors\n"
-                                                                           << log.toStdString();
+        EXPECT_EQ(log.count(logLine("SINVTRCV", "Inventory Imported")), 1) << "the items\n" << log.toStdString();
+        EXPECT_EQ(log.count(logLine("SINVTRCV", "Inventory Alternate Vendors Imported")), 1) << "then their vendors\n"
+                                                                                            << log.toStdString();
 
         // At the hub: the order and its lines are closed, the other order waits; the transfers of
         // store 12 are done and lose their flag, the one for store 3 waits; the kits' date moves on.

@@ -91,6 +91,7 @@ TEST_F(Compression, NameForms) {
     EXPECT_EQ(pellCompression::PlainZipName(QStringLiteral("HBDP"), 12), QStringLiteral("HBDP0012.ZIP"));
     EXPECT_EQ(pellCompression::PlainZipName(QStringLiteral("STSA"), 12345), QStringLiteral("STSA12345.ZIP"));
     EXPECT_EQ(pellCompression::PutAsideName(QStringLiteral("HBDP0012.ZIP"), t), QStringLiteral("HBDP0012.ZIP05121430OLD"));
+    EXPECT_EQ(pellCompression::PutAsideName(QStringLiteral("HBDP0012.ZIP"), t, 2), QStringLiteral("HBDP0012.ZIP05121430-2OLD"));
 }
 
 TEST_F(Compression, StampedZipHoldsExactlyThePayloadForInfoZip) {
@@ -137,19 +138,71 @@ TEST_F(Compression, EarlierUnimportedZipIsPutAsideFirst) {
     EXPECT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/HBDP121714300012.ZIP")));
     EXPECT_TRUE(hasLine(QStringLiteral("Checking for Zip Files...")));
     EXPECT_TRUE(hasLine(QStringLiteral("Unimported File [HBDP0012.ZIP] Found - Renamed [HBDP0012.ZIP12171430OLD]")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Unimported File [HBDP0012.ZIP] Found - Renamed [HBDP0012.ZIP12171430OLD]\r\n")))
+        << "a zip the other site never took is in the log";
 }
 
-TEST_F(Compression, PlainZipOfSameMinuteAsAnEarlierPutAsideFailsWithoutLosingAnything) {
+TEST_F(Compression, APutAsideOfTheSameMinuteKeepsItsNameAndTheNextCopyNumberIsTaken) {
+    const QString exp = exportDir + QStringLiteral("/HBSC0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD"), "first"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/hbsc0012.zip12171430-2old"), "second"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "third"));
+    ASSERT_TRUE(zolTest::writeAll(exp, "codes"));
+    QString source = exp;
+    QString base = exportDir + QStringLiteral("/HBSC0012");
+    EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD")), QByteArray("first"));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/hbsc0012.zip12171430-2old")), QByteArray("second"));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430-3OLD")), QByteArray("third"));
+    EXPECT_TRUE(hasLine(QStringLiteral("Unimported File [HBSC0012.ZIP] Found - Renamed [HBSC0012.ZIP12171430-3OLD]")));
+    EXPECT_FALSE(QFileInfo::exists(exp)) << "the payload is zipped";
+    EXPECT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/HBSC0012.ZIP")));
+}
+
+TEST_F(Compression, OnlyTheThreeMostRecentPutAsideCopiesOfANameStayAndEachRemovalIsLogged) {
+    // Put-asides of other names, and other files, are no business of this name's.
+    const QStringList others{QStringLiteral("HBSC0007.ZIP12011200OLD"), QStringLiteral("HBDP0012.ZIP12011200OLD"),
+                             QStringLiteral("HBSC0012.ZIP.TXT"), QStringLiteral("HBSC0012.ZIP1201OLD")};
+    for (const QString& o : others) ASSERT_TRUE(zolTest::writeAll(exportDir + QLatin1Char('/') + o, "other"));
+    // Four older copies, written a day apart; their names' stamps say nothing of the year.
+    const QStringList older{QStringLiteral("HBSC0012.ZIP01020800OLD"), QStringLiteral("HBSC0012.ZIP12161000-2OLD"),
+                            QStringLiteral("HBSC0012.ZIP12301000OLD"), QStringLiteral("HBSC0012.ZIP12151000OLD")};
+    const QDateTime clock(QDate(2026, 12, 17), QTime(14, 30));
+    for (qsizetype i = 0; i < older.size(); ++i) {
+        const QString path = exportDir + QLatin1Char('/') + older[i];
+        ASSERT_TRUE(zolTest::writeAll(path, older[i].toLatin1()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(clock.addDays(-1 - i), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "waiting"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.EXP"), "codes"));
+    QString source = exportDir + QStringLiteral("/HBSC0012.EXP");
+    QString base = exportDir + QStringLiteral("/HBSC0012");
+    EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
+    QStringList expected = others + QStringList{QStringLiteral("HBSC0012.ZIP"), QStringLiteral("HBSC0012.ZIP12171430OLD"),
+                                                older[0], older[1]};
+    expected.sort();
+    EXPECT_EQ(QDir(exportDir).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString& gone : {older[2], older[3]})
+        EXPECT_TRUE(logText().contains(QStringLiteral("Removed Put-Aside File [") + gone +
+                                       QStringLiteral("]: Only the 3 Most Recent of [HBSC0012.ZIP] Are Kept\r\n")))
+            << logText().toStdString();
+}
+
+TEST_F(Compression, AZipThatCannotBePutAsideSaysWhyAndLosesNothing) {
+    // A folder of every put-aside name this minute may take: the move has nowhere to go.
+    for (int copy = 1; copy <= pellCompression::kPutAsideTries; ++copy)
+        ASSERT_TRUE(QDir(exportDir).mkdir(pellCompression::PutAsideName(QStringLiteral("HBSC0012.ZIP"),
+                                                                        QDateTime(QDate(2026, 12, 17), QTime(14, 30)), copy)));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "waiting"));
     const QString exp = exportDir + QStringLiteral("/HBSC0012.EXP");
     ASSERT_TRUE(zolTest::writeAll(exp, "codes"));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "second"));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD"), "first"));
     QString source = exp;
     QString base = exportDir + QStringLiteral("/HBSC0012");
     EXPECT_FALSE(pellCompression::ZipFiles(source, base, false, false, false));
-    EXPECT_TRUE(hasLine(QStringLiteral("Zip Error: File already exists [HBSC0012.EXP]")));
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP")), QByteArray("second"));
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD")), QByteArray("first"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Unable to Put Aside Unimported File [HBSC0012.ZIP] as ["))) << logText().toStdString();
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP")), QByteArray("waiting"));
     EXPECT_EQ(zolTest::readAll(exp), QByteArray("codes")) << "the payload stays for the next run";
 }
 

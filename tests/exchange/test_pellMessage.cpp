@@ -57,8 +57,20 @@ TEST_F(pellMessageTest, ResultLineShownAndLogged) {
     EXPECT_EQ(display.process, "No Inventory Kits Exported");
     EXPECT_EQ(log(), QByteArray("20260307 09:05 HKITSND  Inventory Kits Exported\r\n"
                                 "20260307 09:05 HKITSND  No Inventory Kits Exported\r\n"));
+    // The activity list keeps every result line, so it still tells them once the result
+    // line has moved on.
+    EXPECT_EQ(display.activity, (QStringList{"Inventory Kits Exported", "No Inventory Kits Exported"}));
     ClearResultLine();
     EXPECT_EQ(display.process, "");
+    EXPECT_EQ(display.activity.size(), 2);
+}
+
+TEST_F(pellMessageTest, LookingForLinesReachTheActivityListUnlogged) {
+    pellGlobal::gsTaskCode = "HDEPTSND";
+    pellLog::ShowLookingFor("Departments");
+    EXPECT_EQ(display.process, "Looking For Departments...");
+    EXPECT_EQ(display.activity, QStringList{"Looking For Departments..."});
+    EXPECT_TRUE(log().isEmpty());
 }
 
 TEST_F(pellMessageTest, HeaderClearsTheActivityOnlyInsideAListRun) {
@@ -69,7 +81,7 @@ TEST_F(pellMessageTest, HeaderClearsTheActivityOnlyInsideAListRun) {
     EXPECT_EQ(display.activity, QStringList{"earlier"});
     pellGlobal::giTaskIndex = 3;
     ShowTaskHeader("Importing Departments", "STORE");
-    EXPECT_TRUE(display.activity.isEmpty());
+    EXPECT_EQ(display.activity, QStringList{"Importing Departments..."}) << "a list's task begins its list with its header";
     EXPECT_EQ(display.status[0], "Importing Departments...");
     EXPECT_EQ(display.status[1], "STORE");
     EXPECT_TRUE(log().isEmpty());  // a header is not logged

@@ -91,7 +91,9 @@ TEST_P(ClosingLine, FollowsEveryTaskNotOnlyTheLast) {
     EXPECT_EQ(display.process, c.closing);
     EXPECT_EQ(display.status[2], "Ready");
     EXPECT_EQ(display.status[1], "STORE");
-    EXPECT_TRUE(display.activity.isEmpty());
+    // The run's last lines stay in the activity list, and its closing line ends it.
+    ASSERT_FALSE(display.activity.isEmpty());
+    EXPECT_EQ(display.activity.last(), c.closing);
     EXPECT_EQ(pellPollRun::ExitStatus(), c.exitStatus);
     EXPECT_EQ(pellGlobal::giTaskIndex, 0);
 }

@@ -205,8 +205,12 @@ TEST_F(StoreReceive, AnyFailedImportFailsTheRunner) {
 }
 
 TEST_F(RunAll, AnyFailedSendFailsTheRunner) {
-    record(codesOf(pellTask::HubSendAllTasks()), {"HDEPTSND"});
+    record(codesOf(pellTask::HubSendAllTasks()), {"HDEPTSND", "HCOSSND"});
     EXPECT_FALSE(run("HALLSND", "TOSTORE=3"));
+    // The walk's own end and the runner's line say so, though the last sub-task succeeded.
+    EXPECT_TRUE(log().endsWith("HALLSND  Hub Send All New/Updated Records Failed: HDEPTSND, HCOSSND\r\n")) << log().toStdString();
+    EXPECT_EQ(display.process, "Hub Send All New/Updated Records Failed: HDEPTSND, HCOSSND");
+    EXPECT_FALSE(log().contains("Completed"));
     pellTask::gp_ClearRegistrations();
     pellExchangeTasks::gp_RegisterTasks();
     record(codesOf(pellTask::HubSendAllTasks()));
@@ -277,7 +281,8 @@ TEST_F(RunAll, HubReceiveRunsEachKindOnceAndSkipsWhatHasNoTask) {
     // The sales consolidation comes last; it has no routine here, so the walk failed.
     EXPECT_TRUE(log().contains("HCONSRCV Unable To Find Task Module [HCONSRCV]\r\n")) << log().toStdString();
     EXPECT_EQ(pellGlobal::gsTaskCode, "HALLRCV");
-    EXPECT_TRUE(log().endsWith("HALLRCV  Hub Receive All Completed\r\n"));
+    // The runner's line names the task that failed and never reads as completed.
+    EXPECT_TRUE(log().endsWith("HALLRCV  Hub Receive All Failed: HCONSRCV\r\n")) << log().toStdString();
     // The names of the walk were left in PELLRCV.FIL.
     EXPECT_TRUE(QFile::exists(data + "/PELLRCV.FIL"));
 }

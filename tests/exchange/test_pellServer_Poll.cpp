@@ -75,7 +75,10 @@ TEST_F(ServerPollTask, AZipThatCannotBeDeliveredFailsTheTask) {
     ASSERT_TRUE(zolTest::writeAll(out + "HBDP0012.ZIP", "z"));
     EXPECT_FALSE(run("PELLHSVR", "TOSTORE=12 EXPORTPATH=" + out + " IMPORTPATH=" + dir.file("nowhere")));
     EXPECT_EQ(files(out), QStringList{"HBDP0012.ZIP"});
-    EXPECT_TRUE(logText().contains("PELLHSVR Unable To Copy: " + out + "HBDP0012.ZIP\r\r\r\n")) << logText().toStdString();
+    // The folder that cannot be reached is told once, with why.
+    EXPECT_TRUE(logText().contains("PELLHSVR Unable To Copy To Store 0012: Folder [" + dir.file("nowhere") +
+                                   "/] Cannot Be Reached (No such file or directory)\r\n"))
+        << logText().toStdString();
     EXPECT_TRUE(logText().endsWith("PELLHSVR No Server Poll Completed\r\n"));
 }
 

@@ -4,6 +4,7 @@
 // USEDATE=, and HFILESND.SET moved on only when every store got what it was due. A file
 // whose link leads outside its folder never goes.
 #include "hubSectionsFixture.h"
+#include "zolPutAside.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -144,10 +145,9 @@ TEST_P(Bundles, AStoreWhoseZipFailsDoesNotStopTheNext) {
          {std::tuple{"HHOTKSND", "HBHK", "HotKey Files", hk}, std::tuple{"HPICTURESND", "HBPT", "Pictures", pics}}) {
         SCOPED_TRACE(task);
         clearLog();
-        // Store 1's unimported zip cannot be put aside: its put-aside name of this minute is taken.
+        // Store 1's unimported zip cannot be put aside: every put-aside name of this minute is taken.
         const QString plain = outPath + QLatin1Char('/') + QLatin1String(code) + QStringLiteral("0001.ZIP");
-        zolTest::writeAll(plain, "unimported");
-        zolTest::writeAll(plain + clock.toString(QStringLiteral("MMddhhmm")) + QStringLiteral("OLD"), "older");
+        ASSERT_TRUE(zolTest::BlockPutAside(outPath, QLatin1String(code) + QStringLiteral("0001.ZIP"), clock, "unimported"));
         EXPECT_FALSE(dispatch(QLatin1String(task), QStringLiteral("DATAPATH=") + folderPath +
                                                        QStringLiteral(" EXPORTPATH=") + outPath));
         EXPECT_EQ(zolTest::readAll(plain), QByteArray("unimported"));
@@ -225,10 +225,9 @@ TEST_P(Bundles, UserFileRefusalsAndFailuresKeepTheDay) {
         EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("MY.UFL"))));
         EXPECT_FALSE(QFile::exists(dataPath + QStringLiteral("/sub/MY.UFL")));
     }
-    // Store 15's zip cannot be made (an older one stands where it would be put aside).
+    // Store 15's zip cannot be made (its older one cannot be put aside).
     zolTest::writeAll(dataPath + QStringLiteral("/MY.UFL"), (f + QStringLiteral("/A.TXT")).toUtf8());
-    zolTest::writeAll(outPath + QStringLiteral("/HBUF0015.ZIP"), "older");
-    zolTest::writeAll(outPath + QStringLiteral("/HBUF0015.ZIP12141530OLD"), "older still");
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBUF0015.ZIP"), clock, "older"));
     writeStoreList("  12\r\n  15\r\n");
     dispatch(QStringLiteral("HFILESND"), QStringLiteral("FILE=MY.UFL EXPORTPATH=") + outPath);
     EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), QStringList{QStringLiteral("A.TXT")});

@@ -2,6 +2,7 @@
 // STORES.LST; their marks become blank after every store's zip; the task shows no result
 // line and returns its stores' result.
 #include "markedExportFixture.h"
+#include "zolPutAside.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellTables.h"
 #include "hubexport/pellHub_Snd_ConsolidatedSales.h"
@@ -84,9 +85,8 @@ TEST_P(ConsolidatedSalesExport, MarkedRowsGoOutWithABlankMarkThenTheirMarksAreBl
 
 // The task fails when any store's zip failed, not only the last store's.
 TEST_P(ConsolidatedSalesExport, AFailedStoreFailsTheTaskWhereverItStandsInTheList) {
-    // Store 2's unimported plain zip cannot be put aside: its put-aside name is taken.
-    zolTest::writeAll(outPath + QStringLiteral("/HBCS0002.ZIP"), "unimported");
-    zolTest::writeAll(outPath + QStringLiteral("/HBCS0002.ZIP") + stamp() + QStringLiteral("OLD"), "older");
+    // Store 2's unimported plain zip cannot be put aside: every put-aside name is taken.
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBCS0002.ZIP"), clock, "unimported"));
     EXPECT_FALSE(dispatch(QStringLiteral("HCOSSND"), QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_TRUE(QFile::exists(outPath + QStringLiteral("/HBCS") + stamp() + QStringLiteral("0007.ZIP")))
         << "the last store was exported";

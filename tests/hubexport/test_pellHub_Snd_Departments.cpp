@@ -2,6 +2,7 @@
 // packed rows, the work list, the store list, the status and log lines, and the runs
 // that must report a failure (a stale or empty list, a failed copy or zip, a Stop).
 #include "hubExportFixture.h"
+#include "zolPutAside.h"
 #include "hubexport/pellHub_Snd_Departments.h"
 
 #include <algorithm>
@@ -108,10 +109,9 @@ TEST_P(Departments, AFailedCopyIsAFailure) {
 
 TEST_P(Departments, AFailedZipIsAFailureAndLeavesTheExchangeFile) {
     departments({});
-    // An unimported plain-named zip whose put-aside name is taken: the zip cannot be made.
+    // An unimported plain-named zip that cannot be put aside: the zip cannot be made.
     const QString oldZip = outPath + QStringLiteral("/HBDP0012.ZIP");
-    zolTest::writeAll(oldZip, QByteArray("old"));
-    zolTest::writeAll(oldZip + stamp() + QStringLiteral("OLD"), QByteArray("older"));
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBDP0012.ZIP"), clock));
     EXPECT_FALSE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Exported")));
     EXPECT_EQ(zolTest::readAll(oldZip), QByteArray("old"));

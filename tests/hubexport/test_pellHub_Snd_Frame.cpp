@@ -1,6 +1,7 @@
 // The frame with kinds made of data alone: one that sends only the rows marked to be sent
 // and marks them afterwards, one that writes text sections under the plain zip name.
 #include "records/pellRecordCodec.h"
+#include "zolPutAside.h"
 #include "hubExportFixture.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
@@ -265,9 +266,8 @@ TEST_P(Frame, SendAllAndManualRunsLeaveTheMarks) {
 TEST_P(Frame, AFailedStoreMarksNothing) {
     markedRows();
     writeStoreList("  12\r\n  14\r\n");
-    // The second store's zip cannot be made: its put-aside name is taken.
-    zolTest::writeAll(outPath + QStringLiteral("/HBDX0014.ZIP"), "old");
-    zolTest::writeAll(outPath + QStringLiteral("/HBDX0014.ZIP") + stamp() + QStringLiteral("OLD"), "older");
+    // The second store's zip cannot be made: its older one cannot be put aside.
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBDX0014.ZIP"), clock));
     F::HubExport e(pollKind());
     EXPECT_FALSE(run(e, QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_EQ(sentRecords(QStringLiteral("HBDX"), QStringLiteral("0012")), 2);

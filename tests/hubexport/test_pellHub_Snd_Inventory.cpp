@@ -3,6 +3,7 @@
 // name; the send marks reset only at the last store of a run over every store, only for
 // the items every store received, and only once the item zip was made.
 #include "hubExportFixture.h"
+#include "zolPutAside.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
@@ -181,9 +182,8 @@ TEST_P(InventoryExport, MarksStayWhenTheRunMayNotResetThem) {
 TEST_P(InventoryExport, AFailedZipLeavesTheMarksSet) {
     stores({1, 12});
     catalogue();
-    // An unimported plain-named zip whose put-aside name is taken: the item zip cannot be made.
-    zolTest::writeAll(outPath + QStringLiteral("/HBIV0012.ZIP"), QByteArray("old"));
-    zolTest::writeAll(outPath + QStringLiteral("/HBIV0012.ZIP") + stamp() + QStringLiteral("OLD"), QByteArray("older"));
+    // An unimported plain-named zip that cannot be put aside: the item zip cannot be made.
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBIV0012.ZIP"), clock));
     dispatch(QStringLiteral("HINVTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath);
     EXPECT_FALSE(files(outPath).contains("HBIV" + stamp() + "0012.ZIP"));
     EXPECT_EQ(zolTest::readAll(outPath + QStringLiteral("/HBIV0012.EXP")).size(), 2 * 328) << "kept for the next export";

@@ -2,6 +2,7 @@
 // SENDALL=Y) as "[INVENTORY KIT]" and "[CONTINUED]" sections, appended to what a failed zip
 // left, each kit once per store file; HBKT.SET moves only after a whole, clean run.
 #include "hubExportFixture.h"
+#include "zolPutAside.h"
 #include "exchange/pellTables.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Kits.h"
@@ -183,8 +184,7 @@ TEST_P(Kits, AStopOrAFailedStoreLeavesTheDate) {
     display.onActivity = {};
     pellGlobal::ClearCancel();  // the list run ended
     clearOut();
-    zolTest::writeAll(outPath + QStringLiteral("/HBKT0012.ZIP"), QByteArray("old"));
-    zolTest::writeAll(outPath + QStringLiteral("/HBKT0012.ZIP") + stamp() + QStringLiteral("OLD"), QByteArray("older"));
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBKT0012.ZIP"), clock));
     EXPECT_FALSE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_TRUE(files(outPath).contains("HBKT" + stamp() + "0005.ZIP"));
     EXPECT_EQ(zolTest::readAll(outPath + QStringLiteral("/HBKT0012.EXP")), kit1());

@@ -2,6 +2,7 @@
 // (the hub's own too), each file zipped under the store's one stamp; an empty table ends a
 // store's export there; a file not zipped makes the result line say so.
 #include "hubExportFixture.h"
+#include "zolPutAside.h"
 #include "exchange/pellTables.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_MIXGroupLevels.h"
@@ -111,9 +112,8 @@ TEST_P(MixMatch, AFileNotZippedMakesTheResultLineSaySo) {
     group(1, QStringLiteral("One"));
     level(1, 1, 2);
     item(1, 1, 9);
-    // An unimported plain-named zip whose put-aside name is taken: HBXG cannot be zipped.
-    zolTest::writeAll(outPath + QStringLiteral("/HBXG0012.ZIP"), QByteArray("old"));
-    zolTest::writeAll(outPath + QStringLiteral("/HBXG0012.ZIP") + stamp() + QStringLiteral("OLD"), QByteArray("older"));
+    // An unimported plain-named zip that cannot be put aside: HBXG cannot be zipped.
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBXG0012.ZIP"), clock));
     EXPECT_FALSE(dispatch(QStringLiteral("HMIXMSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No MixMatch Files Exported")));
     EXPECT_TRUE(log().endsWith("HMIXMSND No MixMatch Files Exported\r\n")) << log().toStdString();

@@ -4,6 +4,7 @@
 // zips, and never with a manual store, SENDALL=Y, a Stop or a failed store; the
 // additional-info request raised after every run and taken at once with SENDAI=Y.
 #include "hubSectionsFixture.h"
+#include "zolPutAside.h"
 #include "hubexport/pellHub_Snd_Names.h"
 #include "tables/zolDBRK_Names.h"
 
@@ -105,9 +106,8 @@ TEST_P(NamesExport, MarksStayWhenTheRunMayNotResetThem) {
         {"a failed zip",
          QStringLiteral("TOSTORE=12"),
          [&] {
-             // An unimported zip whose put-aside name is taken: the customer zip cannot be made.
-             zolTest::writeAll(outPath + QStringLiteral("/HBNA0012.ZIP"), QByteArray("old"));
-             zolTest::writeAll(outPath + QStringLiteral("/HBNA0012.ZIP") + stamp() + QStringLiteral("OLD"), "older");
+             // An unimported zip that cannot be put aside: the customer zip cannot be made.
+             ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBNA0012.ZIP"), clock));
          }},
         {"a Stop while the list is built", QStringLiteral("TOSTORE=12 SENDNOTES=Y"),
          [&] { stopAt(QStringLiteral("Creating Name List...")); }},

@@ -3,6 +3,7 @@
 // and their lines closed only after the zip, in one transaction; a Stop or a failed zip
 // changes no status; a store text that is no store number names no table.
 #include "hubSectionsFixture.h"
+#include "zolPutAside.h"
 #include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POLine.h"
 
@@ -150,9 +151,8 @@ TEST_P(PurchaseOrdersExport, ALineTheCollationAloneMatchesStaysWithItsHead) {
 }
 
 TEST_P(PurchaseOrdersExport, AStopOrAFailedZipChangesNoStatus) {
-    // An unimported zip whose put-aside name is taken: the store's zip cannot be made.
-    zolTest::writeAll(outPath + QStringLiteral("/HBPO0012.ZIP"), QByteArray("old"));
-    zolTest::writeAll(outPath + QStringLiteral("/HBPO0012.ZIP") + stamp() + QStringLiteral("OLD"), "older");
+    // An unimported zip that cannot be put aside: the store's zip cannot be made.
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBPO0012.ZIP"), clock));
     EXPECT_FALSE(dispatch(QStringLiteral("HPOSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
     EXPECT_FALSE(files(outPath).contains("HBPO" + stamp() + "0012.ZIP"));
     EXPECT_TRUE(hasResult(QStringLiteral("No Store #12 Purchase Orders Exported")));

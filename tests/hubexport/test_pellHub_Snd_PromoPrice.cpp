@@ -3,6 +3,7 @@
 // marks fall only after the last store's zip, and never after a failed zip, a Stop or a
 // manual store's run.
 #include "hubExportFixture.h"
+#include "zolPutAside.h"
 #include "common/rk_Conv.h"
 #include "exchange/pellTables.h"
 #include "hubexport/pellHub_Snd_PromoPrice.h"
@@ -135,15 +136,14 @@ TEST_P(PromoPrice, AFailedZipLeavesEveryMarkAndTheNextRunAppends) {
     catalogue();
     writeStoreList("  12\r\n  18\r\n  15\r\n");
     const QString blocker = outPath + QStringLiteral("/HBPP0015.ZIP");
-    zolTest::writeAll(blocker, QByteArray("old"));
-    zolTest::writeAll(blocker + stamp() + QStringLiteral("OLD"), QByteArray("older"));
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBPP0015.ZIP"), clock));
     EXPECT_FALSE(dispatch(QStringLiteral("HPPRCSND"), QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_EQ(polls(), (QStringList{"1=Y", "2=Y", "3=Y", "4=Y", "5=N"}));
     EXPECT_EQ(zolTest::readAll(outPath + QStringLiteral("/HBPP0015.EXP")), expectedSections());
     EXPECT_TRUE(stop.processLines.contains(QStringLiteral("No Promo Pricing Exported")));
 
     QFile::remove(blocker);
-    QFile::remove(blocker + stamp() + QStringLiteral("OLD"));
+    zolTest::UnblockPutAside(outPath, QStringLiteral("HBPP0015.ZIP"), clock);
     for (const char* f : {"0012", "0018"}) QFile::remove(outPath + "/HBPP" + stamp() + QLatin1String(f) + ".ZIP");
     EXPECT_TRUE(dispatch(QStringLiteral("HPPRCSND"), QStringLiteral("EXPORTPATH=") + outPath));
     EXPECT_EQ(entry(QStringLiteral("0015")), expectedSections() + expectedSections());

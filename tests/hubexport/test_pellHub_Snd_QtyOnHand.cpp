@@ -3,6 +3,7 @@
 // marks are reset after every store's zip, never with a manual store, SENDALL=Y or a
 // failed store, and the result line tells a failed store.
 #include "qtyOnHandFixture.h"
+#include "zolPutAside.h"
 
 #include <QSqlQuery>
 #include <QtEndian>
@@ -74,8 +75,7 @@ TEST_P(QtyOnHandExport, AManualStoreSendAllOrAFailedStoreLeavesEveryMark) {
         SCOPED_TRACE(c.what);
         display.processLines.clear();
         if (QLatin1String(c.what).startsWith(QLatin1String("first"))) {
-            zolTest::writeAll(outPath + QStringLiteral("/HBIQ0001.ZIP"), QByteArray("old"));
-            zolTest::writeAll(outPath + QStringLiteral("/HBIQ0001.ZIP") + stamp() + QStringLiteral("OLD"), "older");
+            ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBIQ0001.ZIP"), clock));
         }
         dispatch(QStringLiteral("HQTYSND"), QLatin1String(c.parameters) + QStringLiteral(" EXPORTPATH=") + outPath);
         EXPECT_EQ(zips().filter(stamp()), c.zips);

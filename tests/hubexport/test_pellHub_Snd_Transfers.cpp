@@ -2,6 +2,7 @@
 // issued, each with its item's lines from the hub's item table, read back with Info-ZIP;
 // store numbers match by value; only the lines written move on, and only after the zip.
 #include "hubExportFixture.h"
+#include "zolPutAside.h"
 #include "exchange/pellMain.h"
 #include "exchange/pellTables.h"
 #include "hubexport/pellHub_Snd_Transfers.h"
@@ -142,9 +143,8 @@ TEST_P(TransfersExport, StoreNumbersMatchByValueWhateverTheirForm) {
 }
 
 TEST_P(TransfersExport, AFailedZipOrAStopChangesNoLine) {
-    // An unimported zip named after the payload whose put-aside name is taken.
-    zolTest::writeAll(outPath + QStringLiteral("/HBXF0012.ZIP"), QByteArray("old"));
-    zolTest::writeAll(outPath + QStringLiteral("/HBXF0012.ZIP") + stamp() + QStringLiteral("OLD"), "older");
+    // An unimported zip named after the payload that cannot be put aside.
+    ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBXF0012.ZIP"), clock));
     EXPECT_FALSE(dispatch(QStringLiteral("HXFRSND"), QStringLiteral("EXPORTPATH=") + outPath));
     const QStringList unchanged{"00001X0000=SY", "00001X0007=SY", "00001X0012=SY", "00002X0000=S", "00002X0012=SY"};
     EXPECT_EQ(states(), unchanged);

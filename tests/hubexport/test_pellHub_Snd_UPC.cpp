@@ -3,6 +3,7 @@
 // reset only after every store's zip was made, and never with a manual store, SENDALL=Y
 // or a store whose zip failed.
 #include "markedExportFixture.h"
+#include "zolPutAside.h"
 #include "exchange/pellTables.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
@@ -81,9 +82,8 @@ TEST_P(UpcExport, AManualStoreSendAllOrAFailedZipLeavesEveryMark) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (QLatin1String(c.what) == QLatin1String("failed zip")) {
-            // An unimported zip named after store 12's payload whose put-aside name is taken.
-            zolTest::writeAll(outPath + QStringLiteral("/HBUP0012.ZIP"), QByteArray("old"));
-            zolTest::writeAll(outPath + QStringLiteral("/HBUP0012.ZIP") + stamp() + QStringLiteral("OLD"), "older");
+            // An unimported zip named after store 12's payload that cannot be put aside.
+            ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBUP0012.ZIP"), clock));
         }
         dispatch(QStringLiteral("HUPCSND"), QLatin1String(c.parameters) + QStringLiteral(" EXPORTPATH=") + outPath);
         EXPECT_EQ(zips().filter(stamp()), c.zips);

@@ -214,11 +214,12 @@ protected:
         importWithOneRefused(pellStore_Rcv_Inventory::kind(), pages, pageSize);
     }
     // After a package with one refused record: the payload kept as `error`, the result
-    // line with its count, the failure shown once and the record `shown` once.
-    void expectOneRecordFailed(const QString& error, const char* failure, const QString& shown) {
+    // line of its pass (`what`) with its count, the failure shown once and the record
+    // `shown` once.
+    void expectOneRecordFailed(const QString& error, const char* failure, const QString& shown, const QString& what) {
         EXPECT_TRUE(QFile::exists(in(error))) << "the package is kept";
         QFile::remove(in(error));
-        EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Imported (1 record failed)")))
+        EXPECT_TRUE(display.processLines.contains("No " + what + " Imported (1 record failed)"))
             << display.processLines.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(display.allActivity.filter(QString::fromLatin1(failure)).size(), 1)
             << display.allActivity.filter(QStringLiteral("Failed")).join(QLatin1Char('\n')).toStdString();
@@ -496,8 +497,8 @@ TEST_P(Inventory, AlternateVendorsUpdateTheItemsFirstRowOrAddOne) {
         << "the item's row updated, not doubled; a blank vendor code passed over";
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_TRUE(display.allActivity.contains(QStringLiteral("500 NEWVEND        ")));
-    EXPECT_EQ(display.processLines.filter(QStringLiteral("Inventory Imported")),
-              (QStringList{QStringLiteral("No Inventory Imported"), QStringLiteral("Inventory Imported")}))
+    EXPECT_EQ(display.processLines.filter(QStringLiteral(" Imported")),
+              (QStringList{QStringLiteral("No Inventory Imported"), QStringLiteral("Inventory Alternate Vendors Imported")}))
         << "no items, then the vendors imported";
 }
 
@@ -664,7 +665,7 @@ TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
             want.desc = QStringLiteral("Hub %1").arg(n);
             EXPECT_EQ(got.at(n), want);
         }
-        expectOneRecordFailed(QStringLiteral("HBIV0012.ERROR"), c.failure, QStringLiteral("Hub 2000"));
+        expectOneRecordFailed(QStringLiteral("HBIV0012.ERROR"), c.failure, QStringLiteral("Hub 2000"), QStringLiteral("Inventory"));
     }
 }
 
@@ -901,7 +902,8 @@ TEST_P(Inventory, ARefusedVendorOfAPageIsRolledBackAloneAndTheRestStored) {
             << "the refused row as it was";
         for (int n : {1, c.refused - 1, c.refused + 1, 300, 301, 1000, 1001, 2500})
             EXPECT_TRUE(got.contains(QStringLiteral("%1|V%1|ID%1|CAT|3").arg(n))) << n;
-        expectOneRecordFailed(QStringLiteral("HBAV0012.ERROR"), c.failure, QStringLiteral("2000 V2000"));
+        expectOneRecordFailed(QStringLiteral("HBAV0012.ERROR"), c.failure, QStringLiteral("2000 V2000"),
+                              QStringLiteral("Inventory Alternate Vendors"));
     }
 }
 

@@ -67,7 +67,7 @@ TEST_P(Notes, ANoteIsReplacedOrAddedAndARefusedOneKeepsTheStoresNote) {
     EXPECT_TRUE(hasActivity(QStringLiteral("N added").leftJustified(42)));
     EXPECT_EQ(display.status[0], QStringLiteral("Importing Notes..."));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Name Notes Imported (1 record failed)")));
-    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Name Notes Imported")));
+    EXPECT_TRUE(display.processLines.contains(QStringLiteral("Vendor Notes Imported")));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Inventory Notes Imported")));
 }
 

@@ -5,6 +5,7 @@
 // only then, every entry a bare name that never lands outside UNZIPPATH nor on the
 // site's own files (a refused entry keeps the bundle and places nothing).
 #include "storeUploadFixture.h"
+#include "zolPutAside.h"
 
 #include "exchange/pellGlobal.h"
 
@@ -102,8 +103,7 @@ TEST_P(Bundles, NoFileBehindTheNamesAndAFailedZip) {
 
     // A waiting bundle that cannot be put aside: no zip, and the date stays where it was.
     ASSERT_TRUE(zolTest::writeAll(src + QStringLiteral("/A.TXT"), "a"));
-    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STUF0002.ZIP")), "waiting"));
-    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STUF0002.ZIP") + pellCompression::StampText(clock) + QStringLiteral("OLD")), "x"));
+    ASSERT_TRUE(zolTest::BlockPutAside(xPath, QStringLiteral("STUF0002.ZIP"), clock, "waiting"));
     EXPECT_FALSE(dispatch(QStringLiteral("SFILESND"), QStringLiteral("STORE=2 USEDATE=Y EXPORTPATH=") + xPath +
                                                           QStringLiteral(" LIST=") + src + QStringLiteral("/A.TXT")));
     EXPECT_TRUE(shown(QStringLiteral("Exporting All Listed Files")));

@@ -3,6 +3,7 @@
 // (present rows, a file imported twice, one store by FROMSTORE=, a forged store, an
 // insert the database refuses, a package killed half way).
 #include "storeUploadFixture.h"
+#include "zolPutAside.h"
 
 #include "exchange/pellGlobal.h"
 #include "tables/zolDBRK_Exception.h"
@@ -111,13 +112,12 @@ TEST_P(ExceptionUpload, ThreeFlaggedExceptionsGoInOneStampedZipAndLoseTheirFlag)
 TEST_P(ExceptionUpload, AFailedZipLeavesEveryFlagAndTheNextRunSendsThem) {
     record({.id = 1, .invoice = "1001"});
     record({.id = 2, .invoice = "1002"});
-    // An unimported plain-named zip whose put-aside name is taken: the zip cannot be made.
-    zolTest::writeAll(x(QStringLiteral("STEH0002.ZIP")), QByteArray("old"));
-    zolTest::writeAll(x(QStringLiteral("STEH0002.ZIP") + stamp() + QStringLiteral("OLD")), QByteArray("older"));
+    // An unimported plain-named zip that cannot be put aside: the zip cannot be made.
+    ASSERT_TRUE(zolTest::BlockPutAside(xPath, QStringLiteral("STEH0002.ZIP"), clock));
     EXPECT_FALSE(upload(QStringLiteral("STORE=2")));
     EXPECT_EQ(exceptions(), (QStringList{"1|2|1001|Y", "2|2|1002|Y"}));
 
-    QFile::remove(x(QStringLiteral("STEH0002.ZIP") + stamp() + QStringLiteral("OLD")));
+    zolTest::UnblockPutAside(xPath, QStringLiteral("STEH0002.ZIP"), clock);
     EXPECT_TRUE(upload(QStringLiteral("STORE=2")));
     EXPECT_EQ(exceptions(), (QStringList{"1|2|1001|", "2|2|1002|"}));
     EXPECT_TRUE(QFile::exists(x("STEH" + stamp() + "0002.ZIP")));

@@ -60,6 +60,17 @@ protected:
     bool import(const QString& parameters = {}) {
         return dispatch(QStringLiteral("HINVTRCV"), parameters + QStringLiteral(" IMPORTPATH=") + xPath);
     }
+    // The reject report's section of an item as the hub writes it: the marker and 24
+    // value lines, CR LF each; its numbers in the signed-blank form (a blank or a minus,
+    // the digits, nothing after them).
+    static QByteArray rejectSection(const QByteArray& sl, const QByteArray& itemId, const QByteArray& desc,
+                                    const QByteArray& price) {
+        const QList<QByteArray> lines{"[INVENTORY]", sl.leftJustified(8, ' '), itemId.leftJustified(25, ' '),
+                                      desc.leftJustified(30, ' '), QByteArray(20, ' '), " ", " ", " ",
+                                      QByteArray(15, ' '), price, " 0", " 0", " 0", " 0", " 1", " ",
+                                      QByteArray(11, ' '), QByteArray(6, ' '), " 0", " 0", " ", " ", "Y", " ", " "};
+        return lines.join("\r\n") + "\r\n";
+    }
 };
 
 TEST_P(ItemImport, EachStoresItemsGoToItsOwnTableUpdatedNeverDoubled) {
@@ -69,7 +80,9 @@ TEST_P(ItemImport, EachStoresItemsGoToItsOwnTableUpdatedNeverDoubled) {
     EXPECT_TRUE(import());
     EXPECT_EQ(itemRows(QStringLiteral("invt0002")), QStringList{"7|1000001|Apples|Y|"}) << "marked for the consolidation";
     EXPECT_EQ(itemRows(QStringLiteral("invt0003")), QStringList{"4|3000001|Crackers|Y|"});
-    EXPECT_EQ(files(xPath), QStringList{});
+    // Each store's report of its package: nothing was rejected.
+    EXPECT_EQ(files(xPath), (QStringList{"STIV0002.ERR", "STIV0003.ERR"}));
+    EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STIV0002.ERR"))), QByteArray());
     EXPECT_TRUE(shown(QStringLiteral("Store #0002 Inventory Imported")));
 
     // FROMSTORE=2 fills the same table as the run over every store.
@@ -98,13 +111,26 @@ TEST_P(ItemImport, ARejectedItemIsReportedAndKeepsItsPackageWhileTheRestIsStored
     EXPECT_TRUE(activity(QStringLiteral("Inventory Item [       . ] Insert Failed"))) << display.allActivity.join(" | ").toStdString();
     EXPECT_TRUE(shown(QStringLiteral("No Store #0002 Inventory Imported (2 records failed)")));
 
-    const QStringList lines = pellRecordCodec::SplitLines(zolTest::readAll(x(QStringLiteral("STIV0002.ERR"))));
-    ASSERT_EQ(lines.size(), 50);
-    EXPECT_EQ(lines.mid(0, 25),
-              (QStringList{"[INVENTORY]", "10000012", "X" + QString(24, ' '), "Clash" + QString(25, ' '), QString(20, ' '),
-                           " ", " ", " ", QString(15, ' '), " 2.5 ", " 0 ", " 0 ", " 0 ", " 0 ", " 1 ", " ", QString(11, ' '),
-                           QString(6, ' '), " 0 ", " 0 ", " ", " ", "Y", " ", " "}));
-    EXPECT_EQ(lines.at(25), QStringLiteral("[INVENTORY]"));
+    EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STIV0002.ERR"))),
+              rejectSection("10000012", "X", "Clash", " 2.5") + rejectSection("", "B2", "Blank two", " 0"));
+}
+
+TEST_P(ItemImport, EveryPackageReadLeavesTheReportOfItsOwnRejectsEmptyWhenThereWereNone) {
+    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STIV0002.ERR")), "the report of an earlier night"));
+    package(QStringLiteral("STIV121415300002.ZIP"), {{.sl = "1000001", .itemId = "A", .desc = "Apples", .recordNum = 7}});
+    EXPECT_TRUE(import());
+    EXPECT_EQ(files(xPath), QStringList{"STIV0002.ERR"});
+    EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STIV0002.ERR"))), QByteArray()) << "replaced by an empty report";
+
+    // Two packages of the store: the report left is the second's, whichever had rejects.
+    package(QStringLiteral("STIV121509000002.ZIP"), {{.sl = "1000001", .itemId = "D", .desc = "Double", .recordNum = 8}});
+    package(QStringLiteral("STIV121510000002.ZIP"), {{.sl = "1000002", .itemId = "P", .desc = "Pears", .recordNum = 9}});
+    EXPECT_FALSE(import());
+    EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STIV0002.ERR"))), QByteArray());
+    package(QStringLiteral("STIV121511000002.ZIP"), {{.sl = "1000003", .itemId = "F", .desc = "Figs", .price = -12345, .recordNum = 10}});
+    package(QStringLiteral("STIV121512000002.ZIP"), {{.sl = "1000003", .itemId = "G", .desc = "Grapes", .price = -5000, .recordNum = 11}});
+    EXPECT_FALSE(import());
+    EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STIV0002.ERR"))), rejectSection("1000003", "G", "Grapes", "-.5"));
 }
 
 ZOL_ON_EVERY_ENGINE(ItemUpload);

@@ -2,6 +2,7 @@
 // from its layouts, the marks cleared after the zip on exactly what went out, and one
 // table of cases (status, gaps in the lines, no lines, DATE=, INVOICEDATE=, SENDALL=Y).
 #include "salesFixture.h"
+#include "zolPutAside.h"
 
 #include "storeupload/pellStore_Snd_Sales.h"
 
@@ -65,10 +66,8 @@ TEST_P(SalesUpload, AFailedZipLeavesEveryMarkAndNothingSelectedMakesNoFile) {
 
     const Head a{.saleId = 1, .invoice = "A1"};
     sale("2", a, linesOf(a, 1));
-    // The failed zip of the other upload tests: a plain-named zip whose put-aside name is taken.
-    const QString old = x(QStringLiteral("STSA0002.ZIP"));
-    zolTest::writeAll(old, QByteArray("old"));
-    zolTest::writeAll(old + stamp() + QStringLiteral("OLD"), QByteArray("older"));
+    // The failed zip of the other upload tests: a plain-named zip that cannot be put aside.
+    ASSERT_TRUE(zolTest::BlockPutAside(xPath, QStringLiteral("STSA0002.ZIP"), clock));
     EXPECT_FALSE(upload(QStringLiteral("FROMSTORE=2")));
     EXPECT_EQ(headPolls(), QStringList{"1|Y"});
     EXPECT_EQ(linePolls(), QStringList{"1|1|Y"});

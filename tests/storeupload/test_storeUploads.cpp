@@ -2,6 +2,7 @@
 // offsets, and one table of upload cases (the store's number, SENDALL=, nothing to send,
 // a failed zip, a row the tills mark while the zip is made, a Stop).
 #include "storeUploadFixture.h"
+#include "zolPutAside.h"
 
 #include "common/rk_Packed.h"
 #include "exchange/pellGlobal.h"
@@ -104,12 +105,10 @@ protected:
         const QString key = table.startsWith(QLatin1String("UPC")) ? QStringLiteral("UPC") : QStringLiteral("UniqueID");
         return rows(QStringLiteral("SELECT %1, Poll FROM %2 ORDER BY %1").arg(key, table));
     }
-    // The failed zip of the hub export tests: an unimported plain-named zip whose
-    // put-aside name is taken.
+    // The failed zip of the hub export tests: an unimported plain-named zip that cannot be
+    // put aside.
     void breakZip(const QString& code, const QString& store) {
-        const QString old = x(code + store + QStringLiteral(".ZIP"));
-        zolTest::writeAll(old, QByteArray("old"));
-        zolTest::writeAll(old + stamp() + QStringLiteral("OLD"), QByteArray("older"));
+        ASSERT_TRUE(zolTest::BlockPutAside(xPath, code + store + QStringLiteral(".ZIP"), clock));
     }
     void markWhileZipping(const std::function<void()>& mark) {
         display.onActivity = [this, mark](const QString& line) {
@@ -147,7 +146,7 @@ TEST_P(UploadCases, EachCaseWritesZipsAndMarksAsItMust) {
         {"a failed zip keeps the marks", "STIMESND", "FROMSTORE=2",
          [this] { breakZip(QStringLiteral("STTC"), QStringLiteral("0002")); }, "",
          0, "No Time Clock Entries Exported", false, {"ANN|Y", "BOB|N", "CID|Y"}, {},
-         {"STTC0002.EXP", "STTC0002.ZIP", "STTC0002.ZIP" + s + "OLD"}},
+         {"STTC0002.EXP", "STTC0002.ZIP"}},
         {"a row marked while the zip is made keeps its mark", "STIMESND", "FROMSTORE=2",
          [this] {
              markWhileZipping([this] {
@@ -168,7 +167,7 @@ TEST_P(UploadCases, EachCaseWritesZipsAndMarksAsItMust) {
          "Checking: 1000003  0003           "}, {}, "UPC2"},
         {"bar codes, a failed zip", "SUPCSND", "FROMSTORE=2", [this] { breakZip(QStringLiteral("STUP"), QStringLiteral("0002")); },
          "", 0, "No UPC Exported", false, {"0001|Y", "0002|N", "0003|Y"}, {},
-         {"STUP0002.EXP", "STUP0002.ZIP", "STUP0002.ZIP" + s + "OLD"}, "UPC2"},
+         {"STUP0002.EXP", "STUP0002.ZIP"}, "UPC2"},
         {"receipts with SENDALL=Y leave the marks", "SPHSTSND", "STORE=2 SENDALL=Y", {}, "STPB" + s + "0002.ZIP", 3,
          "PO History B Exported", true, {"11|Y", "12|N", "13|Y"}, {}, {}, "POHistory2"},
         {"flagged receipts", "SPHSTSND", "STORE=2", {}, "STPB" + s + "0002.ZIP", 2, "PO History B Exported", true,

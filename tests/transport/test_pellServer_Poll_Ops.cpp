@@ -74,7 +74,8 @@ TEST_F(ServerPollOps, CopiesTheStoresZipsAndClearsExactlyWhatWasSent) {
                          "Copying HBDP121714300012.ZIP To Store 0012",
                          "\tCopied HBDP121714300012.ZIP To Store 0012 [log]",
                          "Copying HBIV121714300012.ZIP To Store 0012",
-                         "\tUnable To Copy: " + exportDir + "HBIV121714300012.ZIP\r\r [log]",
+                         "\tUnable To Copy: " + exportDir + "HBIV121714300012.ZIP To " + importDir +
+                             " (the folder holds one of that name) [log]",
                          "Copying HBNA0012.ZIP To Store 0012",
                          "\tCopied HBNA0012.ZIP To Store 0012 [log]",
                      }));

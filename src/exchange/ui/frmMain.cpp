@@ -224,10 +224,6 @@ void frmMain::load() {
     pellGlobal::gbUnattended = unattendedMode();
     cmdQuit_->setText(pellGlobal::gbUnattended ? QStringLiteral("Esc Cancel") : QStringLiteral("E&xit"));
     firstActivation_ = true;
-    // The result line is written for the log; on screen it takes the colour of its ground.
-    QPalette pp = lblProcess_->palette();
-    pp.setColor(QPalette::WindowText, lblProcess_->parentWidget()->palette().color(QPalette::Window));
-    lblProcess_->setPalette(pp);
     pellMain::AppendTrace(QStringLiteral("Loaded"));
 }
 

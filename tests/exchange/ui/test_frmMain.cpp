@@ -8,6 +8,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMain.h"
+#include "exchange/pellMessage.h"
 #include "exchange/pellPollRun.h"
 #include "exchange/pellTask.h"
 #include "exchange/pellTaskList.h"
@@ -122,8 +123,9 @@ TEST_F(frmMainTest, ManualRunsTheChosenListAndShowsItsActivity) {
     EXPECT_TRUE(seenParameters.contains("MANUAL=12"));
     EXPECT_TRUE(busyDuringRun);
     EXPECT_EQ(stopText, "Esc\nStop Poll") << "the Stop button reads Esc, a line break, Stop Poll";
-    // After the run: idle again, the activity list emptied, the log keeps the lines.
-    EXPECT_TRUE(w.activityLines().isEmpty());
+    // After the run: idle again; no task showed a header that began its list afresh, so the
+    // activity list holds their lines and the run's closing line; the log keeps the lines.
+    EXPECT_EQ(w.activityLines(), (QStringList{"Exporting 42 sales lines", "Sales Exported", "Tasks Completed"}));
     EXPECT_EQ(w.statusText(2), "Ready");
     EXPECT_EQ(w.processText(), "Tasks Completed");
     EXPECT_EQ(w.taskListText(), "SALES");
@@ -134,6 +136,44 @@ TEST_F(frmMainTest, ManualRunsTheChosenListAndShowsItsActivity) {
     EXPECT_TRUE(logText().contains("SSALESND Exporting 42 sales lines"));
     EXPECT_TRUE(logText().contains("PELLPOLL Tasks Completed"));
     EXPECT_TRUE(prompter->shown.empty());
+}
+
+// What a person sees of a run by hand: every header, "Looking For" and result line in the
+// activity list as the tasks go, each task's list begun afresh, and once the run has ended
+// the last task's lines and the closing line, with the result line readable on screen.
+TEST_F(frmMainTest, AManualRunShowsEveryStatusLineAndKeepsTheLastResultShown) {
+    frmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
+    QStringList firstTask;
+    pellTask::gp_RegisterTask("SSALESND", [&] {
+        pellMessage::ShowTaskHeader("Exporting Invoices", "STORE");
+        pellLog::ShowLookingFor("Invoices");
+        pellLog::ShowActivity("Exporting 42 sales lines", false);
+        pellMessage::ShowTaskResult("Invoices", "Exported", true);
+        firstTask = w.activityLines();
+        return true;
+    });
+    pellTask::gp_RegisterTask("STIMESND", [&] {
+        pellMessage::ShowTaskHeader("Exporting Time Clock Entries", "STORE");
+        pellMessage::ShowTaskResult("Time Clock Entries", "Exported", false);
+        return false;
+    });
+    pellPollRun::SetTaskListChooser([](int) { return pellPollRun::TaskListChoice{false, "SALES", ""}; });
+
+    QTest::mouseClick(w.button("cmdPoll1"), Qt::LeftButton);
+
+    EXPECT_EQ(firstTask, (QStringList{"Exporting Invoices...", "Looking For Invoices...", "Exporting 42 sales lines",
+                                      "Invoices Exported"}));
+    EXPECT_EQ(w.activityLines(), (QStringList{"Exporting Time Clock Entries...", "No Time Clock Entries Exported",
+                                              "One or More Tasks Failed"}));
+    EXPECT_EQ(w.processText(), "One or More Tasks Failed");
+    // The result line is written in a colour of its own, not in that of the ground it stands on.
+    const QLabel* result = w.findChild<QLabel*>("lblProcess");
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result->palette().color(QPalette::WindowText), result->parentWidget()->palette().color(QPalette::Window));
+    if (const QByteArray shot = qgetenv("ZOL_SCREENSHOT"); !shot.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(shot).replace(".png", "-after.png"));
 }
 
 TEST_F(frmMainTest, EscDuringARunPressesStopAndTheListEnds) {

@@ -173,12 +173,11 @@ TEST_P(UserLogin, GoodLoginByShortCutThroughTheDialog) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Login: ZOL Pell"));
         EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("lblEdit0"))->text(), QStringLiteral("Sales Code"));
         EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("lblEdit1"))->text(), QStringLiteral("Password"));
-        EXPECT_EQ(d->ctxtEdit(0)->text(), QStringLiteral("H"));
-        EXPECT_EQ(d->ctxtEdit(0)->selectedText(), QStringLiteral("H"));
+        // Nobody has logged in here yet: the box holds no code of anyone's.
+        EXPECT_EQ(d->ctxtEdit(0)->text(), QString());
         EXPECT_EQ(d->Cmdokcancel(0)->text().remove(QLatin1Char('&')), QStringLiteral("Accept"));
         EXPECT_EQ(d->Cmdokcancel(1)->text().remove(QLatin1Char('&')), QStringLiteral("Exit"));
         screenshot(d, QStringLiteral("frmRK_USER_LOGIN"));
-        QTest::keyClick(d->ctxtEdit(0), Qt::Key_Backspace);
         EXPECT_FALSE(d->Cmdokcancel(0)->isEnabled());
         QTest::keyClicks(d->ctxtEdit(0), QStringLiteral("adm"));
         EXPECT_TRUE(d->Cmdokcancel(0)->isEnabled());
@@ -194,6 +193,15 @@ TEST_P(UserLogin, GoodLoginByShortCutThroughTheDialog) {
     EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(" | ").toStdString();
     EXPECT_TRUE(tasks().isEmpty());
     EXPECT_TRUE(auditRows().isEmpty());
+
+    // The next login starts with the last user's entry, wholly selected.
+    whenModal<frmRK_USER_LOGIN>([&](frmRK_USER_LOGIN* d) {
+        EXPECT_EQ(d->ctxtEdit(0)->text(), QStringLiteral("adm"));
+        EXPECT_EQ(d->ctxtEdit(0)->selectedText(), QStringLiteral("adm"));
+        EXPECT_TRUE(d->Cmdokcancel(0)->isEnabled());
+        d->Cmdokcancel(1)->click();
+    });
+    EXPECT_FALSE(zolUserLogin_Ops::gfb_UserLogin());
 }
 
 TEST_P(UserLogin, SixWrongPasswordsLockTheSalesCodeAndAuditEveryFailure) {
