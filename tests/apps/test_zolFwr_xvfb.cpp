@@ -5,7 +5,6 @@
 // when Xvfb or xdotool is missing.
 #include "records/ZolDBRK_MSDE.h"
 #include "tables/zolDBRK_InvtXfer.h"
-#include "tables/zolDBRK_Store.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "zolFwrStore.h"
 #include "zolTest.h"
@@ -13,8 +12,6 @@
 
 #include <QFileInfo>
 #include <QRect>
-
-#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -40,14 +37,7 @@ protected:
     // "Secret12") and a clerk who may not.
     void seed() {
         store.open();
-        for (const auto& [number, name, hub] : {std::tuple{"   1", "Hub", 1}, {"   3", "Store three", 0}, {"  12", "Store twelve", 0}}) {
-            zolDBRK_Store::module().reset();
-            auto& r = zolDBRK_Store::gStoreRec;
-            r.StoreNumber = number;
-            r.Name = name;
-            r.Hub = static_cast<qint16>(hub);
-            ASSERT_TRUE(M::DBOperation(F::fwrStore, opInsert, 0)) << M::gsDBMessage.toStdString();
-        }
+        store.addChainStores();
         store.addUser(101, "MGR", true, "Secret12");
         store.addUser(102, "CLERK", false, QString());
         // An incoming and an outgoing transfer for the list.
