@@ -1,7 +1,8 @@
 // The real zolFwr on a virtual X display, keyed from outside with xdotool: a user logs in
-// and gets the main window; a user named by /TVSC= without right 105 gets the refusal box
-// and a non-zero exit. Screenshots of each step land in the build's tests folder
-// (zolFwr_xvfb/*.png). Skipped when Xvfb or xdotool is missing.
+// and gets the main window; every window the list and the editor open reads on the screen;
+// a user named by /TVSC= without right 105 gets the refusal box and a non-zero exit.
+// Screenshots of each step land in the build's tests folder (zolFwr_xvfb/*.png). Skipped
+// when Xvfb or xdotool is missing.
 #include "records/ZolDBRK_MSDE.h"
 #include "tables/zolDBRK_InvtXfer.h"
 #include "transfer/fwrDBRK_Interface.h"
@@ -10,6 +11,7 @@
 #include "zolXvfb.h"
 
 #include <QFileInfo>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +33,11 @@ protected:
         x.start(zolTest::binaryDir() + "/tests/zolFwr_xvfb");
     }
 
-    // Store 12, a manager who may run the program (password "Secret12") and a clerk who may not.
+    // Store 12 of a chain whose hub is store 1, a manager who may run the program (password
+    // "Secret12") and a clerk who may not.
     void seed() {
         store.open();
+        store.addChainStores();
         store.addUser(101, "MGR", true, "Secret12");
         store.addUser(102, "CLERK", false, QString());
         // An incoming and an outgoing transfer for the list.
@@ -60,6 +64,35 @@ protected:
     void key(const QString& window, const QStringList& keys) { x.key(window, keys); }
     void type(const QString& window, const QString& text) { x.type(window, text); }
     void shot(const QString& name) { x.shot(name); }
+
+    // The manager's login, up to the transfer list; its window.
+    QString logIn() {
+        start({});
+        const QString login = waitForWindow("Login: Ferrow");
+        EXPECT_FALSE(login.isEmpty()) << "no login window: " << x.output().toStdString();
+        if (login.isEmpty()) return {};
+        type(login, "MGR");
+        key(login, {"Tab"});
+        type(login, "Secret12");
+        shot("1-login");
+        key(login, {"Return"});
+        // A machine without a printer says so once, before the main window.
+        const QString main = x.waitForWindowPast("Transfer", "Printer Error", {"Return"});
+        EXPECT_FALSE(main.isEmpty()) << "no main window";
+        return main;
+    }
+    // The window named `name` once the screen shows it painted where it stands, with a
+    // screenshot; "" (and a failure) when it does not show or stays one flat colour there.
+    QString painted(const QString& name, const QString& shotName) {
+        const QString id = waitForWindow(name);
+        EXPECT_FALSE(id.isEmpty()) << "no window \"" << name.toStdString() << "\": " << x.shownWindows().toStdString();
+        if (id.isEmpty()) return {};
+        const int colours = x.waitForPainted(id);
+        shot(shotName);
+        EXPECT_GT(colours, 1) << "\"" << name.toStdString() << "\" is one flat colour on the screen ("
+                              << shotName.toStdString() << ".png)";
+        return id;
+    }
     int finish(int ms = zolXvfb::kGuardMs) {
         const int status = x.finish(ms);
         output = x.output();
@@ -73,17 +106,8 @@ protected:
 };
 
 TEST_F(zolFwrXvfb, LoginThenTheMainWindowThenExitZero) {
-    start({});
-    const QString login = waitForWindow("Login: Ferrow");
-    ASSERT_FALSE(login.isEmpty()) << "no login window: " << x.output().toStdString();
-    type(login, "MGR");
-    key(login, {"Tab"});
-    type(login, "Secret12");
-    shot("1-login");
-    key(login, {"Return"});
-    // A machine without a printer says so once, before the main window.
-    const QString main = x.waitForWindowPast("Transfer", "Printer Error", {"Return"});
-    ASSERT_FALSE(main.isEmpty()) << "no main window";
+    const QString main = logIn();
+    ASSERT_FALSE(main.isEmpty());
     shot("3-main-window");
     // New Transfer asks for the two stores.
     key(main, {"alt+n"});
@@ -94,6 +118,47 @@ TEST_F(zolFwrXvfb, LoginThenTheMainWindowThenExitZero) {
         key(stores, {"Escape"});
         EXPECT_TRUE(x.waitForNoWindow("Select Stores")) << "Esc left the store selection open";
     }
+    key(main, {"Escape"});
+    EXPECT_EQ(finish(), 0) << output.toStdString();
+}
+
+// The windows a clerk meets on the way through a new transfer read on the screen itself:
+// each stands over the list or the editor that opened it. Read from the display's
+// framebuffer, where the area a window stands in is checked to be more than one colour.
+TEST_F(zolFwrXvfb, EveryWindowOfANewTransferReadsOnTheScreen) {
+    const QString main = logIn();
+    ASSERT_FALSE(main.isEmpty());
+    // Where no window stands, the screen is the bare desktop: one colour.
+    ASSERT_EQ(x.screen().colours(QRect(0, 740, 24, 24)), 1) << "the screen grab reads no desktop";
+    key(main, {"alt+n"});
+    const QString stores = painted("Select Stores", "6-select-stores");
+    ASSERT_FALSE(stores.isEmpty());
+    // The destination list holds the hub, store 3 and store 12: this store on both sides
+    // is refused in a message box.
+    key(stores, {"Down", "Down", "F10"});
+    const QString same = painted("Ferrow", "7-same-store");
+    ASSERT_FALSE(same.isEmpty());
+    key(same, {"Return"});
+    ASSERT_TRUE(x.waitForNoWindow("Ferrow"));
+    key(stores, {"Up", "F10"});
+    const QString editor = painted("Polling Transfer", "8-editor");
+    ASSERT_FALSE(editor.isEmpty());
+    type(editor, "NOSUCHITEM");
+    key(editor, {"Return"});
+    const QString notFound = painted("Item Not Found", "9-item-not-found");
+    ASSERT_FALSE(notFound.isEmpty());
+    key(notFound, {"Return"});
+    ASSERT_TRUE(x.waitForNoWindow("Item Not Found"));
+    key(editor, {"F7"});
+    const QString criteria = painted("Select Criteria", "10-select-criteria");
+    ASSERT_FALSE(criteria.isEmpty());
+    key(criteria, {"Escape"});
+    ASSERT_TRUE(x.waitForNoWindow("Select Criteria"));
+    key(editor, {"Escape"});
+    const QString save = painted("Save Transfer", "11-save-question");
+    ASSERT_FALSE(save.isEmpty());
+    key(save, {"n"});
+    EXPECT_TRUE(x.waitForNoWindow("Polling Transfer")) << "No left the editor open";
     key(main, {"Escape"});
     EXPECT_EQ(finish(), 0) << output.toStdString();
 }

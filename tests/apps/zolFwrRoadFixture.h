@@ -8,7 +8,6 @@
 #include "common/rk_Conv.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "tables/zolDBRK_Inventory.h"
-#include "tables/zolDBRK_Store.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "zolFwrStore.h"
 #include "zolProcess.h"
@@ -25,7 +24,6 @@
 
 #include <functional>
 #include <map>
-#include <tuple>
 
 namespace zolFwrRoadTest {
 
@@ -63,16 +61,7 @@ protected:
     void seed(zolFwrStore& s) {
         s.open();
         ASSERT_FALSE(::testing::Test::HasFailure());
-        for (const auto& [number, name, hub] : {std::tuple{"   1", "Hub", 1}, {"   3", "Store three", 0}, {"  12", "Store twelve", 0}}) {
-            zolDBRK_Store::module().reset();
-            auto& r = zolDBRK_Store::gStoreRec;
-            r.StoreNumber = number;
-            r.Name = name;
-            r.Hub = static_cast<qint16>(hub);
-            r.PollDays = "Su Mo Tu We Th Fr Sa";
-            r.PollMethod = "S";
-            ASSERT_TRUE(M::DBOperation(F::fwrStore, opInsert, 0)) << M::gsDBMessage.toStdString();
-        }
+        s.addChainStores();
         s.addUser(101, "MGR", true, "Secret12");
         for (const Item& i : kItems) {
             zolDBRK_Inventory::ClearRecord();

@@ -9,6 +9,7 @@
 #include "station/rk_Encryption_Ops.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_SalesCodes.h"
+#include "tables/zolDBRK_Store.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "zolTest.h"
 #include "zolXvfb.h"
@@ -18,6 +19,8 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,22 @@ struct zolFwrStore {
         }
         EXPECT_TRUE(d.open()) << d.lastError().text().toStdString();
         return d;
+    }
+
+    // The chain's stores in the open store's Stores table: the hub (store 1), store 3 and
+    // store 12, listed in that order.
+    void addChainStores() const {
+        for (const auto& [number, name, hub] : {std::tuple{"   1", "Hub", 1}, {"   3", "Store three", 0}, {"  12", "Store twelve", 0}}) {
+            zolDBRK_Store::module().reset();
+            auto& r = zolDBRK_Store::gStoreRec;
+            r.StoreNumber = number;
+            r.Name = name;
+            r.Hub = static_cast<qint16>(hub);
+            r.PollDays = "Su Mo Tu We Th Fr Sa";
+            r.PollMethod = "S";
+            ASSERT_TRUE(ZolDBRK_MSDE::DBOperation(fwrDBRK_Interface::fwrStore, opInsert, 0))
+                << ZolDBRK_MSDE::gsDBMessage.toStdString();
+        }
     }
 
     // A user of the open store; `mayRun`: rights 105 (run), 82 (add or change), 83 (receive);

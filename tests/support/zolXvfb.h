@@ -7,18 +7,28 @@
 // Every wait is for an event (a window shown or gone, the focus taken, the program ended);
 // its time-out is a guard only, long enough for a loaded two-core machine, where a
 // program on the display may take many seconds to show its first window.
+//
+// What the screen shows is read from the display's framebuffer, which Xvfb keeps in a file
+// (-fbdir), never with `xwd -root`: every Qt program makes an X colormap of its own, and
+// with more than one colormap in use xwd builds the root's image window by window, which
+// draws a window lying wholly inside another (a dialog centred on its main window) as
+// black although the screen shows it painted.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <utility>
 
 class zolXvfb {
@@ -50,7 +60,9 @@ public:
         // reset closes the display for a moment (long on a loaded machine), and the
         // program, started just after the check below has gone, could not connect.
         xvfb_.setStandardErrorFile(QProcess::nullDevice());  // its warnings must never fill a pipe
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(framebuffer_.isValid()) << "no folder for the framebuffer";
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-noreset", "-fbdir", framebuffer_.path(), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"});
         ASSERT_TRUE(xvfb_.waitForStarted(30000));
         QElapsedTimer started;
         started.start();
@@ -198,20 +210,113 @@ public:
         tool("xdotool", {"type", "--clearmodifiers", "--delay", "40", text});
     }
 
-    // The whole screen as <shots>/<name>.png, or only `window` when given (a dialog shows
-    // black in a shot of the root window when its visual differs from the root's).
+    // The whole screen as <shots>/<name>.png, or only `window` when given.
     void shot(const QString& name, const QString& window = {}) {
         QThread::msleep(600);  // let the window paint
+        const QString png = shots_ + "/" + name + ".png";
+        if (window.isEmpty()) {
+            convert(framebufferSnapshot(), png, "pnmtopng");
+            return;
+        }
         const QString xwd = shots_ + "/" + name + ".xwd";
-        tool("xwd", QStringList{"-silent", "-out", xwd} + (window.isEmpty() ? QStringList{"-root"} : QStringList{"-id", window}));
-        QProcess conv;
-        conv.setStandardOutputFile(shots_ + "/" + name + ".png");
-        conv.start("sh", {"-c", "xwdtopnm \"$1\" 2>/dev/null | pnmtopng 2>/dev/null", "sh", xwd});
-        conv.waitForFinished(60000);
+        tool("xwd", {"-silent", "-out", xwd, "-id", window});
+        convert(xwd, png, "pnmtopng");
         QFile::remove(xwd);
     }
 
+    // What the screen shows, as red, green and blue bytes per pixel, row by row.
+    struct Screen {
+        int width = 0, height = 0;
+        QByteArray rgb;
+        // The number of different colours in `area` (cut to the screen).
+        int colours(const QRect& area) const {
+            const QRect a = area.intersected(QRect(0, 0, width, height));
+            QSet<quint32> seen;
+            for (int y = a.top(); y <= a.bottom(); ++y)
+                for (int x = a.left(); x <= a.right(); ++x) {
+                    const auto* p = reinterpret_cast<const uchar*>(rgb.constData()) + (static_cast<qsizetype>(y) * width + x) * 3;
+                    seen.insert(quint32(p[0]) << 16 | quint32(p[1]) << 8 | p[2]);
+                }
+            return static_cast<int>(seen.size());
+        }
+    };
+    Screen screen() {
+        Screen out;
+        const QString pnm = framebuffer_.filePath("screen.ppm");
+        convert(framebufferSnapshot(), pnm, nullptr);
+        QFile f(pnm);
+        if (!f.open(QIODevice::ReadOnly)) return out;
+        const QByteArray data = f.readAll();
+        // "P6", width, height, the largest value, one blank, then the pixels.
+        qsizetype at = 0;
+        auto field = [&] {
+            while (at < data.size() && std::isspace(static_cast<uchar>(data[at]))) ++at;
+            const qsizetype from = at;
+            while (at < data.size() && !std::isspace(static_cast<uchar>(data[at]))) ++at;
+            return data.mid(from, at - from);
+        };
+        if (field() != "P6") return out;
+        const int w = field().toInt(), h = field().toInt(), max = field().toInt();
+        ++at;
+        // Samples of one byte, or of two (the high byte first) above 255.
+        const int bytes = max == 255 ? 1 : max == 65535 ? 2 : 0;
+        const qsizetype samples = qsizetype(w) * h * 3;
+        if (w <= 0 || h <= 0 || bytes == 0 || data.size() - at < samples * bytes) return out;
+        out.width = w;
+        out.height = h;
+        out.rgb.resize(samples);
+        for (qsizetype i = 0; i < samples; ++i) out.rgb[i] = data[at + i * bytes];
+        return out;
+    }
+
+    // Where `window` stands on the screen; an empty rectangle when it is not known.
+    QRect geometry(const QString& window) {
+        QRect r;
+        for (const QString& line : tool("xdotool", {"getwindowgeometry", "--shell", window}).split('\n')) {
+            const QString key = line.section('=', 0, 0), value = line.section('=', 1);
+            if (key == "X") r.moveLeft(value.toInt());
+            else if (key == "Y") r.moveTop(value.toInt());
+            else if (key == "WIDTH") r.setWidth(value.toInt());
+            else if (key == "HEIGHT") r.setHeight(value.toInt());
+        }
+        return r;
+    }
+
+    // Waits until the screen shows more than one colour where `window` stands (a window
+    // that has painted itself); the number of colours seen there last. One colour after the
+    // time is a window that never painted on the screen.
+    int waitForPainted(const QString& window, int ms = kGuardMs) {
+        QElapsedTimer t;
+        t.start();
+        int colours = 0;
+        do {
+            const QRect area = geometry(window);
+            colours = area.isEmpty() ? 0 : screen().colours(area);
+            if (colours > 1) return colours;
+            QThread::msleep(200);
+        } while (t.elapsed() < ms && running());
+        return colours;
+    }
+
 private:
+    // A copy of the framebuffer as it is now (the server keeps writing the file itself).
+    QString framebufferSnapshot() {
+        const QString copy = framebuffer_.filePath("snapshot.xwd");
+        QFile::remove(copy);
+        QFile::copy(framebuffer_.filePath("Xvfb_screen0"), copy);
+        return copy;
+    }
+    // An XWD file as a PPM image (`pnmTo`, e.g. "pnmtopng", converts it further).
+    static void convert(const QString& xwd, const QString& out, const char* pnmTo) {
+        QProcess conv;
+        conv.setStandardOutputFile(out);
+        const QString pipe = pnmTo ? QStringLiteral("xwdtopnm \"$1\" 2>/dev/null | %1 2>/dev/null").arg(QLatin1String(pnmTo))
+                                   : QStringLiteral("xwdtopnm \"$1\" 2>/dev/null");
+        conv.start("sh", {"-c", pipe, "sh", xwd});
+        conv.waitForFinished(60000);
+    }
+
+    QTemporaryDir framebuffer_;
     QString display_, shots_, output_;
     QProcess xvfb_, app_;
     QProcessEnvironment env_;

@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+class QFont;
 class QTableView;
 
 namespace rk_FGrid {
@@ -54,6 +55,19 @@ long fitRowHeightTwips(const QString& cellText);
 // Scales every column so that the columns and 300 twips fill the grid's width; a grid
 // they already fill keeps its widths.
 void gp_FitColumnsToWidth(QTableView* g);
+// The width (pixels) a one-line text takes in `font`, laid out as a view lays out a cell's
+// text: its natural width rounded up.
+int gfi_TextWidth(const QString& text, const QFont& font);
+// Keeps what the columns show whole in the fonts the grid draws them with: every shown
+// column at least as wide as its header, and each of `valueCols` as wide as its widest
+// cell too. What a column gains comes out of the room the other columns have above their
+// own header, shared in proportion to that room, so the columns keep the width they had
+// together as long as there is room to take.
+void gp_KeepColumnsWhole(QTableView* g, const std::vector<int>& valueCols);
+// The columns at their set-up widths (twips, one per column), fitted to the grid's width
+// (gp_FitColumnsToWidth), then kept whole (gp_KeepColumnsWhole). From the set-up widths
+// each time, so a window shown, filled or resized many times never drifts.
+void gp_FitSetUpColumns(QTableView* g, const std::vector<long>& setUpWidths, const std::vector<int>& valueCols);
 // Sorts the data rows by `col` with a flex grid's sort setting (1 generic ascending, 2
 // generic descending, 3/4 numeric, 5/6 text without regard to case, 7/8 text with
 // regard to case; odd ascending, even descending), then makes (row 1, col) current.

@@ -292,6 +292,17 @@ void frm_Lookup::fitColumns() {
         view_->setColumnWidth(c, static_cast<int>(w / rk_Twips::kPerPixel));
         view_->setColumnHidden(c, grid_.ColWidth(c) == 0);
     }
+    // Every header is read whole (it names the column's function key), and so are the
+    // values of a fixed form: stock numbers, quantities, amounts, dates and UPC codes.
+    std::vector<int> values;
+    for (int c = 0; c < grid_.Cols() && c < static_cast<int>(G::gLookupColumns.size()); ++c)
+        switch (G::gLookupColumns[static_cast<size_t>(c)].Kind) {
+        case lkQuantity: case lkAmount: case lkDate: case lkSL: case lkUPC: case lkPrice:
+            values.push_back(c);
+            break;
+        default: break;
+        }
+    rk_FGrid::gp_KeepColumnsWhole(view_, values);
     G::gLookupColEdges.resize(static_cast<size_t>(grid_.Cols()));
     long edge = 0;
     for (int c = 0; c < grid_.Cols(); ++c) {
@@ -315,6 +326,8 @@ void frm_Lookup::layoutPass() {
                                 : (G::giLookupTable == kNamesLookupTable ? G::giLookupNamesSort : G::giLookupVendorSort);
         selectSortColumn(col);
         showHeaders();
+        // Again with the first page's values and the bold headers.
+        fitColumns();
         int row = 1;
         D::gp_SelectGridRow(row, grid_);
         syncSelection();

@@ -254,11 +254,11 @@ void frmTransfer::SetUpGridColumns(bool withSelect) {
 }
 
 void frmTransfer::fitColumns() {
-    // From the set-up widths each time, so a window shown or resized many times never
-    // drifts (nor loses a column narrowed to nothing while the window was still small).
-    for (int c = 0; c < static_cast<int>(baseWidths_.size()); ++c)
-        rk_FGrid::setColWidth(fgrdXfers_, c, baseWidths_[static_cast<size_t>(c)]);
-    rk_FGrid::gp_FitColumnsToWidth(fgrdXfers_);
+    // Every column but the colour marker holds a short value read whole: a transfer ID, a
+    // date, a store, a clerk's code, a status.
+    std::vector<int> values;
+    for (int c = 1; c < fgrdXfers_->columnCount(); ++c) values.push_back(c);
+    rk_FGrid::gp_FitSetUpColumns(fgrdXfers_, baseWidths_, values);
 }
 
 void frmTransfer::fillRows(const std::vector<L::Row>& rows) {
@@ -294,6 +294,7 @@ void frmTransfer::setup_grid(qint16) {
     QFont f = fgrdXfers_->font();
     f.setPointSize(10);
     fgrdXfers_->setFont(f);
+    fitColumns();
 }
 
 void frmTransfer::UpdateButtons() {

@@ -66,7 +66,8 @@ private:
     void buildUi();
     void Load();
     void SetUpGridColumns(bool withSelect);
-    // The columns at their set-up widths, then scaled to the grid's width.
+    // The columns at their set-up widths, scaled to the grid's width, with every value read
+    // whole; after each fill and each resize.
     void fitColumns();
     void fillRows(const std::vector<fwrTransferList::Row>& rows);
     void UpdateButtons();

@@ -322,9 +322,9 @@ void frmTransferItems::SetUpLineGrid() {
 }
 
 void frmTransferItems::fitColumns() {
-    for (int c = 0; c < static_cast<int>(baseWidths_.size()); ++c)
-        rk_FGrid::setColWidth(fgrdItems_, c, baseWidths_[static_cast<size_t>(c)]);
-    rk_FGrid::gp_FitColumnsToWidth(fgrdItems_);
+    // Line, S/L, ItemID, the quantities and the status are read whole; the description and
+    // sub-description give up room for them.
+    rk_FGrid::gp_FitSetUpColumns(fgrdItems_, baseWidths_, {1, 2, 3, 6, 7, 8, kStatusCol});
 }
 
 void frmTransferItems::setup_XferItem() {
@@ -405,6 +405,7 @@ void frmTransferItems::gpXferItem_toGrid_display() {
     showTotal(true);
     rk_FGrid::gp_SelectFirstRow(fgrdItems_, kStatusCol);
     mpButtonEnable_update();
+    fitColumns();
 }
 
 void frmTransferItems::gpXferItem_wNewItems_populate() { T::gpXferItem_wNewItems_populate(); }
@@ -466,6 +467,7 @@ void frmTransferItems::cmdChange_Click() {
     if (!adjust.Cancel) {
         T::TakeEditedLine(i);
         ShowLine(fgrdItems_->currentRow(), i);
+        fitColumns();
     }
     moveDownAndShow();
     showTotal(false);
@@ -483,6 +485,7 @@ void frmTransferItems::cmdChangeRcvd_Click() {
         T::mbChanged = true;
         gTransferLines[i] = fwrTransferLines::gTransferLineEdit;
         ShowLine(fgrdItems_->currentRow(), i);
+        fitColumns();
     }
     moveDownAndShow();
 }
@@ -500,6 +503,7 @@ void frmTransferItems::cmdDelete_Click() {
     const QString refusal = T::DeleteLine(i);
     if (!refusal.isEmpty()) return box(refusal);
     RemoveGridRow();
+    fitColumns();
     showTotal(true);
     rk_FGrid::gp_ShowCurrentRow(fgrdItems_, kStatusCol);
     mpButtonEnable_update();

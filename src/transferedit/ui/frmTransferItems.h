@@ -75,6 +75,8 @@ protected:
 private:
     void buildUi();
     void SetUpLineGrid();
+    // The columns at their set-up widths, scaled to the grid's width, with the lines' key
+    // values read whole; after each change of the lines and each resize.
     void fitColumns();
     void ShowLine(int row, int i);
     void RemoveGridRow();

@@ -1,8 +1,10 @@
-// zolFwr's grid additions: fitting columns to the grid, sorting by a column, and the
-// reset of the data-lookup state.
+// zolFwr's grid additions: fitting columns to the grid and keeping what they show whole,
+// sorting by a column, and the reset of the data-lookup state.
 #include "common/ui/rk_FGrid.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
+#include "zolGridText.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +51,43 @@ TEST(rk_FGrid_Lookup, AGridTheColumnsFillKeepsItsWidths) {
     rk_FGrid::gp_FitColumnsToWidth(g.get());
     EXPECT_EQ(rk_FGrid::colWidth(g.get(), 0), w0);
     EXPECT_EQ(rk_FGrid::colWidth(g.get(), 1), w1);
+}
+
+int total(const QTableWidget* g) {
+    int sum = 0;
+    for (int c = 0; c < g->columnCount(); ++c) sum += g->columnWidth(c);
+    return sum;
+}
+
+// A value column narrower than its values takes their width from the room the others have
+// above what they show; the columns keep their width together, and nothing is cut.
+TEST(rk_FGrid_Lookup, KeepColumnsWholeWidensAValueColumnFromTheOthersRoom) {
+    std::unique_ptr<QTableWidget> g(grid({"00001X0012", "00005X0003"}, 3));
+    g->setHorizontalHeaderLabels({"ID", "Description", "Qty"});
+    g->resize(600, 200);
+    const int widths[3] = {30, 300, 60};
+    for (int c = 0; c < 3; ++c) g->setColumnWidth(c, widths[c]);
+    ASSERT_FALSE(zolGridText::cut(g.get(), 0).isEmpty()) << "the test's column does not cut its IDs";
+    rk_FGrid::gp_KeepColumnsWhole(g.get(), {0, 2});
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(zolGridText::cut(g.get(), c), QStringList{}) << c;
+    EXPECT_EQ(total(g.get()), 390);
+    EXPECT_LT(g->columnWidth(1), 300) << "the wide column gave room";
+}
+
+// A caption is kept whole in any column; a column's values only when it is named. Without
+// room to take, the columns grow past their width together.
+TEST(rk_FGrid_Lookup, KeepColumnsWholeKeepsCaptionsAndGrowsWithoutRoom) {
+    std::unique_ptr<QTableWidget> g(grid({"a long text in column one", "b"}, 2));
+    g->setHorizontalHeaderLabels({"Text", "F8 Store 12 Qty"});
+    g->resize(600, 200);
+    g->setColumnWidth(0, 40);
+    g->setColumnWidth(1, 20);
+    rk_FGrid::gp_KeepColumnsWhole(g.get(), {});
+    EXPECT_EQ(zolGridText::captionCut(g.get(), 1), QStringList{});
+    EXPECT_FALSE(zolGridText::cut(g.get(), 0).isEmpty()) << "a column not named keeps its values as they fall";
+    EXPECT_GT(total(g.get()), 60);
+    rk_FGrid::gp_KeepColumnsWhole(g.get(), {0});
+    EXPECT_EQ(zolGridText::cut(g.get(), 0), QStringList{});
 }
 
 TEST(rk_FGrid_Lookup, SortBySettings) {

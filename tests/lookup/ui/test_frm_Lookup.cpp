@@ -7,6 +7,7 @@
 #include "common/zolTermDefinitions.h"
 #include "lookup/ui/frm_Lookup.h"
 #include "tables/zolDBRK_Vendors.h"
+#include "zolGridText.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -449,6 +450,27 @@ TEST_P(LookupWindow, ColumnsFollowAWiderWindow) {
     EXPECT_GE(used(), v->viewport()->width() - 30) << "viewport " << v->viewport()->width();
     EXPECT_LE(used(), v->viewport()->width());
     EXPECT_EQ(G::gLookupColEdges.back() / 15, used());
+}
+
+// Every caption of the item and the vendor lookups reads whole (it names the column's
+// function key), and so does a full stock number, though the set-up gives its column room
+// for less.
+TEST_P(LookupWindow, CaptionsAndStockNumbersReadWhole) {
+    addItem({31, "12345678", "IT031", "00 WIDE", "S0", "ACME", "D1", false});
+    auto w = openItems();
+    QTableView* v = w->fgrdItems();
+    EXPECT_EQ(w->grid().TextMatrix(1, 3), "1234567.8");
+    EXPECT_EQ(zolGridText::cut(v, 3), QStringList{});
+    for (int c = 0; c < v->model()->columnCount(); ++c)
+        if (!v->isColumnHidden(c)) EXPECT_EQ(zolGridText::captionCut(v, c), QStringList{}) << c;
+    w->close();
+    addVendor(1, "V300", "ZETA SUPPLY");
+    G::gfb_SetUpVendorLookup();
+    auto vendors = show();
+    v = vendors->fgrdItems();
+    EXPECT_EQ(zolGridText::captions(v).value(1), "F5 Vendor Code");
+    for (int c = 0; c < v->model()->columnCount(); ++c)
+        if (!v->isColumnHidden(c)) EXPECT_EQ(zolGridText::captionCut(v, c), QStringList{}) << c;
 }
 
 TEST_P(LookupWindow, Pictures) {

@@ -9,6 +9,7 @@
 #include "transfer/fwrOptions.h"
 #include "transfer/ui/frmStores.h"
 #include "transfer/ui/frmTransfer.h"
+#include "zolGridText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -126,6 +127,28 @@ TEST_P(TransferWindows, DeleteAsksAndRefuses) {
     EXPECT_EQ(lines("00001X0012").at(1).status, "X");
     EXPECT_EQ(lines("00002X0012").at(1).status, "S");
     EXPECT_EQ(column(w.grid(), 3), QStringList{"00002X0012"});
+}
+
+// Every value of the list and every caption reads whole in the grid's font, the columns
+// in their own order, at the window's size and in a wider window.
+TEST_P(TransferWindows, ValuesAndCaptionsReadWhole) {
+    addLine("00001X0012", 1, 1, "A", "12", "3");
+    addLine("00005X0003", 1, 2, "R", "3", "12");
+    M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Issued = '20261224'"));
+    frmTransfer w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
+    EXPECT_EQ(zolGridText::captions(w.grid()),
+              (QStringList{"", "Clerk", "Date", "Transfer ID", "From Store", "To Store", "Status"}));
+    EXPECT_EQ(column(w.grid(), 2), (QStringList{"12/24/2026", "12/24/2026"}));
+    auto whole = [&w] {
+        for (int c = 1; c < w.grid()->columnCount(); ++c) EXPECT_EQ(zolGridText::cut(w.grid(), c), QStringList{}) << c;
+    };
+    whole();
+    const int before = w.grid()->columnWidth(6);
+    w.resize(w.width() + 300, w.height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.grid()->columnWidth(6) > before; }, 30000)) << "no resize";
+    whole();
 }
 
 TEST_P(TransferWindows, SendAgainSelectsAndAccepts) {

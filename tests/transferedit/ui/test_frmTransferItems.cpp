@@ -13,6 +13,7 @@
 #include "transferedit/ui/frmTransferItems.h"
 #include "transferedit/ui/fwrSound.h"
 #include "transferedit/ui/fwrTransferSelectedItem.h"
+#include "zolGridText.h"
 #include "lookup/ui/frmQtyDataLookup.h"
 
 #include <QAudioDevice>
@@ -119,6 +120,22 @@ TEST_P(EditorWindow, TypedCodeAndQuantityAddALine) {
     EXPECT_EQ(column(w->grid(), 6), QStringList{"8"});
     EXPECT_EQ(fwrTransferLines::gTransferLines[1].BaseQty, 5);
     EXPECT_TRUE(prompter->texts().isEmpty());
+}
+
+// A line's stock number, item ID, quantities and status read whole in the grid's font, and
+// so does every caption, the columns in their own order; the description gives up room.
+TEST_P(EditorWindow, KeyValuesAndCaptionsReadWhole) {
+    addItem(201, "10000011", 8, 20000);
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), 30000));
+    T::gp_SetSinglePick(QStringLiteral("10000011"), 12.5);
+    w->gpXferItem_wNewItems_populate();
+    type(*w, "101", "5");
+    EXPECT_EQ(column(w->grid(), 2), (QStringList{"1000001.1", "    101. "}));
+    EXPECT_EQ(zolGridText::captions(w->grid()), (QStringList{"", "Line", "S/L", "ItemID", "Description", "Sub-Desc",
+                                                             "On Xfer", "Received", "Unit/Pack", "", "Status"}));
+    for (int c : {1, 2, 3, 6, 7, 8, 10}) EXPECT_EQ(zolGridText::cut(w->grid(), c), QStringList{}) << c;
+    for (int c : {4, 5}) EXPECT_EQ(zolGridText::captionCut(w->grid(), c), QStringList{}) << c;
 }
 
 TEST_P(EditorWindow, EnterMovesTheFocusAsAUserTypes) {
