@@ -3,7 +3,8 @@
 // changed since the last send with USEDATE=Y, the date moved on only by a good zip; at
 // the hub a bundle copied or unpacked into UNZIPPATH and gone from the import folder
 // only then, every entry a bare name that never lands outside UNZIPPATH nor on the
-// site's own files (a refused entry keeps the bundle and places nothing).
+// site's own files (a refused entry places nothing, and the bundle is set aside as
+// .ERROR).
 #include "storeUploadFixture.h"
 
 #include "exchange/pellGlobal.h"
@@ -201,7 +202,7 @@ TEST_P(HubBundles, TheOrdersAndDayEndTasksTakeOnlyTheirOwnKindsBundles) {
     EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
 }
 
-TEST_P(HubBundles, AnUnsafeEntryIsRefusedNothingLandsAndTheBundleStays) {
+TEST_P(HubBundles, AnUnsafeEntryIsRefusedNothingLandsAndTheBundleIsSetAside) {
     const QString dbFile = QFileInfo(M::goConnection().databaseName()).fileName();
     struct Case {
         QString entry;
@@ -219,7 +220,8 @@ TEST_P(HubBundles, AnUnsafeEntryIsRefusedNothingLandsAndTheBundleStays) {
         const QByteArray dbBefore = zolTest::readAll(dataPath + QLatin1Char('/') + dbFile);
         bundle(QStringLiteral("STUF0012.ZIP"), {{QStringLiteral("GOOD.TXT"), "good"}, {c.entry, "evil"}});
         EXPECT_FALSE(receive(QStringLiteral("FROMSTORE=12 UNZIP=Y UNZIPPATH=") + target));
-        EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
+        EXPECT_EQ(files(xPath), QStringList{"STUF0012.ERROR"});
+        EXPECT_TRUE(log().contains("STUF0012.ZIP Not Imported - Kept as STUF0012.ERROR")) << log().toStdString();
         EXPECT_EQ(files(target), before);
         EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("in/escaped"))));
         EXPECT_FALSE(QFileInfo::exists(in + QStringLiteral("/sub")));
@@ -227,16 +229,26 @@ TEST_P(HubBundles, AnUnsafeEntryIsRefusedNothingLandsAndTheBundleStays) {
         if (GetParam() == QLatin1String("SQLITE"))
             EXPECT_EQ(zolTest::readAll(dataPath + QLatin1Char('/') + dbFile), dbBefore);
         EXPECT_TRUE(shown(QStringLiteral("No User Files Imported")));
-        QFile::remove(x(QStringLiteral("STUF0012.ZIP")));
+        QFile::remove(x(QStringLiteral("STUF0012.ERROR")));
     }
 
-    // A bundle that does not unpack stays too; a store that is no number is refused.
+    // A bundle that does not unpack is set aside too, beside an earlier one; the next run
+    // has nothing to fail on.
+    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STUF0012.ERROR")), "an earlier one"));
     ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STUF0012.ZIP")), "not a zip"));
     EXPECT_FALSE(receive(QStringLiteral("UNZIP=Y UNZIPPATH=") + in));
-    EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
+    EXPECT_EQ(files(xPath), (QStringList{"STUF0012.2.ERROR", "STUF0012.ERROR"}));
+    EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STUF0012.2.ERROR"))), QByteArray("not a zip"));
+    EXPECT_TRUE(receive(QStringLiteral("UNZIP=Y UNZIPPATH=") + in));
+    EXPECT_TRUE(shown(QStringLiteral("No User Files Imported")));
+    // A bundle whose UNZIPPATH cannot be made waits for it; a store that is no number is refused.
+    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STUF0012.ZIP")), "waiting"));
+    ASSERT_TRUE(zolTest::writeAll(dir.file(QStringLiteral("a-file")), "in the way"));
+    EXPECT_FALSE(receive(QStringLiteral("UNZIP=Y UNZIPPATH=") + dir.file(QStringLiteral("a-file/sub"))));
+    EXPECT_TRUE(QFileInfo::exists(x(QStringLiteral("STUF0012.ZIP"))));
     EXPECT_FALSE(receive(QStringLiteral("FROMSTORE=../1 UNZIPPATH=") + in));
     EXPECT_TRUE(log().contains("Invalid Store [../1]"));
-    EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
+    EXPECT_TRUE(QFileInfo::exists(x(QStringLiteral("STUF0012.ZIP"))));
 }
 
 ZOL_ON_EVERY_ENGINE(Bundles);
