@@ -1590,11 +1590,43 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     EntryIn entry;
     // The whole directory is read once before anything is expanded, as opening it with
     // libzip reads it: an archive whose directory is unsound expands nothing.
-    while (archive->next(entry, &why)) totalBytes += entry.size;
+    // A file's name that stands twice in the archive (the letters' case aside: one file at
+    // a Windows site) is refused, each time it stands, so that which of them a site keeps
+    // is never a matter of order. Only a word of each name's hash is held meanwhile; names
+    // whose words meet are compared whole in a second reading.
+    const auto fileKey = [keepFolders](const EntryIn& e) {
+        if (e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\'))) return QString();
+        return safeEntryPath(e.name, keepFolders).toCaseFolded();
+    };
+    std::vector<size_t> words;
+    while (archive->next(entry, &why)) {
+        totalBytes += entry.size;
+        if (const QString key = fileKey(entry); !key.isEmpty()) words.push_back(qHash(key));
+    }
     if (!why.isEmpty() || !archive->rewind(&why)) {
         r.code = kOpenFailed;
         r.text = why;
         return r;
+    }
+    std::sort(words.begin(), words.end());
+    QSet<size_t> meeting;
+    for (size_t i = 1; i < words.size(); ++i)
+        if (words[i] == words[i - 1]) meeting.insert(words[i]);
+    words = {};
+    QSet<QString> twice;
+    if (!meeting.isEmpty()) {
+        QSet<QString> seen;
+        while (archive->next(entry, &why)) {
+            const QString key = fileKey(entry);
+            if (key.isEmpty() || !meeting.contains(qHash(key))) continue;
+            if (seen.contains(key)) twice.insert(key);
+            else seen.insert(key);
+        }
+        if (!why.isEmpty() || !archive->rewind(&why)) {
+            r.code = kOpenFailed;
+            r.text = why;
+            return r;
+        }
     }
     for (;;) {
         if (!archive->next(entry, &why)) {
@@ -1617,6 +1649,11 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         }
         if (isDir) {
             if (keepFolders) QDir().mkpath(joinPath(workRoot, rel));
+            continue;
+        }
+        if (!twice.isEmpty() && twice.contains(rel.toCaseFolded())) {
+            refused << raw;
+            events().fileError(raw);
             continue;
         }
         const QString fileName = rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1);
@@ -1680,8 +1717,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
 
     if (bundle.on && !refused.isEmpty()) {
         r.code = kEntriesRefused;
-        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, or a file of this site's "
-                                "own): ") +
+        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, a name given twice, or a file "
+                                "of this site's own): ") +
                  refused.join(QStringLiteral(", ")) + QStringLiteral(" - nothing expanded");
         return r;
     }
@@ -1715,8 +1752,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     }
     if (!refused.isEmpty()) {
         r.code = kEntriesRefused;
-        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, or a file of this site's "
-                                "own settings): ") +
+        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, a name given twice, or a file "
+                                "of this site's own settings): ") +
                  refused.join(QStringLiteral(", "));
     }
     return r;
