@@ -354,7 +354,7 @@ FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
             // is no file (a device, a pipe, a link to nothing) is never read.
             if (!fi.isFile() || (fi.isSymLink() && !pellSiteFiles::LinkStaysIn(path, realFolder(from), subfolders)))
                 return leave(pellSiteFiles::OutsideText(path));
-            const pellSiteFiles::Owner owner = bundle.judge->ownerOfFile(path);
+            const pellSiteFiles::Owner owner = bundle.judge->ownerOfFile(fi);
             if (owner != pellSiteFiles::Owner::None && owner != bundle.own)
                 return leave(pellSiteFiles::KeptBackText(path, owner));
             if (!pellSiteFiles::IsPortableEntry(entry)) return leave(pellSiteFiles::NotPortableText(path));

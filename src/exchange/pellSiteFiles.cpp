@@ -123,8 +123,7 @@ Owner Judge::ownerOf(const QString& fileName) const {
     return Owner::None;
 }
 
-Owner Judge::ownerOfFile(const QString& path) const {
-    const QFileInfo listed(path);
+Owner Judge::ownerOfFile(const QFileInfo& listed) const {
     Owner o = ownerOf(listed.fileName());
     if (o != Owner::None) return o;
     if (!placed_) {

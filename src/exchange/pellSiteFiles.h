@@ -5,6 +5,7 @@
 // site receives never places a file under such a name (a received journal or WAL file
 // beside the database would be replayed into it; a received settings file or task list
 // would change what the site does).
+#include <QFileInfo>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -59,7 +60,9 @@ public:
     // another site's data folder (STORES.PTH, the nearest holding folder deciding) it is
     // that site's; elsewhere the system's folders are the system's, and any other file
     // nobody's.
-    Owner ownerOfFile(const QString& path) const;
+    Owner ownerOfFile(const QString& path) const { return ownerOfFile(QFileInfo(path)); }
+    // The same for a file whose information the caller holds (its look-ups kept).
+    Owner ownerOfFile(const QFileInfo& file) const;
 
 private:
     Owner ownerOfFolder(const QString& realFolder) const;

@@ -8,6 +8,7 @@
 // bundle is set aside as .ERROR once, so the next night is clean. Needs the zolPell
 // program built (ctest runs after the whole build).
 #include "zolEngineFixture.h"
+#include "zolInfoZip.h"
 #include "zolTwoSitesFixture.h"
 
 #include <QDir>
@@ -75,39 +76,10 @@ protected:
         return "Skipped [" + path + "]: a file of " + owner + " never leaves the site";
     }
 
-    // A bundle made by Info-ZIP's zip from `entries` (name, bytes) in a work folder of its
-    // own, each entry then renamed as given by zipnote, so that one name may stand twice.
+    // A bundle made by Info-ZIP, its entries named as given (one name may stand twice),
+    // checked by Info-ZIP's unzip.
     void infoZip(const QString& zipPath, const std::vector<std::pair<QString, QByteArray>>& named) {
-        const QString work = folder("zipwork");
-        QDir(work).removeRecursively();
-        QDir().mkpath(work);
-        QStringList stands;
-        for (size_t i = 0; i < named.size(); ++i) {
-            stands << QString("E%1.BIN").arg(i);
-            put(work + "/" + stands.back(), named[i].second);
-        }
-        QFile::remove(zipPath);
-        QProcess zip;
-        zip.setWorkingDirectory(work);
-        zip.start("zip", QStringList{"-q", zipPath} + stands);
-        ASSERT_TRUE(zip.waitForFinished(60000));
-        ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
-        QProcess list;
-        list.start("zipnote", {zipPath});
-        ASSERT_TRUE(list.waitForFinished(60000));
-        QByteArray script;
-        for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
-            if (line.isEmpty()) continue;
-            script += line + "\n";
-            for (size_t i = 0; i < named.size(); ++i)
-                if (line == "@ " + stands[qsizetype(i)].toUtf8()) script += "@=" + named[i].first.toUtf8() + "\n";
-        }
-        QProcess note;
-        note.start("zipnote", {"-w", zipPath});
-        note.write(script);
-        note.closeWriteChannel();
-        ASSERT_TRUE(note.waitForFinished(60000));
-        ASSERT_EQ(note.exitCode(), 0) << note.readAllStandardError().toStdString();
+        infoZipNamed(zipPath, tmp.file("zipwork"), named);
         QStringList want;
         for (const auto& [name, bytes] : named) want << name;
         want.sort();

@@ -5,6 +5,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellZipList.h"
 #include "station/clsDataPath.h"
+#include "zolInfoZip.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -610,38 +611,6 @@ TEST_F(Compression, BundleEntryThatCannotBeMovedIntoPlaceIsReportedWithTheSystem
                                    QString::fromLocal8Bit(std::strerror(EISDIR))))
         << qPrintable(logText());
     EXPECT_EQ(zolTest::readAll(target + QStringLiteral("/UF1.TXT/KEEP.TXT")), QByteArray("kept"));
-}
-
-// A zip made by Info-ZIP's zip from `entries` (name, bytes), each entry renamed as given by
-// zipnote afterwards, so that one name may stand twice as no zip program writes it.
-void infoZipNamed(const QString& zipPath, const QString& work, const std::vector<std::pair<QString, QByteArray>>& entries) {
-    QDir().mkpath(work);
-    QStringList stands;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        stands << QStringLiteral("E%1.BIN").arg(i);
-        ASSERT_TRUE(zolTest::writeAll(work + QLatin1Char('/') + stands.back(), entries[i].second));
-    }
-    QProcess zip;
-    zip.setWorkingDirectory(work);
-    zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), zipPath} + stands);
-    ASSERT_TRUE(zip.waitForFinished(30000));
-    ASSERT_EQ(zip.exitCode(), 0);
-    QProcess list;
-    list.start(QStringLiteral("zipnote"), {zipPath});
-    ASSERT_TRUE(list.waitForFinished(30000));
-    QByteArray script;
-    for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty()) continue;
-        script += line + "\n";
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (line == "@ " + stands[qsizetype(i)].toUtf8()) script += "@=" + entries[i].first.toUtf8() + "\n";
-    }
-    QProcess note;
-    note.start(QStringLiteral("zipnote"), {QStringLiteral("-w"), zipPath});
-    note.write(script);
-    note.closeWriteChannel();
-    ASSERT_TRUE(note.waitForFinished(30000));
-    ASSERT_EQ(note.exitCode(), 0);
 }
 
 // One name twice, or twice but for the letters' case (one file at a Windows site), refuses

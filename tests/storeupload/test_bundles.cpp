@@ -6,6 +6,7 @@
 // site's own files (a refused entry places nothing, and the bundle is set aside as
 // .ERROR).
 #include "storeUploadFixture.h"
+#include "zolInfoZip.h"
 
 #include "exchange/pellGlobal.h"
 
@@ -124,33 +125,7 @@ protected:
     }
     // A bundle made by Info-ZIP from `entries`, each then renamed as given (zipnote).
     void bundle(const QString& name, const std::vector<std::pair<QString, QByteArray>>& entries) {
-        std::map<QString, QByteArray> plain;
-        std::vector<std::pair<QString, QString>> renames;
-        int i = 0;
-        for (const auto& [entry, bytes] : entries) {
-            const QString stand = QStringLiteral("E%1.BIN").arg(i++);
-            plain[stand] = bytes;
-            if (stand != entry) renames.push_back({stand, entry});
-        }
-        makeZip(x(name), plain);
-        if (renames.empty()) return;
-        // zipnote's own listing, each renamed entry's line followed by its new name.
-        QProcess list;
-        list.start(QStringLiteral("zipnote"), {x(name)});
-        ASSERT_TRUE(list.waitForFinished(60000));
-        QByteArray script;
-        for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
-            if (line.isEmpty()) continue;
-            script += line + "\n";
-            for (const auto& [from, to] : renames)
-                if (line == "@ " + from.toUtf8()) script += "@=" + to.toUtf8() + "\n";
-        }
-        QProcess note;
-        note.start(QStringLiteral("zipnote"), {QStringLiteral("-w"), x(name)});
-        note.write(script);
-        note.closeWriteChannel();
-        ASSERT_TRUE(note.waitForFinished(60000));
-        ASSERT_EQ(note.exitCode(), 0) << note.readAllStandardError().toStdString();
+        infoZipNamed(x(name), dir.file(QStringLiteral("zipwork")), entries);
     }
     bool receive(const QString& parameters) {
         return dispatch(QStringLiteral("HFILERCV"), parameters + QStringLiteral(" IMPORTPATH=") + xPath);
