@@ -352,7 +352,8 @@ FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
             };
             // A link is followed only to a file of the folder it was listed from; a name that
             // is no file (a device, a pipe, a link to nothing) is never read.
-            if (!fi.isFile() || (fi.isSymLink() && !pellSiteFiles::LinkStaysIn(path, realFolder(from), subfolders)))
+            // (The link test first: for a file that is no link its look-up serves the rest.)
+            if ((fi.isSymLink() && !pellSiteFiles::LinkStaysIn(path, realFolder(from), subfolders)) || !fi.isFile())
                 return leave(pellSiteFiles::OutsideText(path));
             const pellSiteFiles::Owner owner = bundle.judge->ownerOfFile(fi);
             if (owner != pellSiteFiles::Owner::None && owner != bundle.own)
