@@ -177,14 +177,20 @@ protected:
         return main;
     }
     // Waits for a window, keys it, and waits for that window to go (another of the same
-    // name may follow it); False (with a failure) otherwise.
+    // name may follow it); False (with a failure) otherwise. A window to be shot is first
+    // waited for on the screen.
     bool answer(zolXvfb& x, const QString& name, const QStringList& keys, const QString& shotName = {}) {
         const QString id = x.waitForWindow(name);
         if (id.isEmpty()) {
             ADD_FAILURE() << "no window \"" << name.toStdString() << "\": " << x.output().toStdString();
             return false;
         }
-        if (!shotName.isEmpty()) x.shot(shotName, id);
+        if (!shotName.isEmpty()) {
+            // What the clerk is asked must read on the screen, not only in the window.
+            EXPECT_GT(x.waitForPainted(id), 1) << "\"" << name.toStdString() << "\" is one flat colour on the screen ("
+                                               << shotName.toStdString() << ".png)";
+            x.shot(shotName, id);
+        }
         x.key(id, keys);
         QElapsedTimer t;
         t.start();

@@ -38,7 +38,7 @@ public:
 
     // The first of the X tools (and `extra`) that is not installed; "" when all are.
     static QString missingTool(const QStringList& extra = {}) {
-        for (const QString& t : QStringList{"Xvfb", "xdotool", "xwd", "xwdtopnm", "pnmtopng"} + extra)
+        for (const QString& t : QStringList{"Xvfb", "xdotool", "xwdtopnm", "pnmcut", "pnmtopng"} + extra)
             if (QStandardPaths::findExecutable(t).isEmpty()) return t;
         return {};
     }
@@ -210,18 +210,23 @@ public:
         tool("xdotool", {"type", "--clearmodifiers", "--delay", "40", text});
     }
 
-    // The whole screen as <shots>/<name>.png, or only `window` when given.
+    // The whole screen as <shots>/<name>.png, or only where `window` stands when given. Both
+    // come from the framebuffer: `xwd -id` of a window lying wholly inside another reads it
+    // as black for the same reason `xwd -root` does.
     void shot(const QString& name, const QString& window = {}) {
         QThread::msleep(600);  // let the window paint
         const QString png = shots_ + "/" + name + ".png";
-        if (window.isEmpty()) {
+        const QRect area = window.isEmpty() ? QRect() : geometry(window);
+        if (area.isEmpty()) {
             convert(framebufferSnapshot(), png, "pnmtopng");
             return;
         }
-        const QString xwd = shots_ + "/" + name + ".xwd";
-        tool("xwd", {"-silent", "-out", xwd, "-id", window});
-        convert(xwd, png, "pnmtopng");
-        QFile::remove(xwd);
+        convert(framebufferSnapshot(), png,
+                QStringLiteral("pnmcut -left %1 -top %2 -width %3 -height %4 2>/dev/null | pnmtopng")
+                    .arg(area.x())
+                    .arg(area.y())
+                    .arg(area.width())
+                    .arg(area.height()));
     }
 
     // What the screen shows, as red, green and blue bytes per pixel, row by row.
@@ -243,7 +248,7 @@ public:
     Screen screen() {
         Screen out;
         const QString pnm = framebuffer_.filePath("screen.ppm");
-        convert(framebufferSnapshot(), pnm, nullptr);
+        convert(framebufferSnapshot(), pnm, {});
         QFile f(pnm);
         if (!f.open(QIODevice::ReadOnly)) return out;
         const QByteArray data = f.readAll();
@@ -307,11 +312,11 @@ private:
         return copy;
     }
     // An XWD file as a PPM image (`pnmTo`, e.g. "pnmtopng", converts it further).
-    static void convert(const QString& xwd, const QString& out, const char* pnmTo) {
+    static void convert(const QString& xwd, const QString& out, const QString& pnmTo) {
         QProcess conv;
         conv.setStandardOutputFile(out);
-        const QString pipe = pnmTo ? QStringLiteral("xwdtopnm \"$1\" 2>/dev/null | %1 2>/dev/null").arg(QLatin1String(pnmTo))
-                                   : QStringLiteral("xwdtopnm \"$1\" 2>/dev/null");
+        const QString pipe = !pnmTo.isEmpty() ? QStringLiteral("xwdtopnm \"$1\" 2>/dev/null | %1 2>/dev/null").arg(pnmTo)
+                                              : QStringLiteral("xwdtopnm \"$1\" 2>/dev/null");
         conv.start("sh", {"-c", pipe, "sh", xwd});
         conv.waitForFinished(60000);
     }
