@@ -37,18 +37,8 @@ TEST_P(zolFwrResend, EachQuantityIsReceivedOnceWhateverIsSentAgain) {
     const bool part = firstA100 < kItems[0].moved;
 
     // ---- Store 12 issues the transfer; zolPell carries it; store 3 receives it ----
-    {
-        zolXvfb x;
-        const QString main = startAt(x, s12, shot("12"));
-        ASSERT_FALSE(main.isEmpty());
-        ASSERT_FALSE(issueAt12(x, main).isEmpty());
-        ASSERT_TRUE(answer(x, "Ferrow", {"n"}));
-        exitAfter(x, "Polling Transfer", shot("12-list-after"));
-    }
-    ASSERT_FALSE(HasFailure());
-    const QStringList sent = lines(s12);
-    ASSERT_FALSE(sent.isEmpty());
-    const QString xferID = sent[0].section('|', 0, 0);
+    const QString xferID = issuedAt12(shot("12"));
+    ASSERT_FALSE(xferID.isEmpty());
     carryTo3();
     ASSERT_FALSE(HasFailure());
     // A part receipt: A100's line (the first, current) adjusted to what arrived.
@@ -118,19 +108,9 @@ protected:
 
 TEST_P(zolFwrHubResend, TheHubReceivesEachQuantityOnceWhateverTheStoreSendsAgain) {
     constexpr int firstA100 = 3;
-    {
-        zolXvfb x;
-        const QString main = startAt(x, s12, shot("12"));
-        ASSERT_FALSE(main.isEmpty());
-        ASSERT_FALSE(issueAt12(x, main, 1).isEmpty());
-        ASSERT_TRUE(answer(x, "Ferrow", {"n"}));
-        exitAfter(x, "Polling Transfer", shot("12-list-after"));
-    }
-    ASSERT_FALSE(HasFailure());
-    const QStringList sent = lines(s12);
-    ASSERT_FALSE(sent.isEmpty());
-    const QString xferID = sent[0].section('|', 0, 0);
-    expectLines(sent, xferID, {0, 0}, {"S", "S"}, 1);
+    const QString xferID = issuedAt12(shot("12"), 1);
+    ASSERT_FALSE(xferID.isEmpty());
+    expectLines(lines(s12), xferID, {0, 0}, {"S", "S"}, 1);
     carryToHub();
     ASSERT_FALSE(HasFailure());
     expectLines(lines(hub), xferID, {0, 0}, {"R", "R"}, 1);

@@ -258,6 +258,21 @@ protected:
         if (!answer(x, "Save Order and Transfer", {"y"}, "12-5-transfer-now")) return {};
         return "Polling Transfer";
     }
+    // Store 12's zolFwr started, a new transfer to store `to` issued (issueAt12), its
+    // print-out declined and the program closed; the transfer's XferID ("" after a failure),
+    // the screenshots named from `shotPrefix`.
+    QString issuedAt12(const QString& shotPrefix, int to = 3) {
+        {
+            zolXvfb x;
+            const QString main = startAt(x, s12, shotPrefix);
+            if (main.isEmpty() || issueAt12(x, main, to).isEmpty() || !answer(x, "Ferrow", {"n"})) return {};
+            exitAfter(x, "Polling Transfer", shotPrefix + "-list-after");
+        }
+        if (::testing::Test::HasFailure()) return {};
+        const QStringList sent = lines(s12);
+        EXPECT_FALSE(sent.isEmpty()) << "no transfer line at store 12";
+        return sent.isEmpty() ? QString() : sent[0].section('|', 0, 0);
+    }
     // At store 3 (or `s`): zolFwr started, the incoming transfer (the list's only row,
     // selected) opened with Receive and accepted with F10, then the print-out declined.
     // `edit` runs in the editor before the accept; `boxes` message boxes the accept shows

@@ -207,24 +207,11 @@ TEST_P(POImports, ALineTheHubReceivedIsNeverOfferedForReceiptAgain) {
         // still waiting, and a line for store 13 the hub only recorded.
         for (const auto& [uid, received, onXfer, to, status] :
              {std::tuple{700, 5, 5, "   1", "C"}, {701, 3, 7, "   1", "C"}, {702, 0, 2, "   1", "R"}, {703, 0, 6, "  13", "C"}})
-            exec(QStringLiteral("INSERT INTO INVTXFER (XferID, FromStore, InvUID, Spare1, ItemID, QtyReceived, QtyOnXfer, "
-                                "ToStore, PO, Issued, Updated, SCode, Status, LineCount, Poll, Spare2, Spare3) VALUES "
-                                "('00004X0012', '  12', %1, 0, 'ITEM-%1', %2, %3, '%4', '', '20261215', '20261216', "
-                                "'CLERK', '%5', 1, ' ', '', '')")
-                     .arg(uid)
-                     .arg(received)
-                     .arg(onXfer)
-                     .arg(QLatin1String(to), QLatin1String(status)));
+            exec(storeImportTest::transferLineInsert("00004X0012", "  12", to, uid, received, onXfer, status));
         int unique = 0;
         for (const auto& [uid, qty, arCode] :
              {std::tuple{700, 5, "00004X0012"}, {701, 3, "00004X0012"}, {702, 2, "00004X0112"}, {703, 6, "00004X0112"}})
-            exec(QStringLiteral("INSERT INTO POHistory1 (DateReceived, PONumber, InvUID, Spare, UnitQty, UnitCost, Pack, "
-                                "VendorCode, Status, Poll, ARCode, SalesCode, UniqueID, DateOrdered, SPARE2) VALUES "
-                                "('', '00004X12', %1, 0, %2, 2.5, 0, '12', 'R', 'Y', '%3', 'CLERK', %4, '20261215', '')")
-                     .arg(uid)
-                     .arg(qty)
-                     .arg(QLatin1String(arCode))
-                     .arg(++unique));
+            exec(storeImportTest::receiptRowInsert("POHistory1", "00004X12", uid, qty, "12", arCode, ++unique));
         // Sent again: as store 12 holds them, nothing received; the waiting line's quantity
         // changed.
         // A refused line first sends the page back before it wrote anything: every line is
