@@ -41,42 +41,44 @@ void alignStores() {
 }
 }  // namespace
 
+bool KeepEarlierReceipt(const QString& store, const std::function<bool()>& held, bool& leave) {
+    leave = false;
+    const InvtXferRecord& line = gInvtXferRec;
+    if (rk_Conv::Val(rk_Conv::Trim(line.ToStore)) != rk_Conv::Val(rk_Conv::Trim(store)) || !held()) return true;
+    // The receipt rows the line left in the store's POHistory say how much came in.
+    float received = 0;
+    if (!zolDBRK_POHistory::TransferRowsTotal(zolDBRK_POHistory::TableOfStore(store), line.XferID, line.InvUID,
+                                              zolDBRK_POHistory::TransferRows::Received, received))
+        return false;
+    if (received <= 0) return true;
+    const QString item = LineText(line.XferID, QStringLiteral("] ")) + rk_Conv::Trim(line.ItemID);
+    if (received >= line.QtyOnXfer) {
+        pellLog::ShowActivity(item + QStringLiteral(" Already Received Here: Not Received Again"), true);
+        leave = true;
+        return true;
+    }
+    pellLog::ShowActivity(item + QStringLiteral(" Received Here ") + rk_Conv::NumTextSingle(received) +
+                              QStringLiteral(" of ") + rk_Conv::NumTextSingle(line.QtyOnXfer) +
+                              QStringLiteral(": Only The Rest Pending Receive"),
+                          true);
+    gInvtXferRec.QtyReceived = received;
+    return true;
+}
+
 bool WriteTransferLine(const QString& store, QString& failure) {
     alignStores();
-    InvtXferRecord fromFile = gInvtXferRec;
+    const InvtXferRecord fromFile = gInvtXferRec;
     failure = LineText(fromFile.XferID, QStringLiteral("] Save Failed"));
     const bool found = M::DBOperation(kXfer, opGetEqual, kByLine);
     const bool same = found && gInvtXferRec.QtyOnXfer == fromFile.QtyOnXfer &&
                       gInvtXferRec.QtyReceived == fromFile.QtyReceived;
     gInvtXferRec = fromFile;
     if (same) return true;
-    // A line this store has received (all or part) is never offered for receipt again: the
-    // receipt rows it left in the store's POHistory say how much came in. A line sent again
-    // keeps what was received and waits only for the rest, or, received whole, is left as
-    // it is.
-    if (found && rk_Conv::Val(rk_Conv::Trim(fromFile.ToStore)) == rk_Conv::Val(rk_Conv::Trim(store))) {
-        float received = 0;
-        if (!zolDBRK_POHistory::TransferRowsTotal(zolDBRK_POHistory::TableOfStore(store), fromFile.XferID,
-                                                  fromFile.InvUID, zolDBRK_POHistory::TransferRows::Received, received))
-            return false;
-        const QString item = rk_Conv::Trim(fromFile.ItemID);
-        if (received > 0 && received >= fromFile.QtyOnXfer) {
-            pellLog::ShowActivity(LineText(fromFile.XferID, QStringLiteral("] ")) + item +
-                                      QStringLiteral(" Already Received Here: Not Received Again"),
-                                  true);
-            return true;
-        }
-        if (received > 0) {
-            fromFile.QtyReceived = received;
-            gInvtXferRec = fromFile;
-            pellLog::ShowActivity(LineText(fromFile.XferID, QStringLiteral("] ")) + item + QStringLiteral(" Received Here ") +
-                                      rk_Conv::NumTextSingle(received) + QStringLiteral(" of ") +
-                                      rk_Conv::NumTextSingle(fromFile.QtyOnXfer) +
-                                      QStringLiteral(": Only The Rest Pending Receive"),
-                                  true);
-        }
-    }
-    return M::DBOperation(kXfer, found ? opUpdate : opInsert, kByLine);
+    // A line sent again keeps what this store received of it and waits only for the rest,
+    // or, received whole, is left as it is.
+    bool leave = false;
+    if (!KeepEarlierReceipt(store, [found] { return found; }, leave)) return false;
+    return leave || M::DBOperation(kXfer, found ? opUpdate : opInsert, kByLine);
 }
 
 namespace {

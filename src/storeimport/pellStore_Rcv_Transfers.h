@@ -29,13 +29,21 @@ pellStore_Rcv_Frame::Kind TransferKind(const char* taskCode, const char* what, c
                                        const QString* failure, std::function<bool()> prepare,
                                        std::function<QString(const zolDBRK_Frame::TableModule&)> saved);
 // Writes gInvtXferRec unless its line (XferID, InvUID) is there with the same quantities;
-// True when written or left as it was. A line for `store` (the run's) that is there and
-// that this store has received, by its receipt rows in the store's POHistory, is never
-// made waiting for that quantity again: received whole, it is left as it is; in part, it is
-// written with the quantity received, so that only the rest is received. Either is shown
-// and logged. `failure` receives the line's failure text (also when the receipt rows
-// could not be read).
+// True when written or left as it was. A line there is never made waiting again for what
+// this store received of it (KeepEarlierReceipt, `store` the run's). `failure` receives
+// the line's failure text (also when the receipt rows could not be read).
 bool WriteTransferLine(const QString& store, QString& failure);
+// The one rule of every import that writes a transfer line over at the site that receives
+// it (a store's imports of its incoming lines, the hub's of the stores' lines for the
+// hub): gInvtXferRec, a line about to be written, that is for `store` (this site's store,
+// whose POHistory holds its receipts), that the table holds (`held`, asked only of such a
+// line) and that `store` has received, by its receipt rows, is never made waiting for that
+// quantity again. Received whole: `leave` is set, the line is to be left as it is; in
+// part: its QtyReceived becomes what came in, so that only the rest is received. Either is
+// shown and logged ("Transfer InvtXfer[<XferID>] <ItemID> Already Received Here: Not
+// Received Again", "... Received Here 3 of 7: Only The Rest Pending Receive"). False when
+// the receipt rows could not be read.
+bool KeepEarlierReceipt(const QString& store, const std::function<bool()>& held, bool& leave);
 // "Transfer InvtXfer[" + the XferID without trailing blanks + `tail`.
 QString LineText(const QString& xferId, const QString& tail);
 

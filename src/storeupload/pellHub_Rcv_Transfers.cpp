@@ -4,9 +4,13 @@
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
+#include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "storeimport/pellStore_Rcv_Transfers.h"
+#include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_InvtXfer.h"
 
+namespace M = ZolDBRK_MSDE;
 namespace X = zolDBRK_InvtXfer;
 
 namespace pellHub_Rcv_Transfers {
@@ -17,6 +21,7 @@ using X::gInvtXferRec;
 
 // The key the hub finds a line by: XferID and InvUID.
 constexpr int kLineKey = 4;
+constexpr int kXfer = pellDBRK_Interface::tblInvtXfer;
 
 bool refused = false;  // the line being saved was refused for its store
 
@@ -44,6 +49,20 @@ void vetLine(pellHub_Rcv_Frame::HubImport& hub) {
                                   QStringLiteral(", not from store ") + hub.store() + QStringLiteral(" - refused"));
 }
 
+// A line is written over with the file's values, except a line for the hub itself that
+// the hub has received (all or part) and the store sent again: it is never offered for
+// receipt again for what came in (the stores' imports keep the same rule).
+bool upsertLine(pellHub_Rcv_Frame::HubImport& hub) {
+    const auto held = [] {
+        return pellHub_Rcv_Frame::KeptAside(gInvtXferRec, [] { return M::DBOperation(kXfer, opGetEqual, kLineKey); });
+    };
+    bool leave = false;
+    if (!pellStore_Rcv_Transfers::KeepEarlierReceipt(QString::number(zolDBRK_Common::gCommonRec.StoreNumber), held,
+                                                     leave))
+        return false;
+    return leave || hub.UpsertTelling(kLineKey);
+}
+
 // Record by record (and a page's records again after it failed): the line shown just
 // before it is vetted and saved.
 bool saveLine(pellStore_Rcv_Frame::StoreImport& i) {
@@ -52,7 +71,7 @@ bool saveLine(pellStore_Rcv_Frame::StoreImport& i) {
     rewriteLine(hub);
     pellLog::ShowActivity(line, false);
     vetLine(hub);
-    return hub.UpsertTelling(kLineKey);
+    return upsertLine(hub);
 }
 
 // The block of an older file form: a "[PO Head]" marker and seven lines, read and passed
@@ -71,7 +90,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .header = QStringLiteral("Importing Completed Transfers"),
                  .what = QStringLiteral("Completed Transfers"),
                  .code = QLatin1String(pellExchangeKinds::kStoreTransfers),
-                 .table = pellDBRK_Interface::tblInvtXfer,
+                 .table = kXfer,
                  .key = kLineKey,
                  .saveFailedText =
                      [](const zolDBRK_Frame::TableModule&) {
@@ -85,6 +104,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .paged = true,
         .vet = vetLine,
         .rewrite = rewriteLine,
+        .upsert = upsertLine,
         .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gInvtXferRec),
     };
     return k;

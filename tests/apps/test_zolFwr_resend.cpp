@@ -5,8 +5,9 @@
 // sends the transfer again and zolPell carries it again. A line received whole stays
 // completed and adds nothing; a line received in part waits for the rest only, and
 // receiving it adds the 4 not received yet, the clerk told so. Screenshots of the steps
-// land in the build's tests folder (zolFwr_resend/*.png). Skipped when Xvfb or xdotool is
-// missing, or on PostgreSQL when the run has no cluster.
+// land in the build's tests folder (zolFwr_resend/*.png). The same holds for a transfer
+// to the hub, carried up as a completed transfer. Skipped when Xvfb or xdotool is missing,
+// or on PostgreSQL when the run has no cluster.
 #include "transfer/fwrTransferList.h"
 #include "transfer/fwrTransferSave.h"
 #include "zolFwrRoadFixture.h"
@@ -36,31 +37,12 @@ TEST_P(zolFwrResend, EachQuantityIsReceivedOnceWhateverIsSentAgain) {
     const bool part = firstA100 < kItems[0].moved;
 
     // ---- Store 12 issues the transfer; zolPell carries it; store 3 receives it ----
-    {
-        zolXvfb x;
-        const QString main = startAt(x, s12, shot("12"));
-        ASSERT_FALSE(main.isEmpty());
-        ASSERT_FALSE(issueAt12(x, main).isEmpty());
-        ASSERT_TRUE(answer(x, "Ferrow", {"n"}));
-        exitAfter(x, "Polling Transfer", shot("12-list-after"));
-    }
-    ASSERT_FALSE(HasFailure());
-    const QStringList sent = lines(s12);
-    ASSERT_FALSE(sent.isEmpty());
-    const QString xferID = sent[0].section('|', 0, 0);
+    const QString xferID = issuedAt12(shot("12"));
+    ASSERT_FALSE(xferID.isEmpty());
     carryTo3();
     ASSERT_FALSE(HasFailure());
     // A part receipt: A100's line (the first, current) adjusted to what arrived.
-    const auto receiveThree = [&](zolXvfb& x, const QString& editor) {
-        x.key(editor, {"F3"});
-        const QString adjust = x.waitForWindow("Adjust Transfer Quantity");
-        ASSERT_FALSE(adjust.isEmpty()) << "no quantity adjustment: " << x.output().toStdString();
-        x.type(adjust, QString::number(firstA100));
-        x.shot(shot("3-adjust"), adjust);
-        x.key(adjust, {"F10"});
-        ASSERT_TRUE(x.waitForNoWindow("Adjust Transfer Quantity"));
-    };
-    receiveAt3(shot("3"), part ? std::function<void(zolXvfb&, const QString&)>(receiveThree) : nullptr);
+    receiveAt3(shot("3"), part ? receiveOnly(firstA100, shot("3-adjust")) : nullptr);
     ASSERT_FALSE(HasFailure());
     expectLines(lines(s3), xferID, {firstA100, kItems[1].moved}, {"C", "C"});
     {
@@ -108,6 +90,62 @@ TEST_P(zolFwrResend, EachQuantityIsReceivedOnceWhateverIsSentAgain) {
     const auto at12 = stock(s12);
     for (const Item& i : kItems) EXPECT_EQ(at12.at(i.uid), i.at12 - i.moved) << i.itemID;
 }
+
+// The same road to the hub: store 12 issues the two items to the hub, zolPell carries the
+// completed transfer up (SXFRSND, then HXFRRCV at the hub), the hub receives 3 of A100's 7
+// and all of B200's 4; store 12 sends it again and zolPell carries it again. The hub is not
+// offered again what it has received: B200's line stays completed, A100's waits for the 4
+// still to come, and receiving it adds only those.
+class zolFwrHubResend : public testing::TestWithParam<QString>, protected Stores {
+protected:
+    void SetUp() override {
+        setUpStores(GetParam(), "zolFwr_resend");
+        if (IsSkipped() || HasFatalFailure()) return;
+        setUpHub(GetParam());
+    }
+    QString shot(const char* step) const { return QString("%1-hub-%2").arg(GetParam(), QLatin1String(step)); }
+};
+
+TEST_P(zolFwrHubResend, TheHubReceivesEachQuantityOnceWhateverTheStoreSendsAgain) {
+    constexpr int firstA100 = 3;
+    const QString xferID = issuedAt12(shot("12"), 1);
+    ASSERT_FALSE(xferID.isEmpty());
+    expectLines(lines(s12), xferID, {0, 0}, {"S", "S"}, 1);
+    carryToHub();
+    ASSERT_FALSE(HasFailure());
+    expectLines(lines(hub), xferID, {0, 0}, {"R", "R"}, 1);
+    receiveAt(hub, shot("1"), receiveOnly(firstA100, shot("1-adjust")));
+    ASSERT_FALSE(HasFailure());
+    expectLines(lines(hub), xferID, {firstA100, kItems[1].moved}, {"C", "C"}, 1);
+
+    // Store 12 sends it again; its lines go back to "S" for the upload.
+    s12.open();
+    ASSERT_TRUE(fwrTransferList::SendAgain(xferID, "1"));
+    s12.close();
+    expectLines(lines(s12), xferID, {0, 0}, {"S", "S"}, 1);
+    carryToHub();
+    ASSERT_FALSE(HasFailure());
+    const QString pellLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+    const QString line = "Transfer InvtXfer[" + xferID + "] ";
+    EXPECT_TRUE(pellLog.contains(line + "B200 Already Received Here: Not Received Again")) << pellLog.toStdString();
+    EXPECT_TRUE(pellLog.contains(line + "A100 Received Here 3 of 7: Only The Rest Pending Receive")) << pellLog.toStdString();
+    expectLines(lines(hub), xferID, {firstA100, kItems[1].moved}, {"R", "C"}, 1);
+
+    // Receiving the rest adds only the 4 not received yet, the clerk told so.
+    receiveAt(hub, shot("1-again"), {}, 1);
+    ASSERT_FALSE(HasFailure());
+    expectLines(lines(hub), xferID, {kItems[0].moved, kItems[1].moved}, {"C", "C"}, 1);
+    const auto at = stock(hub);
+    for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at3 + i.moved) << i.itemID << ": each quantity received once";
+    EXPECT_EQ(rows(hub, "SELECT InvUID, CAST(UnitQty AS FLOAT) FROM %HISTORY WHERE Status = 'R' ORDER BY InvUID, UniqueID"),
+              (QStringList{"21|3", "21|4", "22|4"}));
+    EXPECT_EQ(rows(hub, "SELECT COUNT(*) FROM %XFER WHERE Status = 'R'"), QStringList{"0"}) << "nothing left to receive";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, zolFwrHubResend, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const testing::TestParamInfo<QString>& info) {
+                             return std::string(info.param == "PSQL" ? "PostgreSQL" : "SQLite");
+                         });
 
 std::string resendName(const testing::TestParamInfo<std::tuple<QString, ResendCase>>& info) {
     return std::string(std::get<1>(info.param).name) + (std::get<0>(info.param) == "PSQL" ? "PostgreSQL" : "SQLite");

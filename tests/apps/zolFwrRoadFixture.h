@@ -1,10 +1,11 @@
 #pragma once
-// Stores 12 and 3 for a transfer's road with the real programs: zolFwr on a virtual X
-// display keyed from outside with xdotool, zolPell run unattended. Each store has its own
-// data and settings folders and its own database (SQLite, or the run's PostgreSQL
-// cluster); both hold the two items below, the chain's stores (the hub is store 1) and a
-// manager who may run, change and receive (password "Secret12"). Skipped when Xvfb,
-// xdotool, the screenshot tools or `tools` are missing, or zolFwr is not built.
+// Stores 12 and 3 (and, when asked, the hub, store 1) for a transfer's road with the real
+// programs: zolFwr on a virtual X display keyed from outside with xdotool, zolPell run
+// unattended. Each site has its own data and settings folders and its own database
+// (SQLite, or the run's PostgreSQL cluster); each holds the two items below, the chain's
+// stores (the hub is store 1) and a manager who may run, change and receive (password
+// "Secret12"). Skipped when Xvfb, xdotool, the screenshot tools or `tools` are missing, or
+// zolFwr is not built.
 #include "common/rk_Conv.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "tables/zolDBRK_Inventory.h"
@@ -56,6 +57,14 @@ protected:
         seed(s12);
         seed(s3);
     }
+    // The hub as a third site, after setUpStores: its company row marks it the hub; it
+    // holds store 3's stock of the items.
+    void setUpHub(const QString& engine) {
+        hub.make(tmp, "hub", 1, engine);
+        hub.open(QStringLiteral("H"));
+        hub.close();
+        seed(hub);
+    }
 
     // The store's COMMON row, the chain's stores, the manager and the two items.
     void seed(zolFwrStore& s) {
@@ -70,7 +79,7 @@ protected:
             r.SL = i.sl;
             r.ItemID = i.itemID;
             r.Description = i.description;
-            r.QtyOnHand = s.number == 12 ? i.at12 : i.at3;
+            r.QtyOnHand = s.number == 12 ? i.at12 : i.at3;  // the hub as store 3
             r.Cost = rk_Conv::CCur(2.5);
             r.Price = rk_Conv::CCur(4.75);
             ASSERT_TRUE(M::DBOperation(F::fwrInventory, opInsert, 0)) << M::gsDBMessage.toStdString();
@@ -118,18 +127,19 @@ protected:
         return rows(s, "SELECT XferID, FromStore, ToStore, InvUID, CAST(QtyOnXfer AS FLOAT), CAST(QtyReceived AS FLOAT), "
                        "Status FROM %XFER ORDER BY XferID, LineCount");
     }
-    // The two lines of the transfer, one per item in order, as `rows` should hold them;
-    // `received[k]`: what item k's line says was received.
+    // The two lines of the transfer from store 12 to store `to`, one per item in order, as
+    // `rows` should hold them; `received[k]`: what item k's line says was received.
     void expectLines(const QStringList& got, const QString& xferID, const std::vector<int>& received,
-                     const std::vector<const char*>& status) {
+                     const std::vector<const char*>& status, int to = 3) {
         ASSERT_EQ(got.size(), static_cast<int>(std::size(kItems))) << got.join('\n').toStdString();
         for (size_t k = 0; k < std::size(kItems); ++k)
-            EXPECT_EQ(got[static_cast<int>(k)].toStdString(), QString("%1|12|3|%2|%3|%4|%5")
+            EXPECT_EQ(got[static_cast<int>(k)].toStdString(), QString("%1|12|%6|%2|%3|%4|%5")
                                                                   .arg(xferID)
                                                                   .arg(kItems[k].uid)
                                                                   .arg(kItems[k].moved)
                                                                   .arg(received[k])
                                                                   .arg(status[k])
+                                                                  .arg(to)
                                                                   .toStdString());
     }
 
@@ -151,6 +161,16 @@ protected:
             << out.toStdString() << zolTest::readAll(s12.data + "/PELLLOG.ZOL").toStdString();
         for (const QString& row : lines(s12)) EXPECT_TRUE(row.endsWith("|C")) << row.toStdString();
         ASSERT_EQ(pell(s3, {"SXFDRCV"}, out), 0) << out.toStdString() << zolTest::readAll(s3.data + "/PELLLOG.ZOL").toStdString();
+    }
+    // zolPell carries store 12's completed transfers to the hub: uploaded and copied at
+    // store 12, imported at the hub.
+    void carryToHub() {
+        QString out;
+        ASSERT_EQ(pell(s12, {"SXFRSND STORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data}, out), 0)
+            << out.toStdString() << zolTest::readAll(s12.data + "/PELLLOG.ZOL").toStdString();
+        for (const QString& row : lines(s12)) EXPECT_TRUE(row.endsWith("|C")) << row.toStdString();
+        ASSERT_EQ(pell(hub, {"HXFRRCV"}, out), 0) << out.toStdString()
+                                                  << zolTest::readAll(hub.data + "/PELLLOG.ZOL").toStdString();
     }
 
     // zolFwr at a store on the display, up to its main window after the manager's login.
@@ -203,18 +223,18 @@ protected:
         }
         return true;
     }
-    // At store 12, in its transfer list: a new transfer to store 3 with the two items typed
-    // with their quantities, accepted with F10 and Yes ("Transfer Now?"); left at the
-    // print-out's question. The editor's window name.
-    QString issueAt12(zolXvfb& x, const QString& main) {
+    // At store 12, in its transfer list: a new transfer to store `to` (3, or the hub 1)
+    // with the two items typed with their quantities, accepted with F10 and Yes ("Transfer
+    // Now?"); left at the print-out's question. The editor's window name.
+    QString issueAt12(zolXvfb& x, const QString& main, int to = 3) {
         x.key(main, {"alt+n"});
         // At a store the sending store is this one; the destination list holds the hub,
         // store 3 and store 12 in that order, the hub first.
         const QString stores = x.waitForWindow("Select Stores");
         EXPECT_FALSE(stores.isEmpty()) << "no store selection";
         if (stores.isEmpty()) return {};
-        x.key(stores, {"Down"});
-        x.shot("12-3-select-stores", stores);
+        if (to == 3) x.key(stores, {"Down"});
+        x.shot(QString("12-%1-select-stores").arg(to), stores);
         x.key(stores, {"F10"});
         EXPECT_TRUE(x.waitForNoWindow("Select Stores")) << "F10 left the store selection open";
         const QString editor = x.waitForWindow("Polling Transfer");
@@ -233,14 +253,33 @@ protected:
         if (!answer(x, "Save Order and Transfer", {"y"}, "12-5-transfer-now")) return {};
         return "Polling Transfer";
     }
-    // At store 3: zolFwr started, the incoming transfer (the list's only row, selected)
-    // opened with Receive and accepted with F10, then the print-out declined. `edit` runs in
-    // the editor before the accept; `boxes` message boxes the accept shows before the
-    // print-out's question are shot and answered with Return.
+    // Store 12's zolFwr started, a new transfer to store `to` issued (issueAt12), its
+    // print-out declined and the program closed; the transfer's XferID ("" after a failure),
+    // the screenshots named from `shotPrefix`.
+    QString issuedAt12(const QString& shotPrefix, int to = 3) {
+        {
+            zolXvfb x;
+            const QString main = startAt(x, s12, shotPrefix);
+            if (main.isEmpty() || issueAt12(x, main, to).isEmpty() || !answer(x, "Ferrow", {"n"})) return {};
+            exitAfter(x, "Polling Transfer", shotPrefix + "-list-after");
+        }
+        if (::testing::Test::HasFailure()) return {};
+        const QStringList sent = lines(s12);
+        EXPECT_FALSE(sent.isEmpty()) << "no transfer line at store 12";
+        return sent.isEmpty() ? QString() : sent[0].section('|', 0, 0);
+    }
+    // At store 3 (or `s`): zolFwr started, the incoming transfer (the list's only row,
+    // selected) opened with Receive and accepted with F10, then the print-out declined.
+    // `edit` runs in the editor before the accept; `boxes` message boxes the accept shows
+    // before the print-out's question are shot and answered with Return.
     void receiveAt3(const QString& shotPrefix, const std::function<void(zolXvfb&, const QString&)>& edit = {},
                     int boxes = 0) {
+        receiveAt(s3, shotPrefix, edit, boxes);
+    }
+    void receiveAt(const zolFwrStore& s, const QString& shotPrefix,
+                   const std::function<void(zolXvfb&, const QString&)>& edit = {}, int boxes = 0) {
         zolXvfb x;
-        const QString main = startAt(x, s3, shotPrefix);
+        const QString main = startAt(x, s, shotPrefix);
         ASSERT_FALSE(main.isEmpty());
         x.key(main, {"alt+r"});
         const QString editor = x.waitForWindow("RECEIVING Transfer Order");
@@ -254,6 +293,19 @@ protected:
         ASSERT_TRUE(answer(x, "Ferrow", {"n"}, shotPrefix + "-5-print-question"));
         exitAfter(x, "RECEIVING Transfer Order", shotPrefix + "-6-list-after");
     }
+    // For receiveAt's `edit`: the editor's current line (the first) adjusted to `qty`
+    // received, its quantity window shot as `shotName`.
+    static std::function<void(zolXvfb&, const QString&)> receiveOnly(int qty, const QString& shotName) {
+        return [qty, shotName](zolXvfb& x, const QString& editor) {
+            x.key(editor, {"F3"});
+            const QString adjust = x.waitForWindow("Adjust Transfer Quantity");
+            ASSERT_FALSE(adjust.isEmpty()) << "no quantity adjustment: " << x.output().toStdString();
+            x.type(adjust, QString::number(qty));
+            x.shot(shotName, adjust);
+            x.key(adjust, {"F10"});
+            ASSERT_TRUE(x.waitForNoWindow("Adjust Transfer Quantity"));
+        };
+    }
     // After the accept: the editor has gone, the list is back; Esc there ends the program with 0.
     void exitAfter(zolXvfb& x, const QString& editorTitle, const QString& shotName) {
         EXPECT_TRUE(x.waitForNoWindow(editorTitle)) << "the editor stayed open after the accept";
@@ -265,7 +317,7 @@ protected:
     }
 
     zolTest::TempDir tmp;
-    zolFwrStore s12, s3;
+    zolFwrStore s12, s3, hub;
     QString fwr, shots;
     std::map<int, std::pair<QString, QString>> tableOf;  // each store's transfer and POHistory tables
 };

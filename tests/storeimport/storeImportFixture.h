@@ -35,6 +35,35 @@ namespace R = pellDBRK_Interface;
 using zolEngineTest::engineName;
 using zolEngineTest::RecordingDisplay;
 
+// The statements that leave a site's transfer line and its receipt rows as zolFwr leaves
+// them: a line of transfer `xferId` from store `from` to store `to` (the stores as the
+// table keeps them, "  12"), item ITEM-<uid>, `received` of `onXfer` received, in
+// `status`; and a receipt row ("R") of `qty` in the POHistory table `history` under the
+// transfer's PO number `po`, its ARCode `arCode` (the XferID it received), row `unique`.
+inline QString transferLineInsert(const QString& xferId, const QString& from, const QString& to, int uid, int received,
+                                  int onXfer, const QString& status) {
+    return QStringLiteral("INSERT INTO INVTXFER (XferID, FromStore, InvUID, Spare1, ItemID, QtyReceived, QtyOnXfer, "
+                          "ToStore, PO, Issued, Updated, SCode, Status, LineCount, Poll, Spare2, Spare3) VALUES "
+                          "('%1', '%2', %3, 0, 'ITEM-%3', %4, %5, '%6', '', '20261215', '20261216', 'CLERK', '%7', 1, "
+                          "' ', '', '')")
+        .arg(xferId, from)
+        .arg(uid)
+        .arg(received)
+        .arg(onXfer)
+        .arg(to, status);
+}
+inline QString receiptRowInsert(const QString& history, const QString& po, int uid, int qty, const QString& from,
+                                const QString& arCode, int unique) {
+    return QStringLiteral("INSERT INTO %1 (DateReceived, PONumber, InvUID, Spare, UnitQty, UnitCost, Pack, VendorCode, "
+                          "Status, Poll, ARCode, SalesCode, UniqueID, DateOrdered, SPARE2) VALUES "
+                          "('', '%2', %3, 0, %4, 2.5, 0, '%5', 'R', 'Y', '%6', 'CLERK', %7, '20261215', '')")
+        .arg(history, po)
+        .arg(uid)
+        .arg(qty)
+        .arg(from, arCode)
+        .arg(unique);
+}
+
 // A department as the hub sends it, every field set.
 inline QByteArray packedDept(const QByteArray& code, const QByteArray& name, float margin = 12.5f,
                              qint16 printer = 2, const QByteArray& poll = "Y") {

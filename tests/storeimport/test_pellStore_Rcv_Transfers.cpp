@@ -194,24 +194,11 @@ TEST_P(Transfers, ALineReceivedHereIsNeverOfferedForReceiptAgain) {
         // still waiting.
         for (const auto& [uid, received, onXfer, status] :
              {std::tuple{700, 5, 5, "C"}, {701, 3, 7, "C"}, {702, 0, 2, "R"}})
-            exec(QStringLiteral("INSERT INTO INVTXFER (XferID, FromStore, InvUID, Spare1, ItemID, QtyReceived, QtyOnXfer, "
-                                "ToStore, PO, Issued, Updated, SCode, Status, LineCount, Poll, Spare2, Spare3) VALUES "
-                                "('00004X0007', '   7', %1, 0, 'ITEM-%1', %2, %3, '  12', '', '20261215', '20261216', "
-                                "'CLERK', '%4', 1, ' ', '', '')")
-                     .arg(uid)
-                     .arg(received)
-                     .arg(onXfer)
-                     .arg(QLatin1String(status)));
+            exec(transferLineInsert("00004X0007", "   7", "  12", uid, received, onXfer, status));
         int unique = 0;
         for (const auto& [uid, qty, arCode] :
              {std::tuple{700, 5, "00004X0007"}, {701, 3, "00004X0007"}, {702, 2, "00004X0107"}})
-            exec(QStringLiteral("INSERT INTO POHistory12 (DateReceived, PONumber, InvUID, Spare, UnitQty, UnitCost, Pack, "
-                                "VendorCode, Status, Poll, ARCode, SalesCode, UniqueID, DateOrdered, SPARE2) VALUES "
-                                "('', '00004X07', %1, 0, %2, 2.5, 0, '7', 'R', 'Y', '%3', 'CLERK', %4, '20261215', '')")
-                     .arg(uid)
-                     .arg(qty)
-                     .arg(QLatin1String(arCode))
-                     .arg(++unique));
+            exec(receiptRowInsert("POHistory12", "00004X07", uid, qty, "7", arCode, ++unique));
         // Sent again: as the sending store holds them, nothing received; the waiting line's
         // quantity changed.
         package(code, line(code, 700, " 5") + line(code, 701, " 7") + line(code, 702, " 4"));

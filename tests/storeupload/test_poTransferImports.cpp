@@ -1,11 +1,17 @@
 // The hub's imports of the stores' purchase orders, purchase requests and completed
 // transfers through the dispatcher: closed rows kept, the store's numbered copies
-// whatever the package's name, a sent transfer received, refused stores, failed writes
-// that keep their package, and a package killed half way.
+// whatever the package's name, a sent transfer received, a transfer the hub received
+// never offered again, refused stores, failed writes that keep their package, and a
+// package killed half way.
 #include "storeUploadFixture.h"
 
 #include "exchange/pellGlobal.h"
+#include "tables/zolDBRK_Common.h"
 #include "zolProcess.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <tuple>
 
 using namespace storeUploadTest;
 
@@ -29,9 +35,10 @@ QByteArray poLine(const QString& po, int number, int quantity, const QString& st
                  "Y", QString(19, ' ')});
 }
 
-QByteArray transferSection(const QString& id, const QString& from, int invUid, float qty, const QString& status) {
-    return crlf({"[TRANSFER]", fixed(id, 10), fixed(from, 4), " " + QString::number(invUid) + " ", fixed("W-5", 15), " 0",
-                 " " + QString::number(qty), "13  ", "PO1     ", "20261201", "20261203", "CLERK   ", status, " 1", "Y"});
+QByteArray transferSection(const QString& id, const QString& from, int invUid, float qty, const QString& status,
+                           const QString& to = QStringLiteral("13"), const QString& item = QStringLiteral("W-5")) {
+    return crlf({"[TRANSFER]", fixed(id, 10), fixed(from, 4), " " + QString::number(invUid) + " ", fixed(item, 15), " 0",
+                 " " + QString::number(qty), fixed(to, 4), "PO1     ", "20261201", "20261203", "CLERK   ", status, " 1", "Y"});
 }
 
 class POImports : public ExchangeTest {
@@ -169,6 +176,67 @@ TEST_P(POImports, ASentTransferIsReceivedAndALineThereIsOverwritten) {
     makeZip(x("STXF121415310012.ZIP"), {{"STXF0012.EXP", crlf({"[PO Head]", "PO1", "ACME", "20261201", "1", "2", "3", "4"})}});
     EXPECT_FALSE(import(QStringLiteral("HXFRRCV")));
     EXPECT_EQ(files(xPath), QStringList{"STXF0012.ERROR"});
+}
+
+// A store's transfer to the hub that the hub has received (all or part), sent again by the
+// store (Send Again puts its completed lines back to "S"): a line received whole stays
+// completed, one received in part waits only for the rest (what came in kept on it), both
+// shown and logged; a line not received yet, and a line for another store, are written over
+// as before; another store's transfer with the same PO number received at the hub is not
+// this line's. So in a page and record by record.
+TEST_P(POImports, ALineTheHubReceivedIsNeverOfferedForReceiptAgain) {
+    auto& common = zolDBRK_Common::gCommonRec;
+    const qint32 storeBefore = common.StoreNumber;
+    const auto restore = qScopeGuard([&] { common.StoreNumber = storeBefore; });
+    common.StoreNumber = 1;  // the hub's own store: its receipts are in POHistory1
+    zolDBRK_POHistory::module().InitTable(R::tblPOHistory, {dataPath, QStringLiteral("1")});
+    ASSERT_TRUE(M::OpenTable(R::tblPOHistory));
+    ASSERT_TRUE(M::OpenTable(R::tblInvtXfer));
+    struct Round {
+        const char* name;
+        bool refusedLine;
+    };
+    for (const Round& round : {Round{"a page", false}, Round{"record by record", true}}) {
+        SCOPED_TRACE(round.name);
+        exec(QStringLiteral("DELETE FROM INVTXFER"));
+        exec(QStringLiteral("DELETE FROM POHistory1"));
+        QFile::remove(dataPath + QStringLiteral("/PELLLOG.ZOL"));
+        display.allActivity.clear();
+        display.processLines.clear();
+        // As the hub left store 12's lines when it received them: 5 of 5, 3 of 7, one line
+        // still waiting, and a line for store 13 the hub only recorded.
+        for (const auto& [uid, received, onXfer, to, status] :
+             {std::tuple{700, 5, 5, "   1", "C"}, {701, 3, 7, "   1", "C"}, {702, 0, 2, "   1", "R"}, {703, 0, 6, "  13", "C"}})
+            exec(storeImportTest::transferLineInsert("00004X0012", "  12", to, uid, received, onXfer, status));
+        int unique = 0;
+        for (const auto& [uid, qty, arCode] :
+             {std::tuple{700, 5, "00004X0012"}, {701, 3, "00004X0012"}, {702, 2, "00004X0112"}, {703, 6, "00004X0112"}})
+            exec(storeImportTest::receiptRowInsert("POHistory1", "00004X12", uid, qty, "12", arCode, ++unique));
+        // Sent again: as store 12 holds them, nothing received; the waiting line's quantity
+        // changed.
+        // A refused line first sends the page back before it wrote anything: every line is
+        // then saved record by record.
+        QByteArray payload = round.refusedLine ? transferSection("00005X0013", "13", 704, 1, "S", "1", "ITEM-704") : "";
+        payload += transferSection("00004X0012", "12", 700, 5, "S", "1", "ITEM-700") +
+                   transferSection("00004X0012", "12", 701, 7, "S", "1", "ITEM-701") +
+                   transferSection("00004X0012", "12", 702, 4, "S", "1", "ITEM-702") +
+                   transferSection("00004X0012", "12", 703, 6, "S", "13", "ITEM-703");
+        makeZip(x("STXF121415300012.ZIP"), {{"STXF0012.EXP", payload}});
+        EXPECT_EQ(import(QStringLiteral("HXFRRCV")), !round.refusedLine) << display.allActivity.join(" | ").toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT InvUID, CAST(QtyReceived AS REAL), CAST(QtyOnXfer AS REAL), Status FROM "
+                                      "INVTXFER ORDER BY InvUID")),
+                  (QStringList{"700|5|5|C", "701|3|7|R", "702|0|4|R", "703|0|6|R"}));
+        const QString logged = QString::fromLatin1(log());
+        for (const char* text : {"Transfer InvtXfer[00004X0012] ITEM-700 Already Received Here: Not Received Again",
+                                 "Transfer InvtXfer[00004X0012] ITEM-701 Received Here 3 of 7: Only The Rest Pending Receive"}) {
+            EXPECT_EQ(display.allActivity.count(QLatin1String(text)), 1) << text;
+            EXPECT_TRUE(logged.contains(QLatin1String(text))) << text << "\n" << logged.toStdString();
+        }
+        for (const char* item : {"ITEM-702", "ITEM-703"})
+            EXPECT_FALSE(logged.contains(QLatin1String(item))) << logged.toStdString();
+        EXPECT_EQ(files(xPath), round.refusedLine ? QStringList{"STXF0012.ERROR"} : QStringList{});
+        for (const QString& f : files(xPath)) QFile::remove(x(f));
+    }
 }
 
 // ---- A package killed half way ----------------------------------------------------------------
