@@ -580,9 +580,7 @@ namespace {
 bool sameColumnKind(const zolColumnInfo* a, const zolColumnInfo* b) {
     if (!a || !b) return a == b;
     return a->kind == b->kind && a->width == b->width && a->scale == b->scale && a->dateOnly == b->dateOnly &&
-           a->nullable == b->nullable && a->limit.kind == b->limit.kind && a->limit.chars == b->limit.chars &&
-           a->limit.least == b->limit.least && a->limit.most == b->limit.most && a->limit.scale == b->limit.scale &&
-           a->limit.wholeDigits == b->limit.wholeDigits && a->limit.refusal == b->limit.refusal;
+           a->nullable == b->nullable && a->limit == b->limit;
 }
 }  // namespace
 
