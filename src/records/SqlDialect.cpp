@@ -303,7 +303,9 @@ QString SqlDialect::valueCheck(const QString& column, const QString& type) const
         condition = QStringLiteral("abs(round(%1, %2)) < 1e%3").arg(column).arg(l.scale).arg(l.wholeDigits);
         break;
     }
-    return QStringLiteral("CONSTRAINT \"%1\" CHECK (%2)").arg(l.refusal, condition);
+    // PostgreSQL names a table's constraints apart: its check carries the column's name too.
+    const QString name = storesAnyValue() ? l.refusal : l.refusal + QStringLiteral(" (") + column + QLatin1Char(')');
+    return QStringLiteral("CONSTRAINT \"%1\" CHECK (%2)").arg(name, condition);
 }
 
 QString SqlDialect::failedCheckText(const QString& refusal) { return kCheckFailed + refusal; }

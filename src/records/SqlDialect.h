@@ -124,7 +124,8 @@ public:
     bool storesAnyValue() const { return engine_ == Engine::SQLite; }
     // What a column of a SQL Server type refuses, its valueLimit as a CHECK constraint named
     // by the refusal: every limit on an engine that storesAnyValue; on PostgreSQL the limit
-    // of a TINYINT, which it holds as a SMALLINT; empty elsewhere. It also guards the
+    // of a TINYINT, which it holds as a SMALLINT (named by the refusal and the column, as
+    // PostgreSQL names a table's constraints apart); empty elsewhere. It also guards the
     // statements other programs and ExecuteSQL run on a table made so.
     QString valueCheck(const QString& column, const QString& type) const;
     // An engine's error text as the SQL error path reports it: SQLite's refusal by a

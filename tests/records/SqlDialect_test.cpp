@@ -78,7 +78,7 @@ TEST(SqlDialect, ColumnsOfDeclaredWidthRangeOrPrecisionRefuseWhatTheyCannotHold)
         // holds as a SMALLINT: that column checks its own range.
         const bool tiny = QLatin1String(c.type) == QLatin1String("TINYINT");
         EXPECT_EQ(SqlDialect(E::PostgreSQL).valueCheck(QStringLiteral("c"), QLatin1String(c.type)),
-                  tiny ? QLatin1String(c.check) : QLatin1String(""))
+                  tiny ? QStringLiteral("CONSTRAINT \"tinyint out of range (c)\" CHECK (c BETWEEN 0 AND 255)") : QString())
             << c.type;
         EXPECT_EQ(SqlDialect(E::SQLServer).valueCheck(QStringLiteral("c"), QLatin1String(c.type)), QString()) << c.type;
     }
@@ -130,8 +130,10 @@ TEST(SqlDialect, ColumnsOfDeclaredWidthRangeOrPrecisionRefuseWhatTheyCannotHold)
     EXPECT_EQ(SqlDialect(E::SQLite).renderColumnDef(QStringLiteral("Flag TINYINT NOT NULL")),
               QStringLiteral("Flag TINYINT NOT NULL CONSTRAINT \"tinyint out of range\" CHECK (Flag BETWEEN 0 AND 255)"))
         << "SQLite keeps the type's name, so that its catalog gives back the column's own range";
-    EXPECT_EQ(SqlDialect(E::PostgreSQL).renderColumnDef(QStringLiteral("Flag TINYINT NOT NULL")),
-              QStringLiteral("Flag SMALLINT NOT NULL CONSTRAINT \"tinyint out of range\" CHECK (Flag BETWEEN 0 AND 255)"));
+    // PostgreSQL names a table's constraints apart: two such columns' checks by their columns.
+    EXPECT_EQ(SqlDialect(E::PostgreSQL).renderCreateTable(QStringLiteral("Create Table T (A TINYINT NOT NULL, B TINYINT, )")),
+              QStringLiteral("CREATE TABLE T (A SMALLINT NOT NULL CONSTRAINT \"tinyint out of range (A)\" CHECK (A BETWEEN 0 AND 255), "
+                             "B SMALLINT CONSTRAINT \"tinyint out of range (B)\" CHECK (B BETWEEN 0 AND 255))"));
 
     EXPECT_EQ(SqlDialect::refusalText(SqlDialect::failedCheckText(QStringLiteral("numeric field overflow"))),
               QStringLiteral("numeric field overflow"));
