@@ -23,6 +23,11 @@ QString& folder() {
 }  // namespace
 
 void SetUp(int* argc, char*** argv, const std::function<std::vector<QByteArray>()>& seeds) {
+    // Qt's warnings of what an input holds (a file name with a NUL, thousands of times in a
+    // long list) are no findings and only slow the run; its critical and fatal ones stay.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
     static QCoreApplication* app = new QCoreApplication(*argc, *argv);
     (void)app;
     static QTemporaryDir* dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zolfuzz-XXXXXX"));

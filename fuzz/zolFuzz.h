@@ -12,8 +12,8 @@
 
 namespace zolFuzz {
 
-// Starts Qt, points the settings ("registry") and the program folder at a fresh
-// temporary folder. When ZOL_FUZZ_SEEDS names a folder, writes `seeds()` there, one file
+// Starts Qt (its debug, info and warning messages dropped), points the settings
+// ("registry") and the program folder at a fresh temporary folder. When ZOL_FUZZ_SEEDS names a folder, writes `seeds()` there, one file
 // each, and ends the process: fuzz/run seeds every target so.
 void SetUp(int* argc, char*** argv, const std::function<std::vector<QByteArray>()>& seeds);
 

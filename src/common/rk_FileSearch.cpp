@@ -10,6 +10,10 @@ namespace rk_FileSearch {
 
 namespace {
 
+// No file's or folder's name holds a NUL: the system's file functions end a name there, and
+// a folder so named would be read as another one (its parent, for "folder/<NUL>").
+bool namesNoFile(const QString& pattern) { return pattern.contains(QChar(0)); }
+
 qsizetype lastSep(const QString& path) {
     for (qsizetype i = path.size() - 1; i >= 0; --i)
         if (path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\')) return i;
@@ -63,6 +67,7 @@ void PackedNames::clear() {
 }
 
 bool gfb_AnyFileMatches(const QString& pattern) {
+    if (namesNoFile(pattern)) return false;
     QString folder = gfs_FolderPart(pattern);
     if (folder.isEmpty()) folder = QStringLiteral(".");
     const QRegularExpression re = specRegex(gfs_NamePart(pattern));
@@ -73,6 +78,7 @@ bool gfb_AnyFileMatches(const QString& pattern) {
 }
 
 void gp_ForEachFile(const QString& pattern, const std::function<void(const QString& name)>& take) {
+    if (namesNoFile(pattern)) return;
     QString folder = gfs_FolderPart(pattern);
     if (folder.isEmpty()) folder = QStringLiteral(".");
     const QRegularExpression re = specRegex(gfs_NamePart(pattern));

@@ -58,7 +58,7 @@ bool gfb_AnyFileMatches(const QString& pattern);
 // The names (without folder) of the files matching `pattern`, a folder and a name spec
 // ("/srv/zol/IMPORT/ST*0012.ZIP"; no folder: the current one), sorted by name without
 // regard to case (names equal but for case: by code unit). Empty when the folder is
-// missing or nothing matches.
+// missing or nothing matches, and for a pattern holding a NUL, which no name holds.
 QStringList gfa_FindFiles(const QString& pattern);
 
 // The folder part of a pattern or path (up to, not including, its last "/" or "\"),

@@ -378,7 +378,9 @@ FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
     };
     const QString cleanBase = QDir::cleanPath(QDir::fromNativeSeparators(gZip.basePath)) + QLatin1Char('/');
     const auto take = [&](QString path) {
-        if (path.trimmed().isEmpty()) return;
+        // A name holding a NUL (a damaged list's line) names no file: the system would read
+        // it as a name cut short there, and a folder so cut as its parent, without end.
+        if (path.trimmed().isEmpty() || path.contains(QChar(0))) return;
         if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(path))) path = joinPath(gZip.basePath, path);
         const qsizetype s = lastSep(path);
         const QString folder = s < 0 ? QStringLiteral(".") : path.left(s);

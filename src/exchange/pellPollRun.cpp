@@ -113,7 +113,11 @@ Outcome RunTaskList() {
                                  goDataPath().Station() + QStringLiteral(" -->"));
     pellLog::WriteLog(kPoll, QStringLiteral("Task List: ") + gsTaskListFile);
     const bool loaded = gListLoaded;
-    if (!loaded) pellLog::WriteLog(kPoll, QStringLiteral("Unable To Load Task List [") + gsTaskListFile + QStringLiteral("]"));
+    if (!loaded) {
+        const QString why = pellTaskList::LoadFailure();
+        pellLog::WriteLog(kPoll, QStringLiteral("Unable To Load Task List [") + gsTaskListFile + QStringLiteral("]") +
+                                     (why.isEmpty() ? QString() : QStringLiteral(" - ") + why));
+    }
 
     bool running = true;
     // The manual store of the command line (/MANUAL=) is a store text from outside: one

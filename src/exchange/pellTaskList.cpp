@@ -24,6 +24,8 @@ namespace {
 
 // The lines (by index) whose "[STORE]" rewrite overflowed: their task fails when it runs.
 QList<int> gOverflowLines;
+// Why the last load found no list in a file that is there.
+QString gLoadFailure;
 
 QString tagValue(const QString& line, const QString& tag) {
     return rk_Text::gfs_ValueAfterKey(line, tag, QStringLiteral("["));
@@ -43,16 +45,18 @@ QString loadedLine(const QString& raw, bool& overflowed) {
 
 }  // namespace
 
-std::optional<QStringList> ReadTextLines(const QString& path) {
+std::optional<QStringList> ReadTextLines(const QString& path, bool* anyLineEnd) {
     QFile f(rk_Files::gfs_RealPath(path));
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QString text = rk_Ansi::decode(f.readAll());
     QStringList lines;
     QString current;
     bool open = false;
+    if (anyLineEnd) *anyLineEnd = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (anyLineEnd) *anyLineEnd = true;
             lines << current;
             current.clear();
             open = false;
@@ -73,14 +77,29 @@ QString ApplyStoreRewrite(const QString& line) {
 
 bool LoadTaskList() {
     gaTaskLines = QStringList{QString()};
+    gLoadFailure.clear();
     const QString path = rk_Files::gfs_AddBackslash(pellGlobal::gsTaskListPath) +
                          rk_Files::gfs_AddDefaultExt(pellGlobal::gsTaskListFile, QStringLiteral(".TSK"));
     if (!rk_Files::gfb_FileExistsFso(path)) {
         pellGlobal::giTaskCount = 0;
         return false;
     }
-    const auto lines = ReadTextLines(path);
+    bool anyLineEnd = false;
+    const auto lines = ReadTextLines(path, &anyLineEnd);
     if (!lines) {
+        gLoadFailure = QStringLiteral("The File Cannot Be Read");
+        pellGlobal::giTaskCount = 0;
+        return false;
+    }
+    // A list is lines, its first the description: text in which no line ends is no list (a
+    // file of some other kind, or one cut short), nor is one whose description is longer
+    // than a line of a list may be. Such a file runs nothing and says so, rather than run
+    // as a list of no tasks. (A task line too long to read fails its own task.)
+    if (!lines->isEmpty() && !anyLineEnd)
+        gLoadFailure = QStringLiteral("Not A Task List: No Line Ends In It");
+    else if (!lines->isEmpty() && lines->first().size() > rk_Text::kMaxText)
+        gLoadFailure = QStringLiteral("Not A Task List: Its First Line Holds More Than 32,767 Characters");
+    if (!gLoadFailure.isEmpty()) {
         pellGlobal::giTaskCount = 0;
         return false;
     }
@@ -98,6 +117,8 @@ bool LoadTaskList() {
     pellGlobal::giTaskCount = int(lines->size()) - 1;
     return true;
 }
+
+QString LoadFailure() { return gLoadFailure; }
 
 QString TaskListDescription() { return gaTaskLines.value(0); }
 
@@ -179,6 +200,7 @@ void taskModuleRef_populate() {
 void reset() {
     gaTaskLines = QStringList{QString()};
     gOverflowLines.clear();
+    gLoadFailure.clear();
     gaTaskDefinitions = {TaskDefinitionRecord{}};
     gsEditTaskListFile.clear();
     gsEditTaskListDescription.clear();

@@ -39,15 +39,21 @@ extern QString gsEditTaskListFile;
 extern QString gsEditTaskListDescription;
 
 // The lines of a text file (Windows-1252; CR LF, CR or LF ends a line; a final line
-// break does not start another line). Nothing when the file cannot be read.
-std::optional<QStringList> ReadTextLines(const QString& path);
+// break does not start another line). Nothing when the file cannot be read. `anyLineEnd`,
+// when given: whether a line break stands anywhere in the file.
+std::optional<QStringList> ReadTextLines(const QString& path, bool* anyLineEnd = nullptr);
 // A loaded line after the "[STORE]" rewrite.
 QString ApplyStoreRewrite(const QString& line);
 
 // Loads gsTaskListFile (".TSK" added when its last four characters hold no ".") from
 // gsTaskListPath into gaTaskLines and giTaskCount (-1 for an empty file). A missing
-// file: False, one empty description line and a count of 0.
+// file, or one that cannot be a task list (text in which no line ends; a first line, the
+// list's description, longer than the 32,767 characters a line of a list may hold): False,
+// one empty description line and a count of 0, and the reason in LoadFailure.
 bool LoadTaskList();
+// Why the last LoadTaskList loaded nothing of a file that is there ("Not A Task List: No
+// Line Ends In It"); "" after a load, and for a missing file.
+QString LoadFailure();
 // Line 0 of the loaded list.
 QString TaskListDescription();
 // The text before the first blank of line i; a line that holds only a code is that

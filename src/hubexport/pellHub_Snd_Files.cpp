@@ -2,7 +2,9 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Files.h"
+#include "common/rk_Messages.h"
 #include "common/rk_Text.h"
+#include "common/zolError.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
@@ -68,7 +70,15 @@ QString FilesExport::ReadLastSentDate() const {
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QStringList lines = pellRecordCodec::SplitLines(f.readAll());
     if (lines.isEmpty()) return {};
-    return rk_Text::gfs_ValueAfterKey(lines.front(), QStringLiteral("[PRIORDATE]"), QStringLiteral("["));
+    // A line too long to read is reported and passed over, as in the site's other files:
+    // no day, so every listed file goes (as without the file), and a good send writes the
+    // day afresh.
+    try {
+        return rk_Text::gfs_ValueAfterKey(lines.front(), QStringLiteral("[PRIORDATE]"), QStringLiteral("["));
+    } catch (const zolRuntimeError& e) {
+        rk_Messages::gfs_ReportUnreadableLine(settingsPath(), 1, e.description());
+        return {};
+    }
 }
 
 bool FilesExport::WriteLastSentDate() const {

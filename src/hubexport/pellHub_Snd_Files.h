@@ -24,7 +24,8 @@ public:
     bool SendToStores() override;
     // The store's zip of the listed files; True when it exists after the export.
     bool ExportStore(const QString& store) override;
-    // The day of the last send, "M/d/yyyy", or "" when HFILESND.SET holds none.
+    // The day of the last send, "M/d/yyyy", or "" when HFILESND.SET holds none (or its line
+    // is too long to read, which is reported).
     QString ReadLastSentDate() const;
     // HFILESND.SET := "[PRIORDATE]" + today.
     bool WriteLastSentDate() const;

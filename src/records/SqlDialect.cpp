@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -135,7 +136,8 @@ QString SqlDialect::renderType(const QString& type, bool identity) const {
     if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC"))
         return (pg ? QStringLiteral("NUMERIC") : QStringLiteral("DECIMAL")) + (args.isEmpty() ? QStringLiteral("(18,0)") : args);
     if (base == QLatin1String("BIT")) return pg ? QStringLiteral("SMALLINT") : QStringLiteral("BIT");
-    if (base == QLatin1String("TINYINT")) return QStringLiteral("SMALLINT");
+    // SQLite keeps the type's name, so that its catalog gives back the column's own range.
+    if (base == QLatin1String("TINYINT")) return pg ? QStringLiteral("SMALLINT") : QStringLiteral("TINYINT");
     if (base == QLatin1String("DATETIME") || base == QLatin1String("SMALLDATETIME") || base == QLatin1String("DATETIME2"))
         return pg ? QStringLiteral("TIMESTAMP(3)") : QStringLiteral("DATETIME");
     if (base == QLatin1String("FLOAT")) return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("FLOAT");
@@ -201,8 +203,9 @@ namespace {
 // The constraint's name is the refusal PostgreSQL words; SQLite reports a failed CHECK as
 // this prefix and the name.
 const QLatin1String kCheckFailed("CHECK constraint failed: ");
-const QLatin1String kRefusalNames[] = {QLatin1String("value too long for type "), QLatin1String("smallint out of range"),
-                                       QLatin1String("integer out of range"), QLatin1String("numeric field overflow")};
+const QLatin1String kRefusalNames[] = {QLatin1String("value too long for type "), QLatin1String("tinyint out of range"),
+                                       QLatin1String("smallint out of range"), QLatin1String("integer out of range"),
+                                       QLatin1String("bigint out of range"), QLatin1String("numeric field overflow")};
 }  // namespace
 
 SqlDialect::ValueLimit SqlDialect::valueLimit(const QString& typeText) {
@@ -235,18 +238,19 @@ SqlDialect::ValueLimit SqlDialect::valueLimit(const QString& typeText) {
         l.refusal = QStringLiteral("value too long for type character varying(%1)").arg(n);
         return l;
     }
-    if (base == QLatin1String("SMALLINT") || base == QLatin1String("TINYINT")) {
+    // Each integer width its own range, as SQL Server has them (its TINYINT is unsigned).
+    const auto range = [&l](qint64 least, qint64 most, const char* refusal) {
         l.kind = ValueLimit::Kind::Range;
-        l.least = -32768, l.most = 32767;
-        l.refusal = QStringLiteral("smallint out of range");
+        l.leastWhole = least, l.mostWhole = most;
+        l.least = double(least), l.most = double(most);
+        l.refusal = QLatin1String(refusal);
         return l;
-    }
-    if (base == QLatin1String("INT") || base == QLatin1String("INTEGER")) {
-        l.kind = ValueLimit::Kind::Range;
-        l.least = -2147483648.0, l.most = 2147483647.0;
-        l.refusal = QStringLiteral("integer out of range");
-        return l;
-    }
+    };
+    if (base == QLatin1String("TINYINT")) return range(0, 255, "tinyint out of range");
+    if (base == QLatin1String("SMALLINT")) return range(-32768, 32767, "smallint out of range");
+    if (base == QLatin1String("INT") || base == QLatin1String("INTEGER")) return range(-2147483648LL, 2147483647LL, "integer out of range");
+    if (base == QLatin1String("BIGINT"))
+        return range(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), "bigint out of range");
     int precision = -1, scale = 0;
     if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC")) {
         precision = number(0, 18);
@@ -282,21 +286,26 @@ bool SqlDialect::ValueLimit::fitsNumber(double v) const {
 }
 
 QString SqlDialect::valueCheck(const QString& column, const QString& type) const {
-    if (!storesAnyValue() || !isIdentifier(column)) return {};
+    if (engine_ == Engine::SQLServer || !isIdentifier(column)) return {};
     const ValueLimit l = valueLimit(type);
+    // A server refuses what the type it holds the column as cannot hold: a check only where
+    // that is wider than the declared type (PostgreSQL's SMALLINT for a TINYINT).
+    if (!storesAnyValue() && valueLimit(renderType(type, false)) == l) return {};
     QString condition;
     switch (l.kind) {
     case ValueLimit::Kind::None: return {};
     // A CHAR keeps no trailing blanks here; a value is too long only by what is not blank.
     case ValueLimit::Kind::Width: condition = QStringLiteral("length(rtrim(%1)) <= %2").arg(column).arg(l.chars); break;
     case ValueLimit::Kind::Range:
-        condition = QStringLiteral("%1 BETWEEN %2 AND %3").arg(column).arg(qint64(l.least)).arg(qint64(l.most));
+        condition = QStringLiteral("%1 BETWEEN %2 AND %3").arg(column).arg(l.leastWhole).arg(l.mostWhole);
         break;
     case ValueLimit::Kind::Digits:
         condition = QStringLiteral("abs(round(%1, %2)) < 1e%3").arg(column).arg(l.scale).arg(l.wholeDigits);
         break;
     }
-    return QStringLiteral("CONSTRAINT \"%1\" CHECK (%2)").arg(l.refusal, condition);
+    // PostgreSQL names a table's constraints apart: its check carries the column's name too.
+    const QString name = storesAnyValue() ? l.refusal : l.refusal + QStringLiteral(" (") + column + QLatin1Char(')');
+    return QStringLiteral("CONSTRAINT \"%1\" CHECK (%2)").arg(name, condition);
 }
 
 QString SqlDialect::failedCheckText(const QString& refusal) { return kCheckFailed + refusal; }

@@ -90,16 +90,19 @@ public:
     // Catalog query listing the databases (one column: the name), system databases left out.
     QString listDatabasesQuery() const;
 
-    // What a column of a declared type holds, as PostgreSQL and SQL Server hold it: a text
-    // of at most `chars` characters, trailing blanks aside (CHAR(n), VARCHAR(n)); a number
-    // from `least` to `most` (SMALLINT, INT); a number that, rounded to `scale` decimals, is
-    // below `below` = 10^(p - s) in size (DECIMAL(p,s), MONEY). `refusal`: PostgreSQL's own
-    // words for a value beyond it ("numeric field overflow"). No limit for other types.
+    // What a column of a declared type holds, as SQL Server holds it: a text of at most
+    // `chars` characters, trailing blanks aside (CHAR(n), VARCHAR(n)); a whole number from
+    // `least` to `most`, each integer width its own range (TINYINT 0 to 255, SMALLINT, INT,
+    // BIGINT); a number that, rounded to `scale` decimals, is below `below` = 10^(p - s) in
+    // size (DECIMAL(p,s), MONEY). `refusal`: PostgreSQL's own words for a value beyond it
+    // ("numeric field overflow"; PostgreSQL has no TINYINT: "tinyint out of range" in its
+    // manner). No limit for other types.
     struct ValueLimit {
         enum class Kind : unsigned char { None, Width, Range, Digits };
         Kind kind = Kind::None;
         int chars = 0;
         double least = 0, most = 0;
+        qint64 leastWhole = 0, mostWhole = 0;  // Range: the same bounds, exactly
         int scale = 0;
         int wholeDigits = 0;  // p - s
         double below = 0;     // 10^wholeDigits
@@ -110,16 +113,19 @@ public:
         // A number, for Digits already rounded to `scale` (as the engine writes it). Only
         // for Range and Digits.
         bool fitsNumber(double v) const;
+        bool operator==(const ValueLimit&) const = default;
     };
     // The limit of a type as a CREATE text declares it or SQLite's catalog gives it back
-    // ("DECIMAL (8,2)", "SMALLINT", "CHAR(10)"; TINYINT, rendered as SMALLINT, as SMALLINT).
+    // ("DECIMAL (8,2)", "SMALLINT", "CHAR(10)", "TINYINT").
     static ValueLimit valueLimit(const QString& type);
     // SQLite stores any value in any column: there the record engine checks every value it
     // writes against its column's valueLimit, and new columns carry valueCheck as well.
-    // The servers refuse by themselves.
+    // The servers refuse by themselves what their types cannot hold.
     bool storesAnyValue() const { return engine_ == Engine::SQLite; }
     // What a column of a SQL Server type refuses, its valueLimit as a CHECK constraint named
-    // by the refusal, on an engine that storesAnyValue (empty elsewhere). It also guards the
+    // by the refusal: every limit on an engine that storesAnyValue; on PostgreSQL the limit
+    // of a TINYINT, which it holds as a SMALLINT (named by the refusal and the column, as
+    // PostgreSQL names a table's constraints apart); empty elsewhere. It also guards the
     // statements other programs and ExecuteSQL run on a table made so.
     QString valueCheck(const QString& column, const QString& type) const;
     // An engine's error text as the SQL error path reports it: SQLite's refusal by a

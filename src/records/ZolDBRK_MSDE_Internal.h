@@ -324,7 +324,7 @@ bool walkMeetsNulls(int t, int n, bool next, const QVariantList& position);
 void nullWalk(int t, int n, const Tie& tie, bool next, const QVariantList& position, int limit, QVariantList& values,
               QString* text);
 
-// ---- Writes and logs (ZolDBRK_MSDE_Writes.cpp) -----------------------------------------
+// ---- Writes and logs (ZolDBRK_MSDE_Writes.cpp, _RowWrites, _Batches) -------------------
 QString programName();
 QString programTitle();
 // A file of the data folder.
@@ -332,5 +332,9 @@ QString dataFile(const QString& name);
 bool appendLines(const QString& path, const QStringList& lines);
 QString nowText();
 bool isSchemaStatement(const QString& s);
+// Counts rows a PostgreSQL transaction inserted; its statements plan again as the count grows.
+void rowsAdded(quint64 rows);
+// The error of a positioned write whose row is no longer the one read.
+inline constexpr int kCannotLocate = -2147217864;
 
 }  // namespace ZolDBRK_MSDE::detail

@@ -119,6 +119,12 @@ namespace {
 // quote kept or turned into a blank).
 QString ruledText(const QString& s, Quote q) { return M::EscapeQuotes(s, q == Quote::Keep); }
 
+// A text as a row is written with it: one nothing ever assigned (a record made afresh whose
+// caller filled other fields only) goes in as blanks, its field's width of them, never as
+// NULL: the row then reads back as any row the frame wrote does, to SQL as to a load.
+QString assignedText(const QString& s, const FieldDef& f) { return s.isNull() ? fitTextValue(QStringLiteral(""), f) : s; }
+bool isText(Kind k) { return k == Kind::Text || k == Kind::VarText; }
+
 QString sqlLiteral(const QString& s) {
     QString out = s;
     out.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -350,6 +356,7 @@ QStringList TableModule::layoutFaults() const {
 }
 
 QString TableModule::ruledTextOf(int i, const QString& s) const {
+    if (s.isNull()) return assignedText(s, field(i));
     // Nearly every text holds neither a quote nor a NUL: it stands as it is, whatever its
     // quote rule, so one look at its characters spares the rule (a trim of the field's value
     // for KeepWhenShort) and the ruling.
@@ -396,7 +403,7 @@ QVariant TableModule::updatedValue(int i) const {
     // The row keeps the apostrophe its caller gave (a name corrected to "O'Brien"), in a
     // key's columns too: blanking lone quotes is the rule of the insert's value list. The
     // keyed reads find a row in either form (SetKey).
-    const QString s = keyValue(i).toString();
+    const QString s = assignedText(keyValue(i).toString(), f);
     return f.trimmedOnUpdate ? rk_Conv::Trim(s) : s;
 }
 
@@ -432,7 +439,7 @@ QVariant TableModule::insertedKeyValue(int i) const {
     const FieldDef& f = field(i);
     if (f.kind != Kind::Text && f.kind != Kind::VarText) return {};
     // What InsertRow writes: the module's own insert value where it gives one.
-    const QVariant own = insertValue ? insertValue(i) : QVariant();
+    const QVariant own = moduleInsertValue(i);
     const QString inserted = own.metaType().id() == QMetaType::QString ? own.toString() : boundValue(i).toString();
     return inserted == keyValue(i).toString() ? QVariant() : QVariant(inserted);
 }
@@ -483,6 +490,12 @@ void TableModule::SetKey(int t, int k) const {
     M::DefineKeyPrepared(t, static_cast<int>(segs.size()), segs, inserted);
 }
 
+QVariant TableModule::moduleInsertValue(int i) const {
+    QVariant v = insertValue ? insertValue(i) : QVariant();
+    if (v.metaType().id() == QMetaType::QString && isText(field(i).kind)) v = assignedText(v.toString(), field(i));
+    return v;
+}
+
 const QStringList& TableModule::InsertColumns() const {
     const int built = fieldCount() * 2 + (reservesWords() ? 1 : 0);
     if (insertColumnsFor_ != built) {
@@ -497,7 +510,7 @@ const QStringList& TableModule::InsertColumns() const {
 void TableModule::insertValueOf(int i, zolInsertValue& v) const {
     using V = zolInsertValue::Kind;
     if (insertValue) {
-        const QVariant x = insertValue(i);
+        const QVariant x = moduleInsertValue(i);
         if (x.isValid()) {
             if (x.metaType().id() == QMetaType::QString) {
                 v.kind = V::Text;
@@ -579,7 +592,7 @@ void TableModule::InsertRow(QStringList& cols, QVariantList& values) const {
     values.reserve(cols.size());
     for (int i = 0; i < fieldCount(); ++i) {
         if (field(i).identity) continue;
-        QVariant v = insertValue ? insertValue(i) : QVariant();
+        QVariant v = moduleInsertValue(i);
         values << (v.isValid() ? v : boundValue(i));
     }
 }
@@ -589,7 +602,7 @@ QString TableModule::InsertValues() const {
     for (int i = 0; i < fieldCount(); ++i) {
         const FieldDef& f = field(i);
         if (f.identity) continue;
-        QVariant v = insertValue ? insertValue(i) : QVariant();
+        QVariant v = moduleInsertValue(i);
         if (!v.isValid()) v = boundValue(i);
         switch (f.kind) {
         case Kind::Text:

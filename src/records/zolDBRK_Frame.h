@@ -57,7 +57,9 @@
 //   text is one row to every keyed read and import. The module's record is never changed
 //   by building a statement.
 // - Values are bound; a DATETIME takes the OLE date of a Date field, a MONEY/DECIMAL the
-//   Currency's value.
+//   Currency's value. A text field nothing assigned (a record made afresh whose caller
+//   filled other fields only) is written as blanks of its width by every insert and update,
+//   never as NULL.
 // - "%T" in index texts, upgrade statements and the seed is the table's SQL name.
 // - Registration checks the layout (layoutFaults): a key naming no field, a column out of
 //   the fields' order or a text field whose CHAR column has another width is refused then,
@@ -218,8 +220,14 @@ public:
     void ClearRecord();
     // Field i as ClearRecord leaves it.
     void ClearField(int i);
+    // The record back to a new one, as the program starts with it: a text field holds no
+    // text at all, a number 0.
+    virtual void renewRecord() = 0;
     // The record back to a new one, then cleared (texts at their widths): tests, a new run.
-    virtual void reset() { ClearRecord(); }
+    void reset() {
+        renewRecord();
+        ClearRecord();
+    }
     // Makes the record's text fields safe for a quoted literal, in place: a text holding a
     // NUL becomes blanks of its width; else each lone quote becomes a blank (Quote::Keep:
     // two quotes), while a pair of quotes stays.
@@ -281,8 +289,12 @@ protected:
     // number (Integer, Long, Currency's ten-thousandths, Boolean) or a real (Single, Double,
     // Date). False where the module cannot give it so: then boundValue serves.
     virtual bool memberValue(int, zolInsertValue&) const { return false; }
-    // A text of field i under the field's quote rule, as boundValue gives it.
+    // A text of field i under the field's quote rule, as boundValue gives it (a text nothing
+    // assigned: the field's width of blanks).
     QString ruledTextOf(int i, const QString& s) const;
+    // The module's own insert value of field i (invalid: none), a text of it as ruledTextOf
+    // gives one nothing assigned.
+    QVariant moduleInsertValue(int i) const;
 
 private:
     // The one load of a row: `isNull(i)` and `load(i)` for each of its first n columns.
@@ -482,10 +494,7 @@ public:
         if (writtenValue) return writtenValue(i, v);
         return v;
     }
-    void reset() override {
-        rec_ = Rec{};
-        ClearRecord();
-    }
+    void renewRecord() override { rec_ = Rec{}; }
     void set(int i, const QVariant& v) override {
         std::visit([&](auto m) { assign(rec_.*m, v, defs_[i]); }, fields_[i].member);
     }

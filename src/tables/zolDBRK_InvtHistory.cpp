@@ -19,7 +19,6 @@ InvtHistoryRecord gInvtHistoryRec;
 namespace {
 
 constexpr int kTable = 39;
-constexpr int kTaxCode = 9;
 constexpr int kItemID = 12;
 const QString kUniqueID = QStringLiteral("UniqueID");
 const QString kPrimaryKey = QStringLiteral("PK_Invthistory");
@@ -89,13 +88,6 @@ Layout<InvtHistoryRecord> layout() {
         QStringLiteral("Create  Index idx_3 On %T (DeptCode,InvUID,DateChange);"),
         QStringLiteral("Create  Index idx_4 On %T (Operation,DateChange);"),
         QStringLiteral("Create  Index idx_5 On %T (Invuid,Operation);"),
-    };
-    // TaxCode keeps its own length; an empty one is stored empty, never as a Null its NOT
-    // NULL column refuses.
-    s.insertValue = [](int i) -> QVariant {
-        if (i != kTaxCode) return {};
-        const QString v = module().boundValue(i).toString();
-        return v.isNull() ? QStringLiteral("") : v;
     };
     s.seed = [](int t) { zolTableRules::AddPrimaryKey(kUniqueID, kPrimaryKey, M::gTableDefs().at(t).TableName); };
     s.upgrades = {custom(upgrade)};

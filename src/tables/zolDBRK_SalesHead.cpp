@@ -195,10 +195,7 @@ public:
             },
             slots_[i].at);
     }
-    void reset() override {
-        gSalesHeadRec = SalesHeadRecord{};
-        ClearRecord();
-    }
+    void renewRecord() override { gSalesHeadRec = SalesHeadRecord{}; }
 
 protected:
     bool memberValue(int i, zolInsertValue& v) const override {

@@ -417,13 +417,18 @@ bool cFTP::FindFiles(const QString& filterIn, QList<cDirItem>& found) {
     t.kind = Transfer::Kind::List;
     t.url = urlFor({});
     if (!perform(t, op)) return false;
+    found = ListedEntries(t.listing, filterIn, QDate::currentDate());
+    return true;
+}
+
+QList<cDirItem> cFTP::ListedEntries(const QByteArray& listing, const QString& filterIn, const QDate& today) {
     const QString filter = filterIn.trimmed().isEmpty() ? QStringLiteral("*") : filterIn.trimmed();
-    const QDate today = QDate::currentDate();
-    for (const QByteArray& line : t.listing.split('\n')) {
+    QList<cDirItem> found;
+    for (const QByteArray& line : listing.split('\n')) {
         const std::optional<cDirItem> item = cDirList::ParseListLine(rk_Ansi::decode(line), today);
         if (item && rk_FileSearch::gfb_MatchesSpec(item->Filename, filter)) found << *item;
     }
-    return true;
+    return found;
 }
 
 qint32 cFTP::GetFTPFileSize(const QString& remote) {

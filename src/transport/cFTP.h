@@ -69,6 +69,9 @@ public:
     // The entries of the current folder matching `filter`, as the server listed them.
     // False (with "FtpFindFirstFile") when the listing failed.
     bool FindFiles(const QString& filter, QList<cDirItem>& found);
+    // The entries of a LIST reply's data (a line each, Windows-1252) matching `filter` ("*"
+    // and "?", without regard to case; blank: all), in the server's order.
+    static QList<cDirItem> ListedEntries(const QByteArray& listing, const QString& filter, const QDate& today);
 
     void SetTransferASCII() { binary_ = false; }
     void SetTransferBinary() { binary_ = true; }

@@ -377,6 +377,31 @@ TEST_F(zolPellOutcomes, AListThatCannotBeLoadedClosesSayingSo) {
     EXPECT_FALSE(poll.contains("Tasks Completed"));
 }
 
+// A file that cannot be a task list (50 MB with no line break; a description longer than a
+// line of a list may hold) runs nothing, says why and fails the run, as a missing list does.
+TEST_F(zolPellOutcomes, AFileThatCannotBeATaskListRunsNothingAndFails) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"BIG.TSK", QByteArray(50 * 1024 * 1024, 'S'), "Not A Task List: No Line Ends In It"},
+        {"LONG.TSK", QByteArray(40000, 'd') + "\r\nSDEPTRCV TOSTORE=12\r\n",
+         "Not A Task List: Its First Line Holds More Than 32,767 Characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(zolTest::writeAll(store + "/" + c.name, c.bytes));
+        EXPECT_EQ(run(store, {"SDEPTRCV TOSTORE=12"}, QLatin1String(c.name)), 1) << output.toStdString();
+        const QStringList poll = logLines(store, "PELLPOLL");
+        EXPECT_TRUE(poll.contains(QStringLiteral("Unable To Load Task List [") + c.name + "] - " + c.why))
+            << poll.join('|').left(2000).toStdString();
+        EXPECT_EQ(closingLine(store), "Task List Not Loaded - No Tasks Run");
+        EXPECT_TRUE(logLines(store, "SDEPTRCV").isEmpty()) << "no task of it ran";
+        EXPECT_LT(QFileInfo(store + "/PELLLOG.ZOL").size(), 100000) << "the file is not copied into the log";
+    }
+}
+
 // A store text that is no store number (a wildcard, letters, a path) is refused wherever
 // it comes from: no other store's waiting zip is deleted, no file is named after it, and
 // the run fails with the refused text in its line.

@@ -1,5 +1,6 @@
 // Zipping and unzipping of exchange files, checked against Info-ZIP's own tools and
 // against hostile archives built here with libzip.
+#include "common/rk_FileSearch.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
@@ -467,6 +468,26 @@ TEST_F(Compression, ListedFilesZipUnderThePlainName) {
     for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names << QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
     zip_discard(za);
     EXPECT_EQ(names, (QStringList{QStringLiteral("A.TXT"), QStringLiteral("B.TXT"), QStringLiteral("sub/C.TXT")}));
+}
+
+// A line of a damaged list that holds a NUL names no file: a folder so named is not read as
+// the folder before the NUL (which took the zip into its sub-folders without end), nor a
+// name as the one it starts with. The other lines are zipped.
+TEST_F(Compression, AListedNameHoldingANulNamesNoFile) {
+    const QString files = tmp.file(QStringLiteral("files"));
+    QDir().mkpath(files + QStringLiteral("/sub"));
+    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/A.TXT"), "a"));
+    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/B.TXT"), "b"));
+    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/sub/C.TXT"), "c"));
+    const QString list = tmp.file(QStringLiteral("UFILES.UFL"));
+    const QByteArray folder = files.toUtf8();
+    ASSERT_TRUE(zolTest::writeAll(list, folder + "/A.TXT\r\n" + folder + QByteArray("/\0/?.TXT\r\n", 10) + folder +
+                                            QByteArray("/B.TXT\0x\r\n", 10)));
+    QString base = exportDir + QStringLiteral("/HBUF0012");
+    EXPECT_TRUE(pellCompression::ZipListedFiles(list, base, QString(), QString(), false));
+    EXPECT_EQ(pellCompression::glZipFileCount, 1);
+    EXPECT_TRUE(rk_FileSearch::gfa_FindFiles(files + QStringLiteral("/") + QChar(0) + QStringLiteral("*")).isEmpty());
+    EXPECT_FALSE(rk_FileSearch::gfb_AnyFileMatches(files + QStringLiteral("/") + QChar(0) + QStringLiteral("/*")));
 }
 
 TEST_F(Compression, ListedFilesOnOrAfterADate) {

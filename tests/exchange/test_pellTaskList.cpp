@@ -224,6 +224,41 @@ TEST_F(TaskLists, LoadingEdges) {
     EXPECT_EQ(pellTaskList::ReadTaskListDescription(tmp.file(QStringLiteral("NONE.TSK"))), QString());
 }
 
+// A file that cannot be a task list loads nothing and says why: text in which no line ends
+// (a file of another kind, one cut short), or a description longer than the 32,767
+// characters a line of a list may hold. An empty file, a description alone and a
+// description at that length are lists.
+TEST_F(TaskLists, AFileThatCannotBeAListLoadsNothingAndSaysWhy) {
+    const QByteArray longest(32767, 'd');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* failure;  // nullptr: a list
+        int count;
+    } cases[] = {
+        {"NOLINE.TSK", QByteArray("Night list HDEPTSND TOSTORE=12"), "Not A Task List: No Line Ends In It", 0},
+        {"HUGE.TSK", QByteArray(5 * 1024 * 1024, 'x'), "Not A Task List: No Line Ends In It", 0},
+        {"LONGDESC.TSK", longest + "d\r\nHDEPTSND TOSTORE=12\r\n",
+         "Not A Task List: Its First Line Holds More Than 32,767 Characters", 0},
+        {"LONGEST.TSK", longest + "\r\nHDEPTSND TOSTORE=12\r\n", nullptr, 1},
+        {"LFONLY.TSK", QByteArray("Night list\nHDEPTSND TOSTORE=12"), nullptr, 1},
+        {"BARE.TSK", QByteArray(""), nullptr, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(zolTest::writeAll(tmp.file(QLatin1String(c.name)), c.bytes));
+        pellGlobal::gsTaskListFile = QLatin1String(c.name);
+        EXPECT_EQ(pellTaskList::LoadTaskList(), c.failure == nullptr);
+        EXPECT_EQ(pellTaskList::LoadFailure(), QLatin1String(c.failure ? c.failure : ""));
+        EXPECT_EQ(pellGlobal::giTaskCount, c.count);
+        if (c.failure) EXPECT_EQ(pellTaskList::gaTaskLines, QStringList{QString()});
+    }
+    // A missing file says nothing of its own: the caller names it.
+    pellGlobal::gsTaskListFile = QStringLiteral("MISSING");
+    EXPECT_FALSE(pellTaskList::LoadTaskList());
+    EXPECT_EQ(pellTaskList::LoadFailure(), QString());
+}
+
 class TaskDefinitions : public ::testing::Test {
 protected:
     void SetUp() override {

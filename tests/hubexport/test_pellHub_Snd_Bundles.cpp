@@ -6,6 +6,8 @@
 #include "hubSectionsFixture.h"
 #include "zolPutAside.h"
 
+#include "common/rk_Prompt.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 
@@ -207,6 +209,24 @@ TEST_P(Bundles, UserFilesSinceTheLastSend) {
     QFile::remove(outPath + QStringLiteral("/HBUF0012.ZIP"));
     EXPECT_TRUE(dispatch(QStringLiteral("HFILESND"), QStringLiteral("TOSTORE=12 USEDATE=y EXPORTPATH=") + outPath));
     EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), (QStringList{"DAY.TXT", "NEW.TXT", "OLD.TXT"}));
+}
+
+// A last-sent day whose line is too long to read (over 32,767 characters) is reported and
+// passed over: every listed file goes, as without the file, and the day then moves on.
+TEST_P(Bundles, AnUnreadableLastSentDaySendsEveryListedFile) {
+    const QString f = folder(QStringLiteral("prices"));
+    zolTest::writeAll(f + QStringLiteral("/OLD.TXT"), "old");
+    dated(f + QStringLiteral("/OLD.TXT"), QDate(2026, 12, 1));
+    zolTest::writeAll(dataPath + QStringLiteral("/UFILES.UFL"), (f + QStringLiteral("/*.TXT\r\n")).toUtf8());
+    zolTest::writeAll(setFile(), "[PRIORDATE]12/10/2026 " + QByteArray(40000, 'x') + "\r\n");
+    auto* boxes = new rk_Prompt::ScriptedPrompter;
+    auto before = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(boxes));
+    EXPECT_TRUE(dispatch(QStringLiteral("HFILESND"), QStringLiteral("TOSTORE=12 USEDATE=Y EXPORTPATH=") + outPath));
+    const QStringList shown = boxes->texts();
+    rk_Prompt::install(std::move(before));
+    EXPECT_EQ(shown, QStringList{setFile() + QStringLiteral(", line 1, cannot be read (Overflow). The line is passed over.")});
+    EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), QStringList{QStringLiteral("OLD.TXT")});
+    EXPECT_EQ(zolTest::readAll(setFile()), QByteArray("[PRIORDATE]12/14/2026\r\n"));
 }
 
 // FILE= names a file of the task folder only; a store whose zip fails keeps the old day.

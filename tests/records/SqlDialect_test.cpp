@@ -2,6 +2,7 @@
 #include "records/SqlDialect.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using E = SqlDialect::Engine;
 
@@ -61,9 +62,10 @@ TEST(SqlDialect, ColumnsOfDeclaredWidthRangeOrPrecisionRefuseWhatTheyCannotHold)
         {"VARCHAR(30)", "CONSTRAINT \"value too long for type character varying(30)\" CHECK (length(rtrim(c)) <= 30)"},
         {"VARCHAR(MAX)", ""},
         {"TEXT", ""},
-        {"TINYINT", "CONSTRAINT \"smallint out of range\" CHECK (c BETWEEN -32768 AND 32767)"},
+        {"TINYINT", "CONSTRAINT \"tinyint out of range\" CHECK (c BETWEEN 0 AND 255)"},
+        {"SMALLINT", "CONSTRAINT \"smallint out of range\" CHECK (c BETWEEN -32768 AND 32767)"},
         {"INT", "CONSTRAINT \"integer out of range\" CHECK (c BETWEEN -2147483648 AND 2147483647)"},
-        {"BIGINT", ""},
+        {"BIGINT", "CONSTRAINT \"bigint out of range\" CHECK (c BETWEEN -9223372036854775808 AND 9223372036854775807)"},
         {"DECIMAL(8,2)", "CONSTRAINT \"numeric field overflow\" CHECK (abs(round(c, 2)) < 1e6)"},
         {"DECIMAL", "CONSTRAINT \"numeric field overflow\" CHECK (abs(round(c, 0)) < 1e18)"},
         {"SMALLMONEY", "CONSTRAINT \"numeric field overflow\" CHECK (abs(round(c, 4)) < 1e6)"},
@@ -72,7 +74,13 @@ TEST(SqlDialect, ColumnsOfDeclaredWidthRangeOrPrecisionRefuseWhatTheyCannotHold)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lite.valueCheck(QStringLiteral("c"), QLatin1String(c.type)), QLatin1String(c.check)) << c.type;
-        EXPECT_EQ(SqlDialect(E::PostgreSQL).valueCheck(QStringLiteral("c"), QLatin1String(c.type)), QString()) << c.type;
+        // PostgreSQL refuses by itself what its types cannot hold; it has no TINYINT, which it
+        // holds as a SMALLINT: that column checks its own range.
+        const bool tiny = QLatin1String(c.type) == QLatin1String("TINYINT");
+        EXPECT_EQ(SqlDialect(E::PostgreSQL).valueCheck(QStringLiteral("c"), QLatin1String(c.type)),
+                  tiny ? QStringLiteral("CONSTRAINT \"tinyint out of range (c)\" CHECK (c BETWEEN 0 AND 255)") : QString())
+            << c.type;
+        EXPECT_EQ(SqlDialect(E::SQLServer).valueCheck(QStringLiteral("c"), QLatin1String(c.type)), QString()) << c.type;
     }
     // The same limits from the types as SQLite's catalog gives them back, for the values
     // the record engine writes to a table made before its columns had these checks.
@@ -85,12 +93,13 @@ TEST(SqlDialect, ColumnsOfDeclaredWidthRangeOrPrecisionRefuseWhatTheyCannotHold)
         {"CHAR(10)", L::Width, "value too long for type character(10)"},
         {"char (10)", L::Width, "value too long for type character(10)"},
         {"CHARACTER VARYING(5)", L::Width, "value too long for type character varying(5)"},
+        {"TINYINT", L::Range, "tinyint out of range"},
         {"SMALLINT", L::Range, "smallint out of range"},
         {"INTEGER", L::Range, "integer out of range"},
+        {"BIGINT", L::Range, "bigint out of range"},
         {"DECIMAL (8, 2)", L::Digits, "numeric field overflow"},
         {"DECIMAL(19,4)", L::Digits, "numeric field overflow"},
         {"TEXT", L::None, ""},
-        {"BIGINT", L::None, ""},
         {"BIT", L::None, ""},
         {"DATETIME", L::None, ""},
     };
@@ -111,11 +120,27 @@ TEST(SqlDialect, ColumnsOfDeclaredWidthRangeOrPrecisionRefuseWhatTheyCannotHold)
     const SqlDialect::ValueLimit small = SqlDialect::valueLimit(QStringLiteral("SMALLINT"));
     EXPECT_TRUE(small.fitsNumber(-32768) && small.fitsNumber(32767));
     EXPECT_FALSE(small.fitsNumber(32768) || small.fitsNumber(-32769));
+    // Each integer width its own range; SQL Server's TINYINT is unsigned.
+    const SqlDialect::ValueLimit tiny = SqlDialect::valueLimit(QStringLiteral("tinyint"));
+    EXPECT_TRUE(tiny.fitsNumber(0) && tiny.fitsNumber(255));
+    EXPECT_FALSE(tiny.fitsNumber(256) || tiny.fitsNumber(-1));
+    const SqlDialect::ValueLimit big = SqlDialect::valueLimit(QStringLiteral("BIGINT"));
+    EXPECT_TRUE(big.fitsNumber(-9223372036854775808.0) && big.fitsNumber(9.2e18) && big.fitsNumber(double(std::numeric_limits<qint64>::max())));
+    EXPECT_FALSE(big.fitsNumber(1e19) || big.fitsNumber(-1e19));
+    EXPECT_EQ(SqlDialect(E::SQLite).renderColumnDef(QStringLiteral("Flag TINYINT NOT NULL")),
+              QStringLiteral("Flag TINYINT NOT NULL CONSTRAINT \"tinyint out of range\" CHECK (Flag BETWEEN 0 AND 255)"))
+        << "SQLite keeps the type's name, so that its catalog gives back the column's own range";
+    // PostgreSQL names a table's constraints apart: two such columns' checks by their columns.
+    EXPECT_EQ(SqlDialect(E::PostgreSQL).renderCreateTable(QStringLiteral("Create Table T (A TINYINT NOT NULL, B TINYINT, )")),
+              QStringLiteral("CREATE TABLE T (A SMALLINT NOT NULL CONSTRAINT \"tinyint out of range (A)\" CHECK (A BETWEEN 0 AND 255), "
+                             "B SMALLINT CONSTRAINT \"tinyint out of range (B)\" CHECK (B BETWEEN 0 AND 255))"));
 
     EXPECT_EQ(SqlDialect::refusalText(SqlDialect::failedCheckText(QStringLiteral("numeric field overflow"))),
               QStringLiteral("numeric field overflow"));
     EXPECT_EQ(SqlDialect::refusalText(QStringLiteral("CHECK constraint failed: smallint out of range")),
               QStringLiteral("smallint out of range"));
+    EXPECT_EQ(SqlDialect::refusalText(QStringLiteral("CHECK constraint failed: tinyint out of range")),
+              QStringLiteral("tinyint out of range"));
     EXPECT_EQ(SqlDialect::refusalText(QStringLiteral("CHECK constraint failed: value too long for type character(10)")),
               QStringLiteral("value too long for type character(10)"));
     EXPECT_EQ(SqlDialect::refusalText(QStringLiteral("CHECK constraint failed: Qty > 0")),

@@ -25,6 +25,7 @@ struct LimitRecord {
     qint32 Grp = 0;   // SMALLINT
     double Seq = 0;   // INT
     QString Note;     // VARCHAR(5)
+    qint32 Tiny = 0;  // TINYINT
     qint32 Id = 0;    // unique
 };
 LimitRecord gLimitRec;
@@ -42,6 +43,7 @@ zolDBRK_Frame::Table<LimitRecord>& limitFrame() {
                     {longInt(&R::Grp, QStringLiteral("Grp")), "SMALLINT"},
                     {dbl(&R::Seq, QStringLiteral("Seq")), "INT"},
                     {varText(&R::Note, QStringLiteral("Note")), "VARCHAR (5)"},
+                    {longInt(&R::Tiny, QStringLiteral("Tiny")), "TINYINT"},
                     {longInt(&R::Id, QStringLiteral("Id")), "INT NOT NULL"}},
         .end = QStringLiteral(", "),
         .keys = {{0, {QStringLiteral("Id")}}},
@@ -50,13 +52,13 @@ zolDBRK_Frame::Table<LimitRecord>& limitFrame() {
     return t;
 }
 
-const QStringList kColumns = {QStringLiteral("Code"), QStringLiteral("Qty"), QStringLiteral("Grp"), QStringLiteral("Seq"),
-                              QStringLiteral("Note"), QStringLiteral("Id")};
-enum Column { Code, Qty, Grp, Seq, Note };
+const QStringList kColumns = {QStringLiteral("Code"), QStringLiteral("Qty"),  QStringLiteral("Grp"), QStringLiteral("Seq"),
+                              QStringLiteral("Note"), QStringLiteral("Tiny"), QStringLiteral("Id")};
+enum Column { Code, Qty, Grp, Seq, Note, Tiny, Id };
 
 // The row every write starts from (Id 1 holds it; an insert writes it under a new Id).
 QVariantList baseRow(int id) {
-    return {QStringLiteral("BASE"), 1.0, 1, 1.0, QStringLiteral("n"), id};
+    return {QStringLiteral("BASE"), 1.0, 1, 1.0, QStringLiteral("n"), 1, id};
 }
 
 void setField(int column, const QVariant& v) {
@@ -66,13 +68,14 @@ void setField(int column, const QVariant& v) {
     case Grp: gLimitRec.Grp = static_cast<qint32>(v.toLongLong()); break;
     case Seq: gLimitRec.Seq = v.toDouble(); break;
     case Note: gLimitRec.Note = v.toString(); break;
+    case Tiny: gLimitRec.Tiny = static_cast<qint32>(v.toLongLong()); break;
     }
 }
 
 void setRecord(const QVariantList& row) {
     limitFrame().ClearRecord();
-    for (int c = Code; c <= Note; ++c) setField(c, row[c]);
-    gLimitRec.Id = row[5].toInt();
+    for (int c = Code; c < Id; ++c) setField(c, row[c]);
+    gLimitRec.Id = row[Id].toInt();
 }
 
 // How a row reaches the table.
@@ -107,12 +110,14 @@ protected:
         if (how == Made::BeforeTheChecks) {
             QString name;
             M::OpenConnection(name);
-            // As an older site has it: the same columns, no checks.
+            // As an older site has it: the same columns, no checks. PostgreSQL has no TINYINT:
+            // it holds one as a SMALLINT with its own range's check, as the engine makes it.
             const QString collate = isPg() ? QStringLiteral(" COLLATE ") + SqlDialect::pgCollation()
                                            : QStringLiteral(" COLLATE NOCASE");
+            const QString tiny = isPg() ? M::dialect().renderColumnDef(QStringLiteral("Tiny TINYINT")) : QStringLiteral("Tiny TINYINT");
             exec(QStringLiteral("CREATE TABLE LimitRows (Code CHAR(10)%1 NOT NULL, Qty DECIMAL(8,2), Grp SMALLINT, "
-                                "Seq INTEGER, Note VARCHAR(5)%1, Id INTEGER NOT NULL)")
-                     .arg(collate));
+                                "Seq INTEGER, Note VARCHAR(5)%1, %2, Id INTEGER NOT NULL)")
+                     .arg(collate, tiny));
             exec(QStringLiteral("CREATE UNIQUE INDEX LimitRows_idx_id ON LimitRows (Id)"));
         }
         limitFrame().InitTable(T, {dataPath});
@@ -123,7 +128,7 @@ protected:
             EXPECT_EQ(q.value(0).toString().contains(QLatin1String("CHECK")), how == Made::ByTheModule)
                 << q.value(0).toString().toStdString();
         }
-        exec(QStringLiteral("INSERT INTO LimitRows (Code, Qty, Grp, Seq, Note, Id) VALUES ('BASE', 1, 1, 1, 'n', 1)"));
+        exec(QStringLiteral("INSERT INTO LimitRows (Code, Qty, Grp, Seq, Note, Tiny, Id) VALUES ('BASE', 1, 1, 1, 'n', 1, 1)"));
     }
     void exec(const QString& sql) {
         QSqlQuery q(M::goConnection());
@@ -231,6 +236,11 @@ protected:
             {Code, accented + QLatin1Char('x'), "value too long for type character(10)", {}},
             {Note, QStringLiteral("abcde"), nullptr, QStringLiteral("abcde")},
             {Note, QStringLiteral("abcdef"), "value too long for type character varying(5)", {}},
+            // Each integer width its own range: SQL Server's TINYINT holds 0 to 255.
+            {Tiny, 255, nullptr, 255},
+            {Tiny, 0, nullptr, 0},
+            {Tiny, 256, "tinyint out of range", {}},
+            {Tiny, -1, "tinyint out of range", {}},
         };
         std::vector<Path> paths = {Path::InsertByField, Path::InsertByList, Path::Update, Path::RowsInsert,
                                    Path::RowsUpdate};

@@ -45,8 +45,8 @@ TEST(zolDBRK_FrameOwnGet, AnInsertsTextsAndNumbersGoTypedAsTheValueListHoldsThem
     };
     const std::vector<V> typed{V::Text, V::Text, V::Text, V::Whole, V::Text, V::Whole, V::Whole, V::Real, V::Real,
                                V::Variant, V::Text};
-    std::vector<V> nullTexts = typed;
-    nullTexts[4] = nullTexts[10] = V::Variant;  // a null text stays as the list holds it
+    // A text nothing assigned goes as blanks, typed as any other text.
+    const std::vector<V>& nullTexts = typed;
     const std::vector<Case> cases = {
         {{QStringLiteral("A'b"), QStringLiteral("O''Brien "), QStringLiteral("it's"), -3, QStringLiteral("ab"), 70000, 9,
           2.5f, 123456789, 46373.604, QStringLiteral("  lead")},

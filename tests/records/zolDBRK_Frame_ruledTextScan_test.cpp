@@ -17,8 +17,10 @@ private:
 };
 
 // The look a text had before: one character at a time for a quote or a NUL; a text with
-// neither stands as it is, any other is ruled by the field's rule.
-QString ruledTextScanOneByOne(const QString& s, bool keepQuote) {
+// neither stands as it is, any other is ruled by the field's rule. A text nothing assigned
+// (null) is written as blanks of the field's width.
+QString ruledTextScanOneByOne(const QString& s, bool keepQuote, const zolDBRK_Frame::FieldDef& f) {
+    if (s.isNull()) return zolDBRK_Frame::fitTextValue(QStringLiteral(""), f);
     for (const QChar c : s)
         if (c == QLatin1Char('\'') || c == QChar(0)) return ZolDBRK_MSDE::EscapeQuotes(s, keepQuote);
     return s;
@@ -58,11 +60,11 @@ TEST(zolDBRK_FrameRuledTextScan, FindsAQuoteOrANulWhereverItStands) {
     for (const QString& t : texts) {
         for (const int f : {code, memo}) {
             const QString got = m.ruledTextOf(f, t);
-            const QString want = ruledTextScanOneByOne(t, f == memo);
+            const QString want = ruledTextScanOneByOne(t, f == memo, m.field(f));
             EXPECT_EQ(got, want) << qPrintable(t.toHtmlEscaped()) << " field " << f;
             EXPECT_EQ(got.isNull(), want.isNull()) << qPrintable(t) << " field " << f;
             // A text with neither is handed back, not copied.
-            if (!t.contains(QLatin1Char('\'')) && !t.contains(QChar(0)))
+            if (!t.isNull() && !t.contains(QLatin1Char('\'')) && !t.contains(QChar(0)))
                 EXPECT_EQ(got.constData(), t.constData()) << qPrintable(t) << " field " << f;
         }
     }

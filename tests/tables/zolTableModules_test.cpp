@@ -1,14 +1,16 @@
 // Every table module zolPell registers, on every engine: its table is made cleanly with
 // its indexes and a second start changes nothing, its text fields are as wide as their
 // columns, its keys name its fields, its packed record has the size its header declares,
-// ClearRecord blanks it, and a record with a value of its own in every field comes back
-// whole from its packed form and from the database. A module is covered by being
-// registered; the module tests keep what is particular to each.
+// ClearRecord blanks it, a record with a value of its own in every field comes back whole
+// from its packed form and from the database, and one that nothing filled is stored as
+// blanks and zeros, never NULL. A module is covered by being registered; the module tests
+// keep what is particular to each.
 #include "tablesFixture.h"
 
 #include "records/zolDBRK_Frame.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <map>
@@ -272,6 +274,55 @@ TEST_P(EveryTableModule, ARecordWithAValueInEveryFieldComesBackFromTheDatabase) 
             if (notStored(m, i) || m.field(i).notLoaded || (m.insertValue && m.insertValue(i).isValid())) continue;
             EXPECT_EQ(m.get(i), values[i]) << m.field(i).name.toStdString();
         }
+    }
+}
+
+// A record nothing has filled (as the program starts with it), inserted as it stands, and
+// the rows a new table is seeded with from such a record (the default department leaves
+// its spares unset): no column holds a NULL, and the row loads as the row of a cleared
+// record (blanks and zeros) does.
+TEST_P(EveryTableModule, ARecordNothingFilledIsStoredAsAClearedOneNeverAsNull) {
+    for (int t : tables) {
+        TableModule& m = module(t);
+        const QString name = tableName(t);
+        SCOPED_TRACE(name.toStdString());
+        const std::vector<zolColumnInfo> columns = M::Columns(name);
+        const auto nullColumns = [&] {
+            QStringList held;
+            for (const zolColumnInfo& c : columns) {
+                QSqlQuery q(M::goConnection());
+                EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NULL").arg(name, c.name)) && q.next())
+                    << q.lastError().text().toStdString();
+                if (q.value(0).toLongLong() != 0) held << c.name;
+            }
+            return held.join(QLatin1Char(' ')).toStdString();
+        };
+        const auto storedAndLoaded = [&] {
+            EXPECT_TRUE(M::DBOperation(t, opInsert, 0)) << sqlErrLog().toStdString();
+            m.reset();
+            EXPECT_TRUE(M::OpenBySQL(QStringLiteral("SELECT * FROM ") + name, t));
+            m.LoadRecord(t);
+            exec(QStringLiteral("DELETE FROM ") + name);
+            for (int i = 0; i < m.fieldCount(); ++i)
+                if (notStored(m, i)) m.ClearField(i);  // the number the table gave the row
+            return m.Pack();
+        };
+        if (m.seed) {
+            exec(QStringLiteral("DELETE FROM ") + name);
+            m.renewRecord();
+            m.seed(t);
+            EXPECT_EQ(nullColumns(), "") << "seeded";
+        }
+        exec(QStringLiteral("DELETE FROM ") + name);
+        m.reset();
+        const QByteArray cleared = storedAndLoaded();
+        m.renewRecord();
+        ASSERT_TRUE(M::DBOperation(t, opInsert, 0)) << sqlErrLog().toStdString();
+        EXPECT_EQ(nullColumns(), "");
+        exec(QStringLiteral("DELETE FROM ") + name);
+        m.renewRecord();
+        const QByteArray unfilled = storedAndLoaded();
+        EXPECT_TRUE(unfilled == cleared) << differingFields(m, unfilled, cleared);
     }
 }
 
