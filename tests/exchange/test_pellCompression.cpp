@@ -50,6 +50,14 @@ protected:
         return false;
     }
     QString logText() const { return QString::fromLatin1(zolTest::readAll(data + QStringLiteral("/PELLLOG.ZOL"))); }
+    // A folder of files to list: A.TXT, B.TXT and sub/C.TXT; "" when it cannot be made.
+    QString threeFiles() {
+        const QString files = tmp.file(QStringLiteral("files"));
+        QDir().mkpath(files + QStringLiteral("/sub"));
+        for (const auto& [name, text] : {std::pair{"A.TXT", "a"}, {"B.TXT", "b"}, {"sub/C.TXT", "c"}})
+            if (!zolTest::writeAll(files + QLatin1Char('/') + QLatin1String(name), text)) return {};
+        return files;
+    }
 
     static QByteArray payload() {
         QByteArray b;
@@ -433,11 +441,8 @@ TEST_F(Compression, KeptFoldersGoToTheDataFolderWhenTheTargetIsMissing) {
 }
 
 TEST_F(Compression, ListedFilesZipUnderThePlainName) {
-    const QString files = tmp.file(QStringLiteral("files"));
-    QDir().mkpath(files + QStringLiteral("/sub"));
-    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/A.TXT"), "a"));
-    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/B.TXT"), "b"));
-    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/sub/C.TXT"), "c"));
+    const QString files = threeFiles();
+    ASSERT_FALSE(files.isEmpty());
     const QString list = tmp.file(QStringLiteral("UFILES.UFL"));
     // A file named twice, the second time in other letters' case, is zipped once.
     ASSERT_TRUE(zolTest::writeAll(list, (files + QStringLiteral("/A.TXT\r\n") + files + QStringLiteral("/B.TXT\r\n") +
@@ -474,11 +479,8 @@ TEST_F(Compression, ListedFilesZipUnderThePlainName) {
 // the folder before the NUL (which took the zip into its sub-folders without end), nor a
 // name as the one it starts with. The other lines are zipped.
 TEST_F(Compression, AListedNameHoldingANulNamesNoFile) {
-    const QString files = tmp.file(QStringLiteral("files"));
-    QDir().mkpath(files + QStringLiteral("/sub"));
-    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/A.TXT"), "a"));
-    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/B.TXT"), "b"));
-    ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/sub/C.TXT"), "c"));
+    const QString files = threeFiles();
+    ASSERT_FALSE(files.isEmpty());
     const QString list = tmp.file(QStringLiteral("UFILES.UFL"));
     const QByteArray folder = files.toUtf8();
     ASSERT_TRUE(zolTest::writeAll(list, folder + "/A.TXT\r\n" + folder + QByteArray("/\0/?.TXT\r\n", 10) + folder +
