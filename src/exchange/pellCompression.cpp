@@ -114,6 +114,18 @@ QString gListPathsBase;
 // While ZipListedFiles runs: the next name of its list, read from the list file, which a
 // listed zip collects in place of the component's list of files (empty: none).
 std::function<bool(QString&)> gListItems;
+// While ZipListedFiles runs: the rule of a bundle of ordinary files, which every bundle of
+// either side goes through. Nothing of the site's own leaves (pellSiteFiles: its database,
+// settings, logs, lists, programs, exchange files; the system's files, another site's),
+// no link is followed out of the folder it was listed from, and no name goes that a site
+// on Windows could not keep (the receiving site would refuse the whole bundle). Each file
+// left behind is named in the log.
+struct ListedBundle {
+    const pellSiteFiles::Judge* judge = nullptr;  // nullptr: no listed zip runs
+    pellSiteFiles::Owner own = pellSiteFiles::Owner::None;
+    qsizetype keptBack = 0;
+};
+ListedBundle gListedBundle;
 
 bool isSep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
@@ -318,10 +330,38 @@ FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
     for (const QString& s : skipPaths) skipped.insert(QFileInfo(s).absoluteFilePath());
     TakenEntries seenEntries(out);
     const Patterns excluding = exclusions();
-    auto consider = [&](const QFileInfo& fi) {
+    // The real folder a file was listed from (its own, or the wildcard's), made once for
+    // every file of that folder.
+    QString listedFrom, listedFromReal;
+    const auto realFolder = [&](const QString& folder) {
+        if (folder != listedFrom) {
+            listedFrom = folder;
+            listedFromReal = QFileInfo(folder).canonicalFilePath();
+        }
+        return listedFromReal;
+    };
+    // `from`: the folder the file was listed from; `subfolders`: its sub-folders' files too.
+    auto consider = [&](const QFileInfo& fi, const QString& from, bool subfolders) {
         const QString& path = fi.filePath();
         if (skipped.contains(fi.absoluteFilePath())) return;
         const QString entry = entryNameFor(path, gZip.basePath, gZip.preservePaths);
+        if (const ListedBundle& bundle = gListedBundle; bundle.judge) {
+            const auto leave = [&](const QString& line) {
+                pellLog::ShowActivity(line, true);
+                ++gListedBundle.keptBack;
+            };
+            // A link is followed only to a file of the folder it was listed from; a name that
+            // is no file (a device, a pipe, a link to nothing) is never read.
+            // (The link test first: for a file that is no link its look-up serves the rest.)
+            if ((fi.isSymLink() && !pellSiteFiles::LinkStaysIn(path, realFolder(from), subfolders)) || !fi.isFile())
+                return leave(pellSiteFiles::OutsideText(path));
+            const pellSiteFiles::Owner owner = bundle.judge->ownerOfFile(fi);
+            if (owner != pellSiteFiles::Owner::None && owner != bundle.own)
+                return leave(pellSiteFiles::KeptBackText(path, owner));
+            if (!pellSiteFiles::IsPortableEntry(entry)) return leave(pellSiteFiles::NotPortableText(path));
+        } else if (!fi.isFile()) {
+            return;
+        }
         if (!excluding.empty() && excluding.anyMatches(fi.fileName())) {
             events().fileSkipping(entry, QStringLiteral("(excluded)"));
             return;
@@ -336,6 +376,7 @@ FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
         const qsizetype s = lastSep(path);
         out.add(QStringView(path).left(s + 1), QStringView(path).mid(s + 1), fi.size());
     };
+    const QString cleanBase = QDir::cleanPath(QDir::fromNativeSeparators(gZip.basePath)) + QLatin1Char('/');
     const auto take = [&](QString path) {
         if (path.trimmed().isEmpty()) return;
         if (!QDir::isAbsolutePath(QDir::fromNativeSeparators(path))) path = joinPath(gZip.basePath, path);
@@ -343,19 +384,25 @@ FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
         const QString folder = s < 0 ? QStringLiteral(".") : path.left(s);
         const QString name = s < 0 ? path : path.mid(s + 1);
         if (!hasWildcard(name)) {
+            // A name kept with its path below the base folder was listed from that folder's
+            // tree; any other from its own folder.
+            const bool inBase = gZip.preservePaths && !gZip.basePath.isEmpty() &&
+                                QDir::cleanPath(QDir::fromNativeSeparators(path)).startsWith(cleanBase);
+            const QString from = inBase ? gZip.basePath : folder;
             // The name as given is nearly always the file's own: one look-up serves both
             // the test and the file's size and time; only a miss looks for it without
             // regard to case.
             const QFileInfo given(path);
             if (given.isFile()) {
-                consider(given);
+                consider(given, from, inBase);
             } else if (auto found = findPathNoCase(path)) {
-                consider(QFileInfo(*found));
+                consider(QFileInfo(*found), from, inBase);
             }
             return;
         }
-        findRecursive(folder.isEmpty() ? QStringLiteral("/") : folder, name, gZip.includeSubfolders,
-                      [&](const QString& p) { consider(QFileInfo(p)); });
+        const QString root = folder.isEmpty() ? QStringLiteral("/") : folder;
+        findRecursive(root, name, gZip.includeSubfolders,
+                      [&](const QString& p) { consider(QFileInfo(p), root, gZip.includeSubfolders); });
     };
     if (takeList && gListItems) {
         // A listed zip's names, read from its list one at a time.
@@ -940,7 +987,8 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     const FilesToZip files = collectFiles({zipPath, tmpPath}, takeList);
     if (files.isEmpty()) {
         r.code = kNothingToDo;
-        r.text = QStringLiteral("Nothing to do: no file to zip");
+        r.text = gListedBundle.keptBack > 0 ? QStringLiteral("Nothing to send: every file listed stays at the site")
+                                            : QStringLiteral("Nothing to do: no file to zip");
         return r;
     }
 
@@ -1543,11 +1591,43 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     EntryIn entry;
     // The whole directory is read once before anything is expanded, as opening it with
     // libzip reads it: an archive whose directory is unsound expands nothing.
-    while (archive->next(entry, &why)) totalBytes += entry.size;
+    // A file's name that stands twice in the archive (the letters' case aside: one file at
+    // a Windows site) is refused, each time it stands, so that which of them a site keeps
+    // is never a matter of order. Only a word of each name's hash is held meanwhile; names
+    // whose words meet are compared whole in a second reading.
+    const auto fileKey = [keepFolders](const EntryIn& e) {
+        if (e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\'))) return QString();
+        return safeEntryPath(e.name, keepFolders).toCaseFolded();
+    };
+    std::vector<size_t> words;
+    while (archive->next(entry, &why)) {
+        totalBytes += entry.size;
+        if (const QString key = fileKey(entry); !key.isEmpty()) words.push_back(qHash(key));
+    }
     if (!why.isEmpty() || !archive->rewind(&why)) {
         r.code = kOpenFailed;
         r.text = why;
         return r;
+    }
+    std::sort(words.begin(), words.end());
+    QSet<size_t> meeting;
+    for (size_t i = 1; i < words.size(); ++i)
+        if (words[i] == words[i - 1]) meeting.insert(words[i]);
+    words = {};
+    QSet<QString> twice;
+    if (!meeting.isEmpty()) {
+        QSet<QString> seen;
+        while (archive->next(entry, &why)) {
+            const QString key = fileKey(entry);
+            if (key.isEmpty() || !meeting.contains(qHash(key))) continue;
+            if (seen.contains(key)) twice.insert(key);
+            else seen.insert(key);
+        }
+        if (!why.isEmpty() || !archive->rewind(&why)) {
+            r.code = kOpenFailed;
+            r.text = why;
+            return r;
+        }
     }
     for (;;) {
         if (!archive->next(entry, &why)) {
@@ -1570,6 +1650,11 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         }
         if (isDir) {
             if (keepFolders) QDir().mkpath(joinPath(workRoot, rel));
+            continue;
+        }
+        if (!twice.isEmpty() && twice.contains(rel.toCaseFolded())) {
+            refused << raw;
+            events().fileError(raw);
             continue;
         }
         const QString fileName = rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1);
@@ -1633,8 +1718,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
 
     if (bundle.on && !refused.isEmpty()) {
         r.code = kEntriesRefused;
-        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, or a file of this site's "
-                                "own): ") +
+        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, a name given twice, or a file "
+                                "of this site's own): ") +
                  refused.join(QStringLiteral(", ")) + QStringLiteral(" - nothing expanded");
         return r;
     }
@@ -1668,8 +1753,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     }
     if (!refused.isEmpty()) {
         r.code = kEntriesRefused;
-        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, or a file of this site's "
-                                "own settings): ") +
+        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, a name given twice, or a file "
+                                "of this site's own settings): ") +
                  refused.join(QStringLiteral(", "));
     }
     return r;
@@ -1932,7 +2017,8 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
 }
 
 bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
-                    const QString& onOrAfterDate, bool preservePaths, const QString& pathsBase) {
+                    const QString& onOrAfterDate, bool preservePaths, const QString& pathsBase,
+                    pellSiteFiles::Owner own) {
     if (listFile.trimmed().isEmpty()) return false;
     const auto found = findPathNoCase(listFile);
     if (!found) return false;
@@ -1993,6 +2079,9 @@ bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& ex
     gbZipStatusSeen = false;
     gListPathsBase = pathsBase;
     if (listed) gListItems = nextItem;
+    const pellSiteFiles::Judge judge;  // the site's own names, read once for the whole bundle
+    gListedBundle = {&judge, own, 0};
+    const std::unique_ptr<ListedBundle, void (*)(ListedBundle*)> ended(&gListedBundle, [](ListedBundle* b) { *b = {}; });
     const bool zipped = ZipFiles(lastWildcard, zipBase, true, false, preservePaths);
     gListItems = nullptr;
     gListPathsBase.clear();

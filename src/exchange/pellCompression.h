@@ -115,8 +115,15 @@ bool RenameUnimportedZip(const QString& base, const QString& folder);
 // a blank or missing list file. zipBase comes back as the zip's name without folder.
 // Kept paths are taken relative to `pathsBase` when the list holds no wildcard line
 // (blank: the data folder). True when the zip was written.
+// Every bundle of either side is made here, and none carries the site's own files
+// (pellSiteFiles::Judge::ownerOfFile) other than those of the bundle's kind `own`; a link
+// is followed only to a file of the folder it was listed from (with sub-folders, of its
+// tree); a name a site on Windows would not keep stays too. Each file left behind is shown
+// and logged ("Skipped [<path>]: ..."). When nothing is left there is no zip and the
+// failure line says so.
 bool ZipListedFiles(const QString& listFile, QString& zipBase, const QString& excludeSpec,
-                    const QString& onOrAfterDate, bool preservePaths, const QString& pathsBase = QString());
+                    const QString& onOrAfterDate, bool preservePaths, const QString& pathsBase = QString(),
+                    pellSiteFiles::Owner own = pellSiteFiles::Owner::None);
 
 // Offers the deflated stream of `path` made while the file was written (pellDeflate::
 // Deflater, its result `deflated`), kept in the temporary file `stream`: the file's zip

@@ -68,6 +68,11 @@ QString KeepAsError(const QString& base, const QString& path) {
     FileError(QFileInfo(path).fileName());
 }
 
+void KeepRefusedPackage(const QString& base, const QString& zipPath) {
+    const QString kept = KeepAsError(base, zipPath);
+    pellLog::ShowActivity(QFileInfo(zipPath).fileName() + QStringLiteral(" Not Imported - Kept as ") + kept, true);
+}
+
 WorkFolders::WorkFolders(QString importFolder, QString prefix)
     : folder_(std::move(importFolder)), prefix_(QLatin1Char('.') + std::move(prefix)) {}
 

@@ -45,6 +45,10 @@ bool TrySave(const std::function<bool()>& save, QString& error);
 // Moves `path` to the first free name of <base>.ERROR, <base>.2.ERROR, ...; returns that
 // name without its folder. Raises error 75 when the file cannot be moved.
 QString KeepAsError(const QString& base, const QString& path);
+// A package the site refused (a bundle that was not placed), kept as KeepAsError keeps it,
+// and said once in the activity list and the log: "<zip> Not Imported - Kept as <name>".
+// Raises error 75 when it cannot be moved.
+void KeepRefusedPackage(const QString& base, const QString& zipPath);
 
 // The site's files that no received bundle may replace, beyond the settings and task
 // lists the zip helper knows by name: the database file (an embedded one) and the log.

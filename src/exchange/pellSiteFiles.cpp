@@ -1,8 +1,14 @@
 #include "exchange/pellSiteFiles.h"
 
+#include "common/rk_Files.h"
 #include "common/rk_Registry.h"
+#include "common/rk_Secret.h"
+#include "exchange/pellLog.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "station/clsDataPath.h"
+#include "transport/rk_Stores_Path.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -36,6 +42,51 @@ QStringList databaseNames() {
     return names;
 }
 
+// The settings file (on Linux; the registry on Windows) and the key of its sealed secrets.
+const QString kSettingsFile = rk_Registry::kZolSettings + QStringLiteral(".conf");
+const QString kSettingsKey = rk_Registry::kZolSettings + QStringLiteral(".key");
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
+bool samePath(const QString& a, const QString& b) { return !b.isEmpty() && a.compare(b, kPathCase) == 0; }
+
+// True when the real path `path` is `folder` or lies below it.
+bool within(const QString& path, const QString& folder) {
+    if (folder.isEmpty()) return false;
+    if (samePath(path, folder)) return true;
+    const QString inside = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return path.startsWith(inside, kPathCase);
+}
+
+QString realPath(const QString& path) { return path.trimmed().isEmpty() ? QString() : QFileInfo(path).canonicalFilePath(); }
+
+// The system's own folders, as real paths.
+const QStringList& systemFolders() {
+    static const QStringList folders = [] {
+        QStringList given;
+#ifdef Q_OS_WIN
+        for (const char* v : {"SystemRoot", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "ProgramData"})
+            given << QDir::fromNativeSeparators(qEnvironmentVariable(v));
+#else
+        given = {QStringLiteral("/etc"), QStringLiteral("/proc"), QStringLiteral("/sys"),  QStringLiteral("/dev"),
+                 QStringLiteral("/run"), QStringLiteral("/boot"), QStringLiteral("/usr"),  QStringLiteral("/bin"),
+                 QStringLiteral("/sbin"), QStringLiteral("/lib"), QStringLiteral("/lib32"), QStringLiteral("/lib64"),
+                 QStringLiteral("/libx32"), QStringLiteral("/var"), QStringLiteral("/snap")};
+#endif
+        QStringList real;
+        for (const QString& g : given) {
+            const QString r = realPath(g);
+            if (!r.isEmpty() && !real.contains(r)) real << r;
+        }
+        return real;
+    }();
+    return folders;
+}
+
 }  // namespace
 
 Owner OwnerOf(const QString& fileName) { return Judge().ownerOf(fileName); }
@@ -54,19 +105,100 @@ Owner Judge::ownerOf(const QString& fileName) const {
     for (const QString& db : databases_)
         if (name.compare(db, Qt::CaseInsensitive) == 0) return Owner::Database;
     if (anyOf(name, {"INTUSE.ZOL"})) return Owner::InternalUse;
-    if (anyOf(name, {"PELLLOG.ZOL", "SQLERR.log", "Login.zol", "pellErr.txt", "ErrSFTP.txt", "debug.txt"}) ||
+    if (anyOf(name, {"PELLLOG.ZOL", "SQLERR.log", "Login.zol", "pellErr.txt", "ErrSFTP.txt", "debug.txt",
+                     "DeleteRecall.txt"}) ||
         endsWithAny(name, {".LOG"}))
         return Owner::Log;
-    if (anyOf(name, {"STORES.PTH"}) || endsWithAny(name, {".INI", ".SET"})) return Owner::Settings;
+    if (anyOf(name, {"STORES.PTH", "known_hosts"}) || name.compare(kSettingsFile, Qt::CaseInsensitive) == 0 ||
+        name.compare(kSettingsKey, Qt::CaseInsensitive) == 0 || endsWithAny(name, {".INI", ".SET"}))
+        return Owner::Settings;
     if (endsWithAny(name, {".TSK", ".TSD", ".LST", ".FIL", ".SND", ".UFL"})) return Owner::List;
     if (anyOf(name, {"DefaultSalesCodes.txt", "PELL.chm", "zolPell", "zolFwr"}) ||
-        endsWithAny(name, {".EXE", ".DLL", ".SO"}) || name.startsWith(QLatin1String(".zol"), Qt::CaseInsensitive))
+        endsWithAny(name, {".EXE", ".DLL", ".SO", ".lck", ".lock"}) || name.startsWith(QLatin1String(".zol"), Qt::CaseInsensitive))
         return Owner::Program;
     static const QRegularExpression putAside(QStringLiteral("\\.ZIP\\d{8}OLD$"), QRegularExpression::CaseInsensitiveOption);
     if (endsWithAny(name, {".EXP", ".ZIP", ".ERROR", ".ZOL"}) || putAside.match(name).hasMatch()) return Owner::Exchange;
     static const QRegularExpression hotKeys(QStringLiteral("^HKSET.*\\.SDF$"), QRegularExpression::CaseInsensitiveOption);
     if (hotKeys.match(name).hasMatch()) return Owner::HotKeys;
     return Owner::None;
+}
+
+Owner Judge::ownerOfFile(const QFileInfo& listed) const {
+    Owner o = ownerOf(listed.fileName());
+    if (o != Owner::None) return o;
+    if (!placed_) {
+        placed_ = true;
+        dataFolder_ = realPath(goDataPath().DataPath());
+        programFolder_ = realPath(rk_Files::gfs_ProgramFolder());
+        const QString key = rk_Secret::KeyFilePath();
+        settingsFolder_ = realPath(QFileInfo(key).absolutePath());
+        // The other sites this site knows: the data folders STORES.PTH gives other stores.
+        if (const auto rows = rk_Stores_Path::ReadStorePaths())
+            for (const StorePathRecord& r : *rows) {
+                const QString real = realPath(r.DataPath);
+                if (!real.isEmpty() && !samePath(real, dataFolder_) && !otherSites_.contains(real)) otherSites_ << real;
+            }
+        const QSqlDatabase db = ZolDBRK_MSDE::goConnection();
+        const auto known = [this](const QString& file, Owner owner) {
+            const QString real = realPath(file);
+            if (!real.isEmpty()) files_.emplace_back(real, owner);
+        };
+        if (db.driverName() == QLatin1String("QSQLITE")) known(db.databaseName(), Owner::Database);
+        known(pellLog::LogFilePath(), Owner::Log);
+        known(key, Owner::Settings);
+        if (!settingsFolder_.isEmpty()) known(settingsFolder_ + QLatin1Char('/') + kSettingsFile, Owner::Settings);
+        // The SFTP logon's files, wherever the settings keep them.
+        for (const char* setting : {"KeyFile.SFTP", "KnownHosts.SFTP"})
+            known(rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("PELL"), QLatin1String(setting)),
+                  Owner::Settings);
+    }
+    // The real file: a link's target, or the file in its folder with the links of the
+    // folder's path resolved (once for every file of a folder).
+    QString real, folder;
+    if (listed.isSymLink()) {
+        real = listed.canonicalFilePath();
+        if (real.isEmpty()) return Owner::System;
+        o = ownerOf(QFileInfo(real).fileName());
+        if (o != Owner::None) return o;
+        folder = QFileInfo(real).path();
+    } else {
+        const QString at = listed.absolutePath();
+        if (at != lastFolder_) {
+            lastFolder_ = at;
+            lastRealFolder_ = realPath(at);
+        }
+        folder = lastRealFolder_;
+        if (folder.isEmpty()) return Owner::System;
+        real = (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + listed.fileName();
+    }
+    for (const auto& [file, owner] : files_)
+        if (samePath(real, file)) return owner;
+    return ownerOfFolder(folder);
+}
+
+Owner Judge::ownerOfFolder(const QString& realFolder) const {
+    if (const auto it = folders_.constFind(realFolder); it != folders_.constEnd()) return *it;
+    Owner o = Owner::None;
+    if (samePath(realFolder, programFolder_)) {
+        o = Owner::Program;
+    } else if (samePath(realFolder, settingsFolder_)) {
+        o = Owner::Settings;
+    } else {
+        // The nearest site's folder that holds it: this site's data folder (its files are
+        // judged by their names), or another site's.
+        qsizetype nearest = -1;
+        if (within(realFolder, dataFolder_)) nearest = dataFolder_.size();
+        for (const QString& other : otherSites_)
+            if (other.size() > nearest && within(realFolder, other)) {
+                nearest = other.size();
+                o = Owner::OtherSite;
+            }
+        if (nearest < 0)
+            for (const QString& system : systemFolders())
+                if (within(realFolder, system)) o = Owner::System;
+    }
+    folders_.insert(realFolder, o);
+    return o;
 }
 
 QString OwnerText(Owner owner) {
@@ -80,6 +212,8 @@ QString OwnerText(Owner owner) {
         case Owner::Exchange: return QStringLiteral("the exchange files");
         case Owner::HotKeys: return QStringLiteral("the hot-key sets");
         case Owner::InternalUse: return QStringLiteral("the internal use codes");
+        case Owner::System: return QStringLiteral("the system");
+        case Owner::OtherSite: return QStringLiteral("another site");
     }
     return {};
 }
@@ -91,6 +225,13 @@ bool Judge::mayTravel(const QString& fileName, Owner own) const {
     return o == Owner::None || o == own;
 }
 
+bool LinkStaysIn(const QString& link, const QString& folder, bool subfolders) {
+    const QString target = QFileInfo(link).canonicalFilePath();
+    if (target.isEmpty() || !QFileInfo(target).isFile()) return false;
+    const QString at = QFileInfo(target).path();
+    return subfolders ? within(at, folder) : samePath(at, folder);
+}
+
 bool IsPortableName(const QString& part) {
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
     if (part.endsWith(QLatin1Char('.')) || part.endsWith(QLatin1Char(' '))) return false;
@@ -100,6 +241,23 @@ bool IsPortableName(const QString& part) {
     static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     return !device.match(part).hasMatch();
+}
+
+bool IsPortableEntry(const QString& entry) {
+    for (const QString& part : entry.split(QLatin1Char('/')))
+        if (!IsPortableName(part)) return false;
+    return true;
+}
+
+QString KeptBackText(const QString& path, Owner owner) {
+    return QStringLiteral("Skipped [") + path + QStringLiteral("]: a file of ") + OwnerText(owner) +
+           QStringLiteral(" never leaves the site");
+}
+
+QString OutsideText(const QString& path) { return QStringLiteral("Skipped [") + path + QStringLiteral("]: it leads outside its folder"); }
+
+QString NotPortableText(const QString& path) {
+    return QStringLiteral("Skipped [") + path + QStringLiteral("]: not a name every site can keep");
 }
 
 }  // namespace pellSiteFiles

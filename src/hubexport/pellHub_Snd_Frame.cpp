@@ -1125,9 +1125,7 @@ void HubExport::AddFilesInFolder(BundleFiles& out, const QString& folder, const 
     const QString root = QFileInfo(rk_Files::gfs_RealPath(folder)).canonicalFilePath();
     if (root.isEmpty() || !QFileInfo(root).isDir()) return;
     const QString inside = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    auto skip = [](const QString& path) {
-        pellLog::ShowActivity(QStringLiteral("Skipped [") + path + QStringLiteral("]: it leads outside its folder"), true);
-    };
+    auto skip = [](const QString& path) { pellLog::ShowActivity(pellSiteFiles::OutsideText(path), true); };
     const rk_FileSearch::SpecMatcher matcher(spec);  // made once for every name of the walk
     std::function<void(const QString&, const QString&)> walk = [&](const QString& dir, const QString& prefix) {
         // Names and kinds only, packed, in name order without regard to case: a listing of
@@ -1183,10 +1181,7 @@ void HubExport::AddFilesInFolder(BundleFiles& out, const QString& folder, const 
             // regular file of a folder reached from the canonical root without a link, so
             // its path is its own canonical one: no look-up per file.
             if (e.link) {
-                const QString target = QFileInfo(path).canonicalFilePath();
-                const bool contained = !target.isEmpty() && target.startsWith(inside) &&
-                                       (descend || QFileInfo(target).absolutePath() == root);
-                if (!contained || !QFileInfo(target).isFile()) {
+                if (!pellSiteFiles::LinkStaysIn(path, root, descend)) {
                     skip(path);
                     continue;
                 }
@@ -1287,27 +1282,10 @@ long HubExport::ZipBundle(const BundleFiles& files, const QString& listFile, con
     // themselves, and new enough, go on it; with none the store gets no zip.
     BundleListWriter list(listFile);
     QString folder;
-    // The site's own names, read once for the whole bundle.
-    const pellSiteFiles::Judge judge;
+    // What of the site's own the list names stays behind in the zip routine, which every
+    // bundle goes through, and is named there.
     for (size_t i = 0; i < files.size(); ++i) {
         const BundleFile f = files.at(i);
-        // A bundle never carries the site's own files (its database, settings, logs, lists,
-        // exchange files, another kind's files), whatever folder or list named them.
-        const pellSiteFiles::Owner owner = judge.ownerOf(QFileInfo(f.path).fileName());
-        if (owner != pellSiteFiles::Owner::None && owner != BundleOwner()) {
-            pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: a file of ") +
-                                      pellSiteFiles::OwnerText(owner) + QStringLiteral(" never leaves the site"),
-                                  true);
-            continue;
-        }
-        // A store refuses a bundle holding a name Windows would change (a trailing dot or
-        // blank, a device name): such a file stays behind rather than costing every file.
-        bool portable = true;
-        for (const QString& part : f.entry.split(QLatin1Char('/'))) portable = portable && pellSiteFiles::IsPortableName(part);
-        if (!portable) {
-            pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: not a name every site can keep"), true);
-            continue;
-        }
         const QByteArray name = rk_Ansi::encode(f.path);
         if (rk_Ansi::decode(name) != f.path || f.path.contains(QLatin1Char('*')) || f.path.contains(QLatin1Char('?'))) {
             pellLog::ShowActivity(QStringLiteral("Skipped [") + f.path + QStringLiteral("]: its name cannot be listed"), true);
@@ -1324,7 +1302,8 @@ long HubExport::ZipBundle(const BundleFiles& files, const QString& listFile, con
     if (!list.any()) return 0;
     QString base = zipBase;
     pellCompression::glZipFileCount = 0;
-    pellCompression::ZipListedFiles(listFile, base, QString(), onOrAfter, keepPaths, rk_Files::gfs_RemoveBackslash(folder));
+    pellCompression::ZipListedFiles(listFile, base, QString(), onOrAfter, keepPaths, rk_Files::gfs_RemoveBackslash(folder),
+                                    BundleOwner());
     // Only a zip made now stands under the name: an earlier one was put aside first.
     if (!pellCompression::gbZipStatusSeen || !rk_Files::gfb_FileExistsFso(zipBase + QStringLiteral(".ZIP"))) return -1;
     return pellCompression::glZipFileCount;

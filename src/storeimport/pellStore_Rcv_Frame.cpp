@@ -601,8 +601,7 @@ StoreImport::PackageResult BundleImport::ImportPackage(const QString& zipPath) {
         if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
         return PackageResult::Imported;
     }
-    const QString kept = P::KeepAsError(BaseName(), zipPath);
-    pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported - Kept as ") + kept, true);
+    P::KeepRefusedPackage(BaseName(), zipPath);
     return PackageResult::Failed;
 }
 

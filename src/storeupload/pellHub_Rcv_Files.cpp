@@ -3,6 +3,7 @@
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
+#include "common/zolError.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellImportPackage.h"
@@ -95,9 +96,21 @@ bool FilesImport::CopyUserFile(const QString& name) {
             return false;
         }
     } else {
-        QDir().mkpath(unzipPath_);
-        // The zip helper has shown and logged why a bundle did not unpack; it stays.
-        if (!pellCompression::UnzipBundle(bundle, unzipPath_, pellImportPackage::SiteFiles())) return false;
+        // A folder that cannot be had is the site's to mend: the bundle waits for it.
+        if (!QDir().mkpath(unzipPath_)) {
+            pellLog::ShowActivity(QStringLiteral("Unable to make ") + unzipPath_, true);
+            return false;
+        }
+        if (!pellCompression::UnzipBundle(bundle, unzipPath_, pellImportPackage::SiteFiles())) {
+            // The zip helper has shown and logged why it did not unpack; nothing of it was
+            // placed. It is set aside, so that the next run neither meets nor reports it again.
+            try {
+                pellImportPackage::KeepRefusedPackage(p_.importFolder + QFileInfo(bundle).completeBaseName(), bundle);
+            } catch (const zolRuntimeError& e) {
+                pellLog::ShowActivity(e.description(), true);
+            }
+            return false;
+        }
     }
     if (!rk_Files::gfb_DeleteFileFso(bundle)) {
         pellLog::ShowActivity(QStringLiteral("Unable to delete ") + bundle, true);

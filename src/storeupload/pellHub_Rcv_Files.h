@@ -3,13 +3,15 @@
 // files (STUF, STUO, STUD<store>.ZIP in the import folder; FROMSTORE= one store's, which
 // must be a store number, else every bundle of the kind) and copies each into UNZIPPATH
 // (blank: the data folder), or with UNZIP=Y unpacks it there. A bundle leaves the import
-// folder only after its copy or unpack succeeded; with UNZIPPATH the import folder and
-// UNZIP not "Y" it stays where it is.
+// folder when its copy or unpack succeeded; with UNZIPPATH the import folder and UNZIP
+// not "Y" it stays where it is, and so does one whose copy failed or whose UNZIPPATH
+// cannot be made, for the next run.
 //
 // Received entries are bare names and land only in UNZIPPATH: an entry with a folder
-// part, "..", an absolute name, a drive or a colon, or one named like the site's own
-// settings, task lists or database file, is refused; then nothing of the bundle is
-// unpacked and the bundle stays for inspection.
+// part, "..", an absolute name, a drive or a colon, a name that stands twice (case
+// aside), or one named like the site's own files (settings and the settings file, task
+// lists, the database), is refused; then nothing of the bundle is unpacked and the
+// bundle is set aside as <code><store>.ERROR (or .2.ERROR ...), said once in the log.
 #include "storeupload/pellHub_Rcv_Frame.h"
 
 namespace pellHub_Rcv_Files {

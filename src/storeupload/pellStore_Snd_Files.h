@@ -10,6 +10,12 @@
 // task-list folder, "[PRIORDATE]" and the date) go. The date is written only after a
 // good zip, so files a failed run did not send go with the next one.
 //
+// Whatever the list names, the site's own files stay behind (the rule of every bundle,
+// in pellCompression::ZipListedFiles): its database, settings, logs, lists, exchange
+// files, the program and settings folders' files, a link out of its folder, a file of
+// the system or of another store's data folder; each is named in the log. A run left
+// with nothing to send makes no bundle and fails.
+//
 // The upload frame serves the header, the parameters and the store check; there is no
 // table, payload or mark. A run whose names find no file shows "No There's no files to
 // export Exported [<list>]" and is no failure.

@@ -68,18 +68,17 @@ QString lineOf(const StorePathRecord& r) {
 
 QString StorePathsFile() { return rk_Files::gfs_AddBackslash(goDataPath().DataPath()) + kFileName; }
 
-bool StoreDefautls_wFile_populate() {
-    gaStorePaths = {StorePathRecord{}, StorePathRecord{}};
+std::optional<QList<StorePathRecord>> ReadStorePaths() {
     const QString path = StorePathsFile();
-    if (!rk_Files::gfb_FileExistsFso(path)) return false;
+    if (!rk_Files::gfb_FileExistsFso(path)) return std::nullopt;
     QFile f(rk_Files::gfs_RealPath(path));
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = f.readAll();
     f.close();
-    if (bytes.isEmpty()) return false;
+    if (bytes.isEmpty()) return std::nullopt;
     QStringList lines = rk_Ansi::decode(bytes).split(QLatin1Char('\n'));
     if (lines.last().isEmpty()) lines.removeLast();
-    gaStorePaths = {StorePathRecord{}};
+    QList<StorePathRecord> rows;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         QString line = lines.at(n);
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
@@ -96,8 +95,17 @@ bool StoreDefautls_wFile_populate() {
         }
         if (r.ImportPath.trimmed().isEmpty()) r.ImportPath = r.DataPath;
         if (r.ExportPath.trimmed().isEmpty()) r.ExportPath = r.ImportPath;
-        gaStorePaths << r;
+        rows << r;
     }
+    return rows;
+}
+
+bool StoreDefautls_wFile_populate() {
+    gaStorePaths = {StorePathRecord{}, StorePathRecord{}};
+    const auto rows = ReadStorePaths();
+    if (!rows) return false;
+    gaStorePaths = {StorePathRecord{}};
+    gaStorePaths << *rows;
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct StorePathRecord {
     QString Store;
     QString DataPath;
@@ -59,6 +61,9 @@ extern StorePathRecord goStorePath;
 // The data folder + STORES.PTH.
 QString StorePathsFile();
 
+// The entries of STORES.PTH as StoreDefautls_wFile_populate reads them, from index 0,
+// gaStorePaths untouched; nothing without a file (or with an empty one).
+std::optional<QList<StorePathRecord>> ReadStorePaths();
 // Reads STORES.PTH into gaStorePaths (an empty ImportPath takes the DataPath, then an
 // empty ExportPath the ImportPath). True when at least one line was read. A line the tag
 // rule cannot read (a tag in a line over 32,767 characters) is passed over with

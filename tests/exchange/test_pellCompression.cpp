@@ -5,6 +5,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellZipList.h"
 #include "station/clsDataPath.h"
+#include "zolInfoZip.h"
 #include "zolTest.h"
 
 #include <QDir>
@@ -610,6 +611,93 @@ TEST_F(Compression, BundleEntryThatCannotBeMovedIntoPlaceIsReportedWithTheSystem
                                    QString::fromLocal8Bit(std::strerror(EISDIR))))
         << qPrintable(logText());
     EXPECT_EQ(zolTest::readAll(target + QStringLiteral("/UF1.TXT/KEEP.TXT")), QByteArray("kept"));
+}
+
+// One name twice, or twice but for the letters' case (one file at a Windows site), refuses
+// every copy of it: a bundle then places nothing, whichever comes first; the other expand
+// refuses those entries and takes the rest.
+TEST_F(Compression, ANameThatStandsTwiceIsRefusedWhicheverComesFirst) {
+    for (const char* tool : {"zip", "zipnote"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " missing";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> entries;
+        bool keepFolders;
+    };
+    const std::vector<Case> cases = {
+        {"the same name", {{"a.txt", "first"}, {"b.txt", "b"}, {"a.txt", "second"}}, false},
+        {"in two cases", {{"a.txt", "small"}, {"b.txt", "b"}, {"A.TXT", "capital"}}, false},
+        {"in two cases in a folder", {{"sub/a.txt", "small"}, {"b.txt", "b"}, {"SUB/A.TXT", "capital"}}, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString zipPath = tmp.file(QStringLiteral("TWICE%1.ZIP").arg(n));
+        infoZipNamed(zipPath, tmp.file(QStringLiteral("work%1").arg(n)), c.entries);
+        const QString target = tmp.file(QStringLiteral("placed%1").arg(n++));
+        QDir().mkpath(target);
+        EXPECT_FALSE(pellCompression::UnzipBundle(zipPath, target, {}, c.keepFolders));
+        EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+        EXPECT_TRUE(logText().contains(QStringLiteral("a name given twice"))) << qPrintable(logText());
+
+        // Expanded as a package: neither copy, the other entry taken.
+        QString folder = target + QLatin1Char('/');
+        bool keep = true;
+        EXPECT_FALSE(pellCompression::UnzipFile(zipPath.chopped(4), folder, keep));
+        EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QStringLiteral("b.txt")});
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/sub")) && !QDir(target + QStringLiteral("/sub")).isEmpty());
+        QDir(target).removeRecursively();
+    }
+}
+
+// A listed zip leaves the site's own files behind and names them, takes the bundle kind's
+// own, never follows a link out of its folder, and with nothing left makes no zip and
+// says so.
+TEST_F(Compression, AListedZipLeavesTheSitesFilesBehind) {
+    const QString files = tmp.file(QStringLiteral("FILES"));
+    const QString elsewhere = tmp.file(QStringLiteral("ELSEWHERE"));
+    QDir().mkpath(files);
+    QDir().mkpath(elsewhere);
+    for (const char* name : {"shelf.jpg", "HKSET1.SDF", "ZOL.INI", "NIGHT.TSK", "ZOL Settings.conf", "known_hosts"})
+        ASSERT_TRUE(zolTest::writeAll(files + QLatin1Char('/') + QLatin1String(name), "x"));
+    ASSERT_TRUE(zolTest::writeAll(elsewhere + QStringLiteral("/KEY.TXT"), "secret"));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/KEY.TXT"), files + QStringLiteral("/key.jpg")));
+    ASSERT_TRUE(QFile::link(files + QStringLiteral("/ZOL.INI"), files + QStringLiteral("/copy.jpg")));
+    ASSERT_TRUE(QFile::link(files + QStringLiteral("/shelf.jpg"), files + QStringLiteral("/same.jpg")));
+    const QString list = data + QStringLiteral("/HBHK0012.LST");
+    ASSERT_TRUE(zolTest::writeAll(list, (files + QStringLiteral("/*.*\r\n")).toUtf8()));
+    struct Case {
+        pellSiteFiles::Owner own;
+        QStringList zipped;
+    } cases[] = {{pellSiteFiles::Owner::None, {"same.jpg", "shelf.jpg"}},
+                 {pellSiteFiles::Owner::HotKeys, {"HKSET1.SDF", "same.jpg", "shelf.jpg"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.own));
+        QFile::remove(data + QStringLiteral("/PELLLOG.ZOL"));
+        QFile::remove(exportDir + QStringLiteral("/HBHK0012.ZIP"));
+        QString base = exportDir + QStringLiteral("/HBHK0012");
+        EXPECT_TRUE(pellCompression::ZipListedFiles(list, base, QString(), QString(), false, QString(), c.own));
+        QStringList names = entriesOf(exportDir + QStringLiteral("/HBHK0012.ZIP"));
+        names.sort();
+        EXPECT_EQ(names, c.zipped);
+        for (const auto& [name, owner] : {std::pair{"ZOL.INI", "the settings"}, std::pair{"NIGHT.TSK", "the task and store lists"},
+                                          std::pair{"ZOL Settings.conf", "the settings"}, std::pair{"known_hosts", "the settings"},
+                                          std::pair{"copy.jpg", "the settings"}})
+            EXPECT_TRUE(logText().contains(QStringLiteral("Skipped [") + files + QLatin1Char('/') + QLatin1String(name) +
+                                           QStringLiteral("]: a file of ") + QLatin1String(owner) +
+                                           QStringLiteral(" never leaves the site")))
+                << name << qPrintable(logText());
+        EXPECT_TRUE(logText().contains(QStringLiteral("Skipped [") + files + QStringLiteral("/key.jpg]: it leads outside its folder")))
+            << qPrintable(logText());
+    }
+
+    // Nothing left to send: no zip, and the line says why.
+    QFile::remove(exportDir + QStringLiteral("/HBHK0012.ZIP"));
+    ASSERT_TRUE(zolTest::writeAll(list, (files + QStringLiteral("/ZOL.INI\r\n") + files + QStringLiteral("/key.jpg\r\n")).toUtf8()));
+    QString base = exportDir + QStringLiteral("/HBHK0012");
+    EXPECT_FALSE(pellCompression::ZipListedFiles(list, base, QString(), QString(), false));
+    EXPECT_FALSE(QFileInfo::exists(exportDir + QStringLiteral("/HBHK0012.ZIP")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Nothing to send: every file listed stays at the site"))) << qPrintable(logText());
 }
 
 TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {

@@ -1,9 +1,16 @@
 // The site's own files by name, and the names Windows keeps as given: the one rule both
 // roads of a bundle (made at the hub, placed at a store) go by.
 #include "common/rk_Registry.h"
+#include "common/rk_Secret.h"
+#include "exchange/pellLog.h"
 #include "exchange/pellSiteFiles.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "station/clsDataPath.h"
 #include "zolTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +47,8 @@ TEST_F(SiteFiles, EveryFileTheProgramsKeepHasItsOwner) {
         {"HBDP0012.ERROR", Owner::Exchange},   {"INTUSE.ZOL", Owner::InternalUse}, {"HKSET1.SDF", Owner::HotKeys},
         {"hkset12.sdf", Owner::HotKeys},       {"shelf.jpg", Owner::None},        {"a/b.png", Owner::None},
         {"readme.txt", Owner::None},           {"Thumbs.db", Owner::None},
+        {"ZOL Settings.conf", Owner::Settings}, {"zol settings.key", Owner::Settings}, {"known_hosts", Owner::Settings},
+        {"DeleteRecall.txt", Owner::Log},      {"ZOL.INI.lck", Owner::Program},  {"zolPell.lock", Owner::Program},
     };
     for (const auto& c : cases) EXPECT_EQ(pellSiteFiles::OwnerOf(QLatin1String(c.name)), c.owner) << c.name;
     // Another database name is nobody's while neither the settings nor the open connection give it.
@@ -52,6 +61,52 @@ TEST_F(SiteFiles, ABundleTakesOnlyNobodysFilesAndItsOwn) {
     EXPECT_TRUE(pellSiteFiles::MayTravel("HKSET1.SDF", Owner::HotKeys));
     EXPECT_FALSE(pellSiteFiles::MayTravel("INTUSE.ZOL", Owner::HotKeys));
     EXPECT_FALSE(pellSiteFiles::MayTravel("zol.db-wal", Owner::HotKeys));
+}
+
+// A file a bundle would carry, judged by its real file and where that lies: the
+// program and settings folders' files, this site's database, log and settings whatever
+// their names, another site's data folder (STORES.PTH), the system's folders; a link by
+// its target too. This site's data folder, and a folder of nobody's, by names alone.
+TEST_F(SiteFiles, AFileIsJudgedByWhatItIsAndWhereItLies) {
+    zolTest::TempDir tmp;
+    const QString data = tmp.file("data"), prog = tmp.file("prog"), other = tmp.file("store13"), pos = tmp.file("pos");
+    for (const QString& f : {data, prog, other, pos, data + "/REPORTS"}) QDir().mkpath(f);
+    goDataPath().setDataPath(data);
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PATHS", "ProgramFolder", prog);
+    // The SFTP logon's key, kept anywhere under any name.
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, "PELL", "KeyFile.SFTP", pos + "/logon.pem");
+    ASSERT_TRUE(zolTest::writeAll(data + "/STORES.PTH", ("[STORE]13 [DATAPATH]" + other + " \r\n").toLatin1()));
+    const QString settings = QFileInfo(rk_Secret::KeyFilePath()).absolutePath();
+    const struct {
+        QString path;
+        Owner owner;
+    } files[] = {
+        {data + "/REPORT.TXT", Owner::None},     {data + "/REPORTS/R1.CSV", Owner::None},
+        {data + "/shop.sqlite", Owner::Database}, {data + "/PELLLOG.ZOL", Owner::Log},
+        {prog + "/NOTES.TXT", Owner::Program},   {settings + "/other.conf", Owner::Settings},
+        {other + "/OTHER.TXT", Owner::OtherSite}, {pos + "/ORDERS.TXT", Owner::None},
+        {pos + "/logon.pem", Owner::Settings},
+    };
+    for (const auto& f : files) ASSERT_TRUE(zolTest::writeAll(f.path, "x")) << f.path.toStdString();
+    ASSERT_TRUE(QFile::link(data + "/shop.sqlite", pos + "/latest.dat"));
+    ASSERT_TRUE(QFile::link(prog + "/NOTES.TXT", pos + "/notes.txt"));
+    ASSERT_TRUE(QFile::link(pellLog::LogFilePath(), pos + "/log.txt"));
+    ASSERT_TRUE(QFile::link(other, pos + "/theirs"));
+    const pellSiteFiles::Judge judge;
+    for (const auto& f : files) EXPECT_EQ(judge.ownerOfFile(f.path), f.owner) << f.path.toStdString();
+    EXPECT_EQ(judge.ownerOfFile(pos + "/latest.dat"), Owner::Database);
+    EXPECT_EQ(judge.ownerOfFile(pos + "/notes.txt"), Owner::Program);
+    EXPECT_EQ(judge.ownerOfFile(pos + "/log.txt"), Owner::Log);
+    EXPECT_EQ(judge.ownerOfFile(pos + "/theirs/OTHER.TXT"), Owner::OtherSite) << "a folder reached through a link";
+    for (const char* system : {"/etc/passwd", "/proc/self/status", "/usr/bin/env"})
+        if (QFileInfo::exists(QLatin1String(system))) EXPECT_EQ(judge.ownerOfFile(QLatin1String(system)), Owner::System) << system;
+
+    // A link stays in its folder only when the file it names does.
+    EXPECT_TRUE(pellSiteFiles::LinkStaysIn(pos + "/latest.dat", QFileInfo(data).canonicalFilePath(), false));
+    EXPECT_FALSE(pellSiteFiles::LinkStaysIn(pos + "/latest.dat", QFileInfo(pos).canonicalFilePath(), false));
+    EXPECT_TRUE(pellSiteFiles::LinkStaysIn(pos + "/latest.dat", QFileInfo(tmp.path()).canonicalFilePath(), true));
+    EXPECT_FALSE(pellSiteFiles::LinkStaysIn(pos + "/theirs", QFileInfo(tmp.path()).canonicalFilePath(), true)) << "a folder";
+    resetGoDataPath();
 }
 
 TEST_F(SiteFiles, WindowsNameRules) {

@@ -69,7 +69,9 @@ protected:
         EXPECT_TRUE(zolTest::writeAll(list, rk_Ansi::encode(paths.join(QStringLiteral("\r\n"))) + "\r\n"));
         QString zipBase = data + QLatin1Char('/') + base;
         pellCompression::glZipFileCount = 0;
-        EXPECT_TRUE(pellCompression::ZipListedFiles(list, zipBase, QString(), QString(), keepPaths, files));
+        // As the hot-key bundle, whose sets are its own.
+        EXPECT_TRUE(pellCompression::ZipListedFiles(list, zipBase, QString(), QString(), keepPaths, files,
+                                                    pellSiteFiles::Owner::HotKeys));
         EXPECT_EQ(pellCompression::glZipFileCount, paths.size());
         QFile::remove(list);
         return zolTest::readAll(data + QLatin1Char('/') + base + QStringLiteral(".ZIP"));

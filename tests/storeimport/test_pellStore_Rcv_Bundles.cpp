@@ -114,7 +114,8 @@ TEST_P(Bundles, NoBundlePlacesAFileUnderANameOthersOwnOrWindowsWouldChange) {
     const QString dbName = db.driverName() == QLatin1String("QSQLITE") ? QFileInfo(db.databaseName()).fileName()
                                                                        : QStringLiteral("zol.db");
     const QStringList owned{dbName + "-journal", dbName + "-wal", dbName + "-shm", "INTUSE.ZOL", "HKSET1.SDF",
-                            "SQLERR.log",        "HBDP0012.EXP",  "STORES.LST",    "copy.ini"};
+                            "SQLERR.log",        "HBDP0012.EXP",  "STORES.LST",    "copy.ini",
+                            "ZOL Settings.conf", "known_hosts"};
     const QStringList windows{"shelf.jpg.", "shelf.jpg ", "CON", "con.jpg", "pics/AUX/x.jpg", "pics./x.jpg", "a|b.jpg"};
     for (const QString& bad : owned + windows) {
         SCOPED_TRACE(bad.toStdString());
@@ -140,6 +141,20 @@ TEST_P(Bundles, NoBundlePlacesAFileUnderANameOthersOwnOrWindowsWouldChange) {
         QFile::remove(in("HBHK0012.ERROR"));
     }
     EXPECT_TRUE(log().contains("Entries refused")) << log().toStdString();
+}
+
+// Two entries of one name but for the letters' case are one file at a Windows site:
+// which of them the store keeps is no matter of order, so neither is placed, nor
+// anything else of the bundle.
+TEST_P(Bundles, ABundleHoldingANameTwicePlacesNothing) {
+    const QString pos = workPath + QStringLiteral("/../pos");
+    QDir().mkpath(pos);
+    rawZip(in("HBUF0012.ZIP"), {{"ok.txt", "fine"}, {"prices.txt", "small"}, {"PRICES.TXT", "capital"}});
+    EXPECT_FALSE(import(QStringLiteral("SFILERCV"), QStringLiteral("UNZIP=Y UNZIPPATH=") + pos));
+    EXPECT_EQ(QDir(pos).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(entries(inPath), QStringList{"HBUF0012.ERROR"});
+    EXPECT_TRUE(log().contains("a name given twice")) << log().toStdString();
+    EXPECT_TRUE(log().contains("HBUF0012.ZIP Not Imported - Kept as HBUF0012.ERROR")) << log().toStdString();
 }
 
 TEST_P(Bundles, UserFilesAreUnpackedIntoTheirFolderOrCopied) {

@@ -3,8 +3,10 @@
 // changed since the last send with USEDATE=Y, the date moved on only by a good zip; at
 // the hub a bundle copied or unpacked into UNZIPPATH and gone from the import folder
 // only then, every entry a bare name that never lands outside UNZIPPATH nor on the
-// site's own files (a refused entry keeps the bundle and places nothing).
+// site's own files (a refused entry places nothing, and the bundle is set aside as
+// .ERROR).
 #include "storeUploadFixture.h"
+#include "zolInfoZip.h"
 
 #include "exchange/pellGlobal.h"
 
@@ -123,33 +125,7 @@ protected:
     }
     // A bundle made by Info-ZIP from `entries`, each then renamed as given (zipnote).
     void bundle(const QString& name, const std::vector<std::pair<QString, QByteArray>>& entries) {
-        std::map<QString, QByteArray> plain;
-        std::vector<std::pair<QString, QString>> renames;
-        int i = 0;
-        for (const auto& [entry, bytes] : entries) {
-            const QString stand = QStringLiteral("E%1.BIN").arg(i++);
-            plain[stand] = bytes;
-            if (stand != entry) renames.push_back({stand, entry});
-        }
-        makeZip(x(name), plain);
-        if (renames.empty()) return;
-        // zipnote's own listing, each renamed entry's line followed by its new name.
-        QProcess list;
-        list.start(QStringLiteral("zipnote"), {x(name)});
-        ASSERT_TRUE(list.waitForFinished(60000));
-        QByteArray script;
-        for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
-            if (line.isEmpty()) continue;
-            script += line + "\n";
-            for (const auto& [from, to] : renames)
-                if (line == "@ " + from.toUtf8()) script += "@=" + to.toUtf8() + "\n";
-        }
-        QProcess note;
-        note.start(QStringLiteral("zipnote"), {QStringLiteral("-w"), x(name)});
-        note.write(script);
-        note.closeWriteChannel();
-        ASSERT_TRUE(note.waitForFinished(60000));
-        ASSERT_EQ(note.exitCode(), 0) << note.readAllStandardError().toStdString();
+        infoZipNamed(x(name), dir.file(QStringLiteral("zipwork")), entries);
     }
     bool receive(const QString& parameters) {
         return dispatch(QStringLiteral("HFILERCV"), parameters + QStringLiteral(" IMPORTPATH=") + xPath);
@@ -201,7 +177,7 @@ TEST_P(HubBundles, TheOrdersAndDayEndTasksTakeOnlyTheirOwnKindsBundles) {
     EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
 }
 
-TEST_P(HubBundles, AnUnsafeEntryIsRefusedNothingLandsAndTheBundleStays) {
+TEST_P(HubBundles, AnUnsafeEntryIsRefusedNothingLandsAndTheBundleIsSetAside) {
     const QString dbFile = QFileInfo(M::goConnection().databaseName()).fileName();
     struct Case {
         QString entry;
@@ -219,7 +195,8 @@ TEST_P(HubBundles, AnUnsafeEntryIsRefusedNothingLandsAndTheBundleStays) {
         const QByteArray dbBefore = zolTest::readAll(dataPath + QLatin1Char('/') + dbFile);
         bundle(QStringLiteral("STUF0012.ZIP"), {{QStringLiteral("GOOD.TXT"), "good"}, {c.entry, "evil"}});
         EXPECT_FALSE(receive(QStringLiteral("FROMSTORE=12 UNZIP=Y UNZIPPATH=") + target));
-        EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
+        EXPECT_EQ(files(xPath), QStringList{"STUF0012.ERROR"});
+        EXPECT_TRUE(log().contains("STUF0012.ZIP Not Imported - Kept as STUF0012.ERROR")) << log().toStdString();
         EXPECT_EQ(files(target), before);
         EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("in/escaped"))));
         EXPECT_FALSE(QFileInfo::exists(in + QStringLiteral("/sub")));
@@ -227,16 +204,26 @@ TEST_P(HubBundles, AnUnsafeEntryIsRefusedNothingLandsAndTheBundleStays) {
         if (GetParam() == QLatin1String("SQLITE"))
             EXPECT_EQ(zolTest::readAll(dataPath + QLatin1Char('/') + dbFile), dbBefore);
         EXPECT_TRUE(shown(QStringLiteral("No User Files Imported")));
-        QFile::remove(x(QStringLiteral("STUF0012.ZIP")));
+        QFile::remove(x(QStringLiteral("STUF0012.ERROR")));
     }
 
-    // A bundle that does not unpack stays too; a store that is no number is refused.
+    // A bundle that does not unpack is set aside too, beside an earlier one; the next run
+    // has nothing to fail on.
+    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STUF0012.ERROR")), "an earlier one"));
     ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STUF0012.ZIP")), "not a zip"));
     EXPECT_FALSE(receive(QStringLiteral("UNZIP=Y UNZIPPATH=") + in));
-    EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
+    EXPECT_EQ(files(xPath), (QStringList{"STUF0012.2.ERROR", "STUF0012.ERROR"}));
+    EXPECT_EQ(zolTest::readAll(x(QStringLiteral("STUF0012.2.ERROR"))), QByteArray("not a zip"));
+    EXPECT_TRUE(receive(QStringLiteral("UNZIP=Y UNZIPPATH=") + in));
+    EXPECT_TRUE(shown(QStringLiteral("No User Files Imported")));
+    // A bundle whose UNZIPPATH cannot be made waits for it; a store that is no number is refused.
+    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STUF0012.ZIP")), "waiting"));
+    ASSERT_TRUE(zolTest::writeAll(dir.file(QStringLiteral("a-file")), "in the way"));
+    EXPECT_FALSE(receive(QStringLiteral("UNZIP=Y UNZIPPATH=") + dir.file(QStringLiteral("a-file/sub"))));
+    EXPECT_TRUE(QFileInfo::exists(x(QStringLiteral("STUF0012.ZIP"))));
     EXPECT_FALSE(receive(QStringLiteral("FROMSTORE=../1 UNZIPPATH=") + in));
     EXPECT_TRUE(log().contains("Invalid Store [../1]"));
-    EXPECT_EQ(files(xPath), QStringList{"STUF0012.ZIP"});
+    EXPECT_TRUE(QFileInfo::exists(x(QStringLiteral("STUF0012.ZIP"))));
 }
 
 ZOL_ON_EVERY_ENGINE(Bundles);

@@ -1,0 +1,227 @@
+// Bundles of ordinary files made and taken by zolPell itself, on a SQLite and on a
+// PostgreSQL site, read back and built by Info-ZIP as the outside witness. A store's
+// bundle (SFILESND, SVRBOSND, SVRBDSND) never carries the site's own files, whatever its
+// list names: every file of the data folder, of the program folder, a link to the
+// database, a file of the system or of another site; each file kept back is named in the
+// log, and a bundle left with nothing to send is no success. At the hub a bundle that
+// would place the settings file, or holds one name twice, places nothing, and a refused
+// bundle is set aside as .ERROR once, so the next night is clean. Needs the zolPell
+// program built (ctest runs after the whole build).
+#include "zolEngineFixture.h"
+#include "zolInfoZip.h"
+#include "zolTwoSitesFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class zolPellBundles : public zolTwoSites, public testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam());
+        for (const char* tool : {"zip", "unzip", "zipnote"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " missing";
+        pg = GetParam() == QLatin1String("PSQL");
+    }
+
+    void makeStore() {
+        makeSite(store, "store", pg);
+        if (HasFailure()) return;
+        seed(store, 12, "N");
+    }
+    void makeHub() {
+        makeSite(hub, "hub", pg);
+        if (HasFailure()) return;
+        seed(hub, 1, "H");
+    }
+
+    // Runs the task lines at a site; its exit status.
+    int night(const Site& s, const QStringList& lines) {
+        list(s, "NIGHT.TSK", lines);
+        QFile::remove(s.data + "/PELLLOG.ZOL");
+        return run(s, "NIGHT.TSK");
+    }
+    QString logOf(const Site& s) const { return QString::fromLatin1(zolTest::readAll(s.data + "/PELLLOG.ZOL")); }
+    // The texts of a site's log lines of one category, in order.
+    QStringList logLines(const Site& s, const QString& category) const {
+        QStringList out;
+        for (const QString& l : logOf(s).split("\r\n", Qt::SkipEmptyParts))
+            if (l.mid(15, 8).trimmed() == category) out << l.mid(24);
+        return out;
+    }
+    // The entry names of a zip as `unzip -Z1` lists them, sorted; empty when it cannot.
+    static QStringList entries(const QString& zip) {
+        QProcess p;
+        p.start("unzip", {"-Z1", zip});
+        p.waitForFinished(60000);
+        if (p.exitCode() != 0) return {};
+        QStringList names = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        names.sort();
+        return names;
+    }
+    static QStringList filesOf(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    QString folder(const QString& name) {
+        QDir().mkpath(tmp.file(name));
+        return tmp.file(name);
+    }
+    static void put(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(zolTest::writeAll(path, bytes)); }
+    // "Skipped [<path>]: a file of <owner> never leaves the site"
+    static QString kept(const QString& path, const QString& owner) {
+        return "Skipped [" + path + "]: a file of " + owner + " never leaves the site";
+    }
+
+    // A bundle made by Info-ZIP, its entries named as given (one name may stand twice),
+    // checked by Info-ZIP's unzip.
+    void infoZip(const QString& zipPath, const std::vector<std::pair<QString, QByteArray>>& named) {
+        infoZipNamed(zipPath, tmp.file("zipwork"), named);
+        QStringList want;
+        for (const auto& [name, bytes] : named) want << name;
+        want.sort();
+        ASSERT_EQ(entries(zipPath), want);
+    }
+
+    bool pg = false;
+};
+
+// The files a store keeps for itself in its data folder, beside two of the user's own.
+const char* const kDataSiteFiles[][2] = {
+    {"ZOL.INI", "the settings"},        {"ZOL Settings.conf", "the settings"}, {"PELLWEB.SET", "the settings"},
+    {"known_hosts", "the settings"},    {"STORES.PTH", "the settings"},        {"STUFSND.SET", "the settings"},
+    {"Login.zol", "the logs"},          {"SQLERR.log", "the logs"},            {"HOURLY.TSK", "the task and store lists"},
+    {"old.db-journal", "the database"}, {"ZOL.INI.lck", "the programs"},
+};
+
+TEST_P(zolPellBundles, EveryFileOfTheDataFolderOrTheProgramFolderThatIsTheSitesOwnStaysBehind) {
+    makeStore();
+    if (HasFailure()) return;
+    for (const auto& f : kDataSiteFiles) put(store.data + "/" + f[0], "the site's own");
+    put(store.data + "/REPORT.TXT", "the day's report");
+    put(store.data + "/SALES.CSV", "1,2,3");
+
+    // Every file of the data folder, zipped into the data folder itself (no EXPORTPATH=).
+    EXPECT_EQ(night(store, {"SFILESND LIST=" + store.data + "/*.*"}), 0) << output.toStdString() << logOf(store).toStdString();
+    const QString zip = store.data + "/STUF0012.ZIP";
+    EXPECT_EQ(entries(zip), (QStringList{"REPORT.TXT", "SALES.CSV"})) << logOf(store).toStdString();
+    const QStringList lines = logLines(store, "SFILESND");
+    for (const auto& f : kDataSiteFiles)
+        EXPECT_TRUE(lines.contains(kept(store.data + "/" + f[0], f[1]))) << f[0] << "\n" << logOf(store).toStdString();
+    // The database (on the embedded engine), the list, the task list and the log of the run itself.
+    if (!pg) EXPECT_TRUE(lines.contains(kept(store.data + "/zol.db", "the database"))) << logOf(store).toStdString();
+    EXPECT_TRUE(lines.contains(kept(store.data + "/UFILES.UFL", "the task and store lists")));
+    EXPECT_TRUE(lines.contains(kept(store.data + "/NIGHT.TSK", "the task and store lists")));
+    EXPECT_TRUE(lines.contains(kept(store.data + "/PELLLOG.ZOL", "the logs")));
+    EXPECT_TRUE(lines.contains("2 User Files Exported [" + store.data + "/UFILES.UFL]")) << logOf(store).toStdString();
+
+    // The day-end kind of the same folder, its date file written by the first run.
+    EXPECT_EQ(night(store, {"SVRBDSND LIST=" + store.data + " EXPORTPATH=" + folder("out")}), 0) << logOf(store).toStdString();
+    EXPECT_EQ(entries(tmp.file("out/STUD0012.ZIP")), (QStringList{"REPORT.TXT", "SALES.CSV"})) << logOf(store).toStdString();
+    EXPECT_TRUE(logLines(store, "SVRBDSND").contains(kept(store.data + "/STUF0012.ZIP", "the exchange files")));
+
+    // Every file of the program folder is the programs' own, whatever its name: nothing is
+    // left to send, and the run says so and fails.
+    put(store.program + "/PLWSSND.TSD", "task definitions");
+    put(store.program + "/NOTES.TXT", "the programs' notes");
+    EXPECT_EQ(night(store, {"SVRBOSND LIST=" + store.program + " EXPORTPATH=" + tmp.file("out")}), 1)
+        << logOf(store).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("out/STUO0012.ZIP")));
+    const QStringList orders = logLines(store, "SVRBOSND");
+    EXPECT_TRUE(orders.contains(kept(store.program + "/NOTES.TXT", "the programs"))) << logOf(store).toStdString();
+    EXPECT_TRUE(orders.contains(kept(store.program + "/PLWSSND.TSD", "the task and store lists")))
+        << logOf(store).toStdString();
+    EXPECT_TRUE(orders.contains("No VRB Orders Files Exported [" + store.data + "/UFILES.UFL]")) << logOf(store).toStdString();
+}
+
+TEST_P(zolPellBundles, NoLinkOrAbsoluteNameReachesTheDatabaseTheSystemOrAnotherSite) {
+    makeStore();
+    if (HasFailure()) return;
+    // The site's own file a link names: its database on the embedded engine, else its settings.
+    const QString own = pg ? store.data + "/ZOL.INI" : store.data + "/zol.db";
+    if (pg) put(own, "[ZOLPELL]\r\n");
+    const QString pos = folder("pos");
+    put(pos + "/ORDERS.TXT", "orders");
+    ASSERT_TRUE(QFile::link(own, pos + "/latest.dat"));
+    ASSERT_TRUE(QFile::link("/etc/passwd", pos + "/users.txt"));
+    ASSERT_TRUE(QFile::link(own, store.data + "/copy.dat"));
+    // Another site's data folder, as the store's paths of the stores give it.
+    const QString other = folder("store13");
+    put(other + "/OTHER.TXT", "another site's report");
+    put(store.data + "/STORES.PTH", ("[STORE]13 [DATAPATH]" + other + " [EXPORTPATH]" + other + " [IMPORTPATH]" + other +
+                                     " \r\n").toLatin1());
+    const QString out = folder("out");
+
+    EXPECT_EQ(night(store, {"SVRBDSND LIST=" + pos + " EXPORTPATH=" + out}), 0) << logOf(store).toStdString();
+    EXPECT_EQ(entries(out + "/STUD0012.ZIP"), QStringList{"ORDERS.TXT"}) << logOf(store).toStdString();
+    const QStringList day = logLines(store, "SVRBDSND");
+    for (const char* link : {"latest.dat", "users.txt"})
+        EXPECT_TRUE(day.contains("Skipped [" + pos + "/" + link + "]: it leads outside its folder")) << logOf(store).toStdString();
+
+    EXPECT_EQ(night(store, {"SFILESND EXPORTPATH=" + out + " LIST=/etc/passwd;" + other + "/OTHER.TXT;" + store.data +
+                                "/copy.dat;" + pos + "/ORDERS.TXT"}),
+              0)
+        << logOf(store).toStdString();
+    EXPECT_EQ(entries(out + "/STUF0012.ZIP"), QStringList{"ORDERS.TXT"}) << logOf(store).toStdString();
+    const QStringList user = logLines(store, "SFILESND");
+    EXPECT_TRUE(user.contains(kept("/etc/passwd", "the system"))) << logOf(store).toStdString();
+    EXPECT_TRUE(user.contains(kept(other + "/OTHER.TXT", "another site"))) << logOf(store).toStdString();
+    EXPECT_TRUE(user.contains(kept(store.data + "/copy.dat", pg ? "the settings" : "the database"))) << logOf(store).toStdString();
+
+    // Nothing left of the list: no bundle, and the night fails.
+    QFile::remove(out + "/STUF0012.ZIP");
+    EXPECT_EQ(night(store, {"SFILESND EXPORTPATH=" + out + " LIST=/etc/passwd;" + store.data + "/copy.dat"}), 1)
+        << logOf(store).toStdString();
+    EXPECT_EQ(filesOf(out), QStringList{"STUD0012.ZIP"});
+}
+
+TEST_P(zolPellBundles, TheHubPlacesNothingOfARefusedBundleAndSetsItAsideOnce) {
+    makeHub();
+    if (HasFailure()) return;
+    const QString in = folder("received");
+    // The settings file as a run leaves it (each start stores the site's store number).
+    ASSERT_EQ(night(hub, {"HFILERCV FROMSTORE=12"}), 0) << logOf(hub).toStdString();
+    const QString settings = hub.config + "/ZOL Settings.conf";
+    const QByteArray settingsBefore = zolTest::readAll(settings);
+
+    // The settings file, unpacked into the settings folder, is refused like the database.
+    infoZip(hub.data + "/STUF0012.ZIP", {{"GOOD.TXT", "good"}, {"ZOL Settings.conf", "[DATABASE]\r\nEngine=NONE\r\n"}});
+    EXPECT_EQ(night(hub, {"HFILERCV FROMSTORE=12 UNZIP=Y UNZIPPATH=" + hub.config}), 1) << logOf(hub).toStdString();
+    EXPECT_EQ(zolTest::readAll(settings), settingsBefore);
+    EXPECT_FALSE(QFileInfo::exists(hub.config + "/GOOD.TXT"));
+    EXPECT_TRUE(QFileInfo::exists(hub.data + "/STUF0012.ERROR")) << logOf(hub).toStdString();
+    // The next run still opens the site.
+    EXPECT_EQ(night(hub, {"HFILERCV FROMSTORE=12 UNZIP=Y UNZIPPATH=" + hub.config}), 0) << logOf(hub).toStdString();
+
+    // One name twice, or in two cases: nothing of the bundle is placed.
+    QFile::remove(hub.data + "/STUF0012.ERROR");
+    infoZip(hub.data + "/STUF0012.ZIP", {{"a.txt", "first"}, {"B.TXT", "b"}, {"a.txt", "second"}});
+    infoZip(hub.data + "/STUO0012.ZIP", {{"a.txt", "small"}, {"A.TXT", "capital"}});
+    EXPECT_EQ(night(hub, {"HFILERCV FROMSTORE=12 UNZIP=Y UNZIPPATH=" + in, "HVRBORCV FROMSTORE=12 UNZIP=Y UNZIPPATH=" + in}), 1)
+        << logOf(hub).toStdString();
+    EXPECT_EQ(filesOf(in), QStringList{});
+    for (const char* kind : {"STUF", "STUO"}) {
+        EXPECT_FALSE(QFileInfo::exists(hub.data + "/" + kind + "0012.ZIP")) << kind;
+        EXPECT_TRUE(QFileInfo::exists(hub.data + "/" + kind + "0012.ERROR")) << kind << logOf(hub).toStdString();
+    }
+
+    // A user-file bundle holding a site file, in the night's receive: refused and set aside
+    // once; the next night has nothing to fail on.
+    for (const char* kind : {"STUF", "STUO"}) QFile::remove(hub.data + "/" + kind + "0012.ERROR");
+    infoZip(hub.data + "/STUF0012.ZIP", {{"GOOD.TXT", "good"}, {"ZOL.INI", "[ZOLPELL]\r\n"}});
+    EXPECT_EQ(night(hub, {"HALLRCV"}), 1) << logOf(hub).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(hub.data + "/GOOD.TXT"));
+    EXPECT_FALSE(QFileInfo::exists(hub.data + "/STUF0012.ZIP"));
+    EXPECT_TRUE(QFileInfo::exists(hub.data + "/STUF0012.ERROR")) << logOf(hub).toStdString();
+    EXPECT_EQ(logOf(hub).count("STUF0012.ZIP Not Imported - Kept as STUF0012.ERROR"), 1) << logOf(hub).toStdString();
+    EXPECT_EQ(night(hub, {"HALLRCV"}), 0) << logOf(hub).toStdString();
+    EXPECT_FALSE(logOf(hub).contains("STUF0012")) << logOf(hub).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, zolPellBundles, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         zolEngineTest::engineName);
+
+}  // namespace
