@@ -116,16 +116,17 @@ bool SectionWriter::line(const QString& text) {
 bool SectionWriter::marker(const QString& name) { return line(QLatin1Char('[') + name + QLatin1Char(']')); }
 
 bool SectionWriter::section(const QString& name, const TableModule& module, const std::vector<LineSpec>& lines) {
-    QStringList texts;
-    texts << QLatin1Char('[') + name + QLatin1Char(']');
+    // The section's lines made first (an unknown field writes nothing), then handed to the
+    // device at once.
+    QByteArray bytes;
+    AppendLine(bytes, QLatin1Char('[') + name + QLatin1Char(']'));
     for (const LineSpec& l : lines) {
         const int i = module.fieldIndex(l.field);
         if (i < 0) return false;
-        texts << FieldText(module, i, l.form);
+        AppendLine(bytes, FieldText(module, i, l.form));
     }
-    for (const QString& t : texts)
-        if (!line(t)) return false;
-    return true;
+    if (out_.write(bytes) != bytes.size()) ok_ = false;
+    return ok_;
 }
 
 QStringList SplitLines(const QByteArray& bytes) {

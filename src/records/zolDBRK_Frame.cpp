@@ -721,8 +721,12 @@ bool TableModule::Unpack(rk_Packed::Reader& r) {
 // ---- By name -------------------------------------------------------------------------------
 
 int TableModule::fieldIndex(const QString& name) const {
-    for (int i = 0; i < fieldCount(); ++i)
-        if (field(i).name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    // Names equal without regard to case are as long as each other: a field of another
+    // length is passed over without comparing (writers ask for every line of every row).
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QString& n = field(i).name;
+        if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
     return -1;
 }
 
