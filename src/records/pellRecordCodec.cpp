@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/zolError.h"
+#include "records/zolRecentByBits.h"
 
 #include <QVarLengthArray>
 #include <array>
@@ -38,24 +39,8 @@ QString FormatFormDouble(double v) { return rk_Conv::NumText(v); }
 QString FormatFormCurrency(qint64 tenThousandths) { return rk_Conv::CurText(tenThousandths); }
 
 QString DateForm(double oleDate) {
-    // A table's rows mostly share their dates (a promotion's start and end, a batch's
-    // stamp): the texts of the last few asked for are kept, as making one costs more than
-    // the rest of a section. Kept per thread, and by the number's bits, so a date that only
-    // compares equal (0 and -0) is made again.
-    struct Kept {
-        quint64 bits = 0;
-        QString text;
-        bool set = false;
-    };
-    thread_local std::array<Kept, 4> kept;
-    thread_local size_t next = 0;
-    const quint64 bits = std::bit_cast<quint64>(oleDate);
-    for (const Kept& k : kept)
-        if (k.set && k.bits == bits) return k.text;
-    Kept& k = kept[next];
-    next = (next + 1) % kept.size();
-    k = {bits, rk_Conv::DateText(oleDate), true};
-    return k.text;
+    // Made once for the last few dates asked for (a table's rows mostly share theirs).
+    return RecentByBits<QString>(oleDate, [](double d) { return rk_Conv::DateText(d); });
 }
 
 namespace {

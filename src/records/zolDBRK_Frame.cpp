@@ -2,13 +2,12 @@
 
 #include "common/rk_Conv.h"
 #include "common/zolError.h"
+#include "records/zolRecentByBits.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
 
 namespace M = ZolDBRK_MSDE;
@@ -351,28 +350,6 @@ QStringList TableModule::layoutFaults() const {
     return faults;
 }
 
-namespace {
-// A stored date as its local date and time (rk_Conv::OleToDateTime). The rows of a table
-// mostly share their dates (a promotion's start and end, a batch's stamp) and the
-// conversion through the local time zone costs more than the rest of a row's values: the
-// last few made are kept, per thread and by the number's bits.
-QDateTime oleDateTime(double ole) {
-    struct Kept {
-        quint64 bits = 0;
-        QDateTime made;
-        bool set = false;
-    };
-    thread_local std::array<Kept, 4> kept;
-    thread_local size_t next = 0;
-    const quint64 bits = std::bit_cast<quint64>(ole);
-    for (const Kept& k : kept)
-        if (k.set && k.bits == bits) return k.made;
-    Kept& k = kept[next];
-    next = (next + 1) % kept.size();
-    k = {bits, rk_Conv::OleToDateTime(ole), true};
-    return k.made;
-}
-}  // namespace
 
 QString TableModule::ruledTextOf(int i, const QString& s) const {
     // Nearly every text holds neither a quote nor a NUL: it stands as it is, whatever its
@@ -408,7 +385,8 @@ QVariant TableModule::boundValue(int i) const {
     case Kind::Double: return v.toDouble();
     case Kind::Currency: return rk_Conv::CurToDouble(v.toLongLong());
     case Kind::Date: {
-        const QDateTime dt = oleDateTime(v.toDouble());
+        // The last few dates made are kept: each goes through the local time zone.
+        const QDateTime dt = RecentByBits<QDateTime>(v.toDouble(), [](double d) { return rk_Conv::OleToDateTime(d); });
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
     }
