@@ -3,12 +3,14 @@
 // program's own first start), the real export task run by the zolPell program, then the
 // real import task at the other site from the zips the export made, into an empty table;
 // beside each, in the same run and on the same engine, the floor for the same work:
-//   export  sqlite3 -csv / psql COPY (SELECT * ... WHERE marked) TO STDOUT CSV, then zip -6;
+//   export  sqlite3 -csv / psql COPY (SELECT * ... WHERE marked) TO STDOUT CSV, then zip -6
+//           and a sync of the zip and its folder (the export flushes its zips too);
 //           where the export clears the marks of what it sent, one UPDATE ... SET Poll = 'N'
 //           WHERE Poll = 'Y' (or the kind's own mark) of a copy of each table with its indexes
-//   import  the floor export's CSV into a staging table, then one set-wise upsert into a
-//           table of the receiving table's schema and indexes (INSERT OR REPLACE on
-//           SQLite, INSERT ... ON CONFLICT DO UPDATE on PostgreSQL)
+//   import  unzip of the packages the import reads, then the floor export's CSV into a
+//           staging table and one set-wise upsert into a table of the receiving table's
+//           schema and indexes (INSERT OR REPLACE on SQLite, INSERT ... ON CONFLICT DO
+//           UPDATE on PostgreSQL)
 // Prints one table: kind, task, engine, rows, ours (s), floor (s), ratio, the peak resident
 // memory of the zolPell process that ran the task (MB), and the rows the receiving table
 // holds after the import (a check that the road carried every row).
@@ -309,8 +311,9 @@ struct Bench {
     QString pgHost, pgPort, pgUser;
     QString engine;  // "sqlite" or "psql"
     Site hub, store;
-    // The run of an empty task list at each site: the program's start, its store polling
-    // status pause (a second) and its end, which every task's run pays once.
+    // The run of an empty task list at each site: the program's start (its database opened,
+    // its tables looked at), its store's row read and its end, which every task's run pays
+    // once.
     // Its wall seconds and its CPU seconds, each the median of kEmptyRuns runs.
     struct Empty {
         double seconds = 0, cpu = 0;
@@ -558,6 +561,15 @@ struct Bench {
         for (const QString& f : d.entryList(QDir::Files)) d.remove(f);
     }
 
+    // A zip a floor made, then flushed to the disk with its folder: an export writes its zips
+    // so that a crash leaves none half written (the zip flushed before it is renamed into
+    // place, then the folder), and so does its floor.
+    Ran synced(const Ran& zip, const QString& path) {
+        if (!zip.ok) return zip;
+        const Ran s = spawn({QStringLiteral("sync"), path, QFileInfo(path).absolutePath()}, {}, {}, err());
+        return {s.ok, zip.seconds + s.seconds, std::max(zip.maxKb, s.maxKb)};
+    }
+
     // The floor of an export: the marked rows of each table as CSV (the first one's in
     // `csv`), then zipped together. `marks`: what clearing each table's marks costs the
     // engine (added to the floor of an export that clears them).
@@ -573,10 +585,11 @@ struct Bench {
         }
         if (!all.ok) return all;
         QFile::remove(csv + QStringLiteral(".zip"));
-        const Ran zip = spawn(QStringList{QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"),
-                                          csv + QStringLiteral(".zip")}
-                                  << files,
-                              {}, {}, err());
+        const Ran zip = synced(spawn(QStringList{QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"),
+                                                 csv + QStringLiteral(".zip")}
+                                         << files,
+                                     {}, {}, err()),
+                               csv + QStringLiteral(".zip"));
         return {zip.ok, all.seconds + zip.seconds, std::max(all.maxKb, zip.maxKb)};
     }
     static QString markSet(const QString& how) { return how.isEmpty() ? QStringLiteral("Poll = 'N'") : how.section(QLatin1Char('|'), 0, 0); }
@@ -967,6 +980,12 @@ struct Bench {
                                         i ? csv + QString::number(i) : csv);
             imFloor = {one.ok, imFloor.seconds + one.seconds, std::max(imFloor.maxKb, one.maxKb)};
         }
+        // The import expands the packages it reads before it reads them: so does its floor.
+        for (const QString& z : zips) {
+            if (!imFloor.ok) break;
+            const Ran unzipped = unzipFloor(from.out + QLatin1Char('/') + z);
+            imFloor = {unzipped.ok, imFloor.seconds + unzipped.seconds, std::max(imFloor.maxKb, unzipped.maxKb)};
+        }
         if (!imFloor.ok) tail(QStringLiteral("the floor of ") + importTask);
         row(QLatin1String(k.code), importTask, n, im, toEmpty, imFloor, got);
         clearKind(k, from, source, to, dest, others);
@@ -1013,8 +1032,9 @@ struct Bench {
         clearFolder(store.in);
         const QString floorZip = work + QStringLiteral("/floor.zip");
         QFile::remove(floorZip);
-        const Ran exFloor = spawn({QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), floorZip, file},
-                                  {}, {}, err());
+        const Ran exFloor = synced(
+            spawn({QStringLiteral("zip"), QStringLiteral("-6"), QStringLiteral("-q"), QStringLiteral("-j"), floorZip, file}, {}, {}, err()),
+            floorZip);
         const Ran ex = runTasks(hub, {QLatin1String(k.exportTask) + QStringLiteral(" EXPORTPATH=") + hub.out});
         const QString exportTask = QString::fromLatin1(k.exportTask).section(QLatin1Char(' '), 0, 0);
         if (!ex.ok) tail(exportTask);
@@ -1055,9 +1075,10 @@ struct Bench {
         clearFolder(to.in);
         const QString floorZip = work + QStringLiteral("/floor.zip");
         QFile::remove(floorZip);
-        const Ran exFloor = spawn({QStringLiteral("sh"), QStringLiteral("-c"),
+        const Ran exFloor = synced(spawn({QStringLiteral("sh"), QStringLiteral("-c"),
                                    QStringLiteral("cd '%1' && zip -6 -q -r '%2' .").arg(files, floorZip)},
-                                  {}, {}, err());
+                                  {}, {}, err()),
+                                  floorZip);
         const QString exportLine = QString::fromLatin1(k.exportTask).replace(QStringLiteral("%S"), files);
         const Ran ex = runTasks(from, {exportLine + QStringLiteral(" EXPORTPATH=") + from.out});
         const QString exportTask = exportLine.section(QLatin1Char(' '), 0, 0);
@@ -1120,10 +1141,14 @@ struct Bench {
         }
         spawn({QStringLiteral("zip"), QStringLiteral("-q"), QStringLiteral("-j"), hub.in + QStringLiteral("/STNI0012.ZIP"), exp}, {}, {}, err());
         QFile::remove(exp);
+        // The import expands the package first: so does the floor (timed before the import
+        // takes the package away).
+        const Ran unzipped = unzipFloor(hub.in + QStringLiteral("/STNI0012.ZIP"));
         const Ran ours = runTasks(hub, {QStringLiteral("HAIRCV IMPORTPATH=") + hub.in});
         if (!ours.ok) tail(QStringLiteral("HAIRCV"));
         const qint64 got = count(hub, dest);
-        const Ran floor = floorImport(hub, dest, hub, dest, csv);
+        Ran floor = floorImport(hub, dest, hub, dest, csv);
+        floor = {floor.ok && unzipped.ok, floor.seconds + unzipped.seconds, std::max(floor.maxKb, unzipped.maxKb)};
         if (!floor.ok) tail(QStringLiteral("the floor of HAIRCV"));
         row(QStringLiteral("STNI"), QStringLiteral("HAIRCV"), n, ours, hubEmpty, floor, got);
         clear(hub, dest);

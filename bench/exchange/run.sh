@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The item road from a hub to a store, each stage timed on its own beside the floor for
 # the same work, with the peak memory of every process:
-#   hub export (HINVTSND, its zips included)   sqlite3 -csv of the item table
-#   zip of the item file                        Info-ZIP zip -6
+#   hub export (HINVTSND, its zips included)   sqlite3 -csv of the item table, then
+#                                               Info-ZIP zip -6 of the item file the export
+#                                               zipped (the export's own file, unzipped),
+#                                               the zip synced as ours are
+#   zip of the item file                        Info-ZIP zip -6, then sync of the zip
 #   unzip of the item zip                       Info-ZIP unzip
 #   shared-folder copy of the item zip          cp, then sync of the copy
 #   shared-folder copy of a 300 MB zip          cp, then sync of the copy
@@ -11,7 +14,9 @@
 #                                               the same indexes (ON CONFLICT DO UPDATE)
 #
 # and on PostgreSQL (a throw-away cluster on a Unix socket, started here by scripts/pg-cluster):
-#   hub export (HINVTSND, its zips included)   COPY (SELECT * ... WHERE poll = 'Y') TO STDOUT CSV
+#   hub export (HINVTSND, its zips included)   COPY (SELECT * ... WHERE poll = 'Y') TO STDOUT CSV,
+#                                               then zip -6 of the item file the export zipped
+#                                               and a sync of that zip
 #   store import (SINVTRCV) into an empty store COPY of the rows into a staging table, then
 #   and into one that holds every item          INSERT ... ON CONFLICT DO UPDATE into a table
 #                                               with the same indexes (LIKE ... INCLUDING ALL)
@@ -79,7 +84,6 @@ for N in "${SIZES[@]}"; do
     # 1. Hub export, and its floor: the item table dumped as CSV.
     measure exp "$GEN" export "$D/hub" "$D/out"
     measure expf sh -c "sqlite3 -csv '$HUBDB' 'SELECT * FROM invt1' > '$D/hub.csv'"
-    row "hub export HINVTSND (+zip)" "$N" "$exp_s" "$expf_s" "$exp_kb" "$expf_kb"
     IVZIP=$(ls "$D"/out/HBIV*0012.ZIP)
     AVZIP=$(ls "$D"/out/HBAV*0012.ZIP)
 
@@ -91,7 +95,11 @@ for N in "${SIZES[@]}"; do
 
     # 3. Zip of the item file.
     measure zp "$GEN" zip "$EXP" "$D/zip-ours/HBIV0012"
-    measure zpf zip -6 -q -j "$D/zip-floor/HBIV0012.ZIP" "$EXP"
+    # Our zips are flushed before they are renamed into place: the floor's zip is synced too.
+    measure zpf sh -c "zip -6 -q -j '$D/zip-floor/HBIV0012.ZIP' '$EXP' && sync '$D/zip-floor/HBIV0012.ZIP' '$D/zip-floor'"
+    # The export zips the file it writes: its floor is the dump and the zip of that file.
+    row "hub export HINVTSND (+zip)" "$N" "$exp_s" "$(awk -v a="$expf_s" -v b="$zpf_s" 'BEGIN { print a + b }')" \
+        "$exp_kb" "$(( expf_kb > zpf_kb ? expf_kb : zpf_kb ))"
     row "zip ($(( $(stat -c %s "$EXP") / 1048576 )) MB item file)" "$N" "$zp_s" "$zpf_s" "$zp_kb" "$zpf_kb"
     row "unzip" "$N" "$unz_s" "$unzf_s" "$unz_kb" "$unzf_kb"
 
@@ -173,7 +181,12 @@ if [[ " $ENGINES " == *" psql "* ]]; then
         # (every row) streamed out as CSV.
         measure expf sh -c "$(printf '%q ' "${PSQL[@]}") -d hub -c \"COPY (SELECT * FROM invt1 WHERE poll = 'Y') TO STDOUT CSV\" > '$D/hub.csv'"
         measure exp "$GEN" export "$D/hub" "$D/out"
-        row "pg hub export HINVTSND (+zip)" "$N" "$exp_s" "$expf_s" "$exp_kb" "$expf_kb"
+        # ... and the zip of the item file the export zipped (its own, unzipped first).
+        rm -rf "$D/unz"; unzip -q -o "$D"/out/HBIV*0012.ZIP -d "$D/unz"
+        measure zpf sh -c "zip -6 -q -j '$D/floor.ZIP' '$D/unz/HBIV0012.EXP' && sync '$D/floor.ZIP' '$D'"
+        rm -rf "$D/unz" "$D/floor.ZIP"
+        row "pg hub export HINVTSND (+zip)" "$N" "$exp_s" "$(awk -v a="$expf_s" -v b="$zpf_s" 'BEGIN { print a + b }')" \
+            "$exp_kb" "$(( expf_kb > zpf_kb ? expf_kb : zpf_kb ))"
 
         # 2. Store import, empty then full; the floor on a table of the same schema and indexes.
         SETS=$(pg store -c "SELECT string_agg(column_name || ' = excluded.' || column_name, ', ' ORDER BY ordinal_position)

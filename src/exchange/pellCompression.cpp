@@ -1144,6 +1144,13 @@ bool isProtectedName(const QString& name, const pellSiteFiles::Judge& judge) {
 
 // The entry's relative path ("/" between folders) when it is safe to expand, else empty.
 QString safeEntryPath(const QString& raw, bool keepFolders) {
+    // A bare name (nearly every entry): nothing to split, the same rules.
+    if (!raw.contains(QLatin1Char('/')) && !raw.contains(QLatin1Char('\\'))) {
+        if (raw.isEmpty() || raw == QLatin1String(".") || raw == QLatin1String("..") || raw.contains(QLatin1Char(':')) ||
+            raw.contains(QChar(0)))
+            return {};
+        return raw;
+    }
     QString name = raw;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char(':'))) return {};
@@ -1393,16 +1400,25 @@ public:
         } else {
             e.name = guessName(raw) == NameKind::Cp437 ? cp437Name(raw) : QString::fromUtf8(raw);
         }
-        struct tm tm;
-        std::memset(&tm, 0, sizeof tm);
-        tm.tm_isdst = -1;
-        tm.tm_year = ((dosDate >> 9) & 127) + 1980 - 1900;
-        tm.tm_mon = ((dosDate >> 5) & 15) - 1;
-        tm.tm_mday = dosDate & 31;
-        tm.tm_hour = (dosTime >> 11) & 31;
-        tm.tm_min = (dosTime >> 5) & 63;
-        tm.tm_sec = (dosTime << 1) & 62;
-        e.mtime = mktime(&tm);
+        // The entries of an archive mostly share their stamp (a bundle is zipped in a minute
+        // or two), and each reading of the stamp goes through the local time zone: the last
+        // stamp's time is kept.
+        if (!stamped_ || dosDate != stampDate_ || dosTime != stampTime_) {
+            struct tm tm;
+            std::memset(&tm, 0, sizeof tm);
+            tm.tm_isdst = -1;
+            tm.tm_year = ((dosDate >> 9) & 127) + 1980 - 1900;
+            tm.tm_mon = ((dosDate >> 5) & 15) - 1;
+            tm.tm_mday = dosDate & 31;
+            tm.tm_hour = (dosTime >> 11) & 31;
+            tm.tm_min = (dosTime >> 5) & 63;
+            tm.tm_sec = (dosTime << 1) & 62;
+            stampMtime_ = mktime(&tm);
+            stamped_ = true;
+            stampDate_ = dosDate;
+            stampTime_ = dosTime;
+        }
+        e.mtime = stampMtime_;
         e.hasTime = true;
         e.index = at_++;
         return true;
@@ -1476,6 +1492,10 @@ private:
     QFile cd_, data_;
     quint64 count_ = 0, cdSize_ = 0, cdOffset_ = 0, at_ = 0;
     QByteArray in_, out_;
+    // The last entry's stamp and its time.
+    bool stamped_ = false;
+    quint16 stampDate_ = 0, stampTime_ = 0;
+    time_t stampMtime_ = 0;
 };
 
 // Which reader expands archives: the one of this file, or libzip (tests compare them).

@@ -22,7 +22,11 @@ QHash<QString, pellStatusList*> gLists;
 
 QString fit(const QString& v, int width) { return v.left(width).leftJustified(width, QLatin1Char(' ')); }
 
+// The pauses after a store's row is read let a person watching the window follow the
+// poll: where the status lines' pauses are skipped (an unattended run, no window) nobody
+// reads it, and the run goes straight on.
 void pause(int ms) {
+    if (!pellDisplay::pauseApplies()) return;
     if (gPause) gPause(ms);
     else QThread::msleep(static_cast<unsigned long>(ms));
 }

@@ -33,6 +33,8 @@ QString StoreKey(const QString& store);
 // `manual` is blank and the row's store differs in value from `lastStore`, starts a new
 // status from the row (LastDate, LastTime's first four characters; Attempts "0"; the
 // rest blank) and sets lastStore to the row's StoreNumber. Then pauses 1000 ms; True.
+// The pauses are blocking, and only where a status line's pause applies
+// (pellDisplay::pauseApplies): an unattended run or one without a window takes none.
 bool LoadStorePolling(const QString& manual, const QString& store, QString& lastStore);
 void MarkSuccess(const QString& date, int hhmm);
 // Manual (not blank): Message "M-POLL: Receiving st" only. Otherwise Attempts := the
@@ -59,7 +61,7 @@ QString ElapsedText();
 // install theirs while they are loaded (nullptr removes it).
 void SetStatusList(const QString& connectionType, pellStatusList* list);
 
-// Tests: the pauses (default: blocking sleeps) and the clock of the timing.
+// Tests: how a pause that applies is made (default: a blocking sleep).
 void SetPauseForTests(std::function<void(int ms)> pause);
 void reset();
 

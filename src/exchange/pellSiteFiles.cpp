@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -18,16 +17,39 @@ namespace pellSiteFiles {
 
 namespace {
 
-bool anyOf(const QString& name, std::initializer_list<const char*> names) {
+// The tests below look at a name once folded (QString::toCaseFolded: a long s is an s, the
+// Kelvin sign a k), each against the lower-case form of a name or an ending: the same as a
+// comparison without regard to case, and as a case-blind pattern of ASCII letters, made
+// once for a name rather than once for each name it is compared with.
+bool anyOf(const QString& folded, std::initializer_list<const char*> names) {
     for (const char* n : names)
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+        if (folded == QLatin1String(n)) return true;
     return false;
 }
 
-bool endsWithAny(const QString& name, std::initializer_list<const char*> tails) {
+bool endsWithAny(const QString& folded, std::initializer_list<const char*> tails) {
     for (const char* t : tails)
-        if (name.endsWith(QLatin1String(t), Qt::CaseInsensitive)) return true;
+        if (folded.endsWith(QLatin1String(t))) return true;
     return false;
+}
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// A zip put aside with its stamp (\.ZIP\d{8}OLD$, without regard to case: \d is an ASCII
+// digit). The name is trimmed, so it ends in no line feed and its end is the pattern's.
+bool isPutAsideZip(const QString& folded) {
+    const qsizetype n = folded.size();
+    if (n < 15 || !folded.endsWith(QLatin1String("old"))) return false;
+    for (qsizetype i = n - 11; i < n - 3; ++i)
+        if (!isAsciiDigit(folded.at(i))) return false;
+    return QStringView(folded).mid(n - 15, 4) == QLatin1String(".zip");
+}
+
+// A hot-key set (^HKSET.*\.SDF$ without regard to case): what lies between runs on one line.
+bool isHotKeySet(const QString& folded) {
+    const qsizetype n = folded.size();
+    return n >= 9 && folded.startsWith(QLatin1String("hkset")) && folded.endsWith(QLatin1String(".sdf")) &&
+           !QStringView(folded).mid(5, n - 9).contains(QLatin1Char('\n'));
 }
 
 // The file names of the embedded database: the one the settings name and the one open now.
@@ -91,35 +113,43 @@ const QStringList& systemFolders() {
 
 Owner OwnerOf(const QString& fileName) { return Judge().ownerOf(fileName); }
 
-Judge::Judge() : databases_(databaseNames()) {}
+Judge::Judge() {
+    // Kept folded, as the names are compared (see anyOf).
+    for (const QString& n : databaseNames()) databases_ << n.toCaseFolded();
+}
 
 Owner Judge::ownerOf(const QString& fileName) const {
+    if (!lastName_.isNull() && fileName == lastName_) return lastOwner_;
+    lastOwner_ = ownerOfName(fileName);
+    lastName_ = fileName.isNull() ? QStringLiteral("") : fileName;
+    return lastOwner_;
+}
+
+Owner Judge::ownerOfName(const QString& fileName) const {
     // Windows drops trailing dots and blanks: "zol.db. " lands on zol.db.
     QString name = fileName;
     while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))) name.chop(1);
     name = name.trimmed();
     if (name.isEmpty()) return Owner::None;
+    const QString f = name.toCaseFolded();
     // The engine's companions of any database file: a hot journal or a WAL found beside
     // a database is replayed into it.
-    if (endsWithAny(name, {"-journal", "-wal", "-shm"})) return Owner::Database;
+    if (endsWithAny(f, {"-journal", "-wal", "-shm"})) return Owner::Database;
     for (const QString& db : databases_)
-        if (name.compare(db, Qt::CaseInsensitive) == 0) return Owner::Database;
-    if (anyOf(name, {"INTUSE.ZOL"})) return Owner::InternalUse;
-    if (anyOf(name, {"PELLLOG.ZOL", "SQLERR.log", "Login.zol", "pellErr.txt", "ErrSFTP.txt", "debug.txt",
-                     "DeleteRecall.txt"}) ||
-        endsWithAny(name, {".LOG"}))
+        if (f == db) return Owner::Database;
+    if (anyOf(f, {"intuse.zol"})) return Owner::InternalUse;
+    if (anyOf(f, {"pelllog.zol", "sqlerr.log", "login.zol", "pellerr.txt", "errsftp.txt", "debug.txt", "deleterecall.txt"}) ||
+        endsWithAny(f, {".log"}))
         return Owner::Log;
-    if (anyOf(name, {"STORES.PTH", "known_hosts"}) || name.compare(kSettingsFile, Qt::CaseInsensitive) == 0 ||
-        name.compare(kSettingsKey, Qt::CaseInsensitive) == 0 || endsWithAny(name, {".INI", ".SET"}))
+    static const QString settingsFile = kSettingsFile.toCaseFolded(), settingsKey = kSettingsKey.toCaseFolded();
+    if (anyOf(f, {"stores.pth", "known_hosts"}) || f == settingsFile || f == settingsKey || endsWithAny(f, {".ini", ".set"}))
         return Owner::Settings;
-    if (endsWithAny(name, {".TSK", ".TSD", ".LST", ".FIL", ".SND", ".UFL"})) return Owner::List;
-    if (anyOf(name, {"DefaultSalesCodes.txt", "PELL.chm", "zolPell", "zolFwr"}) ||
-        endsWithAny(name, {".EXE", ".DLL", ".SO", ".lck", ".lock"}) || name.startsWith(QLatin1String(".zol"), Qt::CaseInsensitive))
+    if (endsWithAny(f, {".tsk", ".tsd", ".lst", ".fil", ".snd", ".ufl"})) return Owner::List;
+    if (anyOf(f, {"defaultsalescodes.txt", "pell.chm", "zolpell", "zolfwr"}) ||
+        endsWithAny(f, {".exe", ".dll", ".so", ".lck", ".lock"}) || f.startsWith(QLatin1String(".zol")))
         return Owner::Program;
-    static const QRegularExpression putAside(QStringLiteral("\\.ZIP\\d{8}OLD$"), QRegularExpression::CaseInsensitiveOption);
-    if (endsWithAny(name, {".EXP", ".ZIP", ".ERROR", ".ZOL"}) || putAside.match(name).hasMatch()) return Owner::Exchange;
-    static const QRegularExpression hotKeys(QStringLiteral("^HKSET.*\\.SDF$"), QRegularExpression::CaseInsensitiveOption);
-    if (hotKeys.match(name).hasMatch()) return Owner::HotKeys;
+    if (endsWithAny(f, {".exp", ".zip", ".error", ".zol"}) || isPutAsideZip(f)) return Owner::Exchange;
+    if (isHotKeySet(f)) return Owner::HotKeys;
     return Owner::None;
 }
 
@@ -235,12 +265,23 @@ bool LinkStaysIn(const QString& link, const QString& folder, bool subfolders) {
 bool IsPortableName(const QString& part) {
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
     if (part.endsWith(QLatin1Char('.')) || part.endsWith(QLatin1Char(' '))) return false;
-    for (QChar c : part)
-        if (c.unicode() < 32 || QStringLiteral("<>:\"/\\|?*").contains(c)) return false;
-    // A device name stays the device whatever extension follows it.
-    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return !device.match(part).hasMatch();
+    for (QChar c : part) {
+        switch (c.unicode()) {
+        case u'<': case u'>': case u':': case u'"': case u'/': case u'\\': case u'|': case u'?': case u'*': return false;
+        default:
+            if (c.unicode() < 32) return false;
+        }
+    }
+    // A device name stays the device whatever extension follows it (CON, PRN, AUX, NUL,
+    // COM1-9 and LPT1-9 without regard to case, alone or before a dot).
+    if (part.size() < 3) return true;
+    const QString f = part.left(3).toCaseFolded();
+    const auto device = [&part](qsizetype length) { return part.size() == length || part.at(length) == QLatin1Char('.'); };
+    if (anyOf(f, {"con", "prn", "aux", "nul"}) && device(3)) return false;
+    if (part.size() >= 4 && anyOf(f, {"com", "lpt"}) && part.at(3) >= QLatin1Char('1') && part.at(3) <= QLatin1Char('9') &&
+        device(4))
+        return false;
+    return true;
 }
 
 bool IsPortableEntry(const QString& entry) {

@@ -65,9 +65,14 @@ public:
     Owner ownerOfFile(const QFileInfo& file) const;
 
 private:
+    Owner ownerOfName(const QString& fileName) const;
     Owner ownerOfFolder(const QString& realFolder) const;
 
     QStringList databases_;
+    // The last name judged (a bundle's entry is asked about twice, for the site's files and
+    // for what the bundle may carry) and its owner.
+    mutable QString lastName_;
+    mutable Owner lastOwner_ = Owner::None;
     // Made on the first ownerOfFile: the real paths of the site's own files and folders.
     mutable bool placed_ = false;
     mutable std::vector<std::pair<QString, Owner>> files_;

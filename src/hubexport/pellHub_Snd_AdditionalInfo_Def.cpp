@@ -21,12 +21,14 @@ const pellHub_Snd_Frame::Kind& kind() {
         .writeRow =
             [](QIODevice& out, const zolDBRK_Frame::TableModule& record) {
                 const pellRecordCodec::SectionLayout& layout = K::Get(K::kHubInfoDefinitions).sections.front();
-                pellLog::ShowActivity(pellRecordCodec::FieldText(record, record.fieldIndex(QStringLiteral("DefinitionID")),
-                                                                 Form::Format) +
-                                          QLatin1Char(' ') +
-                                          pellRecordCodec::FieldText(record, record.fieldIndex(QStringLiteral("Description")),
-                                                                     Form::Fixed),
-                                      false);
+                // The row's line only for a display that shows it (an unattended run has none).
+                if (pellLog::ShowsActivity())
+                    pellLog::ShowActivity(pellRecordCodec::FieldText(record, record.fieldIndex(QStringLiteral("DefinitionID")),
+                                                                     Form::Format) +
+                                              QLatin1Char(' ') +
+                                              pellRecordCodec::FieldText(record, record.fieldIndex(QStringLiteral("Description")),
+                                                                         Form::Fixed),
+                                          false);
                 pellRecordCodec::SectionWriter w(out);
                 return w.section(layout, record);
             },

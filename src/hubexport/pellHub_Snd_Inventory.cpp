@@ -30,6 +30,11 @@ namespace pellHub_Snd_Inventory {
 
 namespace {
 
+// The line that tells an item's notes go with it, for a display that shows it.
+void showNotesAttached() {
+    if (pellLog::ShowsActivity()) pellLog::ShowActivity(QString(9, QLatin1Char(' ')) + QStringLiteral("Notes Attached"), false);
+}
+
 constexpr int kInv = R::tblInventory;
 constexpr int kNotes = R::tblNotes;
 constexpr int kVend = R::tblInventoryVendors;
@@ -186,7 +191,7 @@ void InventoryExport::writeNoteSections(StoreFiles& files, const QString& item) 
     // As the walk from the item's line "0001": its own notes (every one from that line),
     // then those whose reference extends the item code, each stopping the run at the
     // first note that is not the item's.
-    pellLog::ShowActivity(QString(9, QLatin1Char(' ')) + QStringLiteral("Notes Attached"), false);
+    showNotesAttached();
     QFile* out = files[kItemNotes].device();
     if (!out) return;
     pellRecordCodec::SectionWriter w(*out);
@@ -218,7 +223,7 @@ void InventoryExport::walkNoteSections(StoreFiles& files, const QString& item) {
     n.REFCODE = item.leftJustified(15, QLatin1Char(' '), true);
     n.LINENUM = QStringLiteral("0001");
     if (!M::DBOperation(kNotes, opGetGreaterOrEqual, 0)) return;
-    pellLog::ShowActivity(QString(9, QLatin1Char(' ')) + QStringLiteral("Notes Attached"), false);
+    showNotesAttached();
     QFile* out = files[kItemNotes].device();
     if (!out) return;
     pellRecordCodec::SectionWriter w(*out);

@@ -528,8 +528,15 @@ QString SqlDialect::listTablesQuery() const {
         return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
                               "ORDER BY name");
     case Engine::PostgreSQL:
-        return QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                              "AND table_type = 'BASE TABLE' ORDER BY table_name");
+        // The base tables information_schema.tables lists for the schema (its own rule: the
+        // tables the user may use, not those of the session's temporary schema), read from
+        // the catalogue itself: the view costs a few milliseconds a look, and a start-up looks
+        // once for every table.
+        return QStringLiteral("SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = current_schema() AND n.oid <> pg_catalog.pg_my_temp_schema() "
+                              "AND c.relkind IN ('r', 'p') AND (pg_catalog.pg_has_role(c.relowner, 'USAGE') "
+                              "OR pg_catalog.has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
+                              "OR pg_catalog.has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES')) ORDER BY c.relname");
     default:
         return QStringLiteral("SELECT name FROM sys.tables WHERE is_ms_shipped = 0 ORDER BY name");
     }

@@ -241,6 +241,9 @@ bool validSlot(int t);
 QString stripOwnerName(const QString& name);
 State& byNameLookups();
 Columns_t columnsOf(const QString& table);
+// PostgreSQL: the statement columnsOf reads a table's columns by (one parameter, the table's
+// name): what information_schema.columns gives, read from the catalogue.
+QString pgColumnsQuery();
 QVariant toDb(const QVariant& v, const zolColumnInfo* c);
 // A stored date text of the usual forms as a local date and time; invalid for any other text.
 QDateTime storedDateTime(QStringView s);

@@ -206,8 +206,12 @@ QString walkIdStatement(const QString& table) {
 // transaction, whose rollback would take the column away again.
 bool pgEnsureWalkId(const QString& table) {
     QSqlQuery q(db());
-    q.prepare(QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() AND "
-                             "table_name = lower(?) AND column_name = 'zol_walkid'"));
+    // As information_schema.columns would say, from the catalogue (see pgColumnsQuery).
+    q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                             "AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attname = 'zol_walkid' "
+                             "AND a.attnum > 0 AND NOT a.attisdropped AND (pg_catalog.pg_has_role(c.relowner, 'USAGE') OR "
+                             "pg_catalog.has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES'))"));
     q.addBindValue(stripOwnerName(table));
     if (q.exec() && q.next()) return true;
     q.finish();

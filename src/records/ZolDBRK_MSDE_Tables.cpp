@@ -88,6 +88,32 @@ State& byNameLookups() {
     return s;
 }
 
+// PostgreSQL: what information_schema.columns gives of a table of the schema (name, data
+// type, character length, numeric scale, nullability, type name; the walk id left out), by
+// its own rules, read from the catalogue: the view costs some milliseconds a look and a
+// start-up looks at every table.
+QString pgColumnsQuery() {
+    return QStringLiteral(
+        "SELECT a.attname, "
+        "CASE WHEN y.typelem <> 0 AND y.typlen = -1 THEN 'ARRAY' WHEN yn.nspname = 'pg_catalog' "
+        "THEN pg_catalog.format_type(y.oid, NULL) ELSE 'USER-DEFINED' END, "
+        "CASE WHEN x.tmod = -1 THEN NULL WHEN x.tid IN (1042, 1043) THEN x.tmod - 4 WHEN x.tid IN (1560, 1562) THEN x.tmod END, "
+        "CASE WHEN x.tid IN (21, 23, 20) THEN 0 WHEN x.tid = 1700 THEN CASE WHEN x.tmod = -1 THEN NULL "
+        "ELSE (x.tmod - 4) & 65535 END END, "
+        "CASE WHEN a.attnotnull OR (t.typtype = 'd' AND t.typnotnull) THEN 'NO' ELSE 'YES' END, y.typname "
+        "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+        "CROSS JOIN LATERAL (SELECT CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END AS tid, "
+        "CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END AS tmod) x "
+        "JOIN pg_catalog.pg_type y ON y.oid = CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END "
+        "JOIN pg_catalog.pg_namespace yn ON yn.oid = y.typnamespace "
+        "WHERE n.nspname = current_schema() AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'f', 'p') "
+        "AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'zol_walkid' "
+        "AND (pg_catalog.pg_has_role(c.relowner, 'USAGE') OR "
+        "pg_catalog.has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+        "ORDER BY a.attnum");
+}
+
 Columns_t columnsOf(const QString& table) {
     State& s = byNameLookups();
     if (auto it = s.columnsByName.constFind(table); it != s.columnsByName.cend()) return *it;
@@ -116,9 +142,7 @@ Columns_t columnsOf(const QString& table) {
         }
     } else {
         const bool pg = engine == SqlDialect::Engine::PostgreSQL;
-        q.prepare(pg ? QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_scale, is_nullable, udt_name "
-                                      "FROM information_schema.columns WHERE table_schema = current_schema() AND "
-                                      "table_name = lower(?) AND column_name <> 'zol_walkid' ORDER BY ordinal_position")
+        q.prepare(pg ? pgColumnsQuery()
                      : QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE, IS_NULLABLE FROM "
                                       "INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
         q.addBindValue(stripOwnerName(table));

@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/zolError.h"
+#include "records/zolRecentByBits.h"
 
 #include <QVarLengthArray>
 #include <array>
@@ -38,24 +39,8 @@ QString FormatFormDouble(double v) { return rk_Conv::NumText(v); }
 QString FormatFormCurrency(qint64 tenThousandths) { return rk_Conv::CurText(tenThousandths); }
 
 QString DateForm(double oleDate) {
-    // A table's rows mostly share their dates (a promotion's start and end, a batch's
-    // stamp): the texts of the last few asked for are kept, as making one costs more than
-    // the rest of a section. Kept per thread, and by the number's bits, so a date that only
-    // compares equal (0 and -0) is made again.
-    struct Kept {
-        quint64 bits = 0;
-        QString text;
-        bool set = false;
-    };
-    thread_local std::array<Kept, 4> kept;
-    thread_local size_t next = 0;
-    const quint64 bits = std::bit_cast<quint64>(oleDate);
-    for (const Kept& k : kept)
-        if (k.set && k.bits == bits) return k.text;
-    Kept& k = kept[next];
-    next = (next + 1) % kept.size();
-    k = {bits, rk_Conv::DateText(oleDate), true};
-    return k.text;
+    // Made once for the last few dates asked for (a table's rows mostly share theirs).
+    return RecentByBits<QString>(oleDate, [](double d) { return rk_Conv::DateText(d); });
 }
 
 namespace {
@@ -116,16 +101,17 @@ bool SectionWriter::line(const QString& text) {
 bool SectionWriter::marker(const QString& name) { return line(QLatin1Char('[') + name + QLatin1Char(']')); }
 
 bool SectionWriter::section(const QString& name, const TableModule& module, const std::vector<LineSpec>& lines) {
-    QStringList texts;
-    texts << QLatin1Char('[') + name + QLatin1Char(']');
+    // The section's lines made first (an unknown field writes nothing), then handed to the
+    // device at once.
+    QByteArray bytes;
+    AppendLine(bytes, QLatin1Char('[') + name + QLatin1Char(']'));
     for (const LineSpec& l : lines) {
         const int i = module.fieldIndex(l.field);
         if (i < 0) return false;
-        texts << FieldText(module, i, l.form);
+        AppendLine(bytes, FieldText(module, i, l.form));
     }
-    for (const QString& t : texts)
-        if (!line(t)) return false;
-    return true;
+    if (out_.write(bytes) != bytes.size()) ok_ = false;
+    return ok_;
 }
 
 QStringList SplitLines(const QByteArray& bytes) {
@@ -293,6 +279,22 @@ namespace {
 // Windows-1252 bytes into a line the reader keeps from one call to the next: the same
 // characters rk_Ansi::decode gives, written into the line's own storage, so a line that is
 // not held elsewhere takes no new allocation for each line of the file.
+// Whether any byte lies in 0x80..0x9F, eight bytes at a time: a byte b is in that range
+// when (b & 0xE0) == 0x80, so those bytes of (x & 0xE0..) ^ 0x80.. are zero.
+bool anyHighControl(const char* data, qsizetype size) {
+    constexpr quint64 kTop3 = 0xE0E0E0E0E0E0E0E0ull, kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 x;
+        std::memcpy(&x, data + i, 8);
+        const quint64 y = (x & kTop3) ^ kHigh;
+        if ((y - kOnes) & ~y & kHigh) return true;
+    }
+    for (; i < size; ++i)
+        if ((static_cast<unsigned char>(data[i]) & 0xE0) == 0x80) return true;
+    return false;
+}
+
 void codecDecodeInto(QString& out, const char* data, qsizetype size) {
     // 0x80..0x9F as the common decoder maps them, taken from it once.
     static const QString high_ = [] {
@@ -300,17 +302,17 @@ void codecDecodeInto(QString& out, const char* data, qsizetype size) {
         for (int i = 0; i < 32; ++i) bytes[i] = static_cast<char>(0x80 + i);
         return rk_Ansi::decode(bytes, 32);
     }();
-    out.resize(size);
+    // Every byte but 0x80..0x9F is the character of its own number: widened as Latin-1
+    // (into the line's own storage when nothing else holds it), then the few of that
+    // range, if any, put right.
+    if (size == 0) {
+        out.resize(0);
+        return;
+    }
+    out = QLatin1String(data, size);
+    if (!anyHighControl(data, size)) return;
     char16_t* q = reinterpret_cast<char16_t*>(out.data());
     const auto* in = reinterpret_cast<const unsigned char*>(data);
-    // Every byte but 0x80..0x9F is the character of its own number: widened in one plain
-    // pass, then the few of that range, if any, put right.
-    bool high = false;
-    for (qsizetype i = 0; i < size; ++i) {
-        q[i] = in[i];
-        high |= static_cast<unsigned char>(in[i] - 0x80) < 0x20;
-    }
-    if (!high) return;
     const QChar* h = high_.constData();
     for (qsizetype i = 0; i < size; ++i)
         if (static_cast<unsigned char>(in[i] - 0x80) < 0x20) q[i] = h[in[i] - 0x80].unicode();

@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/zolError.h"
+#include "records/zolRecentByBits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -355,6 +356,7 @@ QStringList TableModule::layoutFaults() const {
     return faults;
 }
 
+
 QString TableModule::ruledTextOf(int i, const QString& s) const {
     if (s.isNull()) return assignedText(s, field(i));
     // Nearly every text holds neither a quote nor a NUL: it stands as it is, whatever its
@@ -390,7 +392,8 @@ QVariant TableModule::boundValue(int i) const {
     case Kind::Double: return v.toDouble();
     case Kind::Currency: return rk_Conv::CurToDouble(v.toLongLong());
     case Kind::Date: {
-        const QDateTime dt = rk_Conv::OleToDateTime(v.toDouble());
+        // The last few dates made are kept: each goes through the local time zone.
+        const QDateTime dt = RecentByBits<QDateTime>(v.toDouble(), [](double d) { return rk_Conv::OleToDateTime(d); });
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
     }
@@ -709,8 +712,12 @@ bool TableModule::Unpack(rk_Packed::Reader& r) {
 // ---- By name -------------------------------------------------------------------------------
 
 int TableModule::fieldIndex(const QString& name) const {
-    for (int i = 0; i < fieldCount(); ++i)
-        if (field(i).name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    // Names equal without regard to case are as long as each other: a field of another
+    // length is passed over without comparing (writers ask for every line of every row).
+    for (int i = 0; i < fieldCount(); ++i) {
+        const QString& n = field(i).name;
+        if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
     return -1;
 }
 

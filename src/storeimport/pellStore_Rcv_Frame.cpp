@@ -740,7 +740,10 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
 
 void StoreImport::SaveRead(PageSave* page, bool skip, const std::function<bool()>& save, PackageTally& tally) {
     zolDBRK_Frame::TableModule& m = Module();
-    if (kind_.activity) {
+    // A record's lines go only to a display: without one (an unattended run) they are not
+    // made, which cost about as much as reading the record.
+    const bool shown = pellLog::ShowsActivity();
+    if (kind_.activity && shown) {
         // In its turn among the page's records: before the record that follows it.
         if (page) pageLines_.push_back({page->Size(), false, kind_.activity(m)});
         else pellLog::ShowActivity(kind_.activity(m), false);
@@ -749,12 +752,13 @@ void StoreImport::SaveRead(PageSave* page, bool skip, const std::function<bool()
         ++tally.skipped;
         return;
     }
+    const bool savedShown = kind_.saved && shown;
     if (!page) {
-        const QString stored = kind_.saved ? kind_.saved(m) : QString();
-        if (StoreRow(save, tally) && kind_.saved) pellLog::ShowActivity(stored, false);
+        const QString stored = savedShown ? kind_.saved(m) : QString();
+        if (StoreRow(save, tally) && savedShown) pellLog::ShowActivity(stored, false);
         return;
     }
-    if (kind_.saved) pageLines_.push_back({page->Size(), true, kind_.saved(m)});
+    if (savedShown) pageLines_.push_back({page->Size(), true, kind_.saved(m)});
     page->Take(m);
     if (page->Size() >= std::max(1, kind_.pageSize)) SavePage(*page, tally);
 }

@@ -23,8 +23,21 @@ namespace {
 
 constexpr int kKits = pellDBRK_Interface::tblKits;
 
-// A code as the table compares it: without trailing blanks, letter case aside.
-QString compared(const QString& code) { return rk_Conv::RTrim(code).toUpper(); }
+// A code as the table compares it: without trailing blanks, letter case aside. A code of
+// plain ASCII (a chain's codes) is made in one pass; any other as RTrim and toUpper make it.
+QString compared(const QString& code) {
+    const char16_t* in = reinterpret_cast<const char16_t*>(code.constData());
+    qsizetype n = code.size();
+    while (n > 0 && in[n - 1] == u' ') --n;
+    QString out(n, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (u >= 0x80) return rk_Conv::RTrim(code).toUpper();
+        to[i] = u >= u'a' && u <= u'z' ? char16_t(u - (u'a' - u'A')) : u;
+    }
+    return out;
+}
 
 QString kitActivityLine() {
     return gKitsRec.KitSL + QLatin1Char(' ') + gKitsRec.SL + QLatin1Char(' ') + QString::number(gKitsRec.Qty);

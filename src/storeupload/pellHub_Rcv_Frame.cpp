@@ -468,7 +468,8 @@ public:
     void Take(zolDBRK_Frame::TableModule& m) override {
         const HubKind& hub = imp_.hubKind();
         kept_->Keep();
-        lines_ << (hub.recordLine ? hub.recordLine() : QString());
+        // A line only a display shows is made only where there is one.
+        lines_ << (hub.recordLine && pellLog::ShowsActivity() ? hub.recordLine() : QString());
         // The keys while the record is at hand.
         if (key_.Define(m, table_, imp_.kind().key)) key_.Take(m);
         if (hub.heldKey >= 0 && held_.Define(m, table_, hub.heldKey)) held_.Take(m);
@@ -633,7 +634,7 @@ HubImport::HubImport(HubKind kind) : StoreImport(atTheHub(kind.kind)), hub_(std:
     if (hub_.recordLine) {
         // Record by record, each record's line comes just before its save.
         save = [save = save, line = hub_.recordLine](StoreImport& i) {
-            pellLog::ShowActivity(line(), false);
+            if (pellLog::ShowsActivity()) pellLog::ShowActivity(line(), false);
             return save(i);
         };
     }

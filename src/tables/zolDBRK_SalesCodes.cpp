@@ -29,12 +29,22 @@ namespace {
 constexpr int kPermissions = 7;
 constexpr int kOldLayoutColumns = 16;  // the layout before the reset questions
 
+// A permission character the letters stand for: 2 and 13 grant, 3 and 10 refuse.
+constexpr bool isPermissionCode(char16_t u) { return u <= 13 && (u == 2 || u == 13 || u == 3 || u == 10); }
+
 // PermissionsToYN on the text itself, copied only when a character changes (a text read
-// back from the record's own letters has none to change).
+// back from the record's own letters, or a section's, has none to change).
 void permissionsToYNInPlace(QString& text) {
-    const auto changes = [](QChar c) { return c == QChar(2) || c == QChar(13) || c == QChar(3) || c == QChar(10); };
-    if (std::none_of(text.cbegin(), text.cend(), changes)) return;
-    text = PermissionsToYN(text);
+    const char16_t* const in = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype first = 0;
+    while (first < size && !isPermissionCode(in[first])) ++first;
+    if (first == size) return;
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());  // a shared text is copied here
+    for (qsizetype i = first; i < size; ++i) {
+        if (out[i] == 2 || out[i] == 13) out[i] = u'Y';
+        else if (out[i] == 3 || out[i] == 10) out[i] = u'N';
+    }
 }
 
 // The record holds "Y"/"N"; the engine, the packed record and callers by name see the
@@ -50,8 +60,10 @@ public:
         return Table::get(i);
     }
     void set(int i, const QVariant& v) override {
-        if (i == kPermissions && !v.isNull()) Table::set(i, PermissionsToYN(v.toString()));
-        else Table::set(i, v);
+        if (i != kPermissions || v.isNull()) return Table::set(i, v);
+        QString letters = v.toString();
+        permissionsToYNInPlace(letters);
+        Table::set(i, letters);
     }
     void setFromColumn(int i, const zolSqlStatement& row, int col, const zolColumnInfo* info) override {
         if (!info) return TableModule::setFromColumn(i, row, col, info);
@@ -301,18 +313,18 @@ bool FindByLast4thPwd() {
 
 QString PermissionsToYN(const QString& text) {
     QString out = text;
-    for (QChar& c : out) {
-        if (c == QChar(2) || c == QChar(13)) c = u'Y';
-        else if (c == QChar(3) || c == QChar(10)) c = u'N';
-    }
+    permissionsToYNInPlace(out);
     return out;
 }
 
 QString YNToPermissions(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c == u'Y') c = QChar(2);
-        else if (c == u'N') c = QChar(3);
+    if (text.isEmpty()) return text;
+    QString out(text.size(), Qt::Uninitialized);
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = in[i];
+        to[i] = u == u'Y' ? char16_t(2) : u == u'N' ? char16_t(3) : u;
     }
     return out;
 }

@@ -625,6 +625,11 @@ TEST_F(Compression, EachListedZipTakesItsOwnListWhole) {
 TEST_F(Compression, ExpandedBundlePlacesNestedAndTopFilesWithTheirTimes) {
     const QString zipPath = tmp.file(QStringLiteral("PICS.ZIP"));
     const QDateTime when(QDate(2025, 3, 4), QTime(5, 6, 8));
+    // Each file keeps its own time: entries of the same stamp, then of another, and back.
+    const auto whenOf = [&when](const char* name) {
+        const QByteArray n(name);
+        return n == "a/b/TWO.JPG" ? when.addSecs(7200) : n == "LAST.JPG" ? when.addDays(40) : when;
+    };
     // Bodies around and over the 64 KB a file is written in, and an empty one.
     const auto bodyOf = [](const char* name) {
         const QByteArray n(name);
@@ -646,7 +651,7 @@ TEST_F(Compression, ExpandedBundlePlacesNestedAndTopFilesWithTheirTimes) {
             ASSERT_NE(src, nullptr);
             const zip_int64_t index = zip_file_add(za, name, src, ZIP_FL_ENC_RAW);
             ASSERT_GE(index, 0);
-            ASSERT_EQ(zip_file_set_mtime(za, zip_uint64_t(index), time_t(when.toSecsSinceEpoch()), 0), 0);
+            ASSERT_EQ(zip_file_set_mtime(za, zip_uint64_t(index), time_t(whenOf(name).toSecsSinceEpoch()), 0), 0);
         }
         ASSERT_EQ(zip_close(za), 0);
     }
@@ -657,7 +662,7 @@ TEST_F(Compression, ExpandedBundlePlacesNestedAndTopFilesWithTheirTimes) {
         const QString path = target + QLatin1Char('/') + QLatin1String(name);
         EXPECT_TRUE(zolTest::readAll(path) == bodyOf(name)) << name;
         EXPECT_EQ(QFileInfo(path).size(), bodyOf(name).size()) << name;
-        EXPECT_EQ(QFileInfo(path).lastModified(), when) << name;
+        EXPECT_EQ(QFileInfo(path).lastModified(), whenOf(name)) << name;
     }
     // Nothing of the work folder stays.
     QStringList left = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);

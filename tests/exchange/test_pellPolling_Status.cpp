@@ -78,7 +78,8 @@ protected:
     QString logText() const { return QString::fromLatin1(zolTest::readAll(dir.file("PELLLOG.ZOL"))); }
 
     zolTest::TempDir dir;
-    pellMemoryDisplay display;
+    // A window on screen in an attended run: the pauses apply.
+    pellMemoryDisplay display{true};
     pellDisplay* pellDisplayInstalled = nullptr;
     rk_Prompt::ScriptedPrompter* prompter = nullptr;
     std::unique_ptr<rk_Prompt::Prompter> previous;
@@ -173,6 +174,41 @@ TEST_P(PollingStatus, MissingStoreIsNotFoundAndNothingIsSaved) {
     S::MarkFailure("12", "ignored", "20261214", 2);
     EXPECT_EQ(S::goPolling_Status.Message, "M-POLL: Receiving st");
     EXPECT_TRUE(S::goPolling_Status.Success.isEmpty());
+}
+
+// The pauses after the row is read are for a person watching the poll: an unattended run
+// (modes "U" and "UA") or a run without a window reads the row, found or not, and goes
+// straight on, as it does after a status line.
+TEST_P(PollingStatus, TheRowsPausesAreTakenOnlyWhereAPersonWatches) {
+    add({"   7", "T", "100", "600", "", 3, "20261201", "0815    "});
+    pellMemoryDisplay noWindow(false);
+    struct Case {
+        const char* mode;
+        pellDisplay* display;
+        QList<int> found, missing;
+    };
+    const Case cases[] = {
+        {"B", &display, {1000}, {2000}},
+        {"P", &display, {1000}, {2000}},
+        {"U", &display, {}, {}},
+        {"UA", &display, {}, {}},
+        {"B", &noWindow, {}, {}},
+        {"B", nullptr, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.display == &display ? " with a window" : " without a window"));
+        pellGlobal::goPoll_Parameter.Mode = QLatin1String(c.mode);
+        pellDisplay::install(c.display);
+        QString last;
+        pauses.clear();
+        EXPECT_TRUE(S::LoadStorePolling("", "7", last));
+        EXPECT_EQ(last, "   7");
+        EXPECT_EQ(pauses, c.found);
+        pauses.clear();
+        EXPECT_FALSE(S::LoadStorePolling("", "44", last));
+        EXPECT_EQ(pauses, c.missing);
+    }
+    pellDisplay::install(&display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PollingStatus, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

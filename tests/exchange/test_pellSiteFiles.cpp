@@ -51,6 +51,23 @@ TEST_F(SiteFiles, EveryFileTheProgramsKeepHasItsOwner) {
         {"DeleteRecall.txt", Owner::Log},      {"ZOL.INI.lck", Owner::Program},  {"zolPell.lock", Owner::Program},
     };
     for (const auto& c : cases) EXPECT_EQ(pellSiteFiles::OwnerOf(QLatin1String(c.name)), c.owner) << c.name;
+    // Names are matched without regard to case as Unicode folds it (a long s is an s, the
+    // Kelvin sign a k), a put-aside zip's stamp is eight ASCII digits, and a hot-key set's
+    // name runs on one line.
+    const struct {
+        QString name;
+        Owner owner;
+    } folded[] = {
+        {QStringLiteral("\u017FTORES.PTH"), Owner::Settings},    {QStringLiteral("x.\u017Fet"), Owner::Settings},
+        {QStringLiteral("H\u212ASET1.SDF"), Owner::HotKeys},     {QStringLiteral("HKSET.SDF"), Owner::HotKeys},
+        {QStringLiteral("HKSET\r1.SDF"), Owner::HotKeys},        {QStringLiteral("HKSET\n1.SDF"), Owner::None},
+        {QStringLiteral("HKSET1.SDFX"), Owner::None},             {QStringLiteral("XHKSET1.SDF"), Owner::None},
+        {QStringLiteral("hbdp0012.zip12140930old"), Owner::Exchange}, {QStringLiteral("HBDP0012.ZIP1214093OLD"), Owner::None},
+        {QStringLiteral("A.ZIP\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668OLD"), Owner::None},
+        {QStringLiteral("PELLLOG.ZOL\u017F"), Owner::None},      {QStringLiteral(" pelllog.zol. "), Owner::Log},
+        {QStringLiteral("Caf\u00e9.LST"), Owner::List},          {QStringLiteral("\u00c9T\u00c9.TXT"), Owner::None},
+    };
+    for (const auto& c : folded) EXPECT_EQ(pellSiteFiles::OwnerOf(c.name), c.owner) << c.name.toStdString();
     // Another database name is nobody's while neither the settings nor the open connection give it.
     EXPECT_EQ(pellSiteFiles::OwnerOf("zol.db"), Owner::None) << "not this site's database name";
 }
@@ -116,6 +133,10 @@ TEST_F(SiteFiles, WindowsNameRules) {
                             "lpt9.doc", "PRN.", "a:b", "a*b", "a?b", "a|b", "a\"b", "a<b", "a>b", "a\\b", "a/b"})
         EXPECT_FALSE(pellSiteFiles::IsPortableName(QLatin1String(bad))) << bad;
     EXPECT_FALSE(pellSiteFiles::IsPortableName(QStringLiteral("a") + QChar(1)));
+    for (const char* good : {"CON1.TXT", "CONX", "COM", "LPT", "NULL.TXT", "AUXILIARY", "PRN_1"})
+        EXPECT_TRUE(pellSiteFiles::IsPortableName(QLatin1String(good))) << good;
+    for (const char* bad : {"cOm3.txt.bak", "LpT1", "aux.", "Con.Con", "nul.tar.gz"})
+        EXPECT_FALSE(pellSiteFiles::IsPortableName(QLatin1String(bad))) << bad;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "testTableModule.h"
 
+#include "common/rk_Conv.h"
 #include "records/ZolDBRK_MSDE.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -43,5 +46,23 @@ TEST(zolDBRK_FrameRuledText, RulesEveryTextByItsFieldsQuoteRule) {
         if (c.text.contains(QChar(0))) continue;  // a fitted text of NULs is no longer NULs alone
         EXPECT_EQ(bound(code, c.text).trimmed(), c.blanked.trimmed()) << qPrintable(c.text);
         EXPECT_EQ(bound(memo, c.text).trimmed(), c.kept.trimmed()) << qPrintable(c.text);
+    }
+}
+
+// A date field is bound as its local date and time, the same for a date met again after
+// others (the last few made are kept): every value as rk_Conv::OleToDateTime gives it, 0
+// and -0 alike, a date of no valid time as none.
+TEST(zolDBRK_FrameDates, ADateIsBoundAsItsLocalDateAndTimeWhateverCameBefore) {
+    auto& m = testTableModule::frame();
+    const int stamp = m.fieldIndex(QStringLiteral("Stamp"));
+    ASSERT_GE(stamp, 0);
+    const std::vector<double> dates{46005.5, 46005.5, 2.25, 46005.5, 0.0, -0.0, 36526.75, 45000.0, 45001.0,
+                                    46005.5, 2.25, 73051.999988426, 36526.75, 1e300, 46005.5};
+    for (double d : dates) {
+        m.set(stamp, d);
+        const QDateTime expected = rk_Conv::OleToDateTime(m.get(stamp).toDouble());
+        const QVariant bound = m.boundValue(stamp);
+        if (expected.isValid()) EXPECT_EQ(bound.toDateTime(), expected) << d;
+        else EXPECT_FALSE(bound.isValid()) << d;
     }
 }

@@ -398,6 +398,25 @@ TEST(SectionReader, EveryByteAndLinesAcrossTheChunkEnd) {
     }
 }
 
+// One byte of 0x80..0x9F (the range Windows-1252 maps apart from Latin-1) is decoded as the
+// common decoder decodes it at every place of a line, first, last or between, whatever the
+// line's length.
+TEST(SectionReader, AByteOfTheHighControlRangeAnywhereInALine) {
+    for (const char high : {'\x80', '\x8d', '\x9f'}) {
+        for (int length = 1; length <= 19; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QByteArray line(length, 'q');
+                line[at] = high;
+                const QStringList lines = readAllLines("[S]\r\n" + line + "\r\n");
+                ASSERT_EQ(lines.size(), 2);
+                EXPECT_EQ(lines[1], rk_Ansi::decode(line)) << int(uchar(high)) << " at " << at << " of " << length;
+            }
+        }
+    }
+    // 0xA0 and 0x7F next to the range are their own characters.
+    EXPECT_EQ(readAllLines("\x7f\xa0\xe0\xff").value(0), QString::fromLatin1("\x7f\xa0\xe0\xff"));
+}
+
 // A list of values read into again holds only the new section's lines, and a copy the
 // caller kept of the last ones is left as it was.
 TEST(SectionReader, ValuesReadIntoAListAgain) {

@@ -70,4 +70,31 @@ TEST_P(Frame, SectionsAreReadByTheirExactMarkerAndACutSectionIsNotSaved) {
     EXPECT_EQ(entries(inPath), QStringList{"HBDP0012.ERROR"});
 }
 
+// A record's activity lines go to the display: without one (an unattended run) they are
+// not made at all, and the same rows are stored.
+TEST_P(Frame, ARecordsLinesAreMadeOnlyForADisplay) {
+    int made = 0;
+    F::Kind counted = sectionKind();
+    counted.activity = [&made](const zolDBRK_Frame::TableModule&) {
+        ++made;
+        return QStringLiteral("dept ") + QString::number(made);
+    };
+    const QByteArray payload = "[DEPT]\r\n060\r\nSixty\r\n 1.5\r\n[DEPT]\r\n061\r\nSixty-one\r\n 2\r\n";
+    makeZip(in(QStringLiteral("HBDP121714300012.ZIP")), {{"HBDP0012.EXP", payload}});
+    EXPECT_TRUE(run(counted));
+    EXPECT_EQ(made, 2);
+    EXPECT_TRUE(display.activity.contains(QStringLiteral("dept 1")) && display.activity.contains(QStringLiteral("dept 2")))
+        << display.activity.join(QLatin1Char('|')).toStdString();
+    const std::vector<DeptRow> shown = rows();
+
+    pellDisplay::install(nullptr);
+    made = 0;
+    makeZip(in(QStringLiteral("HBDP121714310012.ZIP")), {{"HBDP0012.EXP", payload}});
+    EXPECT_TRUE(run(counted));
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(rows(), shown);
+    EXPECT_TRUE(entries(inPath).isEmpty());
+    pellDisplay::install(&display);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Frame, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
