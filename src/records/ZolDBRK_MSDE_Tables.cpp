@@ -582,9 +582,11 @@ using namespace detail;
 QVariant ColumnValue(const QVariant& v, const zolColumnInfo& c) { return fromDb(v, c); }
 
 const std::vector<zolColumnInfo>& Columns(const QString& table) {
-    static std::vector<zolColumnInfo> none;
+    static const std::vector<zolColumnInfo> none;
+    // Only a table that has columns is kept in the cache, which holds them past this call;
+    // the list a table without any came in is gone when it returns.
     const Columns_t c = columnsOf(table);
-    return c ? *c : none;
+    return c && !c->empty() ? *c : none;
 }
 
 bool OpenTable(int t) {

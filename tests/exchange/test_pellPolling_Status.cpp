@@ -16,6 +16,7 @@
 #include "zolTest.h"
 
 #include <QSqlQuery>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -185,8 +186,10 @@ TEST_P(PollingStatus, TheRowsPausesAreTakenOnlyWhereAPersonWatches) {
     struct Case {
         const char* mode;
         pellDisplay* display;
-        QList<int> found, missing;
+        std::vector<int> found, missing;
     };
+    // QList's own comparison hands memcmp a null pointer for a list never filled.
+    const auto taken = [this] { return std::vector<int>(pauses.cbegin(), pauses.cend()); };
     const Case cases[] = {
         {"B", &display, {1000}, {2000}},
         {"P", &display, {1000}, {2000}},
@@ -203,10 +206,10 @@ TEST_P(PollingStatus, TheRowsPausesAreTakenOnlyWhereAPersonWatches) {
         pauses.clear();
         EXPECT_TRUE(S::LoadStorePolling("", "7", last));
         EXPECT_EQ(last, "   7");
-        EXPECT_EQ(pauses, c.found);
+        EXPECT_EQ(taken(), c.found);
         pauses.clear();
         EXPECT_FALSE(S::LoadStorePolling("", "44", last));
-        EXPECT_EQ(pauses, c.missing);
+        EXPECT_EQ(taken(), c.missing);
     }
     pellDisplay::install(&display);
 }
