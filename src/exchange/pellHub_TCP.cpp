@@ -88,7 +88,7 @@ Outcome ConnectHubSession(TcpPollSession& s, const QString& address, quint16 por
         s.setMayKeep({});
         S::StopTiming();
         o.storeChecked = r.storeChecked;
-        o.ok = r.ok;
+        o.ok = s.PlaceReceived() && r.ok;
     }
     s.pause(5);
     s.CloseTcp();

@@ -196,6 +196,9 @@ bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(cons
         S::StartTiming();
         ok = TcpPollProtocol::Answer(s, hub);
         S::StopTiming();
+        // What came is placed only now, when the caller was not refused at any point of
+        // the session.
+        ok = s.PlaceReceived() && ok;
         s.CloseTcp();
         // A session that failed (a link cut mid-file) is answered again, so the caller's
         // retry finds this site listening.
@@ -282,6 +285,7 @@ bool CallHub(TcpPollSession& s, const StoreParameters& p) {
         S::StartTiming();
         ok = TcpPollProtocol::RunCallSession(s);
         S::StopTiming();
+        ok = s.PlaceReceived() && ok;
     }
     s.pause(5);
     s.CloseTcp();

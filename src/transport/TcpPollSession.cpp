@@ -37,7 +37,7 @@ void TcpPollSession::status(const QString& text, bool indent, bool logged) {
 }
 
 bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries) {
-    received_.clear();
+    PlaceReceived();
     bool connected = false;
     for (int i = 1; i <= std::max(tries, 1) && !connected; ++i) {
         if (isCancelled()) break;
@@ -50,7 +50,7 @@ bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries)
 bool TcpPollSession::ListenTcp(quint16 port) {
     status(QStringLiteral("Listening to Port ") + QString::number(port), true, false);
     peerStore_.reset();
-    received_.clear();
+    PlaceReceived();
     if (isCancelled()) return false;
     if (link_.listen(port)) {
         endListenFailures();
@@ -97,18 +97,33 @@ void TcpPollSession::heard(const QString& line) {
 }
 
 TcpPollProtocol::Side::Receipt TcpPollSession::receiveBytes(qint32 size, const QString& target) {
-    const Receipt r = link_.receiveBytes(size, target);
-    if (r == Receipt::Complete && !target.isEmpty()) received_ << target;
+    if (target.isEmpty()) return link_.receiveBytes(size, target);
+    // Beside its target, so that placing it is a rename on one file system; the name is
+    // one no import or batch pattern takes.
+    const QString temp = rk_Files::gfs_TempNameBeside(target);
+    const Receipt r = link_.receiveBytes(size, temp);
+    if (r == Receipt::Complete) held_.append({temp, target});
     return r;
 }
 
-void TcpPollSession::RemoveReceived() {
-    for (const QString& path : std::as_const(received_)) {
-        if (!QFile::exists(path)) continue;
-        if (QFile::remove(path)) status(QStringLiteral("Removed ") + path, true, true);
-        else status(QStringLiteral("Unable To Remove ") + path, true, true);
+bool TcpPollSession::PlaceReceived() {
+    bool ok = true;
+    for (const Held& h : std::as_const(held_)) {
+        if (rk_Files::gfb_MoveIntoPlace(h.temp, h.target, rk_Files::SaveMode::Replace)) continue;
+        QFile::remove(h.temp);
+        status(QStringLiteral("Unable To Receive File: ") + h.target, true, true);
+        ok = false;
     }
-    received_.clear();
+    held_.clear();
+    return ok;
+}
+
+void TcpPollSession::RemoveReceived() {
+    for (const Held& h : std::as_const(held_)) {
+        QFile::remove(h.temp);
+        status(QStringLiteral("Discarded File: ") + h.target + QStringLiteral(" - The Caller Was Refused"), true, true);
+    }
+    held_.clear();
 }
 
 bool TcpPollSession::WaitForCaller(const std::function<bool(const QHostAddress&)>& accept,
@@ -121,6 +136,7 @@ bool TcpPollSession::WaitForCaller(const std::function<bool(const QHostAddress&)
 }
 
 void TcpPollSession::CloseTcp() {
+    PlaceReceived();
     endListenFailures();
     const bool wasOpen = link_.isConnected() || link_.isListening();
     const quint16 port = link_.isConnected() ? link_.localPort() : link_.listeningPort();

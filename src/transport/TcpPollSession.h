@@ -60,10 +60,17 @@ public:
     // "Unable To Connect - No Answer", indented and logged).
     bool WaitForCaller(const std::function<bool(const QHostAddress&)>& accept,
                        const std::function<void(const QHostAddress&)>& refused);
-    // "Close TCP..." and "Communications Port <port> Closed" when a connection was open.
+    // Places what is held (PlaceReceived), then "Close TCP..." and "Communications Port
+    // <port> Closed" when a connection was open.
     void CloseTcp();
-    // Removes every file received since the last listen or connect, each shown and logged
-    // ("Removed " and the path): what a peer refused late left behind.
+    // A received file is held under a temporary name beside its target until the session
+    // is known to be its peer's: then each is renamed into place, in the order received.
+    // False when one could not be placed ("Unable To Receive File: " and the path; its
+    // temporary copy is removed). Nothing held: True.
+    bool PlaceReceived();
+    // Drops every file held since the last placing, each shown and logged ("Discarded
+    // File: <path> - The Caller Was Refused"): what a peer refused late sent never
+    // replaces a file that was waiting.
     void RemoveReceived();
     // "Connecting Again In <n> Seconds..." and the wait; False when it was cancelled.
     bool WaitBeforeRetry(int seconds);
@@ -119,7 +126,12 @@ private:
     bool cancelled_ = false;
     QString ownHbxd_;
     std::optional<qint64> peerStore_;
-    QStringList received_;
+    // Received files not yet placed: the temporary name and the file's own.
+    struct Held {
+        QString temp;
+        QString target;
+    };
+    QList<Held> held_;
     RepeatedFailure failure_;
     QElapsedTimer clock_;
     TcpPollLink link_;

@@ -605,7 +605,8 @@ TEST_F(zolPellTcp, TwoStoresAtOneAddressEachReceiveOnlyTheirOwnZips) {
 
 TEST_F(zolPellTcp, ACallerLeavesOnlyItsOwnStoresFilesAndALyingOneLeavesNothing) {
     rows(storePort);
-    const QByteArray zip11 = randomBytes(1000, 11), zip12 = randomBytes(3000, 12), zip13 = randomBytes(2000, 13);
+    const QByteArray zip11 = randomBytes(1000, 11), zip12 = randomBytes(3000, 12), zip13 = randomBytes(2000, 13),
+                     waiting = randomBytes(1500, 7);
     const struct {
         const char* what;
         Caller caller;
@@ -614,13 +615,14 @@ TEST_F(zolPellTcp, ACallerLeavesOnlyItsOwnStoresFilesAndALyingOneLeavesNothing) 
     } cases[] = {
         {"store 13 calling from store 12's address",
          {"13", false, {{"STSA0012.ZIP", zip12}, {"STSA0013.ZIP", zip13}}},
-         {},
+         {"STSA0012.ZIP"},
          {"Caller Refused: Store #13 Does Not Call From 127.0.0.1"}},
+        // What it sent before it was found out never replaced the package that was waiting.
         {"store 13 naming itself only after its files",
          {"13", true, {{"STSA0012.ZIP", zip12}, {"STSA0013.ZIP", zip13}}},
-         {},
+         {"STSA0012.ZIP"},
          {"Refused File: STSA0013.ZIP - Not A File Of Store #12", "Caller Refused: Store #13 Does Not Call From 127.0.0.1",
-          "Removed " + hub.in + "/STSA0012.ZIP"}},
+          "Discarded File: " + hub.in + "/STSA0012.ZIP - The Caller Was Refused"}},
         // A direct transfer names the store it is for, not its sender: it travels through the hub.
         {"store 12 leaving other stores' files",
          {"12", false, {{"STSA0013.ZIP", zip13}, {"STSA0012.ZIP", zip12}, {"STCO0011.ZIP", zip11}, {"HBXD121400120013.ZIP", zip13}}},
@@ -631,6 +633,8 @@ TEST_F(zolPellTcp, ACallerLeavesOnlyItsOwnStoresFilesAndALyingOneLeavesNothing) 
         SCOPED_TRACE(c.what);
         QDir(hub.in).removeRecursively();
         QDir().mkpath(hub.in);
+        // An earlier, legitimate package of store 12 waits for the import.
+        zolTest::writeAll(hub.in + "/STSA0012.ZIP", waiting);
         QFile::remove(hub.data + "/PELLLOG.ZOL");
         auto hb = hub.start("PELLHTCP CALLIN=Y" + folders(hub));
         std::thread caller([&] { scriptedCall("127.0.0.1", hubPort, c.caller); });
@@ -640,8 +644,12 @@ TEST_F(zolPellTcp, ACallerLeavesOnlyItsOwnStoresFilesAndALyingOneLeavesNothing) 
         // The task fails, and nothing the hub may not keep waits where HALLRCV takes its files.
         EXPECT_NE(exitOf(*hb), 0) << log.toStdString();
         EXPECT_EQ(QDir(hub.in).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.kept) << log.toStdString();
+        // Only the store itself replaces its waiting package.
+        const bool storeItself = c.caller.claim == "12";
         for (const QString& name : c.kept)
-            EXPECT_TRUE(zolTest::readAll(hub.in + "/" + name) == (name.startsWith("ST") ? zip12 : zip13)) << name.toStdString();
+            EXPECT_TRUE(zolTest::readAll(hub.in + "/" + name) ==
+                        (!name.startsWith("ST") ? zip13 : storeItself ? zip12 : waiting))
+                << name.toStdString();
         for (const QString& said : c.said) EXPECT_TRUE(log.contains(said)) << said.toStdString() << "\n" << log.toStdString();
         EXPECT_FALSE(log.contains("Received " + hub.in + "/STSA0013.ZIP")) << log.toStdString();
     }

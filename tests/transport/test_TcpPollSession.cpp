@@ -356,19 +356,45 @@ TEST_F(TcpPollSessionTest, AFileThePeerMayNotLeaveIsNotWrittenAndWhatItLeftCanBe
                "{FILE=STCO0012.ZIP\r\n{BYTESEND=1\r\nc{END TASK\r\n");
         acks = w.linesUntil("<closed>");
     });
+    // A package of the same name waits for the import.
+    zolTest::writeAll(tmp.file("in/STSA0012.ZIP"), "waiting");
     ASSERT_TRUE(accept(*s));
     EXPECT_FALSE(P::ReceiveBatch(*s));
     EXPECT_EQ(asked, (QStringList{"STSA0012.ZIP", "STSA0013.ZIP", "STCO0012.ZIP"}));
-    EXPECT_EQ(files("in"), (QStringList{"STCO0012.ZIP", "STSA0012.ZIP"}));
-    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "12");
-    // The peer is refused after all: what it left goes.
+    // What came is held beside its place until the session is known to be the peer's.
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "waiting");
+    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // The peer is refused after all: what it left goes, and the waiting package stays.
     s->RemoveReceived();
     s->CloseTcp();
     peer.join();
     EXPECT_EQ(acks, "END TRANSFER|END TRANSFER|<closed>|");
-    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden), QStringList{});
-    EXPECT_TRUE(logged_.contains("Removed " + tmp.file("in") + "/STSA0012.ZIP")) << logged_.join("|").toStdString();
-    EXPECT_TRUE(logged_.contains("Removed " + tmp.file("in") + "/STCO0012.ZIP"));
+    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden), QStringList{"STSA0012.ZIP"});
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "waiting");
+    for (const char* name : {"/STSA0012.ZIP", "/STCO0012.ZIP"})
+        EXPECT_TRUE(logged_.contains("Discarded File: " + tmp.file("in") + name + " - The Caller Was Refused"))
+            << logged_.join("|").toStdString();
+}
+
+TEST_F(TcpPollSessionTest, WhatAPeerThatWasNotRefusedSentIsPlacedWhenTheSessionCloses) {
+    auto s = makeSession(QStringLiteral("1"));
+    const quint16 port = listen(*s);
+    QByteArray acks;
+    ScriptedPeer peer(port, [&](Wire& w) {
+        w.send("{START RECEIVE\r\n{FILE=STSA0012.ZIP\r\n{BYTESEND=3\r\nnew{FILE=STCO0012.ZIP\r\n{BYTESEND=1\r\nc"
+               "{END TASK\r\n");
+        acks = w.linesUntil("<closed>");
+    });
+    zolTest::writeAll(tmp.file("in/STSA0012.ZIP"), "waiting");
+    ASSERT_TRUE(accept(*s));
+    EXPECT_TRUE(P::ReceiveBatch(*s));
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "waiting");
+    s->CloseTcp();
+    peer.join();
+    EXPECT_EQ(acks, "END TRANSFER|END TRANSFER|<closed>|");
+    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden), (QStringList{"STCO0012.ZIP", "STSA0012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "new");
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STCO0012.ZIP")), "c");
 }
 
 TEST_F(TcpPollSessionTest, APortThatStaysTakenIsLoggedOnceAMinuteWithTheCountOfFailures) {
