@@ -349,8 +349,17 @@ bool downloadOne(const QString& folder, const QString& remote, const QString& lo
         QFile::remove(temp);
         return false;
     }
-    // A file that does not decrypt stays here as it came, for someone to look at.
-    if (DecryptFile(target)) QFile::remove(target);
+    // A file that does not decrypt stays here as it came, for someone to look at, and on
+    // the server, so that a poll after the keys are set right takes it again: a download
+    // nothing can import is a failed one.
+    if (!DecryptFile(target)) {
+        const QString why = gLastError;
+        fail(why + QStringLiteral(" - the two sites' file keys (FileKey.SFTP, FileIV.SFTP) may differ; kept as ") + target);
+        Web::ShowWebStatus(QStringLiteral("Not Decrypted: ") + local + QStringLiteral(" - The File Keys May Differ"), true,
+                           true);
+        return false;
+    }
+    QFile::remove(target);
     if (!Connect()) {
         Web::ShowWebStatus(QStringLiteral("Not Deleted ") + printable(remote), true, true);
         return true;

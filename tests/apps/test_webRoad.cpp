@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -178,6 +179,46 @@ TEST_F(WebRoad, OverTheSftpSiteWithTheHubsCallList) {
     EXPECT_EQ(run(store, "RECV.TSK"), 1) << output.toStdString();
     const QString storeLog = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
     EXPECT_TRUE(storeLog.contains("SALLRCV  Unable To Fetch Files - Connect error")) << storeLog.toStdString();
+}
+
+TEST_F(WebRoad, AZipTheHubCannotDecryptFailsThePollAndWaitsForTheRightKeys) {
+    if (!zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
+    setUpSftpSites();
+    ASSERT_FALSE(HasFailure());
+    // The hub was given another file key than the store's (the store uses the built-in one).
+    const auto keyed = [&](const QString& key) {
+        QFile f(hub.config + "/ZOL Settings.conf");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(("FileKey.SFTP=" + key + "\r\n").toUtf8());
+    };
+    keyed("00112233445566778899AABBCCDDEEFF");
+    list(store, "SEND.TSK", {"PELLSWEB"});
+    list(hub, "HUB.TSK", {"PELLHWEB MANUAL=12"});
+    ASSERT_EQ(runLogged(store, "SEND.TSK"), 0) << lastLog.toStdString();
+    const QStringList onServer = {"STDP121714300012.ZIP.ZOL", "STSA121714300012.ZIP.ZOL"};
+    ASSERT_EQ(ssh->files(), onServer);
+    EXPECT_EQ(run(hub, "HUB.TSK"), 1) << output.toStdString();
+    const QString hubLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+    const QString errors = QString::fromLatin1(zolTest::readAll(hub.program + "/ErrSFTP.txt"));
+    for (const QString& zol : onServer) {
+        EXPECT_TRUE(hubLog.contains("Not Decrypted: " + zol + " - The File Keys May Differ")) << hubLog.toStdString();
+        EXPECT_FALSE(hubLog.contains("Received: " + zol)) << hubLog.toStdString();
+        EXPECT_TRUE(errors.contains("Decrypt error: " + zol + " could not be decrypted - the two sites' file keys")) << errors.toStdString();
+    }
+    EXPECT_TRUE(hubLog.contains("PELLHWEB No Web Poll Completed")) << hubLog.toStdString();
+    // Nothing is lost: the .ZOL files stay here for someone to look at, and on the server.
+    EXPECT_EQ(exchangeFiles(hub.data), QStringList{});
+    EXPECT_EQ(QDir(hub.data).entryList({"*.ZIP.ZOL"}, QDir::Files, QDir::Name), onServer);
+    EXPECT_EQ(ssh->files(), onServer);
+
+    // With the store's key the next poll takes them whole.
+    QString conf = QString::fromUtf8(zolTest::readAll(hub.config + "/ZOL Settings.conf"));
+    conf.remove(QRegularExpression("FileKey\\.SFTP=[^\r\n]*\r?\n"));
+    ASSERT_TRUE(zolTest::writeAll(hub.config + "/ZOL Settings.conf", conf.toUtf8()));
+    ASSERT_EQ(runLogged(hub, "HUB.TSK"), 0) << lastLog.toStdString();
+    for (const QString& n : kStoreZips) EXPECT_EQ(zolTest::readAll(hub.data + "/" + n), stZip(n)) << n.toStdString();
+    EXPECT_EQ(QDir(hub.data).entryList({"*.ZIP.ZOL"}, QDir::Files), QStringList{});
+    EXPECT_EQ(ssh->files(), QStringList{});
 }
 
 TEST_F(WebRoad, APollOfOneStoreOverTheFtpSiteLeavesAnotherStoresFiles) {

@@ -244,14 +244,18 @@ TEST_F(SftpTest, ThePatternDownloadTakesOnlyTheStoresHubFiles) {
     EXPECT_TRUE(status.lines.contains("\tReceived: HBDP0012.ZIP.ZOL"));
 }
 
-TEST_F(SftpTest, AFileThatDoesNotDecryptIsStillTakenAndStaysEncrypted) {
+TEST_F(SftpTest, AFileThatDoesNotDecryptFailsAndStaysEncryptedHereAndOnTheServer) {
     REQUIRE_SSHD();
     useServer();
     put(server->file("HBDP0012.ZIP.ZOL"), "not an encrypted file");
     ASSERT_TRUE(pellSFTP::Connect());
-    EXPECT_TRUE(pellSFTP::DownloadFile(tmp.file("import"), "HBDP0012.ZIP.ZOL"));
+    EXPECT_FALSE(pellSFTP::DownloadFile(tmp.file("import"), "HBDP0012.ZIP.ZOL"));
     EXPECT_EQ(local("import"), QStringList{"HBDP0012.ZIP.ZOL"});
-    EXPECT_TRUE(server->files().isEmpty());
+    EXPECT_EQ(server->files(), QStringList{"HBDP0012.ZIP.ZOL"});
+    EXPECT_TRUE(status.lines.contains("\tNot Decrypted: HBDP0012.ZIP.ZOL - The File Keys May Differ"))
+        << status.lines.join("\n").toStdString();
+    EXPECT_TRUE(errText().contains("Decrypt error: HBDP0012.ZIP.ZOL could not be decrypted - the two sites' file keys"))
+        << errText().toStdString();
     // A name that is not bare never becomes a local file.
     EXPECT_FALSE(pellSFTP::DownloadFile(tmp.file("import"), "../HBDP0012.ZIP.ZOL"));
 }
