@@ -12,6 +12,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellMain.h"
 #include "exchange/pellTaskList.h"
+#include "station/clsDataPath.h"
 #include "transfer/fwrMain.h"
 
 #include <QFile>
@@ -63,7 +64,35 @@ void readValueAfterKey(const QByteArray& bytes) {
     }
 }
 
+// A command line names the site's folders (/DATAPATH=, /STATIONPATH=, /STATION=): its
+// reader leaves them as it found them, or the next input's log lines and files would be
+// written into whatever folder the fuzzed text named.
+class SiteFoldersKept {
+public:
+    SiteFoldersKept()
+        : station_(goDataPath().Station()),
+          stationPath_(goDataPath().StationPath()),
+          dataPath_(goDataPath().DataPath()),
+          taskListPath_(pellGlobal::gsTaskListPath),
+          poll_(pellGlobal::goPoll_Parameter) {}
+    ~SiteFoldersKept() {
+        goDataPath().setStation(station_);
+        goDataPath().setStationPath(stationPath_);
+        goDataPath().setDataPath(dataPath_);
+        pellGlobal::gsTaskListPath = taskListPath_;
+        pellGlobal::goPoll_Parameter = poll_;
+        rk_Shell::gp_SetCommandLine(QString());
+    }
+    SiteFoldersKept(const SiteFoldersKept&) = delete;
+    SiteFoldersKept& operator=(const SiteFoldersKept&) = delete;
+
+private:
+    QString station_, stationPath_, dataPath_, taskListPath_;
+    PollParameterRecord poll_;
+};
+
 void readPellCommandLine(const QByteArray& bytes) {
+    const SiteFoldersKept kept;
     const QString line = rk_Ansi::decode(bytes);
     pellMain::IsUnattendedCommandLine(line);
     rk_Shell::gp_SetCommandLine(line);
@@ -72,6 +101,7 @@ void readPellCommandLine(const QByteArray& bytes) {
 }
 
 void readFwrCommandLine(const QByteArray& bytes) {
+    const SiteFoldersKept kept;
     rk_Shell::gp_SetCommandLine(rk_Ansi::decode(bytes));
     fwrMain::ParseCommandLine();
     fwrMain::ReadSiteSwitch();

@@ -1,5 +1,6 @@
 #include "zolFuzz.h"
 
+#include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
 
@@ -70,6 +71,12 @@ QString FreshFolder(const QString& name) {
 int Run(const Readers& readers, const uint8_t* data, size_t size) {
     if (size < 1 || readers.empty()) return 0;
     readers[size_t(data[0] & ~kGrow) % readers.size()](Body(data, size));
+    // Whatever an input named, the site's data folder (where logs and lists are written)
+    // is left blank or inside the process's own folder.
+    const QString dataFolder = rk_Files::gfs_DataFolder();
+    const QString where = dataFolder.isEmpty() ? QString() : QDir::cleanPath(QDir(dataFolder).absolutePath());
+    if (!where.isEmpty() && where != folder() && !where.startsWith(folder() + QLatin1Char('/')))
+        Fail(QStringLiteral("the data folder was left outside the target's own folder: ") + dataFolder);
     return 0;
 }
 
