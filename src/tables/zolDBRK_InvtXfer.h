@@ -45,6 +45,7 @@ inline constexpr char kActive[] = "A", kSent[] = "S", kPendingOut[] = "T", kDire
 // the line has been carried to the receiving store before, so its stock may have been
 // received there already. No exchange file carries Spare3; it stays the sending store's own.
 inline constexpr char kSentBefore[] = "SENT BEFORE";
+inline bool SentBefore(const ::InvtXferRecord& line) { return line.Spare3.trimmed() == QLatin1String(kSentBefore); }
 
 extern ::InvtXferRecord gInvtXferRec;
 

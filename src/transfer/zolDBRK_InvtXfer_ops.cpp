@@ -177,8 +177,7 @@ struct LineStock {
 // The line has been carried to the receiving store: completed here (the export marks a sent
 // line "C"), or sent again since.
 bool carriedBefore(const InvtXferRecord& line) {
-    return line.Status.trimmed() == QLatin1String(zolDBRK_InvtXfer::kCompleted) ||
-           line.Spare3.trimmed() == QLatin1String(zolDBRK_InvtXfer::kSentBefore);
+    return line.Status.trimmed() == QLatin1String(zolDBRK_InvtXfer::kCompleted) || zolDBRK_InvtXfer::SentBefore(line);
 }
 
 // What the receiving store's receipt rows say arrived of the line, where this database holds

@@ -1,8 +1,8 @@
 #pragma once
 // What zolFwr alone does with the transfer table: hands out transfer numbers, names a
 // line's status, works out a transfer's status from its lines, and deletes a transfer
-// (its lines marked "X", the stock its issue rows took given back, the deletion logged
-// to XferLog.log in the data folder).
+// (its lines marked "X", the stock its issue rows took and nobody can have received given
+// back, the deletion logged to XferLog.log in the data folder).
 //
 // A transfer number (XferID) is the five-digit counter, "X" and the issuing store as
 // "000#": counter 1 at store 12 is 00001X0012. The counter lives in ZOL.INI, which every
