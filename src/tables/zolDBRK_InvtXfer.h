@@ -32,7 +32,7 @@ struct InvtXferRecord {
     qint16 LineCount{};  // the line's number within its transfer
     QString Poll;        // text 1: "Y" to be sent, blank once sent
     QString Spare2;      // text 23: zolFwr marks some lines "D"
-    QString Spare3;      // text 24
+    QString Spare3;      // text 24: kSentBefore once the sending store has sent the line again
 };
 
 namespace zolDBRK_InvtXfer {
@@ -40,6 +40,12 @@ namespace zolDBRK_InvtXfer {
 // TransferStatus letters.
 inline constexpr char kActive[] = "A", kSent[] = "S", kPendingOut[] = "T", kDirect[] = "D", kPendingReceive[] = "R",
                       kCompleted[] = "C", kException[] = "E", kPending[] = "P", kWaiting[] = "W", kDeleted[] = "X";
+
+// Spare3 of a line the sending store has sent again (Send Again of a completed transfer):
+// the line has been carried to the receiving store before, so its stock may have been
+// received there already. No exchange file carries Spare3; it stays the sending store's own.
+inline constexpr char kSentBefore[] = "SENT BEFORE";
+inline bool SentBefore(const ::InvtXferRecord& line) { return line.Spare3.trimmed() == QLatin1String(kSentBefore); }
 
 extern ::InvtXferRecord gInvtXferRec;
 

@@ -159,12 +159,15 @@ bool SendAgain(const QString& xferID, const QString& hubStore) {
     const auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
     const bool direct = number(hubStore) != zolDBRK_Common::gCommonRec.StoreNumber &&
                         IsStoreToStore(rec.FromStore, rec.ToStore, hubStore);
-    // Lines removed from the transfer ("V") or deleted ("X") are never sent again.
+    // Lines removed from the transfer ("V") or deleted ("X") are never sent again. A line
+    // sent again keeps the mark that it has been carried before: its stock may have arrived
+    // at the receiving store, so a delete here must not give it back (DeleteTransfer).
     bool ok = true;
     const qint32 n = M::ExecuteSQL(QStringLiteral("UPDATE ") + table +
-                                       QStringLiteral(" SET Status = ?, Poll = 'Y' WHERE XferID = ? AND "
+                                       QStringLiteral(" SET Status = ?, Poll = 'Y', Spare3 = ? WHERE XferID = ? AND "
                                                       "(Status = 'C' OR Status = 'W')"),
-                                   {direct ? QStringLiteral("D") : QStringLiteral("S"), xferID.trimmed()},
+                                   {direct ? QStringLiteral("D") : QStringLiteral("S"),
+                                    QLatin1String(zolDBRK_InvtXfer::kSentBefore), xferID.trimmed()},
                                    M::ExecMode::Data, &ok);
     return ok && n != M::kExecuteFailed;
 }

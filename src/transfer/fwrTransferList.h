@@ -47,9 +47,10 @@ DoubleClick DoubleClickAction(const Row& row, int thisStore);
 // number (compared as numbers; no hub: True).
 bool IsStoreToStore(const QString& source, const QString& destination, const QString& hubStore);
 
-// Sends a completed transfer again: its "C" and "W" lines get Poll "Y" and the status "D"
-// (this site is not the hub and the hub is on neither side) or "S". False when the
-// transfer has no line or the update failed.
+// Sends a completed transfer again: its "C" and "W" lines get Poll "Y", the status "D"
+// (this site is not the hub and the hub is on neither side) or "S", and the mark of a line
+// carried before (zolDBRK_InvtXfer::kSentBefore in Spare3). False when the transfer has no
+// line or the update failed.
 bool SendAgain(const QString& xferID, const QString& hubStore);
 
 // Texts of the list's boxes.

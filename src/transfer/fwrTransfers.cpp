@@ -206,9 +206,11 @@ bool lineStep(int inventorySlot, int historySlot, int sign) {
     return true;
 }
 
+// Applied already: completed, or sent again since (its stock moved the first time).
 bool lineCompleted() {
-    return rk_Conv::Trim(gInvtXferRec.Status) == QLatin1String(zolDBRK_InvtXfer::kCompleted) &&
-           rk_Conv::Trim(gInvtXferRec.Poll).isEmpty();
+    return (rk_Conv::Trim(gInvtXferRec.Status) == QLatin1String(zolDBRK_InvtXfer::kCompleted) &&
+            rk_Conv::Trim(gInvtXferRec.Poll).isEmpty()) ||
+           zolDBRK_InvtXfer::SentBefore(gInvtXferRec);
 }
 
 }  // namespace

@@ -168,12 +168,62 @@ QString gfs_OverallStatus(const QString& xferID) {
 
 namespace {
 
+// What a delete does with one line's stock.
+struct LineStock {
+    bool known = true;          // False: this site cannot tell what became of the stock that left
+    float back = 0;             // given back to the line's item here
+};
+
+// The line has been carried to the receiving store: completed here (the export marks a sent
+// line "C"), or sent again since.
+bool carriedBefore(const InvtXferRecord& line) {
+    return line.Status.trimmed() == QLatin1String(zolDBRK_InvtXfer::kCompleted) || zolDBRK_InvtXfer::SentBefore(line);
+}
+
+// What the receiving store's receipt rows say arrived of the line, where this database holds
+// that store's POHistory table (a hub holds every store's); `held` is False when it does not.
+// False when the rows could not be read.
+bool receivedThere(const InvtXferRecord& line, bool& held, float& received) {
+    held = false;
+    received = 0;
+    const QString table = H::TableOfStore(line.ToStore);
+    if (table.isEmpty()) return true;
+    bool looked = false;
+    held = M::TableExists(table, &looked);
+    if (!looked) return false;
+    return !held || H::TransferRowsTotal(table, line.XferID, line.InvUID, H::TransferRows::Received, received);
+}
+
+// The stock a delete gives back for the line: all that left this store under the transfer
+// while the line has never left this store's hands; nothing once the receiving store's
+// receipts show the whole line arrived; and, for a line carried (or received in part) with
+// no receipts here that show it whole, it cannot tell. False when the rows could not be read.
+bool lineStock(const InvtXferRecord& line, LineStock& s, std::vector<float>& issued) {
+    s = {};
+    if (!H::TransferRowQuantities(HistoryTable(), line.XferID, line.InvUID, H::TransferRows::Issued, issued))
+        return false;
+    float left = 0;
+    for (float q : issued) left += takenBy(q);
+    if (left == 0) return true;  // never issued here: nothing left this store
+    bool held = false;
+    float received = 0;
+    if (!receivedThere(line, held, received)) return false;
+    if (held && received >= line.QtyOnXfer) return true;  // arrived whole: nothing to give back
+    if (carriedBefore(line) || received > 0) {
+        s.known = false;
+        return true;
+    }
+    s.back = left;
+    return true;
+}
+
 // One line of a transfer being deleted, inside its transaction: the line's row read again
 // as stored now (another station may have deleted it meanwhile: `gone` is then set and
-// nothing is written), the stock the transfer's issue rows took from the item back,
-// those rows gone, the line marked "X". False when a write failed.
-bool deleteLine(const InvtXferRecord& walked, bool& gone) {
-    gone = false;
+// nothing is written), the stock it took from the item and that nobody received back, the
+// issue rows of that stock gone, the line marked "X". False when a write failed or when
+// its stock can no longer be told (`unknown` set; nothing is written).
+bool deleteLine(const InvtXferRecord& walked, bool& gone, bool& unknown) {
+    gone = unknown = false;
     auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
     if (!HoldLine(walked.XferID, walked.InvUID)) return false;
     rec.XferID = walked.XferID;
@@ -187,22 +237,20 @@ bool deleteLine(const InvtXferRecord& walked, bool& gone) {
     if (!HoldItem(line.InvUID)) return false;
     item.RecordNum = line.InvUID;
     if (M::DBOperation(F::fwrInventory, opGetEqual, 0)) {
-        // Only what left this store under this transfer comes back: a transfer never
-        // issued, or issued by another store, gives back nothing.
+        LineStock stock;
         std::vector<float> issued;
-        if (!H::TransferRowQuantities(HistoryTable(), line.XferID, line.InvUID, H::TransferRows::Issued, issued))
+        if (!lineStock(line, stock, issued)) return false;
+        if (!stock.known) {
+            unknown = true;
             return false;
-        float back = 0;
-        for (float q : issued) back += takenBy(q);
-        if (!issued.empty()) {
+        }
+        if (stock.back != 0) {
             bool ok = true;
             QVariantList params;
             const QString where = H::TransferRowsWhere(line.XferID, line.InvUID, H::TransferRows::Issued, params);
             M::ExecuteSQL(QStringLiteral("DELETE FROM ") + HistoryTable() + where, params, M::ExecMode::Data, &ok);
             if (!ok) return false;
-        }
-        if (back != 0) {
-            item.QtyOnHand = item.QtyOnHand + back;
+            item.QtyOnHand = item.QtyOnHand + stock.back;
             item.Poll = QStringLiteral("Y");
             if (!M::DBOperation(F::fwrInventory, opUpdate, 0)) return false;
         }
@@ -212,27 +260,61 @@ bool deleteLine(const InvtXferRecord& walked, bool& gone) {
     return M::DBOperation(F::fwrInvtXfer, opUpdate, 4);
 }
 
-}  // namespace
-
-bool DeleteTransfer(const QString& xferID) {
+// Walks the transfer's lines not yet deleted, in key order, until `each` returns False.
+void eachLine(const QString& xferID, const std::function<bool(const InvtXferRecord&)>& each) {
     auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
     rec.XferID = xferID;
     rec.InvUID = 0;
-    bool result = false;
     bool ok = M::DBOperation(F::fwrInvtXfer, opGetGreaterOrEqual, 4);
     while (ok && sameTransfer(rec.XferID, xferID)) {
         const InvtXferRecord line = rec;
-        if (line.Status.trimmed() != QLatin1String("X")) {
-            // The line's mark, its stock and its history change together or not at all, so
-            // a second delete after a crash never gives the stock back twice.
-            bool gone = false;
-            const bool done = RunInTransaction([&] { return deleteLine(line, gone); });
-            if (done && !gone) WriteXferLog(line.XferID, line.InvUID);
-            result = done && !gone;
-            rec = line;  // the key the next read steps on
-        }
+        if (line.Status.trimmed() != QLatin1String("X") && !each(line)) return;
+        rec = line;  // the key the next read steps on
         ok = M::DBOperation(F::fwrInvtXfer, opGetNext, 4);
     }
+}
+
+}  // namespace
+
+QString CannotDeleteText(const QString& xferID, const QString& toStore) {
+    const QString store = QStringLiteral("Store ") + QString::number(qint64(rk_Conv::ValOrZero(toStore)));
+    return QStringLiteral("Can't delete this Transfer.\r\nTransfer ") + xferID.trimmed() +
+           QStringLiteral(" has already been sent to ") + store + QStringLiteral(", and what ") + store +
+           QStringLiteral(" has received of it cannot be told here: the stock that left this store is not "
+                          "given back, and the transfer stays as it is.");
+}
+
+QString DeleteRefusal(const QString& xferID) {
+    QString why;
+    eachLine(xferID, [&](const InvtXferRecord& line) {
+        LineStock stock;
+        std::vector<float> issued;
+        if (lineStock(line, stock, issued) && stock.known) return true;
+        why = CannotDeleteText(xferID, line.ToStore);
+        return false;
+    });
+    return why;
+}
+
+bool DeleteTransfer(const QString& xferID, QString* refusal) {
+    if (refusal) refusal->clear();
+    // Every line is judged before the first is touched: a transfer is deleted whole or not at all.
+    if (const QString why = DeleteRefusal(xferID); !why.isEmpty()) {
+        if (refusal) *refusal = why;
+        return false;
+    }
+    bool result = false;
+    eachLine(xferID, [&](const InvtXferRecord& line) {
+        // The line's mark, its stock and its history change together or not at all, so
+        // a second delete after a crash never gives the stock back twice.
+        bool gone = false, unknown = false;
+        const bool done = RunInTransaction([&] { return deleteLine(line, gone, unknown); });
+        if (done && !gone) WriteXferLog(line.XferID, line.InvUID);
+        result = done && !gone;
+        // Carried meanwhile from another station: the lines after it stay as they are.
+        if (unknown && refusal) *refusal = CannotDeleteText(xferID, line.ToStore);
+        return !unknown;
+    });
     return result;
 }
 

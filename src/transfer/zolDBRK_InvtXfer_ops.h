@@ -1,8 +1,8 @@
 #pragma once
 // What zolFwr alone does with the transfer table: hands out transfer numbers, names a
 // line's status, works out a transfer's status from its lines, and deletes a transfer
-// (its lines marked "X", the stock its issue rows took given back, the deletion logged
-// to XferLog.log in the data folder).
+// (its lines marked "X", the stock its issue rows took and nobody can have received given
+// back, the deletion logged to XferLog.log in the data folder).
 //
 // A transfer number (XferID) is the five-digit counter, "X" and the issuing store as
 // "000#": counter 1 at store 12 is 00001X0012. The counter lives in ZOL.INI, which every
@@ -49,12 +49,24 @@ QString gfs_StatusText(const QString& letter);
 // line read in gInvtXferRec.
 QString gfs_OverallStatus(const QString& xferID);
 
-// Deletes the transfer: each of its lines (one transaction per line) is marked "X", the
-// stock that the transfer's issue rows ("X" rows of this store's POHistory) took from the
-// line's item is given back and those rows removed, and the line is logged. A line already
-// marked "X" is left as it is. The result is that of the last line's rewrite; False when no
-// line was found or a line's transaction failed.
-bool DeleteTransfer(const QString& xferID);
+// Deletes the transfer: each of its lines (one transaction per line) is marked "X", and the
+// stock that left this store under it (the transfer's issue rows, "X" rows of this store's
+// POHistory) and has not been received anywhere this site can see (the receipt rows of the
+// receiving store's POHistory, where this database holds that table, as a hub does) is given
+// back, the issue rows of what is given back removed; the line is logged. A line already
+// marked "X" is left as it is. A transfer with a line whose stock this site cannot account
+// for is not touched (DeleteRefusal); `refusal` (when given) then receives the box text. The
+// result is that of the last line's rewrite; False when no line was found, the transfer was
+// refused, or a line's transaction failed.
+bool DeleteTransfer(const QString& xferID, QString* refusal = nullptr);
+// Why the transfer cannot be deleted, "" when it can: one of its lines has left this store
+// and been carried to the receiving store (completed here, or sent again since), and this
+// site cannot see that store's receipt rows showing the whole line arrived there; giving its
+// stock back could then count it twice, at both stores.
+QString DeleteRefusal(const QString& xferID);
+// The box of a refused delete (title kDeleteRefusedTitle).
+QString CannotDeleteText(const QString& xferID, const QString& toStore);
+inline const QString kDeleteRefusedTitle = QStringLiteral("Validation");
 // Appends "mm/dd/yy", the XferID (10 characters), the item's stored SL (empty when the
 // item is gone), gsUserID and "Deleted", TAB-separated, CR LF, to XferLog.log.
 void WriteXferLog(const QString& xferID, qint32 recordNum);

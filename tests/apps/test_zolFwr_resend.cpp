@@ -6,10 +6,14 @@
 // completed and adds nothing; a line received in part waits for the rest only, and
 // receiving it adds the 4 not received yet, the clerk told so. Screenshots of the steps
 // land in the build's tests folder (zolFwr_resend/*.png). The same holds for a transfer
-// to the hub, carried up as a completed transfer. Skipped when Xvfb or xdotool is missing,
-// or on PostgreSQL when the run has no cluster.
+// to the hub, carried up as a completed transfer. Store 12 cannot delete a transfer it has
+// sent again: what store 3 has received of it cannot be told at store 12, so nothing is
+// given back twice; the chain's stock of each item (on hand and on the road) is the same
+// after every step. Skipped when Xvfb or xdotool is missing, or on PostgreSQL when the run
+// has no cluster.
 #include "transfer/fwrTransferList.h"
 #include "transfer/fwrTransferSave.h"
+#include "transfer/zolDBRK_InvtXfer_ops.h"
 #include "zolFwrRoadFixture.h"
 
 #include <gtest/gtest.h>
@@ -36,14 +40,21 @@ TEST_P(zolFwrResend, EachQuantityIsReceivedOnceWhateverIsSentAgain) {
     const int firstA100 = std::get<1>(GetParam()).firstA100;
     const bool part = firstA100 < kItems[0].moved;
 
+    // Stock only moves: no step makes or loses any.
+    const auto chain = chainStock();
+    const auto chainKept = [&](const char* step) { EXPECT_EQ(chainStock(), chain) << "after " << step; };
+
     // ---- Store 12 issues the transfer; zolPell carries it; store 3 receives it ----
     const QString xferID = issuedAt12(shot("12"));
     ASSERT_FALSE(xferID.isEmpty());
+    chainKept("the issue");
     carryTo3();
     ASSERT_FALSE(HasFailure());
+    chainKept("the carriage");
     // A part receipt: A100's line (the first, current) adjusted to what arrived.
     receiveAt3(shot("3"), part ? receiveOnly(firstA100, shot("3-adjust")) : nullptr);
     ASSERT_FALSE(HasFailure());
+    chainKept("the receipt");
     expectLines(lines(s3), xferID, {firstA100, kItems[1].moved}, {"C", "C"});
     {
         const auto at = stock(s3);
@@ -56,8 +67,24 @@ TEST_P(zolFwrResend, EachQuantityIsReceivedOnceWhateverIsSentAgain) {
     ASSERT_TRUE(fwrTransferList::SendAgain(xferID, "1"));
     s12.close();
     expectLines(lines(s12), xferID, {0, 0}, {"D", "D"});
+    chainKept("Send Again");
+
+    // ---- Store 12's list offers Delete of the "D" transfer: refused, nothing given back ----
+    s12.open();
+    QString why;
+    EXPECT_FALSE(zolDBRK_InvtXfer_ops::DeleteTransfer(xferID, &why));
+    s12.close();
+    EXPECT_EQ(why, zolDBRK_InvtXfer_ops::CannotDeleteText(xferID, "3"));
+    expectLines(lines(s12), xferID, {0, 0}, {"D", "D"});
+    {
+        const auto at12 = stock(s12);
+        for (const Item& i : kItems) EXPECT_EQ(at12.at(i.uid), i.at12 - i.moved) << i.itemID << ": nothing given back";
+    }
+    chainKept("the refused delete");
+
     carryTo3();
     ASSERT_FALSE(HasFailure());
+    chainKept("the second carriage");
 
     // Store 3 is not offered again what it has received: a line received whole stays
     // completed; one received in part waits for the rest, what came in kept on it.
@@ -77,6 +104,7 @@ TEST_P(zolFwrResend, EachQuantityIsReceivedOnceWhateverIsSentAgain) {
         receiveAt3(shot("3-again"), {}, 1);
         ASSERT_FALSE(HasFailure());
         expectLines(lines(s3), xferID, {kItems[0].moved, kItems[1].moved}, {"C", "C"});
+        chainKept("the receipt of the rest");
     }
     const auto at = stock(s3);
     for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at3 + i.moved) << i.itemID << ": each quantity received once";
@@ -123,6 +151,13 @@ TEST_P(zolFwrHubResend, TheHubReceivesEachQuantityOnceWhateverTheStoreSendsAgain
     ASSERT_TRUE(fwrTransferList::SendAgain(xferID, "1"));
     s12.close();
     expectLines(lines(s12), xferID, {0, 0}, {"S", "S"}, 1);
+    // Deleting it now would give back stock the hub has: refused.
+    s12.open();
+    QString why;
+    EXPECT_FALSE(zolDBRK_InvtXfer_ops::DeleteTransfer(xferID, &why));
+    s12.close();
+    EXPECT_EQ(why, zolDBRK_InvtXfer_ops::CannotDeleteText(xferID, "1"));
+    expectLines(lines(s12), xferID, {0, 0}, {"S", "S"}, 1);
     carryToHub();
     ASSERT_FALSE(HasFailure());
     const QString pellLog = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
@@ -137,6 +172,8 @@ TEST_P(zolFwrHubResend, TheHubReceivesEachQuantityOnceWhateverTheStoreSendsAgain
     expectLines(lines(hub), xferID, {kItems[0].moved, kItems[1].moved}, {"C", "C"}, 1);
     const auto at = stock(hub);
     for (const Item& i : kItems) EXPECT_EQ(at.at(i.uid), i.at3 + i.moved) << i.itemID << ": each quantity received once";
+    const auto at12 = stock(s12);
+    for (const Item& i : kItems) EXPECT_EQ(at12.at(i.uid), i.at12 - i.moved) << i.itemID << ": nothing given back";
     EXPECT_EQ(rows(hub, "SELECT InvUID, CAST(UnitQty AS FLOAT) FROM %HISTORY WHERE Status = 'R' ORDER BY InvUID, UniqueID"),
               (QStringList{"21|3", "21|4", "22|4"}));
     EXPECT_EQ(rows(hub, "SELECT COUNT(*) FROM %XFER WHERE Status = 'R'"), QStringList{"0"}) << "nothing left to receive";

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -98,6 +99,24 @@ protected:
         s.close();
         return out;
     }
+    // The chain's stock of each item: what stores 12 and 3 have on hand and what is on the
+    // road between them, the stock that left store 12 under a transfer (its issue rows) and
+    // has not arrived at store 3 (that transfer's receipt rows there), never below nothing.
+    // No road may change it: stock only moves.
+    std::map<qint32, float> chainStock() {
+        std::map<qint32, float> out = stock(s12);
+        for (const auto& [uid, qty] : stock(s3)) out[uid] += qty;
+        const QString sum = "SELECT PONumber, InvUID, CAST(SUM(UnitQty) AS FLOAT) FROM %HISTORY WHERE Status = '%1' "
+                            "GROUP BY PONumber, InvUID";
+        std::map<std::pair<QString, qint32>, float> road;
+        // Issue rows carry what left as a negative quantity, receipt rows what came in.
+        for (auto [s, status] : {std::pair{&s12, "X"}, {&s3, "R"}})
+            for (const QString& r : rows(*s, sum.arg(status)))
+                road[{r.section('|', 0, 0), r.section('|', 1, 1).toInt()}] -= r.section('|', 2).toFloat();
+        for (const auto& [line, qty] : road) out[line.second] += std::max(0.0f, qty);
+        return out;
+    }
+
     // The rows of a statement at a store, through a connection of the test's own that writes
     // nothing (zolFwr may be running on the database): each row's values joined by "|",
     // texts trimmed, numbers as plain numbers. `%XFER` and `%HISTORY` name the store's

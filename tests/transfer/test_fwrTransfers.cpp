@@ -10,6 +10,7 @@
 #include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_POHistory.h"
 #include "transfer/fwrTransferLines.h"
+#include "transfer/fwrTransferList.h"
 #include "transfer/fwrTransfers.h"
 
 #include "zolProcess.h"
@@ -139,9 +140,12 @@ TEST_P(FwrTransfers, LinesMoveStockWriteHistoryAndComplete) {
                          logLine("STORE=12 S/L=    103.  Not Found In Qty On Hand") +
                          logLine("Transfer Completed - No Errors") +
                          logLine("<-- End Transfer   ------------------------------>"));
-    // Run again: completed lines are not applied twice.
+    // Run again: completed lines are not applied twice, nor once they are sent again.
+    EXPECT_TRUE(T::RunDirectTransfer(kXfer));
+    ASSERT_TRUE(fwrTransferList::SendAgain(kXfer, "1"));
     EXPECT_TRUE(T::RunDirectTransfer(kXfer));
     EXPECT_EQ(quantities("invt12"), (QStringList{"101|8", "102|7", "103|6"}));
+    EXPECT_EQ(quantities(store3Table("invt")), (QStringList{"101|3", "102|4", "103|5"}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM POHistory12"), QStringList{"3"});
 }
 

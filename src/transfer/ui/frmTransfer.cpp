@@ -427,11 +427,19 @@ void frmTransfer::cmdDelete_Click() {
     if (row.xferID.isEmpty()) return;
     const QString refusal = L::DeleteRefusal(row);
     if (!refusal.isEmpty()) return box(refusal);
+    // Stock this site cannot account for (the transfer has been carried to the receiving
+    // store) refuses before the question; the delete judges it again when it runs.
+    const auto cannot = [](const QString& why) {
+        rk_Prompt::show(why, zolDBRK_InvtXfer_ops::kDeleteRefusedTitle, rk_Prompt::Icon::Exclamation);
+    };
+    if (const QString why = zolDBRK_InvtXfer_ops::DeleteRefusal(row.xferID); !why.isEmpty()) return cannot(why);
     fwrGlobal::gsXferID = row.xferID;
     if (rk_Prompt::show(L::DeleteQuestion(row.xferID), QStringLiteral("Delete Transfer"), rk_Prompt::Icon::Question,
                         rk_Prompt::Buttons::YesNo) != rk_Prompt::Answer::Yes)
         return;
-    zolDBRK_InvtXfer_ops::DeleteTransfer(fwrGlobal::gsXferID);
+    QString why;
+    zolDBRK_InvtXfer_ops::DeleteTransfer(fwrGlobal::gsXferID, &why);
+    if (!why.isEmpty()) cannot(why);
     setup_grid();
     UpdateButtons();
 }

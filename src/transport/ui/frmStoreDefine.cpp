@@ -63,8 +63,7 @@ frmStoreDefine::frmStoreDefine(QWidget* parent) : QDialog(parent) {
     cboDuration->setCurrentIndex(0);
     zolDBRK_Store::module().ClearRecord();
     FillGrid();
-    Ops::ReadStore(ownStoreKey());
-    ShowStore();
+    ShowStore(Ops::ReadStore(ownStoreKey()));
     if (zolDBRK_Store::gStoreRec.PollMethod.trimmed() != QLatin1String("F")) LoadLogons();
     rk_Text::gp_ApplyFormLook(this);
 }
@@ -335,18 +334,23 @@ void frmStoreDefine::LoadLogons() {
     ShowLogon(f);
 }
 
-void frmStoreDefine::ShowStore() {
+void frmStoreDefine::ShowStore(bool stored) {
     const StoreRecord& rec = zolDBRK_Store::gStoreRec;
     StoreForm f;
     Ops::RecordToForm(rec, f);
-    if (Ops::StoreKey(rec.StoreNumber) != Ops::StoreKey(ownStoreKey())) {
+    if (stored || Ops::StoreKey(rec.StoreNumber) != Ops::StoreKey(ownStoreKey())) {
+        // A stored row shows what it holds, this site's own included, blanks as blanks: a
+        // save writes back every box, so a box still showing the site settings' company or
+        // the store shown before would be written into this row. A new store keeps the City,
+        // State and Zip typed for it.
         txtStore[0]->setText(f.store);
         txtStore[1]->setText(rec.Name.trimmed());
         txtLocation[0]->setText(rec.Address.trimmed());
-        if (!rec.City.trimmed().isEmpty()) txtLocation[1]->setText(rec.City.trimmed());
-        if (!rec.State.trimmed().isEmpty()) txtLocation[2]->setText(rec.State.trimmed());
-        if (!rec.Zip.trimmed().isEmpty()) txtLocation[3]->setText(rec.Zip.trimmed());
+        const QString* places[3] = {&rec.City, &rec.State, &rec.Zip};
+        for (int i = 0; i < 3; ++i)
+            if (stored || !places[i]->trimmed().isEmpty()) txtLocation[1 + i]->setText(places[i]->trimmed());
     } else {
+        // This site's own store before it has a row: the company of the site settings file.
         const CompanyInfo c = Ops::ReadCompanyInfo(dataFolder());
         txtStore[0]->setText(ownStoreKey());
         txtStore[1]->setText(c.company);
@@ -433,7 +437,7 @@ void frmStoreDefine::ClickGridRow(int row) {
     fgrdItems->selectRow(row - 1);
     const QString store = rk_FGrid::textMatrix(fgrdItems, row, 1);
     zolDBRK_Store::gStoreRec.StoreNumber = Ops::StoreKey(store);
-    if (Ops::ReadStore(store)) ShowStore();
+    if (Ops::ReadStore(store)) ShowStore(true);
     else ClearForm();
 }
 
@@ -448,8 +452,7 @@ void frmStoreDefine::StoreNumberLeft() {
     // Only a number typed since the store was shown reads another row: leaving the box
     // unchanged keeps what was typed in the other boxes.
     if (!txtStore[0]->isModified() || closing_) return;
-    Ops::ReadStore(txtStore[0]->text());
-    ShowStore();
+    ShowStore(Ops::ReadStore(txtStore[0]->text()));
 }
 
 void frmStoreDefine::AddStore() {

@@ -69,7 +69,8 @@ protected:
 
 private:
     void build();
-    void ShowStore();
+    // The store in gStoreRec; `stored`: it is a row of the table (not a new number).
+    void ShowStore(bool stored);
     void ClearForm();
     void LoadLogons();
     void ShowLogon(const StoreForm& f);

@@ -9,6 +9,7 @@
 #include "transfer/fwrOptions.h"
 #include "transfer/ui/frmStores.h"
 #include "transfer/ui/frmTransfer.h"
+#include "transfer/zolDBRK_InvtXfer_ops.h"
 #include "zolGridText.h"
 
 #include <QAction>
@@ -127,6 +128,21 @@ TEST_P(TransferWindows, DeleteAsksAndRefuses) {
     EXPECT_EQ(lines("00001X0012").at(1).status, "X");
     EXPECT_EQ(lines("00002X0012").at(1).status, "S");
     EXPECT_EQ(column(w.grid(), 3), QStringList{"00002X0012"});
+
+    // A transfer sent again after it was carried to store 3: its stock may be there, so
+    // Delete says why it refuses, before asking, and changes nothing.
+    addLine("00003X0012", 1, 1, "D", "12", "3");
+    M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Spare3 = ? WHERE XferID = '00003X0012'"),
+                  {QLatin1String(zolDBRK_InvtXfer::kSentBefore)});
+    addHistory(zolDBRK_InvtXfer::TransferPO("00003X0012"), 1, -1, "X");
+    w.setup_grid();
+    selectRow(w, "00003X0012");
+    prompter->shown.clear();
+    w.button("cmdDelete")->click();
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_EQ(prompter->shown.back().text, zolDBRK_InvtXfer_ops::CannotDeleteText("00003X0012", "3"));
+    EXPECT_EQ(prompter->shown.back().title, "Validation");
+    EXPECT_EQ(lines("00003X0012").at(1).status, "D");
 }
 
 // Every value of the list and every caption reads whole in the grid's font, the columns

@@ -66,6 +66,79 @@ TEST_P(frmStoreDefineTest, OpensOnTheNewStoreDefaultsWithTheCompanyData) {
     EXPECT_TRUE(prompter->texts().isEmpty());
 }
 
+// Every field of a Stores row, trimmed and joined, to compare a row before and after a save.
+QString rowText(const StoreRecord& r) {
+    QStringList fields{r.StoreNumber, r.Name, r.Address, r.City, r.State, r.Zip, r.Phone, r.Fax, r.IPAddress,
+                       QString::number(r.Port), r.PollAfter, r.PollBefore, r.PollDays, QString::number(r.MaxTrys),
+                       r.success, r.LastDate, r.LastTime, r.Duration, r.AttemptDate, QString::number(r.Attempts),
+                       r.Comment, QString::number(r.Hub), r.Optimized, r.Inventory, r.Names, r.Consolidate,
+                       r.PollMethod};
+    for (QString& f : fields) f = f.trimmed();
+    return fields.join(QLatin1Char('|'));
+}
+
+// The hub's own row shows what it holds (not the site settings file's company, which names
+// another), a row shown after it shows its own blanks, and F10 from either row changes only
+// what was typed.
+TEST_P(frmStoreDefineTest, F10FromAStoredRowChangesOnlyWhatWasTyped) {
+    writeCompany();
+    ASSERT_EQ(ZolDBRK_MSDE::Execute(QStringLiteral("INSERT INTO Stores (StoreNumber, Name, Address, City, State, Zip, "
+                                                   "Phone, Fax, PollAfter, PollBefore, PollDays, MaxTrys, Attempts, "
+                                                   "success, Comment, Hub, Port, PollMethod, Inventory) VALUES "
+                                                   "('   1', 'Head office', '1 Main Street', 'Springfield', 'IL', "
+                                                   "'62701', '555-2000', '555-2001', '0100', '2330', "
+                                                   "'Su Mo Tu We Th Fr Sa', 3, 0, 'Y', 'Poll OK', 1, 0, 'S', 'Y'), "
+                                                   "('  12', 'Store twelve', '', 'Shelbyville', 'IL', '', "
+                                                   "'555-1200', '555-1201', '0200', '2300', 'Mo Tu', 4, 1, 'N', "
+                                                   "'Failed', 0, 0, 'S', 'N')"),
+                                    {}),
+              2);
+    frmStoreDefine w;
+    w.show();
+    struct Step {
+        int gridRow;  // 0: the row the window opens on (this site's own, the hub)
+        const char* store;
+        const char* name;
+        const char* street;
+        const char* city;
+        const char* state;
+        const char* zip;
+        bool hub;
+        QLineEdit* typedIn;  // what the person changes (nothing: F10 as shown)
+        const char* typed;
+    };
+    const Step steps[] = {
+        {0, "1", "Head office", "1 Main Street", "Springfield", "IL", "62701", true, w.txtStore[1], "Head office North"},
+        {2, "12", "Store twelve", "", "Shelbyville", "IL", "", false, w.txtDigital[0], "555-1299"},
+        {1, "1", "Head office North", "1 Main Street", "Springfield", "IL", "62701", true, nullptr, ""},
+        {2, "12", "Store twelve", "", "Shelbyville", "IL", "", false, nullptr, ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string("store ") + s.store + ", grid row " + std::to_string(s.gridRow));
+        if (s.gridRow > 0) w.ClickGridRow(s.gridRow);
+        EXPECT_EQ(w.txtStore[0]->text(), QLatin1String(s.store));
+        EXPECT_EQ(w.txtStore[1]->text(), QLatin1String(s.name));
+        EXPECT_EQ(w.txtLocation[0]->text(), QLatin1String(s.street));
+        EXPECT_EQ(w.txtLocation[1]->text(), QLatin1String(s.city));
+        EXPECT_EQ(w.txtLocation[2]->text(), QLatin1String(s.state));
+        EXPECT_EQ(w.txtLocation[3]->text(), QLatin1String(s.zip));
+        EXPECT_EQ(w.CkHub->isChecked(), s.hub);
+        const auto before = row(QLatin1String(s.store));
+        ASSERT_TRUE(before);
+        StoreRecord want = *before;
+        if (s.typedIn) {
+            s.typedIn->setText(QLatin1String(s.typed));
+            (s.typedIn == w.txtStore[1] ? want.Name : want.Phone) = QLatin1String(s.typed);
+        }
+        prompter->shown.clear();
+        w.cmdOkCancel[0]->click();
+        const auto after = row(QLatin1String(s.store));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(rowText(*after), rowText(want));
+        EXPECT_EQ(ZolDBRK_MSDE::CountRows(Ops::kStoresTable), 2);
+    }
+}
+
 TEST_P(frmStoreDefineTest, Store12TypedAndSavedOverFtp) {
     frmStoreDefine w;
     w.show();
