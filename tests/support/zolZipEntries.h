@@ -29,3 +29,18 @@ inline std::map<QString, QByteArray> zipEntries(const QString& path) {
     zip_close(z);
     return out;
 }
+
+// The modification time each entry carries (its DOS time as libzip reads it): name -> time.
+inline std::map<QString, time_t> zipEntryTimes(const QString& path) {
+    std::map<QString, time_t> out;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z) return out;
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) == 0) out[QString::fromUtf8(st.name)] = st.mtime;
+    }
+    zip_close(z);
+    return out;
+}
