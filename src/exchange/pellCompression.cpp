@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -126,6 +127,13 @@ struct ListedBundle {
     qsizetype keptBack = 0;
 };
 ListedBundle gListedBundle;
+// While a listed zip runs: the files of the package of its name that was put aside, never
+// collected (each its path and its name in that package). They go with the new package,
+// each unless the new one carries a file of its name (the newer then stands).
+struct CarriedFile {
+    QString path, entry;
+};
+const std::vector<CarriedFile>* gCarried = nullptr;
 
 bool isSep(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
@@ -209,9 +217,12 @@ class FilesToZip {
 public:
     qsizetype size() const { return qsizetype(files_.size()); }
     bool isEmpty() const { return files_.empty(); }
-    void add(QStringView folder, QStringView name, qint64 bytes) {
+    // `entry`: its name in the archive where that is not made from its path (blank: made).
+    void add(QStringView folder, QStringView name, qint64 bytes, const QString& entry = {}) {
         if (folders_.isEmpty() || folders_.back() != folder) folders_.push_back(folder.toString());
-        files_.push_back({quint32(folders_.size() - 1), quint32(names_.append(name)), bytes});
+        files_.push_back({quint32(folders_.size() - 1), quint32(names_.append(name)), bytes,
+                          entry.isEmpty() ? -1 : qint32(entries_.size())});
+        if (!entry.isEmpty()) entries_ << entry;
     }
     QString path(qsizetype i) const {
         const File& f = files_[size_t(i)];
@@ -232,8 +243,9 @@ private:
     struct File {
         quint32 folder, name;
         qint64 bytes;
+        qint32 entry = -1;  // its own entry name in entries_; -1: made from the path
     };
-    QStringList folders_;
+    QStringList folders_, entries_;
     rk_FileSearch::PackedNames names_;
     std::vector<File> files_;
 };
@@ -296,7 +308,10 @@ QString entryNameFor(const QString& path, const QString& basePath, bool preserve
     return rel;
 }
 
-QString FilesToZip::entryName(qsizetype i) const { return entryNameFor(path(i), gZip.basePath, gZip.preservePaths); }
+QString FilesToZip::entryName(qsizetype i) const {
+    const qint32 own = files_[size_t(i)].entry;
+    return own >= 0 ? entries_.at(own) : entryNameFor(path(i), gZip.basePath, gZip.preservePaths);
+}
 
 // The component's exclusions as patterns of bare names.
 Patterns exclusions() {
@@ -986,7 +1001,16 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     tmp.close();
     tmp.remove();
 
-    const FilesToZip files = collectFiles({zipPath, tmpPath}, takeList);
+    FilesToZip files = collectFiles({zipPath, tmpPath}, takeList);
+    if (gCarried && !gCarried->empty()) {
+        QSet<QString> taken;
+        for (qsizetype i = 0; i < files.size(); ++i) taken.insert(files.entryName(i).toCaseFolded());
+        for (const CarriedFile& c : *gCarried) {
+            if (taken.contains(c.entry.toCaseFolded())) continue;
+            const qsizetype s = lastSep(c.path);
+            files.add(QStringView(c.path).left(s + 1), QStringView(c.path).mid(s + 1), QFileInfo(c.path).size(), c.entry);
+        }
+    }
     if (files.isEmpty()) {
         r.code = kNothingToDo;
         r.text = gListedBundle.keptBack > 0 ? QStringLiteral("Nothing to send: every file listed stays at the site")
@@ -1944,6 +1968,53 @@ QString nextFreeStampedBase(const QString& zipBase) {
     return base;
 }
 
+// The zip component's events while a put-aside package is read back: only its failures
+// and its turns of the event loop reach the receiver; its entries are not shown one by one.
+class CarryEvents : public pellZipEvents {
+public:
+    explicit CarryEvents(pellZipEvents& to) : to_(to) {}
+    void fileZipping(const QString&, const QString&) override {}
+    void fileUnzipping(const QString&, const QString&) override {}
+    void fileSkipping(const QString&, const QString&) override {}
+    void fileError(const QString& name) override { to_.fileError(name); }
+    void progress(double) override { to_.progress(0); }
+    void completed(int) override {}
+
+private:
+    pellZipEvents& to_;
+};
+
+// The files of the put-aside package `zipPath`, expanded into `folder` (each with its name
+// in the package, folders kept, and its time), to go with the new package of its name.
+// None, the reason logged, when it cannot be read: the put-aside copy stays for a person.
+std::vector<CarriedFile> carriedFiles(const QString& zipPath, const QTemporaryDir& folder) {
+    std::vector<CarriedFile> out;
+    const QString name = QFileInfo(zipPath).fileName();
+    const auto unable = [&](const QString& why) {
+        activity(QStringLiteral("Unable to Send the Files of [") + name + QStringLiteral("] with the New Zip: ") + why, true);
+        return std::vector<CarriedFile>{};
+    };
+    if (!folder.isValid()) return unable(QStringLiteral("no work folder"));
+    CarryEvents quiet(events());
+    pellZipEvents* const before = gEvents;
+    gEvents = &quiet;
+    const JobResult r = runUnzip(zipPath, folder.path(), true, {}, BundleRule{true, true, {}, gListedBundle.own});
+    gEvents = before;
+    if (r.code != kOk) return unable(r.text);
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    const QDir root(folder.path());
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.push_back({path, root.relativeFilePath(path)});
+    }
+    // In the package's own order of names, whatever the folder's listing gives.
+    std::sort(out.begin(), out.end(), [](const CarriedFile& a, const CarriedFile& b) { return a.entry < b.entry; });
+    activity(QStringLiteral("The ") + QString::number(out.size()) + QStringLiteral(" Files of [") + name +
+                 QStringLiteral("] Go with the New Zip"),
+             true);
+    return out;
+}
+
 QDateTime parseDateText(const QString& text) {
     const auto ole = rk_Conv::DateFromText(text.trimmed());
     if (!ole) throw zolRuntimeError(zolRuntimeError::kTypeMismatch, QStringLiteral("Type mismatch"));
@@ -1954,7 +2025,8 @@ QDateTime parseDateText(const QString& text) {
 
 namespace pellCompression {
 
-bool RenameUnimportedZip(const QString& base, const QString& folder) {
+bool RenameUnimportedZip(const QString& base, const QString& folder, QString* putAsidePath) {
+    if (putAsidePath) putAsidePath->clear();
     activity(QStringLiteral("Checking for Zip Files..."), false);
     const QString name = (base + QStringLiteral(".ZIP")).trimmed();
     const auto found = findFileNoCase(folder, name);
@@ -1982,6 +2054,7 @@ bool RenameUnimportedZip(const QString& base, const QString& folder) {
     activity(QStringLiteral("Unimported File [") + name + QStringLiteral("] Found - Renamed [") + newName +
                  QLatin1Char(']'),
              true);
+    if (putAsidePath) *putAsidePath = joinPath(at, newName);
     RemoveOlderPutAsides(at, name);
     return true;
 }
@@ -2038,9 +2111,16 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
             const QString zipFolderPath = zipFolder.isEmpty() ? dataFolder() : zipFolder;
             QString zipPath = zipBase + QStringLiteral(".ZIP");
             zipBase = zipBase.mid(z + 1, 8);
-            if (!RenameUnimportedZip(zipBase, zipFolderPath)) return false;  // it has said why
+            QString putAside;
+            if (!RenameUnimportedZip(zipBase, zipFolderPath, &putAside)) return false;  // it has said why
             if (z < 0) zipPath = joinPath(dataFolder(), zipPath);
+            // What the package put aside carried was taken as sent: it goes with this one.
+            QTemporaryDir carriedFolder;
+            const std::vector<CarriedFile> carried =
+                putAside.isEmpty() ? std::vector<CarriedFile>{} : carriedFiles(putAside, carriedFolder);
+            gCarried = &carried;
             const JobResult r = runZip(zipPath, true);
+            gCarried = nullptr;
             completeJob(r);
             if (r.code != kOk) {
                 activity(QStringLiteral("Unsuccessful Zip\rError: ") + r.text, true);

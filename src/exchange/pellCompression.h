@@ -105,7 +105,9 @@ bool UnzipBundleIntoWorkFolder(const QString& zipPath, const QString& workFolder
 
 // Zips `source` (a file, a wildcard spec, or in list mode the last wildcard line of the
 // list, possibly empty) into zipBase + ".ZIP". An earlier unimported zip of the plain
-// name is put aside first (RenameUnimportedZip). Every failure is shown and logged with
+// name is put aside first (RenameUnimportedZip); in list mode (a bundle, whose files were
+// taken as sent when it was made) its files go with the new zip, each unless the new one
+// carries a file of that name. Every failure is shown and logged with
 // its reason. A stamped base whose zip exists already moves on by a
 // minute (zipBase comes back changed). In list mode zipBase comes back as the eight
 // characters after its folder. After a good zip a single source file is deleted unless
@@ -115,7 +117,8 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
 // Renames folder/base.ZIP, when present, to a put-aside name no file has (shown and
 // logged), then keeps the kPutAsideKept most recent put-aside copies of that name. False
 // only when a file was there and could not be put aside: the line logged says why.
-bool RenameUnimportedZip(const QString& base, const QString& folder);
+// `putAsidePath`, when given: the put-aside copy's path (blank when none was made).
+bool RenameUnimportedZip(const QString& base, const QString& folder, QString* putAsidePath = nullptr);
 // Removes the put-aside copies of plainName in folder beyond the kPutAsideKept most
 // recent (by the time their zip was written), each with a logged line.
 void RemoveOlderPutAsides(const QString& folder, const QString& plainName);

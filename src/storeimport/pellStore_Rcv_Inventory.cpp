@@ -64,6 +64,14 @@ bool sameStockNumber(const QString& store, const QString& file) {
     return rk_Conv::RTrim(store) == rk_Conv::RTrim(file) || inserted(store) == inserted(file);
 }
 
+// The item codes of a store row and of the file's record name the same item: equal in upper
+// case without their outer blanks, also where one holds a quote the other's insert blanked.
+bool sameItemCode(const QString& store, const QString& file) {
+    const auto plain = [](const QString& s) { return rk_Conv::Trim(s).toUpper(); };
+    const auto inserted = [&](const QString& s) { return plain(M::EscapeQuotes(s, false)); };
+    return plain(store) == plain(file) || inserted(store) == inserted(file);
+}
+
 // Deletes the item row of a record number (the engine's deleted-row log sees the row
 // still in gInventoryRec). True when a row went.
 bool deleteItem(qint32 recordNum) {
@@ -104,8 +112,8 @@ void resetStoreKept(InventoryRecord& r) {
     r.HasSold = QStringLiteral("N");
 }
 
-// The file's record of an item the store holds under the same record number and stock
-// number, merged with the store's row: the store keeps its counts while the status is the
+// The file's record of an item the store holds under the same record number (and stock
+// number or item code), merged with the store's row: the store keeps its counts while the status is the
 // same, and what the switches do not hand to the hub.
 void mergeSameItem(InventoryRecord& file, const InventoryRecord& store) {
     if (file.Status == store.Status) takeStoreKept(file, store);
@@ -727,12 +735,20 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
     gInventoryRec.RecordNum = file.RecordNum;
     if (readInvt(kByRecordNum)) {
         const InventoryRecord store = gInventoryRec;
-        // The record number and the stock number make the item: a changed item code
-        // (or its letter case) does not make it another item.
-        if (sameStockNumber(store.SL, file.SL)) {
+        // The record number and the stock number or the item code make the item: a changed
+        // item code (or its letter case), or a changed stock number, does not make it
+        // another item, and the store keeps its counts, places and prices.
+        const bool sameSL = sameStockNumber(store.SL, file.SL);
+        if (sameSL || sameItemCode(store.ItemID, file.ItemID)) {
+            if (!sameSL) {
+                // A row of another record number that holds the new stock number goes, as
+                // where the record number is another item's (below).
+                gInventoryRec.SL = file.SL;
+                if (readInvt(kBySL) && gInventoryRec.RecordNum != file.RecordNum) deleteItem(gInventoryRec.RecordNum);
+            }
             mergeSameItem(file, store);
             gInventoryRec = file;
-            gKnown = Known::SameItemIsCurrent;
+            gKnown = sameSL ? Known::SameItemIsCurrent : Known::Nothing;
             gKnownRecordNum = file.RecordNum;
             return;
         }

@@ -55,6 +55,25 @@ bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 // The first `n` characters of a text.
 QString first(const QString& s, int n) { return s.left(n); }
 
+// The history row of a posting's key (customer, day, store, invoice), read into
+// gConsolidatedHistoryRec; False when there is none.
+bool readHistoryRowOf(const QString& arCode, const QString& saleDate, qint16 store, const QString& invoice) {
+    zolDBRK_ConsolidatedHistory::module().ClearRecord();
+    ConsolidatedHistoryRecord& row = zolDBRK_ConsolidatedHistory::gConsolidatedHistoryRec;
+    row.ARCode = arCode;
+    row.InvDate = saleDate;
+    row.Store = store;
+    row.Invoice = invoice;
+    return M::DBOperation(R::tblConsolidatedHistory, opGetEqual, 0);
+}
+// True for a head whose posting may move an account: another store's sale (than `own`)
+// on a customer code, with a blank status and an invoice.
+bool mayMoveAccount(const SalesHeadRecord& h, int own) {
+    return h.Store != own && !blank(h.ARCode) && rk_Conv::RTrim(h.Status).isEmpty() && !blank(h.Invoice);
+}
+bool readHistoryRow(const SalesHeadRecord& h) { return readHistoryRowOf(h.ARCode, h.SaleDate, h.Store, h.Invoice); }
+bool readHistoryRow(const ConsolidatedHistoryRecord& r) { return readHistoryRowOf(r.ARCode, r.InvDate, r.Store, r.Invoice); }
+
 // Reads up to kWalkPage rows of table t (SELECT TOP kWalkPage * + rest), each as its module
 // loads it, into `out`. The rows read. The statement itself asks for one page only: a
 // server hands over every row a statement selects, so a walk that asked for all the rows
@@ -425,6 +444,11 @@ std::vector<SalesItemRecord> SalesImport::SaleLines(int t, const QString& column
 void SalesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
     // The sales this package numbers start here; the fold has run.
     const qint32 firstNew = zolDBRK_SalesHead::NextHubUID();
+    firstNew_ = firstNew;
+    held_.clear();
+    historyOpen_ = false;
+    tally_ = &tally;
+    const auto untally = qScopeGuard([this] { tally_ = nullptr; });
     lastStoreHeadNew_ = lastHubHeadNew_ = false;
     nextHubUID_ = 0;
     pending_.clear();
@@ -519,6 +543,7 @@ bool SalesImport::StoreSale(const SalesHeadRecord& head, const std::vector<Sales
 
 void SalesImport::SaveSalesPage(pellStore_Rcv_Frame::PackageTally& tally) {
     if (pending_.empty()) return;
+    NoteHeldSales();
     const SqlDialect::Engine engine = M::dialect().engine();
     bool paged = pending_.size() > 1 && (engine == SqlDialect::Engine::SQLite || engine == SqlDialect::Engine::PostgreSQL);
     // Two sales of one number, or two lines of one number in a sale, are each written
@@ -809,9 +834,10 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
         const int read = readPostingKeys(rest, params, page);
         if (read > 0) {
             const std::optional<QSet<QString>> known = KnownCustomers(page);
+            // The heads of a customer the hub does not keep are read whole too: an account
+            // sale among them is reported.
             QVariantList wanted;
-            for (const SalesHeadRecord& h : page)
-                if (!known || known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) wanted << h.HubUID;
+            for (const SalesHeadRecord& h : page) wanted << h.HubUID;
             if (!wanted.isEmpty()) {
                 QVariantList byNumber;
                 const QString these = QStringLiteral(" WHERE ") +
@@ -826,6 +852,9 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
             // array, on the lines table the import has just filled and whose size its planner
             // does not know yet, may be taken for a scan of all of it.
             const bool together = M::dialect().engine() == SqlDialect::Engine::SQLite;
+            if (known)
+                for (const SalesHeadRecord& h : whole)
+                    if (!known->contains(pellStore_Rcv_Frame::LooseText(h.ARCode))) ReportMissingCustomer(h);
             const QHash<qint32, qint64> itemAmounts = together ? SumItemAmountsOf(whole) : QHash<qint32, qint64>();
             if (together && known && PostPage(whole, *known, itemAmounts)) {
                 if (spans) from = to;
@@ -846,7 +875,138 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
         if (read < kWalkPage) break;
         from = page.back().HubUID + 1;
     }
+    // The sales the hub held before the package, posted again from their values now.
+    const std::map<qint32, std::optional<EarlierPosting>> held = std::exchange(held_, {});
+    for (const auto& [hubUID, earlier] : held) {
+        std::vector<SalesHeadRecord> heads;
+        const SalesHeadRecord kept = gSalesHeadRec;
+        readPage(R::tblSalesHubHead, QStringLiteral(" WHERE HubUID = ?"), {hubUID}, gSalesHeadRec, heads);
+        gSalesHeadRec = kept;
+        if (!heads.empty()) CorrectPosting(heads.front(), earlier);
+    }
     return true;
+}
+
+void SalesImport::NoteHeldSales() {
+    // The file's values of each sale of the page (the last, where a sale comes twice).
+    QHash<qint32, const SalesHeadRecord*> fileHead;
+    QVariantList ids;
+    for (const PendingSale& p : pending_) {
+        if (!fileHead.contains(p.head.SALEID)) ids << p.head.SALEID;
+        fileHead.insert(p.head.SALEID, &p.head);
+    }
+    const auto [least, most] = std::minmax_element(ids.begin(), ids.end(), [](const QVariant& a, const QVariant& b) {
+        return a.toLongLong() < b.toLongLong();
+    });
+    const QString ofStore = QStringLiteral("Store = ? AND ");
+    // A package of new sales: one step along the index, nothing held.
+    if (!salesAnyInSpan(R::tblSalesHubHead, ofStore, {storeNumber()}, QStringLiteral("Store, "), QStringLiteral("SALEID"),
+                        least->toLongLong(), most->toLongLong()))
+        return;
+    QVariantList params{storeNumber(), firstNew_};
+    const QString where = QStringLiteral(" WHERE Store = ? AND HubUID < ? AND ") +
+                          M::AnyOf(QStringLiteral("SALEID"), ids, QStringLiteral("bigint"), int(salesPageSize()), params);
+    std::vector<SalesHeadRecord> heads;
+    {
+        const SalesHeadRecord kept = gSalesHeadRec;
+        const auto restore = qScopeGuard([&] { gSalesHeadRec = kept; });
+        if (!pellHub_Snd_Frame::ReadTableRows(R::tblSalesHubHead, where, params, [&] {
+                heads.push_back(gSalesHeadRec);
+                return true;
+            }))
+            throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(R::tblSalesHubHead));
+    }
+    const int own = OwnStore();
+    for (const SalesHeadRecord& h : heads) {
+        if (held_.count(h.HubUID)) continue;  // noted before an earlier page changed it
+        std::optional<EarlierPosting> earlier;
+        if (mayMoveAccount(h, own)) {
+            if (!historyOpen_) {
+                zolDBRK_ConsolidatedHistory::module().InitTable(R::tblConsolidatedHistory, {p_.dataFolder});
+                historyOpen_ = M::OpenTable(R::tblConsolidatedHistory);
+            }
+            // A row at 0 is a posting taken back already, its merchandise total with it.
+            if (historyOpen_ && readHistoryRow(h) && gConsolidatedHistoryRec.Amount != 0)
+                earlier = EarlierPosting{gConsolidatedHistoryRec, SumItemAmounts(h.HubUID)};
+            zolDBRK_ConsolidatedHistory::module().ClearRecord();
+        }
+        const SalesHeadRecord* file = fileHead.value(h.SALEID);
+        if (earlier || (file && mayMoveAccount(*file, own))) held_.emplace(h.HubUID, std::move(earlier));
+    }
+}
+
+void SalesImport::MoveAccount(const QString& code, qint64 amount, qint64 itemTotal) {
+    if (amount == 0 && itemTotal == 0) return;
+    zolDBRK_Names::ClearRecord();
+    gNamesRec.ARCode = code;
+    if (M::DBOperation(R::tblNames, opGetEqual, 1)) {
+        MoveCustomer(gNamesRec, amount, itemTotal);
+        M::DBOperation(R::tblNames, opUpdate, 1);
+    }
+    zolDBRK_Names::ClearRecord();
+}
+
+void SalesImport::CorrectPosting(const SalesHeadRecord& h, const std::optional<EarlierPosting>& earlier) {
+    // The movement the sale makes now: none unless it may move an account and its customer
+    // is at the hub.
+    std::optional<Movement> now;
+    if (mayMoveAccount(h, OwnStore())) {
+        zolDBRK_Names::ClearRecord();
+        gNamesRec.ARCode = h.ARCode;
+        if (M::DBOperation(R::tblNames, opGetEqual, 1)) {
+            pellLog::ShowActivity(QStringLiteral("HUB - ") + first(h.ARCode, 15) + first(h.Invoice, 7), false);
+            const std::optional<SalesItemRecord> line1 = PostedLine1(h);
+            const Movement m = AccountMovement(h, line1 ? &*line1 : nullptr, gNamesRec.RECURAMOUNTDESC);
+            if (m.any) now = m;
+        } else {
+            ReportMissingCustomer(h);
+        }
+        zolDBRK_Names::ClearRecord();
+    }
+    const qint64 items = now ? SumItemAmounts(h.HubUID) : 0;
+    const auto sameKey = [&h](const ConsolidatedHistoryRecord& r) {
+        return rk_Conv::RTrim(r.ARCode) == rk_Conv::RTrim(h.ARCode) && r.InvDate == h.SaleDate && r.Store == h.Store &&
+               rk_Conv::RTrim(r.Invoice) == rk_Conv::RTrim(h.Invoice);
+    };
+    const bool stays = earlier && now && sameKey(earlier->row);
+    // A row the sale's earlier values made and its values now do not (another customer or
+    // day, or no movement) is set to 0, and its movement taken back: the stores, which keep
+    // the rows they were sent, get it so.
+    if (earlier && !stays && readHistoryRow(earlier->row)) {
+        const qint64 was = gConsolidatedHistoryRec.Amount;
+        gConsolidatedHistoryRec.Amount = 0;
+        gConsolidatedHistoryRec.Poll = QStringLiteral("Y");
+        if (M::DBOperation(R::tblConsolidatedHistory, opUpdate, 0)) MoveAccount(earlier->row.ARCode, -was, -earlier->itemTotal);
+    }
+    zolDBRK_ConsolidatedHistory::module().ClearRecord();
+    if (!now) return;
+    // The row of the sale's key takes its movement now; the account moves by the difference.
+    if (!readHistoryRow(h)) {
+        if (WriteHistoryRow(h, *now)) MoveAccount(h.ARCode, now->amount, items);
+        return;
+    }
+    const qint64 wasAmount = gConsolidatedHistoryRec.Amount;
+    const qint64 wasItems = stays ? earlier->itemTotal : 0;
+    if (wasAmount == now->amount && gConsolidatedHistoryRec.PaymentDesc == now->paymentDesc && wasItems == items) {
+        zolDBRK_ConsolidatedHistory::module().ClearRecord();
+        return;
+    }
+    gConsolidatedHistoryRec.Amount = now->amount;
+    gConsolidatedHistoryRec.PaymentDesc = now->paymentDesc;
+    gConsolidatedHistoryRec.Poll = QStringLiteral("Y");
+    if (M::DBOperation(R::tblConsolidatedHistory, opUpdate, 0)) MoveAccount(h.ARCode, now->amount - wasAmount, items - wasItems);
+    zolDBRK_ConsolidatedHistory::module().ClearRecord();
+}
+
+void SalesImport::ReportMissingCustomer(const SalesHeadRecord& h) {
+    if (!mayMoveAccount(h, OwnStore())) return;
+    const std::optional<SalesItemRecord> line1 = PostedLine1(h);
+    if (!AccountMovement(h, line1 ? &*line1 : nullptr, QString()).any) return;
+    const QString text = QStringLiteral("Inv.") + rk_Conv::RTrim(h.Invoice) + QStringLiteral(" (sale ") + QString::number(h.SALEID) +
+                         QStringLiteral(" of store ") + QString::number(h.Store) + QStringLiteral("): customer [") +
+                         rk_Conv::RTrim(h.ARCode) + QStringLiteral("] not found - not posted to an account");
+    if (tally_) RejectRow(text, *tally_);
+    else pellLog::ShowActivity(text, true);
 }
 
 int SalesImport::readPostingKeys(const QString& rest, const QVariantList& params, std::vector<SalesHeadRecord>& out) {
@@ -903,7 +1063,10 @@ std::optional<QSet<QString>> SalesImport::KnownCustomers(const std::vector<Sales
 void SalesImport::PostSale(const SalesHeadRecord& h, const QHash<qint32, qint64>* itemAmounts) {
     zolDBRK_Names::ClearRecord();
     gNamesRec.ARCode = h.ARCode;
-    if (!M::DBOperation(R::tblNames, opGetEqual, 1)) return;
+    if (!M::DBOperation(R::tblNames, opGetEqual, 1)) {
+        ReportMissingCustomer(h);
+        return;
+    }
     pellLog::ShowActivity(QStringLiteral("HUB - ") + first(h.ARCode, 15) + first(h.Invoice, 7), false);
 
     const std::optional<SalesItemRecord> line1 = PostedLine1(h);

@@ -21,14 +21,24 @@
 //   Corrupt Sales import file Store <store>"); the sales before it stay.
 // - The sales a package numbered are posted to the customers' accounts (history rows of
 //   ConsolidatedSales, the customers' balances and totals) inside that package's
-//   transaction, after its blocks, whatever became of its other sales.
+//   transaction, after its blocks, whatever became of its other sales: a crash leaves a
+//   package either stored and posted or neither. A sale the hub held already is posted
+//   again from its values as the package left them: its history row is corrected in place
+//   (a row its earlier values made at another customer or day is set to 0) and the
+//   customer's balance and total move by the difference, so a balance always follows the
+//   sale's last values, never twice.
+// - An account sale whose customer the hub does not keep is reported and counted as a
+//   failed record (the package is kept as .ERROR; imported again once the customer is
+//   there, it posts the sale).
 #include "storeupload/pellHub_Rcv_Frame.h"
+#include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_SalesHead.h"
 #include "tables/zolDBRK_SalesItem.h"
 
 #include <QHash>
 #include <QSet>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -52,7 +62,8 @@ public:
     // Folds the hub's own new sales into the consolidated tables (one transaction, a
     // savepoint per sale). False when the tables could not be read.
     bool FoldOwnSales();
-    // Posts the consolidated sales numbered from `firstNewHubUID` on. Always True.
+    // Posts the consolidated sales numbered from `firstNewHubUID` on, then corrects the
+    // posting of the sales of the package that the hub held before it. Always True.
     bool PostAccountHistory(qint32 firstNewHubUID);
     // The sum of LineTotal over the merchandise lines (item 1 and above 10) of consolidated
     // sale `hubUID`, its lines taken from 1 up to the first number missing.
@@ -124,12 +135,34 @@ private:
     // looks for its customer itself).
     std::optional<QSet<QString>> KnownCustomers(const std::vector<SalesHeadRecord>& heads);
 
+    // What an earlier posting left for a sale the hub held before the package: the history
+    // row at the sale's key as it stood, and the merchandise total that posting added.
+    struct EarlierPosting {
+        ConsolidatedHistoryRecord row;
+        qint64 itemTotal = 0;
+    };
+    // Before a page is saved: the sales of the page the hub holds already whose posting may
+    // change (an earlier posting, or an account in the file), with what was posted for them.
+    void NoteHeldSales();
+    // The posting of consolidated head `h` made to follow its values (see the top).
+    void CorrectPosting(const SalesHeadRecord& h, const std::optional<EarlierPosting>& earlier);
+    // Moves the account of customer `code` by `amount` and its total by `itemTotal`.
+    static void MoveAccount(const QString& code, qint64 amount, qint64 itemTotal);
+    // An account sale whose customer is not at the hub, reported (and counted against the
+    // package); nothing when the sale moves no account.
+    void ReportMissingCustomer(const SalesHeadRecord& h);
+
     bool folded_ = false;         // the own sales were folded for this store
     bool tablesRefused_ = false;  // this store's tables did not open
     bool lastStoreHeadNew_ = false;  // the package's sale before was new to the store's table
     bool lastHubHeadNew_ = false;    // ... and new to the hub
     qint32 nextHubUID_ = 0;          // the package's next HubUID; 0: to be read from the table
     std::vector<PendingSale> pending_;
+    qint32 firstNew_ = 0;            // the package's first new HubUID
+    // The held sales of the package to post again, by HubUID (see NoteHeldSales).
+    std::map<qint32, std::optional<EarlierPosting>> held_;
+    bool historyOpen_ = false;       // the history table was opened for NoteHeldSales
+    pellStore_Rcv_Frame::PackageTally* tally_ = nullptr;  // the package's, while it is read
 };
 
 const pellHub_Rcv_Frame::HubKind& kind();

@@ -21,7 +21,8 @@ Layout<::ConsolidatedHistoryRecord> layout() {
         {text(&R::InvDate, "InvDate", 8), "CHAR (8)"},
         {currency(&R::Amount, "Amount"), "DECIMAL (15,4)"},
         {text(&R::PaymentDesc, "PaymentDesc", 15), "CHAR (15)"},
-        {text(&R::ARCode, "ARCode", 15), "CHAR (15)"},
+        // The customer code as the customer's row holds it, its quotes kept.
+        {text(&R::ARCode, "ARCode", 15, Quote::Keep), "CHAR (15)"},
         {text(&R::Poll, "Poll", 1), "CHAR (1)"},
         // The record carries twelve characters; the column holds ten, so only a value
         // that fits in ten without its trailing blanks can be stored. A NULL loads as

@@ -60,7 +60,9 @@ std::vector<Slot> headFields() {
     txt(&r.Invoice, "Invoice", 7, "CHAR(7)");
     i16(&r.Store, "Store", "smallint NOT NULL");
     i16(&r.Station, "Station", "smallint NOT NULL");
-    txt(&r.ARCode, "ARCode", 15, "CHAR(15) NOT NULL");
+    // The customer code keeps its quotes, as the customer's own row does: a sale must find
+    // its customer by it.
+    txt(&r.ARCode, "ARCode", 15, "CHAR(15) NOT NULL", Quote::Keep);
     cur(&r.TotalSale, "TotalSale", "DECIMAL(18,2) NOT NULL");
     cur(&r.Discount, "Discount", money);
     txt(&r.Poll, "Poll", 1, "CHAR(1) NOT NULL");

@@ -269,6 +269,38 @@ TEST_F(zolPellOutcomes, AWaitingUsersZipIsPutAsideUnderAFreeNameAndOnlyTheLastTh
     EXPECT_TRUE(QFileInfo::exists(store + "/STSC0012.ZIP")) << "the new users' zip is made";
 }
 
+// HFILESND USEDATE=Y twice before the store collects: the zip the second run puts aside
+// never travels, so the file it carried (changed three days ago, before the day the first
+// run moved on) goes with the second run's zip.
+TEST_F(zolPellOutcomes, AUserFilesZipPutAsideBeforeItWasCollectedGoesWithTheNextOne) {
+    QDir(tmp.path()).mkpath("forms");
+    const QString forms = tmp.file("forms");
+    const QDateTime now = QDateTime::currentDateTime();
+    ASSERT_TRUE(zolTest::writeAll(forms + "/OLD.TXT", "three days old"));
+    {
+        QFile f(forms + "/OLD.TXT");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(now.addDays(-3), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(zolTest::writeAll(hub + "/UFILES.UFL", (forms + "/*.TXT\r\n").toUtf8()));
+    ASSERT_TRUE(zolTest::writeAll(hub + "/HFILESND.SET",
+                                  "[PRIORDATE]" + now.addDays(-3).date().toString("M/d/yyyy").toLatin1() + "\r\n"));
+    const QStringList task{"HFILESND TOSTORE=12 USEDATE=Y"};
+    ASSERT_EQ(run(hub, task), 0) << output.toStdString() << logOf(hub).toStdString();
+    ASSERT_EQ(files(hub, "HBUF0012.ZIP*"), QStringList{"HBUF0012.ZIP"});
+    ASSERT_TRUE(zolTest::writeAll(forms + "/NEW.TXT", "today"));
+    EXPECT_EQ(run(hub, task), 0) << output.toStdString() << logOf(hub).toStdString();
+    const QStringList zips = files(hub, "HBUF0012.ZIP*");
+    ASSERT_EQ(zips.size(), 2) << zips.join(' ').toStdString();
+    EXPECT_TRUE(zips[1].endsWith("OLD")) << zips[1].toStdString();
+    const QString unzipped = tmp.file("unzipped");
+    QProcess unzip;
+    unzip.start("unzip", {"-q", hub + "/HBUF0012.ZIP", "-d", unzipped});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(QDir(unzipped).entryList(QDir::Files, QDir::Name), (QStringList{"NEW.TXT", "OLD.TXT"}));
+    EXPECT_EQ(zolTest::readAll(unzipped + "/OLD.TXT"), QByteArray("three days old"));
+}
+
 // A hub whose store sales package is damaged learns it: the sales import's own result
 // counts (it is no longer taken as done whatever happened), alone or under HALLRCV.
 TEST_F(zolPellOutcomes, AHubWhoseStoreSalesDidNotArriveExitsOne) {

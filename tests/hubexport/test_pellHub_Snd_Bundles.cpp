@@ -5,11 +5,14 @@
 // whose link leads outside its folder never goes.
 #include "hubSectionsFixture.h"
 #include "zolPutAside.h"
+#include "zolZipEntries.h"
 
 #include "common/rk_Prompt.h"
 
 #include <QDate>
 #include <QSqlDatabase>
+
+#include <map>
 
 using namespace hubExportTest;
 
@@ -209,6 +212,58 @@ TEST_P(Bundles, UserFilesSinceTheLastSend) {
     QFile::remove(outPath + QStringLiteral("/HBUF0012.ZIP"));
     EXPECT_TRUE(dispatch(QStringLiteral("HFILESND"), QStringLiteral("TOSTORE=12 USEDATE=y EXPORTPATH=") + outPath));
     EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), (QStringList{"DAY.TXT", "NEW.TXT", "OLD.TXT"}));
+}
+
+// Two runs before the store collects (a retry after a failed poll): the first run's zip,
+// put aside by the second, never travels, and the day has moved past its files; they go
+// with the second zip as they were (bytes and times), each unless the second carries a
+// file of that name as it is now.
+TEST_P(Bundles, AZipPutAsideBeforeItWasCollectedGoesWithTheNextOne) {
+    const QString f = folder(QStringLiteral("prices"));
+    zolTest::writeAll(f + QStringLiteral("/OLD.TXT"), "three days old");
+    zolTest::writeAll(f + QStringLiteral("/BOTH.TXT"), "first");
+    dated(f + QStringLiteral("/OLD.TXT"), QDate(2026, 12, 11));
+    dated(f + QStringLiteral("/BOTH.TXT"), QDate(2026, 12, 12));
+    zolTest::writeAll(dataPath + QStringLiteral("/UFILES.UFL"), (f + QStringLiteral("/*.TXT\r\n")).toUtf8());
+    zolTest::writeAll(setFile(), "[PRIORDATE]12/11/2026\r\n");
+    const QString task = QStringLiteral("TOSTORE=12 USEDATE=Y EXPORTPATH=") + outPath;
+    ASSERT_TRUE(dispatch(QStringLiteral("HFILESND"), task));
+    ASSERT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), (QStringList{"BOTH.TXT", "OLD.TXT"}));
+    ASSERT_EQ(zolTest::readAll(setFile()), QByteArray("[PRIORDATE]12/14/2026\r\n"));
+    // Each entry's bytes and time as a zip holds them.
+    const auto entries = [](const QString& path) {
+        std::map<QString, std::pair<QByteArray, time_t>> out;
+        const std::map<QString, time_t> times = zipEntryTimes(path);
+        for (const auto& [name, bytes] : zipEntries(path)) out[name] = {bytes, times.at(name)};
+        return out;
+    };
+    const auto first = entries(outPath + QStringLiteral("/HBUF0012.ZIP"));
+
+    zolTest::writeAll(f + QStringLiteral("/NEW.TXT"), "today");
+    zolTest::writeAll(f + QStringLiteral("/BOTH.TXT"), "second");
+    dated(f + QStringLiteral("/NEW.TXT"), QDate(2026, 12, 14));
+    dated(f + QStringLiteral("/BOTH.TXT"), QDate(2026, 12, 14));
+    clearLog();
+    ASSERT_TRUE(dispatch(QStringLiteral("HFILESND"), task));
+    const QStringList out = files(outPath);
+    ASSERT_EQ(out.size(), 2) << out.join(' ').toStdString();
+    EXPECT_TRUE(out[1].startsWith(QStringLiteral("HBUF0012.ZIP")) && out[1].endsWith(QStringLiteral("OLD"))) << out[1].toStdString();
+    EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), (QStringList{"BOTH.TXT", "NEW.TXT", "OLD.TXT"}));
+    const auto second = entries(outPath + QStringLiteral("/HBUF0012.ZIP"));
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second.at(QStringLiteral("OLD.TXT")), first.at(QStringLiteral("OLD.TXT"))) << "as the first zip held it";
+    EXPECT_EQ(second.at(QStringLiteral("BOTH.TXT")).first, QByteArray("second")) << "the newer file stands";
+    EXPECT_EQ(second.at(QStringLiteral("NEW.TXT")).first, QByteArray("today"));
+    EXPECT_EQ(entries(outPath + QLatin1Char('/') + out[1]), first) << "the put-aside copy stays as it was";
+    EXPECT_TRUE(log().contains("The 2 Files of [" + out[1].toUtf8() + "] Go with the New Zip\r\n")) << log().toStdString();
+
+    // A put-aside that is no zip cannot be read back: said so, and the new zip goes alone.
+    QFile::remove(outPath + QLatin1Char('/') + out[1]);
+    zolTest::writeAll(outPath + QStringLiteral("/HBUF0012.ZIP"), "damaged");
+    clearLog();
+    ASSERT_TRUE(dispatch(QStringLiteral("HFILESND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+    EXPECT_EQ(listed(QStringLiteral("HBUF0012.ZIP")), (QStringList{"BOTH.TXT", "NEW.TXT", "OLD.TXT"}));
+    EXPECT_TRUE(log().contains("Unable to Send the Files of [HBUF0012.ZIP")) << log().toStdString();
 }
 
 // A last-sent day whose line is too long to read (over 32,767 characters) is reported and

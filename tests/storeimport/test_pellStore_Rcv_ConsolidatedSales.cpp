@@ -36,14 +36,14 @@ TEST_P(ConsolidatedSales, AnInvoiceIsMatchedByItsAmount) {
     } cases[] = {
         {packedConsolidated(3, "0000101", 250000, "CUST1", "Returned Sale"), "same amount: the row takes the hub's"},
         {packedConsolidated(3, "0000101", 300000, "CUST1", "Payment"), "another amount: a row of its own"},
-        {packedConsolidated(4, "0000102", 125000, "O'NEIL \x80"), "new: inserted, poll blank"},
+        {packedConsolidated(4, "0000102", 125000, "O'NEIL \x80"), "new: inserted, poll blank, the code's quote kept"},
         {packedConsolidated(0, "0000103", 10000, "CUST1"), "store 0: passed over"},
         {packedConsolidated(-2, "0000104", 10000, "CUST1"), "a negative store: likewise"},
     };
     QByteArray payload;
     for (const auto& c : cases) payload += c.record;
     const QStringList after{"CUST1|3|0000101|25|20261215|Returned Sale|", "CUST1|3|0000101|30|20261215|Payment|",
-                            "O NEIL \u20ac|4|0000102|12.5|20261215|Sale|"};
+                            "O'NEIL \u20ac|4|0000102|12.5|20261215|Sale|"};
     package("HBCS", payload, "12171430");
 
     EXPECT_TRUE(import(QStringLiteral("SCOSRCV")));
@@ -52,9 +52,8 @@ TEST_P(ConsolidatedSales, AnInvoiceIsMatchedByItsAmount) {
 
     package("HBCS", payload, "12180100");
     EXPECT_TRUE(import(QStringLiteral("SCOSRCV")));
-    QStringList again = after;
-    again.last() = QStringLiteral("O'NEIL \u20ac|4|0000102|12.5|20261215|Sale|");
-    EXPECT_EQ(history(), again) << "delivered twice, nothing added: the inserted row found and updated, its apostrophe kept";
+    EXPECT_EQ(history(), after) << "delivered twice, nothing added: the inserted row found and updated, the customer "
+                                   "code with its apostrophe as the customer's row holds it";
     EXPECT_EQ(display.processLines.count(QStringLiteral("Consolidated Sales Files Imported")), 2) << "once a run";
     EXPECT_EQ(display.status[0], QStringLiteral("Importing Consolidated Sales Files..."));
 }

@@ -354,6 +354,10 @@ TEST_P(Inventory, TheHandOverSwitchesAndTheStatusDecideEachGroup) {
         {"item code in other letters: the same item", "", [](Item& h) { h.itemId = "abc-1"; }, sameItemBase},
         {"item code changed, same record number and SL: the same item, stock and prices stay", "",
          [](Item& h) { h.itemId = "ABC-1-NEW"; }, sameItemBase},
+        {"stock number changed, same record number and item code: the same item, stock and prices stay", "",
+         [](Item& h) { h.sl = "100001A"; }, sameItemBase},
+        {"stock number changed, item code in other letters: the same item", "",
+         [](Item& h) { h.sl = "100001A", h.itemId = "abc-1"; }, sameItemBase},
     };
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,6 +453,30 @@ TEST_P(Inventory, ARecordNumberOfAnotherItemTakesTheHubsItemAndTheClashingRowGoe
     EXPECT_EQ(items(), (std::map<int, Row>{{500, want}, {62, rowOf(keep)}}));
     EXPECT_TRUE(zolTest::readAll(progPath + QStringLiteral("/DeleteRecall.txt")).contains("CLASH") ||
                 zolTest::readAll(dataPath + QStringLiteral("/DeleteRecall.txt")).contains("CLASH"))
+        << "the deleted row is logged";
+}
+
+TEST_P(Inventory, AChangedStockNumberKeepsTheStoresFiguresAndTheRowHoldingItGoes) {
+    Item store = storeItem();  // record number 500, stock number 100001, item code ABC-1
+    Item holder = storeItem();  // holds the stock number the hub now gives record 500
+    holder.recordNum = 61, holder.sl = "100001A", holder.itemId = "HOLDER", holder.desc = "Holder";
+    Item keep = storeItem();
+    keep.recordNum = 62, keep.sl = "400004", keep.itemId = "KEEP", keep.desc = "Keep";
+    seed({store, holder, keep});
+    Item hub = hubItem();
+    hub.sl = "100001A";
+    package({hub});
+    EXPECT_TRUE(importItems());
+    Row want;
+    Row hubRow = rowOf(hub);
+    hubRow.desc = QStringLiteral("Caf\u00e9 \u201cGrande\u201d Mug");
+    sameItemBase(want, rowOf(store), hubRow);
+    want.poll = QStringLiteral("N");
+    want.notUsed = QString();
+    EXPECT_EQ(items(), (std::map<int, Row>{{500, want}, {62, rowOf(keep)}}))
+        << "record 500 takes the new stock number with the store's counts, places and prices";
+    EXPECT_TRUE(zolTest::readAll(progPath + QStringLiteral("/DeleteRecall.txt")).contains("HOLDER") ||
+                zolTest::readAll(dataPath + QStringLiteral("/DeleteRecall.txt")).contains("HOLDER"))
         << "the deleted row is logged";
 }
 
@@ -752,7 +780,7 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
         hub.push_back(h);
     };
     for (int n = 1; n <= 12; ++n) add(n, "S" + QByteArray::number(n), "I" + QByteArray::number(n), n % 3 ? " " : "D");
-    add(21, "S22", "I21");        // its record number holds another item; the row of S22 goes
+    add(21, "S22", "I21");        // the item of its record number takes S22 (its counts kept); the row of S22 goes
     add(100, "S30", "NEW100");    // the store's S30 moves to record number 100
     add(101, "NEW101", "i31");    // the item code of row 31, in other letters: that row moves
     add(102, "NEW102", "NEW102");
@@ -761,7 +789,7 @@ TEST_P(Inventory, PagesEndAsRecordByRecordDoes) {
     add(60, "X60", "I45");        // an item code that row 45 holds: refused
     add(0, "ZERO", "ZERO");       // record number 0
     for (int n = 200; n <= 215; ++n) add(n, "N" + QByteArray::number(n), "NI" + QByteArray::number(n));
-    add(13, "S14", "I13");        // after the new ones: S14's row goes, 13 takes the hub's item
+    add(13, "S14", "I13");        // after the new ones: S14's row goes, 13 takes S14 with its own counts
     add(14, "S14", "I14");        // its record number's row was just deleted
     add(70, "S'70", "I'70");      // the same item as the row that holds "S 70": updated, the quotes kept
 

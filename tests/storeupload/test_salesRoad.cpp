@@ -44,7 +44,8 @@ protected:
                         .arg(id)
                         .arg(l));
     }
-    void roundTrip(bool storeOnPg, bool hubOnPg) {
+    // The hub (store 1) and store 12, each with its sales tables.
+    void sites(bool storeOnPg, bool hubOnPg) {
         makeSite(hub, "hub", hubOnPg);
         makeSite(store, "store", storeOnPg);
         ASSERT_FALSE(HasFailure());
@@ -56,6 +57,10 @@ protected:
         list(hub, "FIRST.TSK", {"SSALESND FROMSTORE=1 EXPORTPATH=" + tmp.file("hub-own")});
         QDir().mkpath(tmp.file("hub-own"));
         runOk(hub, "FIRST.TSK");
+    }
+    void roundTrip(bool storeOnPg, bool hubOnPg) {
+        sites(storeOnPg, hubOnPg);
+        ASSERT_FALSE(HasFailure());
         exec(hub, "INSERT INTO Names (NameID, ARCode, LASTNAME, ConsolidatedBalance, BALANCE, TOTALSALES, POLL) VALUES "
                   "(1, 'C001', 'Doe', 5, 5, 0, 'N')");
 
@@ -67,6 +72,95 @@ protected:
         list(hub, "HUB.TSK", {"HALLRCV"});
         runOk(store, "STORE.TSK");
         runOk(hub, "HUB.TSK");
+    }
+    // Store 12's sale `id` as a till changed it, to be sent again: its total `total`
+    // (text of a number), on customer `customer`'s account (tender type 0) or in cash (1).
+    void change(int id, const QString& total, bool onAccount, const QString& customer = "C001") {
+        exec(store, QString("UPDATE SALESHEAD12 SET ARCode = '%1', TotalSale = %2, SubTotal = %2, TendType1 = %3, "
+                            "TendAmount1 = %2, Poll = 'Y' WHERE SALEID = %4")
+                        .arg(customer, total, onAccount ? "0" : "1")
+                        .arg(id));
+    }
+    // The hub's account history and its customers' balances and totals, in cents.
+    QStringList postings() {
+        return read(hub, "SELECT ARCode, Invoice, CAST(ROUND(Amount * 100) AS INTEGER) FROM ConsolidatedSales "
+                         "ORDER BY ARCode, Invoice");
+    }
+    QStringList accounts() {
+        return read(hub, "SELECT ARCode, CAST(ROUND(ConsolidatedBalance * 100) AS INTEGER), CAST(ROUND(BALANCE * 100) AS "
+                         "INTEGER), CAST(ROUND(TOTALSALES * 100) AS INTEGER) FROM Names ORDER BY ARCode");
+    }
+    // Two packages of one store in one hub run, then a third in another: the history and
+    // the balance follow each sale's last values.
+    void accountFollowsLastValues(bool pg) {
+        sites(pg, pg);
+        ASSERT_FALSE(HasFailure());
+        exec(hub, "INSERT INTO Names (NameID, ARCode, LASTNAME, ConsolidatedBalance, BALANCE, TOTALSALES, POLL) VALUES "
+                  "(1, 'C001', 'Doe', 40, 40, 0, 'N'), (2, 'C002', 'Roe', 0, 0, 0, 'N')");
+        sale(store, 12, 700, 1, false);
+        change(700, "65.50", false);
+        sale(store, 12, 701, 1, true);
+        change(701, "50.70", true);
+        list(store, "UP.TSK", {"SSALESND FROMSTORE=12"});
+        runOk(store, "UP.TSK");
+        change(700, "29.29", true);
+        change(701, "71.74", true);
+        list(store, "SEND.TSK", {"SSALESND FROMSTORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
+        runOk(store, "SEND.TSK");
+        ASSERT_EQ(QDir(hub.data).entryList({"STSA*.ZIP"}).size(), 2) << QDir(hub.data).entryList().join(' ').toStdString();
+        list(hub, "HUB.TSK", {"HSALERCV"});
+        runOk(hub, "HUB.TSK");
+        EXPECT_EQ(read(hub, "SELECT SALEID, ARCode, CAST(ROUND(TotalSale * 100) AS INTEGER), TendType1 FROM SALESHUBHEAD "
+                            "WHERE Store = 12 ORDER BY SALEID"),
+                  (QStringList{"700|C001|2929|0", "701|C001|7174|0"}));
+        EXPECT_EQ(postings(), (QStringList{"C001|I700|2929", "C001|I701|7174"}));
+        // 40.00 + 29.29 + 71.74; each sale's one line of 10.00 counted once.
+        EXPECT_EQ(accounts(), (QStringList{"C001|14103|14103|2000", "C002|0|0|0"}));
+
+        // Another night: 701 was paid in cash after all, 700 was C002's. The rows the sales
+        // made go to 0 for the stores, C002 gets its own.
+        change(700, "29.29", true, "C002");
+        change(701, "71.74", false);
+        runOk(store, "SEND.TSK");
+        runOk(hub, "HUB.TSK");
+        EXPECT_EQ(postings(), (QStringList{"C001|I700|0", "C001|I701|0", "C002|I700|2929"}));
+        EXPECT_EQ(accounts(), (QStringList{"C001|4000|4000|0", "C002|2929|2929|1000"}));
+        EXPECT_EQ(read(hub, "SELECT DISTINCT Poll FROM ConsolidatedSales"), QStringList{"Y"});
+
+        // Sent again unchanged: nothing moves.
+        exec(store, "UPDATE SALESHEAD12 SET Poll = 'Y'");
+        exec(hub, "UPDATE ConsolidatedSales SET Poll = ' '");
+        runOk(store, "SEND.TSK");
+        runOk(hub, "HUB.TSK");
+        EXPECT_EQ(postings(), (QStringList{"C001|I700|0", "C001|I701|0", "C002|I700|2929"}));
+        EXPECT_EQ(accounts(), (QStringList{"C001|4000|4000|0", "C002|2929|2929|1000"}));
+        EXPECT_EQ(read(hub, "SELECT DISTINCT Poll FROM ConsolidatedSales"), QStringList{""});
+    }
+    // A sale on the account of a customer code with a quote, and one on a customer the hub
+    // does not keep.
+    void customerCodes(bool pg) {
+        sites(pg, pg);
+        ASSERT_FALSE(HasFailure());
+        exec(hub, "INSERT INTO Names (NameID, ARCode, LASTNAME, ConsolidatedBalance, BALANCE, TOTALSALES, POLL) VALUES "
+                  "(1, 'H211''Q', 'Quote', 0, 0, 0, 'N')");
+        sale(store, 12, 122, 1, true);
+        change(122, "12.34", true, "H211''Q");
+        sale(store, 12, 123, 1, true);
+        change(123, "5.00", true, "NOBODY");
+        list(store, "SEND.TSK", {"SSALESND FROMSTORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
+        runOk(store, "SEND.TSK");
+        list(hub, "HUB.TSK", {"HSALERCV"});
+        EXPECT_EQ(run(hub, "HUB.TSK"), 1) << "an account sale that reached no account fails the run";
+        for (const char* t : {"SALESHUBHEAD", "SALESHEAD0012"})
+            EXPECT_EQ(read(hub, QString("SELECT SALEID, ARCode FROM %1 WHERE SALEID > 100 ORDER BY SALEID").arg(t)),
+                      (QStringList{"122|H211'Q", "123|NOBODY"}))
+                << t;
+        EXPECT_EQ(postings(), QStringList{"H211'Q|I122|1234"});
+        EXPECT_EQ(accounts(), QStringList{"H211'Q|1234|1234|1000"});
+        const QString log = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+        EXPECT_TRUE(log.contains("Inv.I123 (sale 123 of store 12): customer [NOBODY] not found - not posted to an account"))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains("No Store #0012 Invoices Imported")) << log.toStdString();
     }
     void check(int sales) {
         const char* head = "SELECT SALEID, Invoice, Store, ARCode, TotalSale, Status, TendType1 FROM %1 ORDER BY SALEID";
@@ -115,6 +209,20 @@ TEST_F(SalesRoad, BothSitesOnPostgreSql) {
     check(2);
     EXPECT_EQ(read(hub, "SELECT HubUID, Store, SALEID FROM SALESHUBHEAD ORDER BY HubUID"),
               (QStringList{"1|1|500", "2|1|501", "3|12|70", "4|12|71"}));
+}
+
+TEST_F(SalesRoad, AnAccountFollowsTheSalesLastValuesWhateverThePackagesAndRuns) { accountFollowsLastValues(false); }
+
+TEST_F(SalesRoad, AnAccountFollowsTheSalesLastValuesOnPostgreSql) {
+    ZOL_REQUIRE_PG();
+    accountFollowsLastValues(true);
+}
+
+TEST_F(SalesRoad, ASaleFindsItsCustomerByTheCodeAsTheCustomerHoldsItOrIsReported) { customerCodes(false); }
+
+TEST_F(SalesRoad, ASaleFindsItsCustomerOrIsReportedOnPostgreSql) {
+    ZOL_REQUIRE_PG();
+    customerCodes(true);
 }
 
 }  // namespace
