@@ -76,6 +76,13 @@ inline constexpr int kPutAsideTries = 100;
 // "..", an absolute path, a drive, a colon) and entries that would replace the site's
 // settings files are refused and reported. Both reference arguments come back as they
 // went in. True when every entry taken was expanded and none was refused.
+// Every unzip (this one, UnzipBundle, every kind of package) refuses a zip, expanding
+// nothing, that would expand beyond 16 MiB and beyond 200 times its own size, or beyond
+// 16 GiB: by its directory's sizes, and by the bytes inflated.
+// Each file is placed by a rename from a work folder on the destination's file system,
+// after every destination was checked (no file where a folder of its path goes, no folder
+// where it goes, every folder writable); a rename that still fails puts back what the
+// files placed before it replaced, so a zip is placed whole or not at all.
 bool UnzipFile(const QString& zipName, QString& targetFolder, bool& keepFolders,
                const QStringList& expected = {});
 
@@ -154,6 +161,9 @@ void setClockForTests(const QDateTime& now);
 void setLibzipWriterForTests(bool on);
 // Tests: archives read by libzip (True) instead of entry by entry, to compare them.
 void setLibzipReaderForTests(bool on);
+// Tests: what a zip may expand to (see UnzipFile): as it likes up to `freely` bytes, then
+// up to `ratio` times its own size, never beyond `atMost`. reset() restores the defaults.
+void setExpansionLimitsForTests(quint64 freely, quint64 ratio, quint64 atMost);
 void reset();
 
 }  // namespace pellCompression
