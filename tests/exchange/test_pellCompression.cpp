@@ -8,6 +8,7 @@
 #include "station/clsDataPath.h"
 #include "zolInfoZip.h"
 #include "zolTest.h"
+#include "zolZipEntries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -823,50 +824,6 @@ TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {
 
 namespace {
 
-// A zip of one entry of `size` NUL bytes, deflated by libzip as it reads them from a
-// stream of the test's own: no gigabyte is written or held to make it.
-void buildNulZip(const QString& path, const char* name, quint64 size) {
-    struct Nuls {
-        quint64 size, at = 0;
-    };
-    int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    ASSERT_NE(za, nullptr);
-    zip_source_t* src = zip_source_function(
-        za,
-        [](void* ud, void* data, zip_uint64_t len, zip_source_cmd_t cmd) -> zip_int64_t {
-            auto* n = static_cast<Nuls*>(ud);
-            switch (cmd) {
-            case ZIP_SOURCE_OPEN: n->at = 0; return 0;
-            case ZIP_SOURCE_READ: {
-                const zip_uint64_t k = std::min<zip_uint64_t>(len, n->size - n->at);
-                std::memset(data, 0, size_t(k));
-                n->at += k;
-                return zip_int64_t(k);
-            }
-            case ZIP_SOURCE_CLOSE: return 0;
-            case ZIP_SOURCE_STAT: {
-                auto* st = static_cast<zip_stat_t*>(data);
-                zip_stat_init(st);
-                st->size = n->size;
-                st->mtime = time(nullptr);
-                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-                return sizeof(*st);
-            }
-            case ZIP_SOURCE_ERROR: std::memset(data, 0, 2 * sizeof(int)); return 2 * sizeof(int);
-            case ZIP_SOURCE_FREE: delete n; return 0;
-            case ZIP_SOURCE_SUPPORTS:
-                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-            default: return -1;
-            }
-        },
-        new Nuls{size});
-    ASSERT_NE(src, nullptr);
-    ASSERT_GE(zip_file_add(za, name, src, ZIP_FL_ENC_RAW), 0);
-    ASSERT_EQ(zip_close(za), 0);
-}
-
 // Every file and folder under `folder` (hidden ones too), each file with its bytes.
 std::map<QString, QByteArray> treeOf(const QString& folder) {
     std::map<QString, QByteArray> tree;
@@ -888,7 +845,7 @@ std::map<QString, QByteArray> treeOf(const QString& folder) {
 // reaches.
 TEST_F(Compression, AZipThatWouldExpandBeyondWhatAPackageMayHoldExpandsNothing) {
     const QString zip = importDir + QStringLiteral("/HBSC0012.ZIP");
-    buildNulZip(zip, "HBSC0012.EXP", quint64(48) << 20);
+    ASSERT_TRUE(writeNulZip(zip, "HBSC0012.EXP", quint64(48) << 20));
     ASSERT_LT(QFileInfo(zip).size(), 200 * 1024);
     const QString work = tmp.file(QStringLiteral("WORK"));
     QDir().mkpath(work);
