@@ -10,6 +10,7 @@
 #include "zolEngineFixture.h"
 #include "zolInfoZip.h"
 #include "zolTwoSitesFixture.h"
+#include "zolTree.h"
 #include "zolZipEntries.h"
 
 #include <QDir>
@@ -226,16 +227,6 @@ TEST_P(zolPellBundles, TheHubPlacesNothingOfARefusedBundleAndSetsItAsideOnce) {
     EXPECT_FALSE(logOf(hub).contains("STUF0012")) << logOf(hub).toStdString();
 }
 
-// Every file of a folder and its sub-folders, each with its bytes ("folder" for a folder).
-std::map<QString, QByteArray> treeOf(const QString& root) {
-    std::map<QString, QByteArray> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo f = it.nextFileInfo();
-        tree[QDir(root).relativeFilePath(f.filePath())] = f.isDir() ? QByteArray("folder") : zolTest::readAll(f.filePath());
-    }
-    return tree;
-}
 
 // A bundle is placed whole or not at all: an entry whose place holds a folder refuses
 // the bundle before any file of it moves, at the hub and at the store, and the folder it

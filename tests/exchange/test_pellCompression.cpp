@@ -8,6 +8,7 @@
 #include "station/clsDataPath.h"
 #include "zolInfoZip.h"
 #include "zolTest.h"
+#include "zolTree.h"
 #include "zolZipEntries.h"
 
 #include <QCoreApplication>
@@ -818,23 +819,6 @@ TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {
     EXPECT_EQ(pellMain::MadeAt(QStringLiteral("HBDP022910000012.ZIP"), newYear),
               QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
     EXPECT_FALSE(pellMain::MadeAt(QStringLiteral("HBDP0012.ZIP"), newYear));
-}
-
-}  // namespace
-
-namespace {
-
-// Every file and folder under `folder` (hidden ones too), each file with its bytes.
-std::map<QString, QByteArray> treeOf(const QString& folder) {
-    std::map<QString, QByteArray> tree;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo f = it.nextFileInfo();
-        const QString rel = QDir(folder).relativeFilePath(f.filePath());
-        tree[rel] = f.isSymLink() ? "link to " + f.symLinkTarget().toUtf8() : f.isDir() ? QByteArray("folder") : zolTest::readAll(f.filePath());
-    }
-    return tree;
 }
 
 }  // namespace
