@@ -346,13 +346,13 @@ TEST_P(zolPellBundles, TheDatabaseLeavesUnderNoName) {
 }
 
 // A package that would expand to far more than it could hold (a zip of a few dozen KB
-// that expands to 48 MiB of NULs on one line) expands nothing: refused with its reason,
-// kept as .ERROR, and the night fails. The zip is made from a stream: nothing of the 48
+// that expands to 20 MiB of NULs on one line) expands nothing: refused with its reason,
+// kept as .ERROR, and the night fails. The zip is made from a stream: nothing of the 20
 // MiB is written.
 TEST_P(zolPellBundles, APackageThatWouldExpandBeyondWhatItMayHoldIsRefused) {
     makeStore();
     if (HasFailure()) return;
-    ASSERT_TRUE(writeNulZip(store.data + "/HBSC0012.ZIP", "HBSC0012.EXP", quint64(48) << 20));
+    ASSERT_TRUE(writeNulZip(store.data + "/HBSC0012.ZIP", "HBSC0012.EXP", quint64(20) << 20));
     EXPECT_EQ(night(store, {"SCODERCV"}), 1) << logOf(store).toStdString();
     EXPECT_TRUE(logOf(store).contains("more than a package may hold")) << logOf(store).toStdString();
     EXPECT_TRUE(QFileInfo::exists(store.data + "/HBSC0012.ERROR")) << logOf(store).toStdString();

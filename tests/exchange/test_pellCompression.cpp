@@ -825,12 +825,12 @@ TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {
 
 // A zip that would expand beyond what a package may hold expands nothing, whatever its
 // kind: an exchange package (its payload expanded into the import's work folder) and a
-// bundle alike. 48 MiB of NULs deflate to a few dozen KB, far past the ratio a real file
+// bundle alike. 20 MiB of NULs deflate to some 20 KB, far past the ratio a real file
 // reaches.
 TEST_F(Compression, AZipThatWouldExpandBeyondWhatAPackageMayHoldExpandsNothing) {
     const QString zip = importDir + QStringLiteral("/HBSC0012.ZIP");
-    ASSERT_TRUE(writeNulZip(zip, "HBSC0012.EXP", quint64(48) << 20));
-    ASSERT_LT(QFileInfo(zip).size(), 200 * 1024);
+    ASSERT_TRUE(writeNulZip(zip, "HBSC0012.EXP", quint64(20) << 20));
+    ASSERT_LT(QFileInfo(zip).size() * 200, qint64(20) << 20) << "the zip must be past the ratio";
     const QString work = tmp.file(QStringLiteral("WORK"));
     QDir().mkpath(work);
     QString folder = work;
@@ -841,7 +841,7 @@ TEST_F(Compression, AZipThatWouldExpandBeyondWhatAPackageMayHoldExpandsNothing) 
                                                   "bytes, more than a package may hold (%3 bytes for a zip of its "
                                                   "size) - nothing expanded")
                                        .arg(zipBytes)
-                                       .arg(quint64(48) << 20)
+                                       .arg(quint64(20) << 20)
                                        .arg(std::max<qint64>(qint64(16) << 20, 200 * zipBytes))))
         << qPrintable(logText());
     EXPECT_TRUE(treeOf(work).empty());
