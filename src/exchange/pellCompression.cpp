@@ -1601,33 +1601,54 @@ private:
 
 // Why the file `rel` cannot go into `dest` (empty when it can): a file (or a link to none)
 // where a folder of its path stands, a folder where the file goes, or a folder it would
-// be made in or placed in that takes no new names. `verdicts` keeps the answer for each
-// folder met.
-QString destinationFault(const QString& dest, const QString& rel, QHash<QString, QString>& verdicts) {
-    const auto systemText = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
-    const QStringList parts = rel.split(QLatin1Char('/'));
-    QString at = dest;
-    bool allThere = true;
-    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const QString next = joinPath(at, parts[i]);
-        const QFileInfo folder(next);
-        if (!folder.exists() && !folder.isSymLink()) {
-            allThere = false;  // made when the file is placed, in `at`
-            break;
+// be made in or placed in that takes no new names.
+class DestinationCheck {
+public:
+    explicit DestinationCheck(QString dest) : dest_(std::move(dest)) {}
+    QString fault(const QString& rel) {
+        const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
+        // The folders of the entry's path, walked once for all the files of a folder.
+        const QString folderPart = slash < 0 ? QString() : rel.left(slash);
+        auto it = folders_.constFind(folderPart);
+        if (it == folders_.constEnd()) it = folders_.insert(folderPart, walk(folderPart));
+        if (!it->fault.isEmpty()) return it->fault;
+        if (it->allThere) {
+            const QFileInfo target(joinPath(dest_, rel));
+            if (target.isDir() && !target.isSymLink()) return systemText(EISDIR);
         }
-        if (!folder.isDir()) return systemText(ENOTDIR);
-        at = next;
+        return QString();
     }
-    if (allThere) {
-        const QFileInfo target(joinPath(at, parts.last()));
-        if (target.isDir() && !target.isSymLink()) return systemText(EISDIR);
+
+private:
+    struct Folder {
+        bool allThere = true;  // every folder of the path stands (else the first missing is made)
+        QString fault;
+    };
+    static QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+    Folder walk(const QString& folderPart) const {
+        Folder f;
+        QString at = dest_;
+        for (const QString& part : folderPart.isEmpty() ? QStringList() : folderPart.split(QLatin1Char('/'))) {
+            const QString next = joinPath(at, part);
+            const QFileInfo folder(next);
+            if (!folder.exists() && !folder.isSymLink()) {
+                f.allThere = false;  // made when the file is placed, in `at`
+                break;
+            }
+            if (!folder.isDir()) {
+                f.fault = systemText(ENOTDIR);
+                return f;
+            }
+            at = next;
+        }
+        // The deepest folder that stands must take new names.
+        if (::access(QFile::encodeName(at).constData(), W_OK | X_OK) != 0) f.fault = systemText(errno);
+        return f;
     }
-    auto it = verdicts.constFind(at);
-    if (it == verdicts.constEnd())
-        it = verdicts.insert(at, ::access(QFile::encodeName(at).constData(), W_OK | X_OK) == 0 ? QString()
-                                                                                              : systemText(errno));
-    return *it;
-}
+
+    QString dest_;
+    QHash<QString, Folder> folders_;
+};
 
 // Moves the entries read whole (`taken`, in the archive's order) from `workRoot` into
 // `dest`: whole or not at all. Every destination is checked before the first file moves;
@@ -1655,9 +1676,9 @@ bool placeTaken(ArchiveIn& archive, const std::vector<bool>& taken, bool keepFol
         }
         return true;
     };
-    QHash<QString, QString> verdicts;
+    DestinationCheck check(dest);
     const bool placeable = eachTaken([&](size_t, const QString& rel) {
-        const QString fault = destinationFault(dest, rel, verdicts);
+        const QString fault = check.fault(rel);
         if (fault.isEmpty()) return true;
         events().fileError(rel);
         r.code = kWriteFailed;
