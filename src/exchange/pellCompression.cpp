@@ -189,6 +189,7 @@ enum ZipResult : int {
     kOpenFailed = 4,
     kReadFailed = 5,
     kEntriesRefused = 6,
+    kTooLarge = 7,
 };
 
 struct JobResult {
@@ -370,7 +371,10 @@ FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
             // (The link test first: for a file that is no link its look-up serves the rest.)
             if ((fi.isSymLink() && !pellSiteFiles::LinkStaysIn(path, realFolder(from), subfolders)) || !fi.isFile())
                 return leave(pellSiteFiles::OutsideText(path));
-            const pellSiteFiles::Owner owner = bundle.judge->ownerOfFile(fi);
+            pellSiteFiles::Owner owner = bundle.judge->ownerOfFile(fi);
+            // The folders the entry keeps are names at the receiving site too.
+            if ((owner == pellSiteFiles::Owner::None || owner == bundle.own) && entry.contains(QLatin1Char('/')))
+                owner = bundle.judge->ownerOfEntry(entry.left(entry.lastIndexOf(QLatin1Char('/'))), bundle.own);
             if (owner != pellSiteFiles::Owner::None && owner != bundle.own)
                 return leave(pellSiteFiles::KeptBackText(path, owner));
             if (!pellSiteFiles::IsPortableEntry(entry)) return leave(pellSiteFiles::NotPortableText(path));
@@ -1159,7 +1163,8 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
 // Unzipping
 
 // Files the site keeps for itself in its data folder (its database, settings, logs, task
-// and store lists, the programs' own files); nothing received replaces them.
+// and store lists, the programs' own files); nothing received replaces them, nor stands
+// as a folder where they go.
 bool isProtectedName(const QString& name, const pellSiteFiles::Judge& judge) {
     using pellSiteFiles::Owner;
     const Owner o = judge.ownerOf(name);
@@ -1208,12 +1213,12 @@ struct BundleRule {
     pellSiteFiles::Owner own = pellSiteFiles::Owner::None;
 };
 
-// A bundle entry's path whose every part Windows keeps as given and whose file is nobody's
-// but the bundle's own.
+// A bundle entry's path whose every part Windows keeps as given and is nobody's but the
+// bundle's own, its folders as well as its file.
 bool bundleMayPlace(const QString& rel, const BundleRule& bundle, const pellSiteFiles::Judge& judge) {
     for (const QString& part : rel.split(QLatin1Char('/')))
         if (!pellSiteFiles::IsPortableName(part)) return false;
-    return judge.mayTravel(rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1), bundle.own);
+    return judge.ownerOfEntry(rel, bundle.own) == pellSiteFiles::Owner::None;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1525,6 +1530,37 @@ private:
 // Which reader expands archives: the one of this file, or libzip (tests compare them).
 bool gLibzipReader = false;
 
+// What a received zip may expand to, whatever its kind: a zip of a few megabytes that
+// expands to gigabytes (a bomb) would fill the disk and the memory of the import that
+// reads it. Deflate makes an exchange file or a bundle a few times to a few dozen times
+// smaller; many hundred times only a file of little but one byte repeated. Up to
+// `freely` bytes an archive may expand as it likes; beyond them, to at most `ratio` times
+// its own size, and never beyond `atMost`. Judged on the sizes the directory gives, before
+// anything is expanded: an entry's reader never makes more bytes than its size there
+// (more is a damaged archive).
+struct ExpansionLimits {
+    quint64 freely = quint64(16) << 20;
+    quint64 ratio = 200;
+    quint64 atMost = quint64(16) << 30;
+};
+const ExpansionLimits kExpansionLimits;
+ExpansionLimits gExpansionLimits;
+
+// The bytes an archive of `archiveBytes` may expand to.
+quint64 expansionAllowed(quint64 archiveBytes) {
+    const ExpansionLimits& l = gExpansionLimits;
+    const quint64 byRatio = archiveBytes > l.atMost / l.ratio ? l.atMost : archiveBytes * l.ratio;
+    return std::min(l.atMost, std::max(l.freely, byRatio));
+}
+
+QString tooLargeText(quint64 expanded, quint64 archiveBytes) {
+    return QStringLiteral("The zip of %1 bytes expands to %2 bytes, more than a package may hold "
+                          "(%3 bytes for a zip of its size) - nothing expanded")
+        .arg(archiveBytes)
+        .arg(expanded)
+        .arg(expansionAllowed(archiveBytes));
+}
+
 // The archive at `path` opened for reading; nullptr with *why set when it cannot be.
 std::unique_ptr<ArchiveIn> openArchive(const QString& path, QString* why) {
     if (gLibzipReader) {
@@ -1586,6 +1622,161 @@ private:
     int fd_ = -1;
     QByteArray buffered_;
 };
+
+// Why the file `rel` cannot go into `dest` (empty when it can): a file (or a link to none)
+// where a folder of its path stands, a folder where the file goes, or a folder it would
+// be made in or placed in that takes no new names.
+class DestinationCheck {
+public:
+    explicit DestinationCheck(QString dest) : dest_(std::move(dest)) {}
+    QString fault(const QString& rel) {
+        const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
+        // The folders of the entry's path, walked once for all the files of a folder.
+        const QString folderPart = slash < 0 ? QString() : rel.left(slash);
+        auto it = folders_.constFind(folderPart);
+        if (it == folders_.constEnd()) it = folders_.insert(folderPart, walk(folderPart));
+        if (!it->fault.isEmpty()) return it->fault;
+        if (it->allThere) {
+            const QFileInfo target(joinPath(dest_, rel));
+            if (target.isDir() && !target.isSymLink()) return systemText(EISDIR);
+        }
+        return QString();
+    }
+
+private:
+    struct Folder {
+        bool allThere = true;  // every folder of the path stands (else the first missing is made)
+        QString fault;
+    };
+    static QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+    Folder walk(const QString& folderPart) const {
+        Folder f;
+        QString at = dest_;
+        for (const QString& part : folderPart.isEmpty() ? QStringList() : folderPart.split(QLatin1Char('/'))) {
+            const QString next = joinPath(at, part);
+            const QFileInfo folder(next);
+            if (!folder.exists() && !folder.isSymLink()) {
+                f.allThere = false;  // made when the file is placed, in `at`
+                break;
+            }
+            if (!folder.isDir()) {
+                f.fault = systemText(ENOTDIR);
+                return f;
+            }
+            at = next;
+        }
+        // The deepest folder that stands must take new names.
+        if (::access(QFile::encodeName(at).constData(), W_OK | X_OK) != 0) f.fault = systemText(errno);
+        return f;
+    }
+
+    QString dest_;
+    QHash<QString, Folder> folders_;
+};
+
+// Moves the entries read whole (`taken`, in the archive's order) from `workRoot` into
+// `dest`: whole or not at all. Every destination is checked before the first file moves;
+// a file replaced waits in a folder beside until the last is in, and a move that still
+// fails puts back what the files placed before it replaced (and takes away the folders
+// made). False with `r` saying why.
+bool placeTaken(ArchiveIn& archive, const std::vector<bool>& taken, bool keepFolders, const QString& workRoot,
+                const QString& dest, JobResult& r) {
+    QString why;
+    EntryIn entry;
+    // Each taken entry's path, read from the archive again (a bundle keeps none of them).
+    const auto eachTaken = [&](const std::function<bool(size_t, const QString&)>& visit) {
+        if (!archive.rewind(&why)) {
+            r.code = kReadFailed;
+            r.text = why;
+            return false;
+        }
+        for (size_t at = 0; at < taken.size(); ++at) {
+            if (!archive.next(entry, &why)) {
+                r.code = kReadFailed;
+                r.text = why.isEmpty() ? QStringLiteral("Zip archive inconsistent") : why;
+                return false;
+            }
+            if (taken[at] && !visit(at, safeEntryPath(entry.name, keepFolders))) return false;
+        }
+        return true;
+    };
+    DestinationCheck check(dest);
+    const bool placeable = eachTaken([&](size_t, const QString& rel) {
+        const QString fault = check.fault(rel);
+        if (fault.isEmpty()) return true;
+        events().fileError(rel);
+        r.code = kWriteFailed;
+        r.text = QStringLiteral("Cannot place ") + rel + QStringLiteral(": ") + fault + QStringLiteral(" - nothing placed");
+        return false;
+    });
+    if (!placeable) return false;
+
+    std::optional<QTemporaryDir> aside;  // the files replaced, by the entry's place; made when first needed
+    const auto asidePath = [&aside](size_t at) { return joinPath(aside->path(), QString::number(at)); };
+    enum : quint8 { kPlaced = 1, kSetAside = 2 };
+    std::vector<quint8> done(taken.size(), 0);
+    QStringList madeFolders;
+    const rk_Files::FolderMove move(workRoot, dest);
+    const bool placed = eachTaken([&](size_t at, const QString& rel) {
+        const QString target = joinPath(dest, rel);
+        QString error;
+        // The entry's folders that are not there yet, each made (and noted) in turn.
+        for (qsizetype slash = rel.indexOf(QLatin1Char('/')); error.isEmpty() && slash > 0;
+             slash = rel.indexOf(QLatin1Char('/'), slash + 1)) {
+            const QString folder = joinPath(dest, rel.left(slash));
+            if (QFileInfo(folder).isDir()) continue;
+            if (QDir().mkdir(folder)) madeFolders << folder;
+            else error = QStringLiteral("Cannot create the folder ") + folder;
+        }
+        const QFileInfo there(target);
+        if (error.isEmpty() && (there.exists() || there.isSymLink())) {
+            if (!aside) {
+                aside.emplace(joinPath(dest, QStringLiteral(".zolreplaced-XXXXXX")));
+                if (!aside->isValid()) error = QStringLiteral("Cannot create a work folder in ") + dest;
+            }
+            if (error.isEmpty()) {
+                if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(asidePath(at)).constData()) == 0)
+                    done[at] |= kSetAside;
+                else
+                    error = QString::fromLocal8Bit(std::strerror(errno));
+            }
+        }
+        if (error.isEmpty() && move.Move(rel, rk_Files::SaveMode::Replace, &error)) {
+            done[at] |= kPlaced;
+            ++r.fileCount;
+            return true;
+        }
+        events().fileError(rel);
+        r.code = kWriteFailed;
+        r.text = QStringLiteral("Cannot place ") + rel + QStringLiteral(": ") + error;
+        return false;
+    });
+    if (placed) return true;
+    // Put back what was there before: the files placed go, the files they replaced return.
+    QStringList notBack;
+    const JobResult failure = r;
+    eachTaken([&](size_t at, const QString& rel) {
+        const QString target = joinPath(dest, rel);
+        if ((done[at] & kSetAside) &&
+            ::rename(QFile::encodeName(asidePath(at)).constData(), QFile::encodeName(target).constData()) != 0)
+            notBack << rel;
+        else if ((done[at] & kPlaced) && !(done[at] & kSetAside))
+            QFile::remove(target);
+        return true;
+    });
+    for (qsizetype i = madeFolders.size() - 1; i >= 0; --i) QDir().rmdir(madeFolders[i]);
+    r = failure;
+    r.fileCount = 0;
+    if (notBack.isEmpty()) {
+        r.text += QStringLiteral(" - nothing placed");
+    } else {
+        // The files that could not return stay where they wait, for the site to put back.
+        aside->setAutoRemove(false);
+        r.text += QStringLiteral(" - not put back: ") + notBack.join(QStringLiteral(", ")) +
+                  QStringLiteral(" (kept in ") + aside->path() + QLatin1Char(')');
+    }
+    return false;
+}
 
 JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepFolders,
                    const QStringList& expected, const BundleRule& bundle = {}) {
@@ -1655,6 +1846,13 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
         r.text = why;
         return r;
     }
+    const quint64 archiveBytes = quint64(std::max<qint64>(QFileInfo(zipPath).size(), 0));
+    const quint64 allowedBytes = expansionAllowed(archiveBytes);
+    if (totalBytes > allowedBytes) {
+        r.code = kTooLarge;
+        r.text = tooLargeText(totalBytes, archiveBytes);
+        return r;
+    }
     std::sort(words.begin(), words.end());
     QSet<size_t> meeting;
     for (size_t i = 1; i < words.size(); ++i)
@@ -1711,7 +1909,9 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                 if (p.compare(target, Qt::CaseInsensitive) == 0) return true;
             return false;
         };
-        if (((destIsData || bundle.on) && atTop && isProtectedName(fileName, judge())) ||
+        // In the data folder the first part of the path lands beside the site's own files:
+        // a folder so named is refused as the file would be.
+        if (((destIsData || bundle.on) && isProtectedName(atTop ? fileName : rel.left(rel.indexOf(QLatin1Char('/'))), judge())) ||
             (bundle.on && (isProtectedPath() || !bundleMayPlace(rel, bundle, judge())))) {
             refused << raw;
             events().fileError(raw);
@@ -1732,9 +1932,14 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
             r.text = QStringLiteral("Cannot write ") + rel + QStringLiteral(" [") + raw + QLatin1Char(']');
             return r;
         }
+        // A bundle's file that is a database (its header read as it comes) is refused
+        // whatever its name.
+        QByteArray header;
         bool ok = archive->read(
             entry,
             [&](const char* data, qint64 n) {
+                if (bundle.on && header.size() < pellSiteFiles::kDatabaseHeaderSize)
+                    header.append(data, std::min<qint64>(n, pellSiteFiles::kDatabaseHeaderSize - header.size()));
                 if (!out.write(data, n)) return false;
                 doneBytes += quint64(n);
                 // The progress (and the event loop's turn) at every thousandth of the bytes
@@ -1758,14 +1963,19 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
                      QStringLiteral(" [") + raw + QLatin1Char(']');
             return r;  // nothing of this zip reaches the destination
         }
+        if (pellSiteFiles::IsDatabaseHeader(header)) {
+            refused << raw;
+            events().fileError(raw);
+            continue;
+        }
         taken.back() = true;
         ++takenCount;
     }
 
     if (bundle.on && !refused.isEmpty()) {
         r.code = kEntriesRefused;
-        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, a name given twice, or a file "
-                                "of this site's own): ") +
+        r.text = QStringLiteral("Entries refused (a folder, \"..\", a drive, a colon, a name given twice, a "
+                                "database, or a file of this site's own): ") +
                  refused.join(QStringLiteral(", ")) + QStringLiteral(" - nothing expanded");
         return r;
     }
@@ -1773,29 +1983,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     // (Written into the caller's work folder, they are in place already.)
     if (!work) {
         r.fileCount = int(takenCount);
-    } else if (!archive->rewind(&why)) {
-        r.code = kReadFailed;
-        r.text = why;
+    } else if (!placeTaken(*archive, taken, keepFolders, workRoot, dest, r)) {
         return r;
-    }
-    const rk_Files::FolderMove move(workRoot, dest);
-    for (size_t at = 0; work && at < taken.size(); ++at) {
-        if (!archive->next(entry, &why)) {
-            r.code = kReadFailed;
-            r.text = why.isEmpty() ? QStringLiteral("Zip archive inconsistent") : why;
-            return r;
-        }
-        if (!taken[at]) continue;
-        const QString rel = safeEntryPath(entry.name, keepFolders);
-        if (rel.contains(QLatin1Char('/'))) QDir().mkpath(QFileInfo(joinPath(dest, rel)).absolutePath());
-        QString error;
-        if (!move.Move(rel, rk_Files::SaveMode::Replace, &error)) {
-            events().fileError(rel);
-            r.code = kWriteFailed;
-            r.text = QStringLiteral("Cannot place ") + rel + QStringLiteral(": ") + error;
-            return r;
-        }
-        ++r.fileCount;
     }
     if (!refused.isEmpty()) {
         r.code = kEntriesRefused;
@@ -1866,6 +2055,11 @@ void reset() {
     gbZipStatusSeen = false;
     gLibzipWriter = false;
     gLibzipReader = false;
+    gExpansionLimits = kExpansionLimits;
+}
+
+void setExpansionLimitsForTests(quint64 freely, quint64 ratio, quint64 atMost) {
+    gExpansionLimits = {freely, std::max<quint64>(ratio, 1), atMost};
 }
 
 QString StampText(const QDateTime& when) { return rk_Conv::Format(when, u"MMDDhhmm"); }

@@ -76,6 +76,13 @@ inline constexpr int kPutAsideTries = 100;
 // "..", an absolute path, a drive, a colon) and entries that would replace the site's
 // settings files are refused and reported. Both reference arguments come back as they
 // went in. True when every entry taken was expanded and none was refused.
+// Every unzip (this one, UnzipBundle, every kind of package) refuses a zip, expanding
+// nothing, that would expand beyond 16 MiB and beyond 200 times its own size, or beyond
+// 16 GiB: by its directory's sizes, and by the bytes inflated.
+// Each file is placed by a rename from a work folder on the destination's file system,
+// after every destination was checked (no file where a folder of its path goes, no folder
+// where it goes, every folder writable); a rename that still fails puts back what the
+// files placed before it replaced, so a zip is placed whole or not at all.
 bool UnzipFile(const QString& zipName, QString& targetFolder, bool& keepFolders,
                const QStringList& expected = {});
 
@@ -88,10 +95,11 @@ bool UnzipFile(const QString& zipName, QString& targetFolder, bool& keepFolders,
 // placed. Entries whose names match none of `expected` (empty: every entry) are passed
 // over. True when every entry taken was placed; the reason is shown and logged otherwise.
 // Also refused: an entry whose path has a part Windows would not keep as given (a
-// trailing dot or blank, a device name, a reserved character), and one whose file name
-// another owner has at this site (pellSiteFiles: the database and its journal, WAL and
-// shared-memory files, settings, logs, lists, exchange files, another kind's files) unless
-// it is `own`, the bundle's own kind.
+// trailing dot or blank, a device name, a reserved character), one with a part, folder or
+// file, whose name another owner has at this site (pellSiteFiles: the database and its
+// journal, WAL and shared-memory files, settings, logs, lists, exchange files, another
+// kind's files) unless it is `own`, the bundle's own kind, and one whose data is a
+// database (the SQLite header), whatever its name.
 bool UnzipBundle(const QString& zipPath, const QString& folder, const QStringList& protectedPaths = {},
                  bool keepFolders = false, const QStringList& expected = {},
                  pellSiteFiles::Owner own = pellSiteFiles::Owner::None);
@@ -130,7 +138,8 @@ void RemoveOlderPutAsides(const QString& folder, const QString& plainName);
 // Kept paths are taken relative to `pathsBase` when the list holds no wildcard line
 // (blank: the data folder). True when the zip was written.
 // Every bundle of either side is made here, and none carries the site's own files
-// (pellSiteFiles::Judge::ownerOfFile) other than those of the bundle's kind `own`; a link
+// (pellSiteFiles::Judge::ownerOfFile), nor a file under a kept folder named like one
+// (Judge::ownerOfEntry), other than those of the bundle's kind `own`; a link
 // is followed only to a file of the folder it was listed from (with sub-folders, of its
 // tree); a name a site on Windows would not keep stays too. Each file left behind is shown
 // and logged ("Skipped [<path>]: ..."). When nothing is left there is no zip and the
@@ -157,6 +166,9 @@ void setClockForTests(const QDateTime& now);
 void setLibzipWriterForTests(bool on);
 // Tests: archives read by libzip (True) instead of entry by entry, to compare them.
 void setLibzipReaderForTests(bool on);
+// Tests: what a zip may expand to (see UnzipFile): as it likes up to `freely` bytes, then
+// up to `ratio` times its own size, never beyond `atMost`. reset() restores the defaults.
+void setExpansionLimitsForTests(quint64 freely, quint64 ratio, quint64 atMost);
 void reset();
 
 }  // namespace pellCompression

@@ -9,9 +9,14 @@
 #include "transport/rk_Stores_Path.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QStringList>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace pellSiteFiles {
 
@@ -53,14 +58,24 @@ bool isHotKeySet(const QString& folded) {
 }
 
 // The file names of the embedded database: the one the settings name and the one open now.
-QStringList databaseNames() {
+// (On a server engine the name the settings give is the server's database: no file of the
+// site bears it, and only that name itself is the database's.)
+QStringList databaseNames(QStringList* fileNames) {
     QStringList names;
     const QString configured =
         rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QStringLiteral("DBName")).trimmed();
-    if (!configured.isEmpty()) names << QFileInfo(configured).fileName();
+    if (!configured.isEmpty()) {
+        names << QFileInfo(configured).fileName();
+        const QString engine =
+            rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("DATABASE"), QStringLiteral("Engine")).trimmed();
+        if (engine.isEmpty() || engine.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0)
+            *fileNames << names.back();
+    }
     const QSqlDatabase db = ZolDBRK_MSDE::goConnection();
-    if (db.driverName() == QLatin1String("QSQLITE") && !db.databaseName().isEmpty())
+    if (db.driverName() == QLatin1String("QSQLITE") && !db.databaseName().isEmpty()) {
         names << QFileInfo(db.databaseName()).fileName();
+        *fileNames << names.back();
+    }
     return names;
 }
 
@@ -115,7 +130,10 @@ Owner OwnerOf(const QString& fileName) { return Judge().ownerOf(fileName); }
 
 Judge::Judge() {
     // Kept folded, as the names are compared (see anyOf).
-    for (const QString& n : databaseNames()) databases_ << n.toCaseFolded();
+    QStringList files;
+    for (const QString& n : databaseNames(&files)) databases_ << n.toCaseFolded();
+    for (const QString& n : files)
+        if (!n.isEmpty()) databaseFiles_ << n.toCaseFolded();
 }
 
 Owner Judge::ownerOf(const QString& fileName) const {
@@ -137,6 +155,9 @@ Owner Judge::ownerOfName(const QString& fileName) const {
     if (endsWithAny(f, {"-journal", "-wal", "-shm"})) return Owner::Database;
     for (const QString& db : databases_)
         if (f == db) return Owner::Database;
+    // A copy beside the database file, named after it (zol.db.bak, zol.db.1, zol.db~).
+    for (const QString& db : databaseFiles_)
+        if (f.startsWith(db)) return Owner::Database;
     if (anyOf(f, {"intuse.zol"})) return Owner::InternalUse;
     if (anyOf(f, {"pelllog.zol", "sqlerr.log", "login.zol", "pellerr.txt", "errsftp.txt", "debug.txt", "deleterecall.txt"}) ||
         endsWithAny(f, {".log"}))
@@ -181,7 +202,20 @@ Owner Judge::ownerOfFile(const QFileInfo& listed) const {
         for (const char* setting : {"KeyFile.SFTP", "KnownHosts.SFTP"})
             known(rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("PELL"), QLatin1String(setting)),
                   Owner::Settings);
+#ifdef Q_OS_UNIX
+        for (const auto& [file, owner] : files_) {
+            struct stat sb;
+            if (::stat(QFile::encodeName(file).constData(), &sb) == 0)
+                identities_.push_back({quint64(sb.st_dev), quint64(sb.st_ino), owner});
+        }
+#endif
     }
+#ifdef Q_OS_UNIX
+    // A hard link of a site file is that file under another name.
+    if (struct stat sb; !identities_.empty() && ::stat(QFile::encodeName(listed.filePath()).constData(), &sb) == 0)
+        for (const Identity& id : identities_)
+            if (id.device == quint64(sb.st_dev) && id.inode == quint64(sb.st_ino)) return id.owner;
+#endif
     // The real file: a link's target, or the file in its folder with the links of the
     // folder's path resolved (once for every file of a folder).
     QString real, folder;
@@ -203,7 +237,24 @@ Owner Judge::ownerOfFile(const QFileInfo& listed) const {
     }
     for (const auto& [file, owner] : files_)
         if (samePath(real, file)) return owner;
-    return ownerOfFolder(folder);
+    o = ownerOfFolder(folder);
+    if (o != Owner::None) return o;
+    // A database under a name of nobody's: a copy of a site's database.
+    QFile file(real);
+    if (file.open(QIODevice::ReadOnly) && IsDatabaseHeader(file.read(kDatabaseHeaderSize))) return Owner::Database;
+    return Owner::None;
+}
+
+Owner Judge::ownerOfEntry(const QString& entry, Owner own) const {
+    for (const QString& part : entry.split(QLatin1Char('/'))) {
+        const Owner o = ownerOf(part);
+        if (o != Owner::None && o != own) return o;
+    }
+    return Owner::None;
+}
+
+bool IsDatabaseHeader(const QByteArray& header) {
+    return header.startsWith(QByteArrayView("SQLite format 3\0", kDatabaseHeaderSize));
 }
 
 Owner Judge::ownerOfFolder(const QString& realFolder) const {
@@ -273,14 +324,20 @@ bool IsPortableName(const QString& part) {
         }
     }
     // A device name stays the device whatever extension follows it (CON, PRN, AUX, NUL,
-    // COM1-9 and LPT1-9 without regard to case, alone or before a dot).
+    // COM1-9 and LPT1-9, and COM and LPT with a superscript 1, 2 or 3, without regard to
+    // case, alone or before a dot; Windows drops blanks before the dot: "CON .txt" is CON).
     if (part.size() < 3) return true;
     const QString f = part.left(3).toCaseFolded();
-    const auto device = [&part](qsizetype length) { return part.size() == length || part.at(length) == QLatin1Char('.'); };
+    const auto device = [&part](qsizetype length) {
+        while (length < part.size() && part.at(length) == QLatin1Char(' ')) ++length;
+        return part.size() == length || part.at(length) == QLatin1Char('.');
+    };
     if (anyOf(f, {"con", "prn", "aux", "nul"}) && device(3)) return false;
-    if (part.size() >= 4 && anyOf(f, {"com", "lpt"}) && part.at(3) >= QLatin1Char('1') && part.at(3) <= QLatin1Char('9') &&
-        device(4))
-        return false;
+    const auto portNumber = [](QChar c) {
+        return (c >= QLatin1Char('1') && c <= QLatin1Char('9')) || c == QChar(0x00B9) || c == QChar(0x00B2) ||
+               c == QChar(0x00B3);
+    };
+    if (part.size() >= 4 && anyOf(f, {"com", "lpt"}) && portNumber(part.at(3)) && device(4)) return false;
     return true;
 }
 

@@ -51,6 +51,11 @@ public:
     Judge();
     Owner ownerOf(const QString& fileName) const;
     bool mayTravel(const QString& fileName, Owner own = Owner::None) const;
+    // The owner of a bundle's entry ("/" between folders): of the first of its parts, folder
+    // or file, that is somebody's other than `own` (Owner::None when every part may travel).
+    // A folder is known by the same names as a file: a folder zol.db-journal beside the
+    // database is read as its journal, one named SQLERR.log keeps the log from being written.
+    Owner ownerOfEntry(const QString& entry, Owner own = Owner::None) const;
     // The owner of the file at `path` (an existing regular file, or a link to one) for a
     // bundle the site makes: the owner of its name, else of its real file's name (a link
     // followed), else what the real file is (this site's database, log, settings file, its
@@ -59,7 +64,9 @@ public:
     // this site's data folder (and its sub-folders) a file is judged by name alone; in
     // another site's data folder (STORES.PTH, the nearest holding folder deciding) it is
     // that site's; elsewhere the system's folders are the system's, and any other file
-    // nobody's.
+    // nobody's. The site's own files are known by their identity (device and inode) too, so
+    // a hard link under another name is theirs; and a file in the SQLite format is a
+    // database's, whatever its name.
     Owner ownerOfFile(const QString& path) const { return ownerOfFile(QFileInfo(path)); }
     // The same for a file whose information the caller holds (its look-ups kept).
     Owner ownerOfFile(const QFileInfo& file) const;
@@ -69,6 +76,7 @@ private:
     Owner ownerOfFolder(const QString& realFolder) const;
 
     QStringList databases_;
+    QStringList databaseFiles_;  // the database's file names: a name that begins so is its too
     // The last name judged (a bundle's entry is asked about twice, for the site's files and
     // for what the bundle may carry) and its owner.
     mutable QString lastName_;
@@ -76,6 +84,11 @@ private:
     // Made on the first ownerOfFile: the real paths of the site's own files and folders.
     mutable bool placed_ = false;
     mutable std::vector<std::pair<QString, Owner>> files_;
+    struct Identity {
+        quint64 device, inode;
+        Owner owner;
+    };
+    mutable std::vector<Identity> identities_;  // the same files by device and inode
     mutable QString dataFolder_, programFolder_, settingsFolder_;
     mutable QStringList otherSites_;
     mutable QHash<QString, Owner> folders_;  // the verdict of each real folder met
@@ -88,10 +101,16 @@ bool LinkStaysIn(const QString& link, const QString& folder, bool subfolders);
 
 // True when `part` (one file or folder name) is one Windows keeps as given: not empty,
 // not "." or "..", no trailing dot or blank, no device name (CON, PRN, AUX, NUL, COM1-9,
-// LPT1-9, also with an extension), none of < > : " / \ | ? * and no control character.
+// LPT1-9, COM and LPT with a superscript 1, 2 or 3; alone, or before a dot, blanks between
+// or not), none of < > : " / \ | ? * and no control character.
 bool IsPortableName(const QString& part);
 // True when every part of `entry` ("/" between folders) is a portable name.
 bool IsPortableEntry(const QString& entry);
+
+// True when `header`, the first bytes of a file, begin as a SQLite database does (the
+// 16-byte "SQLite format 3" and its NUL): a copy of a site's database under any name.
+bool IsDatabaseHeader(const QByteArray& header);
+inline constexpr qsizetype kDatabaseHeaderSize = 16;
 
 // The log lines of a file a bundle leaves behind, shown and logged where it is left out:
 // "Skipped [<path>]: a file of <owner> never leaves the site", "... it leads outside its

@@ -48,11 +48,30 @@ protected:
         if (!pellCompression::UnzipBundleIntoWorkFolder(bundlePath, work.path(), P::SiteFiles(), false, {kSets},
                                                         pellSiteFiles::Owner::HotKeys))
             return false;
-        if (!DeleteOldHotKeySets(data)) P::FileError(kSets);
+        // The sets are replaced whole or not at all: a folder where a new set goes refuses
+        // the bundle before a set is touched; the old sets wait in the work folder until
+        // every new one is in, and come back when one cannot be placed.
+        const QStringList sets = setsIn(work.path());
+        for (const QString& name : sets)
+            if (QFileInfo(QDir(data).filePath(name)).isDir()) P::FileError(name);
+        const QString old = QDir(work.path()).filePath(QStringLiteral(".old"));  // no set is so named
+        if (!QDir().mkdir(old)) P::FileError(old);
+        const rk_Files::FolderMove aside(data, old), back(old, data), move(work.path(), data), out(data, work.path());
+        QStringList setAside, placed;
+        const auto failed = [&](const QString& name) {
+            for (const QString& n : placed) out.Move(n, rk_Files::SaveMode::NoOverwrite);
+            for (const QString& n : setAside) back.Move(n, rk_Files::SaveMode::NoOverwrite);
+            P::FileError(name);
+        };
+        for (const QString& name : setsIn(data)) {
+            if (!aside.Move(name, rk_Files::SaveMode::NoOverwrite)) failed(name);
+            setAside << name;
+        }
         // A set of the same name there now is not written over: another writer's.
-        const rk_Files::FolderMove move(work.path(), data);
-        for (const QString& name : setsIn(work.path()))
-            if (!move.Move(name, rk_Files::SaveMode::NoOverwrite)) P::FileError(name);
+        for (const QString& name : sets) {
+            if (!move.Move(name, rk_Files::SaveMode::NoOverwrite)) failed(name);
+            placed << name;
+        }
         return true;
     }
 };

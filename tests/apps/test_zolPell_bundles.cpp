@@ -10,14 +10,20 @@
 #include "zolEngineFixture.h"
 #include "zolInfoZip.h"
 #include "zolTwoSitesFixture.h"
+#include "zolTree.h"
+#include "zolZipEntries.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
 
 namespace {
 
@@ -219,6 +225,139 @@ TEST_P(zolPellBundles, TheHubPlacesNothingOfARefusedBundleAndSetsItAsideOnce) {
     EXPECT_EQ(logOf(hub).count("STUF0012.ZIP Not Imported - Kept as STUF0012.ERROR"), 1) << logOf(hub).toStdString();
     EXPECT_EQ(night(hub, {"HALLRCV"}), 0) << logOf(hub).toStdString();
     EXPECT_FALSE(logOf(hub).contains("STUF0012")) << logOf(hub).toStdString();
+}
+
+
+// A bundle is placed whole or not at all: an entry whose place holds a folder refuses
+// the bundle before any file of it moves, at the hub and at the store, and the folder it
+// was to go into is byte for byte as before.
+TEST_P(zolPellBundles, ABundleWithAnEntryThatCannotBePlacedPlacesNothing) {
+    makeHub();
+    if (HasFailure()) return;
+    const QString in = folder("received");
+    put(in + "/a.txt", "the hub's own a");
+    ASSERT_TRUE(QDir().mkpath(in + "/docs"));
+    put(in + "/docs/KEEP.TXT", "kept");
+    const auto before = treeOf(in);
+    const std::vector<std::pair<QString, QByteArray>> bundle{
+        {"a.txt", "the bundle's a"}, {"b.txt", "the bundle's b"}, {"docs", "a file where a folder stands"}};
+    infoZip(hub.data + "/STUF0012.ZIP", bundle);
+    EXPECT_EQ(night(hub, {"HFILERCV FROMSTORE=12 UNZIP=Y UNZIPPATH=" + in}), 1) << logOf(hub).toStdString();
+    EXPECT_EQ(treeOf(in), before);
+    EXPECT_TRUE(logOf(hub).contains("Cannot place docs: Is a directory - nothing placed")) << logOf(hub).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(hub.data + "/STUF0012.ERROR")) << logOf(hub).toStdString();
+
+    makeStore();
+    if (HasFailure()) return;
+    const QString storeIn = folder("store-received");
+    put(storeIn + "/a.txt", "the store's own a");
+    ASSERT_TRUE(QDir().mkpath(storeIn + "/docs"));
+    const auto storeBefore = treeOf(storeIn);
+    infoZip(store.data + "/HBUF0012.ZIP", bundle);
+    EXPECT_EQ(night(store, {"SFILERCV UNZIP=Y UNZIPPATH=" + storeIn}), 1) << logOf(store).toStdString();
+    EXPECT_EQ(treeOf(storeIn), storeBefore);
+    EXPECT_TRUE(QFileInfo::exists(store.data + "/HBUF0012.ERROR")) << logOf(store).toStdString();
+}
+
+// Every part of a picture's path is a name at the store: a folder named like the
+// database's journal or the log is no picture folder. The hub leaves such folders behind;
+// a bundle holding one is refused whole at the store, which opens its database the next
+// night as every night.
+TEST_P(zolPellBundles, APictureFolderNamedLikeASiteFileNeitherLeavesNorLands) {
+    makeHub();
+    if (HasFailure()) return;
+    const QString pics = folder("pictures");
+    for (const char* path : {"shoes/red.jpg", "zol.db-journal/shelf.jpg", "SQLERR.log/a.jpg"}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pics + "/" + path).path()));
+        put(pics + "/" + path, "jpeg");
+    }
+    const QString out = folder("hub-out");
+    EXPECT_EQ(night(hub, {"HPICTURESND TOSTORE=12 DATAPATH=" + pics + " EXPORTPATH=" + out}), 0) << logOf(hub).toStdString();
+    EXPECT_EQ(entries(out + "/HBPT0012.ZIP"), QStringList{"shoes/red.jpg"}) << logOf(hub).toStdString();
+    // (A task code longer than the log's column moves the text on: the lines are matched whole.)
+    EXPECT_TRUE(logOf(hub).contains(" HPICTURESND " + kept(pics + "/zol.db-journal/shelf.jpg", "the database") + "\r\n"))
+        << logOf(hub).toStdString();
+    EXPECT_TRUE(logOf(hub).contains(" HPICTURESND " + kept(pics + "/SQLERR.log/a.jpg", "the logs") + "\r\n"))
+        << logOf(hub).toStdString();
+
+    makeStore();
+    if (HasFailure()) return;
+    for (const char* folderEntry : {"zol.db-journal/shelf.jpg", "SQLERR.log/a.jpg"}) {
+        SCOPED_TRACE(folderEntry);
+        QFile::remove(store.data + "/HBPT0012.ERROR");
+        const auto before = treeOf(store.data);
+        infoZip(store.data + "/HBPT0012.ZIP", {{"logo.jpg", "logo"}, {folderEntry, "jpeg"}});
+        EXPECT_EQ(night(store, {"SPICRCV"}), 1) << logOf(store).toStdString();
+        auto after = treeOf(store.data);
+        for (const char* changed : {"PELLLOG.ZOL", "NIGHT.TSK", "HBPT0012.ERROR"}) after.erase(changed);
+        auto was = before;
+        for (const char* changed : {"PELLLOG.ZOL", "NIGHT.TSK", "HBPT0012.ZIP"}) was.erase(changed);
+        if (!pg) {
+            // The database's own bytes change with every run; what matters is that it alone stands.
+            after.erase("zol.db");
+            was.erase("zol.db");
+        }
+        EXPECT_EQ(after, was) << logOf(store).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(store.data + "/HBPT0012.ERROR")) << logOf(store).toStdString();
+        // The next night opens the database and writes the log.
+        EXPECT_EQ(night(store, {"SPICRCV"}), 0) << logOf(store).toStdString();
+        EXPECT_FALSE(logOf(store).contains("Open Table Error")) << logOf(store).toStdString();
+    }
+}
+
+// The database leaves under no name: a hard link of it (or, on the server engine, of the
+// settings' key), a copy named after it, a file in its format; at the hub as at the store.
+TEST_P(zolPellBundles, TheDatabaseLeavesUnderNoName) {
+    // The key of the settings' sealed secrets, as the first seal makes it.
+    const auto keyOf = [this](const Site& s) {
+        const QString key = s.config + "/ZOL Settings.key";
+        if (!QFileInfo::exists(key)) put(key, QByteArray(32, '\x5a'));
+        return key;
+    };
+    makeStore();
+    if (HasFailure()) return;
+    const QString own = pg ? keyOf(store) : store.data + "/zol.db";
+    ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(store.data + "/hard.dat").constData()), 0);
+    QByteArray sqlite("SQLite format 3");
+    sqlite.append('\0');
+    sqlite.append(QByteArray(200, '\x03'));
+    put(store.data + "/notes.dat", sqlite);
+    put(store.data + "/REPORT.TXT", "the day's report");
+    if (!pg) ASSERT_TRUE(QFile::copy(own, store.data + "/zol.db.bak"));
+    EXPECT_EQ(night(store, {"SFILESND LIST=" + store.data + "/*.*"}), 0) << logOf(store).toStdString();
+    EXPECT_EQ(entries(store.data + "/STUF0012.ZIP"), QStringList{"REPORT.TXT"}) << logOf(store).toStdString();
+    const QStringList lines = logLines(store, "SFILESND");
+    EXPECT_TRUE(lines.contains(kept(store.data + "/hard.dat", pg ? "the settings" : "the database"))) << logOf(store).toStdString();
+    EXPECT_TRUE(lines.contains(kept(store.data + "/notes.dat", "the database"))) << logOf(store).toStdString();
+    if (!pg) EXPECT_TRUE(lines.contains(kept(store.data + "/zol.db.bak", "the database"))) << logOf(store).toStdString();
+
+    makeHub();
+    if (HasFailure()) return;
+    const QString hubOwn = pg ? keyOf(hub) : hub.data + "/zol.db";
+    const QString files = folder("hub-files");
+    ASSERT_EQ(::link(QFile::encodeName(hubOwn).constData(), QFile::encodeName(files + "/users.dat").constData()), 0);
+    put(files + "/PRICES.TXT", "prices");
+    put(hub.data + "/UFILES.UFL", (files + "/users.dat\r\n" + files + "/PRICES.TXT\r\n").toLatin1());
+    const QString out = folder("hub-out");
+    EXPECT_EQ(night(hub, {"HFILESND TOSTORE=12 EXPORTPATH=" + out}), 0) << logOf(hub).toStdString();
+    EXPECT_EQ(entries(out + "/HBUF0012.ZIP"), QStringList{"PRICES.TXT"}) << logOf(hub).toStdString();
+    EXPECT_TRUE(logLines(hub, "HFILESND").contains(kept(files + "/users.dat", pg ? "the settings" : "the database")))
+        << logOf(hub).toStdString();
+}
+
+// A package that would expand to far more than it could hold (a zip of a few dozen KB
+// that expands to 20 MiB of NULs on one line) expands nothing: refused with its reason,
+// kept as .ERROR, and the night fails. The zip is made from a stream: nothing of the 20
+// MiB is written.
+TEST_P(zolPellBundles, APackageThatWouldExpandBeyondWhatItMayHoldIsRefused) {
+    makeStore();
+    if (HasFailure()) return;
+    ASSERT_TRUE(writeNulZip(store.data + "/HBSC0012.ZIP", "HBSC0012.EXP", quint64(20) << 20));
+    EXPECT_EQ(night(store, {"SCODERCV"}), 1) << logOf(store).toStdString();
+    EXPECT_TRUE(logOf(store).contains("more than a package may hold")) << logOf(store).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(store.data + "/HBSC0012.ERROR")) << logOf(store).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(store.data + "/HBSC0012.EXP"));
+    EXPECT_EQ(night(store, {"SCODERCV"}), 0) << logOf(store).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, zolPellBundles, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

@@ -8,18 +8,26 @@
 #include "station/clsDataPath.h"
 #include "zolInfoZip.h"
 #include "zolTest.h"
+#include "zolTree.h"
+#include "zolZipEntries.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -814,3 +822,161 @@ TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {
 }
 
 }  // namespace
+
+// A zip that would expand beyond what a package may hold expands nothing, whatever its
+// kind: an exchange package (its payload expanded into the import's work folder) and a
+// bundle alike. 20 MiB of NULs deflate to some 20 KB, far past the ratio a real file
+// reaches.
+TEST_F(Compression, AZipThatWouldExpandBeyondWhatAPackageMayHoldExpandsNothing) {
+    const QString zip = importDir + QStringLiteral("/HBSC0012.ZIP");
+    ASSERT_TRUE(writeNulZip(zip, "HBSC0012.EXP", quint64(20) << 20));
+    ASSERT_LT(QFileInfo(zip).size() * 200, qint64(20) << 20) << "the zip must be past the ratio";
+    const QString work = tmp.file(QStringLiteral("WORK"));
+    QDir().mkpath(work);
+    QString folder = work;
+    bool keep = true;
+    EXPECT_FALSE(pellCompression::UnzipFile(zip.chopped(4), folder, keep, {QStringLiteral("HBSC0012.EXP")}));
+    const qint64 zipBytes = QFileInfo(zip).size();
+    EXPECT_TRUE(logText().contains(QStringLiteral("UnZip Unsuccessful Error/Warning: The zip of %1 bytes expands to %2 "
+                                                  "bytes, more than a package may hold (%3 bytes for a zip of its "
+                                                  "size) - nothing expanded")
+                                       .arg(zipBytes)
+                                       .arg(quint64(20) << 20)
+                                       .arg(std::max<qint64>(qint64(16) << 20, 200 * zipBytes))))
+        << qPrintable(logText());
+    EXPECT_TRUE(treeOf(work).empty());
+    EXPECT_FALSE(pellCompression::UnzipBundle(zip, work, {}, true));
+    EXPECT_TRUE(treeOf(work).empty());
+    EXPECT_TRUE(treeOf(data + QStringLiteral("/EXPORT")).empty());
+
+    // Each limit, made small: freely up to a size, then up to a ratio of the zip's own
+    // size, never beyond a size at all.
+    const QByteArray blanks(5000, ' ');
+    const QByteArray mixed = payload();  // 3000 bytes
+    struct Case {
+        quint64 freely, ratio, atMost;
+        QByteArray body;
+        bool expands;
+    } cases[] = {
+        {10000, 10, 1 << 20, blanks, true},   // within what expands freely
+        {1000, 10, 1 << 20, blanks, false},   // past it and past ten times the zip
+        {1000, 1000, 1 << 20, blanks, true},  // within the ratio
+        {1000, 100, 1 << 20, mixed, true},    // within a hundred times the zip (its records alone pass 30 bytes)
+        {1000, 100, 2000, mixed, false},      // beyond any zip's expansion
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.freely << " " << c.ratio << " " << c.atMost << " " << c.body.size());
+        pellCompression::setExpansionLimitsForTests(c.freely, c.ratio, c.atMost);
+        buildZip(zip, {{"BODY.TXT", c.body}});
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        EXPECT_EQ(pellCompression::UnzipBundle(zip, work, {}, true), c.expands) << qPrintable(logText());
+        EXPECT_TRUE(zolTest::readAll(work + QStringLiteral("/BODY.TXT")) == (c.expands ? c.body : QByteArray()));
+    }
+}
+
+// A bundle is placed whole or not at all: every destination is checked before the first
+// file moves (a folder where a file goes, a file where a folder goes, a folder that takes
+// no new names), and a move that still fails half way (into another file system) puts
+// back what the files before it replaced. Afterwards the folder is as it was, byte for
+// byte; the failing entry comes last, after files that replace and files that are new.
+TEST_F(Compression, ABundleIsPlacedWholeOrNotAtAll) {
+    const QString zip = tmp.file(QStringLiteral("STUF0012.ZIP"));
+    const QString target = tmp.file(QStringLiteral("RECEIVED"));
+    QString shm;  // a folder on another file system, when there is one
+    {
+        struct stat here {}, there {};
+        const QString candidate = QStringLiteral("/dev/shm/zoltest-") + QString::number(QCoreApplication::applicationPid());
+        if (::stat("/dev/shm", &there) == 0 && ::stat(QFile::encodeName(tmp.path()).constData(), &here) == 0 &&
+            here.st_dev != there.st_dev && QDir().mkpath(candidate))
+            shm = candidate;
+    }
+    struct Case {
+        const char* what;
+        QByteArray failing;                          // the last entry
+        std::function<bool(const QString&)> stand;   // what stands in the target folder
+        int error;
+    } cases[] = {
+        {"a folder where its file goes", "docs",
+         [](const QString& t) { return QDir().mkpath(t + "/docs") && zolTest::writeAll(t + "/docs/KEEP.TXT", "kept"); },
+         EISDIR},
+        {"a file where its folder goes", "sub/c.txt", [](const QString& t) { return zolTest::writeAll(t + "/sub", "a file"); },
+         ENOTDIR},
+        {"a folder that takes no new names", "ro/c.txt",
+         [](const QString& t) { return QDir().mkpath(t + "/ro") && ::chmod(QFile::encodeName(t + "/ro").constData(), 0555) == 0; },
+         EACCES},
+        {"a move into another file system", "shm/c.txt",
+         [&shm](const QString& t) { return QFile::link(shm, t + "/shm"); }, EXDEV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.error == EACCES && ::geteuid() == 0) continue;  // root writes every folder
+        if (c.error == EXDEV && shm.isEmpty()) continue;
+        QDir(target).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(target + "/pics"));
+        ASSERT_TRUE(zolTest::writeAll(target + "/a.txt", "the old a"));
+        ASSERT_TRUE(zolTest::writeAll(target + "/pics/b.jpg", "the old b"));
+        ASSERT_TRUE(c.stand(target));
+        buildZip(zip, {{"a.txt", "the bundle's a"}, {"pics/b.jpg", "the bundle's b"}, {"new.txt", "new"},
+                       {"new/deep/d.txt", "new"}, {c.failing, "the last"}});
+        const auto before = treeOf(target);
+        QFile::remove(data + QStringLiteral("/PELLLOG.ZOL"));
+        EXPECT_FALSE(pellCompression::UnzipBundle(zip, target, {}, true));
+        EXPECT_EQ(treeOf(target), before);
+        EXPECT_TRUE(logText().contains(QStringLiteral("UnZip Unsuccessful Error/Warning: Cannot place ") +
+                                       QLatin1String(c.failing) + QStringLiteral(": ") +
+                                       QString::fromLocal8Bit(std::strerror(c.error))))
+            << qPrintable(logText());
+        EXPECT_TRUE(logText().contains(QStringLiteral(" - nothing placed"))) << qPrintable(logText());
+        ::chmod(QFile::encodeName(target + "/ro").constData(), 0755);
+    }
+    if (!shm.isEmpty()) {
+        EXPECT_TRUE(treeOf(shm).empty());
+        QDir(shm).removeRecursively();
+    }
+}
+
+// Every part of a bundle entry's path is a name at the receiving site: a folder named like
+// the database's journal, the log or the settings refuses the bundle as the file would; a
+// file in the database's format refuses it whatever its name. On the sending side the
+// files under such folders, and a database under any name, stay behind, each named.
+TEST_F(Compression, AFolderOfASiteNameOrADatabaseRefusesTheBundle) {
+    QByteArray database("SQLite format 3");
+    database.append('\0');
+    database.append(QByteArray(100, '\x02'));
+    for (const QByteArray& second : {QByteArray("zol.db-journal/shelf.jpg"), QByteArray("SQLERR.log/a.jpg"),
+                                     QByteArray("pics/ZOL.INI/a.jpg"), QByteArray("NIGHT.TSK/x/a.jpg"),
+                                     QByteArray("CON .txt/a.jpg"), QByteArray("notes.dat")}) {
+        SCOPED_TRACE(second.constData());
+        const QString zip = importDir + QStringLiteral("/HBPT0012.ZIP");
+        buildZip(zip, {{"logo.jpg", "logo"}, {second, second == "notes.dat" ? database : QByteArray("jpeg")}});
+        const auto before = treeOf(data);
+        EXPECT_FALSE(pellCompression::UnzipBundle(zip, data, {}, true));
+        auto after = treeOf(data);
+        after.erase(QStringLiteral("PELLLOG.ZOL"));
+        auto was = before;
+        was.erase(QStringLiteral("PELLLOG.ZOL"));
+        EXPECT_EQ(after, was);
+        EXPECT_TRUE(logText().contains(QStringLiteral("Entries refused")) && logText().contains(QString::fromLatin1(second)))
+            << qPrintable(logText());
+    }
+
+    const QString pics = tmp.file(QStringLiteral("PICS"));
+    for (const char* path : {"logo.jpg", "good/b.jpg", "zol.db-journal/shelf.jpg", "a/SQLERR.log/c.jpg"})
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pics + QLatin1Char('/') + QLatin1String(path)).path()) &&
+                    zolTest::writeAll(pics + QLatin1Char('/') + QLatin1String(path), "jpeg"));
+    ASSERT_TRUE(zolTest::writeAll(pics + QStringLiteral("/copy.dat"), database));
+    const QString list = data + QStringLiteral("/HBPT0012.LST");
+    ASSERT_TRUE(zolTest::writeAll(list, (pics + QStringLiteral("/*.*\r\n")).toUtf8()));
+    QString base = exportDir + QStringLiteral("/HBPT0012");
+    EXPECT_TRUE(pellCompression::ZipListedFiles(list, base, QString(), QString(), true));
+    QStringList names = entriesOf(exportDir + QStringLiteral("/HBPT0012.ZIP"));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("good/b.jpg"), QStringLiteral("logo.jpg")}));
+    for (const auto& [path, owner] : {std::pair{"zol.db-journal/shelf.jpg", "the database"},
+                                      std::pair{"a/SQLERR.log/c.jpg", "the logs"}, std::pair{"copy.dat", "the database"}})
+        EXPECT_TRUE(logText().contains(QStringLiteral("Skipped [") + pics + QLatin1Char('/') + QLatin1String(path) +
+                                       QStringLiteral("]: a file of ") + QLatin1String(owner) +
+                                       QStringLiteral(" never leaves the site")))
+            << path << qPrintable(logText());
+}

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using pellSiteFiles::Owner;
@@ -137,6 +139,78 @@ TEST_F(SiteFiles, WindowsNameRules) {
         EXPECT_TRUE(pellSiteFiles::IsPortableName(QLatin1String(good))) << good;
     for (const char* bad : {"cOm3.txt.bak", "LpT1", "aux.", "Con.Con", "nul.tar.gz"})
         EXPECT_FALSE(pellSiteFiles::IsPortableName(QLatin1String(bad))) << bad;
+    // Windows drops the blanks before a dot ("CON .txt" is CON), and COM and LPT with a
+    // superscript one, two or three are ports too.
+    for (const QString& bad : {QStringLiteral("CON .txt"), QStringLiteral("nul   .jpg"), QStringLiteral("Com1 .log"),
+                               QStringLiteral("COM\u00B9"), QStringLiteral("com\u00B2.txt"), QStringLiteral("LPT\u00B3"),
+                               QStringLiteral("lpt\u00B9 .doc"), QStringLiteral("AUX .a.b")})
+        EXPECT_FALSE(pellSiteFiles::IsPortableName(bad)) << bad.toStdString();
+    EXPECT_FALSE(pellSiteFiles::IsPortableEntry(QStringLiteral("pics/CON .txt/a.jpg")));
+    for (const QString& good : {QStringLiteral("CON x.txt"), QStringLiteral("COM\u2074"), QStringLiteral("LPT\u00B9x"),
+                                QStringLiteral("COM\u00B2\u00B3"), QStringLiteral("NUL x")})
+        EXPECT_TRUE(pellSiteFiles::IsPortableName(good)) << good.toStdString();
+}
+
+// Every part of a bundle's entry is judged: a folder named like a site file is refused as
+// the file would be (a folder zol.db-journal beside the database is read as its journal).
+TEST_F(SiteFiles, EveryPartOfAnEntryIsASiteName) {
+    const pellSiteFiles::Judge judge;
+    const struct {
+        const char* entry;
+        Owner owner;
+    } cases[] = {
+        {"zol.db-journal/shelf.jpg", Owner::Database}, {"SQLERR.log/a.jpg", Owner::Log},
+        {"pics/ZOL.INI/a.jpg", Owner::Settings},       {"pics/shop.sqlite.bak/a.jpg", Owner::Database},
+        {"a/b/NIGHT.TSK/c.png", Owner::List},          {"pics/shelf.jpg", Owner::None},
+        {"pics/more/shelf.jpg", Owner::None},          {"shelf.jpg", Owner::None},
+        {"HKSET1.SDF", Owner::HotKeys},
+    };
+    for (const auto& c : cases) EXPECT_EQ(judge.ownerOfEntry(QLatin1String(c.entry)), c.owner) << c.entry;
+    EXPECT_EQ(judge.ownerOfEntry("HKSET1.SDF", Owner::HotKeys), Owner::None) << "the bundle's own";
+    EXPECT_EQ(judge.ownerOfEntry("a.log/HKSET1.SDF", Owner::HotKeys), Owner::Log);
+}
+
+// The database leaves under no name: a hard link of it, a copy named after it, any file in
+// the SQLite format; and a hard link of the log or the settings key is theirs too.
+TEST_F(SiteFiles, TheDatabaseIsKnownByItsIdentityItsNameAndItsFormat) {
+    zolTest::TempDir tmp;
+    const QString data = tmp.file("data"), pos = tmp.file("pos");
+    for (const QString& f : {data, pos}) QDir().mkpath(f);
+    goDataPath().setDataPath(data);
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "Engine", "SQLITE");
+    QByteArray sqlite("SQLite format 3");
+    sqlite.append('\0');
+    sqlite.append(QByteArray(84, '\x01'));
+    ASSERT_TRUE(zolTest::writeAll(data + "/shop.sqlite", sqlite));
+    ASSERT_TRUE(zolTest::writeAll(pos + "/other.bin", sqlite));
+    ASSERT_TRUE(zolTest::writeAll(pos + "/almost.bin", sqlite.left(15) + "4" + sqlite.mid(16)));
+    ASSERT_TRUE(zolTest::writeAll(pos + "/short.bin", "SQLite format"));
+    ASSERT_TRUE(zolTest::writeAll(pos + "/shop.sqlite.bak", "a copy"));
+    ASSERT_TRUE(zolTest::writeAll(data + "/SHOP.SQLITE.1", "a copy"));
+    ASSERT_TRUE(zolTest::writeAll(pellLog::LogFilePath(), "log"));
+    for (const auto& [from, to] : {std::pair{data + "/shop.sqlite", data + "/hard.dat"},
+                                   {data + "/shop.sqlite", pos + "/hard.dat"},
+                                   {pellLog::LogFilePath(), pos + "/day.txt"}})
+        ASSERT_EQ(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0) << to.toStdString();
+    ASSERT_TRUE(QFile::link(pos + "/hard.dat", pos + "/soft.dat"));
+    const pellSiteFiles::Judge judge;
+    const struct {
+        QString path;
+        Owner owner;
+    } files[] = {
+        {data + "/hard.dat", Owner::Database},    {pos + "/hard.dat", Owner::Database},
+        {pos + "/soft.dat", Owner::Database},     {pos + "/day.txt", Owner::Log},
+        {pos + "/other.bin", Owner::Database},    {pos + "/almost.bin", Owner::None},
+        {pos + "/short.bin", Owner::None},        {pos + "/shop.sqlite.bak", Owner::Database},
+        {data + "/SHOP.SQLITE.1", Owner::Database},
+    };
+    for (const auto& f : files) EXPECT_EQ(judge.ownerOfFile(f.path), f.owner) << f.path.toStdString();
+    // On a server engine the name the settings give is the server's database: only that
+    // name is its, not every name that begins so.
+    rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "Engine", "PSQL");
+    EXPECT_EQ(pellSiteFiles::OwnerOf("shop.sqlite"), Owner::Database);
+    EXPECT_EQ(pellSiteFiles::OwnerOf("shop.sqlite.txt"), Owner::None);
+    resetGoDataPath();
 }
 
 }  // namespace

@@ -71,6 +71,22 @@ TEST_P(Bundles, HotKeySetsAreReplacedOnlyByABundleThatExpands) {
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Hot Key Files Imported")));
 }
 
+// The sets are replaced whole or not at all: a folder where a new set goes leaves every
+// old set as it was.
+TEST_P(Bundles, HotKeySetsAreReplacedWholeOrNotAtAll) {
+    put(data("HKSET1.SDF"), "old one");
+    put(data("HKSET4.SDF"), "old four");
+    ASSERT_TRUE(QDir().mkpath(data("HKSET2.SDF")));
+    put(data("HKSET2.SDF/KEEP.TXT"), "kept");
+    makeZip(in("HBHK0012.ZIP"), {{"HKSET1.SDF", "new one"}, {"HKSET2.SDF", "new two"}});
+    const QStringList before = dataFiles();
+    EXPECT_FALSE(import(QStringLiteral("SHOTKRCV")));
+    EXPECT_EQ(read(data("HKSET1.SDF")), "old one");
+    EXPECT_EQ(read(data("HKSET4.SDF")), "old four");
+    EXPECT_EQ(read(data("HKSET2.SDF/KEEP.TXT")), "kept");
+    EXPECT_EQ(dataFiles(), before);
+}
+
 TEST_P(Bundles, NoBundleDeletesNothing) {
     put(data("HKSET1.SDF"), "old one");
     EXPECT_TRUE(import(QStringLiteral("SHOTKRCV")));  // a quiet night
