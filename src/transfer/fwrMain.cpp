@@ -252,6 +252,7 @@ void reset() {
     gStation.clear();
     gStationPath.clear();
     gDataPath.clear();
+    zolDataPath_Ops::gp_SetCommandLineDataPath({});
     gsUserID.clear();
     goUserLogin().setUserID(QString());
     fwrGlobal::reset();
