@@ -83,14 +83,26 @@ void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
-// Flushes an open file's data to the disk.
-bool syncToDisk(QFile& f) {
-    if (!f.flush()) return false;
-#ifdef Q_OS_UNIX
-    return ::fsync(f.handle()) == 0;
-#else
+// Writes all of `bytes` to the open file. Qt gives back a short count without a reason
+// when the system took only part (a disk that filled up); the rest is written again, so
+// the system's refusal of it is what errorString() tells.
+bool writeWhole(QFile& f, const QByteArray& bytes) {
+    qint64 at = 0;
+    while (at < bytes.size()) {
+        const qint64 n = f.write(bytes.constData() + at, bytes.size() - at);
+        if (n <= 0) return false;
+        at += n;
+    }
     return true;
+}
+
+// Flushes an open file's data to the disk: "" when done, else why not.
+QString syncFailure(QFile& f) {
+    if (!f.flush()) return f.errorString();
+#ifdef Q_OS_UNIX
+    if (::fsync(f.handle()) != 0) return QString::fromLocal8Bit(std::strerror(errno));
 #endif
+    return {};
 }
 
 // Makes a finished rename in `folder` survive a crash.
@@ -237,6 +249,31 @@ QString gfs_FolderUnreachable(const QString& folder) {
     if (!f.isDir()) return QStringLiteral("Not a directory");
     return {};
 #endif
+}
+
+QString gfs_FolderWriteFailure(const QString& folder) {
+    if (const QString why = gfs_FolderUnreachable(folder); !why.isEmpty()) return why;
+    // As much as a log line or two: a folder with no room for that cannot keep a night's log.
+    const QByteArray probe(512, ' ');
+    QFile f(gfs_TempNameBeside(gfs_AddBackslash(folder) + QStringLiteral("write-test")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return f.errorString();
+    const QString why = writeWhole(f, probe) ? QString() : f.errorString();
+    f.close();
+    f.remove();
+    return why;
+}
+
+bool gfb_AppendWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        setError(error, f.errorString());
+        return false;
+    }
+    const qint64 before = f.size();
+    if (writeWhole(f, bytes)) return true;
+    setError(error, f.errorString());
+    f.resize(before);
+    return false;
 }
 
 QString gfs_FindNameInFolder(const QString& folder, const QString& name) {
@@ -476,8 +513,8 @@ bool gfb_SaveFileAtomic(const QString& path, const QByteArray& bytes, SaveMode m
         setError(error, QStringLiteral("Cannot create a file beside %1: %2").arg(path, f.errorString()));
         return false;
     }
-    const bool written = f.write(bytes) == bytes.size() && syncToDisk(f);
-    const QString writeError = f.errorString();
+    const QString writeError = writeWhole(f, bytes) ? syncFailure(f) : f.errorString();
+    const bool written = writeError.isEmpty();
     f.close();
     if (!written) {
         QFile::remove(f.fileName());

@@ -63,6 +63,15 @@ QString gfs_RealPath(const QString& path);
 // "" when `folder` is a folder this program can reach; otherwise why not, in the
 // system's words ("No such file or directory", "Not a directory", "Permission denied").
 QString gfs_FolderUnreachable(const QString& folder);
+// "" when this program can write into the existing `folder` (a file of a few hundred
+// bytes is made, written and removed); otherwise why not, in the system's words ("Read-
+// only file system", "No space left on device", "Permission denied", "Not a directory").
+QString gfs_FolderWriteFailure(const QString& folder);
+
+// Appends `bytes` to the file `path` (created when missing) whole or not at all: what a
+// write the system cuts short (a full disk) left is taken back, so a log never keeps half
+// a line. On failure `error` (when given) says why, in the system's words.
+bool gfb_AppendWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 enum class SaveMode {
     Replace,     // an existing file is replaced in one step

@@ -42,14 +42,18 @@ Answer HeadlessPrompter::ask(const Box& box) {
     const Answer a = defaultAnswer(box);
     QString line = box.title.isEmpty() ? box.text : box.title + QStringLiteral(": ") + box.text;
     line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    line += QStringLiteral(" -> ") + answerName(a);
+    // An unattended run's log must not read as if a person had pressed a button.
+    line += answersOf(box.buttons).size() == 1 ? QStringLiteral(" [shown to no one]")
+                                                : QStringLiteral(" [shown to no one; its default ") + answerName(a) +
+                                                      QStringLiteral(" taken]");
     if (sink_) sink_(line);
     else qWarning().noquote() << line;
     return a;
 }
 
 QString HeadlessPrompter::input(const QString& prompt, const QString& title, const QString& defaultText) {
-    const QString line = title + QStringLiteral(": ") + prompt + QStringLiteral(" -> \"") + defaultText + QLatin1Char('"');
+    const QString line = title + QStringLiteral(": ") + prompt + QStringLiteral(" [shown to no one; \"") + defaultText +
+                         QStringLiteral("\" taken]");
     if (sink_) sink_(line);
     else qWarning().noquote() << line;
     return defaultText;

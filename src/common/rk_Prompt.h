@@ -38,7 +38,10 @@ public:
     virtual QString input(const QString& prompt, const QString& title, const QString& defaultText) = 0;
 };
 
-// Writes each box to the sink ("title: text -> answer") and answers the default.
+// Writes each box to the sink and answers the default, saying that nobody answered:
+// "title: text [shown to no one]" for a box with OK only, "title: text [shown to no one;
+// its default No taken]" for a box with a choice, and for an input box "title: prompt
+// [shown to no one; "default" taken]".
 class HeadlessPrompter : public Prompter {
 public:
     using Sink = std::function<void(const QString&)>;

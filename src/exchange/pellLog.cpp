@@ -64,31 +64,49 @@ QByteArray LogLine(const QDateTime& when, const QString& category, const QString
 
 namespace {
 qint64 gLinesWritten = 0;
+qint64 gLinesLost = 0;
+
+void standardError(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
+}  // namespace
 
 qint64 LinesWritten() { return gLinesWritten; }
+
+qint64 LinesLost() { return gLinesLost; }
 
 bool WriteLog(const QString& category, const QString& text) {
     ++gLinesWritten;
     const QString path = LogFilePath();
     if (path.isEmpty()) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
     const QByteArray line = heldLines() + LogLine(now(), category, text);
-    const bool written = f.write(line) == line.size();
-    f.close();
-    if (written) heldLines().clear();
-    return written;
+    QString why;
+    if (!rk_Files::gfb_AppendWhole(path, line, &why)) {
+        ++gLinesLost;
+        standardError(QDir::toNativeSeparators(path) + QStringLiteral(" cannot be written (") + why +
+                      QStringLiteral("): ") + text);
+        return false;
+    }
+    heldLines().clear();
+    return true;
 }
 
 void WriteLogOrStandardError(const QString& category, const QString& text) {
     if (WriteLog(category, text)) return;
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // A log that is named but refused has had the line on standard error already.
+    if (LogFilePath().isEmpty()) standardError(text);
     if (heldLines().size() < kHeldBytes) heldLines() += LogLine(now(), category, text);
 }
 
-void DropHeldLines() { heldLines().clear(); }
+void WriteLogAndStandardError(const QString& category, const QString& text) {
+    if (WriteLog(category, text) || LogFilePath().isEmpty()) standardError(text);
+}
+
+void DropHeldLines() {
+    heldLines().clear();
+    gLinesLost = 0;
+}
 
 void PurgeLog(bool force) {
     const QString path = LogFilePath();

@@ -1,8 +1,8 @@
 #pragma once
 // The log PELLLOG.ZOL in the data folder and the activity list of the main window.
 // Log line: "yyyymmdd hh:mm " + the category left-justified to 8 characters (a longer
-// one written whole) + " " + the text, Windows-1252, CR LF. Nothing here reports an
-// error to its caller: a line that cannot be written is lost.
+// one written whole) + " " + the text, Windows-1252, CR LF. A line the log cannot take
+// goes to standard error instead (WriteLog).
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -64,8 +64,13 @@ QString LogFilePath();
 QByteArray LogLine(const QDateTime& when, const QString& category, const QString& text);
 // Appends one line (opened, appended and closed); the file is created when missing.
 // Lines held by WriteLogOrStandardError go first. False when the log cannot be written
-// (no data folder, or one that cannot be reached).
+// (no data folder, or one that cannot be reached). A log that is named but refuses the
+// line (a folder of that name, a full disk) keeps no part of it: the line goes to
+// standard error with the system's reason instead, and counts as lost (LinesLost).
 bool WriteLog(const QString& category, const QString& text);
+// How many lines a named log refused since the program started (or DropHeldLines): a
+// run whose log lost lines has not done all it was asked.
+qint64 LinesLost();
 // How many lines WriteLog was asked to write since the program started (a runner tells
 // from it whether a task said anything).
 qint64 LinesWritten();
@@ -75,7 +80,10 @@ qint64 LinesWritten();
 // the reason of a run that could not reach its folder is neither lost nor written into
 // that folder.
 void WriteLogOrStandardError(const QString& category, const QString& text);
-// Forgets the held lines (tests, a new run in the same process).
+// A line a scheduler's mail must carry as well as the log: written as WriteLog writes
+// it, and to standard error.
+void WriteLogAndStandardError(const QString& category, const QString& text);
+// Forgets the held lines and the count of lost ones (tests, a new run in the same process).
 void DropHeldLines();
 // When the log exists and has reached kPurgeAtBytes (or `force`): shows "Purging Log
 // File...", then rewrites it as a "Purged Log" line (category PELLPOLL) followed by the

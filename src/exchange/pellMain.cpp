@@ -355,7 +355,12 @@ int Main() {
         return ExitStatus();
     });
 
-    // Steps 1-4: the data folder and station.
+    // Steps 1-4: the data folder and station. The modes that read the command line's
+    // folders have its data folder tested in place of the stored one, so the command line
+    // wins over the settings file from the first check on.
+    const QString mode = option("/MODE=");
+    const bool readsFolders = isUnattended(mode) || mode == QLatin1String("P") || mode == QLatin1String("H");
+    zolDataPath_Ops::gp_SetCommandLineDataPath(readsFolders ? option("/DATAPATH=") : QString());
     bool settled = false;
     step([&] { zolDataPath_Ops::gfb_DataPathStartup(4); });
     step([&] {
@@ -363,8 +368,8 @@ int Main() {
         settled = zolDataPath_Ops::gfb_DataPathStartup(stations);
     });
     if (!settled) {
-        logIfPossible(QStringLiteral("Start-up Ended: no usable data folder is set (DATAPATH in section [DATABASE] of ") +
-                      rk_Registry::SettingsPlace(rk_Registry::kZolSettings) + QLatin1Char(')'));
+        logIfPossible(QStringLiteral("Start-up Ended: no usable data folder is set (") +
+                      zolDataPath_Ops::gfs_DataFolderSettingsText() + QLatin1Char(')'));
         EndProgram(kExitStartupFailed);
         return ExitStatus();
     }
@@ -390,13 +395,35 @@ int Main() {
     }
     pellGlobal::gbUnattended = isUnattended(p.Mode);
 
+    // A site whose data folder cannot be written can keep neither its log nor its data:
+    // it is not opened, whatever the database would say of it.
+    if (const QString why = zolDataPath_Ops::gfs_DataFolderWriteRefusal(); !why.isEmpty()) {
+        const QString text = QStringLiteral("Start-up Ended: ") + why.left(1).toLower() + why.mid(1);
+        logIfPossible(text);
+        if (!pellGlobal::gbUnattended) rk_Prompt::show(text, QString(), rk_Prompt::Icon::Critical);
+        EndProgram(kExitStartupFailed);
+        return ExitStatus();
+    }
+
     // Step 7: one copy at a time.
     QString lockFailure;
     if (!AcquireSingleInstance(&lockFailure)) {
         // Only a live copy's lock means another copy; any other failure says what it is.
         const bool another = lockFailure.isEmpty();
-        rk_Prompt::show(another ? kAlreadyRunning : lockFailure, QString(),
-                        another ? rk_Prompt::Icon::None : rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);
+        if (another && pellGlobal::gbUnattended) {
+            // Nobody reads a box here: the night's log and the scheduler's mail say plainly
+            // that this run did nothing.
+            const QString text = QStringLiteral("The run did not start: another copy of zolPell runs at this station "
+                                                "(data folder ") +
+                                 QDir::toNativeSeparators(goDataPath().DataPath()) + QStringLiteral(", station ") +
+                                 goDataPath().Station() + QStringLiteral("; an open zolPell window counts, even at its "
+                                                                         "login box), holding the lock ") +
+                                 QDir::toNativeSeparators(zolDataPath_Ops::gfs_StationLockFile(kProgramName));
+            pellLog::WriteLogAndStandardError(kPoll, text);
+        } else {
+            rk_Prompt::show(another ? kAlreadyRunning : lockFailure, QString(),
+                            another ? rk_Prompt::Icon::None : rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);
+        }
         EndProgram(another ? kExitAlreadyRunning : kExitStartupFailed);
         return ExitStatus();
     }
@@ -486,6 +513,7 @@ void UnattendedPromptLine(const QString& line) {
 
 void reset() {
     pellLog::DropHeldLines();
+    zolDataPath_Ops::gp_SetCommandLineDataPath({});
     ZolDBRK_MSDE::setEndProgram({});
     gHooks = Hooks{};
     gEnding = false;

@@ -294,7 +294,8 @@ void PollButton(int index) {
     }
 }
 
-int ExitStatus() { return gAnyFailed ? 1 : gAnyCanceled ? 2 : 0; }
+// A run whose log refused lines has not left the record it was asked for.
+int ExitStatus() { return gAnyFailed || pellLog::LinesLost() > 0 ? 1 : gAnyCanceled ? 2 : 0; }
 
 void SetTaskPauseForTests(int ms) { gTaskPauseMs = ms; }
 void SetMinuteForTests(int ms) { gMinuteMs = ms > 0 ? ms : 60000; }

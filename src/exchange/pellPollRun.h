@@ -75,7 +75,8 @@ void gp_AutoRun_Timer_stop();
 int MinuteCount();
 
 // 0 when every list run of this program run completed; 1 when one failed (or could not
-// be loaded); 2 when one was stopped by the user.
+// be loaded), or the log refused a line (pellLog::LinesLost); 2 when one was stopped by
+// the user.
 int ExitStatus();
 
 // Tests: the pause after each task (1000 ms) and the length of a timer minute.

@@ -29,12 +29,16 @@ bool isTextType(const QString& base) {
 
 }  // namespace
 
-SqlDialect::Engine SqlDialect::engineFromSetting(const QString& value) {
+SqlDialect::Engine SqlDialect::engineFromSetting(const QString& value, bool* known) {
     const QString v = value.trimmed().toUpper();
+    if (known) *known = true;
     if (v == QLatin1String("PSQL")) return Engine::PostgreSQL;
     if (v == QLatin1String("MSSQL")) return Engine::SQLServer;
+    if (known) *known = v.isEmpty() || v == QLatin1String("SQLITE");
     return Engine::SQLite;
 }
+
+QString SqlDialect::knownEngineSettings() { return QStringLiteral("SQLITE, PSQL or MSSQL"); }
 
 QString SqlDialect::driverName() const {
     switch (engine_) {

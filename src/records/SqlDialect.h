@@ -12,8 +12,11 @@ public:
 
     explicit SqlDialect(Engine e = Engine::SQLite) : engine_(e) {}
     Engine engine() const { return engine_; }
-    // "SQLITE", "PSQL", "MSSQL" (the DATABASE/Engine setting); anything else is SQLite.
-    static Engine engineFromSetting(const QString& value);
+    // "SQLITE", "PSQL", "MSSQL" (the DATABASE/Engine setting, without regard to case);
+    // blank is SQLite. Anything else is SQLite too, with `known` (when given) set False.
+    static Engine engineFromSetting(const QString& value, bool* known = nullptr);
+    // The setting's known values, for a person who named another: "SQLITE, PSQL or MSSQL".
+    static QString knownEngineSettings();
     // The QtSql driver name of the engine.
     QString driverName() const;
 

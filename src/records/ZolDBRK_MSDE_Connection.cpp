@@ -377,7 +377,18 @@ bool OpenDatabase(const QString&) {
 
 bool ConnectServer() {
     const QString app = rk_Registry::kZolSettings, sec = QStringLiteral("DATABASE");
-    S().dialect = SqlDialect(SqlDialect::engineFromSetting(rk_Registry::GetSetting(app, sec, QStringLiteral("Engine"))));
+    const QString engine = rk_Registry::GetSetting(app, sec, QStringLiteral("Engine"));
+    bool known = true;
+    S().dialect = SqlDialect(SqlDialect::engineFromSetting(engine, &known));
+    if (!known) {
+        // A misspelt engine is no engine: the site it meant may be a server's.
+        rk_Prompt::show(QStringLiteral("The database engine ") + engine.trimmed() +
+                            QStringLiteral(" is not known: Engine in section [DATABASE] of ") +
+                            rk_Registry::SettingsPlace(app) + QStringLiteral(" names ") +
+                            SqlDialect::knownEngineSettings() + QStringLiteral(" (blank is SQLITE)."),
+                        programTitle(), rk_Prompt::Icon::Critical);
+        endWithoutDatabase();
+    }
     const bool sqlite = S().dialect.engine() == SqlDialect::Engine::SQLite;
     gsDBName = rk_Registry::GetSetting(app, sec, QStringLiteral("DBName"));
     gsServer = rk_Registry::GetSetting(app, sec, QStringLiteral("Server"));
@@ -404,13 +415,9 @@ bool ConnectServer() {
     QString errNumber, errText;
     if (sqlite) {
         // The database is a file of the data folder: the "server" is running when the
-        // folder can be reached.
+        // folder can be reached. When it cannot, the database is not found either, and
+        // that one box says which folder and what to change.
         status = QFileInfo(goDataPath().DataPath().trimmed()).isDir() || QDir::isAbsolutePath(gsDBName.trimmed()) ? 1 : 0;
-        if (!status) {
-            errNumber = QStringLiteral("-1");
-            errText = QStringLiteral("The data folder ") + QDir::toNativeSeparators(goDataPath().DataPath().trimmed()) +
-                      QStringLiteral(" cannot be reached.");
-        }
     } else {
         if (QSqlDatabase::contains(kMgmtConnection)) QSqlDatabase::removeDatabase(kMgmtConnection);
         QSqlDatabase m = QSqlDatabase::addDatabase(S().dialect.driverName(), kMgmtConnection);
@@ -448,8 +455,9 @@ bool ConnectServer() {
         trace(QStringLiteral("Server Name = ") + machine);
         // The clock of this computer is left to the system: no clock command is started.
         trace(QStringLiteral("Time verified"));
-    } else {
-        rk_Prompt::show(errNumber + errText, QStringLiteral("ZOL MSDE"), rk_Prompt::Icon::Critical);
+    } else if (!sqlite) {
+        rk_Prompt::show(errNumber.isEmpty() ? errText : errText + QStringLiteral(" (error ") + errNumber + QLatin1Char(')'),
+                        QStringLiteral("ZOL MSDE"), rk_Prompt::Icon::Critical);
     }
     return result;
 }

@@ -332,6 +332,8 @@ QString programName();
 QString programTitle();
 // A file of the data folder.
 QString dataFile(const QString& name);
+// Appends the lines (CR LF each) to a log file whole or not at all; what the file refuses
+// goes to standard error with the system's reason, and False comes back.
 bool appendLines(const QString& path, const QStringList& lines);
 QString nowText();
 bool isSchemaStatement(const QString& s);

@@ -8,6 +8,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "station/clsDataPath.h"
 
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <algorithm>
+#include <cstdio>
 #include <bit>
 
 namespace ZolDBRK_MSDE {
@@ -36,11 +38,16 @@ QString dataFile(const QString& name) {
 }
 
 bool appendLines(const QString& path, const QStringList& lines) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
     QByteArray bytes;
     for (const QString& l : lines) bytes += rk_Ansi::encode(l) + "\r\n";
-    return f.write(bytes) == bytes.size();
+    QString why;
+    if (rk_Files::gfb_AppendWhole(path, bytes, &why)) return true;
+    // What a person would look for in the file is not lost with it.
+    const QString text = QDir::toNativeSeparators(path) + QStringLiteral(" cannot be written (") + why +
+                         QStringLiteral("): ") + lines.join(QStringLiteral(" | "));
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return false;
 }
 
 QString nowText() { return rk_Conv::DateText(rk_Conv::DateTimeToOle(QDateTime::currentDateTime())); }

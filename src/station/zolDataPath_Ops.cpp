@@ -23,6 +23,11 @@ DataPathDialog& dialogSlot() {
     return d;
 }
 
+QString& commandLineDataPath() {
+    static QString path;
+    return path;
+}
+
 void showDialog() {
     auto& d = dialogSlot();
     if (d) d();
@@ -53,6 +58,12 @@ void copyUpperAlt(const QString& dataFolder) {
 
 }  // namespace
 
+QString gp_SetCommandLineDataPath(const QString& dataPath) {
+    QString old = commandLineDataPath();
+    commandLineDataPath() = dataPath.trimmed();
+    return old;
+}
+
 DataPathDialog gp_SetDataPathDialog(DataPathDialog dialog) {
     auto old = std::move(dialogSlot());
     dialogSlot() = std::move(dialog);
@@ -81,13 +92,15 @@ bool gfb_DataPathStartup(int stationCount, bool, const QString&, bool, Program p
     dp.setDataPath(QString());
 
     dp.Read(true, QString());
+    const bool named = !commandLineDataPath().isEmpty();
+    if (named) dp.setDataPath(commandLineDataPath());
     dp.setDataPath(rk_Files::gfs_RemoveBackslash(dp.DataPath()));
 
     if (!dp.DataPath().isEmpty()) {
         if (QFileInfo(rk_SafeStub::gfs_SafeFolder()).isDir()) rk_SafeStub::gfb_NetworkSafeCheck();
         dp.Validate(true);
         if (dp.Valid()) copyUpperAlt(dp.DataPath());
-        else dp.setDataPath(QString());
+        else if (!named) dp.setDataPath(QString());
     }
 
     // Only a data folder in hand counts: a Valid left over from an earlier check does not.
@@ -122,6 +135,20 @@ bool gfb_DataPathChange(bool createPath) {
     dp.setCreatePath(createPath);
     showDialog();
     return dp.Station() != station || dp.DataPath() != dataPath;
+}
+
+QString gfs_DataFolderSettingsText() {
+    return QStringLiteral("/DATAPATH= on the command line, or DATAPATH in section [DATABASE] of ") +
+           rk_Registry::SettingsPlace(rk_Registry::kZolSettings);
+}
+
+QString gfs_DataFolderWriteRefusal() {
+    const QString folder = goDataPath().DataPath().trimmed();
+    if (folder.isEmpty() || !QFileInfo::exists(folder)) return {};
+    const QString why = rk_Files::gfs_FolderWriteFailure(folder);
+    if (why.isEmpty()) return {};
+    return QStringLiteral("The data folder ") + QDir::toNativeSeparators(folder) + QStringLiteral(" cannot be written (") +
+           why + QStringLiteral("). Name a folder this run can write: ") + gfs_DataFolderSettingsText();
 }
 
 QString gfs_StationLockFile(const QString& program) {

@@ -13,11 +13,18 @@ using DataPathDialog = std::function<void()>;
 // Installs the dialog the routines below show; returns the previous one.
 DataPathDialog gp_SetDataPathDialog(DataPathDialog dialog);
 
+// The data folder the command line names (/DATAPATH=; "" for none): it wins over the
+// stored one at every start-up check below, is tested as the stored one is, and is kept
+// even when it fails the test, so that the run ends with what the database's opening
+// says of that folder rather than with the stored one's question. Returns the previous.
+QString gp_SetCommandLineDataPath(const QString& dataPath);
+
 // Which program runs the start-up check: zolFwr asks its question through
 // rk_Messages::gfb_AskYesNo and yields once after the dialog.
 enum class Program { Pell, Fwr };
 
-// Fills goDataPath() from the settings ("ZOL Settings"), tests the stored data folder
+// Fills goDataPath() from the settings ("ZOL Settings") and the command line's data
+// folder (gp_SetCommandLineDataPath), tests the data folder
 // (with the network test where the local safe folder exists) and, when no usable folder
 // is stored, offers the dialog. True when goDataPath() holds a data folder. A stored
 // folder that fails the test is forgotten for this run, not saved. Throws
@@ -25,6 +32,15 @@ enum class Program { Pell, Fwr };
 // flags and the alternative folder are accepted from callers and have no effect.
 bool gfb_DataPathStartup(int stationCount, bool stationPathFlag = false, const QString& alternativeDefault = {},
                          bool stationNumberFlag = false, Program program = Program::Pell);
+
+// Where a data folder is named, for a person to change it: "/DATAPATH= on the command
+// line, or DATAPATH in section [DATABASE] of " + the settings file.
+QString gfs_DataFolderSettingsText();
+// "" when goDataPath()'s data folder can be written (or is not there: the database's
+// opening says that it cannot be reached); otherwise the sentence that says so, with the
+// system's reason and where to name another ("The data folder /srv/zol cannot be written
+// (Read-only file system). Name a folder this run can write: ...").
+QString gfs_DataFolderWriteRefusal();
 
 // Shows the dialog (creating a missing folder is offered when createPath); True when the
 // station or the data folder changed.

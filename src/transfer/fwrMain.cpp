@@ -62,6 +62,7 @@ bool hasRight(int right) {
 // The data-path start-up, then the command line's folders over what it read.
 bool settleDataPath() {
     bool settled = false;
+    zolDataPath_Ops::gp_SetCommandLineDataPath(gDataPath);
     try {
         settled = zolDataPath_Ops::gfb_DataPathStartup(0, false, QString(), false, zolDataPath_Ops::Program::Fwr);
     } catch (const zolRuntimeError&) {
@@ -171,6 +172,14 @@ int Main() {
     QCoreApplication::processEvents();
     ParseCommandLine();
     bool result = settleDataPath();
+    // A data folder that cannot be written keeps no transfer, log or login audit.
+    if (const QString why = zolDataPath_Ops::gfs_DataFolderWriteRefusal(); !why.isEmpty()) {
+        unloadSplash();
+        rk_Prompt::show(why, QString(), rk_Prompt::Icon::Critical);
+        gEnding = true;
+        gStatus = kExitNoLogin;
+        return gStatus;
+    }
 
     // One copy at a time, decided before any table opens.
     if (!AcquireSingleInstance()) {
@@ -243,6 +252,7 @@ void reset() {
     gStation.clear();
     gStationPath.clear();
     gDataPath.clear();
+    zolDataPath_Ops::gp_SetCommandLineDataPath({});
     gsUserID.clear();
     goUserLogin().setUserID(QString());
     fwrGlobal::reset();

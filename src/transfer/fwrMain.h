@@ -31,8 +31,9 @@ enum ExitCode {
     kExitOk = 0,
     kExitTablesFailed = 3,     // the company row or the database could not be opened
     kExitAlreadyRunning = 4,   // another copy holds the lock
-    kExitNoLogin = 5,          // no data folder, the login was cancelled, or the user named
-                               // by /TVSC= was refused (unknown here, or locked)
+    kExitNoLogin = 5,          // no data folder (or one that cannot be written), the login
+                               // was cancelled, or the user named by /TVSC= was refused
+                               // (unknown here, or locked)
     kExitNotAuthorized = 6,    // the user lacks right 105
 };
 

@@ -100,6 +100,25 @@ TEST_F(zolFwrStation, AUserNamedOnTheCommandLineIsLetInOnlyWhenKnownHereAndNotLo
     }
 }
 
+// A data folder the command line names that is not there: one box says which folder
+// and what to change (no "ZOL MSDE" box with an error code glued to its text before it),
+// and the program ends. A data folder that is a file cannot be written: its own box,
+// with the system's reason, and the program ends without opening a table.
+TEST_F(zolFwrStation, ADataFolderThatCannotBeUsedIsToldInOneBox) {
+    for (const QString& folder : {tmp.file("no-such-folder"), store.data + "/zol.db"}) {
+        SCOPED_TRACE(folder.toStdString());
+        zolXvfb x;
+        start(x, store.config, {"/TVSC=MGR", "/DATAPATH=" + folder});
+        ASSERT_FALSE(HasFailure());
+        const auto [name, box] = x.waitForAnyWindow({"ZOL MSDE", "Ferrow"});
+        ASSERT_EQ(name, "Ferrow") << x.shownWindows().toStdString() << ": " << x.output().toStdString();
+        x.shot(QFileInfo(folder).fileName() + "-box", box);
+        x.key(box, {"Return"});
+        EXPECT_NE(x.finish(), 0) << x.output().toStdString();
+        EXPECT_TRUE(x.windows("ZOL MSDE").isEmpty());
+    }
+}
+
 // Two stations of store 12 run zolFwr from one program folder, each from its own settings
 // (its own machine's): both lists open at once. A second copy at station 1 is refused.
 TEST_F(zolFwrStation, TwoStationsOfOneProgramFolderEachRunTheirOwnCopy) {

@@ -128,9 +128,13 @@ protected:
 };
 
 // The README's first login: ADMIN, an empty password, a new password asked for at once,
-// then the main window; at the hub and at the store.
+// then the main window; at the hub and at the store. "Reset Password" is keyed both ways
+// a person does it: Tab to the second box and Tab, Space on Accept (the hub); or Enter
+// after each box, which moves on to Accept, and Enter again on Accept (the store).
 TEST_F(zolPellFirstRunWindow, AdminLogsInWithAnEmptyPasswordAndSetsANewOneAtTheHubAndAtTheStore) {
-    for (const auto& [name, data, number] : {std::tuple{"hub", hub, 1}, std::tuple{"store", store, 12}}) {
+    const QStringList tabKeys[] = {{"Tab"}, {"Tab", "space"}}, enterKeys[] = {{"Return"}, {"Return", "Return"}};
+    for (const auto& [name, data, number, keys] :
+         {std::tuple{"hub", hub, 1, tabKeys}, std::tuple{"store", store, 12, enterKeys}}) {
         SCOPED_TRACE(name);
         set("DATABASE", "DATAPATH", data);
         x.startProgram(zolTest::zolPellProgram(), {});
@@ -149,10 +153,10 @@ TEST_F(zolPellFirstRunWindow, AdminLogsInWithAnEmptyPasswordAndSetsANewOneAtTheH
         const QString reset = x.waitForWindow("Reset Password");
         ASSERT_FALSE(reset.isEmpty()) << "no new-password window";
         x.type(reset, "Demo2026pw");
-        x.key(reset, {"Tab"});
+        x.key(reset, keys[0]);
         x.type(reset, "Demo2026pw");
         x.shot(QStringLiteral("%1-3-new-password").arg(name), reset);
-        x.key(reset, {"Tab", "space"});
+        x.key(reset, keys[1]);
         const QString main = x.waitForWindow(mainWindow());
         EXPECT_FALSE(main.isEmpty()) << "no main window after the new password";
         if (!main.isEmpty()) x.shot(QStringLiteral("%1-4-main-window").arg(name));

@@ -348,12 +348,37 @@ TEST_F(zolPellOutcomes, AStartUpThatCannotOpenItsSiteExitsThreeSayingWhatToChang
         EXPECT_TRUE(said.contains("Database not found. " + c.said + " Name the data folder (/DATAPATH= on the command "
                                   "line, or DATAPATH) and the database file (DBName) in section [DATABASE] of " + settings))
             << said.toStdString();
+        // One line says it, with no error code glued to its front.
+        EXPECT_FALSE(said.contains("ZOL MSDE")) << said.toStdString();
+        EXPECT_FALSE(said.contains("-1The")) << said.toStdString();
         EXPECT_FALSE(said.contains("Database Configuration")) << said.toStdString();
         EXPECT_FALSE(said.contains("Tillvane")) << said.toStdString();
         EXPECT_FALSE(QFileInfo::exists(c.dataPath + "/zol.db")) << "no database is ever created";
     }
     // A folder that holds its database runs as ever.
     EXPECT_EQ(run(store, {"SALLRCV"}), 0) << output.toStdString() << logOf(store).toStdString();
+}
+
+// An engine the settings misspell is no engine: the run ends with status 3 naming the
+// ones there are, and opens nothing (the site it meant may be a server's). The known
+// names are taken without regard to case.
+TEST_F(zolPellOutcomes, AnEngineThatIsNotKnownEndsWithThreeNamingTheKnownOnes) {
+    const QString settings = QSettings(QSettings::NativeFormat, QSettings::UserScope, "ZOL Settings").fileName();
+    const struct {
+        const char* engine;
+        int status;
+    } cases[] = {{"SQLIGHT", 3}, {"POSTGRES", 3}, {"sqlite", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engine);
+        rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "Engine", c.engine);
+        EXPECT_EQ(run(store, {"SALLRCV"}), c.status) << output.toStdString() << logOf(store).toStdString();
+        const QString said = output + logOf(store);
+        if (c.status == 0) continue;
+        EXPECT_TRUE(said.contains(QString("The database engine ") + c.engine + " is not known: Engine in section "
+                                  "[DATABASE] of " + settings + " names SQLITE, PSQL or MSSQL (blank is SQLITE)."))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains("Tasks Completed")) << said.toStdString();
+    }
 }
 
 // The same on a database server: the server it asked and the settings to change.

@@ -10,12 +10,15 @@
 #include "tables/zolDBRK_Store.h"
 #include "exchange/pellTables.h"
 #include "zolProcess.h"
+#include "zolSmallMount.h"
 #include "zolTest.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSettings>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -113,14 +116,21 @@ TEST_F(zolPellRun, ASecondCopyIsRefused) {
     QLockFile running(stationLock("1"));
     ASSERT_TRUE(running.tryLock(0));
     EXPECT_EQ(run(unattended("T.TSK")), 4) << output.toStdString();
-    EXPECT_TRUE(logText().contains("Pell is already running")) << logText().toStdString();
+    // Said plainly, in the log and to the scheduler, with the lock that is held: an open
+    // window (even at its login box) holds the same lock as a running night.
+    const QString said = "The run did not start: another copy of zolPell runs at this station (data folder " + data +
+                         ", station 1; an open zolPell window counts, even at its login box), holding the lock " +
+                         stationLock("1");
+    EXPECT_EQ(logLines("PELLPOLL"), QStringList{said}) << logText().toStdString();
+    EXPECT_TRUE(output.contains(said)) << output.toStdString();
+    EXPECT_FALSE(logText().contains("OK")) << "nobody answered anything";
     EXPECT_FALSE(logText().contains("Pell for Windows"));
     QFile::remove(data + "/PELLLOG.ZOL");
     QStringList atStation2 = unattended("T.TSK");
     atStation2.last() = "/STATION=2";
     EXPECT_EQ(run(atStation2), 0) << output.toStdString();
     EXPECT_TRUE(logText().contains("<-- Begin STORE Polling Tasks At Station #2 -->")) << logText().toStdString();
-    EXPECT_FALSE(logText().contains("Pell is already running")) << logText().toStdString();
+    EXPECT_FALSE(logText().contains("did not start")) << logText().toStdString();
     running.unlock();
     EXPECT_EQ(run(unattended("T.TSK")), 0) << output.toStdString();
 }
@@ -149,9 +159,95 @@ TEST_F(zolPellRun, StoredStationNeverThrowsTheDataFolderAway) {
         EXPECT_EQ(run({"/MODE=UA", "/TASKFILE=T.TSK"}), 0) << output.toStdString();
     }
     rk_Registry::DeleteSetting(rk_Registry::kZolSettings, "DATABASE", "DATAPATH");
-    EXPECT_EQ(run(unattended("T.TSK")), 3) << output.toStdString();
+    EXPECT_EQ(run({"/MODE=UA", "/TASKFILE=T.TSK", "/STATION=1"}), 3) << output.toStdString();
     EXPECT_TRUE(output.contains("A path to the ZOL Data Files has not been defined")) << output.toStdString();
-    EXPECT_TRUE(output.contains("Start-up Ended")) << output.toStdString();
+    EXPECT_TRUE(output.contains("Start-up Ended: no usable data folder is set (/DATAPATH= on the command line, or "
+                                "DATAPATH in section [DATABASE] of "))
+        << output.toStdString();
+}
+
+// The command line's data folder wins over the settings file from the first check on:
+// a settings file with no usable DATAPATH, or none at all, runs the night in the folder
+// /DATAPATH= names, and nothing is asked of the stored one.
+TEST_F(zolPellRun, TheCommandLinesDataFolderWinsOverTheSettingsFile) {
+    ASSERT_TRUE(zolTest::writeAll(data + "/T.TSK", "Nightly list\r\n"));
+    const QString settings = QSettings(QSettings::NativeFormat, QSettings::UserScope, "ZOL Settings").fileName();
+    const struct {
+        const char* what;
+        const char* stored;  // nullptr: no DATAPATH
+    } cases[] = {{"no DATAPATH", nullptr}, {"an empty DATAPATH", ""}, {"a DATAPATH that is not there", "/no/such/folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored) rk_Registry::SaveSetting(rk_Registry::kZolSettings, "DATABASE", "DATAPATH", c.stored);
+        else rk_Registry::DeleteSetting(rk_Registry::kZolSettings, "DATABASE", "DATAPATH");
+        QFile::remove(data + "/PELLLOG.ZOL");
+        EXPECT_EQ(run(unattended("T.TSK")), 0) << output.toStdString();
+        EXPECT_TRUE(logText().contains("Tasks Completed")) << logText().toStdString();
+        EXPECT_FALSE((output + logText()).contains("has not been defined")) << (output + logText()).toStdString();
+    }
+    // No settings file at all: the folder is the command line's, and what is missing is
+    // said as what it is (the database's name), not as a missing data folder.
+    ASSERT_TRUE(QFile::remove(settings));
+    EXPECT_EQ(run(unattended("T.TSK")), 3) << output.toStdString();
+    const QString said = output + logText();
+    EXPECT_FALSE(said.contains("no usable data folder")) << said.toStdString();
+    EXPECT_TRUE(said.contains("No database is named.")) << said.toStdString();
+}
+
+// A data folder this run cannot write (a file where the folder must be, a read-only file
+// system, a full disk) ends start-up with status 3 and the system's own reason on
+// standard error, as its log cannot be written either; a second run says the same. The
+// mounted cases need root (CI runs as root; root ignores permission bits).
+TEST_F(zolPellRun, ADataFolderThatCannotBeWrittenEndsWithThreeAndSaysWhy) {
+    ASSERT_TRUE(zolTest::writeAll(data + "/T.TSK", "Nightly list\r\n"));
+    const qint64 dbBytes = QFileInfo(data + "/zol.db").size();
+    const struct {
+        const char* what;
+        const char* reason;
+        const char* mount;  // nullptr: no mount; "ro" read-only; "full"
+    } cases[] = {
+        {"a file where the folder must be", "Not a directory", nullptr},
+        {"a read-only file system", "Read-only file system", "ro"},
+        {"a full disk", "No space left on device", "full"},
+    };
+    QString skipped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString folder = data + "/zol.db";
+        std::unique_ptr<zolTest::SmallMount> mount;
+        if (c.mount) {
+            folder = tmp.file(c.mount);
+            mount = std::make_unique<zolTest::SmallMount>(folder, int(dbBytes / 1024) + 256);
+            if (!mount->missing().isEmpty()) {
+                skipped = mount->missing();
+                continue;
+            }
+            for (const char* f : {"zol.db", "T.TSK"}) ASSERT_TRUE(QFile::copy(data + "/" + f, folder + "/" + f));
+            ASSERT_TRUE(QString(c.mount) == "ro" ? mount->makeReadOnly() : mount->fill());
+        }
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(run({"/MODE=UA", "/TASKFILE=T.TSK", "/DATAPATH=" + folder, "/STATION=1"}), 3) << output.toStdString();
+            EXPECT_TRUE(output.contains("Start-up Ended: the data folder " + folder + " cannot be written (" + c.reason +
+                                        "). Name a folder this run can write: /DATAPATH= on the command line, or DATAPATH"))
+                << output.toStdString();
+            EXPECT_FALSE(output.contains("Database open failed")) << output.toStdString();
+        }
+        // No part of a line stays behind in a log that could not take it.
+        if (c.mount) EXPECT_EQ(zolTest::readAll(folder + "/PELLLOG.ZOL"), QByteArray());
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << "the mounted cases: " << skipped.toStdString();
+}
+
+// A log that cannot be written (a folder has its name) loses no line unseen: each goes to
+// standard error with the system's reason, and the run does not end with 0.
+TEST_F(zolPellRun, ALogThatCannotBeWrittenGoesToStandardErrorAndFailsTheRun) {
+    ASSERT_TRUE(zolTest::writeAll(data + "/T.TSK", "Nightly list\r\n"));
+    ASSERT_TRUE(QDir(data).mkdir("PELLLOG.ZOL"));
+    EXPECT_EQ(run(unattended("T.TSK")), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(data + "/PELLLOG.ZOL cannot be written (Is a directory): Tasks Completed"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("cannot be written (Is a directory): End Uninterrupted Auto Mode")) << output.toStdString();
 }
 
 }  // namespace

@@ -13,7 +13,13 @@ TEST(rk_Prompt, HeadlessAnswersTheDefaultAndLogsTheText) {
     EXPECT_EQ(show("Done", "Pell"), Answer::OK);
     EXPECT_EQ(show("x", "t", Icon::None, Buttons::RetryCancel, 7), Answer::Retry);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], "Pell: Retry? -> No");
+    // What happened, never as if a person had pressed the button.
+    EXPECT_EQ(lines[0], "Pell: Retry? [shown to no one; its default No taken]");
+    EXPECT_EQ(lines[1], "Pell: Done [shown to no one]");
+    EXPECT_EQ(lines[2], "t: x [shown to no one; its default Retry taken]");
+    EXPECT_EQ(current().input("Name?", "Pell", "N1"), "N1");
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[3], "Pell: Name? [shown to no one; \"N1\" taken]");
     install(std::move(old));
 }
 

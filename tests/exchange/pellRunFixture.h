@@ -21,6 +21,7 @@ protected:
         pellTask::gp_ClearRegistrations();
         goDataPath().setDataPath(dir.path());
         pellLog::SetClock([this] { return clock; });
+        pellLog::DropHeldLines();
         previous = pellDisplay::install(&display);
     }
     void TearDown() override {

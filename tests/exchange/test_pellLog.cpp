@@ -1,5 +1,7 @@
 #include "exchange/pellMessage.h"
 #include "pellRunFixture.h"
+#include "exchange/pellPollRun.h"
+#include "zolSmallMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +76,31 @@ TEST_F(pellLogTest, ALineThatCannotBeLoggedGoesToStandardErrorAndToTheNextFolder
     EXPECT_EQ(log(), QByteArray("20260307 09:05 PELLPOLL Network Error: Server not found. -> No\r\n"
                                 "20260307 09:07 PELLPOLL Started\r\n"
                                 "20260307 09:07 PELLPOLL Next\r\n"));
+}
+
+// A log on a disk that fills up keeps no part of a line it could not take: the line goes
+// to standard error with the system's reason, and it counts as lost, so the run cannot
+// end as if all were well. Mounting the small disk needs root (CI runs as root).
+TEST_F(pellLogTest, ALineAFullDiskCannotTakeLeavesNoPartOfItBehind) {
+    zolTest::SmallMount disk(dir.file("small"), 64);
+    if (!disk.missing().isEmpty()) GTEST_SKIP() << disk.missing().toStdString();
+    DropHeldLines();
+    goDataPath().setDataPath(dir.file("small"));
+    ASSERT_TRUE(WriteLog("PELLPOLL", "Before"));
+    const QByteArray before = zolTest::readAll(dir.file("small/PELLLOG.ZOL"));
+    ASSERT_TRUE(disk.fill());
+    testing::internal::CaptureStderr();
+    // Longer than the room left in the log's last block: the system takes a part of it.
+    EXPECT_FALSE(WriteLog("HDEPTSND", QString(6000, QLatin1Char('x'))));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find((dir.file("small/PELLLOG.ZOL") + " cannot be written (No space left on device): xxx").toStdString()),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(zolTest::readAll(dir.file("small/PELLLOG.ZOL")), before);
+    EXPECT_EQ(LinesLost(), 1);
+    EXPECT_EQ(pellPollRun::ExitStatus(), 1);
+    DropHeldLines();
+    EXPECT_EQ(LinesLost(), 0);
 }
 
 TEST_F(pellLogTest, ActivityAlsoLogUsesTheRunningTaskCode) {

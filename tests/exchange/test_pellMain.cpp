@@ -198,9 +198,11 @@ TEST_F(pellMainTest, AnUnattendedStartUpThatCannotReachItsFolderSaysWhyOnStandar
     testing::internal::CaptureStderr();
     EXPECT_EQ(pellMain::Main(), pellMain::kExitStartupFailed);
     const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
-    EXPECT_TRUE(err.contains("Network Error: Server not found. Check Server and Network Connections.  Retry? -> No")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Network Error: Server not found. Check Server and Network Connections.  Retry? "
+                             "[shown to no one; its default No taken]"))
+        << err.toStdString();
     EXPECT_TRUE(err.contains("Start-up Ended: no usable data folder is set")) << err.toStdString();
-    EXPECT_LT(err.indexOf("Retry? -> No"), err.indexOf("Start-up Ended")) << "the reason comes before the end";
+    EXPECT_LT(err.indexOf("Retry? [shown to no one"), err.indexOf("Start-up Ended")) << "the reason comes before the end";
     EXPECT_FALSE(QFileInfo::exists(tmp.file("server"))) << "nothing is written into the folder that cannot be reached";
 }
 

@@ -1,5 +1,6 @@
 #include "stationTest.h"
 
+#include "common/rk_Files.h"
 #include "common/rk_Registry.h"
 #include "common/zolError.h"
 #include "station/rk_SafeStub.h"
@@ -82,6 +83,34 @@ TEST_F(StartupTest, YesShowsTheDialogAndItsChoiceIsStored) {
     EXPECT_EQ(stored("STATION"), "2");
     EXPECT_EQ(stored("DATAPATH"), data);
     EXPECT_EQ(zolTest::readAll(data + "/ZOL.INI"), "[MISCELLANEOUS]\r\nDatapath=" + data.toLocal8Bit() + "\r\n");
+}
+
+// The command line's data folder is tested in place of the stored one, so nothing is
+// asked of a stored folder that is missing or gone; one that cannot be reached is kept
+// for the database's opening to say so. Cleared, the stored folder counts again.
+TEST_F(StartupTest, TheCommandLinesDataFolderTakesThePlaceOfTheStoredOne) {
+    const struct {
+        const char* what;
+        const char* stored;  // nullptr: none
+        QString named;
+    } cases[] = {
+        {"none stored", nullptr, data + "/"},
+        {"a stored folder that is gone", "/no/such/folder", data},
+        {"a named folder that is gone", nullptr, tmp.file("gone")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.stored) store("DATAPATH", c.stored);
+        else rk_Registry::DeleteSetting(kApp, "DATABASE", "DATAPATH");
+        zolDataPath_Ops::gp_SetCommandLineDataPath(c.named);
+        EXPECT_TRUE(gfb_DataPathStartup(4));
+        EXPECT_EQ(goDataPath().DataPath(), rk_Files::gfs_RemoveBackslash(c.named));
+        EXPECT_EQ(prompt->texts(), QStringList{});
+    }
+    EXPECT_EQ(zolDataPath_Ops::gp_SetCommandLineDataPath({}), tmp.file("gone"));
+    prompt->queueAnswer(Answer::No);
+    EXPECT_FALSE(gfb_DataPathStartup(4));
+    EXPECT_EQ(prompt->texts(), QStringList{kDefine});
 }
 
 TEST_F(StartupTest, WithoutADialogYesGivesFalse) {
