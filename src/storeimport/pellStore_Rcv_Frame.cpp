@@ -462,6 +462,10 @@ QString LooseText(const QString& s) {
     return rk_Conv::Trim(QString(s).replace(QLatin1Char('\''), QLatin1Char(' '))).toCaseFolded();
 }
 
+QString ComparedText(const QString& s) {
+    return rk_Conv::RTrim(QString(s).replace(QLatin1Char('\''), QLatin1Char(' '))).toCaseFolded();
+}
+
 QString StoreDigits(const QString& store) { return pellMessage::StoreNumberOf(store); }
 
 // ---- The steps ---------------------------------------------------------------------------
@@ -617,6 +621,7 @@ bool StoreImport::UnzipImport(const QString& zipPath, const QString& workFolder)
 }
 
 void StoreImport::ReadPayload(QIODevice& payload, PackageTally& tally) {
+    TakeAsWholeSet(kind_.wholeSet);
     if (kind_.readPayload) kind_.readPayload(*this, payload, tally);
     else if (!kind_.sections.empty()) ReadSectionPayload(payload, tally);
     else ReadPackedPayload(payload, tally);
@@ -653,7 +658,9 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     QStringList values;
     // One by one, every whole section before a cut one is saved (and shown) before the cut
     // one is read: the page taken so far goes first, then the cut section is refused.
+    bool whole = true;  // read to its end, no section cut short
     const auto cutShort = [&](const pellRecordCodec::SectionLayout& layout, qint64 line) {
+        whole = false;
         EndPages(page.get(), tally);
         RejectRow(CutShortText(layout, line), tally);
     };
@@ -685,7 +692,15 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
             pellRecordCodec::ReadSection(into, *found, values);
         }
         const bool skip = section.skip && section.skip(section.table < 0 ? m : Module(section.table));
-        SaveRead(page.get(), skip, [&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
+        const auto save = [&] { return section.save ? section.save(*this) : Upsert(kind_.key); };
+        if (section.ownTurn) {
+            // After every row before it, by itself.
+            EndPages(page.get(), tally);
+            SaveRead(nullptr, skip, save, tally);
+            continue;
+        }
+        if (!skip && section.table < 0) NameRowRead(m);
+        SaveRead(page.get(), skip, save, tally);
     }
     // The sections read before a Stop are saved, as they would have been one by one.
     EndPages(page.get(), tally);
@@ -693,6 +708,7 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     const bool readError = ahead ? ahead->ReadError() : reader.readError();
     ahead.reset();
     if (readError) P::FileError(PayloadName());
+    if (whole) RemoveRowsNotNamed();
 }
 
 void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
@@ -721,6 +737,7 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
         if (!KeepReading(tally)) break;
         if (!(ahead ? ahead->Next(m) : reader.next(m))) break;
         const bool skip = kind_.prepare && !kind_.prepare(m);
+        if (!skip) NameRowRead(m);
         SaveRead(page.get(), skip, [this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
     }
     // The records read before a Stop are saved, as they would have been one by one.
@@ -736,6 +753,82 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
                       QStringLiteral(" of ") + PayloadName() + QStringLiteral(" are not a whole record of ") +
                       QString::number(m.PackedSize()) + QStringLiteral(" bytes - not imported"),
                   tally);
+    else RemoveRowsNotNamed();
+}
+
+namespace {
+// A key field's value as the table compares it: a text without its trailing blanks, letter
+// case aside, an apostrophe as the blank an insert makes of it; a number as its digits.
+QString comparedKeyPart(const QVariant& v, bool text) {
+    return text ? ComparedText(v.toString()) : QString::number(v.toLongLong());
+}
+}  // namespace
+
+void StoreImport::TakeAsWholeSet(const QStringList& fields, bool declared) {
+    wholeSetFields_ = fields;
+    wholeSetDeclared_ = declared;
+    wholeSetIndices_.clear();
+    rowsNamed_.clear();
+    if (fields.isEmpty()) return;
+    const zolDBRK_Frame::TableModule& m = Module();
+    for (const QString& f : fields) {
+        const int i = m.fieldIndex(f);
+        if (i < 0) throw zolRuntimeError(P::kDatabaseCallFailed, kind_.what + QStringLiteral(" has no field ") + f);
+        wholeSetIndices_.push_back(i);
+    }
+}
+
+void StoreImport::NameRowRead(const zolDBRK_Frame::TableModule& m) {
+    if (wholeSetIndices_.empty()) return;
+    QString key;
+    for (const int i : wholeSetIndices_) {
+        const QVariant v = m.get(i);
+        key += comparedKeyPart(v, v.typeId() == QMetaType::QString);
+        key += QLatin1Char('\t');
+    }
+    rowsNamed_.insert(key);
+}
+
+void StoreImport::RemoveRowsNotNamed() {
+    // A payload that names no row at all is no set of the sender's unless it says so: it
+    // never empties the table.
+    if (wholeSetIndices_.empty() || (rowsNamed_.isEmpty() && !wholeSetDeclared_)) return;
+    const zolDBRK_Frame::TableModule& m = Module();
+    const QString table = M::gTableDefs().at(kind_.table).TableName;
+    QStringList columns, conditions;
+    std::vector<bool> text;
+    for (const int i : wholeSetIndices_) {
+        columns << m.columnName(i);
+        conditions << m.columnName(i) + QStringLiteral(" = ?");
+        text.push_back(m.get(i).typeId() == QMetaType::QString);
+    }
+    // The rows no record named, by their own values: read whole first, as nothing else may
+    // run while a selection is handed over.
+    std::vector<QVariantList> gone;
+    const bool read = M::ReadRows(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" FROM ") + table,
+                                  {}, [&](const zolSqlStatement& row) {
+                                      QString key;
+                                      QVariantList values;
+                                      for (int c = 0; c < int(text.size()); ++c) {
+                                          const QVariant v = text[size_t(c)] ? QVariant(rk_Conv::RTrim(row.textValue(c)))
+                                                                             : QVariant(row.int64Value(c));
+                                          key += comparedKeyPart(v, text[size_t(c)]);
+                                          key += QLatin1Char('\t');
+                                          values << v;
+                                      }
+                                      if (!rowsNamed_.contains(key)) gone.push_back(std::move(values));
+                                      return true;
+                                  });
+    if (!read)
+        throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The rows of ") + table + QStringLiteral(" cannot be read"));
+    const QString sql = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
+                        conditions.join(QStringLiteral(" AND "));
+    for (const QVariantList& values : gone) M::Execute(sql, values);
+    if (!gone.empty())
+        pellLog::ShowActivity(kind_.what + QStringLiteral(": ") + plural(int(gone.size()), "row", "rows") +
+                                  QStringLiteral(" the sender no longer holds removed"),
+                              true);
 }
 
 void StoreImport::SaveRead(PageSave* page, bool skip, const std::function<bool()>& save, PackageTally& tally) {
