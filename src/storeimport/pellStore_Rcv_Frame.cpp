@@ -622,6 +622,16 @@ bool StoreImport::UnzipImport(const QString& zipPath, const QString& workFolder)
 
 void StoreImport::ReadPayload(QIODevice& payload, PackageTally& tally) {
     TakeAsWholeSet(kind_.wholeSet);
+    groupIndices_ = fieldIndices(kind_.replacedGroups);
+    groupRowIndices_.clear();
+    if (!groupIndices_.empty()) {
+        const std::vector<int>* key = Module().KeyFields(kind_.key);
+        if (!key) throw zolRuntimeError(P::kDatabaseCallFailed, kind_.what + QStringLiteral(" has no key"));
+        groupRowIndices_ = *key;
+    }
+    groupsNamed_.clear();
+    groupRowsNamed_.clear();
+    groupsTableEmpty_.reset();
     if (kind_.readPayload) kind_.readPayload(*this, payload, tally);
     else if (!kind_.sections.empty()) ReadSectionPayload(payload, tally);
     else ReadPackedPayload(payload, tally);
@@ -767,63 +777,91 @@ QString comparedKeyPart(const QVariant& v, bool text) {
 void StoreImport::TakeAsWholeSet(const QStringList& fields, bool declared) {
     wholeSetFields_ = fields;
     wholeSetDeclared_ = declared;
-    wholeSetIndices_.clear();
+    wholeSetIndices_ = fieldIndices(fields);
     rowsNamed_.clear();
-    if (fields.isEmpty()) return;
+}
+
+std::vector<int> StoreImport::fieldIndices(const QStringList& fields) const {
+    std::vector<int> out;
     const zolDBRK_Frame::TableModule& m = Module();
     for (const QString& f : fields) {
         const int i = m.fieldIndex(f);
         if (i < 0) throw zolRuntimeError(P::kDatabaseCallFailed, kind_.what + QStringLiteral(" has no field ") + f);
-        wholeSetIndices_.push_back(i);
+        out.push_back(i);
     }
+    return out;
 }
 
-void StoreImport::NameRowRead(const zolDBRK_Frame::TableModule& m) {
-    if (wholeSetIndices_.empty()) return;
+namespace {
+// The fields' values of the module's record, each as the table compares it, joined.
+QString comparedKey(const zolDBRK_Frame::TableModule& m, const std::vector<int>& fields) {
     QString key;
-    for (const int i : wholeSetIndices_) {
+    for (const int i : fields) {
         const QVariant v = m.get(i);
         key += comparedKeyPart(v, v.typeId() == QMetaType::QString);
         key += QLatin1Char('\t');
     }
-    rowsNamed_.insert(key);
+    return key;
+}
+}  // namespace
+
+void StoreImport::NameRowRead(const zolDBRK_Frame::TableModule& m) {
+    if (!wholeSetIndices_.empty()) rowsNamed_.insert(comparedKey(m, wholeSetIndices_));
+    if (groupIndices_.empty()) return;
+    // Whether the table held a row of the store's is asked before the payload's first row is
+    // saved: a table that held none has no row of a group to remove.
+    if (!groupsTableEmpty_) groupsTableEmpty_ = TableHoldsNoRow(M::gTableDefs().at(kind_.table).TableName);
+    if (*groupsTableEmpty_) return;
+    groupsNamed_.insert(comparedKey(m, groupIndices_));
+    groupRowsNamed_.insert(comparedKey(m, groupRowIndices_));
 }
 
 void StoreImport::RemoveRowsNotNamed() {
     // A payload that names no row at all is no set of the sender's unless it says so: it
     // never empties the table.
-    if (wholeSetIndices_.empty() || (rowsNamed_.isEmpty() && !wholeSetDeclared_)) return;
+    const bool whole = !wholeSetIndices_.empty() && (!rowsNamed_.isEmpty() || wholeSetDeclared_);
+    const bool groups = !groupsNamed_.isEmpty();
+    if (!whole && !groups) return;
     const zolDBRK_Frame::TableModule& m = Module();
     const QString table = M::gTableDefs().at(kind_.table).TableName;
-    QStringList columns, conditions;
+    // The columns read: the whole set's, or a group's and its rows'.
+    std::vector<int> read = whole ? wholeSetIndices_ : groupIndices_;
+    const size_t groupColumns = read.size();
+    if (!whole)
+        for (const int i : groupRowIndices_) read.push_back(i);
+    QStringList columns;
     std::vector<bool> text;
-    for (const int i : wholeSetIndices_) {
+    for (const int i : read) {
         columns << m.columnName(i);
-        conditions << m.columnName(i) + QStringLiteral(" = ?");
         text.push_back(m.get(i).typeId() == QMetaType::QString);
     }
-    // The rows no record named, by their own values: read whole first, as nothing else may
-    // run while a selection is handed over.
+    // Each row the payload named none of (whole set), or of a group it named a row it did
+    // not name, by the row's own values: read whole first, as nothing else may run while a
+    // selection is handed over.
     std::vector<QVariantList> gone;
-    const bool read = M::ReadRows(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                                      QStringLiteral(" FROM ") + table,
-                                  {}, [&](const zolSqlStatement& row) {
-                                      QString key;
-                                      QVariantList values;
-                                      for (int c = 0; c < int(text.size()); ++c) {
-                                          const QVariant v = text[size_t(c)] ? QVariant(rk_Conv::RTrim(row.textValue(c)))
-                                                                             : QVariant(row.int64Value(c));
-                                          key += comparedKeyPart(v, text[size_t(c)]);
-                                          key += QLatin1Char('\t');
-                                          values << v;
-                                      }
-                                      if (!rowsNamed_.contains(key)) gone.push_back(std::move(values));
-                                      return true;
-                                  });
-    if (!read)
-        throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The rows of ") + table + QStringLiteral(" cannot be read"));
-    const QString sql = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") +
-                        conditions.join(QStringLiteral(" AND "));
+    const bool ok = M::ReadRows(
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table, {},
+        [&](const zolSqlStatement& row) {
+            QString first, rest;
+            QVariantList values;
+            for (int c = 0; c < int(text.size()); ++c) {
+                const QVariant v = text[size_t(c)] ? QVariant(rk_Conv::RTrim(row.textValue(c))) : QVariant(row.int64Value(c));
+                QString& key = size_t(c) < groupColumns ? first : rest;
+                key += comparedKeyPart(v, text[size_t(c)]);
+                key += QLatin1Char('\t');
+                if (whole || size_t(c) >= groupColumns) values << v;
+            }
+            const bool named = whole ? rowsNamed_.contains(first)
+                                     : !groupsNamed_.contains(first) || groupRowsNamed_.contains(rest);
+            if (!named) gone.push_back(std::move(values));
+            return true;
+        });
+    if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The rows of ") + table + QStringLiteral(" cannot be read"));
+    QStringList conditions;
+    for (qsizetype c = whole ? 0 : qsizetype(groupColumns); c < columns.size(); ++c)
+        conditions << columns[c] + QStringLiteral(" = ?");
+    const QString sql =
+        QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     for (const QVariantList& values : gone) M::Execute(sql, values);
     if (!gone.empty())
         pellLog::ShowActivity(kind_.what + QStringLiteral(": ") + plural(int(gone.size()), "row", "rows") +

@@ -551,6 +551,12 @@ struct Kind {
     // exactly the rows the sender holds; a record that failed still names its row, which
     // keeps what it held. Empty: rows the payload does not name stay as they are.
     QStringList wholeSet{};
+    // A kind whose package carries each group of rows it names whole (a reference's note
+    // lines): the fields (by name, each also its column) that name a group. Once a payload is
+    // read to its end (as above), the store's rows of a group it named that it did not name
+    // by `key` go, so a row the sender no longer holds in a group it sends does not stay (a
+    // record that failed still names its row). Empty: each row replaces its own row alone.
+    QStringList replacedGroups{};
 
     // Section-text kinds: each section a marker line and the value lines of its layout
     // ("[NOTE]" and its lines), read into the module's record. A section cut short by the
@@ -653,7 +659,8 @@ public:
     void TakeAsWholeSet(const QStringList& fields, bool declared = false);
     void NameRowRead(const zolDBRK_Frame::TableModule& m);
     // Deletes every row of the kind's table that the payload named none of (see
-    // Kind::wholeSet); raises zolRuntimeError when a delete is refused.
+    // Kind::wholeSet), or that lies in a group it named and was not named itself (see
+    // Kind::replacedGroups); raises zolRuntimeError when a delete is refused.
     void RemoveRowsNotNamed();
     // The default save: the record from the file is kept aside, the row is read by
     // `key` (which loads the table's record), the file's record is put back, then the
@@ -719,6 +726,13 @@ protected:
     std::vector<int> wholeSetIndices_;
     QSet<QString> rowsNamed_;
     bool wholeSetDeclared_ = false;
+    // The groups the payload named so far and their rows, and whether the table held no row
+    // when it began (then no group has a row of the store's to delete).
+    std::vector<int> groupIndices_, groupRowIndices_;
+    QSet<QString> groupsNamed_, groupRowsNamed_;
+    std::optional<bool> groupsTableEmpty_;
+    // The module's indices of the fields named; raises zolRuntimeError for a name it lacks.
+    std::vector<int> fieldIndices(const QStringList& fields) const;
 };
 
 // A kind whose package is a bundle of ordinary files (no payload, no table): the frame's

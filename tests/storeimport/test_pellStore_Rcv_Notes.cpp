@@ -48,6 +48,10 @@ TEST_P(Notes, ANoteIsReplacedOrAddedAndARefusedOneKeepsTheStoresNote) {
     storeNote("N", "C1", "old text");
     storeNote("N", "BAD", "the stores note");
     storeNote("N", "KEEP", "not sent");
+    // The hub sends every line of a vendor it sends: the store's lines it no longer holds go.
+    exec(QStringLiteral("INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES "
+                        "('V', 'ACME', '0001', 40, 'old'), ('V', 'ACME', '0002', 40, 'removed at the hub'), "
+                        "('V', 'acme', '0003', 40, 'removed too')"));
     package("HBNN", note("HBNN", "N", "C1", "0001", "60", QStringLiteral("O'Brien caf\u00e9 \u20ac new")) +
                         note("HBNN", "N", "BAD", "0001", "60", QStringLiteral("refused")) +
                         note("HBNN", "N", "C3", "0001", "60", QStringLiteral("added")));
