@@ -3,7 +3,8 @@
 // by the store's SALLRCV, night after night. Kits go by the change log (a kit the log names
 // that holds no row any more is removed at the store) or whole with SENDALL=Y (the store's
 // kit table becomes the hub's); departments, additional-info values and definitions and the
-// mix-and-match tables go whole every night (the store ends holding exactly the hub's rows).
+// mix-and-match tables go whole every night (the store ends holding exactly the hub's rows);
+// a vendor sent again carries all its note lines, and a line the hub removed goes.
 // A value the store numbered itself with a UID the hub's value carries does not fail the
 // package: the hub's numbering wins. Either engine, both sites on it.
 #include "zolTwoSitesFixture.h"
@@ -92,9 +93,10 @@ TEST_P(zolPellDeletions, WholeSetKindsLeaveTheStoreHoldingExactlyTheHubsRows) {
         {"mix groups", "SELECT MixGroupUID, Label, Code FROM MIXGROUPS ORDER BY MixGroupUID"},
         {"mix levels", "SELECT MixGroupLevelUID, MixGroupUID, QtyLevel FROM MIXGRPLV ORDER BY MixGroupLevelUID"},
         {"mix items", "SELECT MixItemUID, GroupLabel, MixGroupUID FROM MIXItems ORDER BY MixItemUID"},
+        {"vendor note lines", "SELECT REFCODE, LINENUM, NOTETEXT FROM Notes WHERE FILECODE = 'V' ORDER BY LINENUM"},
     };
     const QStringList tasks{"HDEPTSND TOSTORE=12", "HNAMESND TOSTORE=12 SENDAI=Y", "HAIDSND TOSTORE=12",
-                            "HMIXMSND TOSTORE=12"};
+                            "HMIXMSND TOSTORE=12", "HVENDSND TOSTORE=12 SENDNOTES=Y"};
     exec(hub, "INSERT INTO Departments (DeptCode, Department, TaxCode, Margin, Printer) VALUES "
               "('100.000.000', 'Groceries', 'Y', 25, 1), ('200.000.000', 'Hardware', 'N', 40, 1), "
               "('300.000.000', 'Toys', 'Y', 10, 1)");
@@ -112,7 +114,12 @@ TEST_P(zolPellDeletions, WholeSetKindsLeaveTheStoreHoldingExactlyTheHubsRows) {
               "(1, 3, 2, 0.5, 'P'), (2, 9, 4, 1.25, 'A')");
     exec(hub, "INSERT INTO MIXItems (MixItemUID, GroupLabel, Code, MixGroupUID, InvUID) VALUES "
               "(1, 'Three', 'H3', 3, 101), (2, 'Nine', 'H9', 9, 102)");
+    exec(hub, "INSERT INTO VENDOR (VendorID, VENDCODE, BUSINESS, POLL) VALUES (7, 'ACME', 'Acme', 'Y')");
+    exec(hub, "INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES "
+              "('V', 'ACME', '0001', 40, 'Call first'), ('V', 'ACME', '0002', 40, 'Closed Mondays'), "
+              "('V', 'ACME', '0003', 40, 'Ask for Ann')");
     night(tasks);
+    ASSERT_EQ(read(store, kinds.back().rows).size(), 3);
     for (const Kind& k : kinds) EXPECT_EQ(read(store, k.rows), read(hub, k.rows)) << k.what;
     EXPECT_EQ(read(store, "SELECT ARCode, UID FROM NameAdditionalInfo ORDER BY UID"),
               (QStringList{"C1|5", "C1|6", "C2|7"}));
@@ -126,6 +133,9 @@ TEST_P(zolPellDeletions, WholeSetKindsLeaveTheStoreHoldingExactlyTheHubsRows) {
     exec(hub, "DELETE FROM MIXGROUPS WHERE MixGroupUID = 9");
     exec(hub, "DELETE FROM MIXGRPLV WHERE MixGroupLevelUID = 2");
     exec(hub, "DELETE FROM MIXItems WHERE MixItemUID = 2");
+    // The vendor's later lines removed: the vendor goes out again with the line it keeps.
+    exec(hub, "DELETE FROM Notes WHERE FILECODE = 'V' AND LINENUM > '0001'");
+    exec(hub, "UPDATE VENDOR SET POLL = 'Y'");
     night(tasks);
     for (const Kind& k : kinds) {
         EXPECT_EQ(read(store, k.rows), read(hub, k.rows)) << k.what;
