@@ -704,8 +704,12 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
         const bool skip = section.skip && section.skip(section.table < 0 ? m : Module(section.table));
         const auto save = [&] { return section.save ? section.save(*this) : Upsert(kind_.key); };
         if (section.ownTurn) {
-            // After every row before it, by itself.
+            // After every row before it, by itself: the section's record is kept aside while
+            // the page is written (which leaves its own last row in the record).
+            std::vector<QVariant> kept;
+            for (int i = 0; i < into.fieldCount(); ++i) kept.push_back(into.get(i));
             EndPages(page.get(), tally);
+            for (int i = 0; i < into.fieldCount(); ++i) into.set(i, kept[size_t(i)]);
             SaveRead(nullptr, skip, save, tally);
             continue;
         }
