@@ -787,6 +787,7 @@ void StoreImport::TakeAsWholeSet(const QStringList& fields, bool declared) {
 
 std::vector<int> StoreImport::fieldIndices(const QStringList& fields) const {
     std::vector<int> out;
+    if (fields.isEmpty()) return out;  // a kind of no table asks for none
     const zolDBRK_Frame::TableModule& m = Module();
     for (const QString& f : fields) {
         const int i = m.fieldIndex(f);
