@@ -141,6 +141,13 @@ TEST_P(Notes, ValuesAreUpdatedByCodeAndDefinitionAndATakenUidIsGivenUp) {
     EXPECT_TRUE(import(QStringLiteral("SAIRCV")));
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, Info, UID FROM NameAdditionalInfo ORDER BY UID")),
               (QStringList{"C5|taken|21", "C7|hubs|22"}));
+
+    // Two values whose numbers the store holds crossed: each ends under the hub's.
+    package("HBNI", packedInfo("C5", 3, "taken", 22) + packedInfo("C7", 1, "hubs", 21), "12171434");
+    EXPECT_TRUE(import(QStringLiteral("SAIRCV")));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, Info, UID FROM NameAdditionalInfo ORDER BY UID")),
+              (QStringList{"C7|hubs|21", "C5|taken|22"}));
+    EXPECT_FALSE(log().contains("Save Failed")) << log().toStdString();
 }
 
 TEST_P(Notes, HBNIRecordsAre121Bytes) {
