@@ -148,6 +148,13 @@ std::vector<SectionLayout> kitSections() {
         out.push_back({QLatin1String(name),
                        {{QStringLiteral("KitSL"), Form::Fixed}, {QStringLiteral("SL"), Form::Fixed},
                         {QStringLiteral("Qty"), Form::Str}}});
+    // A kit the change log names that the hub no longer holds a row of: its code alone. A
+    // reader that knows no such section passes over it and its line (a code of 8 characters
+    // never reads as a marker).
+    out.push_back({QLatin1String(kKitRemovedSection), {{QStringLiteral("KitSL"), Form::Fixed}}});
+    // The hub's whole kit table follows (every kit, not the changed ones): the store ends
+    // holding exactly the kits listed after it. No value line.
+    out.push_back({QLatin1String(kAllKitsSection), {}});
     return out;
 }
 

@@ -43,6 +43,10 @@ inline constexpr char kStoreTransfers[] = "STXF";
 inline constexpr char kPOHeadSection[] = "PO Head";
 inline constexpr char kPOLineSection[] = "PO Line";
 inline constexpr char kTransferSection[] = "TRANSFER";
+// The kit file's sections beside its rows: a kit removed at the hub, and the whole kit table
+// beginning.
+inline constexpr char kKitRemovedSection[] = "KIT REMOVED";
+inline constexpr char kAllKitsSection[] = "ALL KITS";
 
 // How a kind's payload carries its rows.
 enum class Format {

@@ -50,6 +50,28 @@ const pellRecordCodec::SectionLayout& kitSection(int count) {
         *pellExchangeKinds::Get("HBKT").section(QStringLiteral("CONTINUED"));
     return count == 1 ? opening : continued;
 }
+const pellRecordCodec::SectionLayout& removedSection() {
+    static const pellRecordCodec::SectionLayout& s =
+        *pellExchangeKinds::Get("HBKT").section(QLatin1String(pellExchangeKinds::kKitRemovedSection));
+    return s;
+}
+const pellRecordCodec::SectionLayout& allKitsSection() {
+    static const pellRecordCodec::SectionLayout& s =
+        *pellExchangeKinds::Get("HBKT").section(QLatin1String(pellExchangeKinds::kAllKitsSection));
+    return s;
+}
+
+// One section of no kit row (the kit `kit` removed, or the whole table beginning) written.
+bool writeMarkSection(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout, const QString& kit) {
+    zolDBRK_Kits::gKitsRec.KitSL = kit;
+    bool ok = true;
+    const QByteArray bytes = pellHub_Snd_Frame::SectionBytes(layout, zolDBRK_Kits::module(), ok);
+    if (!ok) {
+        file.fail();
+        return false;
+    }
+    return file.write(bytes.constData(), bytes.size());
+}
 
 // A code of the row as SQLite holds it and NOCASE compares it (the ASCII letters alone
 // folded), against the one kept: True when the two are the same code. The row's code is then
@@ -273,10 +295,15 @@ bool KitsExport::writeChangedKits(pellSendFiles::ExchangeFile& file, int& count)
                 // each kit of the page is read by itself, as it stands.
                 pellDisplay::yieldOnce();
                 if (G::gbCancel) return true;
+                const int before = count;
                 if (!writeKitRows(file, kit, count)) return false;
+                if (count == before && !writeKitRemoved(file, kit, count)) return false;
                 continue;
             }
-            for (const auto& [shown, section] : rowsOf[pellHub_Snd_Frame::KeyText(kit)]) {
+            const KitRows& rows = rowsOf[pellHub_Snd_Frame::KeyText(kit)];
+            // A kit the log names that holds no row was removed: the store removes it too.
+            if (rows.empty() && !writeKitRemoved(file, kit, count)) return false;
+            for (const auto& [shown, section] : rows) {
                 pellLog::ShowActivity(shown, false);
                 ++count;
                 if (!file.write(section.constData(), section.size())) return false;
@@ -285,6 +312,12 @@ bool KitsExport::writeChangedKits(pellSendFiles::ExchangeFile& file, int& count)
         }
     }
     return true;
+}
+
+bool KitsExport::writeKitRemoved(pellSendFiles::ExchangeFile& file, const QString& kit, int& count) {
+    pellLog::ShowActivity(kit + QStringLiteral(" removed"), false);
+    ++count;
+    return writeMarkSection(file, removedSection(), kit);
 }
 
 bool KitsExport::ExportStore(const QString& store) {
@@ -298,7 +331,8 @@ bool KitsExport::ExportStore(const QString& store) {
     bool ok = true;
     int count = 0;
     if (p_.sendAllOn()) {
-        ok = writeRows(files[0], {}, {}, count);
+        // Every kit follows: the store's kit table becomes the hub's, also when it is empty.
+        ok = writeMarkSection(files[0], allKitsSection(), QString()) && writeRows(files[0], {}, {}, count);
     } else {
         ok = writeChangedKits(files[0], count);
     }

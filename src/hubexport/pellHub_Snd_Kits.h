@@ -8,8 +8,11 @@
 // Normally the kits are those the item change log INVHIST.ZOL (data folder) lists with a
 // "K" change dated on or after the last-sent date of HBKT.SET (data folder; missing:
 // every change); each such kit goes out once per store file, its first row under
-// "[INVENTORY KIT]". With SENDALL=Y every kit row goes out, only the first of the store's
-// file under "[INVENTORY KIT]".
+// "[INVENTORY KIT]", and a kit the log names that holds no row any more as a "[KIT REMOVED]"
+// section of its code. With SENDALL=Y an "[ALL KITS]" section (no value line) opens this
+// run's part of the file, then every kit row goes out, only the first under
+// "[INVENTORY KIT]": the store's kit table then becomes the hub's. A reader that knows
+// neither section passes over both, and keeps the kits it holds as it did.
 //
 // HBKT.SET moves to today once, after the last store, and only when no manual store was
 // given, some store's file was zipped, no store's file failed to be written or zipped and
@@ -50,6 +53,8 @@ private:
     // The changed kits' rows, kit by kit in the list's order, read a page of kits at a time.
     // A Stop ends it (True: what was written is the caller's to drop). False on an error.
     bool writeChangedKits(pellSendFiles::ExchangeFile& file, int& count);
+    // The "[KIT REMOVED]" section of `kit`; `count` grows by one.
+    bool writeKitRemoved(pellSendFiles::ExchangeFile& file, const QString& kit, int& count);
     QString dataFile(const QString& name) const;
 
     QStringList kits_;

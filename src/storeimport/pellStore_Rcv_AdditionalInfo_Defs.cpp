@@ -33,6 +33,8 @@ const pellStore_Rcv_Frame::Kind& kind() {
             },
         // A definition no row holds is inserted in a batch; a known one goes by the upsert.
         .paged = pellStore_Rcv_Frame::Kind::Paged{.key = 0},
+        // The hub sends every definition: one it no longer has goes at the store too.
+        .wholeSet = {QStringLiteral("DefinitionID")},
         .sections = {{.layout = *K::Get(K::kHubInfoDefinitions).section(QStringLiteral("ADDITIONAL INFO DEF"))}},
     };
     return k;

@@ -26,6 +26,8 @@ const pellStore_Rcv_Frame::Kind& kind() {
             [](const zolDBRK_Frame::TableModule&) {
                 return QStringLiteral("Dept. [") + zolDBRK_Dept::gDeptRec.DeptCode + QStringLiteral("] Save Failed");
             },
+        // The hub sends every department: one it no longer has goes at the store too.
+        .wholeSet = {QStringLiteral("DeptCode")},
     };
     return k;
 }

@@ -462,6 +462,10 @@ QString LooseText(const QString& s) {
     return rk_Conv::Trim(QString(s).replace(QLatin1Char('\''), QLatin1Char(' '))).toCaseFolded();
 }
 
+QString ComparedText(const QString& s) {
+    return rk_Conv::RTrim(QString(s).replace(QLatin1Char('\''), QLatin1Char(' '))).toCaseFolded();
+}
+
 QString StoreDigits(const QString& store) { return pellMessage::StoreNumberOf(store); }
 
 // ---- The steps ---------------------------------------------------------------------------
@@ -617,6 +621,17 @@ bool StoreImport::UnzipImport(const QString& zipPath, const QString& workFolder)
 }
 
 void StoreImport::ReadPayload(QIODevice& payload, PackageTally& tally) {
+    TakeAsWholeSet(kind_.wholeSet);
+    groupIndices_ = fieldIndices(kind_.replacedGroups);
+    groupRowIndices_.clear();
+    if (!groupIndices_.empty()) {
+        const std::vector<int>* key = Module().KeyFields(kind_.key);
+        if (!key) throw zolRuntimeError(P::kDatabaseCallFailed, kind_.what + QStringLiteral(" has no key"));
+        groupRowIndices_ = *key;
+    }
+    groupsNamed_.clear();
+    groupRowsNamed_.clear();
+    groupsTableEmpty_.reset();
     if (kind_.readPayload) kind_.readPayload(*this, payload, tally);
     else if (!kind_.sections.empty()) ReadSectionPayload(payload, tally);
     else ReadPackedPayload(payload, tally);
@@ -653,7 +668,9 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     QStringList values;
     // One by one, every whole section before a cut one is saved (and shown) before the cut
     // one is read: the page taken so far goes first, then the cut section is refused.
+    bool whole = true;  // read to its end, no section cut short
     const auto cutShort = [&](const pellRecordCodec::SectionLayout& layout, qint64 line) {
+        whole = false;
         EndPages(page.get(), tally);
         RejectRow(CutShortText(layout, line), tally);
     };
@@ -685,7 +702,19 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
             pellRecordCodec::ReadSection(into, *found, values);
         }
         const bool skip = section.skip && section.skip(section.table < 0 ? m : Module(section.table));
-        SaveRead(page.get(), skip, [&] { return section.save ? section.save(*this) : Upsert(kind_.key); }, tally);
+        const auto save = [&] { return section.save ? section.save(*this) : Upsert(kind_.key); };
+        if (section.ownTurn) {
+            // After every row before it, by itself: the section's record is kept aside while
+            // the page is written (which leaves its own last row in the record).
+            std::vector<QVariant> kept;
+            for (int i = 0; i < into.fieldCount(); ++i) kept.push_back(into.get(i));
+            EndPages(page.get(), tally);
+            for (int i = 0; i < into.fieldCount(); ++i) into.set(i, kept[size_t(i)]);
+            SaveRead(nullptr, skip, save, tally);
+            continue;
+        }
+        if (!skip && section.table < 0) NameRowRead(m);
+        SaveRead(page.get(), skip, save, tally);
     }
     // The sections read before a Stop are saved, as they would have been one by one.
     EndPages(page.get(), tally);
@@ -693,6 +722,7 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     const bool readError = ahead ? ahead->ReadError() : reader.readError();
     ahead.reset();
     if (readError) P::FileError(PayloadName());
+    if (whole) RemoveRowsNotNamed();
 }
 
 void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
@@ -721,6 +751,7 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
         if (!KeepReading(tally)) break;
         if (!(ahead ? ahead->Next(m) : reader.next(m))) break;
         const bool skip = kind_.prepare && !kind_.prepare(m);
+        if (!skip) NameRowRead(m);
         SaveRead(page.get(), skip, [this] { return kind_.save ? kind_.save(*this) : Upsert(kind_.key); }, tally);
     }
     // The records read before a Stop are saved, as they would have been one by one.
@@ -736,6 +767,111 @@ void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
                       QStringLiteral(" of ") + PayloadName() + QStringLiteral(" are not a whole record of ") +
                       QString::number(m.PackedSize()) + QStringLiteral(" bytes - not imported"),
                   tally);
+    else RemoveRowsNotNamed();
+}
+
+namespace {
+// A key field's value as the table compares it: a text without its trailing blanks, letter
+// case aside, an apostrophe as the blank an insert makes of it; a number as its digits.
+QString comparedKeyPart(const QVariant& v, bool text) {
+    return text ? ComparedText(v.toString()) : QString::number(v.toLongLong());
+}
+}  // namespace
+
+void StoreImport::TakeAsWholeSet(const QStringList& fields, bool declared) {
+    wholeSetFields_ = fields;
+    wholeSetDeclared_ = declared;
+    wholeSetIndices_ = fieldIndices(fields);
+    rowsNamed_.clear();
+}
+
+std::vector<int> StoreImport::fieldIndices(const QStringList& fields) const {
+    std::vector<int> out;
+    if (fields.isEmpty()) return out;  // a kind of no table asks for none
+    const zolDBRK_Frame::TableModule& m = Module();
+    for (const QString& f : fields) {
+        const int i = m.fieldIndex(f);
+        if (i < 0) throw zolRuntimeError(P::kDatabaseCallFailed, kind_.what + QStringLiteral(" has no field ") + f);
+        out.push_back(i);
+    }
+    return out;
+}
+
+namespace {
+// The fields' values of the module's record, each as the table compares it, joined.
+QString comparedKey(const zolDBRK_Frame::TableModule& m, const std::vector<int>& fields) {
+    QString key;
+    for (const int i : fields) {
+        const QVariant v = m.get(i);
+        key += comparedKeyPart(v, v.typeId() == QMetaType::QString);
+        key += QLatin1Char('\t');
+    }
+    return key;
+}
+}  // namespace
+
+void StoreImport::NameRowRead(const zolDBRK_Frame::TableModule& m) {
+    if (!wholeSetIndices_.empty()) rowsNamed_.insert(comparedKey(m, wholeSetIndices_));
+    if (groupIndices_.empty()) return;
+    // Whether the table held a row of the store's is asked before the payload's first row is
+    // saved: a table that held none has no row of a group to remove.
+    if (!groupsTableEmpty_) groupsTableEmpty_ = TableHoldsNoRow(M::gTableDefs().at(kind_.table).TableName);
+    if (*groupsTableEmpty_) return;
+    groupsNamed_.insert(comparedKey(m, groupIndices_));
+    groupRowsNamed_.insert(comparedKey(m, groupRowIndices_));
+}
+
+void StoreImport::RemoveRowsNotNamed() {
+    // A payload that names no row at all is no set of the sender's unless it says so: it
+    // never empties the table.
+    const bool whole = !wholeSetIndices_.empty() && (!rowsNamed_.isEmpty() || wholeSetDeclared_);
+    const bool groups = !groupsNamed_.isEmpty();
+    if (!whole && !groups) return;
+    const zolDBRK_Frame::TableModule& m = Module();
+    const QString table = M::gTableDefs().at(kind_.table).TableName;
+    // The columns read: the whole set's, or a group's and its rows'.
+    std::vector<int> read = whole ? wholeSetIndices_ : groupIndices_;
+    const size_t groupColumns = read.size();
+    if (!whole)
+        for (const int i : groupRowIndices_) read.push_back(i);
+    QStringList columns;
+    std::vector<bool> text;
+    for (const int i : read) {
+        columns << m.columnName(i);
+        text.push_back(m.get(i).typeId() == QMetaType::QString);
+    }
+    // Each row the payload named none of (whole set), or of a group it named a row it did
+    // not name, by the row's own values: read whole first, as nothing else may run while a
+    // selection is handed over.
+    std::vector<QVariantList> gone;
+    const bool ok = M::ReadRows(
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table, {},
+        [&](const zolSqlStatement& row) {
+            QString first, rest;
+            QVariantList values;
+            for (int c = 0; c < int(text.size()); ++c) {
+                const QVariant v = text[size_t(c)] ? QVariant(rk_Conv::RTrim(row.textValue(c))) : QVariant(row.int64Value(c));
+                QString& key = size_t(c) < groupColumns ? first : rest;
+                key += comparedKeyPart(v, text[size_t(c)]);
+                key += QLatin1Char('\t');
+                if (whole || size_t(c) >= groupColumns) values << v;
+            }
+            const bool named = whole ? rowsNamed_.contains(first)
+                                     : !groupsNamed_.contains(first) || groupRowsNamed_.contains(rest);
+            if (!named) gone.push_back(std::move(values));
+            return true;
+        });
+    if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The rows of ") + table + QStringLiteral(" cannot be read"));
+    QStringList conditions;
+    for (qsizetype c = whole ? 0 : qsizetype(groupColumns); c < columns.size(); ++c)
+        conditions << columns[c] + QStringLiteral(" = ?");
+    const QString sql =
+        QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    for (const QVariantList& values : gone) M::Execute(sql, values);
+    if (!gone.empty())
+        pellLog::ShowActivity(kind_.what + QStringLiteral(": ") + plural(int(gone.size()), "row", "rows") +
+                                  QStringLiteral(" the sender no longer holds removed"),
+                              true);
 }
 
 void StoreImport::SaveRead(PageSave* page, bool skip, const std::function<bool()>& save, PackageTally& tally) {

@@ -38,6 +38,7 @@
 
 #include <QElapsedTimer>
 #include <QIODevice>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -543,6 +544,20 @@ struct Kind {
     };
     std::optional<Paged> paged{};
 
+    // A kind whose package is the sender's whole set of the table's rows, not its changes:
+    // the fields (by name, each also its column) that name a row. Once a payload is read to
+    // its end (not stopped, no record cut short), every row of the table that the payload
+    // names none of is deleted, inside the payload's transaction, so that the table holds
+    // exactly the rows the sender holds; a record that failed still names its row, which
+    // keeps what it held. Empty: rows the payload does not name stay as they are.
+    QStringList wholeSet{};
+    // A kind whose package carries each group of rows it names whole (a reference's note
+    // lines): the fields (by name, each also its column) that name a group. Once a payload is
+    // read to its end (as above), the store's rows of a group it named that it did not name
+    // by `key` go, so a row the sender no longer holds in a group it sends does not stay (a
+    // record that failed still names its row). Empty: each row replaces its own row alone.
+    QStringList replacedGroups{};
+
     // Section-text kinds: each section a marker line and the value lines of its layout
     // ("[NOTE]" and its lines), read into the module's record. A section cut short by the
     // end of the file is reported and never saved.
@@ -555,6 +570,10 @@ struct Kind {
         std::function<bool(const zolDBRK_Frame::TableModule&)> skip{};
         // Saves the record; True when it was stored. Unset: StoreImport::Upsert by `key`.
         std::function<bool(StoreImport&)> save{};
+        // A section that is no row of the table but tells what the rows around it mean (a
+        // row removed at the sender, the whole set beginning): saved in its turn by itself,
+        // once the rows before it are written, and never named as a row of a whole set.
+        bool ownTurn = false;
     };
     std::vector<Section> sections{};
     // A section kind whose sections all fill its own table's record, saved a page at a time:
@@ -633,6 +652,16 @@ public:
     // The last page saved and the lines still kept shown.
     void EndPages(PageSave* page, PackageTally& tally);
     void ReadSectionPayload(QIODevice& payload, PackageTally& tally);
+    // A whole set's payload (Kind::wholeSet, or the fields a kind names once its payload
+    // says it is one: `declared`, when even a payload naming no row is the whole set; empty:
+    // none): the fields naming a row, and the row the module's record names, as read. The
+    // rows named so far are forgotten when the fields are set.
+    void TakeAsWholeSet(const QStringList& fields, bool declared = false);
+    void NameRowRead(const zolDBRK_Frame::TableModule& m);
+    // Deletes every row of the kind's table that the payload named none of (see
+    // Kind::wholeSet), or that lies in a group it named and was not named itself (see
+    // Kind::replacedGroups); raises zolRuntimeError when a delete is refused.
+    void RemoveRowsNotNamed();
     // The default save: the record from the file is kept aside, the row is read by
     // `key` (which loads the table's record), the file's record is put back, then the
     // found row is updated or a new one inserted. True when the row was written.
@@ -691,6 +720,19 @@ protected:
     PageSave* sent_ = nullptr;
     std::vector<PageLine> sentLines_;
     QElapsedTimer sinceYield_;
+    // The whole set's fields (their indices in the module) and the rows named, each in the
+    // form the table compares (see RemoveRowsNotNamed).
+    QStringList wholeSetFields_;
+    std::vector<int> wholeSetIndices_;
+    QSet<QString> rowsNamed_;
+    bool wholeSetDeclared_ = false;
+    // The groups the payload named so far and their rows, and whether the table held no row
+    // when it began (then no group has a row of the store's to delete).
+    std::vector<int> groupIndices_, groupRowIndices_;
+    QSet<QString> groupsNamed_, groupRowsNamed_;
+    std::optional<bool> groupsTableEmpty_;
+    // The module's indices of the fields named; raises zolRuntimeError for a name it lacks.
+    std::vector<int> fieldIndices(const QStringList& fields) const;
 };
 
 // A kind whose package is a bundle of ordinary files (no payload, no table): the frame's
@@ -723,6 +765,10 @@ bool UpsertRow(int t, int key, bool* found = nullptr, bool likelyNew = false);
 // apostrophe taken as the blank an insert makes of it, so a row holding the text in either
 // form (updated or inserted) and every row a keyed read would find match loosely.
 QString LooseText(const QString& s);
+
+// A key text as the tables compare it: without its trailing blanks, letter case folded, and an
+// apostrophe taken as the blank an insert makes of it.
+QString ComparedText(const QString& s);
 
 // The store digits of a file name: pellMessage::StoreNumberOf, the one rule for store
 // texts (blank when the text is not a number of up to four digits: such a store's files

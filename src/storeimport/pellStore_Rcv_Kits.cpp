@@ -44,13 +44,21 @@ QString kitActivityLine() {
 }
 
 std::vector<pellStore_Rcv_Frame::Kind::Section> kitSections() {
+    namespace K = pellExchangeKinds;
+    const K::ExchangeKind& kits = K::Get("HBKT");
     std::vector<pellStore_Rcv_Frame::Kind::Section> out;
     // Both markers carry one kit row.
-    for (const pellRecordCodec::SectionLayout& layout : pellExchangeKinds::Get("HBKT").sections)
-        out.push_back({.layout = layout,
+    for (const char* name : {"INVENTORY KIT", "CONTINUED"})
+        out.push_back({.layout = *kits.section(QLatin1String(name)),
                        .save = [](pellStore_Rcv_Frame::StoreImport& i) {
                            return static_cast<KitsImport&>(i).SaveKitLine();
                        }});
+    out.push_back({.layout = *kits.section(QLatin1String(K::kKitRemovedSection)),
+                   .save = [](pellStore_Rcv_Frame::StoreImport& i) { return static_cast<KitsImport&>(i).RemoveKit(); },
+                   .ownTurn = true});
+    out.push_back({.layout = *kits.section(QLatin1String(K::kAllKitsSection)),
+                   .save = [](pellStore_Rcv_Frame::StoreImport& i) { return static_cast<KitsImport&>(i).TakeAllKits(); },
+                   .ownTurn = true});
     return out;
 }
 
@@ -184,6 +192,23 @@ bool KitsImport::SaveKitLine() {
         deleteKitComponent(table, kitCode, sl);
     if (!M::DBOperation(kKits, opInsert, 0)) return false;
     kits_.insert(kit);
+    return true;
+}
+
+bool KitsImport::RemoveKit() {
+    M::Execute(QStringLiteral("DELETE FROM ") + M::gTableDefs().at(kKits).TableName + QStringLiteral(" WHERE KitSL = ?"),
+               {rk_Conv::RTrim(gKitsRec.KitSL)});
+    // Rows the package lists for it after this are all it holds.
+    kits_.insert(compared(gKitsRec.KitSL));
+    return true;
+}
+
+bool KitsImport::TakeAllKits() {
+    // Every kit listed from here on replaces the store's, as if none had been listed yet;
+    // the rows written so far may be any kit's.
+    kits_.clear();
+    heldRows_ = true;
+    TakeAsWholeSet({QStringLiteral("KitSL")}, true);
     return true;
 }
 

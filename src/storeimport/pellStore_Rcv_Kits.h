@@ -6,8 +6,10 @@
 // The hub sends only the kits that changed, so each kit of a package replaces that kit
 // alone: the store's rows of a kit go when the kit first appears in the package, and a
 // component the package already wrote for the kit is replaced, not doubled (a kit sent
-// twice, by a file that collected two runs, ends as its last listing says). Kits the
-// package does not name stay as they are.
+// twice, by a file that collected two runs, ends as its last listing says). A
+// "[KIT REMOVED]" section takes the kit's rows out. Kits the package does not name stay as
+// they are, unless an "[ALL KITS]" section said that the whole kit table follows: then,
+// once the package is read to its end, every kit not listed after it goes too.
 #include "storeimport/pellStore_Rcv_Frame.h"
 
 #include <QSet>
@@ -26,6 +28,10 @@ public:
     void ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) override;
     // Writes gKitsRec as told above; True when written.
     bool SaveKitLine();
+    // A "[KIT REMOVED]" section: every row of gKitsRec's kit deleted. True.
+    bool RemoveKit();
+    // An "[ALL KITS]" section: the whole kit table follows (see above). True.
+    bool TakeAllKits();
     // A page of this package's kit lines (see the frame's PageSave).
     std::unique_ptr<pellStore_Rcv_Frame::PageSave> NewPage();
 

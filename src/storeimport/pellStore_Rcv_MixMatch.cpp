@@ -45,6 +45,8 @@ Kind mixKind(const char* task, const char* header, const char* what, const char*
             .columns = {QLatin1String(idColumn)},
             .asNew = [inserted](zolDBRK_Frame::TableModule&) { return inserted(); },
         },
+        // The hub sends every row of the table: one it no longer has goes at the store too.
+        .wholeSet = {QLatin1String(idColumn)},
     };
 }
 

@@ -233,6 +233,9 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
                 line += QStringView(gNotesRec.NOTETEXT).left(40);
                 return line;
             },
+        // The hub sends every line of a reference it sends (from "0001" on): a line it no
+        // longer holds goes with the rest of the store's lines of that reference.
+        .replacedGroups = {QStringLiteral("FILECODE"), QStringLiteral("REFCODE")},
         .sections = {{.layout = *K::Get(code).section(QStringLiteral("NOTE")),
                       .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveNote(); }}},
         // The lines are read and decoded a page ahead while the page before is written.

@@ -3,7 +3,10 @@
 // customer notes (HBNN), vendor notes (HBNV) and item notes (HBIN), each "[NOTE]" sections
 // in <code><MMDDhhmm><store>.ZIP. A note the store holds under the same key (file code,
 // reference, line number) is replaced whole: the delete and the insert stand or fall
-// together, so a refused note leaves the store's own in place.
+// together, so a refused note leaves the store's own in place. The hub sends every line of
+// a reference it sends, so the store's lines of a reference go when a package names the
+// reference first: a line removed at the hub goes at the store too. (A reference whose
+// lines were all removed is not sent at all: its lines stay.)
 #include "storeimport/pellStore_Rcv_Frame.h"
 
 namespace pellStore_Rcv_Notes {

@@ -65,6 +65,8 @@ protected:
 TEST_P(KitPages, EveryChangedKitOnceInTheLogsOrder) {
     QByteArray want;
     for (int n = kKitCount; n >= 1; --n) {
+        // A kit the log names that holds no row goes out as removed.
+        if (kitComponents(n) == 0) want += "[KIT REMOVED]\r\n" + kitCode(n) + "\r\n";
         if (kitComponents(n) >= 1) want += kitPageSection("INVENTORY KIT", n, "C1", 1);
         if (kitComponents(n) >= 2) want += kitPageSection("CONTINUED", n, "C2", 2);
     }
@@ -76,13 +78,14 @@ TEST_P(KitPages, EveryChangedKitOnceInTheLogsOrder) {
     EXPECT_EQ(zolTest::readAll(setFile()), QByteArray("20261214\r\n"));
 }
 
-// SENDALL=Y: every kit row in kit and component order, only the file's first under
-// "[INVENTORY KIT]".
+// SENDALL=Y: "[ALL KITS]", then every kit row in kit and component order, only the first
+// under "[INVENTORY KIT]".
 TEST_P(KitPages, SendAllWritesEveryRowInKitAndComponentOrder) {
     QByteArray want;
     for (int n = 1; n <= kKitCount; ++n)
         for (int c = 1; c <= kitComponents(n); ++c)
             want += kitPageSection(want.isEmpty() ? "INVENTORY KIT" : "CONTINUED", n, c == 1 ? "C1" : "C2", c);
+    want.prepend("[ALL KITS]\r\n");
     EXPECT_TRUE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("TOSTORE=12 SENDALL=Y EXPORTPATH=") + outPath));
     const QByteArray got = stampedEntry(QStringLiteral("HBKT"), QStringLiteral("0012"));
     EXPECT_EQ(got.size(), want.size());

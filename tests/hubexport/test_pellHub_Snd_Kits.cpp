@@ -81,10 +81,10 @@ TEST_P(Kits, TheChangesSinceTheLastSendGoOutEachKitOnce) {
          logLine("20200101", 'K', "2222222.9") + logLine("20261209", 'K', "1234567.8") +
              logLine("20261213", 'K', "2222222.9"),
          kit2() + kit1()},
-        {"lines of other changes, short lines and unknown kits", "20261210",
-         logLine("20261211", 'I', "1234567.8") + "20261212       K\r\n" + "20261212       K \r\n" +
-             logLine("20261211", 'K', "9999999.9"),
-         ""},
+        {"lines of other changes and short lines", "20261210",
+         logLine("20261211", 'I', "1234567.8") + "20261212       K\r\n" + "20261212       K \r\n", ""},
+        {"a kit the log names that holds no row: removed", "20261210", logLine("20261211", 'K', "9999999.9"),
+         "[KIT REMOVED]\r\n99999999\r\n"},
         {"no change log", "20261210", "", ""},
     };
     for (const Case& c : cases) {
@@ -115,7 +115,7 @@ TEST_P(Kits, SendAllWritesEveryRowOnlyTheFirstUnderInventoryKit) {
     // K1 of two rows and K2 of one; no change log is needed.
     ASSERT_EQ(M::Execute(QStringLiteral("DELETE FROM kit WHERE SL = 'C'")), 1);
     EXPECT_TRUE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("TOSTORE=12 SENDALL=Y EXPORTPATH=") + outPath));
-    EXPECT_EQ(entry(QStringLiteral("0012")), kitSection("INVENTORY KIT", "12345678", "A", 1) +
+    EXPECT_EQ(entry(QStringLiteral("0012")), "[ALL KITS]\r\n" + kitSection("INVENTORY KIT", "12345678", "A", 1) +
                                                  kitSection("CONTINUED", "12345678", "B", 2) +
                                                  kitSection("CONTINUED", "22222229", "X", 4));
 }
@@ -133,7 +133,7 @@ TEST_P(Kits, SendAllOrdersCodesAsComparedThenQuantityThenAsEntered) {
     row("c1", "a", 7);
     EXPECT_TRUE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("TOSTORE=12 SENDALL=Y EXPORTPATH=") + outPath));
     EXPECT_EQ(entry(QStringLiteral("0012")),
-              kitSection("INVENTORY KIT", "A1", "y", 1) + kitSection("CONTINUED", "a1", "y", 1) +
+              "[ALL KITS]\r\n" + kitSection("INVENTORY KIT", "A1", "y", 1) + kitSection("CONTINUED", "a1", "y", 1) +
                   kitSection("CONTINUED", "a1", "Y", 3) + kitSection("CONTINUED", "a1", "Z", 0) +
                   kitSection("CONTINUED", "B1", "X", 2) + kitSection("CONTINUED", "b1", "x", 5) +
                   kitSection("CONTINUED", "c1", "a", 7));

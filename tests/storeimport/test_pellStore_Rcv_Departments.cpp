@@ -65,7 +65,7 @@ TEST_P(Departments, TheSameDepartmentsEveryNightAreUpdatedAndKeepTheirApostrophe
         return importStore12();
     };
     const auto both = [](const char* code5, const char* men, const char* kids, float margin) {
-        return std::vector<DeptRow>{dept(code5, QString::fromLatin1(kids), margin), kDefault,
+        return std::vector<DeptRow>{dept(code5, QString::fromLatin1(kids), margin),
                                     dept("002.000.000", QString::fromLatin1(men), margin)};
     };
 
@@ -98,7 +98,7 @@ TEST_P(Departments, DefaultFoldersAndTheTargetStoreChooseThePackages) {
 
     EXPECT_TRUE(dispatch(QStringLiteral("SDEPTRCV"), QStringLiteral("STORE=2")));
 
-    EXPECT_EQ(rows(), (std::vector<DeptRow>{kDefault, dept("005.000.000", QStringLiteral("New"))}))
+    EXPECT_EQ(rows(), (std::vector<DeptRow>{dept("005.000.000", QStringLiteral("New"))}))
         << "the later package is imported last\n" << display.allActivity.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(QFile::exists(dataPath + QStringLiteral("/HBDP031412000002.ZIP")));
     EXPECT_FALSE(QFile::exists(dataPath + QStringLiteral("/hbdp031508000002.zip")));
@@ -113,7 +113,7 @@ TEST_P(Departments, OverNewYearTheNewerPackageIsImportedLast) {
 
     EXPECT_TRUE(importStore12());
 
-    EXPECT_EQ(rows(), (std::vector<DeptRow>{kDefault, dept("005.000.000", QStringLiteral("New Year"))}));
+    EXPECT_EQ(rows(), (std::vector<DeptRow>{dept("005.000.000", QStringLiteral("New Year"))}));
     EXPECT_EQ(entries(inPath), QStringList());
 }
 
@@ -122,7 +122,7 @@ TEST_P(Departments, AWorkZipLeftByAnEarlierRunIsTakenAsItIs) {
     makeZip(in(QStringLiteral("HBDP0012.ZIP")), {{"HBDP0012.EXP", packedDept("050.000.000", "Left over")}});
     makeZip(in(QStringLiteral("HBDP121714300012.ZIP")), {{"HBDP0012.EXP", packedDept("050.000.000", "Newer")}});
     EXPECT_TRUE(importStore12());
-    EXPECT_EQ(rows(), (std::vector<DeptRow>{kDefault, dept("050.000.000", QStringLiteral("Newer"))}))
+    EXPECT_EQ(rows(), (std::vector<DeptRow>{dept("050.000.000", QStringLiteral("Newer"))}))
         << "the older work zip first, the stamped package after it";
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Departments Imported")));
@@ -149,7 +149,7 @@ TEST_P(Departments, ACorruptZipEndsAsErrorWithNothingWritten) {
 
     EXPECT_FALSE(importStore12()) << "a package kept as .ERROR fails the task";
 
-    EXPECT_EQ(rows(), (std::vector<DeptRow>{kDefault, dept("008.000.000", QStringLiteral("Paint"))}))
+    EXPECT_EQ(rows(), (std::vector<DeptRow>{dept("008.000.000", QStringLiteral("Paint"))}))
         << "the corrupt package wrote nothing; the one after it was imported";
     EXPECT_EQ(entries(inPath), (QStringList{"HBDP0012.2.ERROR", "HBDP0012.ERROR"}));
     EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBDP0012.ERROR"))), QByteArray("earlier")) << "never written over";
@@ -206,7 +206,7 @@ TEST_P(Departments, ARefusedRecordIsRolledBackAloneCountedAndThePackageKept) {
 
     importStore12();
 
-    EXPECT_EQ(rows(), (std::vector<DeptRow>{kDefault, dept("020.000.000", QStringLiteral("First")),
+    EXPECT_EQ(rows(), (std::vector<DeptRow>{dept("020.000.000", QStringLiteral("First")),
                                             dept("021.000.000", QStringLiteral("After"))}))
         << "the records around the refused one are stored";
     EXPECT_TRUE(log().contains("SDEPTRCV Dept. [BAD        ] Save Failed\r\n")) << log().toStdString();
@@ -236,12 +236,12 @@ TEST_P(Departments, AStopEndsThePackageBeingReadAndLeavesTheOthersAsTheyCame) {
     EXPECT_TRUE(log().contains("HBDP121714300012.ZIP Not Imported (0 records saved, 0 failed, stopped)"));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Imported")));
 
-    // The next run takes the two that waited.
+    // The next run takes the two that waited: each is the hub's whole set of its night, so
+    // the later one is what the store ends holding.
     pellGlobal::ClearCancel();
     display.onActivity = nullptr;
     importStore12();
-    EXPECT_EQ(rows(), (std::vector<DeptRow>{kDefault, dept("200", QStringLiteral("Second")),
-                                            dept("300", QStringLiteral("Third"))}));
+    EXPECT_EQ(rows(), (std::vector<DeptRow>{dept("300", QStringLiteral("Third"))}));
     EXPECT_EQ(entries(inPath), QStringList{"HBDP0012.ERROR"});
 }
 
@@ -326,7 +326,7 @@ TEST_P(Departments, AKilledRunLeavesTheTableAsBeforeAndThePackageForTheNextRun) 
     QSqlQuery q(M::goConnection());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Departments")));
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), kRecords + 1);
+    EXPECT_EQ(q.value(0).toInt(), kRecords);
     EXPECT_EQ(entries(inPath), QStringList());
 }
 

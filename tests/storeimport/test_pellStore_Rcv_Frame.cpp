@@ -42,7 +42,7 @@ TEST_P(Frame, AnExactNameKindTakesOnlyItsPlainPackage) {
     makeZip(in(QStringLiteral("HBDP0012.ZIP")), {{"HBDP0012.EXP", packedDept("070", "Plain")}});
     makeZip(in(QStringLiteral("HBDP121714300012.ZIP")), {{"HBDP0012.EXP", packedDept("071", "Stamped")}});
     EXPECT_TRUE(run(exact));
-    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows().size(), 1u) << "the hub's whole set: the default department goes";
     EXPECT_EQ(rows().back().code, QStringLiteral("070"));
     EXPECT_EQ(entries(inPath), QStringList{"HBDP121714300012.ZIP"});
 }
@@ -56,7 +56,7 @@ TEST_P(Frame, SectionsAreReadByTheirExactMarkerAndACutSectionIsNotSaved) {
     EXPECT_FALSE(run(sectionKind()));
     EXPECT_EQ(failed, 1);
     const std::vector<DeptRow> r = rows();
-    ASSERT_EQ(r.size(), 2u) << "no row of the cut section";
+    ASSERT_EQ(r.size(), 2u) << "no row of the cut section, and no row removed by a payload cut short";
     EXPECT_EQ(r.back(), (DeptRow{QStringLiteral("060"), QStringLiteral("Sixty"), QString(), 1.5f, 0}));
     EXPECT_TRUE(log().contains("Departments: the [DEPT] section at line 10 of HBDP0012.EXP is cut short by the end of "
                                "the file - not imported\r\n"))
@@ -66,7 +66,7 @@ TEST_P(Frame, SectionsAreReadByTheirExactMarkerAndACutSectionIsNotSaved) {
     makeZip(in(QStringLiteral("HBDP121714310012.ZIP")),
             {{"HBDP0012.EXP", "[DEPT]\r\n062\r\nSixty-two\r\n 3\r\n[DEPT]\r\n060\r\nSixty again\r\n 4"}});
     EXPECT_TRUE(run(sectionKind())) << "whole sections, the last line without its end";
-    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(rows().size(), 2u) << "the whole set of a payload read to its end: 060 and 062 alone";
     EXPECT_EQ(entries(inPath), QStringList{"HBDP0012.ERROR"});
 }
 

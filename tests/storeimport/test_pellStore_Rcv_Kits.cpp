@@ -14,6 +14,8 @@ QByteArray kit(const char* marker, const QString& kitSL, const QString& sl, int 
 }
 QByteArray first(const QString& k, const QString& sl, int qty) { return kit("INVENTORY KIT", k, sl, qty); }
 QByteArray more(const QString& k, const QString& sl, int qty) { return kit("CONTINUED", k, sl, qty); }
+QByteArray removed(const QString& k) { return section("HBKT", QStringLiteral("KIT REMOVED"), {k.leftJustified(8)}); }
+QByteArray allKits() { return section("HBKT", QStringLiteral("ALL KITS"), {}); }
 
 }  // namespace
 
@@ -50,6 +52,15 @@ TEST_P(Kits, EachKitOfThePackageReplacesThatKitAlone) {
         {"a kit listed twice: its component replaced, not doubled", stamped,
          first("K1", "A", 1) + more("K1", "B", 2) + first("K1", "A", 3),
          {"K1|A|3", "K1|B|2", "K2|X|4"}},
+        {"a kit the hub removed goes; the others stay", stamped, first("K1", "A", 5) + removed("K2"), {"K1|A|5"}},
+        {"a package of removals alone", stamped, removed("k1") + removed("K9"), {"K2|X|4"}},
+        {"a kit removed and then listed again by a later run", stamped, removed("K2") + first("K2", "Y", 3),
+         {"K1|A|1", "K1|B|2", "K2|Y|3"}},
+        {"the whole kit table: the kits it does not list go", stamped,
+         allKits() + first("K1", "C", 7) + more("K3", "Y", 1), {"K1|C|7", "K3|Y|1"}},
+        {"the whole table after an earlier run's sections: what follows it counts", stamped,
+         first("K2", "Z", 9) + more("K1", "D", 8) + allKits() + first("K1", "A", 1), {"K1|A|1"}},
+        {"the whole table, empty at the hub", stamped, allKits(), {}},
         {"the plain name; an apostrophe and Windows-1252 letters", plain,
          "heading line\r\n" + first(QStringLiteral("O'K"), QStringLiteral("CAF\u00c9"), 2),
          {"K1|A|1", "K1|B|2", "K2|X|4", QStringLiteral("O K|CAF\u00c9|2")}},

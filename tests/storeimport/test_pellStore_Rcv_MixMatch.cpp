@@ -53,10 +53,11 @@ TEST_P(MixMatch, GroupsLevelsAndItemsAreReplacedByTheirIds) {
     EXPECT_TRUE(import(QStringLiteral("SXLRCV")));
     EXPECT_TRUE(import(QStringLiteral("SXIRCV")));
 
-    EXPECT_EQ(groups(), (QStringList{"3|Hub s \u201cthree\u201d|H3|hub", "5|Store five|S5|hub", "9|Caf\u00e9 nine|H9|hub"}))
-        << "the hub's 3 and 9, the store's own 5 (a lone quote is a blank, as every insert of the table stores it)";
-    EXPECT_EQ(levels(), (QStringList{"1|3|4|2.5", "2|5|2|1", "7|9|3|1.5"})) << "level 0 only removed the store's 0";
-    EXPECT_EQ(items(), (QStringList{"1|Hub three|3|101", "2|Store five|5|200", "4|Caf\u00e9 nine|9|900"}));
+    // Each package is the hub's whole table: the store's 5 and what hangs on it go.
+    EXPECT_EQ(groups(), (QStringList{"3|Hub s \u201cthree\u201d|H3|hub", "9|Caf\u00e9 nine|H9|hub"}))
+        << "the hub's 3 and 9 alone (a lone quote is a blank, as every insert of the table stores it)";
+    EXPECT_EQ(levels(), (QStringList{"1|3|4|2.5", "7|9|3|1.5"})) << "level 0 only removed the store's 0";
+    EXPECT_EQ(items(), (QStringList{"1|Hub three|3|101", "4|Caf\u00e9 nine|9|900"}));
     EXPECT_EQ(entries(inPath), QStringList());
     for (const char* line : {"MixMatchGroup Imported", "MixMatchItem Imported"})
         EXPECT_TRUE(display.processLines.contains(QLatin1String(line)));
@@ -70,8 +71,9 @@ TEST_P(MixMatch, AGroupWhoseLabelAnotherGroupHoldsIsAFailedRecordAndKeepsItsOldR
 
     EXPECT_FALSE(import(QStringLiteral("SXGRCV")));
 
-    EXPECT_EQ(groups(), (QStringList{"3|Old three|S3|hub", "5|Taken|S5|hub", "9|Nine|H9|hub"}))
-        << "the delete of 3 went back with its refused insert";
+    EXPECT_EQ(groups(), (QStringList{"3|Old three|S3|hub", "9|Nine|H9|hub"}))
+        << "the delete of 3 went back with its refused insert; 5, which the hub no longer holds, goes once the "
+           "package is read";
     EXPECT_EQ(entries(inPath), QStringList{"HBXG0012.ERROR"});
     EXPECT_TRUE(log().contains("SXGRCV   MixMatchGroup [3] Save Failed\r\n")) << log().toStdString();
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No MixMatchGroup Imported (1 record failed)")));

@@ -48,6 +48,10 @@ TEST_P(Notes, ANoteIsReplacedOrAddedAndARefusedOneKeepsTheStoresNote) {
     storeNote("N", "C1", "old text");
     storeNote("N", "BAD", "the stores note");
     storeNote("N", "KEEP", "not sent");
+    // The hub sends every line of a vendor it sends: the store's lines it no longer holds go.
+    exec(QStringLiteral("INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES "
+                        "('V', 'ACME', '0001', 40, 'old'), ('V', 'ACME', '0002', 40, 'removed at the hub'), "
+                        "('V', 'acme', '0003', 40, 'removed too')"));
     package("HBNN", note("HBNN", "N", "C1", "0001", "60", QStringLiteral("O'Brien caf\u00e9 \u20ac new")) +
                         note("HBNN", "N", "BAD", "0001", "60", QStringLiteral("refused")) +
                         note("HBNN", "N", "C3", "0001", "60", QStringLiteral("added")));
@@ -90,7 +94,8 @@ TEST_P(Notes, DefinitionsAreUpdatedOrAddedAndADescriptionClashIsRefused) {
     EXPECT_FALSE(import(QStringLiteral("SAIDRCV")));
 
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT DefinitionID, Description FROM AIDEF ORDER BY DefinitionID")),
-              (QStringList{QStringLiteral("1|Colour \u00e9"), "2|Size", "7|Customer s birthday"}))
+              (QStringList{QStringLiteral("1|Colour \u00e9"), "7|Customer s birthday"}))
+        << "3 refused while 2 held its description; 2, which the hub does not send, goes once the package is read\n"
         << activity().toStdString();
     EXPECT_EQ(entries(inPath), QStringList{"HBAD0012.ERROR"});
     EXPECT_TRUE(log().contains("Import [Size                ] Save Failed (")) << log().toStdString();
@@ -98,7 +103,7 @@ TEST_P(Notes, DefinitionsAreUpdatedOrAddedAndADescriptionClashIsRefused) {
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Additional Info Definitions Imported (1 record failed)")));
 }
 
-TEST_P(Notes, ValuesAreUpdatedByCodeAndDefinitionAndATakenUidIsRefused) {
+TEST_P(Notes, ValuesAreUpdatedByCodeAndDefinitionAndATakenUidIsGivenUp) {
     exec(QStringLiteral("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C1', 1, 'old', 10)"));
     exec(QStringLiteral("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C9', 1, 'x', 30)"));
     package("HBNI", packedInfo("C1", 1, "O'Brien \x80 blue", 11) + packedInfo("C2", 1, "new", 20));
@@ -107,8 +112,8 @@ TEST_P(Notes, ValuesAreUpdatedByCodeAndDefinitionAndATakenUidIsRefused) {
     EXPECT_TRUE(import(QStringLiteral("SAIRCV")));
 
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, DefinitionID, Info, UID FROM NameAdditionalInfo ORDER BY ARCode")),
-              (QStringList{QStringLiteral("C1|1|O'Brien \u20ac blue|11"), "C2|1|new|20", "C9|1|x|30"}))
-        << "an update keeps the apostrophe";
+              (QStringList{QStringLiteral("C1|1|O'Brien \u20ac blue|11"), "C2|1|new|20"}))
+        << "an update keeps the apostrophe; C9, which the hub does not send, goes";
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT APCode, DefinitionID, Info, UID FROM VENDORAI")),
               QStringList{QStringLiteral("ACME|2|Caf\u00e9|5")});
     EXPECT_EQ(entries(inPath), QStringList());
@@ -118,13 +123,31 @@ TEST_P(Notes, ValuesAreUpdatedByCodeAndDefinitionAndATakenUidIsRefused) {
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Names Additional Info Imported")));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Vendors Additional Info Imported")));
 
-    // A value whose UID another row holds; an empty payload.
-    package("HBNI", packedInfo("C5", 3, "taken", 30));
+    // A value whose UID the store's row of another code holds: the hub's numbering wins, that
+    // row takes a fresh number (and goes, as the hub does not send it). An empty payload
+    // names no set: it is kept and empties nothing.
+    package("HBNI", packedInfo("C5", 3, "taken", 11) + packedInfo("C2", 1, "new", 20));
     package("HBVI", "", "12171432");
     EXPECT_FALSE(import(QStringLiteral("SAIRCV")));
-    EXPECT_EQ(entries(inPath), (QStringList{"HBNI0012.ERROR", "HBVI0012.ERROR"}));
-    EXPECT_TRUE(log().contains("Import [C5             ] Save Failed (")) << log().toStdString();
-    EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode FROM NameAdditionalInfo WHERE ARCode = 'C5'")), QStringList());
+    EXPECT_EQ(entries(inPath), QStringList{"HBVI0012.ERROR"});
+    EXPECT_FALSE(log().contains("Save Failed")) << log().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, DefinitionID, Info, UID FROM NameAdditionalInfo ORDER BY UID")),
+              (QStringList{"C5|3|taken|11", "C2|1|new|20"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT APCode FROM VENDORAI")), QStringList{"ACME"});
+
+    // The store's row renumbered is updated by its code and definition when the hub sends it.
+    exec(QStringLiteral("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C7', 1, 'own', 21)"));
+    package("HBNI", packedInfo("C5", 3, "taken", 21) + packedInfo("C7", 1, "hubs", 22), "12171433");
+    EXPECT_TRUE(import(QStringLiteral("SAIRCV")));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, Info, UID FROM NameAdditionalInfo ORDER BY UID")),
+              (QStringList{"C5|taken|21", "C7|hubs|22"}));
+
+    // Two values whose numbers the store holds crossed: each ends under the hub's.
+    package("HBNI", packedInfo("C5", 3, "taken", 22) + packedInfo("C7", 1, "hubs", 21), "12171434");
+    EXPECT_TRUE(import(QStringLiteral("SAIRCV")));
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, Info, UID FROM NameAdditionalInfo ORDER BY UID")),
+              (QStringList{"C7|hubs|21", "C5|taken|22"}));
+    EXPECT_FALSE(log().contains("Save Failed")) << log().toStdString();
 }
 
 TEST_P(Notes, HBNIRecordsAre121Bytes) {
