@@ -79,6 +79,8 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
     static const std::vector<chainNotCarried> list = {
         {"departments", "a department renamed at the hub",
          "the store finds a department by its code and name together, so the hub's work keeps names"},
+        {"vendors", "a vendor deleted at the hub (its row stays at the store)",
+         "the vendor export sends the rows marked to be sent; a deleted row is marked nowhere"},
         {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
          "the item export sends the rows marked to be sent; a deleted row is marked nowhere"},
     };
@@ -164,9 +166,9 @@ public:
         return s;
     }
     // A code of letters and digits, with an apostrophe now and then.
-    QString code(int width, const QString& prefix) {
+    QString code(int width, const QString& prefix, bool apostrophe = true) {
         QString s = prefix;
-        if (chance(25)) s += QStringLiteral("O'");
+        if (apostrophe && chance(25)) s += QStringLiteral("O'");
         while (s.size() < width) s += QChar(u'A' + below(26));
         return s.left(chance(50) ? width : qMax(prefix.size() + 3, width / 2));
     }
@@ -292,7 +294,10 @@ protected:
     bool insertRow(int t, const Fields& fields) {
         module(t).reset();
         fill(t, fields);
-        return operation(t, opInsert, 0);
+        const bool ok = operation(t, opInsert, 0);
+        EXPECT_TRUE(ok) << "insert into " << M::gTableDefs().at(t).TableName.toStdString() << ": "
+                        << M::gsDBMessage.toStdString() << " " << M::gTableDefs().at(t).ErrorText.toStdString();
+        return ok;
     }
     // A row read by key `k` from its key values, changed and saved.
     bool updateRow(int t, int k, const Fields& key, const Fields& changes) {
@@ -339,12 +344,12 @@ protected:
         qint32 nextUid = 1;
         std::set<QString> kits;         // kit item codes
         std::vector<qint32> mixGroups;
-        qint32 nextMix = 1, nextRecord = 11, nextDept = 100, nextDefinition = 1;
+        qint32 nextNumber = 1, nextPromo = 1, nextMix = 1, nextRecord = 11, nextDept = 100, nextDefinition = 1;
         int nextCode = 0;
     } h;
     struct chainStoreState {
         QStringList customers;
-        qint32 nextSale = 1;
+        qint32 nextSale = 1, nextNumber = 50000;
     } st;
 
     QString date8() const { return QDate::currentDate().toString("yyyyMMdd"); }
@@ -372,8 +377,9 @@ protected:
         }
         // Vendors, their notes and additional information.
         for (int i = 0, n = 1 + d.below(2); i < n; ++i) {
-            const QString code = d.code(15, "V" + QString::number(h.nextCode++));
-            if (insertRow(R::tblVendors, {{"VENDCODE", code}, {"BUSINESS", d.text(40)}, {"LASTNAME", d.text(15)},
+            // A vendor code keeps no apostrophe (its column turns one into a blank).
+            const QString code = d.code(15, "V" + QString::number(h.nextCode++), false);
+            if (insertRow(R::tblVendors, {{"VendorID", h.nextNumber++}, {"VENDCODE", code}, {"BUSINESS", d.text(40)}, {"LASTNAME", d.text(15)},
                                           {"FIRSTNAME", d.text(15)}, {"ADDRESS", d.text(40)}, {"CITY", d.text(20)},
                                           {"PHONE", "555-0100"}, {"BALANCE", d.money(500)}, {"REFERENCE", d.text(30)},
                                           {"NOTES", "Y"}, {"EMAIL", d.text(50, false)}, {"POLL", "Y"}})) {
@@ -383,12 +389,13 @@ protected:
         }
         if (!h.vendors.isEmpty() && d.chance(70)) {
             const QString code = h.vendors.at(d.below(h.vendors.size()));
-            updateRow(R::tblVendors, 0, {{"VENDCODE", code}}, {{"BUSINESS", d.text(40)}, {"ADDRESS2", d.text(25)}, {"POLL", "Y"}});
+            updateRow(R::tblVendors, 1, {{"VENDCODE", code}}, {{"BUSINESS", d.text(40)}, {"ADDRESS2", d.text(25)}, {"POLL", "Y"}});
             note("V", code, d);
         }
         if (h.vendors.size() > 2 && d.chance(50)) {
             const QString code = h.vendors.takeAt(d.below(h.vendors.size()));
-            deleteRow(R::tblVendors, 0, {{"VENDCODE", code}});
+            deleteRow(R::tblVendors, 1, {{"VENDCODE", code}});
+            h.notCarried["vendors"].insert(code);
             dropNotes("V", code);
         }
         // Additional-information definitions, and values of customers' and vendors'.
@@ -400,7 +407,7 @@ protected:
         // Customers, their notes.
         for (int i = 0, n = 1 + d.below(2); i < n; ++i) {
             const QString code = d.code(15, "H" + QString::number(h.nextCode++));
-            if (insertRow(R::tblNames, {{"ARCode", code}, {"BUSINESS", d.text(40)}, {"LASTNAME", d.text(15)},
+            if (insertRow(R::tblNames, {{"NameID", h.nextNumber++}, {"ARCode", code}, {"BUSINESS", d.text(40)}, {"LASTNAME", d.text(15)},
                                         {"FIRSTNAME", d.text(15)}, {"ADDRESS", d.text(40)}, {"CITY", d.text(20)},
                                         {"ZIP", "62701"}, {"LIMIT", d.money(900)}, {"NOTES", "Y"}, {"EMAIL", d.text(40, false)},
                                         {"POLL", "Y"}})) {
@@ -410,7 +417,7 @@ protected:
         }
         if (!h.customers.isEmpty() && d.chance(70)) {
             const QString code = h.customers.at(d.below(h.customers.size()));
-            updateRow(R::tblNames, 0, {{"ARCode", code}}, {{"ADDRESS", d.text(40)}, {"ADDRESS2", d.text(30)}, {"POLL", "Y"}});
+            updateRow(R::tblNames, 1, {{"ARCode", code}}, {{"ADDRESS", d.text(40)}, {"ADDRESS2", d.text(30)}, {"POLL", "Y"}});
             note("N", code, d);
         }
         info(R::tblNameAdditionalInfo, "ARCode", h.customers, h.nameInfo, d);
@@ -469,6 +476,24 @@ protected:
             if (!d.chance(20)) continue;
             insertRow(R::tblUpc, {{"SL", it.sl}, {"UPC", QString("0%1%2").arg(it.recordNum).arg(d.below(100000))},
                                   {"LABEL", d.text(30)}, {"POLL", "Y"}, {"InvUID", it.recordNum}});
+        }
+        // Quantity prices of items, changed and dropped now and then.
+        for (const Item& it : h.items) {
+            if (!d.chance(15)) continue;
+            const float qty = float(2 + d.below(10));
+            if (!updateRow(R::tblQPrice, 0, {{"SL", it.sl}, {"QTY", qty}}, {{"PRICE", d.money(40)}}))
+                insertRow(R::tblQPrice, {{"SL", it.sl}, {"QTY", qty}, {"PRICE", d.money(40)}, {"QPTYPE", "Q"},
+                                         {"InvUID", it.recordNum}});
+        }
+        if (d.chance(30)) statement("DELETE FROM qprice WHERE QTY = ?", {float(2 + d.below(10))});
+        // Promotions of items running from today, marked to be sent.
+        if (!h.items.empty() && d.chance(60)) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            const double today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+            insertRow(R::tblPromoPricing, {{"Store", qint16(0)}, {"SL", it.sl}, {"Dept", hubValue(M::gTableDefs().at(R::tblInventory).TableName, "DeptCode", "SL", it.sl)},
+                                           {"StartDate", today}, {"EndDate", today + 10 + d.below(30)}, {"ChangeDate", today},
+                                           {"PriceChange", d.money(20)}, {"ChangeType", qint16(d.below(3))}, {"Poll", "Y"},
+                                           {"GroupID", 0}, {"Invuid", it.recordNum}, {"UniqueID", h.nextPromo++}});
         }
         // Kits: an item made a kit of two others, the change written to the item change log.
         if (h.items.size() >= 3 && d.chance(60)) {
@@ -561,14 +586,15 @@ protected:
         openEngine(store, false);
         for (int i = 0, n = 1 + d.below(2); i < n; ++i) {
             const QString code = d.code(15, "S" + QString::number(h.nextCode++));
-            if (insertRow(R::tblNames, {{"ARCode", code}, {"BUSINESS", d.text(40)}, {"LASTNAME", d.text(15)},
+            // The store numbers its own customers from 50000 (the hub keeps its own numbers).
+            if (insertRow(R::tblNames, {{"NameID", st.nextNumber++}, {"ARCode", code}, {"BUSINESS", d.text(40)}, {"LASTNAME", d.text(15)},
                                         {"FIRSTNAME", d.text(15)}, {"ADDRESS", d.text(40)}, {"CITY", d.text(20)},
                                         {"STORENUM", qint16(12)}, {"LIMIT", d.money(900)}, {"POLL", "Y"}}))
                 st.customers << code;
         }
         if (!st.customers.isEmpty() && d.chance(60)) {
             const QString code = st.customers.at(d.below(st.customers.size()));
-            updateRow(R::tblNames, 0, {{"ARCode", code}}, {{"ADDRESS", d.text(40)}, {"PHONE", "555-0199"}, {"POLL", "Y"}});
+            updateRow(R::tblNames, 1, {{"ARCode", code}}, {{"ADDRESS", d.text(40)}, {"PHONE", "555-0199"}, {"POLL", "Y"}});
         }
         // The day's sales: a cash sale or one on a customer's account, each with its lines.
         const QStringList accounts = st.customers + h.customers;
@@ -627,6 +653,8 @@ protected:
     QStringList differences(const chainKind& k) {
         QStringList out;
         const auto atHub = rowsOf(hub, k.hubTable, k), atStore = rowsOf(store, k.storeTable, k);
+        std::cout << "chain: " << k.name.toStdString() << ": " << atHub.size() << " rows at the hub, " << atStore.size()
+                  << " at the store" << std::endl;
         auto shown = [](const QString& v) { return QString::fromStdString(chainShown(v)); };
         for (const auto& [key, row] : atHub) {
             auto it = atStore.find(key);
@@ -656,6 +684,8 @@ protected:
             {"customer additional info", "NameAdditionalInfo", "NameAdditionalInfo", {"ARCode", "DefinitionID"}},
             {"vendor additional info", "VENDORAI", "VENDORAI", {"APCode", "DefinitionID"}},
             {"UPCs", "UPC1", "UPC12", {"SL", "UPC"}},
+            {"quantity prices", "qprice", "qprice", {"SL", "QTY"}},
+            {"promotions", "PromoPrices", "PromoPrices", {"UniqueID"}},
             {"kits", "kit", "kit", {"KitSL", "SL"}},
             {"mix-and-match groups", "MIXGROUPS", "MIXGROUPS", {"MixGroupUID"}},
             {"mix-and-match levels", "MIXGRPLV", "MIXGRPLV", {"MixGroupLevelUID"}},
