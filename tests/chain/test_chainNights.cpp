@@ -62,6 +62,11 @@ const std::vector<chainOwnColumn>& chainOwnColumns() {
         {"customers", "NEXTINVDATE", "the hub's billing value, kept from the hub's row"},
         {"customers", "BalanceFwd", "the hub's, kept from the hub's row; no store import takes it"},
         {"customers", "LayawayBalance", "the hub's, kept from the hub's row; no store import takes it"},
+        // The price-level sections carry the first seven fields only.
+        {"price levels", "Status", "not in the price-level section; the store's rows start blank"},
+        {"price levels", "UniqueID", "not in the price-level section; each site numbers its rows"},
+        {"price levels", "ChangeDate", "not in the price-level section"},
+        {"price levels", "Updated", "not in the price-level section"},
         // The hub's copy of a store's sales carries the hub's own numbering.
         {"sales", "HubUID", "the hub's consolidation number"},
         {"sale lines", "HubUID", "the hub's consolidation number"},
@@ -79,6 +84,12 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
     static const std::vector<chainNotCarried> list = {
         {"departments", "a department renamed at the hub",
          "the store finds a department by its code and name together, so the hub's work keeps names"},
+        {"matrix groups", "a matrix group changed or deleted at the hub, its axes and cells deleted",
+         "the store only adds groups it does not know and adds or overwrites axes and cells; the hub's work only adds "
+         "groups and changes axes"},
+        {"alternate vendors", "a second alternate vendor of an item",
+         "the store keeps one alternate-vendor row per item: each section of an item overwrites its first row; the hub's "
+         "work gives an item one"},
         {"vendors", "a vendor deleted at the hub (its row stays at the store)",
          "the vendor export sends the rows marked to be sent; a deleted row is marked nowhere"},
         {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
@@ -250,8 +261,13 @@ protected:
             QFile::remove(site->data + "/PELLLOG.ZOL");
             const int status = run(*site, taskList);
             const QString log = QString::fromLatin1(zolTest::readAll(site->data + "/PELLLOG.ZOL"));
-            EXPECT_EQ(status, 0) << taskList << " at the " << site->name.toStdString() << ":\n" << log.toStdString();
-            EXPECT_FALSE(log.contains("Save Failed") || log.contains("Import Error")) << taskList << ":\n" << log.toStdString();
+            // The log's lines of what went wrong (the whole logs: ZOL_CHAIN_LOGS=1).
+            QStringList wrong;
+            for (const QString& line : log.split("\r\n"))
+                if (line.contains("Failed") || line.contains("Error") || line.contains("Invalid")) wrong << line;
+            EXPECT_EQ(status, 0) << taskList << " at the " << site->name.toStdString() << ":\n" << wrong.join('\n').toStdString();
+            EXPECT_TRUE(wrong.isEmpty()) << taskList << " at the " << site->name.toStdString() << ":\n"
+                                         << wrong.join('\n').toStdString();
             nightLogs += "== night " + QString::number(n) + " " + taskList + "\n" + log;
         }
         for (const Site* s : {&hub, &store}) {
@@ -343,7 +359,9 @@ protected:
         std::set<std::pair<QString, int>> nameInfo, vendorInfo;  // code, definition
         qint32 nextUid = 1;
         std::set<QString> kits;         // kit item codes
-        std::vector<qint32> mixGroups;
+        std::vector<qint32> mixGroups, matrixGroups;
+        std::set<qint32> matrixItems;
+        std::map<qint32, QString> altVendor;  // item -> its alternate vendor
         qint32 nextNumber = 1, nextPromo = 1, nextMix = 1, nextRecord = 11, nextDept = 100, nextDefinition = 1;
         int nextCode = 0;
     } h;
@@ -494,6 +512,53 @@ protected:
                                            {"StartDate", today}, {"EndDate", today + 10 + d.below(30)}, {"ChangeDate", today},
                                            {"PriceChange", d.money(20)}, {"ChangeType", qint16(d.below(3))}, {"Poll", "Y"},
                                            {"GroupID", 0}, {"Invuid", it.recordNum}, {"UniqueID", h.nextPromo++}});
+        }
+        // Alternate vendors of items (sent with the items they belong to, so the item is marked too).
+        if (!h.items.empty() && !h.vendors.isEmpty() && d.chance(50)) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            // One alternate vendor per item (see the list of what is not compared).
+            if (!h.altVendor.count(it.recordNum)) h.altVendor[it.recordNum] = h.vendors.at(d.below(h.vendors.size()));
+            const QString vendor = h.altVendor[it.recordNum];
+            if (!updateRow(R::tblInventoryVendors, 1, {{"RecordNum", it.recordNum}, {"APCode", vendor}},
+                           {{"CatalogID", d.text(25, false)}, {"Cost", d.money(50)}}))
+                insertRow(R::tblInventoryVendors, {{"RecordNum", it.recordNum}, {"APCode", vendor},
+                                                   {"ItemID", d.code(25, "A")}, {"CatalogID", d.text(25, false)},
+                                                   {"Cost", d.money(50)}});
+            updateRow(R::tblInventory, 0, {{"RecordNum", it.recordNum}}, {{"Poll", "Y"}});
+        }
+        // Price levels, by item and by department; the whole table goes every night.
+        if (!h.items.empty() && d.chance(60)) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            const QString level = QString::number(1 + d.below(3));
+            if (!updateRow(R::tblPriceLevels, 0, {{"SL", it.sl}, {"Level", level}}, {{"Amount", float(d.money(30))}}))
+                insertRow(R::tblPriceLevels, {{"SL", it.sl}, {"Level", level}, {"Amount", float(d.money(30))},
+                                              {"Method", qint16(d.below(3))}, {"DeptCode", ""}, {"Vendor", ""},
+                                              {"AllItems", "N"}, {"Status", "A"}, {"UniqueID", h.nextPromo++},
+                                              {"ChangeDate", date8()}, {"Updated", "Y"}});
+        }
+        if (d.chance(25)) statement("DELETE FROM PriceLevel WHERE Level = ?", {QString::number(1 + d.below(3))});
+        // Matrix groups of an item, with their axes and cells; a known axis or cell changed.
+        if (!h.items.empty() && d.chance(50)) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            const qint32 g = h.nextMix++;
+            if (!h.matrixItems.count(it.recordNum) &&
+                insertRow(R::tblMatrixGroups, {{"GroupUID", g}, {"GroupName", d.text(28, false) + QString::number(g)},
+                                               {"xAxisLabel", d.text(32)}, {"yAxisLabel", d.text(32)}, {"zAxisLabel", ""},
+                                               {"InvUID", it.recordNum}, {"ItemID", d.code(15, "M")}, {"Cost", d.money(20)},
+                                               {"Price", d.money(40)}, {"MatrixExists", qint16(-1)}, {"MatrixBuilt", qint16(-1)}})) {
+                h.matrixItems.insert(it.recordNum);
+                for (int a = 0; a < 2; ++a)
+                    insertRow(R::tblMtxGroupAxises, {{"GroupAxisUID", g * 10 + a}, {"GroupUID", g}, {"AxisID", a ? "Y" : "X"},
+                                                     {"Position", qint16(1)}, {"AxisValue", d.text(32)}});
+                insertRow(R::tblMtxItem, {{"InvUID", it.recordNum}, {"MatrixGroupUID", g}, {"xAxisValue", d.text(32)},
+                                          {"yAxisValue", d.text(32)}, {"zAxisValue", ""}, {"xpos", qint16(1)},
+                                          {"Ypos", qint16(1)}, {"Zpos", qint16(0)}});
+                h.matrixGroups.push_back(g);
+            }
+        }
+        if (!h.matrixGroups.empty() && d.chance(50)) {
+            const qint32 g = h.matrixGroups.at(d.below(int(h.matrixGroups.size())));
+            updateRow(R::tblMtxGroupAxises, 0, {{"GroupAxisUID", g * 10}}, {{"AxisValue", d.text(32)}});
         }
         // Kits: an item made a kit of two others, the change written to the item change log.
         if (h.items.size() >= 3 && d.chance(60)) {
@@ -686,6 +751,12 @@ protected:
             {"UPCs", "UPC1", "UPC12", {"SL", "UPC"}},
             {"quantity prices", "qprice", "qprice", {"SL", "QTY"}},
             {"promotions", "PromoPrices", "PromoPrices", {"UniqueID"}},
+            {"alternate vendors", "InvtVendors1", "InvtVendors12", {"RecordNum", "APCode"}},
+            {"price levels", "PriceLevel", "PriceLevel", {"SL", "Level"}},
+            {"matrix groups", "MTXGRPS", "MTXGRPS", {"GroupUID"}},
+            {"matrix axes", "MTXGRPAXIS", "MTXGRPAXIS", {"GroupAxisUID"}},
+            {"matrix items", "MtxItem", "MtxItem", {"InvUID", "MatrixGroupUID"}},
+            {"consolidated sales", "ConsolidatedSales", "ConsolidatedSales", {"Store", "Invoice", "InvDate"}},
             {"kits", "kit", "kit", {"KitSL", "SL"}},
             {"mix-and-match groups", "MIXGROUPS", "MIXGROUPS", {"MixGroupUID"}},
             {"mix-and-match levels", "MIXGRPLV", "MIXGRPLV", {"MixGroupLevelUID"}},
@@ -702,8 +773,10 @@ protected:
             sold[r.section('|', 0, 0)] = r.section('|', 1);
         for (const QString& r : read(hub, "SELECT Invoice, ARCode, Amount FROM ConsolidatedSales WHERE Store = 12"))
             posted[r.section('|', 0, 0)] = r.section('|', 1);
+        // A sales head keeps a customer code's apostrophe as a blank (its insert's rule): the
+        // two forms name one customer.
         auto norm = [](const QString& v) {
-            return v.section('|', 0, 0) + " " + QString::number(v.section('|', 1).toDouble(), 'f', 2);
+            return v.section('|', 0, 0).replace('\'', ' ') + " " + QString::number(v.section('|', 1).toDouble(), 'f', 2);
         };
         for (const auto& [invoice, v] : sold)
             if (!posted.count(invoice)) out << "account postings [" + invoice + "]: sold on account to " +
@@ -713,6 +786,17 @@ protected:
                            QString::fromStdString(chainShown(norm(posted[invoice])));
         for (const auto& [invoice, v] : posted)
             if (!sold.count(invoice)) out << "account postings [" + invoice + "]: posted at the hub only";
+        // Every customer starts at nothing owed: the hub's consolidated balance is the sum of
+        // what is posted to the customer.
+        for (const QString& r : read(hub, "SELECT n.ARCode, n.ConsolidatedBalance, (SELECT SUM(c.Amount) FROM "
+                                          "ConsolidatedSales c WHERE c.ARCode = n.ARCode) FROM Names n")) {
+            const QString code = r.section('|', 0, 0);
+            const QString balance = QString::number(r.section('|', 1, 1).toDouble(), 'f', 2);
+            const QString sum = QString::number(r.section('|', 2, 2).toDouble(), 'f', 2);
+            if (balance != sum)
+                out << "account balances [" + code + "] ConsolidatedBalance: hub " + QString::fromStdString(chainShown(balance)) +
+                           ", postings " + QString::fromStdString(chainShown(sum));
+        }
         return out;
     }
 
