@@ -825,7 +825,6 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     for (int n = 1; n <= nights; ++n) {
         hubDay(d);
         storeDay(d);
-        if (HasFailure()) break;
         // Now and then the store's machine is off for a night: what the hub sent waits, and
         // the hub's next night sends again beside it.
         night(n, n < nights && d.chance(25));
