@@ -18,6 +18,7 @@
 #include "zolTwoSitesFixture.h"
 
 #include <QDate>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStringEncoder>
@@ -237,7 +238,7 @@ protected:
         QStringList h;
         for (const char* code : {"HDEPTSND", "HVENDSND", "HNAMESND", "HAIDSND", "HAISND", "HUPCSND", "HQPRCSND",
                                  "HKITSND", "HMIXMSND", "HPPRCSND", "HPRLCSND", "HMTRXSND", "HCODESND", "HXFRSND",
-                                 "HCOSSND"})
+                                 "HCOSSND", "HQTYSND", "HPOSND"})
             h << QLatin1String(code) + to;
         h.insert(1, "HINVTSND TOSTORE=12 SENDNOTES=Y SENDVEND=Y");
         h.replaceInStrings(QRegularExpression("^(HVENDSND|HNAMESND) TOSTORE=12$"), "\\1 TOSTORE=12 SENDNOTES=Y SENDAI=Y");
@@ -495,6 +496,15 @@ protected:
             insertRow(R::tblUpc, {{"SL", it.sl}, {"UPC", QString("0%1%2").arg(it.recordNum).arg(d.below(100000))},
                                   {"LABEL", d.text(30)}, {"POLL", "Y"}, {"InvUID", it.recordNum}});
         }
+        // The quantities of items at the stores, as the hub keeps them.
+        for (const Item& it : h.items) {
+            if (!d.chance(25)) continue;
+            const qint16 at = qint16(d.chance(50) ? 12 : 1);
+            if (!updateRow(R::tblInvtQuantity, 0, {{"InvUID", it.recordNum}, {"Store", at}},
+                           {{"Quantity", d.money(500)}, {"Poll", "Y"}}))
+                insertRow(R::tblInvtQuantity, {{"InvUID", it.recordNum}, {"Store", at}, {"Quantity", d.money(500)},
+                                               {"Poll", "Y"}, {"Spare", d.text(20, false)}});
+        }
         // Quantity prices of items, changed and dropped now and then.
         for (const Item& it : h.items) {
             if (!d.chance(15)) continue;
@@ -659,7 +669,9 @@ protected:
         }
         if (!st.customers.isEmpty() && d.chance(60)) {
             const QString code = st.customers.at(d.below(st.customers.size()));
-            updateRow(R::tblNames, 1, {{"ARCode", code}}, {{"ADDRESS", d.text(40)}, {"PHONE", "555-0199"}, {"POLL", "Y"}});
+            updateRow(R::tblNames, 1, {{"ARCode", code}}, {{"ADDRESS", d.text(40)}, {"PHONE", "555-0199"}, {"NOTES", "Y"},
+                                                           {"POLL", "Y"}});
+            note("N", code, d);
         }
         // The day's sales: a cash sale or one on a customer's account, each with its lines.
         const QStringList accounts = st.customers + h.customers;
@@ -749,6 +761,7 @@ protected:
             {"customer additional info", "NameAdditionalInfo", "NameAdditionalInfo", {"ARCode", "DefinitionID"}},
             {"vendor additional info", "VENDORAI", "VENDORAI", {"APCode", "DefinitionID"}},
             {"UPCs", "UPC1", "UPC12", {"SL", "UPC"}},
+            {"quantities", "InvtQuantity", "InvtQuantity", {"InvUID", "Store"}},
             {"quantity prices", "qprice", "qprice", {"SL", "QTY"}},
             {"promotions", "PromoPrices", "PromoPrices", {"UniqueID"}},
             {"alternate vendors", "InvtVendors1", "InvtVendors12", {"RecordNum", "APCode"}},
@@ -841,6 +854,12 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
                                  << " ZOL_CHAIN_NIGHTS=" << nights << " replays them):\n"
                                  << diffs.join('\n').toStdString();
     if (HasFailure() && qEnvironmentVariableIsSet("ZOL_CHAIN_LOGS")) std::cout << nightLogs.toStdString();
+    // ZOL_CHAIN_KEEP=<folder>: the two sites' folders are copied there to be looked at.
+    if (const QString keep = qEnvironmentVariable("ZOL_CHAIN_KEEP"); !keep.isEmpty()) {
+        QDir().mkpath(keep);
+        QProcess::execute("cp", {"-a", hub.data, store.data, keep});
+        std::cout << "chain: the sites' folders are kept in " << keep.toStdString() << std::endl;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ChainNights, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
