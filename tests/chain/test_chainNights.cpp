@@ -15,6 +15,13 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_Names.h"
+#include "tables/zolDBRK_SalesCodes.h"
+#include "tables/zolDBRK_SalesHead.h"
+#include "tables/zolDBRK_SalesItem.h"
+#include "tables/zolDBRK_Vendors.h"
 #include "zolTwoSitesFixture.h"
 
 #include <QDate>
@@ -63,6 +70,14 @@ const std::vector<chainOwnColumn>& chainOwnColumns() {
         {"customers", "NEXTINVDATE", "the hub's billing value, kept from the hub's row"},
         {"customers", "BalanceFwd", "the hub's, kept from the hub's row; no store import takes it"},
         {"customers", "LayawayBalance", "the hub's, kept from the hub's row; no store import takes it"},
+        // A user's password and reset answers are each site's own.
+        {"users of store 12", "Password", "each site keeps its user's current password"},
+        {"users of store 12", "ResetQ1", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "QA1", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "ResetQ2", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "QA2", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "ResetQ3", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "QA3", "the reset questions and answers are not exchanged"},
         // The price-level sections carry the first seven fields only.
         {"price levels", "Status", "not in the price-level section; the store's rows start blank"},
         {"price levels", "UniqueID", "not in the price-level section; each site numbers its rows"},
@@ -307,9 +322,16 @@ protected:
         for (const auto& [name, v] : fields)
             if (!module(t).setFieldValue(name, v)) ADD_FAILURE() << "table " << t << " has no field " << name.toStdString();
     }
-    // A row as a program adds it: the module record made afresh, filled, inserted.
+    // A row as a program adds it: the module record made afresh (by the module's own
+    // clearing where it has one: a new item's, customer's or user's defaults), filled, inserted.
     bool insertRow(int t, const Fields& fields) {
         module(t).reset();
+        static const std::map<int, void (*)()> newRecord = {
+            {R::tblInventory, zolDBRK_Inventory::ClearRecord},     {R::tblNames, zolDBRK_Names::ClearRecord},
+            {R::tblVendors, zolDBRK_Vendors::ClearRecord},         {R::tblSalesCodes, zolDBRK_SalesCodes::ClearRecord},
+            {R::tblSalesHead, zolDBRK_SalesHead::ClearRecord},     {R::tblSalesItem, zolDBRK_SalesItem::ClearRecord},
+            {R::tblInventoryVendors, zolDBRK_Inventory_Vendors::ClearRecord}};
+        if (auto it = newRecord.find(t); it != newRecord.end()) it->second();
         fill(t, fields);
         const bool ok = operation(t, opInsert, 0);
         EXPECT_TRUE(ok) << "insert into " << M::gTableDefs().at(t).TableName.toStdString() << ": "
@@ -352,7 +374,7 @@ protected:
     struct chainHubState {
         QStringList depts;              // department codes
         std::vector<Item> items;
-        QStringList vendors, customers;
+        QStringList vendors, customers, users;
         std::map<QString, int> noteLines;  // file code + reference -> lines
         // Per kind, the keys of rows deleted at the hub that the exchange cannot carry.
         std::map<QString, std::set<QString>> notCarried;
@@ -505,6 +527,20 @@ protected:
                 insertRow(R::tblInvtQuantity, {{"InvUID", it.recordNum}, {"Store", at}, {"Quantity", d.money(500)},
                                                {"Poll", "Y"}, {"Spare", d.text(20, false)}});
         }
+        // Users of store 12, as the hub keeps them, added and changed.
+        if (d.chance(50)) {
+            // The next user number, as a new user takes it.
+            QSqlQuery q(M::goConnection());
+            const qint32 id = 1 + (q.exec("SELECT MAX(UserID) FROM SalesCode") && q.next() ? q.value(0).toInt() : 0);
+            if (insertRow(R::tblSalesCodes, {{"UserID", id}, {"SalesCode", QString("U%1").arg(id)}, {"StoreNumber", qint16(12)},
+                                             {"ShortCut", QString("K%1").arg(id)}, {"FullName", d.text(30, false)},
+                                             {"Commission", QString::number(d.below(20))}, {"StaffDept", d.text(25, false)},
+                                             {"Status", "A"}}))
+                h.users << QString("U%1").arg(id);
+        }
+        if (!h.users.isEmpty() && d.chance(50))
+            updateRow(R::tblSalesCodes, 1, {{"SalesCode", h.users.at(d.below(h.users.size()))}, {"StoreNumber", qint16(12)}},
+                      {{"FullName", d.text(30, false)}, {"StaffDept", d.text(25, false)}});
         // Quantity prices of items, changed and dropped now and then.
         for (const Item& it : h.items) {
             if (!d.chance(15)) continue;
@@ -761,6 +797,7 @@ protected:
             {"customer additional info", "NameAdditionalInfo", "NameAdditionalInfo", {"ARCode", "DefinitionID"}},
             {"vendor additional info", "VENDORAI", "VENDORAI", {"APCode", "DefinitionID"}},
             {"UPCs", "UPC1", "UPC12", {"SL", "UPC"}},
+            {"users of store 12", "SalesCode", "SalesCode", {"SalesCode"}, "StoreNumber = 12"},
             {"quantities", "InvtQuantity", "InvtQuantity", {"InvUID", "Store"}},
             {"quantity prices", "qprice", "qprice", {"SL", "QTY"}},
             {"promotions", "PromoPrices", "PromoPrices", {"UniqueID"}},
