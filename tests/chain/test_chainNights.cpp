@@ -1,14 +1,17 @@
 // A chain over several nights: a hub and store 12 made as the main job makes them, each
 // night the README's three runs of the real zolPell (/MODE=UA: HUB.TSK, STORE.TSK,
-// RECEIVE.TSK) with every exchange kind in their lists, and between the nights seeded
-// random work written through the table modules and the record engine, as the suite's
-// programs write it (send flags, the item change log). After a last quiet night every
-// column that travels is compared, kind by kind, between the hub and the store; each
-// difference is printed with its kind, key, column and both values.
+// RECEIVE.TSK) with every exchange kind of table rows in their lists (the bundles of
+// files and the price-change file, which are files a person puts in place, are not), and
+// between the nights seeded random work written through the table modules and the record
+// engine, as the suite's programs write it (send flags, the item change log). Now and
+// then the store's run of a night is missed. After a last quiet night every column that
+// travels is compared, kind by kind, between the hub and the store; each difference is
+// printed with its kind, key, column and both values.
 //
 // ZOL_CHAIN_SEED sets the seed (the run prints the one it used), ZOL_CHAIN_NIGHTS the
 // number of working nights (3 by default), so a failure is replayed and a longer run
-// made by hand.
+// made by hand; ZOL_CHAIN_LOGS=1 prints the nights' logs of a failed run, and
+// ZOL_CHAIN_KEEP=<folder> keeps the two sites' folders.
 #include "common/rk_Prompt.h"
 #include "common/zolError.h"
 #include "exchange/pellTables.h"
