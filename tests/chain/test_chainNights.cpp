@@ -305,6 +305,7 @@ protected:
         goDataPath().setDataPath(s.data);
         goDataPath().setStation("1");
         gbHubSite = hubSite;
+        atHub = hubSite;
         pellTables::gp_RegisterAll();
         ASSERT_TRUE(R::OpenAllTables()) << s.name.toStdString();
         engineOpen = true;
@@ -339,6 +340,7 @@ protected:
         const bool ok = operation(t, opInsert, 0);
         EXPECT_TRUE(ok) << "insert into " << M::gTableDefs().at(t).TableName.toStdString() << ": "
                         << M::gsDBMessage.toStdString() << " " << M::gTableDefs().at(t).ErrorText.toStdString();
+        if (ok) remember(t, {}, fields);
         return ok;
     }
     // A row read by key `k` from its key values, changed and saved.
@@ -347,14 +349,117 @@ protected:
         fill(t, key);
         if (!operation(t, opGetEqual, k)) return false;
         fill(t, changes);
-        return operation(t, opUpdate, k);
+        const bool ok = operation(t, opUpdate, k);
+        if (ok) remember(t, key, changes);
+        return ok;
     }
     bool deleteRow(int t, int k, const Fields& key) {
         module(t).reset();
         fill(t, key);
         if (!operation(t, opGetEqual, k)) return false;
-        return operation(t, opDelete, k);
+        const bool ok = operation(t, opDelete, k);
+        forgetGone();
+        return ok;
     }
+    // ---- What the work wrote last ----
+    // A row the work wrote, as its site stored it, keeps the written columns until the work
+    // writes it again: a change the night takes back (the other site's older copy arriving
+    // over it) is lost at both sites alike, which no comparison of the two sees.
+    struct chainWritten {
+        const Site* site;
+        QString table;
+        chainKind kind;
+        chainRow columns;  // the written columns, as stored right after the write
+    };
+    std::map<std::pair<QString, QString>, chainWritten> written;  // (kind, key) -> what was written
+    bool atHub = true;  // the site the engine of this process is open at
+    // The kind a write of table t belongs to (blank: one whose rows the work does not follow).
+    QString kindOfWrite(int t, const Fields& fields) const {
+        static const std::map<int, const char*> kinds = {
+            {R::tblDept, "departments"},           {R::tblVendors, "vendors"},
+            {R::tblNames, "customers"},            {R::tblInventory, "items"},
+            {R::tblUpc, "UPCs"},                   {R::tblQPrice, "quantity prices"},
+            {R::tblPriceLevels, "price levels"},   {R::tblSalesCodes, "users of store 12"},
+            {R::tblInvtQuantity, "quantities"},    {R::tblInventoryVendors, "alternate vendors"},
+            {R::tblSalesHead, "sales"},            {R::tblSalesItem, "sale lines"},
+            {R::tblPromoPricing, "promotions"},    {R::tblMtxGroupAxises, "matrix axes"},
+            {R::tblAdditionalInfoDefinitions, "additional-info definitions"}};
+        if (t == R::tblNotes)
+            for (const auto& [name, v] : fields)
+                if (name == "FILECODE")
+                    return v.toString() == "I" ? "item notes" : v.toString() == "V" ? "vendor notes" : "customer notes";
+        auto it = kinds.find(t);
+        return it == kinds.end() ? QString() : QString(it->second);
+    }
+    const chainKind* kindNamed(const QString& name) {
+        static const std::vector<chainKind> all = kinds();
+        for (const chainKind& k : all)
+            if (k.name == name) return &k;
+        return nullptr;
+    }
+    // Reads back the row just written (found by the written key values) and keeps its
+    // written columns.
+    void remember(int t, const Fields& key, const Fields& columns) {
+        Fields all = key;
+        all.insert(all.end(), columns.begin(), columns.end());
+        const chainKind* k = kindNamed(kindOfWrite(t, all));
+        if (!k) return;
+        const QString table = atHub ? k->hubTable : k->storeTable;
+        QStringList where;
+        QVariantList values;
+        for (const QString& c : k->key)
+            for (const auto& [name, v] : all)
+                if (name.compare(c, Qt::CaseInsensitive) == 0) where << c + " = ?", values << v;
+        if (where.size() != k->key.size()) return;  // written by another key: not followed
+        QSqlQuery q(M::goConnection());
+        q.prepare("SELECT * FROM " + table + " WHERE " + where.join(" AND ") + (k->where.isEmpty() ? "" : " AND " + k->where));
+        for (const QVariant& v : values) q.addBindValue(v);
+        if (!q.exec() || !q.next()) return;
+        auto [keyText, row] = keyedRow(q, *k);
+        chainWritten& w = written[{k->name, keyText}];
+        if (w.site != (atHub ? &hub : &store)) w.columns.clear();
+        w.site = atHub ? &hub : &store;
+        w.table = table;
+        w.kind = *k;
+        for (const auto& [name, v] : columns)
+            if (row.count(name.toLower())) w.columns[name.toLower()] = row[name.toLower()];
+    }
+    // Forgets what was written of rows gone from the open site (the work deleted them).
+    void forgetGone() {
+        for (auto it = written.begin(); it != written.end();) {
+            const chainWritten& w = it->second;
+            bool gone = false;
+            if (w.site == (atHub ? &hub : &store)) {
+                QSqlQuery q(M::goConnection());
+                gone = true;
+                if (q.exec("SELECT * FROM " + w.table + (w.kind.where.isEmpty() ? "" : " WHERE " + w.kind.where)))
+                    while (gone && q.next()) gone = keyedRow(q, w.kind).first != it->first.second;
+            }
+            it = gone ? written.erase(it) : std::next(it);
+        }
+    }
+    // Every written column that its site no longer holds as written.
+    QStringList lostWrites() {
+        QStringList out;
+        std::map<std::pair<const Site*, QString>, std::map<QString, chainRow>> now;
+        for (const auto& [id, w] : written) {
+            auto& rows = now[{w.site, w.kind.name}];
+            if (rows.empty()) rows = rowsOf(*w.site, w.table, w.kind);
+            const QString where = w.site == &hub ? "the hub" : "the store";
+            auto it = rows.find(id.second);
+            if (it == rows.end()) {
+                out << id.first + " [" + id.second + "]: written at " + where + ", no longer there";
+                continue;
+            }
+            for (const auto& [column, value] : w.columns)
+                if (it->second[column] != value)
+                    out << id.first + " [" + id.second + "] " + column + ": written at " + where + " " +
+                               QString::fromStdString(chainShown(value)) + ", now " +
+                               QString::fromStdString(chainShown(it->second[column]));
+        }
+        return out;
+    }
+
     bool operation(int t, int op, int k) {
         try {
             return M::DBOperation(t, op, k);
@@ -367,6 +472,7 @@ protected:
         bool ok = true;
         M::ExecuteSQL(sql, params, M::ExecMode::Data, &ok);
         EXPECT_TRUE(ok) << sql.toStdString();
+        forgetGone();
     }
 
     // ---- The hub's day ----
@@ -749,21 +855,27 @@ protected:
             return rows;
         }
         while (q.next()) {
-            chainRow row;
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i) {
-                const QString c = rec.fieldName(i).toLower();
-                if (c == "zol_walkid" || chainOwn(k.name, c)) continue;
-                row[c] = chainValue(q.value(i));
-            }
-            QStringList key;
-            for (const QString& c : k.key) key << row[c.toLower()];
-            QString name = key.join(" | ");
+            auto [key, row] = keyedRow(q, k);
+            QString name = key;
             // Rows alike in their key (a kit's component twice) are told apart by their count.
-            for (int n = 2; rows.count(name); ++n) name = key.join(" | ") + " #" + QString::number(n);
+            for (int n = 2; rows.count(name); ++n) name = key + " #" + QString::number(n);
             rows[name] = row;
         }
         return rows;
+    }
+    // The row a statement stands on as the comparison sees it: its key's text and its
+    // columns but those the site keeps as its own.
+    static std::pair<QString, chainRow> keyedRow(const QSqlQuery& q, const chainKind& k) {
+        chainRow row;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            const QString c = rec.fieldName(i).toLower();
+            if (c == "zol_walkid" || chainOwn(k.name, c)) continue;
+            row[c] = chainValue(q.value(i));
+        }
+        QStringList key;
+        for (const QString& c : k.key) key << row[c.toLower()];
+        return {key.join(" | "), row};
     }
     // Every difference of one kind, one line each.
     QStringList differences(const chainKind& k) {
@@ -887,6 +999,7 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     QStringList diffs;
     for (const chainKind& k : kinds()) diffs += differences(k);
     diffs += accountDifferences();
+    diffs += lostWrites();
     std::cout << "chain: left out of the comparison:\n";
     for (const chainOwnColumn& c : chainOwnColumns()) std::cout << "  " << c.kind << " " << c.column << ": " << c.reason << "\n";
     for (const chainNotCarried& c : chainNotCarriedList()) std::cout << "  " << c.kind << ", " << c.what << ": " << c.reason << "\n";
