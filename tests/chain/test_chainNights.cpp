@@ -426,16 +426,20 @@ protected:
     }
     // Forgets what was written of rows gone from the open site (the work deleted them).
     void forgetGone() {
+        std::map<QString, std::set<QString>> keysOf;  // kind -> the keys its table holds at the open site
         for (auto it = written.begin(); it != written.end();) {
             const chainWritten& w = it->second;
-            bool gone = false;
-            if (w.site == (atHub ? &hub : &store)) {
-                QSqlQuery q(M::goConnection());
-                gone = true;
-                if (q.exec("SELECT * FROM " + w.table + (w.kind.where.isEmpty() ? "" : " WHERE " + w.kind.where)))
-                    while (gone && q.next()) gone = keyedRow(q, w.kind).first != it->first.second;
+            if (w.site != (atHub ? &hub : &store)) {
+                ++it;
+                continue;
             }
-            it = gone ? written.erase(it) : std::next(it);
+            if (!keysOf.count(w.kind.name)) {
+                std::set<QString>& keys = keysOf[w.kind.name];
+                QSqlQuery q(M::goConnection());
+                if (q.exec("SELECT * FROM " + w.table + (w.kind.where.isEmpty() ? "" : " WHERE " + w.kind.where)))
+                    while (q.next()) keys.insert(keyedRow(q, w.kind).first);
+            }
+            it = keysOf[w.kind.name].count(it->first.second) ? std::next(it) : written.erase(it);
         }
     }
     // Every written column that its site no longer holds as written.
