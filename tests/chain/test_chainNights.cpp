@@ -1,0 +1,1027 @@
+// A chain over several nights: a hub and store 12 made as the main job makes them, each
+// night the README's three runs of the real zolPell (/MODE=UA: HUB.TSK, STORE.TSK,
+// RECEIVE.TSK) with every exchange kind of table rows in their lists (the bundles of
+// files and the price-change file, which are files a person puts in place, are not), and
+// between the nights seeded random work written through the table modules and the record
+// engine, as the suite's programs write it (send flags, the item change log). Now and
+// then the store's run of a night is missed. After a last quiet night every column that
+// travels is compared, kind by kind, between the hub and the store; each difference is
+// printed with its kind, key, column and both values.
+//
+// ZOL_CHAIN_SEED sets the seed (the run prints the one it used), ZOL_CHAIN_NIGHTS the
+// number of working nights (3 by default), so a failure is replayed and a longer run
+// made by hand; ZOL_CHAIN_LOGS=1 prints the nights' logs of a failed run, and
+// ZOL_CHAIN_KEEP=<folder> keeps the two sites' folders.
+#include "common/rk_Prompt.h"
+#include "common/zolError.h"
+#include "exchange/pellTables.h"
+#include "records/ZolDBRK_MSDE.h"
+#include "records/pellDBRK_Interface.h"
+#include "station/clsDataPath.h"
+#include "tables/zolDBRK_Inventory.h"
+#include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_Names.h"
+#include "tables/zolDBRK_SalesCodes.h"
+#include "tables/zolDBRK_SalesHead.h"
+#include "tables/zolDBRK_SalesItem.h"
+#include "tables/zolDBRK_Vendors.h"
+#include "zolTwoSitesFixture.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStringEncoder>
+
+#include <map>
+#include <set>
+
+namespace {
+
+namespace M = ZolDBRK_MSDE;
+namespace R = pellDBRK_Interface;
+
+// ---- What is not compared, in one place ------------------------------------------------
+// A column a site keeps as its own: it is left out of the comparison of its kind ("*": of
+// every kind).
+struct chainOwnColumn {
+    const char* kind;
+    const char* column;
+    const char* reason;
+};
+const std::vector<chainOwnColumn>& chainOwnColumns() {
+    static const std::vector<chainOwnColumn> list = {
+        {"*", "Poll", "the send flag is the sending site's own: it is cleared on what is sent and on what is received"},
+        // The store's item import merges the hub's row with the store's own.
+        {"items", "QtyOnHand", "the store counts its own stock"},
+        {"items", "OnOrder", "the store's own orders"},
+        {"items", "RegionID", "the store's own"},
+        {"items", "LastSold", "the store's own till"},
+        {"items", "StoreRef", "the store's own reference"},
+        {"items", "LocFront", "the store's own shelf"},
+        {"items", "LocBack", "the store's own shelf"},
+        {"items", "HasSold", "the store's own till (a new item starts at N)"},
+        {"items", "MinQ", "the store's own unless HUBMINMAX=Y, which the receive-all never hands on"},
+        {"items", "MaxQ", "the store's own unless HUBMINMAX=Y, which the receive-all never hands on"},
+        {"items", "NotUsed", "never loaded; a new item at the store starts blank"},
+        // The customer imports keep each site's running figures.
+        {"customers", "DISCOUNT", "the store's own running figure"},
+        {"customers", "NameID", "each site numbers its customers; a number taken moves the other customer"},
+        {"customers", "BalLastStmnt", "the hub's billing value, kept from the hub's row"},
+        {"customers", "RECURAMOUNT", "the hub's billing value, kept from the hub's row"},
+        {"customers", "RECURAMOUNTDESC", "the hub's billing value, kept from the hub's row"},
+        {"customers", "NEXTINVDATE", "the hub's billing value, kept from the hub's row"},
+        {"customers", "BalanceFwd", "the hub's, kept from the hub's row; no store import takes it"},
+        {"customers", "LayawayBalance", "the hub's, kept from the hub's row; no store import takes it"},
+        // A user's password and reset answers are each site's own.
+        {"users of store 12", "Password", "each site keeps its user's current password"},
+        {"users of store 12", "ResetQ1", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "QA1", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "ResetQ2", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "QA2", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "ResetQ3", "the reset questions and answers are not exchanged"},
+        {"users of store 12", "QA3", "the reset questions and answers are not exchanged"},
+        // The price-level sections carry the first seven fields only.
+        {"price levels", "Status", "not in the price-level section; the store's rows start blank"},
+        {"price levels", "UniqueID", "not in the price-level section; each site numbers its rows"},
+        {"price levels", "ChangeDate", "not in the price-level section"},
+        {"price levels", "Updated", "not in the price-level section"},
+        // The hub's copy of a store's sales carries the hub's own numbering.
+        {"sales", "HubUID", "the hub's consolidation number"},
+        {"sale lines", "HubUID", "the hub's consolidation number"},
+    };
+    return list;
+}
+// A change the exchange cannot carry and no report asks for: what the comparison leaves
+// out of a kind because of it.
+struct chainNotCarried {
+    const char* kind;
+    const char* what;
+    const char* reason;
+};
+const std::vector<chainNotCarried>& chainNotCarriedList() {
+    static const std::vector<chainNotCarried> list = {
+        {"departments", "a department renamed at the hub",
+         "the store finds a department by its code and name together, so the hub's work keeps names"},
+        {"matrix groups", "a matrix group changed or deleted at the hub, its axes and cells deleted",
+         "the store only adds groups it does not know and adds or overwrites axes and cells; the hub's work only adds "
+         "groups and changes axes"},
+        {"alternate vendors", "a second alternate vendor of an item",
+         "the store keeps one alternate-vendor row per item: each section of an item overwrites its first row; the hub's "
+         "work gives an item one"},
+        {"vendors", "a vendor deleted at the hub (its row stays at the store)",
+         "the vendor export sends the rows marked to be sent; a deleted row is marked nowhere"},
+        {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
+         "the item export sends the rows marked to be sent; a deleted row is marked nowhere"},
+    };
+    return list;
+}
+
+bool chainOwn(const QString& kind, const QString& column) {
+    for (const chainOwnColumn& c : chainOwnColumns())
+        if ((QLatin1String(c.kind) == QLatin1String("*") || kind == QLatin1String(c.kind)) &&
+            column.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// ---- One kind as the comparison sees it -------------------------------------------------
+struct chainKind {
+    QString name;
+    QString hubTable, storeTable;  // SQL names at the hub and at the store
+    QStringList key;               // the columns that name a row
+    QString where = {};            // rows of the kind only (notes of one file code)
+};
+
+using chainRow = std::map<QString, QString>;  // lower-case column -> value as text
+
+// A value as the comparison sees it: text without its trailing blanks, a number with four
+// decimals, a Null as "NULL".
+QString chainValue(const QVariant& v) {
+    if (v.isNull()) return QStringLiteral("NULL");
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return QString::number(v.toDouble(), 'f', 4);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default: break;
+    }
+    QString t = v.toString();
+    while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+    return t;
+}
+// A value printed: line breaks and quotes shown, so that two values that look alike are told apart.
+std::string chainShown(const QString& v) {
+    QString s = v;
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return ("<" + s + ">").toStdString();
+}
+
+// ---- The seeded random work ---------------------------------------------------------------
+class chainDice {
+public:
+    explicit chainDice(quint32 seed) : g_(seed) {}
+    int below(int n) { return n <= 0 ? 0 : int(g_.bounded(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    // A free text of at most `width` characters (cp1252 bytes), often exactly `width`: quotes
+    // alone and doubled, double quotes, commas, line breaks (`breaks`) and bytes past ASCII.
+    QString text(int width, bool breaks = true) {
+        static const QStringList pieces = {
+            QStringLiteral("O'Neil"), QStringLiteral("''"), QStringLiteral("\"big\""), QStringLiteral(", "),
+            QStringLiteral("Caf\u00e9"), QStringLiteral("\u20ac5"), QStringLiteral("Stra\u00dfe"), QStringLiteral("\u00bd"),
+            QStringLiteral("x"), QStringLiteral("Nut"), QStringLiteral("12"), QStringLiteral(" & "),
+            QStringLiteral("'"), QStringLiteral("\u00d1and\u00fa"), QStringLiteral("Bolt"), QStringLiteral("-")};
+        QString s;
+        const int want = chance(30) ? width : 1 + below(width);
+        while (s.size() < want) {
+            if (breaks && chance(8) && s.size() + 2 <= want && !s.isEmpty()) {
+                s += QStringLiteral("\r\n");
+                continue;
+            }
+            s += pieces.at(below(pieces.size()));
+        }
+        s.truncate(want);
+        // Blanks at the end are no part of a fixed-width text; a break cut in two is none.
+        while (s.endsWith(QLatin1Char(' ')) || s.endsWith(QLatin1Char('\r'))) s.chop(1);
+        if (s.isEmpty()) s = QStringLiteral("z");
+        return s;
+    }
+    // A code of letters and digits, with an apostrophe now and then.
+    QString code(int width, const QString& prefix, bool apostrophe = true) {
+        QString s = prefix;
+        if (apostrophe && chance(25)) s += QStringLiteral("O'");
+        while (s.size() < width) s += QChar(u'A' + below(26));
+        return s.left(chance(50) ? width : qMax(prefix.size() + 3, width / 2));
+    }
+    double money(int whole) { return below(whole * 100) / 100.0; }
+
+private:
+    QRandomGenerator g_;
+};
+
+// ---- The test ------------------------------------------------------------------------------
+class ChainNights : public zolTwoSites, public testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam());
+        pg = GetParam() == QLatin1String("PSQL");
+        prompter = new rk_Prompt::ScriptedPrompter;
+        previousPrompter = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+        QDir(tmp.path()).mkpath("scratch");
+        mainJobSite(hub, "hub", 1, "H");
+        mainJobSite(store, "store", 12, "N");
+        nightLists();
+    }
+    void TearDown() override {
+        closeEngine();
+        if (previousPrompter) rk_Prompt::install(std::move(previousPrompter));
+        zolTest::freshSettings();
+        zolTwoSites::TearDown();
+    }
+
+    // A site as scripts/main-job makes one: the program folder holds the files shipped
+    // beside the programs; a first start makes the tables; the company row and the Stores
+    // rows are written and the site started again as the site it now is; a first sales
+    // upload with nothing to send makes the site's own sales tables.
+    void mainJobSite(Site& s, const QString& name, int number, const char* multi) {
+        QDir(tmp.path()).mkpath(name + "-program");
+        for (const QString& f : QDir(zolTest::sourceDir() + "/share").entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(zolTest::binaryDir() + "/bin/" + f, tmp.file(name + "-program/" + f))) << f.toStdString();
+        QDir(tmp.path()).mkpath(name);
+        ASSERT_TRUE(zolTest::writeAll(tmp.file(name + "/ZOL.INI"), "[DISPLAY]\r\nStrong Security Password required=Yes\r\n"));
+        makeSite(s, name, pg);
+        seed(s, number, multi);
+        exec(s, "UPDATE COMMON SET OrderOfLookup = 'I'");
+        list(s, "NEW.TSK", {});
+        run(s, "NEW.TSK");
+        list(s, "FIRST.TSK", {QString("SSALESND FROMSTORE=%1 EXPORTPATH=%2").arg(number).arg(tmp.file("scratch"))});
+        run(s, "FIRST.TSK");
+        QFile::remove(s.data + "/PELLLOG.ZOL");
+    }
+
+    // The README's night with every exchange kind: the hub sends every master-data kind to
+    // store 12 and copies them into the store's folder; the store takes in all that came and
+    // sends its own; the hub takes in what the store sent.
+    void nightLists() {
+        const QString to = " TOSTORE=12";
+        QStringList h;
+        for (const char* code : {"HDEPTSND", "HVENDSND", "HNAMESND", "HAIDSND", "HAISND", "HUPCSND", "HQPRCSND",
+                                 "HKITSND", "HMIXMSND", "HPPRCSND", "HPRLCSND", "HMTRXSND", "HCODESND", "HXFRSND",
+                                 "HCOSSND", "HQTYSND", "HPOSND"})
+            h << QLatin1String(code) + to;
+        h.insert(1, "HINVTSND TOSTORE=12 SENDNOTES=Y SENDVEND=Y");
+        h.replaceInStrings(QRegularExpression("^(HVENDSND|HNAMESND) TOSTORE=12$"), "\\1 TOSTORE=12 SENDNOTES=Y SENDAI=Y");
+        h << "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data;
+        list(hub, "HUB.TSK", h);
+        // The store hands its prices, costs, tax codes, sales totals and balances to the hub's
+    // (each switch named in its import), so those travel and are compared. STORE= comes
+    // first: a key is found anywhere in the line, and ORGSTORE= holds "STORE=".
+    list(store, "STORE.TSK",
+             {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SINVTSND FROMSTORE=12 SENDNOTES=Y", "SUPCSND FROMSTORE=12", "SNAMESND FROMSTORE=12 SENDNOTES=Y SENDAI=Y",
+              "SSALESND FROMSTORE=12", "SCODESND FROMSTORE=12", "SXFRSND FROMSTORE=12", "SEHSTSND FROMSTORE=12",
+              "STIMESND FROMSTORE=12", "SPHSTSND FROMSTORE=12", "SPOSND FROMSTORE=12",
+              "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
+        list(hub, "RECEIVE.TSK", {"HALLRCV"});
+    }
+    void night(int n, bool storeOff = false) {
+        SCOPED_TRACE("night " + std::to_string(n));
+        if (storeOff) std::cout << "chain: night " << n << ": the store's run is missed" << std::endl;
+        for (auto [site, taskList] : {std::pair{&hub, "HUB.TSK"}, std::pair{&store, "STORE.TSK"}, std::pair{&hub, "RECEIVE.TSK"}}) {
+            if (storeOff && site == &store) continue;
+            QFile::remove(site->data + "/PELLLOG.ZOL");
+            const int status = run(*site, taskList);
+            const QString log = QString::fromLatin1(zolTest::readAll(site->data + "/PELLLOG.ZOL"));
+            // The log's lines of what went wrong (the whole logs: ZOL_CHAIN_LOGS=1).
+            QStringList wrong;
+            for (const QString& line : log.split("\r\n"))
+                if (line.contains("Failed") || line.contains("Error") || line.contains("Invalid")) wrong << line;
+            EXPECT_EQ(status, 0) << taskList << " at the " << site->name.toStdString() << ":\n" << wrong.join('\n').toStdString();
+            EXPECT_TRUE(wrong.isEmpty()) << taskList << " at the " << site->name.toStdString() << ":\n"
+                                         << wrong.join('\n').toStdString();
+            nightLogs += "== night " + QString::number(n) + " " + taskList + "\n" + log;
+        }
+        for (const Site* s : {&hub, &store}) {
+            const QStringList errors = QDir(s->data).entryList({"*.ERROR"}, QDir::Files);
+            EXPECT_TRUE(errors.isEmpty()) << "night " << n << ", " << s->name.toStdString() << ": packages kept as .ERROR: "
+                                          << errors.join(' ').toStdString();
+        }
+    }
+
+    // ---- The record engine of a site, in this process ----
+    void openEngine(const Site& s, bool hubSite) {
+        closeEngine();
+        qputenv("XDG_CONFIG_HOME", s.config.toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s.config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s.config);
+        goDataPath().setDataPath(s.data);
+        goDataPath().setStation("1");
+        gbHubSite = hubSite;
+        atHub = hubSite;
+        pellTables::gp_RegisterAll();
+        ASSERT_TRUE(R::OpenAllTables()) << s.name.toStdString();
+        engineOpen = true;
+    }
+    void closeEngine() {
+        if (!engineOpen) return;
+        R::CloseAllTables();
+        M::reset();
+        engineOpen = false;
+    }
+    zolDBRK_Frame::TableModule& module(int t) {
+        zolDBRK_Frame::TableModule* m = R::registry().Module(t);
+        if (!m) throw std::logic_error("no table module " + std::to_string(t));
+        return *m;
+    }
+    using Fields = std::vector<std::pair<QString, QVariant>>;
+    void fill(int t, const Fields& fields) {
+        for (const auto& [name, v] : fields)
+            if (!module(t).setFieldValue(name, v)) ADD_FAILURE() << "table " << t << " has no field " << name.toStdString();
+    }
+    // A row as a program adds it: the module record made afresh (by the module's own
+    // clearing where it has one: a new item's, customer's or user's defaults), filled, inserted.
+    bool insertRow(int t, const Fields& fields) {
+        module(t).reset();
+        static const std::map<int, void (*)()> newRecord = {
+            {R::tblInventory, zolDBRK_Inventory::ClearRecord},     {R::tblNames, zolDBRK_Names::ClearRecord},
+            {R::tblVendors, zolDBRK_Vendors::ClearRecord},         {R::tblSalesCodes, zolDBRK_SalesCodes::ClearRecord},
+            {R::tblSalesHead, zolDBRK_SalesHead::ClearRecord},     {R::tblSalesItem, zolDBRK_SalesItem::ClearRecord},
+            {R::tblInventoryVendors, zolDBRK_Inventory_Vendors::ClearRecord}};
+        if (auto it = newRecord.find(t); it != newRecord.end()) it->second();
+        fill(t, fields);
+        const bool ok = operation(t, opInsert, 0);
+        EXPECT_TRUE(ok) << "insert into " << M::gTableDefs().at(t).TableName.toStdString() << ": "
+                        << M::gsDBMessage.toStdString() << " " << M::gTableDefs().at(t).ErrorText.toStdString();
+        if (ok) remember(t, {}, fields);
+        return ok;
+    }
+    // A row read by key `k` from its key values, changed and saved.
+    bool updateRow(int t, int k, const Fields& key, const Fields& changes) {
+        module(t).reset();
+        fill(t, key);
+        if (!operation(t, opGetEqual, k)) return false;
+        fill(t, changes);
+        const bool ok = operation(t, opUpdate, k);
+        if (ok) remember(t, key, changes);
+        return ok;
+    }
+    bool deleteRow(int t, int k, const Fields& key) {
+        module(t).reset();
+        fill(t, key);
+        if (!operation(t, opGetEqual, k)) return false;
+        const bool ok = operation(t, opDelete, k);
+        forgetGone();
+        return ok;
+    }
+    // ---- What the work wrote last ----
+    // A row the work wrote, as its site stored it, keeps the written columns until the work
+    // writes it again: a change the night takes back (the other site's older copy arriving
+    // over it) is lost at both sites alike, which no comparison of the two sees.
+    struct chainWritten {
+        const Site* site;
+        QString table;
+        chainKind kind;
+        chainRow columns;  // the written columns, as stored right after the write
+    };
+    std::map<std::pair<QString, QString>, chainWritten> written;  // (kind, key) -> what was written
+    bool atHub = true;  // the site the engine of this process is open at
+    // The kind a write of table t belongs to (blank: one whose rows the work does not follow).
+    QString kindOfWrite(int t, const Fields& fields) const {
+        static const std::map<int, const char*> kinds = {
+            {R::tblDept, "departments"},           {R::tblVendors, "vendors"},
+            {R::tblNames, "customers"},            {R::tblInventory, "items"},
+            {R::tblUpc, "UPCs"},                   {R::tblQPrice, "quantity prices"},
+            {R::tblPriceLevels, "price levels"},   {R::tblSalesCodes, "users of store 12"},
+            {R::tblInvtQuantity, "quantities"},    {R::tblInventoryVendors, "alternate vendors"},
+            {R::tblSalesHead, "sales"},            {R::tblSalesItem, "sale lines"},
+            {R::tblPromoPricing, "promotions"},    {R::tblMtxGroupAxises, "matrix axes"},
+            {R::tblAdditionalInfoDefinitions, "additional-info definitions"}};
+        if (t == R::tblNotes)
+            for (const auto& [name, v] : fields)
+                if (name == "FILECODE")
+                    return v.toString() == "I" ? "item notes" : v.toString() == "V" ? "vendor notes" : "customer notes";
+        auto it = kinds.find(t);
+        return it == kinds.end() ? QString() : QString(it->second);
+    }
+    const chainKind* kindNamed(const QString& name) {
+        static const std::vector<chainKind> all = kinds();
+        for (const chainKind& k : all)
+            if (k.name == name) return &k;
+        return nullptr;
+    }
+    // Reads back the row just written (found by the written key values) and keeps its
+    // written columns.
+    void remember(int t, const Fields& key, const Fields& columns) {
+        Fields all = key;
+        all.insert(all.end(), columns.begin(), columns.end());
+        const chainKind* k = kindNamed(kindOfWrite(t, all));
+        if (!k) return;
+        const QString table = atHub ? k->hubTable : k->storeTable;
+        QStringList where;
+        QVariantList values;
+        for (const QString& c : k->key)
+            for (const auto& [name, v] : all)
+                if (name.compare(c, Qt::CaseInsensitive) == 0) where << c + " = ?", values << v;
+        if (where.size() != k->key.size()) return;  // written by another key: not followed
+        QSqlQuery q(M::goConnection());
+        q.prepare("SELECT * FROM " + table + " WHERE " + where.join(" AND ") + (k->where.isEmpty() ? "" : " AND " + k->where));
+        for (const QVariant& v : values) q.addBindValue(v);
+        if (!q.exec() || !q.next()) return;
+        auto [keyText, row] = keyedRow(q, *k);
+        chainWritten& w = written[{k->name, keyText}];
+        if (w.site != (atHub ? &hub : &store)) w.columns.clear();
+        w.site = atHub ? &hub : &store;
+        w.table = table;
+        w.kind = *k;
+        for (const auto& [name, v] : columns)
+            if (row.count(name.toLower())) w.columns[name.toLower()] = row[name.toLower()];
+    }
+    // Forgets what was written of rows gone from the open site (the work deleted them).
+    void forgetGone() {
+        std::map<QString, std::set<QString>> keysOf;  // kind -> the keys its table holds at the open site
+        for (auto it = written.begin(); it != written.end();) {
+            const chainWritten& w = it->second;
+            if (w.site != (atHub ? &hub : &store)) {
+                ++it;
+                continue;
+            }
+            if (!keysOf.count(w.kind.name)) {
+                std::set<QString>& keys = keysOf[w.kind.name];
+                QSqlQuery q(M::goConnection());
+                if (q.exec("SELECT * FROM " + w.table + (w.kind.where.isEmpty() ? "" : " WHERE " + w.kind.where)))
+                    while (q.next()) keys.insert(keyedRow(q, w.kind).first);
+            }
+            it = keysOf[w.kind.name].count(it->first.second) ? std::next(it) : written.erase(it);
+        }
+    }
+    // Every written column that its site no longer holds as written.
+    QStringList lostWrites() {
+        QStringList out;
+        std::map<std::pair<const Site*, QString>, std::map<QString, chainRow>> now;
+        for (const auto& [id, w] : written) {
+            auto& rows = now[{w.site, w.kind.name}];
+            if (rows.empty()) rows = rowsOf(*w.site, w.table, w.kind);
+            const QString where = w.site == &hub ? "the hub" : "the store";
+            auto it = rows.find(id.second);
+            if (it == rows.end()) {
+                out << id.first + " [" + id.second + "]: written at " + where + ", no longer there";
+                continue;
+            }
+            for (const auto& [column, value] : w.columns)
+                if (it->second[column] != value)
+                    out << id.first + " [" + id.second + "] " + column + ": written at " + where + " " +
+                               QString::fromStdString(chainShown(value)) + ", now " +
+                               QString::fromStdString(chainShown(it->second[column]));
+        }
+        return out;
+    }
+
+    bool operation(int t, int op, int k) {
+        try {
+            return M::DBOperation(t, op, k);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "table " << t << " " << M::OperationName(op).toStdString() << ": " << e.what();
+            return false;
+        }
+    }
+    void statement(const QString& sql, const QVariantList& params) {
+        bool ok = true;
+        M::ExecuteSQL(sql, params, M::ExecMode::Data, &ok);
+        EXPECT_TRUE(ok) << sql.toStdString();
+        forgetGone();
+    }
+
+    // ---- The hub's day ----
+    struct Item {
+        qint32 recordNum;
+        QString sl;
+    };
+    struct chainHubState {
+        QStringList depts;              // department codes
+        std::vector<Item> items;
+        QStringList vendors, customers, users;
+        std::map<QString, int> noteLines;  // file code + reference -> lines
+        // Per kind, the keys of rows deleted at the hub that the exchange cannot carry.
+        std::map<QString, std::set<QString>> notCarried;
+        QList<qint16> definitions;
+        std::set<std::pair<QString, int>> nameInfo, vendorInfo;  // code, definition
+        qint32 nextUid = 1;
+        std::set<QString> kits;         // kit item codes
+        std::vector<qint32> mixGroups, matrixGroups;
+        std::set<qint32> matrixItems;
+        std::map<qint32, QString> altVendor;  // item -> its alternate vendor
+        qint32 nextNumber = 1, nextPromo = 1, nextMix = 1, nextRecord = 11, nextDept = 100, nextDefinition = 1;
+        int nextCode = 0;
+    } h;
+    struct chainStoreState {
+        QStringList customers;
+        qint32 nextSale = 1, nextNumber = 50000;
+    } st;
+
+    QString date8() const { return QDate::currentDate().toString("yyyyMMdd"); }
+
+    void hubDay(chainDice& d) {
+        openEngine(hub, true);
+        // Departments.
+        for (int i = 0, n = 1 + d.below(3); i < n; ++i) {
+            const QString code = QString("%1.%2.000").arg(h.nextDept++, 3, 10, QChar('0')).arg(d.below(1000), 3, 10, QChar('0'));
+            if (insertRow(R::tblDept, {{"DeptCode", code}, {"Department", d.text(20, false)}, {"TaxCode", "Y"},
+                                       {"Margin", float(d.below(9000) / 100.0)}, {"Discount", d.chance(50) ? "Y" : "N"},
+                                       {"Poll", "Y"}, {"VerifyAge", "N"}, {"CheckAge", d.chance(30) ? "21" : ""},
+                                       {"SaleComm", QString::number(d.below(10))}, {"Printer", qint16(d.below(3) - 1)}}))
+                h.depts << code;
+        }
+        if (!h.depts.isEmpty() && d.chance(70)) {
+            const QString code = h.depts.at(d.below(h.depts.size()));
+            const QString name = hubValue("Departments", "Department", "DeptCode", code);
+            updateRow(R::tblDept, 0, {{"DeptCode", code}, {"Department", name}},
+                      {{"Margin", float(d.below(9000) / 100.0)}, {"SaleComm", QString::number(d.below(100))}, {"Poll", "Y"}});
+        }
+        if (h.depts.size() > 2 && d.chance(60)) {
+            const QString code = h.depts.takeAt(d.below(h.depts.size()));
+            deleteRow(R::tblDept, 0, {{"DeptCode", code}, {"Department", hubValue("Departments", "Department", "DeptCode", code)}});
+        }
+        // Vendors, their notes and additional information.
+        for (int i = 0, n = 1 + d.below(2); i < n; ++i) {
+            // A vendor code keeps no apostrophe (its column turns one into a blank).
+            const QString code = d.code(15, "V" + QString::number(h.nextCode++), false);
+            if (insertRow(R::tblVendors, {{"VendorID", h.nextNumber++}, {"VENDCODE", code}, {"BUSINESS", d.text(40)}, {"LASTNAME", d.text(15)},
+                                          {"FIRSTNAME", d.text(15)}, {"ADDRESS", d.text(40)}, {"CITY", d.text(20)},
+                                          {"PHONE", "555-0100"}, {"BALANCE", d.money(500)}, {"REFERENCE", d.text(30)},
+                                          {"NOTES", "Y"}, {"EMAIL", d.text(50, false)}, {"POLL", "Y"}})) {
+                h.vendors << code;
+                note("V", code, d);
+            }
+        }
+        if (!h.vendors.isEmpty() && d.chance(70)) {
+            const QString code = h.vendors.at(d.below(h.vendors.size()));
+            updateRow(R::tblVendors, 1, {{"VENDCODE", code}}, {{"BUSINESS", d.text(40)}, {"ADDRESS2", d.text(25)}, {"POLL", "Y"}});
+            note("V", code, d);
+        }
+        if (h.vendors.size() > 2 && d.chance(50)) {
+            const QString code = h.vendors.takeAt(d.below(h.vendors.size()));
+            deleteRow(R::tblVendors, 1, {{"VENDCODE", code}});
+            h.notCarried["vendors"].insert(code);
+            dropNotes("V", code);
+        }
+        // Additional-information definitions, and values of customers' and vendors'.
+        if (h.definitions.size() < 4) {
+            const qint16 id = qint16(h.nextDefinition++);
+            if (insertRow(R::tblAdditionalInfoDefinitions, {{"DefinitionID", id}, {"Description", d.text(16, false) + QString::number(id)}}))
+                h.definitions << id;
+        }
+        // Customers, their notes.
+        for (int i = 0, n = 1 + d.below(2); i < n; ++i) {
+            const QString code = d.code(15, "H" + QString::number(h.nextCode++));
+            if (insertRow(R::tblNames, {{"NameID", h.nextNumber++}, {"ARCode", code}, {"BUSINESS", d.text(40)}, {"LASTNAME", d.text(15)},
+                                        {"FIRSTNAME", d.text(15)}, {"ADDRESS", d.text(40)}, {"CITY", d.text(20)},
+                                        {"ZIP", "62701"}, {"LIMIT", d.money(900)}, {"NOTES", "Y"}, {"EMAIL", d.text(40, false)},
+                                        {"POLL", "Y"}})) {
+                h.customers << code;
+                note("N", code, d);
+            }
+        }
+        if (!h.customers.isEmpty() && d.chance(70)) {
+            const QString code = h.customers.at(d.below(h.customers.size()));
+            updateRow(R::tblNames, 1, {{"ARCode", code}}, {{"ADDRESS", d.text(40)}, {"ADDRESS2", d.text(30)}, {"POLL", "Y"}});
+            note("N", code, d);
+        }
+        info(R::tblNameAdditionalInfo, "ARCode", h.customers, h.nameInfo, d);
+        info(R::tblVendorAdditionalInfo, "APCode", h.vendors, h.vendorInfo, d);
+        if (h.definitions.size() > 2 && d.chance(30)) {
+            const qint16 id = h.definitions.takeAt(d.below(h.definitions.size()));
+            statement("DELETE FROM AIDEF WHERE DefinitionID = ?", {id});
+        }
+        // Items, their notes.
+        for (int i = 0, n = 1 + d.below(3); i < n && !h.depts.isEmpty(); ++i) {
+            const qint32 rec = h.nextRecord++;
+            const QString sl = QString("%1").arg(rec * 10 + d.below(10), 8, 10, QChar('0'));
+            if (insertRow(R::tblInventory,
+                          {{"SL", sl}, {"ItemID", d.code(25, "I" + QString::number(rec))}, {"Description", d.text(30)},
+                           {"SubDescription", d.text(20)}, {"Price", d.money(100)}, {"Cost", d.money(50)},
+                           {"DeptCode", h.depts.at(d.below(h.depts.size()))}, {"TaxCode", "Y"}, {"Poll", "Y"},
+                           {"RecordNum", rec}, {"QTYINPACK", qint16(1)}, {"UnitsPerUOM", qint16(1)}, {"Notes", "Y"},
+                           {"VendorCode", h.vendors.isEmpty() ? QString() : h.vendors.at(d.below(h.vendors.size()))},
+                           {"StoreRef", d.text(30)}}))
+                h.items.push_back({rec, sl}), note("I", sl, d);
+        }
+        if (!h.items.empty() && d.chance(80)) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            updateRow(R::tblInventory, 0, {{"RecordNum", it.recordNum}},
+                      {{"Description", d.text(30)}, {"Price", d.money(100)}, {"Cost", d.money(50)}, {"Poll", "Y"}});
+            note("I", it.sl, d);
+        }
+        // An item given a new stock number (one no item has had), its notes moved with it.
+        if (!h.items.empty() && d.chance(30)) {
+            Item& it = h.items.at(d.below(int(h.items.size())));
+            if (!h.kits.count(it.sl)) {
+                const QString sl = QString("%1").arg(90000000 + it.recordNum * 10 + d.below(10), 8, 10, QChar('0'));
+                if (updateRow(R::tblInventory, 0, {{"RecordNum", it.recordNum}}, {{"SL", sl}, {"Poll", "Y"}})) {
+                    statement("UPDATE Notes SET REFCODE = ? WHERE FILECODE = 'I' AND REFCODE = ?", {sl, it.sl});
+                    statement("UPDATE " + M::gTableDefs().at(R::tblUpc).TableName + " SET SL = ?, POLL = 'Y' WHERE SL = ?",
+                              {sl, it.sl});
+                    h.noteLines["I" + sl] = h.noteLines["I" + it.sl];
+                    it.sl = sl;
+                }
+            }
+        }
+        if (h.items.size() > 3 && d.chance(40)) {
+            const int i = d.below(int(h.items.size()));
+            const Item it = h.items.at(i);
+            if (!h.kits.count(it.sl)) {
+                h.items.erase(h.items.begin() + i);
+                deleteRow(R::tblInventory, 0, {{"RecordNum", it.recordNum}});
+                h.notCarried["items"].insert(chainValue(it.recordNum));
+                for (int l = 1; l <= h.noteLines["I" + it.sl]; ++l)
+                    h.notCarried["item notes"].insert("I | " + it.sl + " | " + QString("%1").arg(l, 4, 10, QChar('0')));
+                dropNotes("I", it.sl);
+            }
+        }
+        // UPCs and quantity prices of items.
+        for (const Item& it : h.items) {
+            if (!d.chance(20)) continue;
+            insertRow(R::tblUpc, {{"SL", it.sl}, {"UPC", QString("0%1%2").arg(it.recordNum).arg(d.below(100000))},
+                                  {"LABEL", d.text(30)}, {"POLL", "Y"}, {"InvUID", it.recordNum}});
+        }
+        // The quantities of items at the stores, as the hub keeps them.
+        for (const Item& it : h.items) {
+            if (!d.chance(25)) continue;
+            const qint16 at = qint16(d.chance(50) ? 12 : 1);
+            if (!updateRow(R::tblInvtQuantity, 0, {{"InvUID", it.recordNum}, {"Store", at}},
+                           {{"Quantity", d.money(500)}, {"Poll", "Y"}}))
+                insertRow(R::tblInvtQuantity, {{"InvUID", it.recordNum}, {"Store", at}, {"Quantity", d.money(500)},
+                                               {"Poll", "Y"}, {"Spare", d.text(20, false)}});
+        }
+        // Users of store 12, as the hub keeps them, added and changed.
+        if (d.chance(50)) {
+            // The next user number, as a new user takes it.
+            QSqlQuery q(M::goConnection());
+            const qint32 id = 1 + (q.exec("SELECT MAX(UserID) FROM SalesCode") && q.next() ? q.value(0).toInt() : 0);
+            if (insertRow(R::tblSalesCodes, {{"UserID", id}, {"SalesCode", QString("U%1").arg(id)}, {"StoreNumber", qint16(12)},
+                                             {"ShortCut", QString("K%1").arg(id)}, {"FullName", d.text(30, false)},
+                                             {"Commission", QString::number(d.below(20))}, {"StaffDept", d.text(25, false)},
+                                             {"Status", "A"}}))
+                h.users << QString("U%1").arg(id);
+        }
+        if (!h.users.isEmpty() && d.chance(50))
+            updateRow(R::tblSalesCodes, 1, {{"SalesCode", h.users.at(d.below(h.users.size()))}, {"StoreNumber", qint16(12)}},
+                      {{"FullName", d.text(30, false)}, {"StaffDept", d.text(25, false)}});
+        // Quantity prices of items, changed and dropped now and then.
+        for (const Item& it : h.items) {
+            if (!d.chance(15)) continue;
+            const float qty = float(2 + d.below(10));
+            if (!updateRow(R::tblQPrice, 0, {{"SL", it.sl}, {"QTY", qty}}, {{"PRICE", d.money(40)}}))
+                insertRow(R::tblQPrice, {{"SL", it.sl}, {"QTY", qty}, {"PRICE", d.money(40)}, {"QPTYPE", "Q"},
+                                         {"InvUID", it.recordNum}});
+        }
+        if (d.chance(30)) statement("DELETE FROM qprice WHERE QTY = ?", {float(2 + d.below(10))});
+        // Promotions of items running from today, marked to be sent.
+        if (!h.items.empty() && d.chance(60)) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            const double today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+            insertRow(R::tblPromoPricing, {{"Store", qint16(0)}, {"SL", it.sl}, {"Dept", hubValue(M::gTableDefs().at(R::tblInventory).TableName, "DeptCode", "SL", it.sl)},
+                                           {"StartDate", today}, {"EndDate", today + 10 + d.below(30)}, {"ChangeDate", today},
+                                           {"PriceChange", d.money(20)}, {"ChangeType", qint16(d.below(3))}, {"Poll", "Y"},
+                                           {"GroupID", 0}, {"Invuid", it.recordNum}, {"UniqueID", h.nextPromo++}});
+        }
+        // Alternate vendors of items (sent with the items they belong to, so the item is marked too).
+        if (!h.items.empty() && !h.vendors.isEmpty() && d.chance(50)) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            // One alternate vendor per item (see the list of what is not compared).
+            if (!h.altVendor.count(it.recordNum)) h.altVendor[it.recordNum] = h.vendors.at(d.below(h.vendors.size()));
+            const QString vendor = h.altVendor[it.recordNum];
+            if (!updateRow(R::tblInventoryVendors, 1, {{"RecordNum", it.recordNum}, {"APCode", vendor}},
+                           {{"CatalogID", d.text(25, false)}, {"Cost", d.money(50)}}))
+                insertRow(R::tblInventoryVendors, {{"RecordNum", it.recordNum}, {"APCode", vendor},
+                                                   {"ItemID", d.code(25, "A")}, {"CatalogID", d.text(25, false)},
+                                                   {"Cost", d.money(50)}});
+            updateRow(R::tblInventory, 0, {{"RecordNum", it.recordNum}}, {{"Poll", "Y"}});
+        }
+        // Price levels, by item and by department; the whole table goes every night.
+        if (!h.items.empty() && d.chance(60)) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            const QString level = QString::number(1 + d.below(3));
+            if (!updateRow(R::tblPriceLevels, 0, {{"SL", it.sl}, {"Level", level}}, {{"Amount", float(d.money(30))}}))
+                insertRow(R::tblPriceLevels, {{"SL", it.sl}, {"Level", level}, {"Amount", float(d.money(30))},
+                                              {"Method", qint16(d.below(3))}, {"DeptCode", ""}, {"Vendor", ""},
+                                              {"AllItems", "N"}, {"Status", "A"}, {"UniqueID", h.nextPromo++},
+                                              {"ChangeDate", date8()}, {"Updated", "Y"}});
+        }
+        if (d.chance(25)) statement("DELETE FROM PriceLevel WHERE Level = ?", {QString::number(1 + d.below(3))});
+        // Matrix groups of an item, with their axes and cells; a known axis or cell changed.
+        if (!h.items.empty() && d.chance(50)) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            const qint32 g = h.nextMix++;
+            if (!h.matrixItems.count(it.recordNum) &&
+                insertRow(R::tblMatrixGroups, {{"GroupUID", g}, {"GroupName", d.text(28, false) + QString::number(g)},
+                                               {"xAxisLabel", d.text(32)}, {"yAxisLabel", d.text(32)}, {"zAxisLabel", ""},
+                                               {"InvUID", it.recordNum}, {"ItemID", d.code(15, "M")}, {"Cost", d.money(20)},
+                                               {"Price", d.money(40)}, {"MatrixExists", qint16(-1)}, {"MatrixBuilt", qint16(-1)}})) {
+                h.matrixItems.insert(it.recordNum);
+                for (int a = 0; a < 2; ++a)
+                    insertRow(R::tblMtxGroupAxises, {{"GroupAxisUID", g * 10 + a}, {"GroupUID", g}, {"AxisID", a ? "Y" : "X"},
+                                                     {"Position", qint16(1)}, {"AxisValue", d.text(32)}});
+                insertRow(R::tblMtxItem, {{"InvUID", it.recordNum}, {"MatrixGroupUID", g}, {"xAxisValue", d.text(32)},
+                                          {"yAxisValue", d.text(32)}, {"zAxisValue", ""}, {"xpos", qint16(1)},
+                                          {"Ypos", qint16(1)}, {"Zpos", qint16(0)}});
+                h.matrixGroups.push_back(g);
+            }
+        }
+        if (!h.matrixGroups.empty() && d.chance(50)) {
+            const qint32 g = h.matrixGroups.at(d.below(int(h.matrixGroups.size())));
+            updateRow(R::tblMtxGroupAxises, 0, {{"GroupAxisUID", g * 10}}, {{"AxisValue", d.text(32)}});
+        }
+        // Kits: an item made a kit of two others, the change written to the item change log.
+        if (h.items.size() >= 3 && d.chance(60)) {
+            const Item kit = h.items.at(d.below(int(h.items.size())));
+            statement("DELETE FROM kit WHERE KitSL = ?", {kit.sl});
+            for (int c = 0; c < 2; ++c) {
+                const Item part = h.items.at(d.below(int(h.items.size())));
+                if (part.sl != kit.sl) insertRow(R::tblKits, {{"KitSL", kit.sl}, {"SL", part.sl}, {"Qty", qint16(1 + d.below(5))}});
+            }
+            h.kits.insert(kit.sl);
+            changeLog('K', kit.sl);
+        }
+        if (!h.kits.empty() && d.chance(30)) {
+            const QString kit = *std::next(h.kits.begin(), d.below(int(h.kits.size())));
+            statement("DELETE FROM kit WHERE KitSL = ?", {kit});
+            h.kits.erase(kit);
+            changeLog('K', kit);
+        }
+        // Mix-and-match: a group with its levels and items.
+        if (!h.items.empty() && d.chance(60)) {
+            const qint32 g = h.nextMix++;
+            const QString label = d.text(28, false) + QString::number(g);
+            insertRow(R::tblMixGroups, {{"MixGroupUID", g}, {"Label", label}, {"Code", QString("M%1").arg(g, 2, 10, QChar('0'))},
+                                        {"Built", qint16(-1)}, {"StartDate", 46000.0}, {"EndDate", 47000.0 + d.below(100)},
+                                        {"AddlInfo", d.text(30)}});
+            insertRow(R::tblMixGroupLevels, {{"MixGroupLevelUID", g * 10}, {"MixGroupUID", g}, {"QtyLevel", float(2)},
+                                             {"DiscountLevel", float(d.below(500) / 100.0)}, {"ChangeBy", "P"}});
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            insertRow(R::tblMixItem, {{"MixItemUID", g * 10}, {"GroupLabel", label}, {"Code", "I"}, {"MixGroupUID", g},
+                                      {"InvUID", it.recordNum}});
+            h.mixGroups.push_back(g);
+        }
+        if (h.mixGroups.size() > 1 && d.chance(40)) {
+            const int i = d.below(int(h.mixGroups.size()));
+            const qint32 g = h.mixGroups.at(i);
+            h.mixGroups.erase(h.mixGroups.begin() + i);
+            statement("DELETE FROM MIXItems WHERE MixGroupUID = ?", {g});
+            statement("DELETE FROM MIXGRPLV WHERE MixGroupUID = ?", {g});
+            statement("DELETE FROM MIXGROUPS WHERE MixGroupUID = ?", {g});
+        }
+        closeEngine();
+    }
+    // A note of `lines` rows (text 500 each, line breaks in it) in place of the one there was.
+    void note(const char* fileCode, const QString& ref, chainDice& d) {
+        dropNotes(fileCode, ref);
+        const int lines = 1 + d.below(2);
+        h.noteLines[fileCode + ref] = qMax(h.noteLines[fileCode + ref], lines);
+        for (int l = 1; l <= lines; ++l)
+            insertRow(R::tblNotes, {{"FILECODE", fileCode}, {"REFCODE", ref}, {"LINENUM", QString("%1").arg(l, 4, 10, QChar('0'))},
+                                    {"NOTEWIDTH", qint16(60)}, {"NOTETEXT", d.text(d.chance(20) ? 500 : 80)}});
+    }
+    void dropNotes(const char* fileCode, const QString& ref) {
+        statement("DELETE FROM Notes WHERE FILECODE = ? AND REFCODE = ?", {fileCode, ref});
+    }
+    void info(int t, const char* codeColumn, const QStringList& codes, std::set<std::pair<QString, int>>& made, chainDice& d) {
+        if (codes.isEmpty() || h.definitions.isEmpty()) return;
+        const QString code = codes.at(d.below(codes.size()));
+        const qint16 def = h.definitions.at(d.below(h.definitions.size()));
+        const QString table = M::gTableDefs().at(t).TableName;
+        if (made.count({code, def})) {
+            if (d.chance(50)) {
+                statement("DELETE FROM " + table + " WHERE " + codeColumn + " = ? AND DefinitionID = ?", {code, def});
+                made.erase({code, def});
+            } else {
+                statement("UPDATE " + table + " SET Info = ? WHERE " + codeColumn + " = ? AND DefinitionID = ?",
+                          {d.text(100), code, def});
+            }
+            return;
+        }
+        if (insertRow(t, {{codeColumn, code}, {"DefinitionID", def}, {"Info", d.text(100)}, {"UID", h.nextUid++}}))
+            made.insert({code, def});
+    }
+    // A line of the item change log the suite's item maintenance writes (INVHIST.ZOL).
+    void changeLog(char type, const QString& sl) {
+        QFile f(hub.data + "/INVHIST.ZOL");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        const QString shown = sl.left(7) + "." + sl.mid(7, 1);
+        f.write((date8().leftJustified(15, ' ') + QChar(type) + " " + shown.leftJustified(9, ' ') + "   chain\r\n").toLatin1());
+    }
+    QString hubValue(const QString& table, const QString& column, const QString& keyColumn, const QString& key) {
+        QSqlQuery q(M::goConnection());
+        q.prepare("SELECT " + column + " FROM " + table + " WHERE " + keyColumn + " = ?");
+        q.addBindValue(key);
+        if (!q.exec() || !q.next()) return {};
+        return q.value(0).toString();
+    }
+
+    // ---- The store's day ----
+    void storeDay(chainDice& d) {
+        openEngine(store, false);
+        for (int i = 0, n = 1 + d.below(2); i < n; ++i) {
+            const QString code = d.code(15, "S" + QString::number(h.nextCode++));
+            // The store numbers its own customers from 50000 (the hub keeps its own numbers).
+            if (insertRow(R::tblNames, {{"NameID", st.nextNumber++}, {"ARCode", code}, {"BUSINESS", d.text(40)}, {"LASTNAME", d.text(15)},
+                                        {"FIRSTNAME", d.text(15)}, {"ADDRESS", d.text(40)}, {"CITY", d.text(20)},
+                                        {"STORENUM", qint16(12)}, {"LIMIT", d.money(900)}, {"POLL", "Y"}}))
+                st.customers << code;
+        }
+        if (!st.customers.isEmpty() && d.chance(60)) {
+            const QString code = st.customers.at(d.below(st.customers.size()));
+            updateRow(R::tblNames, 1, {{"ARCode", code}}, {{"ADDRESS", d.text(40)}, {"PHONE", "555-0199"}, {"NOTES", "Y"},
+                                                           {"POLL", "Y"}});
+            note("N", code, d);
+        }
+        // The day's sales: a cash sale or one on a customer's account, each with its lines.
+        const QStringList accounts = st.customers + h.customers;
+        for (int i = 0, n = 1 + d.below(3); i < n && !h.items.empty(); ++i) {
+            const qint32 sale = st.nextSale++;
+            const QString invoice = QString("S%1").arg(sale, 5, 10, QChar('0'));
+            const bool onAccount = !accounts.isEmpty() && d.chance(50);
+            const QString customer = onAccount ? accounts.at(d.below(accounts.size())) : QString();
+            const int lines = 1 + d.below(3);
+            qint64 total = 0;
+            for (int l = 1; l <= lines; ++l) {
+                const Item it = h.items.at(d.below(int(h.items.size())));
+                const double price = d.money(60);
+                total += qRound64(price * 10000);
+                insertRow(R::tblSalesItem, {{"SaleID", sale}, {"StoreNum", qint16(12)}, {"Invoice", invoice}, {"LineNum", qint16(l)},
+                                            {"SCode", "CLERK"}, {"InvUID", it.recordNum}, {"Ordered", 1.0}, {"Shipped", 1.0},
+                                            {"ListPrice", price}, {"ItemPrice", price}, {"LineTotal", price},
+                                            {"Description", d.text(30)}, {"Poll", "Y"}, {"SaleDate", date8()}, {"SL", it.sl}});
+            }
+            insertRow(R::tblSalesHead, {{"SALEID", sale}, {"SaleDate", date8()}, {"time", 930 + i}, {"Scode", "CLERK"},
+                                        {"Invoice", invoice}, {"Store", qint16(12)}, {"Station", qint16(1)}, {"ARCode", customer},
+                                        {"TotalSale", total}, {"SubTotal", total}, {"Poll", "Y"}, {"Status", " "},
+                                        {"Tenders", qint16(1)}, {"TendType1", qint16(onAccount ? 0 : 1)}, {"TendAmount1", total},
+                                        {"Taxed", "Y"}, {"Reference", d.text(15, false)}, {"Description", d.text(15)}});
+        }
+        closeEngine();
+    }
+
+    // ---- The comparison ----
+    std::map<QString, chainRow> rowsOf(const Site& s, const QString& table, const chainKind& k) {
+        std::map<QString, chainRow> rows;
+        QSqlQuery q(db(s));
+        const QString sql = "SELECT * FROM " + table + (k.where.isEmpty() ? QString() : " WHERE " + k.where);
+        if (!q.exec(sql)) {
+            ADD_FAILURE() << s.name.toStdString() << ": " << sql.toStdString() << ": " << q.lastError().text().toStdString();
+            return rows;
+        }
+        while (q.next()) {
+            auto [key, row] = keyedRow(q, k);
+            QString name = key;
+            // Rows alike in their key (a kit's component twice) are told apart by their count.
+            for (int n = 2; rows.count(name); ++n) name = key + " #" + QString::number(n);
+            rows[name] = row;
+        }
+        return rows;
+    }
+    // The row a statement stands on as the comparison sees it: its key's text and its
+    // columns but those the site keeps as its own.
+    static std::pair<QString, chainRow> keyedRow(const QSqlQuery& q, const chainKind& k) {
+        chainRow row;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            const QString c = rec.fieldName(i).toLower();
+            if (c == "zol_walkid" || chainOwn(k.name, c)) continue;
+            row[c] = chainValue(q.value(i));
+        }
+        QStringList key;
+        for (const QString& c : k.key) key << row[c.toLower()];
+        return {key.join(" | "), row};
+    }
+    // Every difference of one kind, one line each.
+    QStringList differences(const chainKind& k) {
+        QStringList out;
+        const auto atHub = rowsOf(hub, k.hubTable, k), atStore = rowsOf(store, k.storeTable, k);
+        std::cout << "chain: " << k.name.toStdString() << ": " << atHub.size() << " rows at the hub, " << atStore.size()
+                  << " at the store" << std::endl;
+        auto shown = [](const QString& v) { return QString::fromStdString(chainShown(v)); };
+        for (const auto& [key, row] : atHub) {
+            auto it = atStore.find(key);
+            if (it == atStore.end()) {
+                out << k.name + " [" + key + "]: at the hub only";
+                continue;
+            }
+            for (const auto& [column, value] : row) {
+                const QString other = it->second.count(column) ? it->second.at(column) : QStringLiteral("(no column)");
+                if (other != value) out << k.name + " [" + key + "] " + column + ": hub " + shown(value) + ", store " + shown(other);
+            }
+        }
+        for (const auto& [key, row] : atStore)
+            if (!atHub.count(key) && !h.notCarried[k.name].count(key)) out << k.name + " [" + key + "]: at the store only";
+        return out;
+    }
+    std::vector<chainKind> kinds() const {
+        return {
+            {"departments", "Departments", "Departments", {"DeptCode"}},
+            {"items", "invt1", "invt12", {"RecordNum"}},
+            {"item notes", "Notes", "Notes", {"FILECODE", "REFCODE", "LINENUM"}, "FILECODE = 'I'"},
+            {"vendors", "VENDOR", "VENDOR", {"VENDCODE"}},
+            {"vendor notes", "Notes", "Notes", {"FILECODE", "REFCODE", "LINENUM"}, "FILECODE = 'V'"},
+            {"customers", "Names", "Names", {"ARCode"}},
+            {"customer notes", "Notes", "Notes", {"FILECODE", "REFCODE", "LINENUM"}, "FILECODE = 'N'"},
+            {"additional-info definitions", "AIDEF", "AIDEF", {"DefinitionID"}},
+            {"customer additional info", "NameAdditionalInfo", "NameAdditionalInfo", {"ARCode", "DefinitionID"}},
+            {"vendor additional info", "VENDORAI", "VENDORAI", {"APCode", "DefinitionID"}},
+            {"UPCs", "UPC1", "UPC12", {"SL", "UPC"}},
+            {"users of store 12", "SalesCode", "SalesCode", {"SalesCode"}, "StoreNumber = 12"},
+            {"quantities", "InvtQuantity", "InvtQuantity", {"InvUID", "Store"}},
+            {"quantity prices", "qprice", "qprice", {"SL", "QTY"}},
+            {"promotions", "PromoPrices", "PromoPrices", {"UniqueID"}},
+            {"alternate vendors", "InvtVendors1", "InvtVendors12", {"RecordNum", "APCode"}},
+            {"price levels", "PriceLevel", "PriceLevel", {"SL", "Level"}},
+            {"matrix groups", "MTXGRPS", "MTXGRPS", {"GroupUID"}},
+            {"matrix axes", "MTXGRPAXIS", "MTXGRPAXIS", {"GroupAxisUID"}},
+            {"matrix items", "MtxItem", "MtxItem", {"InvUID", "MatrixGroupUID"}},
+            {"consolidated sales", "ConsolidatedSales", "ConsolidatedSales", {"Store", "Invoice", "InvDate"}},
+            {"kits", "kit", "kit", {"KitSL", "SL"}},
+            {"mix-and-match groups", "MIXGROUPS", "MIXGROUPS", {"MixGroupUID"}},
+            {"mix-and-match levels", "MIXGRPLV", "MIXGRPLV", {"MixGroupLevelUID"}},
+            {"mix-and-match items", "MIXItems", "MIXItems", {"MixItemUID"}},
+            {"sales", "SALESHEAD0012", "SALESHEAD12", {"SALEID"}},
+            {"sale lines", "SALESITEM0012", "SALESITEM12", {"SaleID", "LineNum"}},
+        };
+    }
+    // The store's sales on account and the hub's postings of them, as rows of one kind.
+    QStringList accountDifferences() {
+        QStringList out;
+        std::map<QString, QString> sold, posted;
+        for (const QString& r : read(store, "SELECT Invoice, ARCode, TotalSale FROM SALESHEAD12 WHERE TendType1 = 0"))
+            sold[r.section('|', 0, 0)] = r.section('|', 1);
+        for (const QString& r : read(hub, "SELECT Invoice, ARCode, Amount FROM ConsolidatedSales WHERE Store = 12"))
+            posted[r.section('|', 0, 0)] = r.section('|', 1);
+        // A sales head keeps a customer code's apostrophe as a blank (its insert's rule): the
+        // two forms name one customer.
+        auto norm = [](const QString& v) {
+            return v.section('|', 0, 0).replace('\'', ' ') + " " + QString::number(v.section('|', 1).toDouble(), 'f', 2);
+        };
+        for (const auto& [invoice, v] : sold)
+            if (!posted.count(invoice)) out << "account postings [" + invoice + "]: sold on account to " +
+                                                   QString::fromStdString(chainShown(v.section('|', 0, 0))) + ", not posted at the hub";
+            else if (norm(posted[invoice]) != norm(v))
+                out << "account postings [" + invoice + "]: store " + QString::fromStdString(chainShown(norm(v))) + ", hub " +
+                           QString::fromStdString(chainShown(norm(posted[invoice])));
+        for (const auto& [invoice, v] : posted)
+            if (!sold.count(invoice)) out << "account postings [" + invoice + "]: posted at the hub only";
+        // Every customer starts at nothing owed: the hub's consolidated balance is the sum of
+        // what is posted to the customer.
+        for (const QString& r : read(hub, "SELECT n.ARCode, n.ConsolidatedBalance, (SELECT SUM(c.Amount) FROM "
+                                          "ConsolidatedSales c WHERE c.ARCode = n.ARCode) FROM Names n")) {
+            const QString code = r.section('|', 0, 0);
+            const QString balance = QString::number(r.section('|', 1, 1).toDouble(), 'f', 2);
+            const QString sum = QString::number(r.section('|', 2, 2).toDouble(), 'f', 2);
+            if (balance != sum)
+                out << "account balances [" + code + "] ConsolidatedBalance: hub " + QString::fromStdString(chainShown(balance)) +
+                           ", postings " + QString::fromStdString(chainShown(sum));
+        }
+        return out;
+    }
+
+    bool pg = false;
+    bool engineOpen = false;
+    rk_Prompt::ScriptedPrompter* prompter = nullptr;
+    std::unique_ptr<rk_Prompt::Prompter> previousPrompter;
+    QString nightLogs;
+};
+
+quint32 chainSeed() {
+    const QByteArray v = qgetenv("ZOL_CHAIN_SEED");
+    return v.isEmpty() ? QRandomGenerator::global()->generate() : v.toUInt();
+}
+int chainNights() {
+    const QByteArray v = qgetenv("ZOL_CHAIN_NIGHTS");
+    return v.isEmpty() ? 3 : qMax(1, v.toInt());
+}
+
+TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
+    const quint32 seed = chainSeed();
+    const int nights = chainNights();
+    std::cout << "chain: ZOL_CHAIN_SEED=" << seed << " ZOL_CHAIN_NIGHTS=" << nights << std::endl;
+    RecordProperty("seed", std::to_string(seed));
+    chainDice d(seed);
+    for (int n = 1; n <= nights; ++n) {
+        hubDay(d);
+        storeDay(d);
+        // Now and then the store's machine is off for a night: what the hub sent waits, and
+        // the hub's next night sends again beside it.
+        night(n, n < nights && d.chance(25));
+    }
+    // A quiet night: what the last night took in at the hub goes out again.
+    night(nights + 1);
+    QStringList diffs;
+    for (const chainKind& k : kinds()) diffs += differences(k);
+    diffs += accountDifferences();
+    diffs += lostWrites();
+    std::cout << "chain: left out of the comparison:\n";
+    for (const chainOwnColumn& c : chainOwnColumns()) std::cout << "  " << c.kind << " " << c.column << ": " << c.reason << "\n";
+    for (const chainNotCarried& c : chainNotCarriedList()) std::cout << "  " << c.kind << ", " << c.what << ": " << c.reason << "\n";
+    EXPECT_TRUE(diffs.isEmpty()) << diffs.size() << " differences after " << nights << " nights (ZOL_CHAIN_SEED=" << seed
+                                 << " ZOL_CHAIN_NIGHTS=" << nights << " replays them):\n"
+                                 << diffs.join('\n').toStdString();
+    if (HasFailure() && qEnvironmentVariableIsSet("ZOL_CHAIN_LOGS")) std::cout << nightLogs.toStdString();
+    // ZOL_CHAIN_KEEP=<folder>: the two sites' folders are copied there to be looked at.
+    if (const QString keep = qEnvironmentVariable("ZOL_CHAIN_KEEP"); !keep.isEmpty()) {
+        QDir().mkpath(keep);
+        QProcess::execute("cp", {"-a", hub.data, store.data, keep});
+        std::cout << "chain: the sites' folders are kept in " << keep.toStdString() << std::endl;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ChainNights, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const testing::TestParamInfo<QString>& i) {
+                             return i.param == QLatin1String("PSQL") ? "PostgreSQL" : "SQLite";
+                         });
+
+}  // namespace
