@@ -125,6 +125,9 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return QStringLiteral("Qty Pricing [") + gQPriceRec.SL + QLatin1Char(' ') +
                        QString::number(gQPriceRec.InvUID) + QStringLiteral("] Save Failed");
             },
+        // The hub sends its whole table every night: an item whose price breaks it deleted
+        // loses them here too.
+        .wholeSet = {QStringLiteral("InvUID")},
     };
     return k;
 }

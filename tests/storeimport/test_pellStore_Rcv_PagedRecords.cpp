@@ -242,7 +242,7 @@ TEST_P(PagedRecords, QuantityPricesReplaceAnItemsRowsOnceAcrossPages) {
     EXPECT_FALSE(import(QStringLiteral("SQPRCRCV")));
 
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT InvUID, SL, QTY FROM qprice WHERE InvUID < 1000 ORDER BY InvUID, QTY")),
-              (QStringList{"1|A|2", "1|A|5", "1|A|9", "2|B|3", "3|OLD|99"}));
+              (QStringList{"1|A|2", "1|A|5", "1|A|9", "2|B|3"}));  // item 3, not in the hub's table, goes
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM qprice WHERE InvUID > 1000")), QStringList{QString::number(page - 1)});
     EXPECT_EQ(log().count("Save Failed"), 1) << log().toStdString();
 }

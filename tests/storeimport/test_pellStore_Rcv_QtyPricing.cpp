@@ -50,10 +50,10 @@ TEST_P(QtyPricing, AnItemsRowsAreReplacedOncePerPackageAdjacentOrNot) {
         QByteArray payload;
         QStringList after;
     } cases[] = {
-        {"items 5, 5, 7", h5a + h5b + h7, {"0|S0|1|1", "5|H5|2|9", "5|H5|6|8", "7|H7|3|5", "9|S9|1|1"}},
-        {"items 5, 7, 5: the second 5 keeps the first", h5a + h7 + h5b,
-         {"0|S0|1|1", "5|H5|2|9", "5|H5|6|8", "7|H7|3|5", "9|S9|1|1"}},
-        {"a first record of item 0 replaces item 0", h0 + h7, {"0|H0|4|1", "5|S5|1|1", "5|S5|5|2", "7|H7|3|5", "9|S9|1|1"}},
+        // The package is the hub's whole table: the items it does not name go.
+        {"items 5, 5, 7", h5a + h5b + h7, {"5|H5|2|9", "5|H5|6|8", "7|H7|3|5"}},
+        {"items 5, 7, 5: the second 5 keeps the first", h5a + h7 + h5b, {"5|H5|2|9", "5|H5|6|8", "7|H7|3|5"}},
+        {"a first record of item 0 replaces item 0", h0 + h7, {"0|H0|4|1", "7|H7|3|5"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,13 +91,13 @@ TEST_P(QtyPricing, APageSentBackIsSavedAgainFromTheItemsReplacedBeforeIt) {
     } cases[] = {
         {"written, then sent back: the second pass deletes the store's rows again", nullptr, true,
          packedQtyPrice("H5", 2, 90000, 5) + packedQtyPrice("H7", 3, 50000, 7) + packedQtyPrice("H5", 6, 80000, 5),
-         {"5|H5|2|9", "5|H5|6|8", "7|H7|3|5", "9|S9|1|1"}},
+         {"5|H5|2|9", "5|H5|6|8", "7|H7|3|5"}},
         {"a refused first price of item 7 takes its delete back; item 7's next price replaces its rows", "R7", false,
          packedQtyPrice("H5", 2, 90000, 5) + packedQtyPrice("R7", 4, 50000, 7) + packedQtyPrice("H7", 3, 40000, 7),
-         {"5|H5|2|9", "7|H7|3|4", "9|S9|1|1"}},
+         {"5|H5|2|9", "7|H7|3|4"}},
         {"a refused later price of item 5 leaves its first", "R5", false,
          packedQtyPrice("H5", 2, 90000, 5) + packedQtyPrice("R5", 4, 50000, 5) + packedQtyPrice("H7", 3, 40000, 7),
-         {"5|H5|2|9", "7|H7|3|4", "9|S9|1|1"}},
+         {"5|H5|2|9", "7|H7|3|4"}},
     };
     const auto hook = qScopeGuard([] { pellStore_Rcv_Frame::setPageWrittenHook(nullptr); });
     for (const auto& c : cases) {
@@ -170,9 +170,11 @@ TEST_P(QtyPricing, PagedOrPriceByPriceThePackagesEndTheSame) {
     } cases[] = {
         {"into an empty table, item 5 again in the third page", false, {all + threePrices(5, 5, "L")}, false, 3 * last + 3,
          {"H5|1", "H5|2", "H5|3", "L5|1", "L5|2", "L5|3"}},
-        {"into a table holding rows of some items", true, {all}, false, 3 * last + 1, {"H5|1", "H5|2", "H5|3"}},
+        // Item 9000, which the package does not name, goes: the package is the hub's whole table.
+        {"into a table holding rows of some items", true, {all}, false, 3 * last, {"H5|1", "H5|2", "H5|3"}},
+        // The later package is the hub's newer whole table.
         {"two packages of the same items into an empty table", false,
-         {all, threePrices(5, 5, "N") + threePrices(span, span, "N") + threePrices(late, late, "N")}, false, 3 * last,
+         {all, threePrices(5, 5, "N") + threePrices(span, span, "N") + threePrices(late, late, "N")}, false, 9,
          {"N5|1", "N5|2", "N5|3"}},
         {"a refused first price in the second page, its item and item 5 again in the third", false,
          {threePrices(1, last, "H", page / 3 + 20) + threePrices(5, 5, "L") + threePrices(page / 3 + 20, page / 3 + 20, "L")},

@@ -101,7 +101,8 @@ TEST_P(ReadAheadPages, AStopKeepsThePageTakenBeforeItAndNothingReadBeyond) {
 
 // Three prices an item for two pages and some: item `span`'s rows are the last of the first
 // page and the first of the second. The store's old rows of item `span` and of item 90000
-// (not in the payload): `span`'s are replaced once, all three new ones kept; 90000's stay.
+// (not in the payload): `span`'s are replaced once, all three new ones kept; 90000's go, for
+// the package is the hub's whole table.
 TEST_P(ReadAheadPages, AnItemWhosePricesSpanTwoPagesIsReplacedOnce) {
     const int page = pellStore_Rcv_QtyPricing::kind().pageSize, span = page / 3 + 1, items = page * 2 / 3 + 34;
     ASSERT_NE(page % 3, 0) << "an item's three prices must span two pages";
@@ -119,10 +120,10 @@ TEST_P(ReadAheadPages, AnItemWhosePricesSpanTwoPagesIsReplacedOnce) {
 
     EXPECT_TRUE(import(QStringLiteral("SQPRCRCV")));
 
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM qprice")), 3 * items + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM qprice")), 3 * items);
     const QString s = QString::number(span);
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT SL, QTY, PRICE FROM qprice WHERE InvUID IN (%1, 90000) ORDER BY InvUID, QTY").arg(s)),
-              (QStringList{"SL" + s + "|10|1", "SL" + s + "|20|2", "SL" + s + "|30|3", "OLD|99|0"}));
+              (QStringList{"SL" + s + "|10|1", "SL" + s + "|20|2", "SL" + s + "|30|3"}));
     EXPECT_EQ(entries(inPath), QStringList());
 }
 
