@@ -43,7 +43,7 @@ TEST_P(ConsolidatedSales, AnInvoiceIsMatchedByItsAmount) {
     QByteArray payload;
     for (const auto& c : cases) payload += c.record;
     const QStringList after{"CUST1|3|0000101|25|20261215|Returned Sale|", "CUST1|3|0000101|30|20261215|Payment|",
-                            "O NEIL \u20ac|4|0000102|12.5|20261215|Sale|"};
+                            "O'NEIL \u20ac|4|0000102|12.5|20261215|Sale|"};
     package("HBCS", payload, "12171430");
 
     EXPECT_TRUE(import(QStringLiteral("SCOSRCV")));

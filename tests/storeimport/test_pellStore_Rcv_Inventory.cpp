@@ -493,7 +493,7 @@ TEST_P(Inventory, AlternateVendorsUpdateTheItemsFirstRowOrAddOne) {
     makeZip(in(QStringLiteral("HBAV121714300012.ZIP")), {{QStringLiteral("HBAV0012.EXP"), sections}});
     importItems();
     EXPECT_EQ(vendorRows(), (QStringList{QStringLiteral("500|NEWVEND|ABC-1|CAT-9|12.5"),
-                                 QStringLiteral("501|O Brien Supply|XYZ|C\u20acT|3")}))
+                                 QStringLiteral("501|O'Brien Supply|XYZ|C\u20acT|3")}))
         << "the item's row updated, not doubled; a blank vendor code passed over";
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_TRUE(display.allActivity.contains(QStringLiteral("500 NEWVEND        ")));

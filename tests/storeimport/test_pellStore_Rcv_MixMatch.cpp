@@ -53,8 +53,8 @@ TEST_P(MixMatch, GroupsLevelsAndItemsAreReplacedByTheirIds) {
     EXPECT_TRUE(import(QStringLiteral("SXLRCV")));
     EXPECT_TRUE(import(QStringLiteral("SXIRCV")));
 
-    EXPECT_EQ(groups(), (QStringList{"3|Hub s \u201cthree\u201d|H3|hub", "5|Store five|S5|hub", "9|Caf\u00e9 nine|H9|hub"}))
-        << "the hub's 3 and 9, the store's own 5 (a lone quote is a blank, as every insert of the table stores it)";
+    EXPECT_EQ(groups(), (QStringList{"3|Hub's \u201cthree\u201d|H3|hub", "5|Store five|S5|hub", "9|Caf\u00e9 nine|H9|hub"}))
+        << "the hub's 3 and 9, the store's own 5 (a quote kept as the package carried it)";
     EXPECT_EQ(levels(), (QStringList{"1|3|4|2.5", "2|5|2|1", "7|9|3|1.5"})) << "level 0 only removed the store's 0";
     EXPECT_EQ(items(), (QStringList{"1|Hub three|3|101", "2|Store five|5|200", "4|Caf\u00e9 nine|9|900"}));
     EXPECT_EQ(entries(inPath), QStringList());
