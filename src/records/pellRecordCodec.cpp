@@ -386,9 +386,7 @@ int ReadSection(TableModule& m, const std::vector<int>& fields, const QStringLis
         const int f = fields[size_t(i)];
         if (f < 0 || f >= count) continue;
         const bool set = SetFieldFromLine(m, f, values.at(i));
-        if (bad < 0 && m.field(f).kind != Kind::Text && m.field(f).kind != Kind::VarText &&
-            !(set ? LineFitsField(m, f, values.at(i)) : rk_Conv::Trim(values.at(i)).isEmpty()))
-            bad = int(i);
+        if (bad < 0 && !(set ? LineFitsField(m, f, values.at(i)) : rk_Conv::Trim(values.at(i)).isEmpty())) bad = int(i);
         if (set) state[f] = Set;
         else if (state[f] == Untouched) {
             m.ClearField(f);
@@ -562,6 +560,18 @@ bool SectionReader::readValues(int count, QStringList& lines, bool markersEnd) {
             return false;
         }
         if (!UncarryText(line)) {
+            broken_ = true;
+            return false;
+        }
+    }
+    // A writer puts the next section's marker right after the values: a line of text there
+    // is a value the section's lines pushed out (a break an older writer left raw).
+    QString next;
+    if (markersEnd && readLine(next)) {
+        const bool marker = markers_.contains(next);
+        heldLine_ = std::move(next);
+        held_ = true;
+        if (!marker) {
             broken_ = true;
             return false;
         }

@@ -205,8 +205,9 @@ public:
     bool readValues(int count, QStringList& lines, bool markersEnd = true);
     // The last readValues stopped at a line that is no value of the section: a marker that
     // findSection last looked for (that line then begins the next findSection's search, so
-    // the section after it is read), or a line whose NUL pairs no writer writes. The
-    // section is to be refused; the file can be read on.
+    // the section after it is read), a line whose NUL pairs no writer writes, or a line
+    // after the values that is neither such a marker nor the file's end (a value pushed
+    // out). The section is to be refused; the file can be read on.
     bool broken() const { return broken_; }
     // Reading stopped at a line longer than kMaxLine bytes, without holding it: no kind
     // writes such a line, so the file is to be refused; every read after it gives nothing.

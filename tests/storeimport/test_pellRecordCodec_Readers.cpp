@@ -350,8 +350,9 @@ TEST(SectionReader, OnlyTheExactMarkerStartsASection) {
                             "[OTHER]\r\n[NOTE]\r\nD\r\n"
                             "[NOTE]\r\nX\r\n 4\r\n";  // a marker among the values: a section lost a line
     const SectionRun run = readSections(file, QStringLiteral("[NOTE]"), 2);
-    EXPECT_EQ(run.sections, (QList<QStringList>{{"A", " 1"}, {"X", " 4"}}));
-    EXPECT_EQ(run.broken, 1) << "the section of D is refused, the marker in it begins the next";
+    EXPECT_EQ(run.sections, (QList<QStringList>{{"X", " 4"}}));
+    EXPECT_EQ(run.broken, 2) << "the section of A is followed by a line that is no marker (a value pushed out); the "
+                                "section of D is refused, the marker in it begins the next";
     EXPECT_FALSE(run.cutShort);
 }
 
