@@ -5,7 +5,10 @@
 // import stores a package's quotes as they came, in every text field of every table.
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellTables.h"
+#include "exchange/pellSections.h"
 #include "hubexport/pellHub_Snd_Frame.h"
+#include "hubexport/pellHub_Snd_SalesCodes.h"
+#include "tables/zolDBRK_SalesCodes.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
@@ -222,6 +225,37 @@ TEST(PackageTexts, EverySectionKindCarriesEveryBreakInEveryTextField) {
         }
     }
     EXPECT_GT(tried, 100);
+}
+
+// A user's section, written by the users' export and by the common section writer alike,
+// carries a break in a name and reads back whole.
+TEST(PackageTexts, AUsersSectionCarriesABreakInItsTexts) {
+    pellTables::gp_RegisterAll();
+    zolDBRK_Frame::TableModule& m = zolDBRK_SalesCodes::module();
+    const C::SectionLayout& layout = *pellExchangeKinds::Get("HBSC").section(QStringLiteral("SALES CODE"));
+    for (const QString& name : {QStringLiteral("Ann\r\nSmith"), QStringLiteral("[") + QString(28, QLatin1Char('n')) + "]"}) {
+        for (const auto status : {pellSections::UserStatus::AsStored, pellSections::UserStatus::ActiveOrLocked}) {
+            SCOPED_TRACE(visible(name).toStdString());
+            m.ClearRecord();
+            m.setFieldValue(QStringLiteral("SalesCode"), QStringLiteral("ANN"));
+            m.setFieldValue(QStringLiteral("FullName"), name);
+            QByteArray viaExport;
+            ASSERT_TRUE(pellHub_Snd_SalesCodes::SalesCodeSection(viaExport, status));
+            QByteArray viaWriter;
+            QBuffer b(&viaWriter);
+            b.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(pellSections::WriteSalesCode(b, status));
+            EXPECT_EQ(viaExport, viaWriter);
+            EXPECT_TRUE(viaExport.contains(rk_Ansi::encode(C::CarryText(name.leftJustified(30)))));
+            QBuffer in(&viaExport);
+            in.open(QIODevice::ReadOnly);
+            C::SectionReader reader(in);
+            ASSERT_TRUE(reader.findSection(layout.marker()));
+            QStringList values;
+            ASSERT_TRUE(reader.readValues(layout.values(), values));
+            EXPECT_TRUE(values.contains(name.leftJustified(30)));
+        }
+    }
 }
 
 // A line of millions of bytes is not read whole: the reader stops within the longest line it
