@@ -200,8 +200,10 @@ public:
     int findSection(const QStringList& markers);
     bool findSection(const QString& marker) { return findSection(QStringList{marker}) == 0; }
     // The next `count` lines (the section's value lines), each the text it carries
-    // (UncarryText). False when the file ends first: the section is cut short and `lines`
-    // holds what there was; or when broken() or tooLong() says why it stopped.
+    // (UncarryText), and a look at the line after them. False when the file ends first: the
+    // section is cut short and `lines` holds what there was; or when broken() or tooLong()
+    // says why it stopped. `markersEnd` False: the lines are taken whatever they hold, and
+    // the line after them is not looked at (a block of an older form a reader passes over).
     bool readValues(int count, QStringList& lines, bool markersEnd = true);
     // The last readValues stopped at a line that is no value of the section: a marker that
     // findSection last looked for (that line then begins the next findSection's search, so
@@ -222,7 +224,7 @@ private:
     bool pendingLf_ = false;  // a CR ended the last line: a LF right after it belongs to it
     qint64 lines_ = 0;
     QStringList markers_;     // what findSection last looked for
-    bool held_ = false;       // heldLine_ is the next line to give (a marker found among values)
+    bool held_ = false;       // heldLine_ is the next line to give (the one looked at after values)
     QString heldLine_;
     bool broken_ = false;
     bool tooLong_ = false;
