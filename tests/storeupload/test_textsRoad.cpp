@@ -147,6 +147,34 @@ protected:
         EXPECT_EQ(notes(hub) + read(hub, punches), first) << "the same packages again: the same rows";
     }
 
+    // A purchase order whose clerk's name holds a line break: every field of it arrives in
+    // its own field (HPOSND, SPORCV).
+    void orders(bool pg) {
+        makeSite(hub, "hub", pg);
+        makeSite(store, "store", pg);
+        ASSERT_FALSE(HasFailure());
+        seed(hub, 1, "H");
+        seed(store, 12, "N");
+        // A first run makes the hub's tables of store 12.
+        list(hub, "PO.TSK", {"HPOSND TOSTORE=12 EXPORTPATH=" + tmp.file("none")});
+        run(hub, "PO.TSK");
+        execBound(hub, "INSERT INTO POHeader12 (PO, VendorPONum, SENTOUT, VENDORCODE, WHO, ETADATE, SCODE, ORDERDATE, TOTAL, "
+                       "STATUS, Store, ShipUID, POLL) VALUES ('PO1', 'V-1', 'Y', 'ACME', ?, '20261224', 'CLERK', '20261201', 12.5, "
+                       "'P', 12, 7, 'Y')",
+                  {QStringLiteral("Jo\r\nhn")});
+        execBound(hub, "INSERT INTO POLine12 (PO, LineNum, ARCode, Quantity2Order, Cost, LineTotal, Tags, Store, InvUID, Spare, "
+                       "OnOrder, Received) VALUES ('PO1', 1, ?, 3, 0.8, 2.4, 0, 12, 71, 0, 3, 0)",
+                  {QStringLiteral("CAT\n123")});
+        ASSERT_FALSE(HasFailure());
+        list(hub, "PO.TSK", {"HPOSND TOSTORE=12 EXPORTPATH=" + store.data});
+        ASSERT_EQ(run(hub, "PO.TSK"), 0) << output.toStdString() << logOf(hub).toStdString();
+        list(store, "RECV.TSK", {"SPORCV"});
+        ASSERT_EQ(run(store, "RECV.TSK"), 0) << output.toStdString() << logOf(store).toStdString();
+        EXPECT_EQ(rows(store, "SELECT PO, WHO, ETADATE, SCODE, ORDERDATE, TOTAL FROM POHeader"),
+                  QStringList{"PO1|Jo\\r\\nhn|20261224|CLERK|20261201|12.5"});
+        EXPECT_EQ(rows(store, "SELECT PO, LineNum, ARCode, Cost FROM POLine"), QStringList{"PO1|1|CAT\\n123|0.8"});
+    }
+
     // A store given a note package of its own making: kept as .ERROR, the run ends 1, and
     // the log says why.
     void refused(const QByteArray& payload, const QString& logLine) {
@@ -174,6 +202,13 @@ TEST_F(TextsRoad, EveryByteOfATextArrivesAndComesBackOnSqlite) { roundTrip(false
 TEST_F(TextsRoad, EveryByteOfATextArrivesAndComesBackOnPostgreSql) {
     ZOL_REQUIRE_PG();
     roundTrip(true);
+}
+
+TEST_F(TextsRoad, AnOrdersFieldsEachArriveInTheirOwnFieldOnSqlite) { orders(false); }
+
+TEST_F(TextsRoad, AnOrdersFieldsEachArriveInTheirOwnFieldOnPostgreSql) {
+    ZOL_REQUIRE_PG();
+    orders(true);
 }
 
 // A note of an older writer whose customer code held a line break (its lines slid by one,
