@@ -25,7 +25,7 @@ bool WriteSalesCode(QIODevice& out, UserStatus status) {
             const QString letter = text.trimmed();
             text = letter == QLatin1String("A") || letter == QLatin1String("I") ? letter : QStringLiteral(" ");
         }
-        w.line(text);
+        w.value(text);
     }
     return w.ok();
 }

@@ -713,7 +713,7 @@ namespace {
 // A section layout with its fields found in a module once: a section is then its values'
 // bytes written straight onto the caller's, not a search of the record's fields by name
 // per line nor a text made and encoded per section. The bytes are SectionWriter's: the
-// marker line, then each value line, Windows-1252, CR LF.
+// marker line, then each value line carried (pellRecordCodec::CarryBytes), Windows-1252, CR LF.
 class SectionEncoder {
 public:
     SectionEncoder(const pellRecordCodec::SectionLayout& layout, const zolDBRK_Frame::TableModule& module)
@@ -733,7 +733,9 @@ public:
         if (!known_) return false;
         out += marker_;
         for (const auto& [i, form] : fields_) {
+            const qsizetype at = out.size();
             appendField(out, record, i, form);
+            pellRecordCodec::CarryBytes(out, at);  // a text's line breaks stay in its line
             out.append("\r\n", 2);
         }
         return true;

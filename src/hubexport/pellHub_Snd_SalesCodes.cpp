@@ -85,9 +85,11 @@ public:
                 appendFixed(text, S::gSalesCodesRec.Permissions, l.width);
                 for (QChar* c = text.data() + at, *end = text.data() + text.size(); c != end; ++c) *c = QChar(letterOf(c->unicode()));
             } else if (straight(l, status)) {
+                const qsizetype at = text.size();
                 appendFixed(text, module_->get(l.field).toString(), l.width);
+                carryFrom(text, at);
             } else {
-                text += formed(l, status);
+                text += pellRecordCodec::CarryText(formed(l, status));
             }
             text += QLatin1String("\r\n");
         }
@@ -118,6 +120,7 @@ public:
             int bytes = 0;
             const char* utf8 = row.utf8Text(l.field, bytes);
             if (!utf8 || !isAscii(utf8, bytes)) return false;
+            if (l.kind != Line::Permissions && needsCarry(utf8, std::min(bytes, l.width), l.width)) return false;
             texts_[n] = {utf8, bytes};
         }
         qsizetype size = markerBytes_.size();
@@ -135,6 +138,7 @@ public:
             if (!utf8 || !f.ofText || f.status != status || f.column != ck || f.text != text) {
                 load(module, row, columns, l.field);
                 f.line = rk_Ansi::encode(formed(l, status));
+                pellRecordCodec::CarryBytes(f.line, 0);
                 f.ofText = utf8 != nullptr;
                 f.status = status;
                 f.column = ck;
@@ -198,6 +202,23 @@ private:
         for (; k < bytes; ++k)
             if (static_cast<unsigned char>(p[k]) >= 0x80) return false;
         return true;
+    }
+    // True when a text line of these bytes (padded to `width`) is not its text as it stands
+    // (pellRecordCodec::CarryBytes would change it): a break, a NUL, or a marker's form.
+    static bool needsCarry(const char* p, int bytes, int width) {
+        if (std::memchr(p, '\r', size_t(bytes)) || std::memchr(p, '\n', size_t(bytes)) || std::memchr(p, '\0', size_t(bytes)))
+            return true;
+        return bytes == width && bytes >= 2 && p[0] == '[' && p[bytes - 1] == ']';
+    }
+    // The line appended to `text` from `at` on, carried as a value line.
+    static void carryFrom(QString& text, qsizetype at) {
+        const QStringView v = QStringView(text).sliced(at);
+        const bool any = v.contains(u'\r') || v.contains(u'\n') || v.contains(u'\0') ||
+                         (v.size() >= 2 && v.front() == u'[' && v.back() == u']');
+        if (!any) return;
+        const QString carried = pellRecordCodec::CarryText(v.toString());
+        text.truncate(at);
+        text += carried;
     }
     // A line that is its field's text cut or padded to its width (the permissions aside).
     static bool straight(const LineOf& l, pellSections::UserStatus status) {

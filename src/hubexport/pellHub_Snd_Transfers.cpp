@@ -60,35 +60,35 @@ void TransfersExport::ReadParameters() {
 QString TransfersExport::AppendTransferSection(QByteArray& out, const PageItems& items, bool fromHub) {
     const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
     C::AppendLine(out, QStringLiteral("[TRANSFER]"));
-    C::AppendLine(out, C::FixedText(x.XferID, 10));
-    C::AppendLine(out, C::FixedText(x.FromStore, 4));
-    C::AppendLine(out, C::NumberForm(x.InvUID));
-    C::AppendLine(out, C::FixedText(x.ItemID, 15));
-    C::AppendLine(out, C::StrFormSingle(x.QtyReceived));
-    C::AppendLine(out, C::StrFormSingle(x.QtyOnXfer));
-    C::AppendLine(out, C::FixedText(x.ToStore, 4));
-    C::AppendLine(out, C::FixedText(x.PO, 8));
-    C::AppendLine(out, C::FixedText(x.Issued, 8));
-    C::AppendLine(out, C::FixedText(x.Updated, 8));
-    C::AppendLine(out, C::FixedText(x.SCode, 8));
+    C::AppendValueLine(out, C::FixedText(x.XferID, 10));
+    C::AppendValueLine(out, C::FixedText(x.FromStore, 4));
+    C::AppendValueLine(out, C::NumberForm(x.InvUID));
+    C::AppendValueLine(out, C::FixedText(x.ItemID, 15));
+    C::AppendValueLine(out, C::StrFormSingle(x.QtyReceived));
+    C::AppendValueLine(out, C::StrFormSingle(x.QtyOnXfer));
+    C::AppendValueLine(out, C::FixedText(x.ToStore, 4));
+    C::AppendValueLine(out, C::FixedText(x.PO, 8));
+    C::AppendValueLine(out, C::FixedText(x.Issued, 8));
+    C::AppendValueLine(out, C::FixedText(x.Updated, 8));
+    C::AppendValueLine(out, C::FixedText(x.SCode, 8));
     // In the place of the status: the store receives what the hub sent, and passes on its own.
-    C::AppendLine(out, fromHub ? QStringLiteral("R") : QStringLiteral("T"));
-    C::AppendLine(out, C::StrForm(x.LineCount));
-    C::AppendLine(out, C::StrForm(x.Spare1));
+    C::AppendValueLine(out, fromHub ? QStringLiteral("R") : QStringLiteral("T"));
+    C::AppendValueLine(out, C::StrForm(x.LineCount));
+    C::AppendValueLine(out, C::StrForm(x.Spare1));
     const auto found = items.find(x.InvUID);
     const ItemLines* item = found == items.end() ? nullptr : &found->second;
     const QString description = item ? item->description : QLatin1String(kItemNotFound);
-    C::AppendLine(out, description);
+    C::AppendValueLine(out, description);
     if (item) {
-        C::AppendLine(out, item->subDescription);
-        C::AppendLine(out, item->dept);
-        C::AppendLine(out, item->vendor);
-        C::AppendLine(out, item->serialized);
+        C::AppendValueLine(out, item->subDescription);
+        C::AppendValueLine(out, item->dept);
+        C::AppendValueLine(out, item->vendor);
+        C::AppendValueLine(out, item->serialized);
     } else {
-        C::AppendLine(out, QString());
-        C::AppendLine(out, QStringLiteral(" "));
-        C::AppendLine(out, QStringLiteral(" "));
-        C::AppendLine(out, QStringLiteral("N"));
+        C::AppendValueLine(out, QString());
+        C::AppendValueLine(out, QStringLiteral(" "));
+        C::AppendValueLine(out, QStringLiteral(" "));
+        C::AppendValueLine(out, QStringLiteral("N"));
     }
     return description;
 }

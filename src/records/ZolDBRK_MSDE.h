@@ -240,6 +240,28 @@ void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVaria
 // stays (doubling) or becomes a blank. Never used to build a statement.
 QString EscapeQuotes(const QVariant& value, bool doubling);
 QString EscapeQuotes(const QString& value, bool doubling);
+// While one lives (an import storing what a package carried), quotes are data: EscapeQuotes
+// gives every text with its quotes as they stand, a lone quote and a pair alike (its NUL
+// rule still holds). An insert then stores a text as an update does, so a package imported
+// twice gives the same rows, and a key keeps its code as the row it names holds it.
+class QuotesAsData {
+public:
+    QuotesAsData();
+    ~QuotesAsData();
+    QuotesAsData(const QuotesAsData&) = delete;
+    QuotesAsData& operator=(const QuotesAsData&) = delete;
+    // True while one lives (and no QuotesByRule).
+    static bool InForce();
+};
+// While one lives, EscapeQuotes follows its rules even under QuotesAsData: the form an
+// insert outside an import stores, which a keyed read still finds a row in.
+class QuotesByRule {
+public:
+    QuotesByRule();
+    ~QuotesByRule();
+    QuotesByRule(const QuotesByRule&) = delete;
+    QuotesByRule& operator=(const QuotesByRule&) = delete;
+};
 QVariant GetFieldValue(int t, int ordinal);
 QVariant GetFieldValue(int t, const QString& name);
 QString GetFieldName(int t, int ordinal);

@@ -7,6 +7,7 @@
 #include "common/zolError.h"
 
 #include <algorithm>
+#include <atomic>
 
 // ---- zolRowSet ---------------------------------------------------------------------------
 
@@ -243,9 +244,29 @@ void DefineKeyPrepared(int t, int count, const std::vector<std::pair<int, QVaria
 
 QString EscapeQuotes(const QVariant& value, bool doubling) { return EscapeQuotes(value.toString(), doubling); }
 
+namespace {
+std::atomic<int> quotesAsData{0};  // QuotesAsData alive (read by any thread)
+
+thread_local int quotesByRule = 0;  // QuotesByRule alive on this thread
+}  // namespace
+
+QuotesAsData::QuotesAsData() { ++quotesAsData; }
+QuotesAsData::~QuotesAsData() { --quotesAsData; }
+bool QuotesAsData::InForce() { return quotesAsData > 0 && quotesByRule == 0; }
+QuotesByRule::QuotesByRule() { ++quotesByRule; }
+QuotesByRule::~QuotesByRule() { --quotesByRule; }
+
 QString EscapeQuotes(const QString& value, bool doubling) {
     QString s = value;
     if (!s.contains(QLatin1Char('\'')) && !s.contains(QChar(0))) return s;
+    if (QuotesAsData::InForce()) {
+        // The text as it came, but for a NUL: what a stored text never holds.
+        const int nul = s.indexOf(QChar(0));
+        if (nul < 0) return s;
+        if (std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c == QChar(0); })) return QString(s.size(), QLatin1Char(' '));
+        s.truncate(nul);
+        return s;
+    }
     const int nul = s.indexOf(QChar(0));
     if (nul >= 0) {
         bool onlyNul = true;

@@ -91,9 +91,98 @@ void AppendLine(QByteArray& out, const QString& text) {
     out += "\r\n";
 }
 
+namespace {
+
+// A text that would read as a marker line: "[" first, "]" last.
+template <typename Text>
+bool readsAsMarker(const Text& t) {
+    return t.size() >= 2 && t.front() == '[' && t.back() == ']';
+}
+
+}  // namespace
+
+QString CarryText(const QString& text) {
+    const bool marker = readsAsMarker(QStringView(text)) ;
+    bool any = marker;
+    for (const QChar c : text)
+        if (c == u'\r' || c == u'\n' || c == u'\0') {
+            any = true;
+            break;
+        }
+    if (!any) return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    if (marker) out += QChar(u'\0');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\r': out += QChar(u'\0'); out += QLatin1Char('R'); break;
+        case u'\n': out += QChar(u'\0'); out += QLatin1Char('N'); break;
+        case u'\0': out += QChar(u'\0'); out += QLatin1Char('0'); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void CarryBytes(QByteArray& out, qsizetype from) {
+    const qsizetype n = out.size() - from;
+    if (n <= 0) return;
+    const char* p = out.constData() + from;
+    const bool marker = n >= 2 && p[0] == '[' && p[n - 1] == ']';
+    if (!marker && !std::memchr(p, '\r', size_t(n)) && !std::memchr(p, '\n', size_t(n)) && !std::memchr(p, '\0', size_t(n)))
+        return;
+    QByteArray tail(p, n);
+    out.truncate(from);
+    if (marker) out += '\0';
+    for (const char c : tail) {
+        switch (c) {
+        case '\r': out.append("\0R", 2); break;
+        case '\n': out.append("\0N", 2); break;
+        case '\0': out.append("\0" "0", 2); break;
+        default: out += c;
+        }
+    }
+}
+
+void AppendValueLine(QByteArray& out, const QString& text) {
+    const qsizetype at = out.size();
+    out += rk_Ansi::encode(text);
+    CarryBytes(out, at);
+    out += "\r\n";
+}
+
+bool UncarryText(QString& line) {
+    if (!line.contains(QChar(u'\0'))) return true;
+    QString out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c != u'\0') {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= line.size()) return false;
+        const QChar k = line.at(++i);
+        if (k == u'R') out += QLatin1Char('\r');
+        else if (k == u'N') out += QLatin1Char('\n');
+        else if (k == u'0') out += QChar(u'\0');
+        else if (k == u'[' && i == 1) out += k;  // a text that reads as a marker
+        else return false;
+    }
+    line = std::move(out);
+    return true;
+}
+
 bool SectionWriter::line(const QString& text) {
     QByteArray bytes;
     AppendLine(bytes, text);
+    if (out_.write(bytes) != bytes.size()) ok_ = false;
+    return ok_;
+}
+
+bool SectionWriter::value(const QString& text) {
+    QByteArray bytes;
+    AppendValueLine(bytes, text);
     if (out_.write(bytes) != bytes.size()) ok_ = false;
     return ok_;
 }
@@ -108,7 +197,7 @@ bool SectionWriter::section(const QString& name, const TableModule& module, cons
     for (const LineSpec& l : lines) {
         const int i = module.fieldIndex(l.field);
         if (i < 0) return false;
-        AppendLine(bytes, FieldText(module, i, l.form));
+        AppendValueLine(bytes, FieldText(module, i, l.form));
     }
     if (out_.write(bytes) != bytes.size()) ok_ = false;
     return ok_;
@@ -205,6 +294,65 @@ bool SetFieldFromLine(TableModule& m, int i, const QString& line) {
     return false;
 }
 
+namespace {
+
+// The whole line one number in a form some writer prints (Str, Number, Format forms, an
+// exponent): blanks and tabs around it and between sign and digits, as Val takes them.
+bool isNumberLine(const QString& line) {
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    const auto blanks = [&] {
+        while (i < n && (line.at(i) == u' ' || line.at(i) == u'\t')) ++i;
+    };
+    const auto digits = [&] {
+        const qsizetype at = i;
+        while (i < n && line.at(i) >= u'0' && line.at(i) <= u'9') ++i;
+        return i - at;
+    };
+    blanks();
+    if (i == n) return true;  // a blank line reads as zero, as writers of empty values leave it
+    if (line.at(i) == u'-' || line.at(i) == u'+') {
+        ++i;
+        blanks();
+    }
+    qsizetype whole = digits(), fraction = 0;
+    if (i < n && line.at(i) == u'.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole + fraction == 0) return false;
+    if (i < n && (line.at(i) == u'E' || line.at(i) == u'e' || line.at(i) == u'D' || line.at(i) == u'd')) {
+        ++i;
+        if (i < n && (line.at(i) == u'-' || line.at(i) == u'+')) ++i;
+        if (digits() == 0) return false;
+    }
+    blanks();
+    return i == n;
+}
+
+}  // namespace
+
+bool LineFitsField(const TableModule& m, int i, const QString& line) {
+    switch (m.field(i).kind) {
+    case Kind::Text:
+    case Kind::VarText: return true;
+    case Kind::Date: return rk_Conv::Trim(line).isEmpty() || ReadDate(line).has_value();
+    default: return isNumberLine(line);
+    }
+}
+
+QString MisfitText(const TableModule& m, const SectionLayout& layout, const std::vector<int>& fields,
+                   const QStringList& values, int bad, qint64 markerLine) {
+    QString what = values.value(bad);
+    for (QChar& c : what)
+        if (c.unicode() < 0x20) c = QLatin1Char('?');
+    if (what.size() > 40) what = what.left(40) + QStringLiteral("...");
+    const int f = bad >= 0 && size_t(bad) < fields.size() ? fields[size_t(bad)] : -1;
+    return layout.marker() + QStringLiteral(" at line ") + QString::number(markerLine) + QStringLiteral(": value line ") +
+           QString::number(bad + 1) + QStringLiteral(" (\"") + rk_Conv::RTrim(what) + QStringLiteral("\") is not its field ") +
+           (f >= 0 ? m.field(f).name : QString()) + QStringLiteral(" - not imported");
+}
+
 std::optional<std::vector<int>> SectionFields(const TableModule& m, const SectionLayout& layout) {
     std::vector<int> fields;
     fields.reserve(layout.lines.size());
@@ -225,7 +373,7 @@ bool ReadSection(TableModule& m, const SectionLayout& layout, const QStringList&
     return true;
 }
 
-void ReadSection(TableModule& m, const std::vector<int>& fields, const QStringList& values) {
+int ReadSection(TableModule& m, const std::vector<int>& fields, const QStringList& values) {
     // What ClearRecord then a set per line leave, without clearing first a field a line
     // fills (a wide text cleared is a run of blanks made only to be replaced): setting a
     // field touches that field alone, so a field a line set keeps its value, and a field no
@@ -233,10 +381,13 @@ void ReadSection(TableModule& m, const std::vector<int>& fields, const QStringLi
     enum : char { Untouched, Cleared, Set };
     const int count = m.fieldCount();
     QVarLengthArray<char, 64> state(count, Untouched);
+    int bad = -1;
     for (qsizetype i = 0; i < qsizetype(fields.size()) && i < values.size(); ++i) {
         const int f = fields[size_t(i)];
         if (f < 0 || f >= count) continue;
-        if (SetFieldFromLine(m, f, values.at(i))) state[f] = Set;
+        const bool set = SetFieldFromLine(m, f, values.at(i));
+        if (bad < 0 && !(set ? LineFitsField(m, f, values.at(i)) : rk_Conv::Trim(values.at(i)).isEmpty())) bad = int(i);
+        if (set) state[f] = Set;
         else if (state[f] == Untouched) {
             m.ClearField(f);
             state[f] = Cleared;
@@ -244,6 +395,7 @@ void ReadSection(TableModule& m, const std::vector<int>& fields, const QStringLi
     }
     for (int f = 0; f < count; ++f)
         if (state[f] == Untouched) m.ClearField(f);
+    return bad;
 }
 
 // ---- Reading files one record or line at a time -------------------------------------------------
@@ -321,8 +473,14 @@ void codecDecodeInto(QString& out, const char* data, qsizetype size) {
 }  // namespace
 
 bool SectionReader::readLine(QString& line) {
+    if (held_) {
+        held_ = false;
+        line = std::move(heldLine_);
+        return true;
+    }
+    if (tooLong_) return false;
     // A line lies whole in the buffer nearly always: it is decoded from there; only a line
-    // that runs past the end of the buffer is gathered first.
+    // that runs past the end of the buffer is gathered first, and never beyond kMaxLine.
     QByteArray bytes;
     bool gathered = false;
     for (;;) {
@@ -339,6 +497,14 @@ bool SectionReader::readLine(QString& line) {
         const qsizetype toLf = lf ? static_cast<const char*>(lf) - start : left;
         const void* cr = std::memchr(start, '\r', size_t(toLf));
         const qsizetype at = cr ? static_cast<const char*>(cr) - start : toLf;
+        if (bytes.size() + at > kMaxLine) {
+            tooLong_ = true;
+            ++lines_;
+            buf_.clear();
+            pos_ = 0;
+            eof_ = true;
+            return false;
+        }
         if (at < left) {
             if (gathered) {
                 bytes.append(start, at);
@@ -363,6 +529,7 @@ bool SectionReader::readLine(QString& line) {
 }
 
 int SectionReader::findSection(const QStringList& markers) {
+    markers_ = markers;
     QString line;
     while (readLine(line)) {
         const int at = static_cast<int>(markers.indexOf(line));
@@ -371,14 +538,41 @@ int SectionReader::findSection(const QStringList& markers) {
     return -1;
 }
 
-bool SectionReader::readValues(int count, QStringList& lines) {
+bool SectionReader::readValues(int count, QStringList& lines, bool markersEnd) {
     // The list's own lines are read into, so a section's values reuse the last section's
     // storage where nothing else holds it.
+    broken_ = false;
     if (count < 0) count = 0;
     lines.resize(count);
     for (int i = 0; i < count; ++i) {
-        if (!readLine(lines[i])) {
+        QString& line = lines[i];
+        if (!readLine(line)) {
             lines.resize(i);
+            return false;
+        }
+        // A value is never a marker (a writer carries a text that reads as one): a marker
+        // here ends a section that lost lines, and begins the next.
+        if (markersEnd && !line.isEmpty() && line.front() == u'[' && markers_.contains(line)) {
+            heldLine_ = line;
+            held_ = true;
+            broken_ = true;
+            lines.resize(i);
+            return false;
+        }
+        if (!UncarryText(line)) {
+            broken_ = true;
+            return false;
+        }
+    }
+    // A writer puts the next section's marker right after the values: a line of text there
+    // is a value the section's lines pushed out (a break an older writer left raw).
+    QString next;
+    if (markersEnd && readLine(next)) {
+        const bool marker = markers_.contains(next);
+        heldLine_ = std::move(next);
+        held_ = true;
+        if (!marker) {
+            broken_ = true;
             return false;
         }
     }

@@ -54,6 +54,9 @@ struct LineSpec {
 struct SectionLayout {
     QString name;
     std::vector<LineSpec> lines;
+    // The value lines are taken whatever they hold, a marker too (an older block a reader
+    // passes over); else a marker among them ends the section as not whole.
+    bool linesMayBeMarkers = false;
     QString marker() const { return QLatin1Char('[') + name + QLatin1Char(']'); }
     int values() const { return static_cast<int>(lines.size()); }
 };
@@ -66,6 +69,23 @@ QString FieldText(const zolDBRK_Frame::TableModule& module, int field, Form form
 // Appends a line as a section holds it: Windows-1252, CR LF.
 void AppendLine(QByteArray& out, const QString& text);
 
+// ---- Free text on one value line ----------------------------------------------------------
+// A value line carries its text whole, whatever it holds: a CR, a LF (a note's line breaks)
+// and a NUL are written as a NUL and a letter ("\0R", "\0N", "\0" "0"), and a line that would
+// read as a marker ("[" ... "]") begins "\0[" in place of its "[". No text a site stores holds
+// a NUL (a text holding one is stored as blanks, and PostgreSQL refuses it), so no line of a
+// file without such text is changed, and a reader that knows nothing of the form still reads
+// one line per value (a stored text is cut at its first NUL: what came before the break).
+// A text holding none of them is its line as it stands.
+QString CarryText(const QString& text);
+// The same on a value's Windows-1252 bytes, out[from] to the end, in place.
+void CarryBytes(QByteArray& out, qsizetype from);
+// AppendLine of a value: the text carried, then CR LF.
+void AppendValueLine(QByteArray& out, const QString& text);
+// The text a value line carries, in place; False (the line as it was) when a NUL in it is
+// not one of the pairs above: the line is no value a writer wrote.
+bool UncarryText(QString& line);
+
 // Writes lines (Windows-1252, CR LF) to a device the caller opened.
 class SectionWriter {
 public:
@@ -73,6 +93,8 @@ public:
     // The marker line: "[" + name + "]".
     bool marker(const QString& name);
     bool line(const QString& text);
+    // A value line: the text carried (CarryText).
+    bool value(const QString& text);
     // A marker followed by one value line per LineSpec, taken from the module's record. False when
     // a field is unknown (nothing is written then) or the device refused the bytes.
     bool section(const QString& name, const zolDBRK_Frame::TableModule& module, const std::vector<LineSpec>& lines);
@@ -121,6 +143,11 @@ std::optional<double> ReadDate(const QString& line);
 // Sets field `field` of the module from a value line by the field's kind (the readers
 // above); False, and the field unchanged, when the line does not convert.
 bool SetFieldFromLine(zolDBRK_Frame::TableModule& module, int field, const QString& line);
+// True when the line is a value of the field's kind as a writer writes it: any text; for a
+// number a blank line or the whole line one number (blanks around it, "12", "-1", " .5 ",
+// "1.5E+07"); for a date a blank line or a date text. A line Val would read as a number of
+// its first characters ("hn", "CLERK", "12 tins") is not a number's.
+bool LineFitsField(const zolDBRK_Frame::TableModule& module, int field, const QString& line);
 // The module's record cleared, then one field per value line of the layout (a line that
 // does not convert leaves its field cleared). False when the layout names a field the
 // module does not have.
@@ -129,8 +156,14 @@ bool ReadSection(zolDBRK_Frame::TableModule& module, const SectionLayout& layout
 // does not keep), found once for the many sections of a file; nothing when the layout names
 // a field the module does not have.
 std::optional<std::vector<int>> SectionFields(const zolDBRK_Frame::TableModule& module, const SectionLayout& layout);
-// ReadSection by the fields SectionFields found.
-void ReadSection(zolDBRK_Frame::TableModule& module, const std::vector<int>& fields, const QStringList& values);
+// ReadSection by the fields SectionFields found. Returns the index of the first value line
+// that does not fit its field (LineFitsField), -1 when every line fits: such a section is
+// not what its writer wrote (a value taken from another line) and is refused by the readers.
+int ReadSection(zolDBRK_Frame::TableModule& module, const std::vector<int>& fields, const QStringList& values);
+// The text a reader refusing a section gives: "<marker> at line <n>: value line <k> ("<what
+// it holds, cut>") is not its field <name>".
+QString MisfitText(const zolDBRK_Frame::TableModule& module, const SectionLayout& layout, const std::vector<int>& fields,
+                   const QStringList& values, int bad, qint64 markerLine);
 
 // ---- Reading files one record or line at a time ---------------------------------------------
 
@@ -166,15 +199,35 @@ public:
     // case: "[NOTE]", "[PO Head]"); returns that marker's index, -1 at the end of the file.
     int findSection(const QStringList& markers);
     bool findSection(const QString& marker) { return findSection(QStringList{marker}) == 0; }
-    // The next `count` lines whatever they hold (the section's value lines). False when
-    // the file ends first: the section is cut short and `lines` holds what there was.
-    bool readValues(int count, QStringList& lines);
+    // The next `count` lines (the section's value lines), each the text it carries
+    // (UncarryText), and a look at the line after them. False when the file ends first: the
+    // section is cut short and `lines` holds what there was; or when broken() or tooLong()
+    // says why it stopped. `markersEnd` False: the lines are taken whatever they hold, and
+    // the line after them is not looked at (a block of an older form a reader passes over).
+    bool readValues(int count, QStringList& lines, bool markersEnd = true);
+    // The last readValues stopped at a line that is no value of the section: a marker that
+    // findSection last looked for (that line then begins the next findSection's search, so
+    // the section after it is read), a line whose NUL pairs no writer writes, or a line
+    // after the values that is neither such a marker nor the file's end (a value pushed
+    // out). The section is to be refused; the file can be read on.
+    bool broken() const { return broken_; }
+    // Reading stopped at a line longer than kMaxLine bytes, without holding it: no kind
+    // writes such a line, so the file is to be refused; every read after it gives nothing.
+    bool tooLong() const { return tooLong_; }
+    // The longest line a reader takes: far beyond the longest value any kind writes (a
+    // 500-character note with every character carried), far below what would strain memory.
+    static constexpr qsizetype kMaxLine = 1024 * 1024;
     // Lines read so far.
     qint64 lineNumber() const { return lines_; }
 
 private:
     bool pendingLf_ = false;  // a CR ended the last line: a LF right after it belongs to it
     qint64 lines_ = 0;
+    QStringList markers_;     // what findSection last looked for
+    bool held_ = false;       // heldLine_ is the next line to give (the one looked at after values)
+    QString heldLine_;
+    bool broken_ = false;
+    bool tooLong_ = false;
 };
 
 // The records of a packed file the caller opened, read one at a time (the file is never

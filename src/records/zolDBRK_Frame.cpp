@@ -441,7 +441,9 @@ QVariant TableModule::keyValue(int i) const {
 QVariant TableModule::insertedKeyValue(int i) const {
     const FieldDef& f = field(i);
     if (f.kind != Kind::Text && f.kind != Kind::VarText) return {};
-    // What InsertRow writes: the module's own insert value where it gives one.
+    // What InsertRow writes outside an import: the module's own insert value where it gives
+    // one. A row an insert stored so (before imports kept quotes as data) is still found.
+    const M::QuotesByRule byRule;
     const QVariant own = moduleInsertValue(i);
     const QString inserted = own.metaType().id() == QMetaType::QString ? own.toString() : boundValue(i).toString();
     return inserted == keyValue(i).toString() ? QVariant() : QVariant(inserted);

@@ -577,7 +577,11 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
         pellDisplay::yieldOnce();
         QFile in(payload);
         if (!in.open(QIODevice::ReadOnly)) P::FileError(PayloadName());
-        P::ReadInTransaction([&] { ReadPayload(in, tally); });
+        P::ReadInTransaction([&] {
+            // What a package carries is stored as it came, on insert as on update.
+            const M::QuotesAsData asData;
+            ReadPayload(in, tally);
+        });
         in.close();
     } else if (expanded) {
         pellLog::ShowActivity(PayloadName() + QStringLiteral(" Not Found in ") + zipName, true);
@@ -681,13 +685,33 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
             cutShort(kind_.sections[size_t(ahead->CutSection())].layout, ahead->CutLine());
             break;
         }
+        if (at == SectionsAhead::kRefused) {
+            const Kind::Section& section = kind_.sections[size_t(ahead->CutSection())];
+            whole = false;
+            EndPages(page.get(), tally);
+            const std::optional<std::vector<int>> found = pellRecordCodec::SectionFields(m, section.layout);
+            RejectRow(ahead->RefusedLine() < 0 || !found
+                          ? BrokenText(section.layout, ahead->CutLine())
+                          : kind_.what + QStringLiteral(": ") +
+                                pellRecordCodec::MisfitText(m, section.layout, *found, ahead->RefusedValues(),
+                                                            ahead->RefusedLine(), ahead->CutLine()),
+                      tally);
+            continue;
+        }
         if (at < 0) break;
         const Kind::Section& section = kind_.sections[size_t(at)];
+        const qint64 line = ahead ? 0 : reader.lineNumber();
         if (!ahead) {
-            const qint64 line = reader.lineNumber();
-            if (!reader.readValues(section.layout.values(), values)) {
-                cutShort(section.layout, line);
-                break;
+            if (!reader.readValues(section.layout.values(), values, !section.layout.linesMayBeMarkers)) {
+                if (reader.tooLong()) break;
+                if (!reader.broken()) {
+                    cutShort(section.layout, line);
+                    break;
+                }
+                // A section that is not whole is refused alone; the next is read.
+                EndPages(page.get(), tally);
+                RejectRow(BrokenText(section.layout, line), tally);
+                continue;
             }
         }
         zolDBRK_Frame::TableModule& into = section.table < 0 ? m : Module(section.table);
@@ -699,7 +723,16 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
                 throw zolRuntimeError(P::kDatabaseCallFailed, section.layout.marker() + QStringLiteral(" names a field ") +
                                                                   kind_.what + QStringLiteral(" does not have"));
             }
-            pellRecordCodec::ReadSection(into, *found, values);
+            const int bad = pellRecordCodec::ReadSection(into, *found, values);
+            if (bad >= 0) {
+                // A value taken from another line is never saved.
+                whole = false;
+                EndPages(page.get(), tally);
+                RejectRow(kind_.what + QStringLiteral(": ") +
+                              pellRecordCodec::MisfitText(into, section.layout, *found, values, bad, line),
+                          tally);
+                continue;
+            }
         }
         const bool skip = section.skip && section.skip(section.table < 0 ? m : Module(section.table));
         const auto save = [&] { return section.save ? section.save(*this) : Upsert(kind_.key); };
@@ -720,9 +753,14 @@ void StoreImport::ReadSectionPayload(QIODevice& payload, PackageTally& tally) {
     EndPages(page.get(), tally);
     if (tally.stopped) return;
     const bool readError = ahead ? ahead->ReadError() : reader.readError();
+    const bool tooLong = ahead ? ahead->TooLong() : reader.tooLong();
+    const qint64 tooLongLine = ahead ? ahead->TooLongLine() : reader.lineNumber();
     ahead.reset();
     if (readError) P::FileError(PayloadName());
-    if (whole) RemoveRowsNotNamed();
+    // A file not read to its end, or with a section whose row could not be told, does not
+    // say which rows its sender no longer holds.
+    if (tooLong) RejectRow(TooLongText(tooLongLine), tally);
+    else if (whole) RemoveRowsNotNamed();
 }
 
 void StoreImport::ReadPackedPayload(QIODevice& payload, PackageTally& tally) {
@@ -1084,6 +1122,18 @@ QString StoreImport::CutShortText(const pellRecordCodec::SectionLayout& layout, 
     return kind_.what + QStringLiteral(": the ") + layout.marker() + QStringLiteral(" section at line ") +
            QString::number(line) + QStringLiteral(" of ") + PayloadName() +
            QStringLiteral(" is cut short by the end of the file - not imported");
+}
+
+QString StoreImport::BrokenText(const pellRecordCodec::SectionLayout& layout, qint64 line) const {
+    return kind_.what + QStringLiteral(": the ") + layout.marker() + QStringLiteral(" section at line ") +
+           QString::number(line) + QStringLiteral(" of ") + PayloadName() +
+           QStringLiteral(" is not whole (a line in it is no value of it) - not imported");
+}
+
+QString StoreImport::TooLongText(qint64 line) const {
+    return kind_.what + QStringLiteral(": line ") + QString::number(line) + QStringLiteral(" of ") + PayloadName() +
+           QStringLiteral(" is longer than ") + QString::number(pellRecordCodec::SectionReader::kMaxLine) +
+           QStringLiteral(" bytes, longer than any exchange file holds - the file is not imported");
 }
 
 void StoreImport::RejectRow(const QString& text, PackageTally& tally) {

@@ -359,8 +359,9 @@ std::function<std::unique_ptr<RecordsAhead>(QIODevice&, zolDBRK_Frame::TableModu
 // line does not convert, is cleared, so a record never depends on the one before it.
 class SectionsAhead {
 public:
-    // What Next gives after the last section, and for a section the file ends in.
-    static constexpr int kEnd = -1, kCutShort = -2;
+    // What Next gives after the last section, for a section the file ends in, and for a
+    // section to refuse (not whole, or a value line that is not its field's: Refused()).
+    static constexpr int kEnd = -1, kCutShort = -2, kRefused = -3;
     virtual ~SectionsAhead() = default;
     // The next section's record into the module's record and its index among the layouts;
     // kEnd after the last; kCutShort when the file ends in it (the section CutSection(), its
@@ -368,8 +369,16 @@ public:
     virtual int Next(zolDBRK_Frame::TableModule& m) = 0;
     virtual int CutSection() const = 0;
     virtual qint64 CutLine() const = 0;
+    // After kRefused: the section's marker line, and the index of the value line that is
+    // not its field's (-1: the section is not whole).
+    virtual int RefusedLine() const = 0;
+    // The values of the section refused, as read.
+    virtual const QStringList& RefusedValues() const = 0;
     // After kEnd or kCutShort: the file could not be read to its end.
     virtual bool ReadError() const = 0;
+    // After kEnd: reading stopped at a line longer than any kind writes.
+    virtual bool TooLong() const = 0;
+    virtual qint64 TooLongLine() const = 0;
 };
 
 template <typename Record>
@@ -380,36 +389,54 @@ public:
                         const std::vector<pellRecordCodec::SectionLayout>& layouts, std::vector<std::vector<int>> fields,
                         size_t ahead)
         : current_(current), reader_(in), own_(current), module_(own_, like), fields_(std::move(fields)),
-          markers_(markersOf(layouts)), counts_(countsOf(layouts)),
+          markers_(markersOf(layouts)), counts_(countsOf(layouts)), anyLines_(anyLinesOf(layouts)),
           ahead_(
               ahead, [this](std::vector<Read>& batch, size_t most) { return fill(batch, most); },
-              [this] { readError_ = reader_.readError(); }) {}
+              [this] {
+                  readError_ = reader_.readError();
+                  tooLong_ = reader_.tooLong();
+                  tooLongLine_ = reader_.lineNumber();
+              }) {}
     int Next(zolDBRK_Frame::TableModule&) override {
         Read* r = ahead_.next();
         if (!r) return kEnd;
-        if (r->cut) {
+        if (r->cut || r->refused) {
             cutSection_ = r->section;
             cutLine_ = r->line;
-            return kCutShort;
+            refusedLine_ = r->bad;
+            refusedValues_ = std::move(r->values);
+            return r->cut ? kCutShort : kRefused;
         }
         current_ = std::move(r->record);
         return r->section;
     }
     int CutSection() const override { return cutSection_; }
     qint64 CutLine() const override { return cutLine_; }
+    int RefusedLine() const override { return refusedLine_; }
+    const QStringList& RefusedValues() const override { return refusedValues_; }
     bool ReadError() const override { return readError_; }
+    bool TooLong() const override { return tooLong_; }
+    qint64 TooLongLine() const override { return tooLongLine_; }
 
 private:
     struct Read {
         int section = kEnd;
-        bool cut = false;  // the file ends in it
-        qint64 line = 0;   // of the marker
+        bool cut = false;      // the file ends in it
+        bool refused = false;  // not whole, or line `bad` is not its field's
+        int bad = -1;
+        qint64 line = 0;       // of the marker
+        QStringList values{};  // of a refused section
         Record record{};
     };
     static QStringList markersOf(const std::vector<pellRecordCodec::SectionLayout>& layouts) {
         QStringList m;
         for (const pellRecordCodec::SectionLayout& l : layouts) m << l.marker();
         return m;
+    }
+    static std::vector<bool> anyLinesOf(const std::vector<pellRecordCodec::SectionLayout>& layouts) {
+        std::vector<bool> a;
+        for (const pellRecordCodec::SectionLayout& l : layouts) a.push_back(l.linesMayBeMarkers);
+        return a;
     }
     static std::vector<int> countsOf(const std::vector<pellRecordCodec::SectionLayout>& layouts) {
         std::vector<int> c;
@@ -423,12 +450,21 @@ private:
             r.section = reader_.findSection(markers_);
             if (r.section < 0) return false;
             r.line = reader_.lineNumber();
-            if (!reader_.readValues(counts_[size_t(r.section)], values_)) {
-                r.cut = true;
+            if (!reader_.readValues(counts_[size_t(r.section)], values_, !anyLines_[size_t(r.section)])) {
+                if (reader_.tooLong()) return false;
+                r.cut = !reader_.broken();
+                r.refused = reader_.broken();
+                r.values = values_;
+                const bool cut = r.cut;
                 batch.push_back(std::move(r));
-                return false;
+                if (cut) return false;
+                continue;
             }
-            pellRecordCodec::ReadSection(module_, fields_[size_t(r.section)], values_);
+            r.bad = pellRecordCodec::ReadSection(module_, fields_[size_t(r.section)], values_);
+            if (r.bad >= 0) {
+                r.refused = true;
+                r.values = values_;
+            }
             r.record = own_;
             batch.push_back(std::move(r));
         }
@@ -443,8 +479,13 @@ private:
     const std::vector<std::vector<int>> fields_;
     const QStringList markers_;
     const std::vector<int> counts_;
+    const std::vector<bool> anyLines_;
     QStringList values_;
     bool readError_ = false;  // set before the caller learns of the end
+    bool tooLong_ = false;
+    qint64 tooLongLine_ = 0;
+    int refusedLine_ = -1;
+    QStringList refusedValues_;
     // The caller's.
     int cutSection_ = 0;
     qint64 cutLine_ = 0;
@@ -676,6 +717,11 @@ public:
     void RejectRow(const QString& text, PackageTally& tally);
     // The rejection line of a section the file ends in, its marker at `line`.
     QString CutShortText(const pellRecordCodec::SectionLayout& layout, qint64 line) const;
+    // The rejection line of a section that is not whole (a marker, or a line no writer
+    // writes, where a value line belongs), its marker at `line`.
+    QString BrokenText(const pellRecordCodec::SectionLayout& layout, qint64 line) const;
+    // The rejection line of a payload whose line `line` is longer than any kind writes.
+    QString TooLongText(qint64 line) const;
     // Yields to the window system now and then; False (and the tally stopped) once Stop
     // was pressed.
     bool KeepReading(PackageTally& tally);

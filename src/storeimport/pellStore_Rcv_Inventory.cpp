@@ -60,7 +60,10 @@ bool readInvt(int key) { return M::DBOperation(kInvt, opGetEqual, key); }
 // text, or the row holds it as an insert stored it (a lone quote blanked) where the file
 // keeps the quote, or the other way round.
 bool sameStockNumber(const QString& store, const QString& file) {
-    const auto inserted = [](const QString& s) { return rk_Conv::RTrim(M::EscapeQuotes(s, false)); };
+    const auto inserted = [](const QString& s) {
+        const M::QuotesByRule byRule;
+        return rk_Conv::RTrim(M::EscapeQuotes(s, false));
+    };
     return rk_Conv::RTrim(store) == rk_Conv::RTrim(file) || inserted(store) == inserted(file);
 }
 

@@ -108,14 +108,30 @@ void POImport::ReadPOPayload(QIODevice& payload, PackageTally& tally) {
         // A section cut short is reported after the sections before it.
         const qint64 lineNumber = reader.lineNumber();
         if (!reader.readValues(layout.values(), values)) {
+            if (reader.tooLong()) break;
             SavePOPage(tally);
-            RejectRow(CutShortText(layout, lineNumber), tally);
-            break;
+            if (!reader.broken()) {
+                RejectRow(CutShortText(layout, lineNumber), tally);
+                break;
+            }
+            RejectRow(BrokenText(layout, lineNumber), tally);
+            continue;
         }
+        int bad = -1;
         if (const std::optional<std::vector<int>>& fields = isHead ? headFields : lineFields; fields)
-            pellRecordCodec::ReadSection(m, *fields, values);
+            bad = pellRecordCodec::ReadSection(m, *fields, values);
         else
             pellRecordCodec::ReadSection(m, layout, values);
+        if (bad >= 0) {
+            // A value taken from another line is never saved, nor are the lines of an order
+            // whose head is refused.
+            SavePOPage(tally);
+            if (isHead) refused_.insert(leftAlignPO(m, H::gPOHeaderRec.PO));
+            RejectRow(kind().what + QStringLiteral(": ") +
+                          pellRecordCodec::MisfitText(m, layout, *(isHead ? headFields : lineFields), values, bad, lineNumber),
+                      tally);
+            continue;
+        }
         Read read;
         if (isHead) {
             const QString po = leftAlignPO(m, H::gPOHeaderRec.PO);
@@ -159,6 +175,7 @@ void POImport::ReadPOPayload(QIODevice& payload, PackageTally& tally) {
     SavePOPage(tally);
     if (tally.stopped) return;
     if (reader.readError()) pellImportPackage::FileError(PayloadName());
+    if (reader.tooLong()) RejectRow(TooLongText(reader.lineNumber()), tally);
 }
 
 void POImport::TakeRead(Read read, PackageTally& tally) {

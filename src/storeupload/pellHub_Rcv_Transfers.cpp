@@ -78,7 +78,8 @@ bool saveLine(pellStore_Rcv_Frame::StoreImport& i) {
 // over whatever they hold.
 const pellRecordCodec::SectionLayout& legacyPOHead() {
     static const pellRecordCodec::SectionLayout layout{QLatin1String(pellExchangeKinds::kPOHeadSection),
-                                                       std::vector<pellRecordCodec::LineSpec>(7, {QStringLiteral("Spare3")})};
+                                                       std::vector<pellRecordCodec::LineSpec>(7, {QStringLiteral("Spare3")}),
+                                                       /*linesMayBeMarkers=*/true};
     return layout;
 }
 

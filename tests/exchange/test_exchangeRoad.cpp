@@ -360,7 +360,6 @@ protected:
         checkStock(hubStock, log);
         EXPECT_EQ(departments(store).join('\n').toStdString(), departments(hub).join('\n').toStdString());
         QStringList carried = itemRows(hub, 1);
-        carried.replaceInStrings("O'Brien", "O Brien");  // the bar-code table's rule blanks a lone apostrophe
         EXPECT_EQ(itemRows(store, 12), carried) << log.toStdString();
         EXPECT_EQ(read(store, "SELECT SL, ItemID, Description, RecordNum, Price FROM invt12 WHERE SL = '20000011'"),
                   read(hub, "SELECT SL, ItemID, Description, RecordNum, Price FROM invt1 WHERE SL = '20000011'"));

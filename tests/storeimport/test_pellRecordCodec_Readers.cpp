@@ -303,6 +303,7 @@ namespace {
 struct SectionRun {
     QList<QStringList> sections;
     bool cutShort = false;
+    int broken = 0;  // sections refused as not whole
 };
 SectionRun readSections(const QByteArray& bytes, const QString& marker, int values) {
     QByteArray data = bytes;
@@ -313,6 +314,10 @@ SectionRun readSections(const QByteArray& bytes, const QString& marker, int valu
     while (r.findSection(marker)) {
         QStringList lines;
         if (!r.readValues(values, lines)) {
+            if (r.broken()) {
+                ++run.broken;
+                continue;
+            }
             run.cutShort = true;
             break;
         }
@@ -343,9 +348,11 @@ TEST(SectionReader, OnlyTheExactMarkerStartsASection) {
                             "[NOTE] \r\nB\r\n 2\r\n"   // a blank after the marker: not a marker
                             "[note]\r\nC\r\n 3\r\n"    // another case: not a marker
                             "[OTHER]\r\n[NOTE]\r\nD\r\n"
-                            "[NOTE]\r\nX\r\n";  // value lines are taken by position, a marker too
+                            "[NOTE]\r\nX\r\n 4\r\n";  // a marker among the values: a section lost a line
     const SectionRun run = readSections(file, QStringLiteral("[NOTE]"), 2);
-    EXPECT_EQ(run.sections, (QList<QStringList>{{"A", " 1"}, {"D", "[NOTE]"}}));
+    EXPECT_EQ(run.sections, (QList<QStringList>{{"X", " 4"}}));
+    EXPECT_EQ(run.broken, 2) << "the section of A is followed by a line that is no marker (a value pushed out); the "
+                                "section of D is refused, the marker in it begins the next";
     EXPECT_FALSE(run.cutShort);
 }
 

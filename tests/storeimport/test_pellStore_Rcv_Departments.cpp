@@ -38,11 +38,10 @@ TEST_P(Departments, AHandMadePackageLeavesItsDepartmentsAndNoFiles) {
     EXPECT_TRUE(importStore12());
 
     EXPECT_EQ(rows(), (std::vector<DeptRow>{dept("001.000.000", QStringLiteral("General Merchandise")),
-                                            dept("002.000.000", QStringLiteral("Men s Wear"), 30.0f, -1),
+                                            dept("002.000.000", QStringLiteral("Men's Wear"), 30.0f, -1),
                                             dept("003.000.000", QStringLiteral("Caf\u00e9 \u20acuro \u201cDeli\u201d"),
                                                  5.25f, 4)}))
-        << "the renamed department is updated in place; a lone quote is a blank as every insert of the table "
-           "stores it; the poll flag is blank";
+        << "the renamed department is updated in place; a quote is kept as the package carried it; the poll flag is blank";
     EXPECT_EQ(entries(inPath), QStringList()) << "package, payload and work folder are gone";
     EXPECT_FALSE(QFile::exists(dataPath + QStringLiteral("/HBDP0012.EXP"))) << "nothing expanded into the data folder";
     EXPECT_EQ(display.status[0], QStringLiteral("Importing Departments..."));
@@ -72,7 +71,7 @@ TEST_P(Departments, TheSameDepartmentsEveryNightAreUpdatedAndKeepTheirApostrophe
     int pages = 0;  // written whole, none of its records refused
     pellStore_Rcv_Frame::setPageWrittenHook([&] { ++pages; });
     ASSERT_TRUE(night("12150100", 10.0f));
-    EXPECT_EQ(rows(), both("0 5", "Men s Wear", "O Kids", 10.0f)) << "inserted: the quotes blanked";
+    EXPECT_EQ(rows(), both("0'5", "Men's Wear", "O'Kids", 10.0f)) << "inserted: the quotes kept, as an update keeps them";
 
     ASSERT_TRUE(night("12160100", 11.0f));
     EXPECT_EQ(rows(), both("0'5", "Men's Wear", "O'Kids", 11.0f))

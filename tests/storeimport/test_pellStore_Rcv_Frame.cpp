@@ -50,8 +50,8 @@ TEST_P(Frame, AnExactNameKindTakesOnlyItsPlainPackage) {
 TEST_P(Frame, SectionsAreReadByTheirExactMarkerAndACutSectionIsNotSaved) {
     makeZip(in(QStringLiteral("HBDP121714300012.ZIP")),
             {{"HBDP0012.EXP", "heading\r\n"
-                              "[DEPT]\r\n060\r\nSixty\r\n 1.5\r\n"
                               "[dept]\r\n061\r\nnot a marker\r\n 2\r\n"
+                              "[DEPT]\r\n060\r\nSixty\r\n 1.5\r\n"
                               "[DEPT]\r\n062\r\nSixty-two\r\n"}});
     EXPECT_FALSE(run(sectionKind()));
     EXPECT_EQ(failed, 1);

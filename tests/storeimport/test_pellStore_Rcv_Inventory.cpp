@@ -514,14 +514,16 @@ TEST_P(Inventory, AlternateVendorsUpdateTheItemsFirstRowOrAddOne) {
     zolDBRK_Inventory_Vendors::gInventoryVendorsRec.APCode = QStringLiteral("OLDVEND");
     zolDBRK_Inventory_Vendors::gInventoryVendorsRec.ItemID = QStringLiteral("ABC-1");
     ASSERT_TRUE(M::InsertRecord(R::tblInventoryVendors));
-    const QByteArray sections = "[ALT VENDOR]\r\n500\r\nNEWVEND        \r\nABC-1\r\nCAT-9\r\n12.5\r\n"
-                                "junk line\r\n"
+    // A line before the first section is passed over (a line between two sections would be
+    // a value pushed out of the one before: that section is refused).
+    const QByteArray sections = "junk line\r\n"
+                                "[ALT VENDOR]\r\n500\r\nNEWVEND        \r\nABC-1\r\nCAT-9\r\n12.5\r\n"
                                 "[ALT VENDOR]\r\n501\r\nO'Brien Supply\r\nXYZ\r\nC\x80T\r\n3\r\n"
                                 "[ALT VENDOR]\r\n502\r\n   \r\nBLANK\r\nB\r\n1\r\n";
     makeZip(in(QStringLiteral("HBAV121714300012.ZIP")), {{QStringLiteral("HBAV0012.EXP"), sections}});
     importItems();
     EXPECT_EQ(vendorRows(), (QStringList{QStringLiteral("500|NEWVEND|ABC-1|CAT-9|12.5"),
-                                 QStringLiteral("501|O Brien Supply|XYZ|C\u20acT|3")}))
+                                 QStringLiteral("501|O'Brien Supply|XYZ|C\u20acT|3")}))
         << "the item's row updated, not doubled; a blank vendor code passed over";
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_TRUE(display.allActivity.contains(QStringLiteral("500 NEWVEND        ")));

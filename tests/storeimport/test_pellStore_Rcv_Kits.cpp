@@ -63,7 +63,7 @@ TEST_P(Kits, EachKitOfThePackageReplacesThatKitAlone) {
         {"the whole table, empty at the hub", stamped, allKits(), {}},
         {"the plain name; an apostrophe and Windows-1252 letters", plain,
          "heading line\r\n" + first(QStringLiteral("O'K"), QStringLiteral("CAF\u00c9"), 2),
-         {"K1|A|1", "K1|B|2", "K2|X|4", QStringLiteral("O K|CAF\u00c9|2")}},
+         {"K1|A|1", "K1|B|2", "K2|X|4", QStringLiteral("O'K|CAF\u00c9|2")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

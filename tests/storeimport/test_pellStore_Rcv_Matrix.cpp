@@ -68,7 +68,7 @@ TEST_P(Matrix, GroupsAreAddedAxesAndCellsWrittenOverByTheirKeys) {
     package("HBMA", axis(10, 1, "X", 2, QStringLiteral("Small")) + axis(11, 3, "Y", 1, QStringLiteral("Cr\u00e8me")));
     package("HBMI", item(1, 101, "M", 2) + item(3, 301, "L", 1));
     EXPECT_TRUE(import12("SMTRXRCV"));
-    EXPECT_EQ(groups(), (QStringList{"1|SHIRT|100", "2|PANTS|200", QStringLiteral("3|O Brien Caf\u00e9|300")}))
+    EXPECT_EQ(groups(), (QStringList{"1|SHIRT|100", "2|PANTS|200", QStringLiteral("3|O'Brien Caf\u00e9|300")}))
         << "the known group passed over, the new one added";
     EXPECT_EQ(axes(), (QStringList{"10|1|X|2|Small", QStringLiteral("11|3|Y|1|Cr\u00e8me")}));
     EXPECT_EQ(items(), (QStringList{"101|1|M|2", "301|3|L|1"}));
@@ -93,8 +93,8 @@ TEST_P(Matrix, AGroupKnownUnderAnotherNameFailsItsPackageTheOtherFilesStillRun) 
 // The files read a page ahead of the page being written end exactly as section by section:
 // 2,300 groups (three pages), then a section the file ends in. Section 1500 names item 200,
 // which the store holds under another name: its insert is refused in the middle of the second
-// page, alone, its failure shown right after its own line. Section 1800's cost does not
-// convert: it is cleared, not taken from section 1799.
+// page, alone, its failure shown right after its own line. Section 1800's cost is no number:
+// the section is refused, its cost neither cleared nor taken from section 1799.
 TEST_P(Matrix, ARefusedGroupMidPageABadValueAndACutEndEndAsSectionBySection) {
     QByteArray payload;
     QStringList expected;
@@ -102,17 +102,17 @@ TEST_P(Matrix, ARefusedGroupMidPageABadValueAndACutEndEndAsSectionBySection) {
         const int invUid = n == 1500 ? 200 : 5000 + n;
         const QString name = n == 1500 ? QStringLiteral("RENAMED") : QStringLiteral("G%1").arg(n);
         payload += group(1000 + n, name, invUid, n == 1800 ? QStringLiteral(" abc") : QStringLiteral(" 4.5"));
-        expected << QString::number(invUid) + QLatin1Char(' ') + pad(name, 32);
+        if (n != 1800) expected << QString::number(invUid) + QLatin1Char(' ') + pad(name, 32);
     }
     payload += group(9999, QStringLiteral("CUT"), 9999, QStringLiteral(" 4.5"), 8);
     package("HBMG", payload);
 
     EXPECT_FALSE(import12("SMTRXRCV"));
 
-    EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM MTXGRPS")), QStringList{"2301"});
+    EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM MTXGRPS")), QStringList{"2300"});
     EXPECT_EQ(select(QStringLiteral("SELECT GroupUID, GroupName, InvUID, Cost FROM MTXGRPS WHERE GroupUID IN (2, 1001, "
                                     "2500, 2799, 2800, 3300, 9999) ORDER BY GroupUID")),
-              (QStringList{"2|PANTS|200|1", "1001|G1|5001|4.5", "2799|G1799|6799|4.5", "2800|G1800|6800|0",
+              (QStringList{"2|PANTS|200|1", "1001|G1|5001|4.5", "2799|G1799|6799|4.5",
                            "3300|G2300|7300|4.5"}));
     QStringList shown;
     for (const QString& l : display.allActivity)
@@ -125,6 +125,9 @@ TEST_P(Matrix, ARefusedGroupMidPageABadValueAndACutEndEndAsSectionBySection) {
         "Matrix : the [MATRIX GROUP] section at line 27601 of HBMG0012.EXP is cut short by the end of the file - not "
         "imported")))
         << display.allActivity.mid(display.allActivity.size() - 4).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(display.allActivity.begin(), display.allActivity.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("Matrix : [MATRIX GROUP] at line 21589: value line ")) && l.contains("abc");
+    })) << "the refusal names the section's marker line";
     EXPECT_EQ(entries(inPath), QStringList{"HBMG0012.ERROR"});
 }
 

@@ -54,8 +54,8 @@ TEST_P(MixMatch, GroupsLevelsAndItemsAreReplacedByTheirIds) {
     EXPECT_TRUE(import(QStringLiteral("SXIRCV")));
 
     // Each package is the hub's whole table: the store's 5 and what hangs on it go.
-    EXPECT_EQ(groups(), (QStringList{"3|Hub s \u201cthree\u201d|H3|hub", "9|Caf\u00e9 nine|H9|hub"}))
-        << "the hub's 3 and 9 alone (a lone quote is a blank, as every insert of the table stores it)";
+    EXPECT_EQ(groups(), (QStringList{"3|Hub's \u201cthree\u201d|H3|hub", "9|Caf\u00e9 nine|H9|hub"}))
+        << "the hub's 3 and 9 alone (a quote kept as the package carried it)";
     EXPECT_EQ(levels(), (QStringList{"1|3|4|2.5", "7|9|3|1.5"})) << "level 0 only removed the store's 0";
     EXPECT_EQ(items(), (QStringList{"1|Hub three|3|101", "4|Caf\u00e9 nine|9|900"}));
     EXPECT_EQ(entries(inPath), QStringList());

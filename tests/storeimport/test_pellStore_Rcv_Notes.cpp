@@ -89,12 +89,12 @@ TEST_P(Notes, DefinitionsAreUpdatedOrAddedAndADescriptionClashIsRefused) {
         return section("HBAD", QStringLiteral("ADDITIONAL INFO DEF"), {id, text});
     };
     plainPackage("HBAD", def("1", QStringLiteral("Colour \u00e9")) + def("3", QStringLiteral("Size")) +
-                             def("7 and more", QStringLiteral("Customer's birthday month")));
+                             def("7", QStringLiteral("Customer's birthday month")));
 
     EXPECT_FALSE(import(QStringLiteral("SAIDRCV")));
 
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT DefinitionID, Description FROM AIDEF ORDER BY DefinitionID")),
-              (QStringList{QStringLiteral("1|Colour \u00e9"), "7|Customer s birthday"}))
+              (QStringList{QStringLiteral("1|Colour \u00e9"), "7|Customer's birthday"}))
         << "3 refused while 2 held its description; 2, which the hub does not send, goes once the package is read\n"
         << activity().toStdString();
     EXPECT_EQ(entries(inPath), QStringList{"HBAD0012.ERROR"});

@@ -95,8 +95,8 @@ void NotesPages::ComparePagedWithOneByOne(bool ownNotes) {
             lines.push_back({QStringLiteral("N"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral("0001"), QStringLiteral("accent again")});
         }
     }
-    // Every 50th line's width does not read as a number.
-    const auto width = [](size_t i) { return i % 50 == 7 ? QStringLiteral("wide") : QStringLiteral("60"); };
+    // Every 50th line's width is blank (read as zero).
+    const auto width = [](size_t i) { return i % 50 == 7 ? QString() : QStringLiteral("60"); };
     QByteArray payload;
     for (size_t i = 0; i < lines.size(); ++i) {
         const NoteLine& l = lines[i];
@@ -121,6 +121,8 @@ void NotesPages::ComparePagedWithOneByOne(bool ownNotes) {
     const auto fields = pellRecordCodec::SectionFields(m, layout);
     ASSERT_TRUE(fields.has_value());
     ASSERT_TRUE(M::OpenTable(R::tblNotes));
+    // As an import stores them: a package's quotes are data.
+    const M::QuotesAsData asData;
     for (size_t i = 0; i < lines.size(); ++i) {
         const NoteLine& l = lines[i];
         pellRecordCodec::ReadSection(m, *fields, {l.file, l.ref, l.line, width(i), l.text});

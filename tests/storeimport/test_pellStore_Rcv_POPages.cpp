@@ -108,7 +108,7 @@ TEST_P(PurchaseOrderPages, OrdersEndAsSavedOneByOne) {
             if (o == 12) add({.po = QStringLiteral("P10"), .vendor = QStringLiteral("AGAIN")});
             // Held as Q1: a keyed read finds it whatever the letter case.
             if (o == 13) add({.po = QStringLiteral("q1"), .vendor = QStringLiteral("LOWER")});
-            // An insert blanks the quote.
+            // An insert keeps the quote, as an update does.
             if (o == 16) add({.po = QStringLiteral("P'Q"), .vendor = QStringLiteral("QUOTE")});
             if (o == 14) add({.head = false, .po = QStringLiteral("P11"), .lineNum = 2, .item = QStringLiteral("AGAIN"),
                               .invUid = 1009});
@@ -140,7 +140,7 @@ TEST_P(PurchaseOrderPages, OrdersEndAsSavedOneByOne) {
                     if (!heads[held].contains(QStringLiteral("|12|"))) wantShown << QStringLiteral("PO [") + s.po + " ] Save Failed";
                     continue;
                 }
-                heads[held] = held + QStringLiteral("|12|") + s.vendor + QLatin1Char('|');
+                heads[held] = s.po.toUpper() + QStringLiteral("|12|") + s.vendor + QLatin1Char('|');
                 continue;
             }
             const QString key = s.po + QLatin1Char('|') + QString::number(s.lineNum);

@@ -46,7 +46,7 @@ TEST_P(PriceLevels, ThePackageReplacesTheTableEachSectionARowOfItsOwnNumber) {
                             level("", "B", " .5 ", "2", QStringLiteral("CAF\u00c9"), "", "N") +
                             level("", "C", "-3 ", "0", "", "", "Y")}});
     EXPECT_TRUE(import12("SPRLRCV"));
-    EXPECT_EQ(levels(), (QStringList{QStringLiteral("12345678|A|12.5|1||O Brien|N||1||"),
+    EXPECT_EQ(levels(), (QStringList{QStringLiteral("12345678|A|12.5|1||O'Brien|N||1||"),
                                      QStringLiteral("|B|0.5|2|CAF\u00c9||N||2||"), QStringLiteral("|C|-3|0|||Y||3||")}))
         << "the old rows gone; numbers from 1; status, change date and updated flag blank";
     EXPECT_EQ(entries(inPath), QStringList());

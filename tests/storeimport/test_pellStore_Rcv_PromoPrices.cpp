@@ -68,7 +68,7 @@ TEST_P(PromoPrices, APromotionIsWrittenOverTheRowOfItsNumberOrAdded) {
     EXPECT_EQ(gPromoPricingRec.Invuid, 501);
     ASSERT_TRUE(row(12));
     EXPECT_EQ(gPromoPricingRec.SL, QStringLiteral("B       "));
-    EXPECT_EQ(gPromoPricingRec.Dept, QStringLiteral("CAF\u00c9 S     "));
+    EXPECT_EQ(gPromoPricingRec.Dept, QStringLiteral("CAF\u00c9'S     "));
     EXPECT_EQ(gPromoPricingRec.PriceChange, -7500);
     EXPECT_EQ(gPromoPricingRec.StartDate, oleDate(2026, 12, 1));
     EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM PromoPrices")), QStringList{"3"});

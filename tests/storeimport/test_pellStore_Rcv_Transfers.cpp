@@ -66,11 +66,11 @@ TEST_P(Transfers, TheHubsLinesAreReceivedAndWrittenOverOnlyWhenAQuantityDiffers)
     };
     const std::vector<Step> steps = {
         {"\"S\" stored as \"R\", \"T\" kept", sent,
-         {"00001X0001|1234|  12|5|R||Y|CLERK|PO 1", "00001X0001|1235|  12|2.5|T||Y|CLERK|PO 1"}},
+         {"00001X0001|1234|  12|5|R||Y|CLERK|PO'1", "00001X0001|1235|  12|2.5|T||Y|CLERK|PO'1"}},
         {"delivered again: the same quantities, nothing written", sent,
-         {"00001X0001|1234|  12|5|R||Y|LOCAL|PO 1", "00001X0001|1235|  12|2.5|T||Y|LOCAL|PO 1"}},
+         {"00001X0001|1234|  12|5|R||Y|LOCAL|PO'1", "00001X0001|1235|  12|2.5|T||Y|LOCAL|PO'1"}},
         {"another quantity on transfer: the line written over, the PO's apostrophe kept", hubLine("00001X0001", 1234, " 7", "S"),
-         {"00001X0001|1234|  12|7|R||Y|CLERK|PO'1", "00001X0001|1235|  12|2.5|T||Y|LOCAL|PO 1"}},
+         {"00001X0001|1234|  12|7|R||Y|CLERK|PO'1", "00001X0001|1235|  12|2.5|T||Y|LOCAL|PO'1"}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -90,8 +90,8 @@ TEST_P(Transfers, ADirectLineIsReceivedOnlyByItsReceivingStore) {
         display.allActivity.clear();
         package("HBXD", sent);
         EXPECT_TRUE(import12("SXFDRCV"));
-        EXPECT_EQ(lines(), (QStringList{"00002X0007|500|  12|3|R|Y|DIRECT|CLERK|PO 1",
-                                        "00002X0007|501|  12|1|R|Y|DIRECT|CLERK|PO 1"}))
+        EXPECT_EQ(lines(), (QStringList{"00002X0007|500|  12|3|R|Y|DIRECT|CLERK|PO'1",
+                                        "00002X0007|501|  12|1|R|Y|DIRECT|CLERK|PO'1"}))
             << "status \"R\" whatever was sent; poll and mark kept";
         EXPECT_EQ(shown(QStringLiteral("Saved")), QStringList(2, QStringLiteral("Transfer InvtXfer[00002X0007] Saved")));
         EXPECT_EQ(entries(inPath), QStringList());

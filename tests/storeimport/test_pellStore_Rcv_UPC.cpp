@@ -48,9 +48,9 @@ TEST_P(Upc, EachRuleOfTheSave) {
 
     EXPECT_TRUE(import(QStringLiteral("SUPCRCV")));
 
-    EXPECT_EQ(upcs(), (QStringList{"1001|0001111|Caf\u00e9 s \u20ac label||1001", "1001|0002222|New label|Y|1001",
+    EXPECT_EQ(upcs(), (QStringList{"1001|0001111|Caf\u00e9's \u20ac label||1001", "1001|0002222|New label|Y|1001",
                                    "1003|0005555|Another item s|N|1003"}))
-        << "a lone quote is a blank, as every insert of the table stores it\n" << activity().toStdString();
+        << "a package's quote is kept, on insert as on update\n" << activity().toStdString();
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_TRUE(hasActivity(QStringLiteral("D0003333        ") + QString(30, QLatin1Char(' '))))
         << "the progress line shows the request as it came";

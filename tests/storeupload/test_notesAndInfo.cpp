@@ -29,8 +29,9 @@ protected:
 TEST_P(HubNotes, NoteLinesAreUpdatedOrInsertedWhateverFormTheirWidthTakes) {
     note(QStringLiteral("N"), QStringLiteral("CUST1"), QStringLiteral("0001"), 10, QStringLiteral("old text"));
     note(QStringLiteral("N"), QStringLiteral("CUST1"), QStringLiteral("0003"), 10, QStringLiteral("deleted at the store"));
-    const QByteArray payload = "a line before any marker\r\n" + noteSection("N", "CUST1", "0001", " 40", "first") +
-                               "[note]\r\nN\r\nLOWER\r\n0001\r\n5\r\nnot a marker\r\n" +
+    // Lines before the first marker are passed over, a marker in another case among them.
+    const QByteArray payload = "a line before any marker\r\n[note]\r\nN\r\nLOWER\r\n0001\r\n5\r\nnot a marker\r\n" +
+                               noteSection("N", "CUST1", "0001", " 40", "first") +
                                noteSection("N", "CUST1", "0002", "40", "second");
     makeZip(x(QStringLiteral("STNN011009000003.ZIP")), {{QStringLiteral("STNN0003.EXP"), payload}});
     // A later zip of the same store in the same run.
