@@ -46,8 +46,9 @@ bool isCustomerNote(const QString& fileCode) { return fileCode.trimmed().compare
 // code as the row holds it, without trailing blanks and case-folded.
 QSet<QString> customersChangedHere(const QVariantList& codes, int width) {
     QSet<QString> changed;
-    if (codes.isEmpty()) return changed;
     const QString table = zolDBRK_Names::module().sqlName;
+    // A site without a customer table has no customer changed here.
+    if (codes.isEmpty() || !M::TableExists(table)) return changed;
     QVariantList params;
     const QString any = M::AnyOf(QStringLiteral("ARCode"), codes, M::KeyArrayType(table, QStringLiteral("ARCode")), width, params);
     const bool read = M::ReadRows(QStringLiteral("SELECT ARCode, POLL FROM ") + table + QStringLiteral(" WHERE ") + any, params,
