@@ -19,10 +19,12 @@ protected:
         if (HasFailure()) return;
         seed(hub, 1, "H");
         seed(store, 12, "N");
-        list(hub, "HUB.TSK", {"HNAMESND TOSTORE=12 SENDNOTES=Y", "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
+        list(hub, "HUB.TSK",
+             {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1",
+              "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
         list(store, "STORE.TSK",
              {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SNAMESND FROMSTORE=12 SENDNOTES=Y",
-              "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
+              "SINVTSND FROMSTORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
         list(hub, "RECEIVE.TSK", {"HALLRCV"});
     }
 
@@ -100,6 +102,29 @@ TEST_P(zolPellNights, AStoresChangeToItsOwnCustomerSurvivesTheHubsEchoOfIt) {
     }
     EXPECT_EQ(customer(store, both), QStringList{"8|9 New Street|555-0199|Y|40"});
     EXPECT_EQ(notes(store, mine), notes(hub, mine));
+}
+
+// The hub sends its own items, which a store's upload never changes (the hub keeps each
+// store's items in a table of that store's). An item the store changed during the day and the
+// hub changed too is merged at the store, the hub's text with the store's own place; that
+// place, not yet uploaded, still goes to the hub's table of the store's items.
+TEST_P(zolPellNights, AStoresChangeToAnItemTheHubAlsoChangedStillGoesUp) {
+    ASSERT_FALSE(HasFailure());
+    // The hub's first send makes its table of items.
+    run(hub, "HUB.TSK");
+    exec(hub, "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, LocFront, Poll) "
+              "VALUES ('100001', 'MUG', 'Mug', 1, 2.5, 0, 1, '', 'Y')");
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(read(store, "SELECT Description, LocFront, Poll FROM invt12"), QStringList{"Mug||N"});
+
+    exec(store, "UPDATE invt12 SET LocFront = 'A-07', Poll = 'Y' WHERE SL = '100001'");
+    exec(hub, "UPDATE invt1 SET Description = 'Blue mug', Poll = 'Y' WHERE SL = '100001'");
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(read(store, "SELECT Description, LocFront FROM invt12"), QStringList{"Blue mug|A-07"});
+    EXPECT_EQ(read(hub, "SELECT Description, LocFront FROM invt0012"), QStringList{"Blue mug|A-07"});
+    EXPECT_NE(read(store, "SELECT Poll FROM invt12"), QStringList{"Y"}) << "sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, zolPellNights, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
