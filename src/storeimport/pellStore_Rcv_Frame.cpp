@@ -437,6 +437,8 @@ QVariantList UpdateByKey(const zolDBRK_Frame::TableModule& m, const std::vector<
 
 void TrimCharPadding(QString& text) { text = M::WithoutTrailingBlanks(std::move(text)); }
 
+bool CarriesUnsentChange(const QString& poll) { return poll.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0; }
+
 bool TableHoldsNoRow(const QString& table) {
     bool any = false;
     const bool read = M::ReadRows(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1"), {},

@@ -152,6 +152,11 @@ private:
 // An all-blank text becomes an empty one, never a Null.
 void TrimCharPadding(QString& text);
 
+// True when a row's send mark (POLL "Y", in any case) says the store changed it since its
+// last upload: the hub's copy of the row in a package is then older than the row, and an
+// import that wrote it over the row would undo the change and keep it from the hub.
+bool CarriesUnsentChange(const QString& poll);
+
 // A record's update of its row by the key fields `key`: every other field as an update
 // writes it, then the key's fields. The columns, in that order, go into `columns` when it
 // is still empty (a page names them once).

@@ -48,6 +48,17 @@ QString gLastFailure;
 enum class Known { Nothing, SameItemIsCurrent, NoRow };
 Known gKnown = Known::Nothing;
 qint32 gKnownRecordNum = 0;
+// The merge just met the same item in a row the store changed since its last upload (see
+// sendMarkAfterMerge); valid, as gKnown, for the save of that record number only.
+bool gKnownChangedHere = false;
+
+// The send mark of an item the hub's record was merged into. The merged row still holds the
+// store's own values (its counts, places, and what the switches leave to the store), so a
+// change of them not yet uploaded keeps its mark and goes to the hub; any other merged row
+// is as the hub sent it.
+QString sendMarkAfterMerge(bool sameItemChangedHere) {
+    return sameItemChangedHere ? QStringLiteral("Y") : QStringLiteral("N");
+}
 
 bool switchOn(const QString& key) {
     return rk_Conv::Trim(rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, key, QStringLiteral(" "))) ==
@@ -235,7 +246,7 @@ public:
             if (!touched && file.RecordNum != 0 && (sameItem || (own == byNum_.end() && !clash))) {
                 if (sameItem) mergeSameItem(file, own->second);
                 else resetStoreKept(file);
-                file.Poll = QStringLiteral("N");
+                file.Poll = sendMarkAfterMerge(sameItem && pellStore_Rcv_Frame::CarriesUnsentChange(own->second.Poll));
                 it.line = file.SL + QLatin1Char(' ') + file.Description;
                 if (sameItem) {
                     addUpdate(m, file, own->second, nulls_.at(file.RecordNum), i);
@@ -732,6 +743,7 @@ bool ImportAltVendorsFile() { return vendorImporter().ImportFile(); }
 void MergeInventoryRecord(const InventoryRecord& fileRow) {
     InventoryRecord file = fileRow;
     gKnown = Known::Nothing;
+    gKnownChangedHere = false;
     zolDBRK_Inventory::ClearRecord();
     if (rk_Conv::Trim(file.SL).isEmpty()) return;  // cleared: passed over
 
@@ -752,6 +764,7 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
             mergeSameItem(file, store);
             gInventoryRec = file;
             gKnown = sameSL ? Known::SameItemIsCurrent : Known::Nothing;
+            gKnownChangedHere = pellStore_Rcv_Frame::CarriesUnsentChange(store.Poll);
             gKnownRecordNum = file.RecordNum;
             return;
         }
@@ -783,13 +796,15 @@ bool SaveInventoryItem() {
              M::gsDBMessage);
     };
     const Known known = gKnownRecordNum == m.RecordNum ? gKnown : Known::Nothing;
+    const bool changedHere = gKnownRecordNum == m.RecordNum && gKnownChangedHere;
     gKnown = Known::Nothing;
+    gKnownChangedHere = false;
     const bool found = known == Known::SameItemIsCurrent || (known == Known::Nothing && readInvt(kByRecordNum));
     if (found) {
         // The row of the record number takes the merged record whole, its stock number
         // and item code included.
         gInventoryRec = m;
-        gInventoryRec.Poll = QStringLiteral("N");
+        gInventoryRec.Poll = sendMarkAfterMerge(changedHere);
         bool ok = false;
         try {
             ok = M::DBOperation(kInvt, opUpdate, kByRecordNum);

@@ -91,6 +91,11 @@ bool SaveName(const Switches& s, int targetStore) {
     takeForStore(in, s, targetStore);
     if (M::DBOperation(kNames, opGetEqual, kByCode)) {
         const NamesRecord own = gNamesRec;
+        // The store changed this customer since its last upload: the hub's copy is older than
+        // the row and would undo the change and its send mark. The row stays as it is; the
+        // upload takes it to the hub, which keeps its own numbers and balances and sends the
+        // merged customer back in its next package.
+        if (pellStore_Rcv_Frame::CarriesUnsentChange(own.POLL)) return true;
         if (in.NameID != own.NameID && numberTaken(in.NameID)) {
             if (!moveAside(in.NameID, kKnownMovesBy)) return false;
             // An update writes the row read last: the customer's own again.

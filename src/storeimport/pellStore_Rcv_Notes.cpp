@@ -10,6 +10,7 @@
 #include "records/pellDBRK_Interface.h"
 #include "records/zolBatch.h"
 #include "records/zolSqlStatement.h"
+#include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_Notes.h"
 
 #include <QHash>
@@ -34,6 +35,46 @@ constexpr int kByNote = 0;  // FILECODE, REFCODE, LINENUM
 QString notesPageBound(QString s) {
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
     return s;
+}
+
+// A customer's note lines (file code "N") stay as the store has them while the customer's
+// row carries a change of this store not yet uploaded: the upload takes those lines to the
+// hub, and the hub's lines in this package are older (see CarriesUnsentChange).
+bool isCustomerNote(const QString& fileCode) { return fileCode.trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0; }
+
+// The customers among `codes` (references as bound) whose rows carry such a change, each
+// code as the row holds it, without trailing blanks and case-folded.
+QSet<QString> customersChangedHere(const QVariantList& codes, int width) {
+    QSet<QString> changed;
+    const QString table = zolDBRK_Names::module().sqlName;
+    // A site without a customer table has no customer changed here.
+    if (codes.isEmpty() || !M::TableExists(table)) return changed;
+    QVariantList params;
+    const QString any = M::AnyOf(QStringLiteral("ARCode"), codes, M::KeyArrayType(table, QStringLiteral("ARCode")), width, params);
+    const bool read = M::ReadRows(QStringLiteral("SELECT ARCode, POLL FROM ") + table + QStringLiteral(" WHERE ") + any, params,
+                                  [&](const zolSqlStatement& row) {
+                                      if (pellStore_Rcv_Frame::CarriesUnsentChange(row.value(1).toString()))
+                                          changed.insert(notesPageBound(row.value(0).toString()).toCaseFolded());
+                                      return true;
+                                  });
+    if (!read) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The notes' customers could not be read"));
+    return changed;
+}
+
+// True when the note line in gNotesRec is kept as the store has it.
+bool keptAsTheStoreHasIt() {
+    if (!isCustomerNote(gNotesRec.FILECODE)) return false;
+    const QString ref = notesPageBound(gNotesRec.REFCODE);
+    return customersChangedHere({ref}, 1).contains(ref.toCaseFolded());
+}
+
+// Saves the note line in gNotesRec, its customer already looked at.
+bool saveNoteLine() {
+    const NotesRecord fromFile = gNotesRec;
+    // The record's savepoint takes the delete back when the insert is refused.
+    if (M::DBOperation(kNotes, opGetEqual, kByNote) && !M::DBOperation(kNotes, opDelete, kByNote)) return false;
+    gNotesRec = fromFile;
+    return M::DBOperation(kNotes, opInsert, kByNote);
 }
 
 // A page of note lines written at once. A note's save deletes the row of its key and
@@ -90,6 +131,18 @@ public:
         // Every key the page may write, before any is written: a refusal half-way leaves none
         // of its rows out of the filter (the lines saved again one by one write the same keys).
         for (const NotesKeysWritten::Hashes& h : hashes) writtenBy_->add(h);
+        // The customers of the page's customer notes that the store changed since its upload.
+        QVariantList customers;
+        QSet<QString> askedCustomers;
+        for (int i = 0; i < n; ++i)
+            if (isCustomerNote(records_[size_t(i)].FILECODE) && !askedCustomers.contains(refs[size_t(i)])) {
+                askedCustomers.insert(refs[size_t(i)]);
+                customers << refs[size_t(i)];
+            }
+        const QSet<QString> changedHere = customersChangedHere(customers, imp.kind().pageSize);
+        std::vector<bool> kept(static_cast<size_t>(n), false);
+        for (int i = 0; i < n; ++i)
+            kept[size_t(i)] = isCustomerNote(records_[size_t(i)].FILECODE) && changedHere.contains(refs[size_t(i)].toCaseFolded());
         QHash<QString, QVariantList> refsOf;  // file code (as bound) -> its references, each once
         QHash<QString, QSet<QString>> asked;
         for (int i = 0; lookUp && i < n; ++i) {
@@ -119,6 +172,10 @@ public:
         if (columns_.isEmpty()) columns_ = m.InsertColumns();
         QSet<QString> touched;
         for (int i = 0; i < n; ++i) {
+            if (kept[size_t(i)]) {
+                written_[size_t(i)] = true;  // nothing to write
+                continue;
+            }
             const QString& k = keys[size_t(i)];
             if (!byOne[size_t(i)] && !held.contains(k) && !touched.contains(k)) {
                 touched.insert(k);
@@ -129,7 +186,7 @@ public:
             flush();
             current_ = records_[size_t(i)];
             // Its delete and insert go back together when one is refused.
-            if (!SaveInTurn([] { return SaveNote(); }, written_, i)) return false;
+            if (!SaveInTurn([] { return saveNoteLine(); }, written_, i)) return false;
         }
         flush();
         sentBack.dismiss();
@@ -268,13 +325,7 @@ const pellStore_Rcv_Frame::Kind& itemNotesKind() {
     return k;
 }
 
-bool SaveNote() {
-    const NotesRecord fromFile = gNotesRec;
-    // The record's savepoint takes the delete back when the insert is refused.
-    if (M::DBOperation(kNotes, opGetEqual, kByNote) && !M::DBOperation(kNotes, opDelete, kByNote)) return false;
-    gNotesRec = fromFile;
-    return M::DBOperation(kNotes, opInsert, kByNote);
-}
+bool SaveNote() { return keptAsTheStoreHasIt() || saveNoteLine(); }
 
 bool RunTask() {
     pellMessage::ShowTaskHeader(QStringLiteral("Importing Notes"), QStringLiteral("STORE"));

@@ -18,7 +18,8 @@ const pellStore_Rcv_Frame::Kind& itemNotesKind();
 // The task entry: one header, then each pass with its result line. True when no pass
 // failed (a pass with nothing listed is a quiet one).
 bool RunTask();
-// Replaces the store's note of gNotesRec's key by gNotesRec; True when written.
+// Replaces the store's note of gNotesRec's key by gNotesRec; True when written, or when it is
+// a customer's note kept as the store has it (the customer changed here and not yet sent).
 bool SaveNote();
 
 }  // namespace pellStore_Rcv_Notes

@@ -110,7 +110,7 @@ Item storeItem() {
     s.price = 19990000, s.price2 = 17990000, s.cost = 9000000, s.avgCost = 9500000;
     s.qty = 42.5f, s.minQ = 3, s.maxQ = 90, s.onOrder = 12, s.region = 4;
     s.tax = "S", s.status = " ", s.lastSold = "20261201", s.storeRef = "Back room", s.locFront = "A-01";
-    s.locBack = "Z-99", s.hasSold = "Y", s.poll = "Y";
+    s.locBack = "Z-99", s.hasSold = "Y", s.poll = "N";  // uploaded already
     s.recordNum = 500;
     return s;
 }
@@ -385,6 +385,37 @@ TEST_P(Inventory, TheHandOverSwitchesAndTheStatusDecideEachGroup) {
         << "the stock number as stored and the description at full width:\n"
         << display.allActivity.filter(QStringLiteral("100001")).join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Inventory Imported")));
+}
+
+// The merged row still holds the store's own counts, places and prices: a change of them not
+// yet uploaded keeps its send mark and goes to the hub, one by one and a page at a time alike.
+// A row already uploaded, and a new item, are as the hub sent them.
+TEST_P(Inventory, AnItemChangedHereSinceItsLastUploadKeepsItsSendMark) {
+    Item changed = storeItem();
+    changed.poll = "y";
+    const Item sent = keyed(storeItem(), 501, "100002", "ABC-2", "Sent");
+    const std::vector<Item> hub = {hubItem(), keyed(hubItem(), 501, "100002", "ABC-2", "Hub 501"),
+                                   keyed(hubItem(), 502, "100003", "ABC-3", "New")};
+    for (const bool pages : {false, true}) {
+        SCOPED_TRACE(pages ? "a page" : "one by one");
+        ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        seed({changed, sent});
+        package(hub);
+        pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
+        pellStore_Rcv_Inventory::ReadParameters();
+        pellStore_Rcv_Frame::Kind kind = pellStore_Rcv_Inventory::kind();
+        if (!pages) kind.pages = nullptr;
+        pellStore_Rcv_Frame::StoreImport imp(kind);
+        imp.ReadParameters();
+        EXPECT_TRUE(imp.ImportFile());
+        const auto got = items();
+        ASSERT_EQ(got.size(), 3u);
+        EXPECT_EQ(got.at(500).poll, QStringLiteral("Y"));
+        EXPECT_EQ(got.at(500).qty, 42.5) << "the store's count, still to go up";
+        EXPECT_EQ(got.at(500).desc, QStringLiteral("Café “Grande” Mug"));
+        EXPECT_EQ(got.at(501).poll, QStringLiteral("N"));
+        EXPECT_EQ(got.at(502).poll, QStringLiteral("N"));
+    }
 }
 
 TEST_P(Inventory, ANewItemArrivesWithNothingCountedAndBlankStockNumbersChangeNothing) {

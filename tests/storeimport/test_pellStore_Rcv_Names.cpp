@@ -60,12 +60,13 @@ protected:
         StoreKindsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         zolDBRK_Names::module().InitTable(R::tblNames, {dataPath});
-        storeName(480, "C1", "Store's C1", 5, 10, 20, 30);
+        storeName(480, "C1", "Store's C1", 5, 10, 20, 30, "N");
         storeName(500, "C2", "Second", 0, 0, 0, 0);
         storeName(700, "C9", "Ninth", 0, 0, 0, 0);
     }
+    // A store row; its send mark "Y" (changed here since the last upload) unless told.
     void storeName(qint32 id, const char* code, const char* business, qint16 discount, qint64 sales, qint64 balance,
-                   qint64 consolidated) {
+                   qint64 consolidated, const char* poll = "Y") {
         zolDBRK_Names::ClearRecord();
         NamesRecord& r = zolDBRK_Names::gNamesRec;
         r.NameID = id;
@@ -76,7 +77,7 @@ protected:
         r.BALANCE = balance * 10000;
         r.ConsolidatedBalance = consolidated * 10000;
         r.STORENUM = 3;
-        r.POLL = QStringLiteral("Y");
+        r.POLL = QLatin1String(poll);
         ASSERT_TRUE(M::DBOperation(R::tblNames, opInsert, 1));
     }
     QStringList names() {
@@ -96,7 +97,7 @@ TEST_P(NamesSwitches, BlockingRowsMoveAsideAndTheSwitchesChooseTheFigures) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM Names"));
-        storeName(480, "C1", "Store's C1", 5, 10, 20, 30);
+        storeName(480, "C1", "Store's C1", 5, 10, 20, 30, "N");
         storeName(500, "C2", "Second", 0, 0, 0, 0);
         storeName(700, "C9", "Ninth", 0, 0, 0, 0);
         package("HBNA", hubCustomers());
@@ -114,7 +115,7 @@ TEST_P(NamesSwitches, ACustomerTheHubRenumberedTakesTheFreeNumber) {
     // No store row holds the hub's number: the look for a blocking row finds nothing, and the
     // customer's own row is still the one its update writes.
     exec(QStringLiteral("DELETE FROM Names"));
-    storeName(480, "C1", "Store's C1", 5, 10, 20, 30);
+    storeName(480, "C1", "Store's C1", 5, 10, 20, 30, "N");
     package("HBNA", packedName(500, "C1", "Renumbered", 9, 111, 222, 1, 333));
 
     EXPECT_TRUE(import(QStringLiteral("SNAMERCV")));
@@ -123,10 +124,25 @@ TEST_P(NamesSwitches, ACustomerTheHubRenumberedTakesTheFreeNumber) {
     EXPECT_EQ(entries(inPath), QStringList());
 }
 
+TEST_P(NamesSwitches, ACustomerChangedHereSinceItsLastUploadKeepsTheChangeAndItsMark) {
+    // The hub's copy is older than the store's change: the row stays for the upload to take
+    // up, whatever its mark's case; a customer already sent takes the hub's copy.
+    exec(QStringLiteral("DELETE FROM Names"));
+    storeName(480, "C1", "Changed here", 5, 10, 20, 30, "y");
+    storeName(700, "C3", "Sent already", 1, 2, 3, 4, "N");
+    package("HBNA", hubCustomers());
+
+    EXPECT_TRUE(import(QStringLiteral("SNAMERCV")));
+
+    EXPECT_EQ(names(), (QStringList{"480|C1|Changed here|5|10|20|30|3|y", "700|C3|New|1|2|3|4|12|"}))
+        << activity().toStdString();
+    EXPECT_EQ(entries(inPath), QStringList());
+}
+
 TEST_P(NamesSwitches, AWrongLengthPayloadIsNotRead) {
     package("HBNA", hubCustomers() + "12345");
     EXPECT_FALSE(import(QStringLiteral("SNAMERCV")));
-    EXPECT_EQ(names(), (QStringList{"480|C1|Store s C1|5|10|20|30|3|Y", "500|C2|Second|0|0|0|0|3|Y",
+    EXPECT_EQ(names(), (QStringList{"480|C1|Store s C1|5|10|20|30|3|N", "500|C2|Second|0|0|0|0|3|Y",
                                     "700|C9|Ninth|0|0|0|0|3|Y"}));
     EXPECT_EQ(entries(inPath), QStringList{"HBNA0012.ERROR"});
     EXPECT_TRUE(log().contains("not a whole number of 502-byte customers")) << log().toStdString();

@@ -4,6 +4,7 @@
 #include "storeKindsFixture.h"
 #include "tables/zolDBRK_AdditionalInfo_Defintions.h"
 #include "tables/zolDBRK_Name_AdditionallInfo.h"
+#include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_Notes.h"
 #include "tables/zolDBRK_Vendor_AdditionallInfo.h"
 
@@ -73,6 +74,33 @@ TEST_P(Notes, ANoteIsReplacedOrAddedAndARefusedOneKeepsTheStoresNote) {
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Name Notes Imported (1 record failed)")));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Vendor Notes Imported")));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("Inventory Notes Imported")));
+}
+
+TEST_P(Notes, TheNotesOfACustomerChangedHereSinceItsLastUploadStayAsTheStoreHasThem) {
+    // Written a page at a time, and (after a refused line) again one by one: the same end.
+    // The refusal's trigger stays: the pass with it is the last.
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "one by one" : "a page");
+        exec(QStringLiteral("DELETE FROM Notes"));
+        zolDBRK_Names::module().InitTable(R::tblNames, {dataPath});
+        exec(QStringLiteral("DELETE FROM Names"));
+        exec(QStringLiteral("INSERT INTO Names (NameID, ARCode, POLL) VALUES (1, 'C1', 'Y'), (3, 'C3', 'N')"));
+        storeNote("N", "C1", "changed here");
+        storeNote("N", "C3", "sent already");
+        package("HBNN", note("HBNN", "N", "BAD", "0001", "60", QStringLiteral("refused")) +
+                            note("HBNN", "N", "c1", "0001", "60", QStringLiteral("hub's older line")) +
+                            note("HBNN", "N", "C1", "0002", "60", QStringLiteral("hub's older second line")) +
+                            note("HBNN", "N", "C3", "0001", "60", QStringLiteral("hub's line")));
+        // A vendor of the same code as the customer is no customer.
+        package("HBNV", note("HBNV", "V", "C1", "0001", "45", QStringLiteral("vendor C1")));
+        if (refused) refuseInserts(QStringLiteral("Notes"), QStringLiteral("REFCODE"), QStringLiteral("BAD"));
+
+        EXPECT_EQ(import(QStringLiteral("SNOTERCV")), !refused);
+
+        QStringList want{"N|C1|0001|40|changed here", "N|C3|0001|60|hub's line", "V|C1|0001|45|vendor C1"};
+        if (!refused) want.prepend(QStringLiteral("N|BAD|0001|60|refused"));
+        EXPECT_EQ(notes(), want) << activity().toStdString();
+    }
 }
 
 TEST_P(Notes, APayloadWithoutANoteIsKept) {

@@ -1,0 +1,133 @@
+// Nights of the exchange road, zolPell run as the program at the hub (store 1) and store 12
+// as a night runs them: the hub sends (HUB.TSK), the store takes in what arrived and then
+// sends its own changes (STORE.TSK: SALLRCV first, then its uploads, then the copy into the
+// hub's folder), the hub takes in what the store sent (RECEIVE.TSK: HALLRCV). What a site
+// changes during the day must survive the night at both sites, whichever side changed it.
+#include "zolTwoSitesFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class zolPellNights : public zolTwoSites, public testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam());
+        const bool pg = GetParam() == QLatin1String("PSQL");
+        makeSite(hub, "hub", pg);
+        makeSite(store, "store", pg);
+        if (HasFailure()) return;
+        seed(hub, 1, "H");
+        seed(store, 12, "N");
+        list(hub, "HUB.TSK",
+             {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1",
+              "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
+        list(store, "STORE.TSK",
+             {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SNAMESND FROMSTORE=12 SENDNOTES=Y",
+              "SINVTSND FROMSTORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
+        list(hub, "RECEIVE.TSK", {"HALLRCV"});
+    }
+
+    void night() {
+        for (const auto& [site, taskList] : {std::pair{&hub, "HUB.TSK"}, {&store, "STORE.TSK"}, {&hub, "RECEIVE.TSK"}}) {
+            QFile::remove(site->data + "/PELLLOG.ZOL");
+            const int status = run(*site, taskList);
+            const QString log = QString::fromLatin1(zolTest::readAll(site->data + "/PELLLOG.ZOL"));
+            // A night with nothing of a kind to send or take in ends non-zero; it is the rows
+            // that tell what the night did.
+            (void)status;
+            ASSERT_FALSE(log.contains("Save Failed")) << taskList << ":\n" << log.toStdString();
+        }
+    }
+
+    // A customer as both sites are compared: what the store keys in and the hub's balance.
+    QStringList customer(const Site& s, const QString& code) {
+        return read(s, "SELECT NameID, ADDRESS, PHONE, NOTES, BALANCE FROM Names WHERE ARCode = '" + code + "'");
+    }
+    QStringList notes(const Site& s, const QString& code) {
+        return read(s, "SELECT LINENUM, NOTETEXT FROM Notes WHERE FILECODE = 'N' AND REFCODE = '" + code +
+                           "' ORDER BY LINENUM");
+    }
+    QString poll(const Site& s, const QString& code) {
+        const QStringList p = read(s, "SELECT POLL FROM Names WHERE ARCode = '" + code + "'");
+        return p.isEmpty() ? QString("(none)") : p.first();
+    }
+};
+
+// A customer the store made reaches the hub, which sends it back in its next package: the
+// store's change of the next day is neither undone by that package nor kept from the hub.
+// A change the hub makes to a customer the store leaves alone still reaches the store; where
+// both change the same customer, the store's keyed-in values win (the hub takes them from
+// every upload) and the hub's own figures (balance, number) win (the hub keeps them).
+TEST_P(zolPellNights, AStoresChangeToItsOwnCustomerSurvivesTheHubsEchoOfIt) {
+    ASSERT_FALSE(HasFailure());
+    const QString mine = "S3UBVIBFZWIZCBN", hubs = "HUBCUST", both = "BOTHCUST";
+    exec(store, "INSERT INTO Names (NameID, ARCode, ADDRESS, PHONE, NOTES, BALANCE, STORENUM, POLL) VALUES "
+                "(7, '" + mine + "', '1 Old Road', '555-0100', 'N', 0, 12, 'Y'), "
+                "(8, '" + both + "', '2 Old Road', '555-0200', 'N', 0, 12, 'Y')");
+    exec(store, "INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES "
+                "('N', '" + mine + "', '0001', 60, 'Old note')");
+    exec(hub, "INSERT INTO Names (NameID, ARCode, ADDRESS, PHONE, NOTES, BALANCE, STORENUM, POLL) VALUES "
+              "(3, '" + hubs + "', '3 Hub Road', '555-0300', 'N', 0, 1, 'Y')");
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(customer(hub, mine), QStringList{"7|1 Old Road|555-0100|N|0"});
+    ASSERT_EQ(customer(store, hubs), QStringList{"3|3 Hub Road|555-0300|N|0"});
+    ASSERT_EQ(notes(hub, mine), QStringList{"0001|Old note"});
+
+    // The day: the store changes its customers, the hub changes its own and one of the store's.
+    exec(store, "UPDATE Names SET ADDRESS = '9 New Street', PHONE = '555-0199', NOTES = 'Y', POLL = 'Y' "
+                "WHERE ARCode IN ('" + mine + "', '" + both + "')");
+    exec(store, "UPDATE Notes SET NOTETEXT = 'New note' WHERE REFCODE = '" + mine + "'");
+    exec(store, "INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES "
+                "('N', '" + mine + "', '0002', 60, 'Second line')");
+    exec(hub, "UPDATE Names SET PHONE = '555-0333', POLL = 'Y' WHERE ARCode = '" + hubs + "'");
+    exec(hub, "UPDATE Names SET ADDRESS = '8 Hub Street', BALANCE = 40, POLL = 'Y' WHERE ARCode = '" + both + "'");
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(customer(store, mine), QStringList{"7|9 New Street|555-0199|Y|0"});
+    EXPECT_EQ(customer(hub, mine), QStringList{"7|9 New Street|555-0199|Y|0"});
+    EXPECT_EQ(notes(store, mine), (QStringList{"0001|New note", "0002|Second line"}));
+    EXPECT_EQ(notes(hub, mine), (QStringList{"0001|New note", "0002|Second line"}));
+    EXPECT_EQ(customer(store, hubs), QStringList{"3|3 Hub Road|555-0333|N|0"});
+    EXPECT_EQ(customer(hub, both), QStringList{"8|9 New Street|555-0199|Y|40"});
+
+    // The hub sends back what it took in; the store, which changed nothing since, takes it,
+    // and both sites then hold the same customers with nothing left to send.
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const QString& code : {mine, hubs, both}) {
+        EXPECT_EQ(customer(store, code), customer(hub, code)) << code.toStdString();
+        EXPECT_NE(poll(store, code), "Y") << code.toStdString();
+    }
+    EXPECT_EQ(customer(store, both), QStringList{"8|9 New Street|555-0199|Y|40"});
+    EXPECT_EQ(notes(store, mine), notes(hub, mine));
+}
+
+// The hub sends its own items, which a store's upload never changes (the hub keeps each
+// store's items in a table of that store's). An item the store changed during the day and the
+// hub changed too is merged at the store, the hub's text with the store's own place; that
+// place, not yet uploaded, still goes to the hub's table of the store's items.
+TEST_P(zolPellNights, AStoresChangeToAnItemTheHubAlsoChangedStillGoesUp) {
+    ASSERT_FALSE(HasFailure());
+    // The hub's first send makes its table of items.
+    run(hub, "HUB.TSK");
+    exec(hub, "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, LocFront, Poll) "
+              "VALUES ('100001', 'MUG', 'Mug', 1, 2.5, 0, 1, '', 'Y')");
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(read(store, "SELECT Description, LocFront, Poll FROM invt12"), QStringList{"Mug||N"});
+
+    exec(store, "UPDATE invt12 SET LocFront = 'A-07', Poll = 'Y' WHERE SL = '100001'");
+    exec(hub, "UPDATE invt1 SET Description = 'Blue mug', Poll = 'Y' WHERE SL = '100001'");
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(read(store, "SELECT Description, LocFront FROM invt12"), QStringList{"Blue mug|A-07"});
+    EXPECT_EQ(read(hub, "SELECT Description, LocFront FROM invt0012"), QStringList{"Blue mug|A-07"});
+    EXPECT_NE(read(store, "SELECT Poll FROM invt12"), QStringList{"Y"}) << "sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, zolPellNights, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+}  // namespace
