@@ -456,8 +456,20 @@ QVariantList TableModule::keyForms(int i) const {
 }
 
 void TableModule::StoreRecord(int t) const {
+    const zolRowSet& rs = M::goTableRS(t);
     for (int i = 0; i < fieldCount(); ++i) {
         if (field(i).identity) continue;
+        // A text holding a quote that the record holds as the row does is the row's data,
+        // not a caller's text: the rule that a pair of quotes stands for one is not applied
+        // to it again, or every store of a row read back (a send mark cleared) would take a
+        // quote from each pair it holds.
+        if ((field(i).kind == Kind::Text || field(i).kind == Kind::VarText) && rs.hasCurrentRow() && i < rs.FieldCount()) {
+            const QString own = get(i).toString();
+            if (own.contains(QLatin1Char('\''))) {
+                const QVariant held = rs.Value(i);
+                if (!held.isNull() && rk_Conv::RTrim(held.toString()) == rk_Conv::RTrim(own)) continue;
+            }
+        }
         M::SetFieldIfChanged(t, i, updatedValue(i));
     }
 }

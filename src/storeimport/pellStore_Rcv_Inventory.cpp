@@ -86,6 +86,26 @@ bool sameItemCode(const QString& store, const QString& file) {
     return plain(store) == plain(file) || inserted(store) == inserted(file);
 }
 
+// An item the hub gave a new stock number keeps, here too, what hangs on its stock number:
+// its note lines (a line the new number holds already stays, the old one goes) and its bar
+// codes move with it, or they would lie under a number no item has.
+void moveItemRows(const QString& fromSL, const QString& toSL) {
+    namespace I = pellDBRK_Interface;
+    const QString from = rk_Conv::RTrim(fromSL), to = rk_Conv::RTrim(toSL);
+    if (from.isEmpty() || to.isEmpty()) return;
+    if (I::OpenTableByNumber(I::tblNotes)) {
+        const QString notes = M::gTableDefs().at(I::tblNotes).TableName;
+        M::Execute(QStringLiteral("UPDATE ") + notes + QStringLiteral(" SET REFCODE = ? WHERE FILECODE = 'I' AND REFCODE = ? AND NOT EXISTS (SELECT 1 FROM ") +
+                       notes + QStringLiteral(" n WHERE n.FILECODE = 'I' AND n.REFCODE = ? AND n.LINENUM = ") + notes +
+                       QStringLiteral(".LINENUM)"),
+                   {to, from, to});
+        M::Execute(QStringLiteral("DELETE FROM ") + notes + QStringLiteral(" WHERE FILECODE = 'I' AND REFCODE = ?"), {from});
+    }
+    if (I::OpenTableByNumber(I::tblUpc))
+        M::Execute(QStringLiteral("UPDATE ") + M::gTableDefs().at(I::tblUpc).TableName + QStringLiteral(" SET SL = ? WHERE SL = ?"),
+                   {to, from});
+}
+
 // Deletes the item row of a record number (the engine's deleted-row log sees the row
 // still in gInventoryRec). True when a row went.
 bool deleteItem(qint32 recordNum) {
@@ -760,6 +780,7 @@ void MergeInventoryRecord(const InventoryRecord& fileRow) {
                 // where the record number is another item's (below).
                 gInventoryRec.SL = file.SL;
                 if (readInvt(kBySL) && gInventoryRec.RecordNum != file.RecordNum) deleteItem(gInventoryRec.RecordNum);
+                moveItemRows(store.SL, file.SL);
             }
             mergeSameItem(file, store);
             gInventoryRec = file;

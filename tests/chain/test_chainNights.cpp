@@ -109,7 +109,7 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
         {"alternate vendors", "a second alternate vendor of an item",
          "the store keeps one alternate-vendor row per item: each section of an item overwrites its first row; the hub's "
          "work gives an item one"},
-        {"vendors", "a vendor deleted at the hub (its row stays at the store)",
+        {"vendors", "a vendor deleted at the hub (its rows of vendors and vendor notes stay at the store)",
          "the vendor export sends the rows marked to be sent; a deleted row is marked nowhere"},
         {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
          "the item export sends the rows marked to be sent; a deleted row is marked nowhere"},
@@ -550,6 +550,8 @@ protected:
             const QString code = h.vendors.takeAt(d.below(h.vendors.size()));
             deleteRow(R::tblVendors, 1, {{"VENDCODE", code}});
             h.notCarried["vendors"].insert(code);
+            for (int l = 1; l <= h.noteLines["V" + code]; ++l)
+                h.notCarried["vendor notes"].insert("V | " + code + " | " + QString("%1").arg(l, 4, 10, QChar('0')));
             dropNotes("V", code);
         }
         // Additional-information definitions, and values of customers' and vendors'.
