@@ -354,6 +354,7 @@ int Main() {
         EndProgram(kExitStartupFailed);
         return ExitStatus();
     });
+    ZolDBRK_MSDE::setNoticeLog([](const QString& line) { logIfPossible(line); });
 
     // Steps 1-4: the data folder and station.
     bool settled = false;
@@ -487,6 +488,7 @@ void UnattendedPromptLine(const QString& line) {
 void reset() {
     pellLog::DropHeldLines();
     ZolDBRK_MSDE::setEndProgram({});
+    ZolDBRK_MSDE::setNoticeLog({});
     gHooks = Hooks{};
     gEnding = false;
     gStatus = 0;

@@ -35,6 +35,13 @@ public:
     // A "Create [UNIQUE] [CLUSTERED] Index name On table (cols)" text; the index name is
     // made unique per database by prefixing the table name. Unchanged on SQL Server.
     QString renderCreateIndex(const QString& tsql) const;
+    // What a "Create [UNIQUE] [CLUSTERED] Index name On table (cols)" text declares; False
+    // for any other text.
+    struct IndexDef {
+        bool unique = false;
+        QString name, table, columns;
+    };
+    static bool parseCreateIndex(const QString& tsql, IndexDef& out);
     // The index name as this engine stores it ("Table_idx").
     QString indexName(const QString& table, const QString& index) const;
     // Any statement of the T-SQL texts the table modules and exchange modules run
@@ -85,6 +92,9 @@ public:
     QString updateOneByValues(const QString& table, const QStringList& setColumns, const QStringList& whereColumns,
                               const QList<bool>& isNull) const;
     QString deleteOneByValues(const QString& table, const QStringList& whereColumns, const QList<bool>& isNull) const;
+    // Catalog query listing every table with each of its indexes (two columns: the table's
+    // name, an index's name as indexName gives it; Null for a table without any).
+    QString listIndexesQuery() const;
     // Catalog query listing the user tables (one column: the name).
     QString listTablesQuery() const;
     // Catalog query listing the databases (one column: the name), system databases left out.

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +23,7 @@ void schemaChanged() {
     dropPrepared();
     S().columns.clear();
     S().ties.clear();
+    S().indexCatalogue.reset();
 }
 
 QString tableName(int t) {
@@ -669,15 +671,133 @@ bool CreateTableAndIndexes(int t) {
     for (const QString& piece : d.IndexSQL.split(QLatin1Char(';')))
         if (!piece.trimmed().isEmpty()) statements << S().dialect.renderStatement(piece.trimmed());
     schemaChanged();
+    // The table stands with every index it declares or not at all: a program stopped half
+    // way leaves no table that lacks its unique keys (every engine here undoes its DDL).
+    if (!BeginWriteTrans()) raise(failureOf(db().lastError()));
     for (const QString& s : statements) {
         Failure f;
         if (!runDirect(s, f)) {
+            AbortTrans();
             schemaChanged();
             raise(f);
         }
     }
+    if (!EndTrans()) {
+        const Failure f = failureOf(db().lastError());
+        AbortTrans();
+        schemaChanged();
+        raise(f);
+    }
     schemaChanged();
     return false;
+}
+
+namespace {
+
+// The catalogue's tables and their indexes, read at the first need after a schema change.
+const QHash<QString, QSet<QString>>* indexCatalogue() {
+    if (S().indexCatalogue) return &*S().indexCatalogue;
+    QSqlQuery q(db());
+    if (!q.exec(S().dialect.listIndexesQuery())) return nullptr;
+    QHash<QString, QSet<QString>> found;
+    while (q.next()) {
+        QSet<QString>& indexes = found[q.value(0).toString().toLower()];
+        if (!q.value(1).isNull()) indexes.insert(q.value(1).toString().toLower());
+    }
+    S().indexCatalogue = std::move(found);
+    return &*S().indexCatalogue;
+}
+
+// An index that could not be made is an SQL error of the database's log as well.
+void logIndexLine(const QString& line, bool failed) {
+    if (S().noticeLog) S().noticeLog(line);
+    if (failed)
+        appendLines(dataFile(QStringLiteral("SQLERR.log")), {nowText() + gsUserID + programName() + QStringLiteral(" [INDEX FAIL] ") + line});
+}
+
+// The column list of an index without the order of each column ("SL, ItemID DESC" -> SL, ItemID).
+QStringList indexColumns(const QString& columns) {
+    QStringList out;
+    for (const QString& c : SqlDialect::splitTopLevel(columns)) {
+        QString name = c.simplified().section(QLatin1Char(' '), 0, 0);
+        if (SqlDialect::isIdentifier(name)) out << name;
+    }
+    return out;
+}
+
+// The first values of `columns` that more than one row of `table` holds, each as
+// "SL '1000', ItemID 'A' (2 rows)"; empty when none is found.
+QStringList duplicateValues(const QString& table, const QStringList& columns) {
+    if (columns.isEmpty()) return {};
+    const QString list = columns.join(QStringLiteral(", "));
+    QSqlQuery q(db());
+    if (!q.exec(S().dialect.selectTop(5, list + QStringLiteral(", COUNT(*)"), table,
+                                      QStringLiteral("GROUP BY ") + list + QStringLiteral(" HAVING COUNT(*) > 1 ORDER BY ") + list)))
+        return {};
+    QStringList out;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values << columns[i] + QStringLiteral(" '") + withoutTrailingBlanks(q.value(i).toString()) + QLatin1Char('\'');
+        out << values.join(QStringLiteral(", ")) + QStringLiteral(" (") + q.value(columns.size()).toString() +
+                   QStringLiteral(" rows)");
+    }
+    return out;
+}
+
+}  // namespace
+
+bool MakeMissingIndexes(int t) {
+    QString table;
+    if (!validSlot(t) || !checkTable(t, &table) || !ensureConnection()) return false;
+    const TableDef& d = S().defs[t];
+    const QString own = stripOwnerName(table).toLower();
+    bool all = true;
+    for (const QString& piece : d.IndexSQL.split(QLatin1Char(';'))) {
+        SqlDialect::IndexDef index;
+        if (!SqlDialect::parseCreateIndex(piece, index)) continue;
+        const auto* catalogue = indexCatalogue();
+        if (!catalogue) return false;  // the catalogue cannot be read: nothing is judged now
+        const auto it = catalogue->constFind(stripOwnerName(index.table).toLower());
+        if (it == catalogue->cend()) continue;  // not a table of this schema: not ours to mend
+        if (it->contains(S().dialect.indexName(index.table, index.name).toLower())) continue;
+        // A table of another layout (a column the index names is not there) is left as it is.
+        const QStringList columns = indexColumns(index.columns);
+        const Columns_t have = columnsOf(stripOwnerName(index.table) == own ? table : index.table);
+        const auto has = [&](const QString& c) {
+            return std::any_of(have->begin(), have->end(),
+                               [&](const zolColumnInfo& x) { return x.name.compare(c, Qt::CaseInsensitive) == 0; });
+        };
+        if (columns.isEmpty() || !std::all_of(columns.begin(), columns.end(), has)) continue;
+        const QString what = QStringLiteral("The table ") + d.TableName.trimmed() + QStringLiteral(" lacked its ") +
+                             (index.unique ? QStringLiteral("unique index ") : QStringLiteral("index ")) + index.name +
+                             QStringLiteral(" (") + index.columns + QLatin1Char(')');
+        Failure f;
+        bool made = true;
+        for (const QString& s : S().dialect.renderStatement(piece.trimmed())) made = made && runDirect(s, f);
+        schemaChanged();
+        if (made) {
+            logIndexLine(what + QStringLiteral(": made now."), false);
+            continue;
+        }
+        all = false;
+        if (!index.unique) {
+            logIndexLine(what + QStringLiteral(", and it cannot be made: ") + f.description.trimmed(), true);
+            continue;
+        }
+        // Without its unique index the table takes rows that its key would refuse and every
+        // keyed read goes through the whole table: the site must not work on so.
+        const QStringList dups = duplicateValues(stripOwnerName(index.table) == own ? table : index.table, columns);
+        const QString why = dups.isEmpty() ? f.description.trimmed()
+                                           : QStringLiteral("more than one row holds ") + dups.join(QStringLiteral("; "));
+        const QString text = what + QStringLiteral(", and it cannot be made: ") + why +
+                             QStringLiteral(". Remove or change the rows that repeat the key, then start again.");
+        appendLines(dataFile(QStringLiteral("SQLERR.log")),
+                    {nowText() + gsUserID + programName() + QStringLiteral(" [INDEX FAIL] ") + text});
+        rk_Prompt::show(text, programTitle(), rk_Prompt::Icon::Critical);
+        endWithoutDatabase();
+    }
+    return all;
 }
 
 bool TableExists(const QString& name, bool* looked) {

@@ -179,7 +179,8 @@ public:
 
     // ---- The contract ----
     // Fills slot t, creates the table when it is known to be missing (then seeds it),
-    // else runs the upgrade steps. Creation errors are raised (zolRuntimeError).
+    // else runs the upgrade steps and makes the indexes it lacks (MakeMissingIndexes).
+    // Creation errors are raised (zolRuntimeError).
     void InitTable(int t, const InitArgs& args);
     void BuildCreateSQL(int t) const;
     // A row loads into the record by one rule, whatever path read it: each field from its
@@ -297,6 +298,10 @@ protected:
     QVariant moduleInsertValue(int i) const;
 
 private:
+    // The upgrade steps of an existing table; False when it could not be opened for them.
+    bool upgrade(int t, const QString& name);
+    // The module's index statements for a table of that name, each ended by ";".
+    QString indexText(const QString& table) const;
     // The one load of a row: `isNull(i)` and `load(i)` for each of its first n columns.
     template <class IsNull, class Load>
     void loadRow(int t, int n, IsNull&& isNull, Load&& load);
