@@ -496,6 +496,33 @@ QString SqlDialect::trimmedColumnIndex(const QString& name, const QString& table
            QLatin1Char(')');
 }
 
+QString SqlDialect::trimTriggerPrefix(const QString& table) { return QStringLiteral("zol_rtrim_") + stripOwner(table) + QLatin1Char('_'); }
+
+SqlDialect::TrimTriggers SqlDialect::trimTriggers(const QString& table, const QStringList& charColumns) const {
+    TrimTriggers out;
+    if (engine_ != Engine::SQLite || charColumns.isEmpty()) return out;
+    const QString t = stripOwner(table);
+    QStringList blanked, trimmed;
+    for (const QString& c : charColumns) {
+        blanked << c + QStringLiteral(" GLOB '* '");
+        trimmed << c + QStringLiteral(" = CASE WHEN ") + c + QStringLiteral(" GLOB '* ' THEN rtrim(") + c +
+                       QStringLiteral(") ELSE ") + c + QStringLiteral(" END");
+    }
+    const QString set = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + trimmed.join(QStringLiteral(", "));
+    QStringList fresh;
+    for (const QString& b : blanked) fresh << QStringLiteral("NEW.") + b;
+    const QString when = QStringLiteral(" WHEN ") + fresh.join(QStringLiteral(" OR ")) + QStringLiteral(" BEGIN ") + set +
+                         QStringLiteral(" WHERE rowid = NEW.rowid; END");
+    // Named by the columns they keep: a table whose CHAR columns change gets new ones.
+    const QByteArray list = charColumns.join(QLatin1Char(',')).toLower().toUtf8();
+    out.name = trimTriggerPrefix(t) + QString::number(qChecksum(list), 16);
+    out.existingRows = set + QStringLiteral(" WHERE ") + blanked.join(QStringLiteral(" OR "));
+    out.statements << QStringLiteral("CREATE TRIGGER ") + out.name + QStringLiteral("_i AFTER INSERT ON ") + t + when
+                   << QStringLiteral("CREATE TRIGGER ") + out.name + QStringLiteral("_u AFTER UPDATE OF ") +
+                          charColumns.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + t + when;
+    return out;
+}
+
 QString SqlDialect::renameColumn(const QString& table, const QString& oldName, const QString& newName) const {
     if (engine_ == Engine::SQLServer) return QStringLiteral("EXEC sp_rename ?, ?, 'COLUMN'");
     const QString t = engine_ == Engine::SQLite ? stripOwner(table) : table;
@@ -534,8 +561,8 @@ QString SqlDialect::truncateTable(const QString& table) const {
 QString SqlDialect::listIndexesQuery() const {
     switch (engine_) {
     case Engine::SQLite:
-        return QStringLiteral("SELECT t.name, i.name FROM sqlite_master t LEFT JOIN sqlite_master i ON i.type = 'index' "
-                              "AND i.tbl_name = t.name COLLATE NOCASE WHERE t.type = 'table'");
+        return QStringLiteral("SELECT t.name, i.name FROM sqlite_master t LEFT JOIN sqlite_master i ON i.type IN ('index', "
+                              "'trigger') AND i.tbl_name = t.name COLLATE NOCASE WHERE t.type = 'table'");
     case Engine::PostgreSQL:
         return QStringLiteral("SELECT c.relname, i.relname FROM pg_catalog.pg_class c "
                               "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "

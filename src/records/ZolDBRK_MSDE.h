@@ -205,7 +205,12 @@ bool CreateTableAndIndexes(int t);
 // notice log. One that cannot be made goes to SQLERR.log; a unique one (rows repeat its
 // key: they are named in the box) ends the program as a database it cannot have does.
 // False when an index could not be made or the catalogue could not be read.
-bool MakeMissingIndexes(int t);
+// `leave`: names of indexes (as declared) the caller makes by a rule of its own.
+bool MakeMissingIndexes(int t, const QStringList& leave = {});
+// SQLite, an existing table: makes the triggers that keep its CHAR values without trailing
+// blanks (SqlDialect::trimTriggers) where they are missing or were made for other columns,
+// trimming what rows already hold. True when they stand (always on the servers).
+bool KeepTextsTrimmed(int t);
 // Exact name match apart from case. `looked` (when given) is False when the catalog
 // could not be read; the result is then False too and the failure is logged.
 bool TableExists(const QString& name, bool* looked = nullptr);

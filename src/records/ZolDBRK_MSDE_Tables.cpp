@@ -656,6 +656,18 @@ bool ReopenTable(int t) {
 
 void CloseTable(int) {}
 
+namespace {
+
+// The names of a table's CHAR columns, as the catalogue gives them.
+QStringList charColumnsOf(const QString& table) {
+    QStringList out;
+    for (const zolColumnInfo& c : *columnsOf(table))
+        if (c.kind == zolColumnInfo::Kind::Char) out << c.name;
+    return out;
+}
+
+}  // namespace
+
 bool CreateTableAndIndexes(int t) {
     if (db().isOpen()) gbDBConnected = true;
     if (!gbDBConnected) {
@@ -680,6 +692,18 @@ bool CreateTableAndIndexes(int t) {
             AbortTrans();
             schemaChanged();
             raise(f);
+        }
+    }
+    // SQLite: the table keeps its CHAR values without trailing blanks from the start.
+    if (S().dialect.engine() == SqlDialect::Engine::SQLite && checkTable(t)) {
+        schemaChanged();
+        for (const QString& s : S().dialect.trimTriggers(tableName(t), charColumnsOf(tableName(t))).statements) {
+            Failure f;
+            if (!runDirect(s, f)) {
+                AbortTrans();
+                schemaChanged();
+                raise(f);
+            }
         }
     }
     if (!EndTrans()) {
@@ -747,7 +771,7 @@ QStringList duplicateValues(const QString& table, const QStringList& columns) {
 
 }  // namespace
 
-bool MakeMissingIndexes(int t) {
+bool MakeMissingIndexes(int t, const QStringList& leave) {
     QString table;
     if (!validSlot(t) || !checkTable(t, &table) || !ensureConnection()) return false;
     const TableDef& d = S().defs[t];
@@ -755,7 +779,7 @@ bool MakeMissingIndexes(int t) {
     bool all = true;
     for (const QString& piece : d.IndexSQL.split(QLatin1Char(';'))) {
         SqlDialect::IndexDef index;
-        if (!SqlDialect::parseCreateIndex(piece, index)) continue;
+        if (!SqlDialect::parseCreateIndex(piece, index) || leave.contains(index.name, Qt::CaseInsensitive)) continue;
         const auto* catalogue = indexCatalogue();
         if (!catalogue) return false;  // the catalogue cannot be read: nothing is judged now
         const auto it = catalogue->constFind(stripOwnerName(index.table).toLower());
@@ -798,6 +822,42 @@ bool MakeMissingIndexes(int t) {
         endWithoutDatabase();
     }
     return all;
+}
+
+bool KeepTextsTrimmed(int t) {
+    QString table;
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite) return true;
+    if (!validSlot(t) || !checkTable(t, &table) || !ensureConnection()) return false;
+    const auto* catalogue = indexCatalogue();
+    if (!catalogue) return false;
+    const auto it = catalogue->constFind(table.toLower());
+    if (it == catalogue->cend()) return true;  // no such table
+    const SqlDialect::TrimTriggers wanted = S().dialect.trimTriggers(table, charColumnsOf(table));
+    const QString prefix = SqlDialect::trimTriggerPrefix(table).toLower();
+    QStringList stale;
+    bool have = wanted.name.isEmpty();
+    for (const QString& name : *it) {
+        if (!name.startsWith(prefix)) continue;
+        if (name.startsWith(wanted.name.toLower() + QLatin1Char('_'))) have = true;
+        else stale << name;
+    }
+    if (have && stale.isEmpty()) return true;
+    // The rows another tool left with trailing blanks are trimmed with the triggers made,
+    // all or nothing: two rows that differ only so now break a unique key, as on a server.
+    QStringList steps;
+    for (const QString& name : stale) steps << QStringLiteral("DROP TRIGGER ") + name;
+    if (!wanted.name.isEmpty()) steps << wanted.existingRows << wanted.statements;
+    schemaChanged();
+    Failure f;
+    bool ok = BeginWriteTrans();
+    for (const QString& s : steps) ok = ok && runDirect(s, f);
+    ok = ok ? EndTrans() : (AbortTrans(), false);
+    schemaChanged();
+    if (!ok)
+        logIndexLine(QStringLiteral("The table ") + S().defs[t].TableName.trimmed() +
+                         QStringLiteral(" cannot keep its texts without trailing blanks: ") + f.description.trimmed(),
+                     true);
+    return ok;
 }
 
 bool TableExists(const QString& name, bool* looked) {

@@ -195,7 +195,8 @@ void TableModule::InitTable(int t, const InitArgs& args) {
     // A table made before its indexes were all made with it (or one that lost one) gets
     // them now; the upgrades may have dropped and made some again.
     d.IndexSQL = indexText(name);
-    M::MakeMissingIndexes(t);
+    M::MakeMissingIndexes(t, ownIndexes);
+    M::KeepTextsTrimmed(t);
 }
 
 bool TableModule::upgrade(int t, const QString& name) {

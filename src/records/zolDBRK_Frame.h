@@ -145,6 +145,7 @@ public:
     bool numbered = false;          // sqlName followed by the store when one is given
     QString columns;                // column definitions of the CREATE text, as SQL Server takes them
     QStringList indexes;            // index statements ("%T" = the SQL name)
+    QStringList ownIndexes;         // names of indexes an upgrade step makes by the module's own rule
     std::vector<KeyDef> keys;
     std::vector<UpgradeStep> upgrades;
     std::vector<int> packedOrder;   // field indices in packed order; empty: column order
@@ -384,6 +385,9 @@ struct Layout {
     QString end{};
     std::vector<KeyDef> keys{};
     QStringList indexes{};
+    // Indexes an upgrade step of the module makes, or leaves unmade, by its own rule: the
+    // start's check for missing indexes leaves them to it.
+    QStringList ownIndexes{};
     std::vector<UpgradeStep> upgrades{};
     std::vector<int> packedOrder{};
     bool hasStoreRecord = true;
@@ -480,7 +484,8 @@ public:
             fields_.push_back(std::move(c.field));
         }
         columns = columnsText(definitions, layout.separator, layout.end);
-        keys = std::move(layout.keys); indexes = layout.indexes; upgrades = std::move(layout.upgrades);
+        keys = std::move(layout.keys); indexes = layout.indexes; ownIndexes = layout.ownIndexes;
+        upgrades = std::move(layout.upgrades);
         packedOrder = std::move(layout.packedOrder);
         hasStoreRecord = layout.hasStoreRecord; hasSetKey = layout.hasSetKey;
         tableNameFor = std::move(layout.tableNameFor); seed = std::move(layout.seed);
