@@ -504,13 +504,13 @@ SqlDialect::TrimTriggers SqlDialect::trimTriggers(const QString& table, const QS
     const QString t = stripOwner(table);
     QStringList blanked, trimmed;
     for (const QString& c : charColumns) {
-        blanked << c + QStringLiteral(" GLOB '* '");
-        trimmed << c + QStringLiteral(" = CASE WHEN ") + c + QStringLiteral(" GLOB '* ' THEN rtrim(") + c +
+        blanked << QStringLiteral("substr(") + c + QStringLiteral(", -1) = ' '");
+        trimmed << c + QStringLiteral(" = CASE WHEN substr(") + c + QStringLiteral(", -1) = ' ' THEN rtrim(") + c +
                        QStringLiteral(") ELSE ") + c + QStringLiteral(" END");
     }
     const QString set = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + trimmed.join(QStringLiteral(", "));
     QStringList fresh;
-    for (const QString& b : blanked) fresh << QStringLiteral("NEW.") + b;
+    for (const QString& c : charColumns) fresh << QStringLiteral("substr(NEW.") + c + QStringLiteral(", -1) = ' '");
     const QString when = QStringLiteral(" WHEN ") + fresh.join(QStringLiteral(" OR ")) + QStringLiteral(" BEGIN ") + set +
                          QStringLiteral(" WHERE rowid = NEW.rowid; END");
     // Named by the columns they keep: a table whose CHAR columns change gets new ones.

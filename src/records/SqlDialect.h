@@ -82,10 +82,10 @@ public:
     // expression index (it would need a computed column).
     QString trimmedColumnIndex(const QString& name, const QString& table, const QStringList& leading,
                                const QString& column) const;
-    // SQLite: the triggers that keep a table's CHAR values without trailing blanks whoever
-    // writes them (another tool's '1000 ' is stored '1000', as this engine stores it), so
-    // that every comparison, order and unique index of them ignores trailing blanks as on
-    // the servers, and every index stays usable. `name`: the triggers' name ("_i", "_u"
+    // SQLite: the triggers that keep a table's CHAR key values (`charColumns`) without
+    // trailing blanks whoever writes them (another tool's '1000 ' is stored '1000', as this
+    // engine stores it), so that every comparison, order and unique index of them ignores
+    // trailing blanks as on the servers, and every index stays usable. `name`: the triggers' name ("_i", "_u"
     // after it), made from the columns they keep; `existingRows`: the update that trims
     // what rows already hold. Nothing on the servers, whose CHAR compares so by itself.
     struct TrimTriggers {

@@ -207,8 +207,8 @@ bool CreateTableAndIndexes(int t);
 // False when an index could not be made or the catalogue could not be read.
 // `leave`: names of indexes (as declared) the caller makes by a rule of its own.
 bool MakeMissingIndexes(int t, const QStringList& leave = {});
-// SQLite, an existing table: makes the triggers that keep its CHAR values without trailing
-// blanks (SqlDialect::trimTriggers) where they are missing or were made for other columns,
+// SQLite, an existing table: makes the triggers that keep its CHAR key values (the CHAR
+// columns its IndexSQL holds) without trailing blanks (SqlDialect::trimTriggers) where they are missing or were made for other columns,
 // trimming what rows already hold. True when they stand (always on the servers).
 bool KeepTextsTrimmed(int t);
 // Exact name match apart from case. `looked` (when given) is False when the catalog

@@ -517,7 +517,9 @@ bool sqliteAlterColumn(const QString& table, const QString& definition, Failure&
     const QString create = q.value(1).toString();
     q.finish();
     QStringList indexes;
-    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    // Its triggers (those that keep its key texts trimmed) are made again with its indexes.
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name = ? "
+                             "AND sql IS NOT NULL"));
     q.addBindValue(name);
     if (q.exec())
         while (q.next()) indexes << q.value(0).toString();
@@ -658,11 +660,21 @@ void CloseTable(int) {}
 
 namespace {
 
-// The names of a table's CHAR columns, as the catalogue gives them.
-QStringList charColumnsOf(const QString& table) {
+QStringList indexColumns(const QString& columns);
+
+// The CHAR columns of a table that its declared indexes hold (its keys), as the catalogue
+// names them: the texts that keyed reads, walks and unique indexes compare. Only these are
+// kept trimmed, a check a few columns long per row written (every CHAR column of an item
+// row made an import of 100,000 items some 70% slower).
+QStringList keyTextColumnsOf(const QString& table, const QString& indexSQL) {
+    QStringList keyed;
+    for (const QString& piece : indexSQL.split(QLatin1Char(';'))) {
+        SqlDialect::IndexDef index;
+        if (SqlDialect::parseCreateIndex(piece, index)) keyed << indexColumns(index.columns);
+    }
     QStringList out;
     for (const zolColumnInfo& c : *columnsOf(table))
-        if (c.kind == zolColumnInfo::Kind::Char) out << c.name;
+        if (c.kind == zolColumnInfo::Kind::Char && keyed.contains(c.name, Qt::CaseInsensitive)) out << c.name;
     return out;
 }
 
@@ -697,7 +709,8 @@ bool CreateTableAndIndexes(int t) {
     // SQLite: the table keeps its CHAR values without trailing blanks from the start.
     if (S().dialect.engine() == SqlDialect::Engine::SQLite && checkTable(t)) {
         schemaChanged();
-        for (const QString& s : S().dialect.trimTriggers(tableName(t), charColumnsOf(tableName(t))).statements) {
+        const QString table = tableName(t);
+        for (const QString& s : S().dialect.trimTriggers(table, keyTextColumnsOf(table, d.IndexSQL)).statements) {
             Failure f;
             if (!runDirect(s, f)) {
                 AbortTrans();
@@ -832,7 +845,7 @@ bool KeepTextsTrimmed(int t) {
     if (!catalogue) return false;
     const auto it = catalogue->constFind(table.toLower());
     if (it == catalogue->cend()) return true;  // no such table
-    const SqlDialect::TrimTriggers wanted = S().dialect.trimTriggers(table, charColumnsOf(table));
+    const SqlDialect::TrimTriggers wanted = S().dialect.trimTriggers(table, keyTextColumnsOf(table, S().defs[t].IndexSQL));
     const QString prefix = SqlDialect::trimTriggerPrefix(table).toLower();
     QStringList stale;
     bool have = wanted.name.isEmpty();
