@@ -405,12 +405,19 @@ bool gKernelCopy = true;
 
 void SetKernelCopyForTests(bool allowed) { gKernelCopy = allowed; }
 
-bool gfb_CopyIntoPlace(const QString& source, const QString& path) {
+bool gfb_CopyIntoPlace(const QString& source, const QString& path, QString* error) {
     const QString temp = gfs_TempNameBeside(path);
-    if (temp.isEmpty()) return false;
+    if (temp.isEmpty()) {
+        setError(error, QStringLiteral("no temporary name beside it"));
+        return false;
+    }
     QFile::remove(temp);
-    if (!QFile::copy(gfs_RealPath(source), temp)) return false;
-    if (!gfb_MoveIntoPlace(temp, path)) {
+    QFile from(gfs_RealPath(source));
+    if (!from.copy(temp)) {
+        setError(error, from.errorString());
+        return false;
+    }
+    if (!gfb_MoveIntoPlace(temp, path, SaveMode::Replace, error)) {
         QFile::remove(temp);
         return false;
     }

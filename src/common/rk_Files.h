@@ -133,8 +133,9 @@ private:
 // (when given) says why.
 bool gfb_CopyFileData(const QString& from, const QString& to, QString* error = nullptr);
 // Copies the file `source` over `path` through a temporary file beside it, so `path` is
-// the old file or the whole copy, never half. False when the copy could not be made.
-bool gfb_CopyIntoPlace(const QString& source, const QString& path);
+// the old file or the whole copy, never half. False when the copy could not be made;
+// `error` (when given) then says the system's reason.
+bool gfb_CopyIntoPlace(const QString& source, const QString& path, QString* error = nullptr);
 // Tests: False makes gfb_CopyFileData take the buffered copy at once.
 void SetKernelCopyForTests(bool allowed);
 

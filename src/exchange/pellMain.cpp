@@ -354,6 +354,7 @@ int Main() {
         EndProgram(kExitStartupFailed);
         return ExitStatus();
     });
+    ZolDBRK_MSDE::setNoticeLog([](const QString& line) { logIfPossible(line); });
 
     // Steps 1-4: the data folder and station. The modes that read the command line's
     // folders have its data folder tested in place of the stored one, so the command line
@@ -515,6 +516,7 @@ void reset() {
     pellLog::DropHeldLines();
     zolDataPath_Ops::gp_SetCommandLineDataPath({});
     ZolDBRK_MSDE::setEndProgram({});
+    ZolDBRK_MSDE::setNoticeLog({});
     gHooks = Hooks{};
     gEnding = false;
     gStatus = 0;

@@ -125,8 +125,12 @@ void ExchangeFile::fail() {
                                                              : QStringLiteral("a row could not be written in the file's form"));
 }
 
+void ShowUnwritable(const QString& path, const QString& why) {
+    pellLog::ShowActivity(QStringLiteral("Unable to write ") + path + QStringLiteral(": ") + why, true);
+}
+
 void ExchangeFile::failWith(const QString& why) {
-    if (!failed_) pellLog::ShowActivity(QStringLiteral("Unable to write ") + path_ + QStringLiteral(": ") + why, true);
+    if (!failed_) ShowUnwritable(path_, why);
     failed_ = true;
 }
 

@@ -26,6 +26,11 @@ class PagesAhead;
 
 namespace pellSendFiles {
 
+// Shows and logs that a file others read could not be written, with the file and the
+// system's reason ("Unable to write <path>: <why>"): every exchange file, and every copy
+// of one into an export folder, says so through here, once.
+void ShowUnwritable(const QString& path, const QString& why);
+
 // One exchange file of a store, written beside its final name and moved into place when
 // the store is done, so a crash leaves the old file or the new one. An appending file
 // (a text file that collects what failed zips left) starts as a copy of the file it

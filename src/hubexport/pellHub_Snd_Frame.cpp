@@ -634,7 +634,12 @@ QString HubExport::ZipBaseName(const QString& base, const QDateTime& when) const
 
 bool HubExport::CopyWorkList(const QString& path) const { return CopyIntoPlace(WorkListPath(), path); }
 
-bool CopyIntoPlace(const QString& source, const QString& path) { return rk_Files::gfb_CopyIntoPlace(source, path); }
+bool CopyIntoPlace(const QString& source, const QString& path) {
+    QString why;
+    if (rk_Files::gfb_CopyIntoPlace(source, path, &why)) return true;
+    pellSendFiles::ShowUnwritable(path, why);
+    return false;
+}
 
 bool ReadTableRows(int t, const QString& rest, const QVariantList& params, const std::function<bool()>& each) {
     zolDBRK_Frame::TableModule* m = R::registry().Module(t);

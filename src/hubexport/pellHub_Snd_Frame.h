@@ -433,7 +433,8 @@ bool IsSafeStoreText(const QString& store);
 QString StoreShown(const QString& store);
 
 // Copies `source` beside `path` and moves the copy into place, replacing `path`; False on
-// any failure (`path` then stays as it was).
+// any failure (`path` then stays as it was), which is shown and logged with the system's
+// reason (pellSendFiles::ShowUnwritable): its callers add no line of their own for it.
 bool CopyIntoPlace(const QString& source, const QString& path);
 // Runs "SELECT * FROM " + table t's SQL name + `rest` with the bound `params` and loads
 // each row into the record of t's module before calling `each` (which runs no statement

@@ -373,18 +373,27 @@ QString SqlDialect::indexName(const QString& table, const QString& index) const 
     return t + QLatin1Char('_') + index;
 }
 
-QString SqlDialect::renderCreateIndex(const QString& tsql) const {
-    if (engine_ == Engine::SQLServer) return tsql;
+bool SqlDialect::parseCreateIndex(const QString& tsql, IndexDef& out) {
     static const RX rx(QStringLiteral("^\\s*create\\s+(unique\\s+)?(?:(?:non)?clustered\\s+)?index\\s+([A-Za-z0-9_#$]+)"
                                       "\\s+on\\s+([A-Za-z0-9_#$.]+)\\s*\\((.*)\\)\\s*;?\\s*$"),
                        CI_DOT);
     const auto m = rx.match(tsql);
-    if (!m.hasMatch()) return tsql;
-    QString table = m.captured(3);
+    if (!m.hasMatch()) return false;
+    out.unique = !m.captured(1).isEmpty();
+    out.name = m.captured(2);
+    out.table = m.captured(3);
+    out.columns = m.captured(4).simplified();
+    return true;
+}
+
+QString SqlDialect::renderCreateIndex(const QString& tsql) const {
+    if (engine_ == Engine::SQLServer) return tsql;
+    IndexDef d;
+    if (!parseCreateIndex(tsql, d)) return tsql;
+    QString table = d.table;
     if (engine_ == Engine::SQLite) table = stripOwner(table);
-    return QStringLiteral("CREATE ") + (m.captured(1).isEmpty() ? QString() : QStringLiteral("UNIQUE ")) +
-           QStringLiteral("INDEX ") + indexName(table, m.captured(2)) + QStringLiteral(" ON ") + table +
-           QStringLiteral(" (") + m.captured(4).simplified() + QLatin1Char(')');
+    return QStringLiteral("CREATE ") + (d.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ") +
+           indexName(table, d.name) + QStringLiteral(" ON ") + table + QStringLiteral(" (") + d.columns + QLatin1Char(')');
 }
 
 QStringList SqlDialect::renderStatement(const QString& tsql) const {
@@ -491,6 +500,33 @@ QString SqlDialect::trimmedColumnIndex(const QString& name, const QString& table
            QLatin1Char(')');
 }
 
+QString SqlDialect::trimTriggerPrefix(const QString& table) { return QStringLiteral("zol_rtrim_") + stripOwner(table) + QLatin1Char('_'); }
+
+SqlDialect::TrimTriggers SqlDialect::trimTriggers(const QString& table, const QStringList& charColumns) const {
+    TrimTriggers out;
+    if (engine_ != Engine::SQLite || charColumns.isEmpty()) return out;
+    const QString t = stripOwner(table);
+    QStringList blanked, trimmed;
+    for (const QString& c : charColumns) {
+        blanked << QStringLiteral("substr(") + c + QStringLiteral(", -1) = ' '");
+        trimmed << c + QStringLiteral(" = CASE WHEN substr(") + c + QStringLiteral(", -1) = ' ' THEN rtrim(") + c +
+                       QStringLiteral(") ELSE ") + c + QStringLiteral(" END");
+    }
+    const QString set = QStringLiteral("UPDATE ") + t + QStringLiteral(" SET ") + trimmed.join(QStringLiteral(", "));
+    QStringList fresh;
+    for (const QString& c : charColumns) fresh << QStringLiteral("substr(NEW.") + c + QStringLiteral(", -1) = ' '");
+    const QString when = QStringLiteral(" WHEN ") + fresh.join(QStringLiteral(" OR ")) + QStringLiteral(" BEGIN ") + set +
+                         QStringLiteral(" WHERE rowid = NEW.rowid; END");
+    // Named by the columns they keep: a table whose CHAR columns change gets new ones.
+    const QByteArray list = charColumns.join(QLatin1Char(',')).toLower().toUtf8();
+    out.name = trimTriggerPrefix(t) + QString::number(qChecksum(list), 16);
+    out.existingRows = set + QStringLiteral(" WHERE ") + blanked.join(QStringLiteral(" OR "));
+    out.statements << QStringLiteral("CREATE TRIGGER ") + out.name + QStringLiteral("_i AFTER INSERT ON ") + t + when
+                   << QStringLiteral("CREATE TRIGGER ") + out.name + QStringLiteral("_u AFTER UPDATE OF ") +
+                          charColumns.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + t + when;
+    return out;
+}
+
 QString SqlDialect::renameColumn(const QString& table, const QString& oldName, const QString& newName) const {
     if (engine_ == Engine::SQLServer) return QStringLiteral("EXEC sp_rename ?, ?, 'COLUMN'");
     const QString t = engine_ == Engine::SQLite ? stripOwner(table) : table;
@@ -523,6 +559,23 @@ QString SqlDialect::truncateTable(const QString& table) const {
     case Engine::SQLite: return QStringLiteral("DELETE FROM ") + stripOwner(table);
     case Engine::PostgreSQL: return QStringLiteral("TRUNCATE TABLE ") + table;
     default: return QStringLiteral("Truncate table ") + table;
+    }
+}
+
+QString SqlDialect::listIndexesQuery() const {
+    switch (engine_) {
+    case Engine::SQLite:
+        return QStringLiteral("SELECT t.name, i.name FROM sqlite_master t LEFT JOIN sqlite_master i ON i.type IN ('index', "
+                              "'trigger') AND i.tbl_name = t.name COLLATE NOCASE WHERE t.type = 'table'");
+    case Engine::PostgreSQL:
+        return QStringLiteral("SELECT c.relname, i.relname FROM pg_catalog.pg_class c "
+                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                              "LEFT JOIN pg_catalog.pg_index x ON x.indrelid = c.oid "
+                              "LEFT JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+                              "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p')");
+    default:
+        return QStringLiteral("SELECT t.name, i.name FROM sys.tables t LEFT JOIN sys.indexes i ON i.object_id = t.object_id "
+                              "AND i.name IS NOT NULL WHERE t.is_ms_shipped = 0");
     }
 }
 

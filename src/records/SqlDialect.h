@@ -38,6 +38,13 @@ public:
     // A "Create [UNIQUE] [CLUSTERED] Index name On table (cols)" text; the index name is
     // made unique per database by prefixing the table name. Unchanged on SQL Server.
     QString renderCreateIndex(const QString& tsql) const;
+    // What a "Create [UNIQUE] [CLUSTERED] Index name On table (cols)" text declares; False
+    // for any other text.
+    struct IndexDef {
+        bool unique = false;
+        QString name, table, columns;
+    };
+    static bool parseCreateIndex(const QString& tsql, IndexDef& out);
     // The index name as this engine stores it ("Table_idx").
     QString indexName(const QString& table, const QString& index) const;
     // Any statement of the T-SQL texts the table modules and exchange modules run
@@ -78,6 +85,20 @@ public:
     // expression index (it would need a computed column).
     QString trimmedColumnIndex(const QString& name, const QString& table, const QStringList& leading,
                                const QString& column) const;
+    // SQLite: the triggers that keep a table's CHAR key values (`charColumns`) without
+    // trailing blanks whoever writes them (another tool's '1000 ' is stored '1000', as this
+    // engine stores it), so that every comparison, order and unique index of them ignores
+    // trailing blanks as on the servers, and every index stays usable. `name`: the triggers' name ("_i", "_u"
+    // after it), made from the columns they keep; `existingRows`: the update that trims
+    // what rows already hold. Nothing on the servers, whose CHAR compares so by itself.
+    struct TrimTriggers {
+        QString name;
+        QString existingRows;
+        QStringList statements;
+    };
+    TrimTriggers trimTriggers(const QString& table, const QStringList& charColumns) const;
+    // The start of the names of a table's trim triggers.
+    static QString trimTriggerPrefix(const QString& table);
     // The rename statement(s) of a column. SQL Server: the system procedure with bound
     // texts (two placeholders); others: ALTER TABLE ... RENAME COLUMN.
     QString renameColumn(const QString& table, const QString& oldName, const QString& newName) const;
@@ -88,6 +109,10 @@ public:
     QString updateOneByValues(const QString& table, const QStringList& setColumns, const QStringList& whereColumns,
                               const QList<bool>& isNull) const;
     QString deleteOneByValues(const QString& table, const QStringList& whereColumns, const QList<bool>& isNull) const;
+    // Catalog query listing every table with each of its indexes (two columns: the table's
+    // name, an index's name as indexName gives it; Null for a table without any). SQLite
+    // lists its triggers among them.
+    QString listIndexesQuery() const;
     // Catalog query listing the user tables (one column: the name).
     QString listTablesQuery() const;
     // Catalog query listing the databases (one column: the name), system databases left out.

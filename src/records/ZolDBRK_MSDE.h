@@ -176,6 +176,9 @@ void setRegistry(zolTableCallbacks* registry);
 void reset();
 // What the program does before it ends because it cannot have its database (no server
 // named, the database not found); returns the exit status it ends with. None set: 1.
+// Where the engine says what it did to the schema on its own (an index it made): the
+// program's log. Without one it says nothing.
+void setNoticeLog(std::function<void(const QString&)> log);
 void setEndProgram(std::function<int()> end);
 
 // ---- Connection ----------------------------------------------------------------------
@@ -194,9 +197,20 @@ QString RunDataConfiguration();
 bool OpenTable(int t);
 bool ReopenTable(int t);
 void CloseTable(int t);
-// Runs CreateSQL and the IndexSQL statements; always False. Throws zolRuntimeError on
-// the first failing statement.
+// Runs CreateSQL and the IndexSQL statements in one transaction; always False. Throws
+// zolRuntimeError on the first failing statement, nothing of the table left behind.
 bool CreateTableAndIndexes(int t);
+// An existing table: makes each index of IndexSQL that the catalogue does not list (one
+// over a column the table lacks is left: a table of another layout), each said on the
+// notice log. One that cannot be made goes to SQLERR.log; a unique one (rows repeat its
+// key: they are named in the box) ends the program as a database it cannot have does.
+// False when an index could not be made or the catalogue could not be read.
+// `leave`: names of indexes (as declared) the caller makes by a rule of its own.
+bool MakeMissingIndexes(int t, const QStringList& leave = {});
+// SQLite, an existing table: makes the triggers that keep its CHAR key values (the CHAR
+// columns its IndexSQL holds) without trailing blanks (SqlDialect::trimTriggers) where they are missing or were made for other columns,
+// trimming what rows already hold. True when they stand (always on the servers).
+bool KeepTextsTrimmed(int t);
 // Exact name match apart from case. `looked` (when given) is False when the catalog
 // could not be read; the result is then False too and the failure is logged.
 bool TableExists(const QString& name, bool* looked = nullptr);

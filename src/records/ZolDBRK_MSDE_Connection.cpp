@@ -290,6 +290,7 @@ QSqlDatabase goConnection() {
 const SqlDialect& dialect() { return S().dialect; }
 void setRegistry(zolTableCallbacks* registry) { S().registry = registry; }
 void setEndProgram(std::function<int()> end) { S().endProgram = std::move(end); }
+void setNoticeLog(std::function<void(const QString&)> log) { S().noticeLog = std::move(log); }
 
 void reset() {
     endImplicitRead();
@@ -347,14 +348,16 @@ QString databaseNotFoundText() {
                                       : QStringLiteral(" cannot be reached."));
 }
 
-// Ends the program because it cannot have its database, with the status the program's
-// own ending gives (setEndProgram), else 1.
+}  // namespace
+
+namespace detail {
+
 [[noreturn]] void endWithoutDatabase() {
     const int status = S().endProgram ? S().endProgram() : 1;
     std::exit(status);
 }
 
-}  // namespace
+}  // namespace detail
 
 bool OpenDatabase(const QString&) {
     try {

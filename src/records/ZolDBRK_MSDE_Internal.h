@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 struct zolRowSetAccess {
@@ -85,6 +87,7 @@ struct State {
     std::vector<bool> ownerPrefix;
     zolTableCallbacks* registry = nullptr;
     std::function<int()> endProgram;
+    std::function<void(const QString&)> noticeLog;
     QString sqlitePath;
     QString serverDbName;  // the database's name as the server spells it
     QHash<QString, Columns_t> columns;
@@ -175,6 +178,9 @@ struct State {
     // The refusal (the server's words) of the first value bound for run()'s statement that
     // its column cannot hold; run() then fails the statement as the server would, unrun.
     QString refused;
+    // Every table's indexes as the catalogue lists them (both names in lower case), read
+    // once and kept until the schema changes.
+    std::optional<QHash<QString, QSet<QString>>> indexCatalogue;
 };
 
 // Asked for hundreds of times a page: inlined where it is asked.
@@ -233,6 +239,9 @@ enum class SavepointStep { Begin, Release, Rollback };
 bool runSavepointStep(SavepointStep step, const QString& name, Failure& f);
 [[noreturn]] void raise(const Failure& f);
 bool ensureConnection();
+// Ends the program because it cannot have its database as it must be, with the status the
+// program's own ending gives (setEndProgram), else 1.
+[[noreturn]] void endWithoutDatabase();
 
 // ---- Tables (ZolDBRK_MSDE_Tables.cpp) --------------------------------------------------
 void schemaChanged();

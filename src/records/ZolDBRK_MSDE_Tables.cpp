@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +23,7 @@ void schemaChanged() {
     dropPrepared();
     S().columns.clear();
     S().ties.clear();
+    S().indexCatalogue.reset();
 }
 
 QString tableName(int t) {
@@ -515,7 +517,9 @@ bool sqliteAlterColumn(const QString& table, const QString& definition, Failure&
     const QString create = q.value(1).toString();
     q.finish();
     QStringList indexes;
-    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+    // Its triggers (those that keep its key texts trimmed) are made again with its indexes.
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name = ? "
+                             "AND sql IS NOT NULL"));
     q.addBindValue(name);
     if (q.exec())
         while (q.next()) indexes << q.value(0).toString();
@@ -654,6 +658,28 @@ bool ReopenTable(int t) {
 
 void CloseTable(int) {}
 
+namespace {
+
+QStringList indexColumns(const QString& columns);
+
+// The CHAR columns of a table that its declared indexes hold (its keys), as the catalogue
+// names them: the texts that keyed reads, walks and unique indexes compare. Only these are
+// kept trimmed, a check a few columns long per row written (every CHAR column of an item
+// row made an import of 100,000 items some 70% slower).
+QStringList keyTextColumnsOf(const QString& table, const QString& indexSQL) {
+    QStringList keyed;
+    for (const QString& piece : indexSQL.split(QLatin1Char(';'))) {
+        SqlDialect::IndexDef index;
+        if (SqlDialect::parseCreateIndex(piece, index)) keyed << indexColumns(index.columns);
+    }
+    QStringList out;
+    for (const zolColumnInfo& c : *columnsOf(table))
+        if (c.kind == zolColumnInfo::Kind::Char && keyed.contains(c.name, Qt::CaseInsensitive)) out << c.name;
+    return out;
+}
+
+}  // namespace
+
 bool CreateTableAndIndexes(int t) {
     if (db().isOpen()) gbDBConnected = true;
     if (!gbDBConnected) {
@@ -669,15 +695,182 @@ bool CreateTableAndIndexes(int t) {
     for (const QString& piece : d.IndexSQL.split(QLatin1Char(';')))
         if (!piece.trimmed().isEmpty()) statements << S().dialect.renderStatement(piece.trimmed());
     schemaChanged();
+    // The table stands with every index it declares or not at all: a program stopped half
+    // way leaves no table that lacks its unique keys (every engine here undoes its DDL).
+    if (!BeginWriteTrans()) raise(failureOf(db().lastError()));
     for (const QString& s : statements) {
         Failure f;
         if (!runDirect(s, f)) {
+            AbortTrans();
             schemaChanged();
             raise(f);
         }
     }
+    // SQLite: the table keeps its CHAR values without trailing blanks from the start.
+    if (S().dialect.engine() == SqlDialect::Engine::SQLite && checkTable(t)) {
+        schemaChanged();
+        const QString table = tableName(t);
+        for (const QString& s : S().dialect.trimTriggers(table, keyTextColumnsOf(table, d.IndexSQL)).statements) {
+            Failure f;
+            if (!runDirect(s, f)) {
+                AbortTrans();
+                schemaChanged();
+                raise(f);
+            }
+        }
+    }
+    if (!EndTrans()) {
+        const Failure f = failureOf(db().lastError());
+        AbortTrans();
+        schemaChanged();
+        raise(f);
+    }
     schemaChanged();
     return false;
+}
+
+namespace {
+
+// The catalogue's tables and their indexes, read at the first need after a schema change.
+const QHash<QString, QSet<QString>>* indexCatalogue() {
+    if (S().indexCatalogue) return &*S().indexCatalogue;
+    QSqlQuery q(db());
+    if (!q.exec(S().dialect.listIndexesQuery())) return nullptr;
+    QHash<QString, QSet<QString>> found;
+    while (q.next()) {
+        QSet<QString>& indexes = found[q.value(0).toString().toLower()];
+        if (!q.value(1).isNull()) indexes.insert(q.value(1).toString().toLower());
+    }
+    S().indexCatalogue = std::move(found);
+    return &*S().indexCatalogue;
+}
+
+// An index that could not be made is an SQL error of the database's log as well.
+void logIndexLine(const QString& line, bool failed) {
+    if (S().noticeLog) S().noticeLog(line);
+    if (failed)
+        appendLines(dataFile(QStringLiteral("SQLERR.log")), {nowText() + gsUserID + programName() + QStringLiteral(" [INDEX FAIL] ") + line});
+}
+
+// The column list of an index without the order of each column ("SL, ItemID DESC" -> SL, ItemID).
+QStringList indexColumns(const QString& columns) {
+    QStringList out;
+    for (const QString& c : SqlDialect::splitTopLevel(columns)) {
+        QString name = c.simplified().section(QLatin1Char(' '), 0, 0);
+        if (SqlDialect::isIdentifier(name)) out << name;
+    }
+    return out;
+}
+
+// The first values of `columns` that more than one row of `table` holds, each as
+// "SL '1000', ItemID 'A' (2 rows)"; empty when none is found.
+QStringList duplicateValues(const QString& table, const QStringList& columns) {
+    if (columns.isEmpty()) return {};
+    const QString list = columns.join(QStringLiteral(", "));
+    QSqlQuery q(db());
+    if (!q.exec(S().dialect.selectTop(5, list + QStringLiteral(", COUNT(*)"), table,
+                                      QStringLiteral("GROUP BY ") + list + QStringLiteral(" HAVING COUNT(*) > 1 ORDER BY ") + list)))
+        return {};
+    QStringList out;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values << columns[i] + QStringLiteral(" '") + withoutTrailingBlanks(q.value(i).toString()) + QLatin1Char('\'');
+        out << values.join(QStringLiteral(", ")) + QStringLiteral(" (") + q.value(columns.size()).toString() +
+                   QStringLiteral(" rows)");
+    }
+    return out;
+}
+
+}  // namespace
+
+bool MakeMissingIndexes(int t, const QStringList& leave) {
+    QString table;
+    if (!validSlot(t) || !checkTable(t, &table) || !ensureConnection()) return false;
+    const TableDef& d = S().defs[t];
+    const QString own = stripOwnerName(table).toLower();
+    bool all = true;
+    for (const QString& piece : d.IndexSQL.split(QLatin1Char(';'))) {
+        SqlDialect::IndexDef index;
+        if (!SqlDialect::parseCreateIndex(piece, index) || leave.contains(index.name, Qt::CaseInsensitive)) continue;
+        const auto* catalogue = indexCatalogue();
+        if (!catalogue) return false;  // the catalogue cannot be read: nothing is judged now
+        const auto it = catalogue->constFind(stripOwnerName(index.table).toLower());
+        if (it == catalogue->cend()) continue;  // not a table of this schema: not ours to mend
+        if (it->contains(S().dialect.indexName(index.table, index.name).toLower())) continue;
+        // A table of another layout (a column the index names is not there) is left as it is.
+        const QStringList columns = indexColumns(index.columns);
+        const Columns_t have = columnsOf(stripOwnerName(index.table) == own ? table : index.table);
+        const auto has = [&](const QString& c) {
+            return std::any_of(have->begin(), have->end(),
+                               [&](const zolColumnInfo& x) { return x.name.compare(c, Qt::CaseInsensitive) == 0; });
+        };
+        if (columns.isEmpty() || !std::all_of(columns.begin(), columns.end(), has)) continue;
+        const QString what = QStringLiteral("The table ") + d.TableName.trimmed() + QStringLiteral(" lacked its ") +
+                             (index.unique ? QStringLiteral("unique index ") : QStringLiteral("index ")) + index.name +
+                             QStringLiteral(" (") + index.columns + QLatin1Char(')');
+        Failure f;
+        bool made = true;
+        for (const QString& s : S().dialect.renderStatement(piece.trimmed())) made = made && runDirect(s, f);
+        schemaChanged();
+        if (made) {
+            logIndexLine(what + QStringLiteral(": made now."), false);
+            continue;
+        }
+        all = false;
+        if (!index.unique) {
+            logIndexLine(what + QStringLiteral(", and it cannot be made: ") + f.description.trimmed(), true);
+            continue;
+        }
+        // Without its unique index the table takes rows that its key would refuse and every
+        // keyed read goes through the whole table: the site must not work on so.
+        const QStringList dups = duplicateValues(stripOwnerName(index.table) == own ? table : index.table, columns);
+        const QString why = dups.isEmpty() ? f.description.trimmed()
+                                           : QStringLiteral("more than one row holds ") + dups.join(QStringLiteral("; "));
+        const QString text = what + QStringLiteral(", and it cannot be made: ") + why +
+                             QStringLiteral(". Remove or change the rows that repeat the key, then start again.");
+        appendLines(dataFile(QStringLiteral("SQLERR.log")),
+                    {nowText() + gsUserID + programName() + QStringLiteral(" [INDEX FAIL] ") + text});
+        rk_Prompt::show(text, programTitle(), rk_Prompt::Icon::Critical);
+        endWithoutDatabase();
+    }
+    return all;
+}
+
+bool KeepTextsTrimmed(int t) {
+    QString table;
+    if (S().dialect.engine() != SqlDialect::Engine::SQLite) return true;
+    if (!validSlot(t) || !checkTable(t, &table) || !ensureConnection()) return false;
+    const auto* catalogue = indexCatalogue();
+    if (!catalogue) return false;
+    const auto it = catalogue->constFind(table.toLower());
+    if (it == catalogue->cend()) return true;  // no such table
+    const SqlDialect::TrimTriggers wanted = S().dialect.trimTriggers(table, keyTextColumnsOf(table, S().defs[t].IndexSQL));
+    const QString prefix = SqlDialect::trimTriggerPrefix(table).toLower();
+    QStringList stale;
+    bool have = wanted.name.isEmpty();
+    for (const QString& name : *it) {
+        if (!name.startsWith(prefix)) continue;
+        if (name.startsWith(wanted.name.toLower() + QLatin1Char('_'))) have = true;
+        else stale << name;
+    }
+    if (have && stale.isEmpty()) return true;
+    // The rows another tool left with trailing blanks are trimmed with the triggers made,
+    // all or nothing: two rows that differ only so now break a unique key, as on a server.
+    QStringList steps;
+    for (const QString& name : stale) steps << QStringLiteral("DROP TRIGGER ") + name;
+    if (!wanted.name.isEmpty()) steps << wanted.existingRows << wanted.statements;
+    schemaChanged();
+    Failure f;
+    bool ok = BeginWriteTrans();
+    for (const QString& s : steps) ok = ok && runDirect(s, f);
+    ok = ok ? EndTrans() : (AbortTrans(), false);
+    schemaChanged();
+    if (!ok)
+        logIndexLine(QStringLiteral("The table ") + S().defs[t].TableName.trimmed() +
+                         QStringLiteral(" cannot keep its texts without trailing blanks: ") + f.description.trimmed(),
+                     true);
+    return ok;
 }
 
 bool TableExists(const QString& name, bool* looked) {

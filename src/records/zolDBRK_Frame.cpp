@@ -191,11 +191,20 @@ void TableModule::InitTable(int t, const InitArgs& args) {
         if (seed) seed(t);
         return;
     }
+    if (!upgrade(t, name)) return;  // the table cannot be opened: skip this start
+    // A table made before its indexes were all made with it (or one that lost one) gets
+    // them now; the upgrades may have dropped and made some again.
+    d.IndexSQL = indexText(name);
+    M::MakeMissingIndexes(t, ownIndexes);
+    M::KeepTextsTrimmed(t);
+}
+
+bool TableModule::upgrade(int t, const QString& name) {
     bool opened = false;
     for (const UpgradeStep& s : upgrades) {
         if (s.fewerColumnsThan > 0) {
             if (!opened) {
-                if (!M::ReopenTable(t)) return;  // the test cannot be made: skip this start
+                if (!M::ReopenTable(t)) return false;  // the test cannot be made: skip this start
                 opened = true;
             }
             if (M::FieldCount(t) >= s.fewerColumnsThan) continue;
@@ -209,22 +218,27 @@ void TableModule::InitTable(int t, const InitArgs& args) {
         case UpgradeStep::Op::Custom: if (s.custom) s.custom(t); break;
         }
         if (s.op != UpgradeStep::Op::Custom || opened) {
-            if (opened && !M::ReopenTable(t)) return;
+            if (opened && !M::ReopenTable(t)) return false;
         }
     }
+    return true;
 }
 
 void TableModule::BuildCreateSQL(int t) const {
     TableDef& d = M::gTableDefs().at(t);
     d.CreateSQL = QStringLiteral("Create Table ") + d.TableName + QStringLiteral(" (") + createColumns() + QStringLiteral(");");
+    d.IndexSQL = indexText(d.TableName);
+}
+
+QString TableModule::indexText(const QString& table) const {
     QString idx;
     for (QString s : indexes) {
-        s.replace(QLatin1String("%T"), d.TableName);
+        s.replace(QLatin1String("%T"), table);
         s = s.trimmed();
         if (!s.endsWith(QLatin1Char(';'))) s += QLatin1Char(';');
         idx += s;
     }
-    d.IndexSQL = idx;
+    return idx;
 }
 
 template <class IsNull, class Load>

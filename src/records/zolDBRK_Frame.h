@@ -145,6 +145,7 @@ public:
     bool numbered = false;          // sqlName followed by the store when one is given
     QString columns;                // column definitions of the CREATE text, as SQL Server takes them
     QStringList indexes;            // index statements ("%T" = the SQL name)
+    QStringList ownIndexes;         // names of indexes an upgrade step makes by the module's own rule
     std::vector<KeyDef> keys;
     std::vector<UpgradeStep> upgrades;
     std::vector<int> packedOrder;   // field indices in packed order; empty: column order
@@ -179,7 +180,8 @@ public:
 
     // ---- The contract ----
     // Fills slot t, creates the table when it is known to be missing (then seeds it),
-    // else runs the upgrade steps. Creation errors are raised (zolRuntimeError).
+    // else runs the upgrade steps and makes the indexes it lacks (MakeMissingIndexes).
+    // Creation errors are raised (zolRuntimeError).
     void InitTable(int t, const InitArgs& args);
     void BuildCreateSQL(int t) const;
     // A row loads into the record by one rule, whatever path read it: each field from its
@@ -297,6 +299,10 @@ protected:
     QVariant moduleInsertValue(int i) const;
 
 private:
+    // The upgrade steps of an existing table; False when it could not be opened for them.
+    bool upgrade(int t, const QString& name);
+    // The module's index statements for a table of that name, each ended by ";".
+    QString indexText(const QString& table) const;
     // The one load of a row: `isNull(i)` and `load(i)` for each of its first n columns.
     template <class IsNull, class Load>
     void loadRow(int t, int n, IsNull&& isNull, Load&& load);
@@ -379,6 +385,9 @@ struct Layout {
     QString end{};
     std::vector<KeyDef> keys{};
     QStringList indexes{};
+    // Indexes an upgrade step of the module makes, or leaves unmade, by its own rule: the
+    // start's check for missing indexes leaves them to it.
+    QStringList ownIndexes{};
     std::vector<UpgradeStep> upgrades{};
     std::vector<int> packedOrder{};
     bool hasStoreRecord = true;
@@ -475,7 +484,8 @@ public:
             fields_.push_back(std::move(c.field));
         }
         columns = columnsText(definitions, layout.separator, layout.end);
-        keys = std::move(layout.keys); indexes = layout.indexes; upgrades = std::move(layout.upgrades);
+        keys = std::move(layout.keys); indexes = layout.indexes; ownIndexes = layout.ownIndexes;
+        upgrades = std::move(layout.upgrades);
         packedOrder = std::move(layout.packedOrder);
         hasStoreRecord = layout.hasStoreRecord; hasSetKey = layout.hasSetKey;
         tableNameFor = std::move(layout.tableNameFor); seed = std::move(layout.seed);

@@ -91,10 +91,7 @@ bool FilesImport::CopyUserFile(const QString& name) {
     if (unzip_ != QLatin1String("Y")) {
         if (inImportFolder) return true;  // already where it is wanted
         QDir().mkpath(unzipPath_);
-        if (!pellHub_Snd_Frame::CopyIntoPlace(bundle, rk_Files::gfs_AddBackslash(unzipPath_) + name)) {
-            pellLog::ShowActivity(QStringLiteral("Unable to copy ") + bundle + QStringLiteral(" to ") + unzipPath_, true);
-            return false;
-        }
+        if (!pellHub_Snd_Frame::CopyIntoPlace(bundle, rk_Files::gfs_AddBackslash(unzipPath_) + name)) return false;
     } else {
         // A folder that cannot be had is the site's to mend: the bundle waits for it.
         if (!QDir().mkpath(unzipPath_)) {

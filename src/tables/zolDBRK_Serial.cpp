@@ -75,6 +75,9 @@ zolDBRK_Frame::TableModule& module() {
                     QStringLiteral("Create unique Index idx_4 On %T (Manufacturer,InvUID, hasSold,SERIALNUM);"),
                     QStringLiteral("Create Index idx_5 On %T (Vendor, LineNum,SERIALNUM);"),
                     QStringLiteral("Create unique Index idx_6 On %T (InvUID, SERIALNUM);")},
+        // An existing table gets idx_6 by repair's rule alone, and a start goes on without it.
+        .ownIndexes = {QStringLiteral("idx_0"), QStringLiteral("idx_1"), QStringLiteral("idx_2"), QStringLiteral("idx_3"),
+                       QStringLiteral("idx_4"), QStringLiteral("idx_5"), QStringLiteral("idx_6")},
         .upgrades = {custom(repair)},
         .insertValue = [](int field) -> QVariant {
             if (field == kCountry) return rk_Conv::Trim(gSerialRec.Country);

@@ -56,6 +56,7 @@ protected:
         KT::gKitsRec.Qty = qty;
         ASSERT_TRUE(M::DBOperation(R::tblKits, opInsert, 0));
     }
+    bool onPg() const { return GetParam() == QLatin1String("PSQL"); }
     void changeLog(const QByteArray& lines) { zolTest::writeAll(dataPath + QStringLiteral("/INVHIST.ZOL"), lines); }
     void lastSent(const QByteArray& date) { zolTest::writeAll(setFile(), date + "\r\n"); }
     QString setFile() const { return dataPath + QStringLiteral("/HBKT.SET"); }
@@ -189,6 +190,51 @@ TEST_P(Kits, AStopOrAFailedStoreLeavesTheDate) {
     EXPECT_TRUE(files(outPath).contains("HBKT" + stamp() + "0005.ZIP"));
     EXPECT_EQ(zolTest::readAll(outPath + QStringLiteral("/HBKT0012.EXP")), kit1());
     EXPECT_EQ(zolTest::readAll(setFile()), QByteArray("20261201\r\n"));
+}
+
+// Another tool may store a kit's codes with a trailing blank; the changed kits' read finds
+// them on every engine alike, in a table the program made and in one made before it kept
+// its texts so (the start trims what such a table holds). SQLite's keyed read of a kit
+// still goes through the table's index.
+TEST_P(Kits, CodesAnotherToolStoredWithATrailingBlankAreFoundAsOnEveryEngine) {
+    const auto raw = [](const QString& sql) {
+        QSqlQuery q(M::goConnection());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        QStringList out;
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    };
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "a table made before its texts were kept trimmed" : "a table the program made");
+        M::ExecuteSQL(QStringLiteral("DELETE FROM kit"));
+        row("12345678", "C", 3);
+        row("12345678", "A", 1);
+        row("22222229", "X", 4);
+        row("12345678", "B", 2);
+        if (older && !onPg())
+            for (const QString& trigger : raw(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+                raw(QStringLiteral("DROP TRIGGER ") + trigger);
+        raw(QStringLiteral("UPDATE kit SET KitSL = '12345678 ', SL = SL || ' ' WHERE KitSL = '12345678'"));
+        if (older) {
+            M::ReopenTable(R::tblKits);
+            KT::module().InitTable(R::tblKits, {dataPath});  // the next start
+        }
+        if (!onPg())
+            EXPECT_EQ(raw(QStringLiteral("SELECT COUNT(*) FROM kit WHERE KitSL GLOB '* ' OR SL GLOB '* '")),
+                      QStringList{QStringLiteral("0")});
+        clearOut();
+        lastSent("20261210");
+        changeLog(logLine("20261211", 'K', "1234567.8"));
+        EXPECT_TRUE(dispatch(QStringLiteral("HKITSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
+        EXPECT_EQ(entry(QStringLiteral("0012")), kit1());
+    }
+    if (!onPg()) {
+        QSqlQuery q(M::goConnection());
+        ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM kit WHERE KitSL = '12345678'")));
+        QStringList steps;
+        while (q.next()) steps << q.value(3).toString();
+        EXPECT_TRUE(steps.join(' ').contains(QStringLiteral("USING INDEX kit_idx_0"))) << steps.join(' ').toStdString();
+    }
 }
 
 ZOL_ON_EVERY_ENGINE(Kits);

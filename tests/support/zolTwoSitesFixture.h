@@ -26,7 +26,9 @@ struct Site {
 
 class zolTwoSites : public ::testing::Test {
 protected:
-    void makeSite(Site& s, const QString& name, bool pg) {
+    // `firstStart`: the site's first start runs (it creates the tables); without it the
+    // site's database is still empty.
+    void makeSite(Site& s, const QString& name, bool pg, bool firstStart = true) {
         s.name = name;
         s.pg = pg;
         for (const QString& part : {name, name + "-config", name + "-program"}) QDir(tmp.path()).mkpath(part);
@@ -48,6 +50,7 @@ protected:
         ASSERT_TRUE(zolTest::writeAll(s.config + "/ZOL Settings.conf", conf.toUtf8()));
         // The first start creates the site's tables.
         list(s, "NEW.TSK", {});
+        if (!firstStart) return;
         run(s, "NEW.TSK");
         QFile::remove(s.data + "/PELLLOG.ZOL");
     }

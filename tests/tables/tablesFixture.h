@@ -153,8 +153,10 @@ protected:
                               "AND column_name <> 'zol_walkid' ORDER BY table_name, ordinal_position")) +
                    column(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
                                          "ORDER BY indexname"));
+        // (SQLite's triggers that keep CHAR values trimmed are the engine's, as PostgreSQL's
+        // collation is: not listed on either.)
         return column(QStringLiteral("SELECT type || ':' || name || ':' || coalesce(sql, '') FROM sqlite_master "
-                                     "ORDER BY type, name"));
+                                     "WHERE type <> 'trigger' ORDER BY type, name"));
     }
     // Every row of a table as text, in the order of `orderBy`.
     QStringList rowsOf(const QString& table, const QString& orderBy) {

@@ -75,15 +75,17 @@ TEST_P(TenderTypes, AnUnknownTenderIsZeroAndLeavesTheRecord) {
     EXPECT_TRUE(sqlErrLog().isEmpty()) << "no tender is no error";
 }
 
+// Its columns stay as they are; only the unique index it lacks is made.
 TEST_P(TenderTypes, AnExistingTableEvenEmptyIsNeitherSeededNorChanged) {
     openEngine();
     exec(QStringLiteral("Create Table TenderTypes (TenderID BIGINT, Description CHAR (20), TenderType SMALLINT, "
                         "EDC CHAR (1), Drawer CHAR (1), PrintReceipt CHAR (1), ExchangeRate REAL)"));
-    const QStringList before = schema();
+    const QStringList columns = columnsOf(QStringLiteral("TenderTypes"));
+    ASSERT_TRUE(indexesOf(QStringLiteral("TenderTypes")).isEmpty());
     ASSERT_TRUE(R::OpenAllTables());
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM TenderTypes")), QStringList{QStringLiteral("0")});
-    EXPECT_EQ(schema().filter(QStringLiteral("tendertypes"), Qt::CaseInsensitive),
-              before.filter(QStringLiteral("tendertypes"), Qt::CaseInsensitive));
+    EXPECT_EQ(columnsOf(QStringLiteral("TenderTypes")), columns);
+    EXPECT_EQ(indexesOf(QStringLiteral("TenderTypes")), QStringList{QStringLiteral("tendertypes_idx_0")});
 }
 
 // The record may hold another row when a table is created later in the run (a data

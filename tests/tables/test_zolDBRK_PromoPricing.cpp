@@ -102,7 +102,8 @@ TEST_P(PromoPricing, AnOlderTableIsLeftAsItIs) {
     M::reset();
     ASSERT_TRUE(R::OpenAllTables());
     EXPECT_EQ(columnsOf(QStringLiteral("PromoPrices")), columns);
-    EXPECT_TRUE(indexesOf(QStringLiteral("PromoPrices")).isEmpty());
+    // Of the indexes it lacks, those over columns it has are made.
+    EXPECT_EQ(indexesOf(QStringLiteral("PromoPrices")), (QStringList{"promoprices_idx_2", "promoprices_idx_3"}));
 }
 
 // A group number beyond its SMALLINT column is refused alike on every engine, also in the

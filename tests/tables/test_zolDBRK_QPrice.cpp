@@ -77,9 +77,11 @@ TEST_P(QPriceAndKits, TheTableIsMadeAsDescribedAndAnExistingOneIsLeftAlone) {
 
     exec(QStringLiteral("DROP TABLE qprice"));
     exec(QStringLiteral("CREATE TABLE qprice (SL CHAR(8), Other INTEGER)"));
-    const QStringList before = schema();
+    const QStringList columns = columnsOf(QStringLiteral("qprice"));
     Q::module().InitTable(R::tblQPrice, {dataPath});
-    EXPECT_EQ(schema(), before) << "no upgrade, whatever the columns";
+    EXPECT_EQ(columnsOf(QStringLiteral("qprice")), columns) << "no upgrade, whatever the columns";
+    // Only the index it lacks over a column it has is made.
+    EXPECT_EQ(indexesOf(QStringLiteral("qprice")), QStringList{QStringLiteral("qprice_idx_0")});
 }
 
 TEST_P(QPriceAndKits, KeyOneWalksAnItemsBreaksByQuantity) {

@@ -396,7 +396,7 @@ TEST_P(SalesCodes, OldLayoutOfSixteenColumnsGetsTheResetQuestions) {
     ASSERT_EQ(cols.size(), 22);
     EXPECT_EQ(cols.mid(16), (QStringList{"resetq1", "qa1", "resetq2", "qa2", "resetq3", "qa3"}));
     EXPECT_EQ(column(QStringLiteral("SELECT ResetQ1 FROM SalesCode")), QStringList{"0"});
-    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM SalesCode WHERE QA3 = ' ' AND ResetQ3 = 0")),
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM SalesCode WHERE rtrim(QA3) = '' AND ResetQ3 = 0")),
               QStringList{"1"});
     ASSERT_TRUE(readUser(QStringLiteral("OLD"), 7));
     EXPECT_EQ(gSalesCodesRec.UserID, 4);
