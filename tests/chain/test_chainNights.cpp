@@ -8,7 +8,7 @@
 // travels is compared, kind by kind, between the hub and the store; each difference is
 // printed with its kind, key, column and both values.
 //
-// ZOL_CHAIN_SEED sets the seed (the run prints the one it used), ZOL_CHAIN_NIGHTS the
+// ZOL_CHAIN_SEED sets the seed (1 unless set; the run prints it), ZOL_CHAIN_NIGHTS the
 // number of working nights (3 by default), so a failure is replayed and a longer run
 // made by hand; ZOL_CHAIN_LOGS=1 prints the nights' logs of a failed run, and
 // ZOL_CHAIN_KEEP=<folder> keeps the two sites' folders.
@@ -106,6 +106,9 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
         {"matrix groups", "a matrix group changed or deleted at the hub, its axes and cells deleted",
          "the store only adds groups it does not know and adds or overwrites axes and cells; the hub's work only adds "
          "groups and changes axes"},
+        {"kits", "a kit holding one component on two lines",
+         "the store keeps one line a component of a kit, since a kit file lists a kit's lines again for each of its "
+         "change log's lines; the hub's work gives a component one line"},
         {"alternate vendors", "a second alternate vendor of an item",
          "the store keeps one alternate-vendor row per item: each section of an item overwrites its first row; the hub's "
          "work gives an item one"},
@@ -725,9 +728,13 @@ protected:
         if (h.items.size() >= 3 && d.chance(60)) {
             const Item kit = h.items.at(d.below(int(h.items.size())));
             statement("DELETE FROM kit WHERE KitSL = ?", {kit.sl});
+            QString first;
             for (int c = 0; c < 2; ++c) {
                 const Item part = h.items.at(d.below(int(h.items.size())));
-                if (part.sl != kit.sl) insertRow(R::tblKits, {{"KitSL", kit.sl}, {"SL", part.sl}, {"Qty", qint16(1 + d.below(5))}});
+                // One line a component (see the list of what is not compared).
+                if (part.sl != kit.sl && part.sl != first)
+                    insertRow(R::tblKits, {{"KitSL", kit.sl}, {"SL", part.sl}, {"Qty", qint16(1 + d.below(5))}});
+                first = part.sl;
             }
             h.kits.insert(kit.sl);
             changeLog('K', kit.sl);
@@ -980,7 +987,9 @@ protected:
 
 quint32 chainSeed() {
     const QByteArray v = qgetenv("ZOL_CHAIN_SEED");
-    return v.isEmpty() ? QRandomGenerator::global()->generate() : v.toUInt();
+    // A run in CI replays one chain, so that it passes or fails on the code alone; other
+    // seeds make other chains, by hand.
+    return v.isEmpty() ? 1u : v.toUInt();
 }
 int chainNights() {
     const QByteArray v = qgetenv("ZOL_CHAIN_NIGHTS");
