@@ -120,6 +120,23 @@ TEST_P(Vendors, NameFieldsKeepAQuoteWhileShorterThanTheirWidth) {
     for (const Case& c : cases) EXPECT_EQ(stored(QLatin1String(c.field), 1), c.stored) << c.field;
 }
 
+// A row that holds a pair of quotes (as an import stores a package's text) keeps it when
+// its record is read and stored back, as clearing its send mark does: the rule that a pair
+// a caller gives stands for one quote is not the row's own text.
+TEST_P(Vendors, ARowReadAndStoredBackKeepsEveryQuoteItHolds) {
+    exec(QStringLiteral("INSERT INTO VENDOR (VendorID, VENDCODE, BUSINESS, LASTNAME, POLL) VALUES "
+                        "(7, 'V7', 'Pair''''here O''Neil', '''''''', 'Y')"));
+    ASSERT_EQ(stored(QStringLiteral("BUSINESS"), 7), QStringLiteral("Pair''here O'Neil"));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(findCode(QStringLiteral("V7")));
+        V::module().setFieldValue(QStringLiteral("POLL"), QStringLiteral("N"));
+        ASSERT_TRUE(M::DBOperation(kT, opUpdate, 1));
+    }
+    EXPECT_EQ(stored(QStringLiteral("BUSINESS"), 7), QStringLiteral("Pair''here O'Neil"));
+    EXPECT_EQ(stored(QStringLiteral("LASTNAME"), 7), QStringLiteral("'''"));
+    EXPECT_EQ(stored(QStringLiteral("POLL"), 7), QStringLiteral("N"));
+}
+
 TEST_P(Vendors, OldCountryColumnIsRenamedKeepingItsData) {
     exec(QStringLiteral("DROP TABLE VENDOR"));
     QString cols = V::module().columns;
