@@ -888,16 +888,18 @@ void StoreImport::RemoveRowsNotNamed() {
         QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table, {},
         [&](const zolSqlStatement& row) {
             QString first, rest;
-            QVariantList values;
+            QVariantList values, group;
             for (int c = 0; c < int(text.size()); ++c) {
                 const QVariant v = text[size_t(c)] ? QVariant(rk_Conv::RTrim(row.textValue(c))) : QVariant(row.int64Value(c));
                 QString& key = size_t(c) < groupColumns ? first : rest;
                 key += comparedKeyPart(v, text[size_t(c)]);
                 key += QLatin1Char('\t');
                 if (whole || size_t(c) >= groupColumns) values << v;
+                else group << v;
             }
             const bool named = whole ? rowsNamed_.contains(first)
                                      : !groupsNamed_.contains(first) || groupRowsNamed_.contains(rest);
+            if (!named && !whole && kind_.groupStays && kind_.groupStays(group)) return true;
             if (!named) gone.push_back(std::move(values));
             return true;
         });

@@ -603,6 +603,10 @@ struct Kind {
     // by `key` go, so a row the sender no longer holds in a group it sends does not stay (a
     // record that failed still names its row). Empty: each row replaces its own row alone.
     QStringList replacedGroups{};
+    // Of a kind with replacedGroups: a named group (its values, in replacedGroups' order)
+    // whose rows stay as the store has them, a line the sender no longer holds included (a
+    // customer changed here since its last upload). Unset: none.
+    std::function<bool(const QVariantList& group)> groupStays{};
 
     // Section-text kinds: each section a marker line and the value lines of its layout
     // ("[NOTE]" and its lines), read into the module's record. A section cut short by the

@@ -93,17 +93,24 @@ void moveItemRows(const QString& fromSL, const QString& toSL) {
     namespace I = pellDBRK_Interface;
     const QString from = rk_Conv::RTrim(fromSL), to = rk_Conv::RTrim(toSL);
     if (from.isEmpty() || to.isEmpty()) return;
-    if (I::OpenTableByNumber(I::tblNotes)) {
-        const QString notes = M::gTableDefs().at(I::tblNotes).TableName;
+    // The tables are named as their imports name them, and only looked at where they are:
+    // nothing here opens or makes a table inside the package's transaction.
+    const pellStore_Rcv_Frame::Parameters& p = importer().params();
+    const auto tableOf = [&](int t) {
+        zolDBRK_Frame::TableModule* m = I::registry().Module(t);
+        if (!m) return QString();
+        const QString name = m->tableNameOf(t, zolDBRK_Frame::InitArgs{p.dataFolder, m->perStore ? p.targetStore : QString(), {}, {}});
+        return !name.isEmpty() && M::TableExists(name) ? name : QString();
+    };
+    if (const QString notes = tableOf(I::tblNotes); !notes.isEmpty()) {
         M::Execute(QStringLiteral("UPDATE ") + notes + QStringLiteral(" SET REFCODE = ? WHERE FILECODE = 'I' AND REFCODE = ? AND NOT EXISTS (SELECT 1 FROM ") +
                        notes + QStringLiteral(" n WHERE n.FILECODE = 'I' AND n.REFCODE = ? AND n.LINENUM = ") + notes +
                        QStringLiteral(".LINENUM)"),
                    {to, from, to});
         M::Execute(QStringLiteral("DELETE FROM ") + notes + QStringLiteral(" WHERE FILECODE = 'I' AND REFCODE = ?"), {from});
     }
-    if (I::OpenTableByNumber(I::tblUpc))
-        M::Execute(QStringLiteral("UPDATE ") + M::gTableDefs().at(I::tblUpc).TableName + QStringLiteral(" SET SL = ? WHERE SL = ?"),
-                   {to, from});
+    if (const QString upc = tableOf(I::tblUpc); !upc.isEmpty())
+        M::Execute(QStringLiteral("UPDATE ") + upc + QStringLiteral(" SET SL = ? WHERE SL = ?"), {to, from});
 }
 
 // Deletes the item row of a record number (the engine's deleted-row log sees the row

@@ -293,6 +293,14 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
         // The hub sends every line of a reference it sends (from "0001" on): a line it no
         // longer holds goes with the rest of the store's lines of that reference.
         .replacedGroups = {QStringLiteral("FILECODE"), QStringLiteral("REFCODE")},
+        // A customer changed here keeps its lines, a line the hub does not hold among them:
+        // its upload takes them to the hub.
+        .groupStays =
+            [](const QVariantList& group) {
+                if (group.size() < 2 || !isCustomerNote(group.at(0).toString())) return false;
+                const QString ref = notesPageBound(group.at(1).toString());
+                return customersChangedHere({ref}, 1).contains(ref.toCaseFolded());
+            },
         .sections = {{.layout = *K::Get(code).section(QStringLiteral("NOTE")),
                       .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveNote(); }}},
         // The lines are read and decoded a page ahead while the page before is written.

@@ -112,6 +112,10 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
         {"alternate vendors", "a second alternate vendor of an item",
          "the store keeps one alternate-vendor row per item: each section of an item overwrites its first row; the hub's "
          "work gives an item one"},
+        {"departments, price levels, quantity prices, additional-info definitions and values, mix-and-match",
+         "a whole table the hub emptied (its rows stay at the store)",
+         "each is sent as the hub's whole table, and no package is made of an empty one: an empty package would be "
+         "kept as .ERROR every night by the stores of today's build"},
         {"vendors", "a vendor deleted at the hub (its rows of vendors and vendor notes stay at the store)",
          "the vendor export sends the rows marked to be sent; a deleted row is marked nowhere"},
         {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
@@ -908,6 +912,13 @@ protected:
                 if (other != value) out << k.name + " [" + key + "] " + column + ": hub " + shown(value) + ", store " + shown(other);
             }
         }
+        // A whole table the hub emptied is not carried (see chainNotCarriedList).
+        static const QStringList wholeTables = {"departments",          "price levels",
+                                                "quantity prices",      "additional-info definitions",
+                                                "customer additional info", "vendor additional info",
+                                                "mix-and-match groups", "mix-and-match levels",
+                                                "mix-and-match items"};
+        if (atHub.empty() && wholeTables.contains(k.name)) return out;
         for (const auto& [key, row] : atStore)
             if (!atHub.count(key) && !h.notCarried[k.name].count(key)) out << k.name + " [" + key + "]: at the store only";
         return out;
