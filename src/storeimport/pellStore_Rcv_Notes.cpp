@@ -61,12 +61,15 @@ QSet<QString> customersChangedHere(const QVariantList& codes, int width) {
     return changed;
 }
 
-// True when the note line in gNotesRec is kept as the store has it.
-bool keptAsTheStoreHasIt() {
-    if (!isCustomerNote(gNotesRec.FILECODE)) return false;
-    const QString ref = notesPageBound(gNotesRec.REFCODE);
+// True when the note lines of (file code, reference) stay as the store has them.
+bool keptAsTheStoreHasIt(const QString& fileCode, const QString& reference) {
+    if (!isCustomerNote(fileCode)) return false;
+    const QString ref = notesPageBound(reference);
     return customersChangedHere({ref}, 1).contains(ref.toCaseFolded());
 }
+
+// True when the note line in gNotesRec is kept as the store has it.
+bool keptAsTheStoreHasIt() { return keptAsTheStoreHasIt(gNotesRec.FILECODE, gNotesRec.REFCODE); }
 
 // Saves the note line in gNotesRec, its customer already looked at.
 bool saveNoteLine() {
@@ -297,9 +300,7 @@ pellStore_Rcv_Frame::Kind notesKind(const char* code, const char* result) {
         // its upload takes them to the hub.
         .groupStays =
             [](const QVariantList& group) {
-                if (group.size() < 2 || !isCustomerNote(group.at(0).toString())) return false;
-                const QString ref = notesPageBound(group.at(1).toString());
-                return customersChangedHere({ref}, 1).contains(ref.toCaseFolded());
+                return group.size() >= 2 && keptAsTheStoreHasIt(group.at(0).toString(), group.at(1).toString());
             },
         .sections = {{.layout = *K::Get(code).section(QStringLiteral("NOTE")),
                       .save = [](pellStore_Rcv_Frame::StoreImport&) { return SaveNote(); }}},
