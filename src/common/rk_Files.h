@@ -14,6 +14,11 @@
 
 namespace rk_Files {
 
+// The bytes a system call is given for `path` (UTF-8 on Linux): every call below Qt's own
+// file API takes its names from here, whatever letters they hold; nothing converts a path
+// through the C++ locale, which a program that sets none has as "C" (ASCII only).
+QByteArray gfs_NativeName(const QString& path);
+
 // The path with one separator appended unless it already ends with one; a path that is
 // empty or all blanks comes back unchanged.
 QString gfs_AddBackslash(const QString& path);
