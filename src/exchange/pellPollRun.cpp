@@ -127,6 +127,14 @@ Outcome RunTaskList() {
         pellMessage::ShowInvalidStore(manual, kPoll);
         running = false;
     }
+    // A folder a line's blank cut would be another folder: nothing of the list runs.
+    for (int i = 1; running && i <= giTaskCount; ++i) {
+        if (const QString why = pellTaskList::CutNameOfLine(i); !why.isEmpty()) {
+            pellLog::WriteLog(kPoll, QStringLiteral("Task ") + QString::number(i) + QStringLiteral(" [") +
+                                         pellTaskList::TaskCode(i) + QStringLiteral("] Not Run: ") + why);
+            running = false;
+        }
+    }
     if (running && goPoll_Parameter.Site == QLatin1String("HUB")) {
         running = pellStores::PrepareStoreList();
         if (running) DeleteSendFiles();

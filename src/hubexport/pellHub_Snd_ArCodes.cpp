@@ -49,7 +49,7 @@ ArCodesExport::ArCodesExport() : HubExport(pellHub_Snd_ArCodes::kind()) {}
 void ArCodesExport::ReadParameters() {
     HubExport::ReadParameters();
     importFolder_ = rk_Files::gfs_AddBackslash(
-        rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, QStringLiteral("IMPORTPATH="), QStringLiteral(" ")));
+        rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, QStringLiteral("IMPORTPATH=")));
     if (importFolder_.trimmed().isEmpty()) importFolder_ = rk_Files::gfs_AddBackslash(goDataPath().DataPath());
 }
 
