@@ -311,6 +311,24 @@ QString gfs_RealPath(const QString& path) {
     return resolveNoCase(path, complete);
 }
 
+bool gfb_CutBackToTail(const QString& path, qint64 atBytes, qint64 keepBytes, const QByteArray& head) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() < atBytes) return false;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray all = in.readAll();
+    if (in.error() != QFileDevice::NoError) return false;
+    in.close();
+    // The tail begins after the first line end within it: no line is kept in part.
+    QByteArray kept = all.right(keepBytes);
+    const qsizetype cr = kept.indexOf('\r');
+    if (cr >= 0) {
+        kept.remove(0, cr + 1);
+        if (kept.startsWith('\n')) kept.remove(0, 1);
+    }
+    return gfb_SaveFileAtomic(path, head + kept);
+}
+
 QString gfs_TempNameBeside(const QString& path) {
     const QFileInfo fi(path);
     const QString folder = fi.absolutePath();

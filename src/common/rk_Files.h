@@ -78,6 +78,12 @@ QString gfs_FolderWriteFailure(const QString& folder);
 // a line. On failure `error` (when given) says why, in the system's words.
 bool gfb_AppendWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// A text file that is only ever appended to, kept bounded: when it holds `atBytes` or more,
+// it is rewritten (gfb_SaveFileAtomic) as `head` followed by the whole lines within its last
+// `keepBytes` bytes. True when it was cut back; a file below the size, missing or unreadable
+// is left as it is.
+bool gfb_CutBackToTail(const QString& path, qint64 atBytes, qint64 keepBytes, const QByteArray& head = {});
+
 enum class SaveMode {
     Replace,     // an existing file is replaced in one step
     NoOverwrite  // an existing file is left alone and the save fails
