@@ -62,7 +62,7 @@ protected:
     }
 
     // A task line's folder or file item, quoted when the name holds a blank (the tests'
-    // folders may lie under such a name, ZOL_TEST_TMPDIR).
+    // folders lie under TMPDIR, which may be such a name).
     static QString pathItem(const QString& key, const QString& path) { return rk_Text::gfs_TaskLineItem(key, path); }
 
     int run(const Site& s, const QString& taskFile) {
