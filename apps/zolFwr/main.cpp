@@ -3,6 +3,7 @@
 #include "common/rk_DateTime.h"
 #include "common/rk_Prompt.h"
 #include "station/clsUserLogin.h"
+#include "station/zolDataPath_Ops.h"
 #include "tables/zolUserLogin_Tables.h"
 #include "transfer/fwrDBRK_Interface.h"
 #include "transfer/fwrMain.h"
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
         headlessBoxes();
+        // Nor the Set Data Path window: the folder stays as the settings and command line give it.
+        zolDataPath_Ops::gp_SetDataPathDialog([] {
+            std::fprintf(stderr, "zolFwr: Select Data Path [shown to no one]\n");
+            std::fflush(stderr);
+        });
         fwrMain::SetNoScreen(QStringLiteral("no screen to log in on (Qt platform \"") + platform +
                              QStringLiteral("\"): zolFwr is a window program; start it on a desktop session or X display"));
     }

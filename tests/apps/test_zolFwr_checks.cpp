@@ -70,6 +70,16 @@ TEST_P(zolFwrChecks, AStartWithoutAScreenEndsAndSaysWhy) {
         EXPECT_EQ(fwr(args), 5) << output.toStdString();
         EXPECT_TRUE(output.contains("zolFwr: no screen to log in on (Qt platform \"offscreen\")")) << output.toStdString();
     }
+    // No settings at all: the question and the Set Data Path window no one sees are said,
+    // and the start ends with what is missing.
+    zolTest::TempDir empty;
+    QString out;
+    QProcessEnvironment env;
+    env.insert("XDG_CONFIG_HOME", empty.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    EXPECT_NE(zolTest::runProgram(zolTest::binaryDir() + "/bin/zolFwr", {}, out, env, 60000), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("zolFwr: Select Data Path [shown to no one]")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Database not found.")) << out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, zolFwrChecks, testing::Values(QString("SQLITE"), QString("PSQL")),
