@@ -136,7 +136,13 @@ Outcome RunTaskList() {
         }
     }
     if (running && goPoll_Parameter.Site == QLatin1String("HUB")) {
-        running = pellStores::PrepareStoreList();
+        try {
+            running = pellStores::PrepareStoreList();
+        } catch (const std::exception& e) {
+            // The log says why the run did no task, rather than stopping at its list's name.
+            pellLog::WriteLog(kPoll, QStringLiteral("Store List Not Prepared: ") + QString::fromLocal8Bit(e.what()));
+            running = false;
+        }
         if (running) DeleteSendFiles();
     }
     bool anyFailed = !running;
