@@ -12,8 +12,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <filesystem>
-#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -31,6 +29,9 @@
 #endif
 
 namespace rk_Files {
+
+QByteArray gfs_NativeName(const QString& path) { return QFile::encodeName(path); }
+
 namespace {
 
 bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
@@ -108,7 +109,7 @@ QString syncFailure(QFile& f) {
 // Makes a finished rename in `folder` survive a crash.
 void syncFolder(const QString& folder) {
 #ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
+    const int fd = ::open(gfs_NativeName(folder).constData(), O_RDONLY);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -132,12 +133,19 @@ bool renameIntoPlace(const QString& temp, const QString& path, SaveMode mode, QS
             return false;
         }
     } else {
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(temp.toStdWString()),
-                                std::filesystem::path(path.toStdWString()), ec);
-        if (ec) {
-            setError(error, QStringLiteral("Cannot rename %1 to %2: %3")
-                                .arg(temp, path, QString::fromLocal8Bit(ec.message().c_str())));
+        // The system's own rename, never a conversion through the C++ locale: a program that
+        // sets none could not name a folder with a letter outside ASCII.
+#ifdef Q_OS_WIN
+        const bool moved = ::MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(temp).utf16()),
+                                         reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()),
+                                         MOVEFILE_REPLACE_EXISTING) != 0;
+        const QString why = moved ? QString() : QStringLiteral("error %1").arg(::GetLastError());
+#else
+        const bool moved = ::rename(gfs_NativeName(temp).constData(), gfs_NativeName(path).constData()) == 0;
+        const QString why = moved ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+#endif
+        if (!moved) {
+            setError(error, QStringLiteral("Cannot rename %1 to %2: %3").arg(temp, path, why));
             return false;
         }
     }
@@ -240,7 +248,7 @@ QString gfs_DataFolder() { return dataFolderSource() ? dataFolderSource()() : QS
 QString gfs_FolderUnreachable(const QString& folder) {
 #ifdef Q_OS_UNIX
     struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+    if (::stat(gfs_NativeName(folder).constData(), &st) != 0) return QString::fromLocal8Bit(std::strerror(errno));
     if (!S_ISDIR(st.st_mode)) return QString::fromLocal8Bit(std::strerror(ENOTDIR));
     return {};
 #else
@@ -303,6 +311,24 @@ QString gfs_RealPath(const QString& path) {
     return resolveNoCase(path, complete);
 }
 
+bool gfb_CutBackToTail(const QString& path, qint64 atBytes, qint64 keepBytes, const QByteArray& head) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() < atBytes) return false;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray all = in.readAll();
+    if (in.error() != QFileDevice::NoError) return false;
+    in.close();
+    // The tail begins after the first line end within it: no line is kept in part.
+    QByteArray kept = all.right(keepBytes);
+    const qsizetype cr = kept.indexOf('\r');
+    if (cr >= 0) {
+        kept.remove(0, cr + 1);
+        if (kept.startsWith('\n')) kept.remove(0, 1);
+    }
+    return gfb_SaveFileAtomic(path, head + kept);
+}
+
 QString gfs_TempNameBeside(const QString& path) {
     const QFileInfo fi(path);
     const QString folder = fi.absolutePath();
@@ -359,8 +385,8 @@ bool gfb_WriteAll(int fd, const char* data, qint64 n) {
 
 FolderMove::FolderMove(const QString& from, const QString& to) : from_(from), to_(to) {
 #ifdef Q_OS_UNIX
-    fromFd_ = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    toFd_ = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fromFd_ = ::open(gfs_NativeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    toFd_ = ::open(gfs_NativeName(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #endif
 }
 
@@ -378,9 +404,9 @@ bool FolderMove::Move(const QString& name, SaveMode mode, QString* error) const 
     };
 #ifdef Q_OS_UNIX
     // A folder that could not be held open is named in full.
-    const QByteArray local = QFile::encodeName(name);
-    const QByteArray from = fromFd_ >= 0 ? local : QFile::encodeName(QDir(from_).filePath(name));
-    const QByteArray to = toFd_ >= 0 ? local : QFile::encodeName(QDir(to_).filePath(name));
+    const QByteArray local = gfs_NativeName(name);
+    const QByteArray from = fromFd_ >= 0 ? local : gfs_NativeName(QDir(from_).filePath(name));
+    const QByteArray to = toFd_ >= 0 ? local : gfs_NativeName(QDir(to_).filePath(name));
     const int fromAt = fromFd_ >= 0 ? fromFd_ : AT_FDCWD, toAt = toFd_ >= 0 ? toFd_ : AT_FDCWD;
     if (mode == SaveMode::Replace) {
         if (::renameat(fromAt, from.constData(), toAt, to.constData()) == 0) return true;
@@ -430,7 +456,7 @@ bool gfb_CopyFileData(const QString& from, const QString& to, QString* error) {
         setError(error, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     };
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(gfs_NativeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return fail(QStringLiteral("Cannot open ") + from);
     struct stat st {};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -438,7 +464,7 @@ bool gfb_CopyFileData(const QString& from, const QString& to, QString* error) {
         ::close(in);
         return ok;
     }
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray target = gfs_NativeName(to);
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) {
         const bool ok = fail(QStringLiteral("Cannot create ") + to);

@@ -14,6 +14,11 @@
 
 namespace rk_Files {
 
+// The bytes a system call is given for `path` (UTF-8 on Linux): every call below Qt's own
+// file API takes its names from here, whatever letters they hold; nothing converts a path
+// through the C++ locale, which a program that sets none has as "C" (ASCII only).
+QByteArray gfs_NativeName(const QString& path);
+
 // The path with one separator appended unless it already ends with one; a path that is
 // empty or all blanks comes back unchanged.
 QString gfs_AddBackslash(const QString& path);
@@ -72,6 +77,12 @@ QString gfs_FolderWriteFailure(const QString& folder);
 // write the system cuts short (a full disk) left is taken back, so a log never keeps half
 // a line. On failure `error` (when given) says why, in the system's words.
 bool gfb_AppendWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// A text file that is only ever appended to, kept bounded: when it holds `atBytes` or more,
+// it is rewritten (gfb_SaveFileAtomic) as `head` followed by the whole lines within its last
+// `keepBytes` bytes. True when it was cut back; a file below the size, missing or unreadable
+// is left as it is.
+bool gfb_CutBackToTail(const QString& path, qint64 atBytes, qint64 keepBytes, const QByteArray& head = {});
 
 enum class SaveMode {
     Replace,     // an existing file is replaced in one step

@@ -33,8 +33,72 @@ QString gfs_ValueAfterKey(const QString& text, const QString& keyword, const QSt
     return rk_Conv::RTrim(text.mid(start, stop - start));
 }
 
+namespace {
+
+// Where the quoted value that opens at `open` (its first quote) ends: the position of its
+// closing quote, or -1 when it has none (the quote is then an ordinary character).
+qsizetype closingQuote(const QString& text, qsizetype open) {
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('"')) continue;
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+bool opensQuotedValue(const QString& text, qsizetype i) {
+    return text.at(i) == QLatin1Char('"') && i > 0 && text.at(i - 1) == QLatin1Char('=');
+}
+
+}  // namespace
+
 QString gfv_ValueAfterKey(const QString& text, const QString& keyword) {
-    return gfs_ValueAfterKey(text, keyword, QStringLiteral(" "));
+    if (!text.contains(QLatin1Char('"'))) return gfs_ValueAfterKey(text, keyword, QStringLiteral(" "));
+    if (keyword.isEmpty()) return {};
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (QStringView(text).mid(i).startsWith(keyword, Qt::CaseInsensitive)) {
+            found = i;
+            break;
+        }
+        if (opensQuotedValue(text, i))
+            if (const qsizetype close = closingQuote(text, i); close > 0) i = close;
+    }
+    if (found < 0) return {};
+    checkLength(text, "gfv_ValueAfterKey");
+    const qsizetype start = found + keyword.size();
+    if (start < text.size() && opensQuotedValue(text, start)) {
+        if (const qsizetype close = closingQuote(text, start); close > 0)
+            return text.mid(start + 1, close - start - 1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    }
+    return gfs_ValueAfterKey(text.mid(found), keyword, QStringLiteral(" "));
+}
+
+QString gfs_TaskLineItem(const QString& keyword, const QString& value) {
+    bool quote = value.endsWith(QLatin1Char(' ')) || value.startsWith(QLatin1Char('"'));
+    for (QChar c : value)
+        if (c == QLatin1Char(' ') || c == QLatin1Char('"') || c == QLatin1Char('=') || c.unicode() < 32) quote = true;
+    if (!quote) return keyword + value;
+    QString inner = value;
+    return keyword + QLatin1Char('"') + inner.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QStringList gfa_TaskLineItems(const QString& text) {
+    QStringList items;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text.at(i) == QLatin1Char(' ')) {
+            if (i > begin) items << text.mid(begin, i - begin);
+            begin = i + 1;
+            continue;
+        }
+        if (opensQuotedValue(text, i))
+            if (const qsizetype close = closingQuote(text, i); close > 0) i = close;
+    }
+    return items;
 }
 
 QString gfs_Justify(qint16 mode, qint16 width, const QString& text, const QString& fill) {

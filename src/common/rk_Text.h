@@ -5,6 +5,7 @@
 // characters raises zolRuntimeError::overflow() to the caller where noted.
 // The window routine gp_ApplyFormLook lives in common/ui/rk_TextUi.h.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,8 +21,18 @@ enum JustifyMode : qint16 { JustifyRight = 1, JustifyLeft = 2, JustifyCenter = 3
 // character never matches. Throws overflow when the keyword is found in a text longer
 // than 32,767 characters.
 QString gfs_ValueAfterKey(const QString& text, const QString& keyword, const QString& delimiter);
-// The same with a blank as the delimiter (the task parameter line).
+// A value of a task parameter line: gfs_ValueAfterKey with a blank as the delimiter,
+// except that a value written in double quotes (KEY="/srv/Dépôt ü/Store 12", a doubled
+// "" for one quote) is the text between its quotes, blanks and all, and no keyword is
+// looked for inside it. A line without such a value reads as it always did.
 QString gfv_ValueAfterKey(const QString& text, const QString& keyword);
+// The item `keyword` + `value` of a task parameter line, so that gfv_ValueAfterKey gives
+// back exactly `value` from any line it stands in: in double quotes when the value holds a
+// blank, a quote, an "=" or a control character, or ends in a blank; as it is otherwise.
+QString gfs_TaskLineItem(const QString& keyword, const QString& value);
+// The items of a task parameter line, split at the blanks outside quoted values (its task
+// code first); empty items left out.
+QStringList gfa_TaskLineItems(const QString& text);
 
 // Pads `text` to `width` with the first character of `fill` (a blank when `fill` is
 // empty). A text at least `width` long comes back unchanged, never cut; an unknown mode

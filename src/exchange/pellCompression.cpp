@@ -557,7 +557,7 @@ std::unique_ptr<QTemporaryFile> takeOffered(const QString& path, const struct st
 zip_source_t* deflatedSource(zip_t* za, const QString& path, const QString& folder,
                              std::vector<std::unique_ptr<QTemporaryFile>>& temporaries,
                              const std::function<void(qint64)>& progress, int* code, QString* why) {
-    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativePath = rk_Files::gfs_NativeName(path);
     // The time and attributes a file source of libzip would take from the file.
     struct stat sb;
     if (::stat(nativePath.constData(), &sb) != 0) {
@@ -704,7 +704,7 @@ public:
     // workers straight into the archive (or their stream offered while they were written).
     bool add(const QString& path, const QString& entryName, bool parallel,
              const std::function<void(qint64)>& progress, int* code, QString* why) {
-        const QByteArray nativePath = QFile::encodeName(path);
+        const QByteArray nativePath = rk_Files::gfs_NativeName(path);
         struct stat sb;
         if (::stat(nativePath.constData(), &sb) != 0) {
             *code = kReadFailed;
@@ -1090,7 +1090,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
     std::vector<std::unique_ptr<QTemporaryFile>> deflated;
 
     int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(tmpPath).constData(), ZIP_CREATE | ZIP_EXCL, &err);
+    zip_t* za = zip_open(rk_Files::gfs_NativeName(tmpPath).constData(), ZIP_CREATE | ZIP_EXCL, &err);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, err);
@@ -1125,7 +1125,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
             }
             parallelDone += files.bytes(i);
         } else {
-            src = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
+            src = zip_source_file(za, rk_Files::gfs_NativeName(path).constData(), 0, -1);
         }
         if (!src) {
             events().fileError(entryName);
@@ -1565,7 +1565,7 @@ QString tooLargeText(quint64 expanded, quint64 archiveBytes) {
 std::unique_ptr<ArchiveIn> openArchive(const QString& path, QString* why) {
     if (gLibzipReader) {
         int err = 0;
-        zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        zip_t* za = zip_open(rk_Files::gfs_NativeName(path).constData(), ZIP_RDONLY, &err);
         if (!za) {
             zip_error_t ze;
             zip_error_init_with_code(&ze, err);
@@ -1593,7 +1593,7 @@ public:
     EntryFile& operator=(const EntryFile&) = delete;
     // Made new (emptied when there), as QFile opens a file to write.
     bool open(const QString& path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        fd_ = ::open(rk_Files::gfs_NativeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         buffered_.resize(0);
         return fd_ >= 0;
     }
@@ -1666,7 +1666,7 @@ private:
             at = next;
         }
         // The deepest folder that stands must take new names.
-        if (::access(QFile::encodeName(at).constData(), W_OK | X_OK) != 0) f.fault = systemText(errno);
+        if (::access(rk_Files::gfs_NativeName(at).constData(), W_OK | X_OK) != 0) f.fault = systemText(errno);
         return f;
     }
 
@@ -1735,7 +1735,7 @@ bool placeTaken(ArchiveIn& archive, const std::vector<bool>& taken, bool keepFol
                 if (!aside->isValid()) error = QStringLiteral("Cannot create a work folder in ") + dest;
             }
             if (error.isEmpty()) {
-                if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(asidePath(at)).constData()) == 0)
+                if (::rename(rk_Files::gfs_NativeName(target).constData(), rk_Files::gfs_NativeName(asidePath(at)).constData()) == 0)
                     done[at] |= kSetAside;
                 else
                     error = QString::fromLocal8Bit(std::strerror(errno));
@@ -1758,7 +1758,7 @@ bool placeTaken(ArchiveIn& archive, const std::vector<bool>& taken, bool keepFol
     eachTaken([&](size_t at, const QString& rel) {
         const QString target = joinPath(dest, rel);
         if ((done[at] & kSetAside) &&
-            ::rename(QFile::encodeName(asidePath(at)).constData(), QFile::encodeName(target).constData()) != 0)
+            ::rename(rk_Files::gfs_NativeName(asidePath(at)).constData(), rk_Files::gfs_NativeName(target).constData()) != 0)
             notBack << rel;
         else if ((done[at] & kPlaced) && !(done[at] & kSetAside))
             QFile::remove(target);
@@ -2013,7 +2013,7 @@ void setLibzipReaderForTests(bool on) { gLibzipReader = on; }
 void OfferDeflated(const QString& path, std::unique_ptr<QTemporaryFile> stream, const pellDeflate::Result& deflated) {
     struct stat sb;
     if (!stream || !deflated.ok() || deflated.size < kParallelThreshold ||
-        ::stat(QFile::encodeName(path).constData(), &sb) != 0 || qint64(sb.st_size) != deflated.size)
+        ::stat(rk_Files::gfs_NativeName(path).constData(), &sb) != 0 || qint64(sb.st_size) != deflated.size)
         return;
     const QString key = QFileInfo(path).canonicalFilePath();
     if (key.isEmpty()) return;
@@ -2030,9 +2030,9 @@ bool CarryOffered(const QString& from, const QString& to) {
     if (it == offered.end()) return false;
     struct stat was, copy;
     const struct stat& sb = it->second.sb;
-    if (::stat(QFile::encodeName(from).constData(), &was) != 0 || was.st_dev != sb.st_dev || was.st_ino != sb.st_ino ||
+    if (::stat(rk_Files::gfs_NativeName(from).constData(), &was) != 0 || was.st_dev != sb.st_dev || was.st_ino != sb.st_ino ||
         was.st_size != sb.st_size || was.st_mtim.tv_sec != sb.st_mtim.tv_sec || was.st_mtim.tv_nsec != sb.st_mtim.tv_nsec ||
-        ::stat(QFile::encodeName(to).constData(), &copy) != 0 || copy.st_size != sb.st_size)
+        ::stat(rk_Files::gfs_NativeName(to).constData(), &copy) != 0 || copy.st_size != sb.st_size)
         return false;
     const QString key = QFileInfo(to).canonicalFilePath();
     if (key.isEmpty()) return false;

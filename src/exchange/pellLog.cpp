@@ -114,22 +114,8 @@ void PurgeLog(bool force) {
     if (path.isEmpty() || !info.isFile()) return;
     if (info.size() < kPurgeAtBytes && !force) return;
     ShowActivity(QStringLiteral("Purging Log File..."), false);
-
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return;
-    const QByteArray all = in.readAll();
-    if (in.error() != QFileDevice::NoError) return;
-    in.close();
-
-    // One byte is one character in the log's code page, so the tail is cut by bytes.
-    QByteArray kept = all.right(kKeepChars);
-    const qsizetype cr = kept.indexOf('\r');
-    if (cr >= 0) {
-        kept.remove(0, cr + 1);
-        if (kept.startsWith('\n')) kept.remove(0, 1);
-    }
-
-    rk_Files::gfb_SaveFileAtomic(path, LogLine(now(), QStringLiteral("PELLPOLL"), QStringLiteral("Purged Log")) + kept);
+    rk_Files::gfb_CutBackToTail(path, force ? 0 : kPurgeAtBytes, kKeepChars,
+                                LogLine(now(), QStringLiteral("PELLPOLL"), QStringLiteral("Purged Log")));
 }
 
 void AddActivityLine(const QString& line) {

@@ -127,8 +127,22 @@ Outcome RunTaskList() {
         pellMessage::ShowInvalidStore(manual, kPoll);
         running = false;
     }
+    // A folder a line's blank cut would be another folder: nothing of the list runs.
+    for (int i = 1; running && i <= giTaskCount; ++i) {
+        if (const QString why = pellTaskList::CutNameOfLine(i); !why.isEmpty()) {
+            pellLog::WriteLog(kPoll, QStringLiteral("Task ") + QString::number(i) + QStringLiteral(" [") +
+                                         pellTaskList::TaskCode(i) + QStringLiteral("] Not Run: ") + why);
+            running = false;
+        }
+    }
     if (running && goPoll_Parameter.Site == QLatin1String("HUB")) {
-        running = pellStores::PrepareStoreList();
+        try {
+            running = pellStores::PrepareStoreList();
+        } catch (const std::exception& e) {
+            // The log says why the run did no task, rather than stopping at its list's name.
+            pellLog::WriteLog(kPoll, QStringLiteral("Store List Not Prepared: ") + QString::fromLocal8Bit(e.what()));
+            running = false;
+        }
         if (running) DeleteSendFiles();
     }
     bool anyFailed = !running;

@@ -35,7 +35,7 @@ KeepRunningTask::~KeepRunningTask() {
     G::gsTaskParameters = parameters_;
 }
 
-QString Param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString Param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 QString ParamOrOne(const QString& key) {
     const QString v = Param(key);
@@ -55,7 +55,8 @@ QString ReadFolder(const QString& key, bool withSeparator) {
 
 QString MakeTaskLine(const QString& code, const Items& items) {
     QString line = code + QLatin1Char(' ');
-    for (const auto& [key, value] : items) line += key + value + QLatin1Char(' ');
+    // A folder is handed on whole, whatever it holds: a blank would end it for the sub-task.
+    for (const auto& [key, value] : items) line += rk_Text::gfs_TaskLineItem(key, value) + QLatin1Char(' ');
     G::gsTaskCode = code;
     G::gsTaskParameters = line;
     return line;

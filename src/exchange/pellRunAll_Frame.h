@@ -22,7 +22,7 @@ private:
     QString code_, parameters_;
 };
 
-// The value of a key of gsTaskParameters (blank-delimited; "" when missing).
+// The value of a key of gsTaskParameters (rk_Text::gfv_ValueAfterKey; "" when missing).
 QString Param(const QString& key);
 // STATION= / MAXSTATIONS=: "1" when blank.
 QString ParamOrOne(const QString& key);
@@ -33,7 +33,8 @@ QString ReadDataPath();
 QString ReadFolder(const QString& key, bool withSeparator);
 
 using Items = QList<QPair<QString, QString>>;
-// code + " " + every key and value, each item followed by one blank; the line becomes
+// code + " " + every key and value (rk_Text::gfs_TaskLineItem: a value with a blank in
+// double quotes), each item followed by one blank; the line becomes
 // the running one (gsTaskCode := code, gsTaskParameters := the line). Returns the line.
 QString MakeTaskLine(const QString& code, const Items& items);
 

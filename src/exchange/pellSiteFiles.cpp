@@ -205,14 +205,14 @@ Owner Judge::ownerOfFile(const QFileInfo& listed) const {
 #ifdef Q_OS_UNIX
         for (const auto& [file, owner] : files_) {
             struct stat sb;
-            if (::stat(QFile::encodeName(file).constData(), &sb) == 0)
+            if (::stat(rk_Files::gfs_NativeName(file).constData(), &sb) == 0)
                 identities_.push_back({quint64(sb.st_dev), quint64(sb.st_ino), owner});
         }
 #endif
     }
 #ifdef Q_OS_UNIX
     // A hard link of a site file is that file under another name.
-    if (struct stat sb; !identities_.empty() && ::stat(QFile::encodeName(listed.filePath()).constData(), &sb) == 0)
+    if (struct stat sb; !identities_.empty() && ::stat(rk_Files::gfs_NativeName(listed.filePath()).constData(), &sb) == 0)
         for (const Identity& id : identities_)
             if (id.device == quint64(sb.st_dev) && id.inode == quint64(sb.st_ino)) return id.owner;
 #endif

@@ -137,6 +137,25 @@ QString TaskParameters(int i) {
     return pellText::AddSessionParameters(pellText::AddManualParameter(pellText::AddDefaultParameters(line)));
 }
 
+QString CutNameOfLine(int i) {
+    if (i <= 0 || i >= gaTaskLines.size() || gOverflowLines.contains(i)) return {};
+    const QStringList items = rk_Text::gfa_TaskLineItems(gaTaskLines.at(i));
+    for (qsizetype k = 2; k < items.size(); ++k) {
+        if (items.at(k).contains(QLatin1Char('='))) continue;
+        const QString& named = items.at(k - 1);
+        const qsizetype eq = named.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        const QString key = named.left(eq + 1).toUpper();
+        static const QStringList nameKeys{QStringLiteral("LIST="), QStringLiteral("FILE="), QStringLiteral("WEBFILE="),
+                                          QStringLiteral("PRICEFILE=")};
+        if (!key.endsWith(QLatin1String("PATH=")) && !nameKeys.contains(key)) continue;
+        return key + QStringLiteral(" ends at its first blank (\"") + named.mid(eq + 1) + QStringLiteral("\", then \"") +
+               items.at(k) + QStringLiteral("\"): a name with a blank is written in double quotes (") + key +
+               QStringLiteral("\"...\")");
+    }
+    return {};
+}
+
 QString ReadTaskListDescription(const QString& path) {
     if (!rk_Files::gfb_FileExistsFso(path)) return {};
     const auto lines = ReadTextLines(path);

@@ -62,6 +62,10 @@ QString TaskCode(int i);
 // Line i with the default, manual and run parameters added, in that order. Throws the
 // overflow error for a line too long to read (its task then fails).
 QString TaskParameters(int i);
+// "" when line i carries every folder and file name it gives whole; otherwise why not: a
+// name of a folder or file key (…PATH=, LIST=, FILE=, WEBFILE=, PRICEFILE=) followed by
+// an item without "=" was cut at a blank, and the task would work in another folder.
+QString CutNameOfLine(int i);
 // The description line of a list on disk (after the rewrite, or, too long to rewrite,
 // what follows the store number); "" when missing or empty.
 QString ReadTaskListDescription(const QString& path);

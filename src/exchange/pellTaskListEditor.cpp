@@ -339,12 +339,11 @@ QString TaskListEditor::folderItem(const QString& key, const QString& folder) {
     // An empty folder adds no item: an item with no value would hide the run's own
     // default from every reader, which takes a key's first occurrence.
     if (folder.isEmpty()) return {};
-    if (folder.contains(QLatin1Char(' '))) folderBlanks_ << folder;
-    return key + folder + QLatin1Char(' ');
+    // A folder with a blank is written in double quotes, which carry it whole to its task.
+    return rk_Text::gfs_TaskLineItem(key, folder) + QLatin1Char(' ');
 }
 
 QString TaskListEditor::ComposeTaskLine(TaskDefinitionRecord& def) {
-    folderBlanks_.clear();
     QString line = def.Module + QLatin1Char(' ');
     ResolvePathStore();
     const auto& path = rk_Stores_Path::goStorePath;
@@ -401,13 +400,6 @@ bool TaskListEditor::ValidateTask() {
         current_.OptionValue[n] = QStringLiteral("Y");
     }
     const QString line = ComposeTaskLine(current_);
-    if (!folderBlanks_.isEmpty()) {
-        rk_Prompt::show(QStringLiteral("The folder \"") + folderBlanks_.first() +
-                            QStringLiteral("\" contains a blank. A task line cannot carry it: choose a folder "
-                                           "without blanks with Edit Path."),
-                        QStringLiteral("Validation"), rk_Prompt::Icon::Exclamation);
-        return false;
-    }
     const QString description = DescribeTaskLine(line, current_);
     if (isBlank(description)) return false;
     hasLines_ = true;

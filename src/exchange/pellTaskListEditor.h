@@ -172,7 +172,6 @@ private:
     QString selectedNode_;
     Panel panel_;
     TaskDefinitionRecord current_;
-    QStringList folderBlanks_;  // folders of the last composition that hold a blank
 
     QList<Row> rows_;
     int currentRow_ = -1;

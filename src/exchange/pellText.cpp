@@ -20,7 +20,7 @@ QString AddDefaultParameters(const QString& line) {
     if (commonMaxStations() != 0 || rk_Text::gfv_ValueAfterKey(line, QStringLiteral("MAXSTATIONS=")).isEmpty())
         additions += QStringLiteral("MAXSTATIONS=") + run.MaxStations + QLatin1Char(' ');
     if (rk_Text::gfv_ValueAfterKey(line, QStringLiteral("DATAPATH=")).isEmpty())
-        additions += QStringLiteral("DATAPATH=") + run.DataPath + QLatin1Char(' ');
+        additions += rk_Text::gfs_TaskLineItem(QStringLiteral("DATAPATH="), run.DataPath) + QLatin1Char(' ');
     if (run.Site.startsWith(QLatin1Char('S'))) additions += QStringLiteral("STORE=") + run.Store + QLatin1Char(' ');
     additions = rk_Conv::RTrim(additions);
     if (additions.isEmpty()) return line;

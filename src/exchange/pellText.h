@@ -7,7 +7,7 @@ namespace pellText {
 
 // The line followed by " " and the defaults: "MAXSTATIONS=<n> " when the Common row's
 // MaxStations is not 0 or the line has no MAXSTATIONS= value; "DATAPATH=<data folder> "
-// when the line has no DATAPATH= value; "STORE=<store> " on a store site; the last
+// when the line has no DATAPATH= value (in double quotes when the folder holds a blank); "STORE=<store> " on a store site; the last
 // trailing blank dropped. The line unchanged when nothing is added.
 QString AddDefaultParameters(const QString& line);
 // line + " MANUAL=" + the manual store when that reads as a number above 0.

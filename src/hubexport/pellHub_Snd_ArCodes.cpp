@@ -5,6 +5,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "records/pellPlainLines.h"
 #include "station/clsDataPath.h"
 
 #include <QFileInfo>
@@ -21,6 +22,36 @@ constexpr int kLinesPerChange = 3;
 bool sameFile(const QString& a, const QString& b) {
     const QString ca = QFileInfo(rk_Files::gfs_RealPath(a)).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(rk_Files::gfs_RealPath(b)).canonicalFilePath();
+}
+
+// The changes of `source` are the export's now: what stays of it is the record it ends
+// inside (its last `leftOver` lines), or nothing. Another run never passes them on again.
+bool takeOutCopied(const QString& source, int leftOver, QString& why) {
+    const QString real = rk_Files::gfs_RealPath(source);
+    if (leftOver <= 0) {
+        QFile f(real);
+        if (f.remove()) return true;
+        why = f.errorString();
+        return false;
+    }
+    QFile in(real);
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = in.errorString();
+        return false;
+    }
+    QList<QByteArray> lines;
+    {
+        pellRecordCodec::PlainLines text(in, pellRecordCodec::PlainLines::Ends::AnyBreak);
+        QByteArrayView line;
+        while (text.next(line)) {
+            lines << line.toByteArray();
+            if (lines.size() > leftOver) lines.removeFirst();
+        }
+    }
+    in.close();
+    QByteArray rest;
+    for (const QByteArray& l : lines) rest += l + "\r\n";
+    return rk_Files::gfb_SaveFileAtomic(real, rest, rk_Files::SaveMode::Replace, &why);
 }
 
 }  // namespace
@@ -49,7 +80,7 @@ ArCodesExport::ArCodesExport() : HubExport(pellHub_Snd_ArCodes::kind()) {}
 void ArCodesExport::ReadParameters() {
     HubExport::ReadParameters();
     importFolder_ = rk_Files::gfs_AddBackslash(
-        rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, QStringLiteral("IMPORTPATH="), QStringLiteral(" ")));
+        rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, QStringLiteral("IMPORTPATH=")));
     if (importFolder_.trimmed().isEmpty()) importFolder_ = rk_Files::gfs_AddBackslash(goDataPath().DataPath());
 }
 
@@ -80,7 +111,15 @@ bool ArCodesExport::ExportStore(const QString& store) {
         return false;
     }
     if (leftOver > 0) pellLog::ShowActivity(QStringLiteral("Incomplete AR Code Change Skipped"), true);
-    return copied > 0;
+    if (copied <= 0) return false;
+    // Left as it was, the source would be appended again at every run.
+    if (QString why; !takeOutCopied(source, leftOver, why)) {
+        pellLog::ShowActivity(QStringLiteral("Unable to remove the changes sent from ") + source + QStringLiteral(": ") + why,
+                              true);
+        failed_ = true;
+        return false;
+    }
+    return true;
 }
 
 ArCodesExport& exporter() {

@@ -5,7 +5,9 @@
 // (IMPORTPATH=, blank: the data folder) and appended, unchanged and CR LF, to the file of
 // the same name in the export folder, which stays unzipped. Each record shows
 // "<old> -> <new>". A record the source ends inside is left out with "Incomplete AR Code
-// Change Skipped". When the import and the export folder are one, the file there is the
+// Change Skipped". The changes copied leave the source once the export holds them (it
+// keeps only an incomplete record's lines, or goes), so a second run appends nothing again;
+// a source that cannot be emptied fails the task, naming it. When the import and the export folder are one, the file there is the
 // export already: nothing is copied, and the result says whether it holds a whole record.
 // Without a store nothing is written.
 #include "hubexport/pellHub_Snd_Frame.h"

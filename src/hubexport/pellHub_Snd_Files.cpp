@@ -22,7 +22,7 @@ namespace pellHub_Snd_Files {
 
 namespace {
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 QString taskFolder() {
     const QString folder = G::gsTaskListPath.trimmed().isEmpty() ? goDataPath().DataPath() : G::gsTaskListPath;

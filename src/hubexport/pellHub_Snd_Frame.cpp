@@ -55,7 +55,7 @@ QDateTime& fixedClock() {
     return clock;
 }
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 QString programFile(const QString& name) {
     return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + name;

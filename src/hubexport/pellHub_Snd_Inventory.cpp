@@ -41,7 +41,7 @@ constexpr int kVend = R::tblInventoryVendors;
 // The kind's files, in the order of Kind::files.
 constexpr size_t kItems = 0, kItemNotes = 1, kItemVendors = 2;
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 const pellRecordCodec::SectionLayout& noteSection() { return K::Get(K::kHubItemNotes).sections.front(); }
 const pellRecordCodec::SectionLayout& altVendorSection() { return K::Get(K::kHubItemVendors).sections.front(); }

@@ -31,7 +31,7 @@ constexpr int kNotes = pellDBRK_Interface::tblNotes;
 // The kind's files, in the order of Kind::files.
 constexpr size_t kList = 0, kNotesFile = 1, kInfo = 2;
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 }  // namespace
 

@@ -32,7 +32,7 @@ PriceChangesExport::PriceChangesExport() : HubExport(pellHub_Snd_PriceChanges::k
 
 void PriceChangesExport::ReadParameters() {
     HubExport::ReadParameters();
-    priceFile_ = rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, QStringLiteral("PRICEFILE="), QStringLiteral(" "));
+    priceFile_ = rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, QStringLiteral("PRICEFILE="));
 }
 
 QString PriceChangesExport::ListFor(const QString& store) const {

@@ -81,7 +81,11 @@ Failure refusedFailure(const QString& refusal) {
 }
 
 void trace(const QString& line) {
-    appendLines(QDir(rk_Files::gfs_ProgramFolder()).filePath(QStringLiteral("52.txt")), {scrub(line)});
+    const QString path = QDir(rk_Files::gfs_ProgramFolder()).filePath(QStringLiteral("52.txt"));
+    // Every start appends to it: it is cut back as the log is, so years of starts never fill
+    // the program folder's disk.
+    rk_Files::gfb_CutBackToTail(path, kTraceCutAtBytes, kTraceKeepBytes);
+    appendLines(path, {scrub(line)});
 }
 
 QSqlDatabase db() {

@@ -213,6 +213,10 @@ Failure failureOf(const QSqlError& e);
 // The failure of a write refused before it ran, a value its column cannot hold: as SQLite
 // reports the column's CHECK of that refusal, so in the server's words.
 Failure refusedFailure(const QString& refusal);
+// The connection's trace is cut back to its last kTraceKeepBytes (whole lines) once it holds
+// kTraceCutAtBytes, as the exchange log is.
+inline constexpr qint64 kTraceCutAtBytes = 200000;
+inline constexpr qint64 kTraceKeepBytes = 8000;
 // A line of the connection's trace (52.txt in the program folder).
 void trace(const QString& line);
 QSqlDatabase db();

@@ -24,7 +24,7 @@ public:
     void ReadParameters() override {
         BundleImport::ReadParameters();
         auto param = [](const char* key) {
-            return rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, QLatin1String(key), QStringLiteral(" "));
+            return rk_Text::gfv_ValueAfterKey(pellGlobal::gsTaskParameters, QLatin1String(key));
         };
         unzipPath_ = rk_Files::gfs_RemoveBackslash(param("UNZIPPATH="));
         if (unzipPath_.trimmed().isEmpty()) unzipPath_ = p_.dataFolder;

@@ -37,7 +37,7 @@ namespace pellStore_Rcv_Frame {
 
 namespace {
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 // A yield to the window system at most this often while records are read, so Stop
 // stays live without the event loop costing more than the records.

@@ -61,7 +61,7 @@ QString sendMarkAfterMerge(bool sameItemChangedHere) {
 }
 
 bool switchOn(const QString& key) {
-    return rk_Conv::Trim(rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, key, QStringLiteral(" "))) ==
+    return rk_Conv::Trim(rk_Text::gfv_ValueAfterKey(pellGlobal::gsTaskParameters, key)) ==
            QLatin1String("Y");
 }
 
@@ -634,7 +634,7 @@ public:
         gSwitches.minMax = switchOn(QStringLiteral("HUBMINMAX="));
         gSwitches.tax = switchOn(QStringLiteral("HUBTAX="));
         gSwitches.hubNew =
-            rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("HUBNEW="), QStringLiteral(" "));
+            rk_Text::gfv_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("HUBNEW="));
     }
     bool ImportFile() override {
         // COMMON is read afresh from the data folder of the run ...

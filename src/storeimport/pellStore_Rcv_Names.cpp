@@ -42,7 +42,7 @@ public:
     void ReadParameters() override {
         StoreImport::ReadParameters();
         auto on = [](const char* key) {
-            return rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, QLatin1String(key), QStringLiteral(" ")) ==
+            return rk_Text::gfv_ValueAfterKey(pellGlobal::gsTaskParameters, QLatin1String(key)) ==
                    QLatin1String("Y");
         };
         switches = {.hubSales = on("HUBSALES="), .hubConBal = on("HUBCONBAL="), .orgStore = on("ORGSTORE=")};

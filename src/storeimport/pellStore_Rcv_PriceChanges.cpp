@@ -55,8 +55,7 @@ public:
     using StoreImport::StoreImport;
     void ReadParameters() override {
         StoreImport::ReadParameters();
-        gApply = rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("UPDATEXFR="),
-                                            QStringLiteral(" ")) == QLatin1String("Y");
+        gApply = rk_Text::gfv_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("UPDATEXFR=")) == QLatin1String("Y");
     }
     bool ImportFile() override {
         gTablesOpen = false;

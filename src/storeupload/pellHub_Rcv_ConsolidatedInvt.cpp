@@ -31,7 +31,7 @@ constexpr int kQuantities = pellDBRK_Interface::tblInvtQuantity;
 
 Parameters gParams;
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 // The items whose stock the chain counts: not discontinued, decremented by sales, no
 // matrix parent (item table alias i).

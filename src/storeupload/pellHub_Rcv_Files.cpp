@@ -38,7 +38,7 @@ FilesImport::FilesImport(pellHub_Rcv_Frame::HubKind kind) : HubImport(std::move(
 void FilesImport::ReadParameters() {
     HubImport::ReadParameters();
     auto param = [](const char* key) {
-        return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, QLatin1String(key), QStringLiteral(" "));
+        return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, QLatin1String(key));
     };
     unzipPath_ = rk_Files::gfs_RemoveBackslash(param("UNZIPPATH="));
     if (unzipPath_.trimmed().isEmpty()) unzipPath_ = p_.dataFolder;

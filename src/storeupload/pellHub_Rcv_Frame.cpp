@@ -32,7 +32,7 @@ namespace pellHub_Rcv_Frame {
 
 namespace {
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 bool allDigits(const QString& s) {
     for (QChar c : s)

@@ -68,7 +68,7 @@ NamesImport::NamesImport() : HubImport(pellHub_Rcv_Names::kind()) {}
 
 void NamesImport::ReadParameters() {
     HubImport::ReadParameters();
-    report_ = rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("REPORT="), QStringLiteral(" "));
+    report_ = rk_Text::gfv_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("REPORT="));
 }
 
 void NamesImport::WriteDuplicateReport(const NamesRecord& hub, const NamesRecord& incoming) const {

@@ -23,7 +23,7 @@ namespace pellStore_Snd_Files {
 
 namespace {
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 const QString kPriorDate = QStringLiteral("[PRIORDATE]");
 

@@ -18,7 +18,7 @@ namespace pellStore_Snd_Frame {
 
 namespace {
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 }  // namespace
 

@@ -25,7 +25,7 @@ constexpr int kNotes = pellDBRK_Interface::tblNotes;
 constexpr size_t kList = 0, kNotesFile = 1;
 const QString kClaimed = QStringLiteral("S");
 
-QString param(const QString& key) { return rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, key, QStringLiteral(" ")); }
+QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
 // Moves every customer whose Poll is `from` to `to`, in one statement; False on an error.
 bool movePoll(const QString& from, const QString& to) {

@@ -63,7 +63,7 @@ void POUpload::ReadParameters() {
     everyOrder_ = false;
     if (options_.pollWalk) return;
     p_.sendAll.clear();
-    everyOrder_ = rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, QStringLiteral("FILE="), QStringLiteral(" ")).trimmed() ==
+    everyOrder_ = rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, QStringLiteral("FILE=")).trimmed() ==
                   QLatin1String("Y");
 }
 

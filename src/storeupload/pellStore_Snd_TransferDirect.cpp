@@ -57,7 +57,7 @@ DirectUpload::DirectUpload() : TransfersUpload(pellStore_Snd_TransferDirect::kin
 
 void DirectUpload::ReadParameters() {
     StoreUpload::ReadParameters();
-    p_.store = rk_Text::gfs_ValueAfterKey(G::gsTaskParameters, QStringLiteral("TOSTORE="), QStringLiteral(" "));
+    p_.store = rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, QStringLiteral("TOSTORE="));
     p_.fromStore.clear();
     p_.sendAll.clear();
 }

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cstdio>
 #include <memory>
 
 namespace fwrMain {
@@ -35,6 +36,12 @@ bool gLoopRunning = false;
 rk_SingleInstance gLock;
 // The folders named on the command line; they take precedence over the stored settings.
 QString gStation, gStationPath, gDataPath;
+QString gNoScreen;
+
+void toStandardError(const QString& text) {
+    std::fprintf(stderr, "zolFwr: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
 
 QString option(const QString& commandLine, const char* keyword) {
     try {
@@ -206,6 +213,12 @@ int Main() {
     }
 
     const bool reopened = fwrDBRK_Interface::ReopenAllTables();
+    if (!gNoScreen.isEmpty()) {
+        // Nobody could answer the login or a box, nor see the transfer list: the start ends
+        // now rather than wait for ever.
+        toStandardError(gNoScreen);
+        return endWith(kExitNoLogin);
+    }
     if (!gsUserID.isEmpty()) {
         // A user named on the command line skips the dialog, but is let in by zolPell's
         // rule: a user of this store, not locked, the entry audited.
@@ -243,7 +256,42 @@ int Main() {
     return -1;
 }
 
+void SetNoScreen(const QString& why) { gNoScreen = why; }
+
+int SelfCheck() {
+    const auto fail = [](int status, const QString& why) {
+        toStandardError(QStringLiteral("self-check failed: ") + why);
+        return status;
+    };
+    ParseCommandLine();
+    const QString program = rk_Files::gfs_ProgramFolder();
+    if (const QString why = rk_Files::gfs_FolderWriteFailure(program); !why.isEmpty())
+        return fail(kExitNoLogin, QStringLiteral("the program folder ") + QDir::toNativeSeparators(program) +
+                                      QStringLiteral(" cannot be written (") + why + QLatin1Char(')'));
+    if (!rk_Files::gfb_FileExistsFso(programFile(QStringLiteral("DefaultSalesCodes.txt"))))
+        return fail(kExitNoLogin, QStringLiteral("the program folder ") + QDir::toNativeSeparators(program) +
+                                      QStringLiteral(" has no DefaultSalesCodes.txt"));
+    if (!settleDataPath()) return fail(kExitNoLogin, QStringLiteral("no data folder (name one with /DATAPATH=)"));
+    if (const QString why = zolDataPath_Ops::gfs_DataFolderWriteRefusal(); !why.isEmpty()) return fail(kExitNoLogin, why);
+    bool opened = false;
+    try {
+        opened = fwrDBRK_Interface::OpenAllTables() && fwrDBRK_Interface::ReopenAllTables();
+    } catch (const std::exception& e) {
+        return fail(kExitTablesFailed, QStringLiteral("the database: ") + QString::fromLocal8Bit(e.what()));
+    }
+    if (!opened) return fail(kExitTablesFailed, QStringLiteral("the database or its tables could not be opened"));
+    const int store = zolDBRK_Common::gCommonRec.StoreNumber;
+    ShutDown(kExitOk);
+    std::printf("zolFwr: self-check: program folder %s, data folder %s, station %s, database and tables open, store %d\n",
+                QDir::toNativeSeparators(program).toLocal8Bit().constData(),
+                QDir::toNativeSeparators(goDataPath().DataPath()).toLocal8Bit().constData(),
+                goDataPath().Station().toLocal8Bit().constData(), store);
+    std::fflush(stdout);
+    return kExitOk;
+}
+
 void reset() {
+    gNoScreen.clear();
     gHooks = Hooks{};
     gEnding = false;
     gStatus = 0;

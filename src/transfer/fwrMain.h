@@ -56,6 +56,19 @@ void SetHooks(Hooks hooks);
 // otherwise the program has ended and this is its exit status.
 int Main();
 
+// "--self-check": what a start needs, checked without a window, a login or the station's
+// lock: the program folder (reachable, writable: the transfer log and the lock live there)
+// and its DefaultSalesCodes.txt, the data folder (reachable, writable), the database and
+// every table zolFwr opens at start-up, and the company row. 0 with a line on standard
+// output naming what was checked; otherwise the start-up's exit status (kExitNoLogin for
+// a folder, kExitTablesFailed for the database) with the reason on standard error.
+int SelfCheck();
+
+// A screen nobody sees (Qt's "offscreen" or "minimal" platform): `why` says so. Start-up
+// then ends before the login, which no one could answer, with kExitNoLogin and `why` on
+// standard error; "" (the default) means there is a screen.
+void SetNoScreen(const QString& why);
+
 // Reads /STATION=, /STATIONPATH=, /DATAPATH= (kept for after the data-path start-up, over
 // the stored settings) and /TVSC= (the user: goUserLogin's UserID and gsUserID). True
 // when the data folder taken from it is not blank.

@@ -172,7 +172,7 @@ bool prepare(const QByteArray& url, char* errorBuffer, QByteArray* password) {
     *password = secret.toUtf8();
     curl_easy_setopt(gCurl, CURLOPT_PASSWORD, password->constData());
     long auth = CURLSSH_AUTH_PASSWORD;
-    const QByteArray keyFile = QFile::encodeName(gSettings.keyFile.trimmed());
+    const QByteArray keyFile = rk_Files::gfs_NativeName(gSettings.keyFile.trimmed());
     if (!keyFile.isEmpty()) {
         auth |= CURLSSH_AUTH_PUBLICKEY;
         curl_easy_setopt(gCurl, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile.constData());
@@ -180,7 +180,7 @@ bool prepare(const QByteArray& url, char* errorBuffer, QByteArray* password) {
     curl_easy_setopt(gCurl, CURLOPT_SSH_AUTH_TYPES, auth);
     const QString known = KnownHostsPath();
     QDir().mkpath(QFileInfo(known).absolutePath());
-    const QByteArray knownPath = QFile::encodeName(known);
+    const QByteArray knownPath = rk_Files::gfs_NativeName(known);
     curl_easy_setopt(gCurl, CURLOPT_SSH_KNOWNHOSTS, knownPath.constData());
     curl_easy_setopt(gCurl, CURLOPT_SSH_KEYFUNCTION, keyCallback);
     curl_easy_setopt(gCurl, CURLOPT_SSH_KEYDATA, &gHost);

@@ -40,7 +40,7 @@ protected:
     // The hub's night (the tasks, then PELLHSVR to store 12), then the store's.
     void night(const QStringList& hubTasks) {
         QStringList tasks = hubTasks;
-        tasks << "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data;
+        tasks << pathItem("PELLHSVR TOSTORE=12 IMPORTPATH=", store.data);
         list(hub, "HUB.TSK", tasks);
         run(hub, "HUB.TSK");
         ASSERT_EQ(run(store, "STORE.TSK"), 0) << output.toStdString()

@@ -21,10 +21,10 @@ protected:
         seed(store, 12, "N");
         list(hub, "HUB.TSK",
              {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1",
-              "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
+              pathItem("PELLHSVR TOSTORE=12 IMPORTPATH=", store.data)});
         list(store, "STORE.TSK",
              {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SNAMESND FROMSTORE=12 SENDNOTES=Y",
-              "SINVTSND FROMSTORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
+              "SINVTSND FROMSTORE=12", pathItem("PELLSSVR FROMSTORE=12 IMPORTPATH=", hub.data)});
         list(hub, "RECEIVE.TSK", {"HALLRCV"});
     }
 

@@ -188,6 +188,34 @@ TEST(rk_Files, AtomicSaveReplacesOrRefuses) {
     EXPECT_TRUE(rk_Files::gfb_FileExistsFso(dir.file("EMPTY.LST")));
 }
 
+// Folders with blanks and letters outside ASCII (and one outside Windows-1252), in a
+// program that sets no C++ locale: every way a file is put in place works there, and no
+// call throws.
+TEST(rk_Files, FoldersOfAnyLettersTakeEveryWrite) {
+    zolTest::TempDir dir;
+    for (const QString& name : {QStringLiteral("Dépôt magasin ü 12"), QStringLiteral("Kasse-ü"),
+                                QStringLiteral("Склад 7"), QStringLiteral("with spaces 12")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = dir.file(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + "/STORES.LST";
+        QString error;
+        ASSERT_NO_THROW(EXPECT_TRUE(rk_Files::gfb_SaveFileAtomic(path, "1\r\n", rk_Files::SaveMode::Replace, &error))
+                        << error.toStdString());
+        ASSERT_NO_THROW(EXPECT_TRUE(rk_Files::gfb_SaveFileAtomic(path, "12\r\n", rk_Files::SaveMode::Replace, &error))
+                        << error.toStdString());
+        EXPECT_EQ(zolTest::readAll(path), "12\r\n");
+        const QString temp = rk_Files::gfs_TempNameBeside(folder + "/~STSC0012.EXP");
+        ASSERT_TRUE(zolTest::writeAll(temp, "exp"));
+        ASSERT_NO_THROW(EXPECT_TRUE(rk_Files::gfb_RenameIntoPlace(temp, folder + "/STSC0012.EXP")));
+        EXPECT_TRUE(rk_Files::gfb_CopyIntoPlace(folder + "/STSC0012.EXP", folder + "/copy ü.EXP", &error))
+            << error.toStdString();
+        EXPECT_EQ(rk_Files::gfs_FolderWriteFailure(folder), "");
+        EXPECT_EQ(entries(folder), (QStringList{"STORES.LST", "STSC0012.EXP", "copy ü.EXP"}));
+        EXPECT_EQ(rk_Files::gfs_NativeName(path), path.toUtf8());
+    }
+}
+
 TEST(rk_Files, StreamedWriteMovesIntoPlace) {
     zolTest::TempDir dir;
     const QString path = dir.file("HBDP03091405.ZIP");

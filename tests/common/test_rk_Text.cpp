@@ -37,6 +37,31 @@ TEST(rk_Text, ValueAfterKey) {
     EXPECT_EQ(rk_Text::gfv_ValueAfterKey("FROMSTORE=5", "TOSTORE="), "");
 }
 
+// A task line's item made for any value gives that value back, whatever the line around
+// it holds; a quoted value is not searched for keywords; a line without quotes reads as
+// before.
+TEST(rk_Text, TaskLineItemsCarryEveryValueWhole) {
+    const QStringList values{"/srv/Dépôt ü/Store 12/store", "/srv/zol", "", "a \"b\" c", "/x/TOSTORE=9 y",
+                             "ends blank ", "\"lead", "Склад 7", "tab\there"};
+    for (const QString& v : values) {
+        const QString line = "SALLRCV " + rk_Text::gfs_TaskLineItem("DATAPATH=", v) + " " +
+                             rk_Text::gfs_TaskLineItem("IMPORTPATH=", v + "/in") + " TOSTORE=12 UNZIP=Y ";
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(rk_Text::gfv_ValueAfterKey(line, "DATAPATH="), v);
+        EXPECT_EQ(rk_Text::gfv_ValueAfterKey(line, "IMPORTPATH="), v + "/in");
+        EXPECT_EQ(rk_Text::gfv_ValueAfterKey(line, "TOSTORE="), "12");
+        EXPECT_EQ(rk_Text::gfv_ValueAfterKey(line, "STORE="), "12");
+        EXPECT_EQ(rk_Text::gfv_ValueAfterKey(line, "UNZIP="), "Y");
+        EXPECT_EQ(rk_Text::gfa_TaskLineItems(line).size(), 5);
+    }
+    EXPECT_EQ(rk_Text::gfs_TaskLineItem("DATAPATH=", "/srv/zol"), "DATAPATH=/srv/zol");
+    EXPECT_EQ(rk_Text::gfs_TaskLineItem("DATAPATH=", "/a b"), "DATAPATH=\"/a b\"");
+    // An unclosed quote is an ordinary character, as it always was.
+    EXPECT_EQ(rk_Text::gfv_ValueAfterKey("LIST=\"a b", "LIST="), "\"a");
+    EXPECT_EQ(rk_Text::gfa_TaskLineItems("HDEPTSND  TOSTORE=12 EXPORTPATH=\"/a b\""),
+              (QStringList{"HDEPTSND", "TOSTORE=12", "EXPORTPATH=\"/a b\""}));
+}
+
 TEST(rk_Text, KeywordRoutinesOverflowOnlyWhenTheKeyIsFound) {
     const QString longLine = QString(32768, QLatin1Char('x')) + QStringLiteral(" STORE=1");
     EXPECT_EQ(rk_Text::gfv_ValueAfterKey(longLine, "MISSING="), "");

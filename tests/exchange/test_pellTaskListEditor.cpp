@@ -201,17 +201,20 @@ TEST_F(TaskEditor, AnEmptyFolderAddsNoItemSoTheRunsOwnDefaultHolds) {
     EXPECT_EQ(rk_Text::gfv_ValueAfterKey(run, "EXPORTPATH="), "/srv/s12/in");
 }
 
-TEST_F(TaskEditor, AFolderWithABlankIsRefusedByName) {
+TEST_F(TaskEditor, AFolderWithABlankIsQuotedAndReadBackWhole) {
     atStore(12);
-    writePaths("[STORE]12 [DATAPATH]/srv/my store [EXPORTPATH]/srv/out \r\n");
+    // STORES.PTH is Windows-1252.
+    writePaths("[STORE]12 [DATAPATH]/srv/my store [EXPORTPATH]/srv/D\xe9p\xf4t \xfc/out \r\n");
     open();
     choose("Store Send", "SINVTSND");
     ed.AddNew();
-    EXPECT_TRUE(ed.rows().isEmpty());
-    ASSERT_EQ(prompter->shown.size(), 1u);
-    EXPECT_TRUE(prompter->shown[0].text.contains("\"/srv/my store\"")) << prompter->shown[0].text.toStdString();
-    EXPECT_EQ(prompter->shown[0].title, "Validation");
-    EXPECT_TRUE(ed.saved());
+    EXPECT_TRUE(prompter->shown.empty());
+    ASSERT_EQ(lines().size(), 1);
+    const QString line = lines().first();
+    EXPECT_TRUE(line.contains("DATAPATH=\"/srv/my store\"")) << line.toStdString();
+    EXPECT_EQ(rk_Text::gfv_ValueAfterKey(line, "DATAPATH="), "/srv/my store");
+    EXPECT_EQ(rk_Text::gfv_ValueAfterKey(line, "EXPORTPATH="), "/srv/Dépôt ü/out");
+    EXPECT_EQ(rk_Text::gfv_ValueAfterKey(line, "FROMSTORE="), "12");
 }
 
 TEST_F(TaskEditor, AddNewPlaceMovesAndTheCancelQuestion) {

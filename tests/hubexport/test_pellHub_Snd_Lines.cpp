@@ -101,18 +101,19 @@ TEST_P(ArCodes, ChangesAreAppendedThreeLinesAtATime) {
         QByteArray source;
         QByteArray before;  // the export folder's file before the run
         QByteArray after;
+        QByteArray sourceAfter;  // what stays of the source: an incomplete record's lines
         QStringList shown;  // the "old -> new" lines
         bool skipped;
         const char* result;
     };
     const Case cases[] = {
-        {"three changes, nine lines", three, "", three, {"C100 -> C200", "C101 -> C201", "C102 -> C202"}, false,
+        {"three changes, nine lines", three, "", three, "", {"C100 -> C200", "C101 -> C201", "C102 -> C202"}, false,
          "AR Code Changes Exported"},
         {"seven lines: two changes and the rest left out", "1\r\nA\r\nB\r\n2\r\nC\r\nD\r\n3", "", "1\r\nA\r\nB\r\n2\r\nC\r\nD\r\n",
-         {"A -> B", "C -> D"}, true, "AR Code Changes Exported"},
-        {"what the export held stays first", "4\nE\nF", "1\r\nA\r\nB\r\n", "1\r\nA\r\nB\r\n4\r\nE\r\nF\r\n", {"E -> F"},
+         "3\r\n", {"A -> B", "C -> D"}, true, "AR Code Changes Exported"},
+        {"what the export held stays first", "4\nE\nF", "1\r\nA\r\nB\r\n", "1\r\nA\r\nB\r\n4\r\nE\r\nF\r\n", "", {"E -> F"},
          false, "AR Code Changes Exported"},
-        {"two lines only: nothing", "1\r\nA\r\n", "", "", {}, true, "No AR Code Changes Exported"},
+        {"two lines only: nothing", "1\r\nA\r\n", "", "", "1\r\nA\r\n", {}, true, "No AR Code Changes Exported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,7 +125,8 @@ TEST_P(ArCodes, ChangesAreAppendedThreeLinesAtATime) {
         if (!c.before.isEmpty()) zolTest::writeAll(target(), c.before);
         EXPECT_TRUE(dispatch(QStringLiteral("HARCSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
         EXPECT_EQ(zolTest::readAll(target()), c.after);
-        EXPECT_EQ(zolTest::readAll(source()), c.source) << "the source is only read";
+        EXPECT_EQ(zolTest::readAll(source()), c.sourceAfter) << "the changes sent leave the source";
+        EXPECT_EQ(QFileInfo::exists(source()), !c.sourceAfter.isEmpty());
         QStringList shown;
         for (const QString& l : display.allActivity)
             if (l.contains(QLatin1String(" -> "))) shown << l;
@@ -133,6 +135,10 @@ TEST_P(ArCodes, ChangesAreAppendedThreeLinesAtATime) {
         EXPECT_EQ(log().contains("HARCSND  Incomplete AR Code Change Skipped\r\n"), c.skipped);
         EXPECT_TRUE(display.processLines.contains(QLatin1String(c.result))) << display.processLines.join('|').toStdString();
         EXPECT_FALSE(files(outPath).join(' ').contains(QLatin1String(".ZIP"))) << "the file is never zipped";
+        // A second run sends nothing again.
+        dispatch(QStringLiteral("HARCSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath);
+        EXPECT_EQ(zolTest::readAll(target()), c.after) << "a second run";
+        QFile::remove(source());
     }
 }
 

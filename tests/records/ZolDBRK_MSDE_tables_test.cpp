@@ -300,6 +300,20 @@ TEST_P(Tables, TraceHoldsTheStepsButNeverThePassword) {
     EXPECT_FALSE(t.contains("s3cret"));
 }
 
+// Appended at every start, the trace stays bounded: once it holds 200,000 bytes the next
+// start keeps whole lines of its last 8,000 and goes on after them.
+TEST_P(Tables, TraceIsCutBackLikeTheLog) {
+    QByteArray old;
+    for (int i = 0; old.size() < 200000; ++i) old += "an old start's line " + QByteArray::number(i) + "\r\n";
+    ASSERT_TRUE(zolTest::writeAll(progPath + QStringLiteral("/52.txt"), old));
+    ASSERT_TRUE(open());
+    const QByteArray t = trace();
+    EXPECT_LT(t.size(), 8000 + 2000) << "cut back, then this start's lines";
+    EXPECT_TRUE(t.startsWith("an old start's line ")) << "whole lines only";
+    EXPECT_TRUE(t.contains(old.right(200)));
+    EXPECT_TRUE(t.contains("Server Status = 1\r\n"));
+}
+
 TEST_P(Tables, MissingDatabaseShowsTheBoxAndEndsTheProgram) {
     setting(QStringLiteral("DATABASE"), QStringLiteral("DBName"), QStringLiteral("nowhere_db"));
     GTEST_FLAG_SET(death_test_style, "fast");

@@ -3,6 +3,7 @@
 // folder, database (SQLite, or PostgreSQL), settings and program folder: the sites'
 // setup, their task lists and runs, and what the test reads back of their databases.
 // Needs the zolPell program built (ctest runs after the whole build).
+#include "common/rk_Text.h"
 #include "zolProcess.h"
 #include "zolTest.h"
 
@@ -59,6 +60,10 @@ protected:
     void list(const Site& s, const QString& name, const QStringList& lines) {
         ASSERT_TRUE(zolTest::writeAll(s.data + "/" + name, ("A list\r\n" + lines.join("\r\n") + "\r\n").toLatin1()));
     }
+
+    // A task line's folder or file item, quoted when the name holds a blank (the tests'
+    // folders lie under TMPDIR, which may be such a name).
+    static QString pathItem(const QString& key, const QString& path) { return rk_Text::gfs_TaskLineItem(key, path); }
 
     int run(const Site& s, const QString& taskFile) {
         return zolTest::runProgram(zolTest::zolPellProgram(), siteArgs(s, taskFile), output, siteEnv(s), 180000);
