@@ -192,13 +192,13 @@ bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(cons
             break;
         }
         if (beforeSession) beforeSession();
-        SendTcpCommand(s, TcpPollProtocol::kConnect);
+        SendTcpCommand(s, TcpPollProtocol::kConnectPlacing);
         S::StartTiming();
         ok = TcpPollProtocol::Answer(s, hub);
         S::StopTiming();
-        // What came is placed only now, when the caller was not refused at any point of
-        // the session.
-        ok = s.PlaceReceived() && ok;
+        // What came was placed at "{END SESSION", the caller not refused at any point of
+        // the session; a session that ended otherwise settles what it holds now.
+        ok = s.FinishReceived() && ok;
         s.CloseTcp();
         // A session that failed (a link cut mid-file) is answered again, so the caller's
         // retry finds this site listening.
@@ -280,12 +280,12 @@ bool CallHub(TcpPollSession& s, const StoreParameters& p) {
     }
     bool ok = false;
     if (connected) {
-        SendTcpCommand(s, TcpPollProtocol::kConnect);
+        SendTcpCommand(s, TcpPollProtocol::kConnectPlacing);
         show(TcpPollProtocol::kConnect, true, true);
         S::StartTiming();
         ok = TcpPollProtocol::RunCallSession(s);
         S::StopTiming();
-        ok = s.PlaceReceived() && ok;
+        ok = s.FinishReceived() && ok;
     }
     s.pause(5);
     s.CloseTcp();

@@ -780,4 +780,65 @@ TEST_F(zolPellTcp, HostileNamesAndSizesWriteNothingAndTheGoodFileAfterThemArrive
         EXPECT_TRUE(store.log().contains(refused)) << refused << "\n" << store.log().toStdString();
 }
 
+// A scripted hub calling store 12's port with one file, as an older program ("CONNECT":
+// it deletes what "END TRANSFER" confirms) or as one that waits to be told what was placed
+// ("CONNECT PLACED"). Once the store has confirmed the file, `confirmed` is set and the
+// link stays open (the session not over) until `over`.
+void callWithOneFile(quint16 port, const QByteArray& connect, const QByteArray& bytes, std::atomic<bool>& confirmed,
+                     const std::atomic<bool>& over) {
+    QTcpSocket s;
+    if (!connectWithin(s, port)) return;
+    s.write(connect + "\r\n{START RECEIVE\r\n{FILE=HBONE0012.ZIP\r\n{BYTESEND=" + QByteArray::number(bytes.size()) +
+            "\r\n" + bytes);
+    s.waitForBytesWritten(30000);
+    QByteArray back;
+    while (!back.contains("END TRANSFER") && s.waitForReadyRead(60000)) back += s.readAll();
+    confirmed = back.contains("END TRANSFER");
+    while (!over) QThread::msleep(5);
+}
+
+TEST_F(zolPellTcp, AReceiverKilledBeforeTheSessionsEndPlacesAtItsNextStartWhatItsSenderLetGoAndDropsTheRest) {
+    struct Case {
+        QByteArray connect;
+        bool placed;  // the sender let it go on "END TRANSFER"
+    };
+    for (const Case& c : {Case{"CONNECT", true}, Case{"CONNECT PLACED", false}}) {
+        SCOPED_TRACE(c.connect.toStdString());
+        for (const QString& d : {store.in, store.prog}) {
+            QDir(d).removeRecursively();
+            QDir().mkpath(d);
+        }
+        QFile::remove(store.data + "/PELLLOG.ZOL");
+        rows(0);
+        const QByteArray bytes = randomBytes(5000, 55);
+        auto st = store.start("PELLSTCP" + folders(store));
+        std::atomic<bool> confirmed{false}, over{false};
+        std::thread hubPeer([&] { callWithOneFile(storePort, c.connect, bytes, confirmed, over); });
+        while (!confirmed && st->state() != QProcess::NotRunning) st->waitForFinished(5);
+        // The store has written the file and said so; it dies before the session ends.
+        st->kill();
+        st->waitForFinished(10000);
+        over = true;
+        hubPeer.join();
+        ASSERT_TRUE(confirmed) << store.log().toStdString();
+        // Held, not placed, and not said to be received.
+        ASSERT_EQ(store.files(store.in).size(), 1);
+        EXPECT_TRUE(store.files(store.in).first().startsWith("~HBONE0012.ZIP.")) << store.files(store.in).first().toStdString();
+        EXPECT_FALSE(store.log().contains("Received ")) << store.log().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(store.prog + "/TCPHELD.LST"));
+        // The next start, whatever it runs, settles what the killed session held.
+        auto next = store.start("");
+        next->waitForFinished(120000);
+        const QString target = QDir::toNativeSeparators(store.in + "/HBONE0012.ZIP");
+        EXPECT_EQ(QDir(store.in).entryList(QDir::Files | QDir::Hidden), c.placed ? QStringList{"HBONE0012.ZIP"} : QStringList{});
+        if (c.placed) {
+            EXPECT_TRUE(zolTest::readAll(target) == bytes);
+            EXPECT_TRUE(store.log().contains("Received " + target)) << store.log().toStdString();
+        } else {
+            EXPECT_TRUE(store.log().contains("Dropped File: " + target + " - Its Sender Keeps It")) << store.log().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(store.prog + "/TCPHELD.LST"));
+    }
+}
+
 }  // namespace
