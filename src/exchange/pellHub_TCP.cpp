@@ -79,7 +79,7 @@ Outcome ConnectHubSession(TcpPollSession& s, const QString& address, quint16 por
     s.site().patterns = patternsFor(store);
     o.connected = s.ConnectTcp(address, port, tries);
     if (o.connected) {
-        W::SendTcpCommand(s, TcpPollProtocol::kConnectPlacing);
+        W::SendConnect(s);
         show(TcpPollProtocol::kConnect, true, true);
         S::StartTiming();
         // The store answered with its number before any file moves: it leaves only its own.

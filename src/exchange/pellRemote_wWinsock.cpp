@@ -155,6 +155,11 @@ void SendTcpCommand(TcpPollSession& s, const QString& text) {
     s.sendLine(text);
 }
 
+void SendConnect(TcpPollSession& s) {
+    SendTcpCommand(s, TcpPollProtocol::kConnect);
+    s.sendLine(TcpPollProtocol::kPlacesAtEnd);
+}
+
 QString VersionMajorMinor() {
     const QStringList parts = G::VersionText().split(QLatin1Char('.'));
     return parts.value(0) + QLatin1Char('.') + parts.value(1);
@@ -192,7 +197,7 @@ bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(cons
             break;
         }
         if (beforeSession) beforeSession();
-        SendTcpCommand(s, TcpPollProtocol::kConnectPlacing);
+        SendConnect(s);
         S::StartTiming();
         ok = TcpPollProtocol::Answer(s, hub);
         S::StopTiming();
@@ -280,7 +285,7 @@ bool CallHub(TcpPollSession& s, const StoreParameters& p) {
     }
     bool ok = false;
     if (connected) {
-        SendTcpCommand(s, TcpPollProtocol::kConnectPlacing);
+        SendConnect(s);
         show(TcpPollProtocol::kConnect, true, true);
         S::StartTiming();
         ok = TcpPollProtocol::RunCallSession(s);

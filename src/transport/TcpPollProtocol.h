@@ -36,12 +36,12 @@ inline const QString kConnect = QStringLiteral("CONNECT");
 inline const QString kStoreReply = QStringLiteral("STORE=");
 inline const QString kVersionReply = QStringLiteral("VERSION=");
 inline const QString kEndTransfer = QStringLiteral("END TRANSFER");
-// The "CONNECT" of a side that holds what it receives until the session's end and then
-// names each file it placed ("PLACED=" and the name), closing the list with "FILES
-// PLACED": its peer deletes a file it sent only once it is named so. An older peer takes
-// the line for a plain "CONNECT" and never sends either line; the two sides then go by
+// The line a side sends right after its "CONNECT" when it holds what it receives until
+// the session's end and then names each file it placed ("PLACED=" and the name), closing
+// the list with "FILES PLACED": its peer deletes a file it sent only once it is named so.
+// An older peer passes over the line and sends none of the three; the two sides then go by
 // "END TRANSFER" alone.
-inline const QString kConnectPlacing = QStringLiteral("CONNECT PLACED");
+inline const QString kPlacesAtEnd = QStringLiteral("PLACES AT END");
 inline const QString kPlacedReply = QStringLiteral("PLACED=");
 inline const QString kFilesPlaced = QStringLiteral("FILES PLACED");
 

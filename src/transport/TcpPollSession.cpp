@@ -132,9 +132,9 @@ std::optional<QString> TcpPollSession::nextLine(int timeoutMs) {
 }
 
 bool TcpPollSession::tookPlacingLine(const QString& line) {
-    if (line.trimmed().compare(TcpPollProtocol::kConnectPlacing, Qt::CaseInsensitive) == 0) {
+    if (line.trimmed().compare(TcpPollProtocol::kPlacesAtEnd, Qt::CaseInsensitive) == 0) {
         peerPlaces_ = true;
-        return false;  // a "CONNECT" all the same
+        return true;
     }
     if (line.startsWith(TcpPollProtocol::kPlacedReply, Qt::CaseInsensitive)) {
         const QString name = line.mid(TcpPollProtocol::kPlacedReply.size()).trimmed();

@@ -782,7 +782,7 @@ TEST_F(zolPellTcp, HostileNamesAndSizesWriteNothingAndTheGoodFileAfterThemArrive
 
 // A scripted hub calling store 12's port with one file, as an older program ("CONNECT":
 // it deletes what "END TRANSFER" confirms) or as one that waits to be told what was placed
-// ("CONNECT PLACED"). Once the store has confirmed the file, `confirmed` is set and the
+// ("CONNECT", then "PLACES AT END"). Once the store has confirmed the file, `confirmed` is set and the
 // link stays open (the session not over) until `over`.
 void callWithOneFile(quint16 port, const QByteArray& connect, const QByteArray& bytes, std::atomic<bool>& confirmed,
                      const std::atomic<bool>& over) {
@@ -802,7 +802,7 @@ TEST_F(zolPellTcp, AReceiverKilledBeforeTheSessionsEndPlacesAtItsNextStartWhatIt
         QByteArray connect;
         bool placed;  // the sender let it go on "END TRANSFER"
     };
-    for (const Case& c : {Case{"CONNECT", true}, Case{"CONNECT PLACED", false}}) {
+    for (const Case& c : {Case{"CONNECT", true}, Case{"CONNECT\r\nPLACES AT END", false}}) {
         SCOPED_TRACE(c.connect.toStdString());
         for (const QString& d : {store.in, store.prog}) {
             QDir(d).removeRecursively();
