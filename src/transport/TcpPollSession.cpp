@@ -2,6 +2,7 @@
 
 #include "common/rk_Files.h"
 #include "common/zolError.h"
+#include "station/zolDataPath_Ops.h"
 #include "transport/pellExportFiles_Ops.h"
 
 #include <QElapsedTimer>
@@ -14,10 +15,19 @@ namespace X = pellExportFiles_Ops;
 
 namespace {
 
-// TCPHELD.LST, one held file a line: "W" (its sender keeps it) or "P" (its sender let it
+// The held list (heldList), one held file a line: "W" (its sender keeps it) or "P" (its sender let it
 // go), a Tab, the temporary copy, a Tab, the file's place.
 constexpr char kKeptBySender = 'W';
 constexpr char kLetGo = 'P';
+
+// The list of what the sessions of this station's run hold: one list per station lock, so
+// that the run that holds the lock is the list's only writer, and a start that takes the
+// lock knows that whatever the list names was left by a run that died.
+QString heldList() {
+    QString lock = zolDataPath_Ops::gfs_StationLockFile(QStringLiteral("zolPell"));
+    if (lock.endsWith(QStringLiteral(".lock"), Qt::CaseInsensitive)) lock.chop(5);
+    return lock + QStringLiteral(".TCPHELD.LST");
+}
 
 // A line of the list names a temporary copy beside its place, as gfs_TempNameBeside makes
 // them; anything else is not this program's and is left alone.
@@ -30,6 +40,8 @@ bool isHeldCopyOf(const QString& temp, const QString& target) {
 }
 
 }  // namespace
+
+QString TcpPollSession::HeldListPath() { return heldList(); }
 
 TcpPollLink::Hooks TcpPollSession::linkHooks(TcpPollLink::Hooks outer, const bool* cancelled) {
     TcpPollLink::Hooks h = std::move(outer);
@@ -173,7 +185,7 @@ void TcpPollSession::keepUnnamed() {
 }
 
 bool TcpPollSession::saveHeld() {
-    const QString list = X::ListPath(X::kHeldList);
+    const QString list = heldList();
     if (held_.isEmpty()) {
         rk_Files::gp_KillIfExists(list);
         return true;
@@ -271,7 +283,7 @@ void TcpPollSession::RemoveReceived() {
 }
 
 int TcpPollSession::FinishKilledSession(const std::function<void(const QString& text)>& log) {
-    const QString list = X::ListPath(X::kHeldList);
+    const QString list = heldList();
     QFile f(list);
     if (!f.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> lines = f.readAll().split('\n');

@@ -65,7 +65,7 @@ public:
     // <port> Closed" when a connection was open.
     void CloseTcp();
     // A received file is held under a temporary name beside its target ("~NAME.xxxx.tmp",
-    // flushed to disk, noted in TCPHELD.LST of the program folder) until the session
+    // flushed to disk, noted in the held list, HeldListPath) until the session
     // reaches its agreed end, its caller not refused: then each is renamed into place in
     // the order received, "Received " and the path (indented, logged), and a peer that
     // waits for it is told ("PLACED=" and the name of each, then "FILES PLACED"). False
@@ -79,7 +79,11 @@ public:
     // Files of this site's batches the peer did not name stay ("Kept For The Next Call: "
     // and the path, indented, logged). False when a file could not be placed.
     bool FinishReceived();
-    // What a TCP session killed before its end left in TCPHELD.LST, settled as
+    // The held list: the station lock's path (zolDataPath_Ops::gfs_StationLockFile) with
+    // ".TCPHELD.LST" for its ".lock" (zolPell.STA1.<hash>.TCPHELD.LST in the program-state
+    // folder), UTF-8, one held file a line.
+    static QString HeldListPath();
+    // What a TCP session killed before its end left in the held list, settled as
     // FinishReceived would have: the files whose senders let them go placed (logged
     // "Received " and the path through `log`), the others and every part-written copy
     // removed; the list goes. The next run calls it before its first task. The number of
@@ -149,7 +153,7 @@ private:
     bool tookPlacingLine(const QString& line);
     // The session starts: nothing of the last peer's is known.
     void newPeer();
-    // TCPHELD.LST rewritten from held_ (removed when nothing is held). False when it
+    // The held list rewritten from held_ (removed when nothing is held). False when it
     // could not be written.
     bool saveHeld();
     // Places one held file; False (the copy removed, said) when it could not be.

@@ -5,7 +5,6 @@
 //   PELLRCV.FIL   name of each received zip found
 //   KILLLIST.SET  full path of each local file sent, deleted together at the batch's end
 //   PELLRECV.LST  remote file names as the server listed them
-//   TCPHELD.LST   the files a TCP session holds (TcpPollSession), UTF-8
 // Every list is rewritten through a temporary file and a rename.
 #include <QString>
 #include <QStringList>
@@ -16,7 +15,6 @@ inline const QString kSendList = QStringLiteral("PELLSEND.LST");
 inline const QString kReceiveList = QStringLiteral("PELLRCV.FIL");
 inline const QString kKillList = QStringLiteral("KILLLIST.SET");
 inline const QString kRemoteList = QStringLiteral("PELLRECV.LST");
-inline const QString kHeldList = QStringLiteral("TCPHELD.LST");
 
 // The list file's path in the program folder.
 QString ListPath(const QString& listName);

@@ -825,7 +825,7 @@ TEST_F(zolPellTcp, AReceiverKilledBeforeTheSessionsEndPlacesAtItsNextStartWhatIt
         ASSERT_EQ(store.files(store.in).size(), 1);
         EXPECT_TRUE(store.files(store.in).first().startsWith("~HBONE0012.ZIP.")) << store.files(store.in).first().toStdString();
         EXPECT_FALSE(store.log().contains("Received ")) << store.log().toStdString();
-        EXPECT_TRUE(QFileInfo::exists(store.prog + "/TCPHELD.LST"));
+        EXPECT_EQ(QDir(store.prog).entryList({"*.TCPHELD.LST"}).size(), 1);
         // The next start, whatever it runs, settles what the killed session held.
         auto next = store.start("");
         next->waitForFinished(120000);
@@ -837,7 +837,7 @@ TEST_F(zolPellTcp, AReceiverKilledBeforeTheSessionsEndPlacesAtItsNextStartWhatIt
         } else {
             EXPECT_TRUE(store.log().contains("Dropped File: " + target + " - Its Sender Keeps It")) << store.log().toStdString();
         }
-        EXPECT_FALSE(QFileInfo::exists(store.prog + "/TCPHELD.LST"));
+        EXPECT_EQ(QDir(store.prog).entryList({"*.TCPHELD.LST"}), QStringList{});
     }
 }
 

@@ -95,12 +95,12 @@ struct KillSite {
         return ok;
     }
     // What the exchange leaves that counts: both folders, every file (hidden ones too) with
-    // its bytes, and the program folder's list of held files.
+    // its bytes, and the program folder's lists of held files.
     std::map<QString, QByteArray> state() const {
         std::map<QString, QByteArray> s;
         for (const auto& [path, bytes] : treeOf(out)) s["out/" + path] = bytes;
         for (const auto& [path, bytes] : treeOf(in)) s["in/" + path] = bytes;
-        if (QFileInfo::exists(prog + "/TCPHELD.LST")) s["program/TCPHELD.LST"] = zolTest::readAll(prog + "/TCPHELD.LST");
+        for (const QString& list : QDir(prog).entryList({"*.TCPHELD.LST"})) s["program/" + list] = zolTest::readAll(prog + "/" + list);
         return s;
     }
 };
@@ -137,6 +137,12 @@ public:
         const bool aGone = a_->state() != QAbstractSocket::ConnectedState && a_->bytesAvailable() == 0;
         const bool bGone = b_->state() != QAbstractSocket::ConnectedState && b_->bytesAvailable() == 0;
         if ((aGone && up_.isEmpty()) || (bGone && down_.isEmpty())) close();
+    }
+
+    // The answerer died before it took the call on: the caller's connection ends, as a
+    // call to a port nobody listens on would.
+    void answererGone() {
+        if (a_ && !b_) close();
     }
 
 private:
@@ -315,6 +321,7 @@ TEST_F(zolPellTcpRandomKills, EveryTcpRoadKilledAtRandomLosesNothingDoublesNothi
                         victim->kill();
                         victim->waitForFinished(10000);
                         killed = true;
+                        if (!survivorAnswers) relayOf(road).answererGone();
                     }
                     return !running(victim) && settled();
                 })) << what.toStdString() << " at " << moment << " ms\n" << logs();

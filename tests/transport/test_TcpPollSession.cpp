@@ -444,7 +444,7 @@ TEST_F(TcpPollSessionTest, WhatAKilledSessionHeldIsPlacedWhenItsSenderLetItGoAnd
                             "\nW\t" + held("STCO0012.ZIP", "3c").toUtf8() + "\t" + (in + "/STCO0012.ZIP").toUtf8() +
                             "\nW\t" + held("STIN0012.ZIP", "4d").toUtf8() + "\t" + (in + "/STIN0012.ZIP").toUtf8() +
                             "\nP\t" + (in + "/OTHER.TXT").toUtf8() + "\t" + (in + "/STXX0012.ZIP").toUtf8() + "\n";
-    ASSERT_TRUE(zolTest::writeAll(tmp.file("prog/TCPHELD.LST"), list));
+    ASSERT_TRUE(zolTest::writeAll(TcpPollSession::HeldListPath(), list));
     QStringList told;
     EXPECT_EQ(TcpPollSession::FinishKilledSession([&](const QString& t) { told << t; }), 2);
     EXPECT_EQ(QDir(in).entryList(QDir::Files | QDir::Hidden, QDir::Name),
@@ -453,7 +453,7 @@ TEST_F(TcpPollSessionTest, WhatAKilledSessionHeldIsPlacedWhenItsSenderLetItGoAnd
     EXPECT_EQ(zolTest::readAll(in + "/STCO0012.ZIP"), "waiting");
     EXPECT_EQ(told, (QStringList{"Received " + QDir::toNativeSeparators(in + "/STSA0012.ZIP"),
                                  "Dropped File: " + QDir::toNativeSeparators(in + "/STCO0012.ZIP") + " - Its Sender Keeps It"}));
-    EXPECT_FALSE(QFile::exists(tmp.file("prog/TCPHELD.LST")));
+    EXPECT_FALSE(QFile::exists(TcpPollSession::HeldListPath()));
     // Nothing left to settle.
     EXPECT_EQ(TcpPollSession::FinishKilledSession({}), 0);
 }
