@@ -6,6 +6,7 @@
 // what the run never killed left: no zip lost, none twice, no work file. The seed is
 // printed; ZOL_RANDOM_KILL_SEED replays a run, ZOL_RANDOM_KILLS sets the kills per road
 // and end.
+#include "zolPellTcpSites.h"
 #include "zolRandomKill.h"
 #include "zolTest.h"
 #include "zolTree.h"
@@ -15,11 +16,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -29,147 +25,16 @@
 
 namespace {
 
-// A loopback port a Stores row can hold (the row keeps it in a SMALLINT).
-bool listenForKillRow(QTcpServer& s) {
-    const int span = 32767 - 20000;
-    static int next = static_cast<int>(QCoreApplication::applicationPid() * 4001 % span);
-    const int first = next;
-    next = (next + 89) % span;
-    for (int n = 0; n < span; ++n)
-        if (s.listen(QHostAddress::LocalHost, static_cast<quint16>(20000 + (first + n) % span))) return true;
-    return false;
+// What the exchange leaves at a site that counts: both folders, every file (hidden ones
+// too) with its bytes, and the program folder's lists of held files.
+std::map<QString, QByteArray> exchangeState(const zolTcpSites::Site& site) {
+    std::map<QString, QByteArray> s;
+    for (const auto& [path, bytes] : treeOf(site.out)) s["out/" + path] = bytes;
+    for (const auto& [path, bytes] : treeOf(site.in)) s["in/" + path] = bytes;
+    for (const QString& list : QDir(site.prog).entryList({"*.TCPHELD.LST"}))
+        s["program/" + list] = zolTest::readAll(site.prog + "/" + list);
+    return s;
 }
-
-quint16 freeKillPort() {
-    QTcpServer s;
-    return listenForKillRow(s) ? s.serverPort() : 0;
-}
-
-// One site of one run: data folder (zol.db, export and import folders), settings and
-// program folder.
-struct KillSite {
-    QString name, data, config, prog, out, in;
-
-    void make(const QString& root, const QString& siteName) {
-        name = siteName;
-        data = root + "/" + name;
-        config = data + "-config";
-        prog = data + "-program";
-        out = data + "/out";
-        in = data + "/in";
-        for (const QString& d : {data, config, prog, out, in}) QDir().mkpath(d);
-        zolTest::writeAll(data + "/zol.db", {});
-        // The wire's fixed pauses are skipped: a session lasts as long as its bytes.
-        const QByteArray ini = "[DATABASE]\nEngine=SQLITE\nDBName=zol.db\nDATAPATH=" + data.toUtf8() +
-                               "\nSTATION=1\n\n[PATHS]\nProgramFolder=" + prog.toUtf8() + "\nSafeFolder=" + data.toUtf8() +
-                               "-safe\n\n[PELL]\nTcpPauses=N\n";
-        zolTest::writeAll(config + "/ZOL Settings.conf", ini);
-    }
-    std::unique_ptr<QProcess> start(const QString& task) const {
-        zolTest::writeAll(data + "/T.TSK", "TCP run\r\n" + task.toUtf8() + "\r\n");
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", config);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
-        p->setProgram(zolTest::binaryDir() + "/bin/zolPell");
-        p->setArguments({"/MODE=UA", "/TASKFILE=T.TSK", "/DATAPATH=" + data, "/STATION=1"});
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start();
-        return p;
-    }
-    QString log() const { return QString::fromLatin1(zolTest::readAll(data + "/PELLLOG.ZOL")); }
-    bool sql(const QString& statement) const {
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tcpkill-" + name);
-            db.setDatabaseName(data + "/zol.db");
-            if (db.open()) {
-                QSqlQuery q(db);
-                ok = q.exec(statement);
-                if (!ok) ADD_FAILURE() << q.lastError().text().toStdString() << " in " << statement.toStdString();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("tcpkill-" + name);
-        return ok;
-    }
-    // What the exchange leaves that counts: both folders, every file (hidden ones too) with
-    // its bytes, and the program folder's lists of held files.
-    std::map<QString, QByteArray> state() const {
-        std::map<QString, QByteArray> s;
-        for (const auto& [path, bytes] : treeOf(out)) s["out/" + path] = bytes;
-        for (const auto& [path, bytes] : treeOf(in)) s["in/" + path] = bytes;
-        for (const QString& list : QDir(prog).entryList({"*.TCPHELD.LST"})) s["program/" + list] = zolTest::readAll(prog + "/" + list);
-        return s;
-    }
-};
-
-// Hands one caller's connection after another on to `target` (trying until it listens),
-// both ways, unchanged; a side that ends its connection ends the other's.
-class KillRelay {
-public:
-    explicit KillRelay(quint16 target) : target_(target) { listenForKillRow(server_); }
-    quint16 port() const { return server_.serverPort(); }
-    int connections() const { return connections_; }
-    void pump() {
-        if (!a_ && server_.hasPendingConnections()) {
-            a_.reset(server_.nextPendingConnection());
-            a_->setParent(nullptr);
-            b_.reset();
-            up_.clear();
-            down_.clear();
-            ++connections_;
-            since_.start();
-        }
-        if (!a_) return;
-        if (!b_) {
-            auto s = std::make_unique<QTcpSocket>();
-            s->connectToHost(QHostAddress::LocalHost, target_);
-            if (s->waitForConnected(200)) b_ = std::move(s);
-            else if (since_.elapsed() > 60000) close();
-            if (!b_) return;
-        }
-        up_ += a_->readAll();
-        down_ += b_->readAll();
-        forward(up_, *b_);
-        forward(down_, *a_);
-        const bool aGone = a_->state() != QAbstractSocket::ConnectedState && a_->bytesAvailable() == 0;
-        const bool bGone = b_->state() != QAbstractSocket::ConnectedState && b_->bytesAvailable() == 0;
-        if ((aGone && up_.isEmpty()) || (bGone && down_.isEmpty())) close();
-    }
-
-    // The answerer died before it took the call on: the caller's connection ends, as a
-    // call to a port nobody listens on would.
-    void answererGone() {
-        if (a_ && !b_) close();
-    }
-
-private:
-    static void forward(QByteArray& pending, QTcpSocket& to) {
-        if (pending.isEmpty() || to.state() != QAbstractSocket::ConnectedState) return;
-        to.write(pending);
-        to.flush();
-        pending.clear();
-    }
-    void close() {
-        for (auto* s : {a_.get(), b_.get()})
-            if (s) {
-                s->flush();
-                s->disconnectFromHost();
-            }
-        if (a_) closing_.push_back(std::move(a_));
-        if (b_) closing_.push_back(std::move(b_));
-    }
-
-    QTcpServer server_;
-    quint16 target_;
-    int connections_ = 0;
-    std::unique_ptr<QTcpSocket> a_, b_;
-    std::vector<std::unique_ptr<QTcpSocket>> closing_;
-    QByteArray up_, down_;
-    QElapsedTimer since_;
-};
 
 QByteArray killBytes(qint64 n, quint32 seed) {
     QRandomGenerator g(seed);
@@ -188,27 +53,17 @@ class zolPellTcpRandomKills : public testing::Test {
 protected:
     void SetUp() override {
         if (!QFileInfo(zolTest::binaryDir() + "/bin/zolPell").isExecutable()) GTEST_SKIP() << "zolPell is not built";
-        hubPort = freeKillPort();
-        storePort = freeKillPort();
-        toHub = std::make_unique<KillRelay>(hubPort);
-        toStore = std::make_unique<KillRelay>(storePort);
+        hubPort = zolTcpSites::freePort();
+        storePort = zolTcpSites::freePort();
+        toHub = std::make_unique<zolTcpSites::Relay>(hubPort);
+        toStore = std::make_unique<zolTcpSites::Relay>(storePort);
         // One first start per site makes its tables; every run starts from a copy.
         hubTemplate.make(tmp.path() + "/template", "hub");
         storeTemplate.make(tmp.path() + "/template", "store");
-        for (KillSite* s : {&hubTemplate, &storeTemplate}) {
-            auto p = s->start("");
-            p->waitForFinished(120000);
-        }
-        const QString stores =
-            "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod, IPAddress) VALUES "
-            "('   1', 'Head office', 'Su Mo Tu We Th Fr Sa', 1, 0, 1, %1, 'T', '127.0.0.1'), "
-            "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 1, 0, 0, %2, 'T', '127.0.0.1')";
-        ASSERT_TRUE(hubTemplate.sql("DELETE FROM COMMON"));
-        ASSERT_TRUE(hubTemplate.sql(
-            "INSERT INTO COMMON (DupID, Cname, StoreNumber, MultiStore, MaxStations) VALUES ('1', 'Hub', 1, 'H', 0)"));
-        ASSERT_TRUE(storeTemplate.sql("DELETE FROM COMMON"));
-        ASSERT_TRUE(storeTemplate.sql(
-            "INSERT INTO COMMON (DupID, Cname, StoreNumber, MultiStore, MaxStations) VALUES ('1', 'Store 12', 12, 'N', 0)"));
+        for (zolTcpSites::Site* s : {&hubTemplate, &storeTemplate}) zolTcpSites::firstStart(*s);
+        const QString stores = zolTcpSites::storesRows(1);
+        zolTcpSites::commonRowsOfHubAndStore12(hubTemplate, storeTemplate);
+        if (HasFatalFailure()) return;
         // The hub calls store 12 through its relay; the store listens on its own row's port.
         ASSERT_TRUE(hubTemplate.sql(stores.arg(hubPort).arg(toStore->port())));
         ASSERT_TRUE(storeTemplate.sql(stores.arg(hubPort).arg(storePort)));
@@ -229,7 +84,7 @@ protected:
             zolTest::writeAll(store.out + QString("/ST%1UPL0012.ZIP").arg(letters[i]), killBytes(sizes[i], 400 + i));
         }
     }
-    QString folders(const KillSite& s) const { return " EXPORTPATH=" + s.out + " IMPORTPATH=" + s.in; }
+    QString folders(const zolTcpSites::Site& s) const { return " EXPORTPATH=" + s.out + " IMPORTPATH=" + s.in; }
     std::unique_ptr<QProcess> startAnswerer(const KillRoad& road) {
         return road.hubAnswers ? hub.start("PELLHTCP CALLIN=Y" + folders(hub)) : store.start("PELLSTCP" + folders(store));
     }
@@ -255,19 +110,19 @@ protected:
     static int exitOf(const std::unique_ptr<QProcess>& p) {
         return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
     }
-    KillRelay& relayOf(const KillRoad& road) { return road.hubAnswers ? *toHub : *toStore; }
+    zolTcpSites::Relay& relayOf(const KillRoad& road) { return road.hubAnswers ? *toHub : *toStore; }
     std::map<QString, QByteArray> stateOfBoth() const {
         std::map<QString, QByteArray> s;
-        for (const auto& [path, bytes] : hub.state()) s["hub/" + path] = bytes;
-        for (const auto& [path, bytes] : store.state()) s["store/" + path] = bytes;
+        for (const auto& [path, bytes] : exchangeState(hub)) s["hub/" + path] = bytes;
+        for (const auto& [path, bytes] : exchangeState(store)) s["store/" + path] = bytes;
         return s;
     }
     std::string logs() const { return ("--- hub\n" + hub.log() + "--- store\n" + store.log()).toStdString(); }
 
     zolTest::TempDir tmp;
-    KillSite hubTemplate, storeTemplate, hub, store;
+    zolTcpSites::Site hubTemplate, storeTemplate, hub, store;
     quint16 hubPort = 0, storePort = 0;
-    std::unique_ptr<KillRelay> toHub, toStore;
+    std::unique_ptr<zolTcpSites::Relay> toHub, toStore;
 };
 
 TEST_F(zolPellTcpRandomKills, EveryTcpRoadKilledAtRandomLosesNothingDoublesNothingAndLeavesNoWorkFile) {

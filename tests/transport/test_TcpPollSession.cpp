@@ -88,6 +88,25 @@ private:
     std::thread thread_;
 };
 
+// The answerer's side of a calling store's session: each file taken and confirmed, an
+// empty batch of its own, `atEnd` on "{END SESSION". What it heard, each line followed by
+// "|" and each file's bytes as "<size>" (with the bytes when fewer than 8).
+QByteArray answerCallersBatch(Wire& w, const std::function<void()>& atEnd = {}) {
+    QByteArray heard;
+    for (;;) {
+        const QByteArray l = w.line();
+        heard += l + "|";
+        if (l.startsWith("{BYTESEND=")) {
+            const QByteArray b = w.bytes(l.mid(10).toLongLong());
+            heard += "<" + QByteArray::number(b.size()) + (b.size() < 8 ? ":" + b : QByteArray()) + ">|";
+            w.send("END TRANSFER\r\n");
+        }
+        if (l == "{START SEND") w.send("{START RECEIVE\r\n{END TASK\r\n");
+        if (l == "{END SESSION" && atEnd) atEnd();
+        if (l == "{END SESSION" || l == "<closed>") return heard;
+    }
+}
+
 class TcpPollSessionTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -172,17 +191,7 @@ TEST_F(TcpPollSessionTest, ABatchGoesOutFramedAndLeavesOnlyWhenThePeerConfirmedE
     QByteArray heard;
     ScriptedPeer peer(port, [&](Wire& w) {
         w.send("CONNECT\r\n");
-        for (;;) {
-            const QByteArray l = w.line();
-            heard += l + "|";
-            if (l.startsWith("{BYTESEND=")) {
-                const QByteArray b = w.bytes(l.mid(10).toLongLong());
-                heard += "<" + QByteArray::number(b.size()) + (b.size() < 8 ? ":" + b : QByteArray()) + ">|";
-                w.send("END TRANSFER\r\n");
-            }
-            if (l == "{START SEND") w.send("{START RECEIVE\r\n{END TASK\r\n");
-            if (l == "{END SESSION" || l == "<closed>") break;
-        }
+        heard = answerCallersBatch(w);
     });
     ASSERT_TRUE(accept(*s));
     EXPECT_TRUE(P::RunCallSession(*s));
@@ -405,20 +414,11 @@ TEST_F(TcpPollSessionTest, APeerThatPlacesAtTheEndHasAFileDeletedOnlyOnceItNamed
     QStringList outDuring;
     ScriptedPeer peer(port, [&](Wire& w) {
         w.send("CONNECT\r\nPLACES AT END\r\n");
-        for (;;) {
-            const QByteArray l = w.line();
-            if (l.startsWith("{BYTESEND=")) {
-                w.bytes(l.mid(10).toLongLong());
-                w.send("END TRANSFER\r\n");
-            }
-            if (l == "{START SEND") w.send("{START RECEIVE\r\n{END TASK\r\n");
+        answerCallersBatch(w, [&] {
             // Only one of the two was placed here.
-            if (l == "{END SESSION") {
-                outDuring = QDir(tmp.file("out")).entryList(QDir::Files, QDir::Name);
-                w.send("PLACED=STSA0012.ZIP\r\nFILES PLACED\r\n");
-            }
-            if (l == "{END SESSION" || l == "<closed>") break;
-        }
+            outDuring = QDir(tmp.file("out")).entryList(QDir::Files, QDir::Name);
+            w.send("PLACED=STSA0012.ZIP\r\nFILES PLACED\r\n");
+        });
     });
     ASSERT_TRUE(accept(*s));
     EXPECT_FALSE(P::RunCallSession(*s));
