@@ -79,7 +79,7 @@ Outcome ConnectHubSession(TcpPollSession& s, const QString& address, quint16 por
     s.site().patterns = patternsFor(store);
     o.connected = s.ConnectTcp(address, port, tries);
     if (o.connected) {
-        W::SendTcpCommand(s, TcpPollProtocol::kConnect);
+        W::SendConnect(s);
         show(TcpPollProtocol::kConnect, true, true);
         S::StartTiming();
         // The store answered with its number before any file moves: it leaves only its own.
@@ -88,7 +88,7 @@ Outcome ConnectHubSession(TcpPollSession& s, const QString& address, quint16 por
         s.setMayKeep({});
         S::StopTiming();
         o.storeChecked = r.storeChecked;
-        o.ok = s.PlaceReceived() && r.ok;
+        o.ok = s.FinishReceived() && r.ok;
     }
     s.pause(5);
     s.CloseTcp();

@@ -23,6 +23,7 @@
 #include "station/zolSiteSettings.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
+#include "transport/TcpPollSession.h"
 #include "transport/rk_Stores_Path.h"
 
 #include <QCoreApplication>
@@ -428,6 +429,9 @@ int Main() {
         EndProgram(another ? kExitAlreadyRunning : kExitStartupFailed);
         return ExitStatus();
     }
+    // What a TCP session killed before its end held is placed or dropped before any task
+    // looks at an import folder.
+    TcpPollSession::FinishKilledSession(logIfPossible);
 
     // Steps 8-9: the database and the login.
     bool result = OpenDatabase();

@@ -155,6 +155,11 @@ void SendTcpCommand(TcpPollSession& s, const QString& text) {
     s.sendLine(text);
 }
 
+void SendConnect(TcpPollSession& s) {
+    SendTcpCommand(s, TcpPollProtocol::kConnect);
+    s.sendLine(TcpPollProtocol::kPlacesAtEnd);
+}
+
 QString VersionMajorMinor() {
     const QStringList parts = G::VersionText().split(QLatin1Char('.'));
     return parts.value(0) + QLatin1Char('.') + parts.value(1);
@@ -192,13 +197,13 @@ bool ServeOneCall(TcpPollSession& s, quint16 port, const std::function<bool(cons
             break;
         }
         if (beforeSession) beforeSession();
-        SendTcpCommand(s, TcpPollProtocol::kConnect);
+        SendConnect(s);
         S::StartTiming();
         ok = TcpPollProtocol::Answer(s, hub);
         S::StopTiming();
-        // What came is placed only now, when the caller was not refused at any point of
-        // the session.
-        ok = s.PlaceReceived() && ok;
+        // What came was placed at "{END SESSION", the caller not refused at any point of
+        // the session; a session that ended otherwise settles what it holds now.
+        ok = s.FinishReceived() && ok;
         s.CloseTcp();
         // A session that failed (a link cut mid-file) is answered again, so the caller's
         // retry finds this site listening.
@@ -280,12 +285,12 @@ bool CallHub(TcpPollSession& s, const StoreParameters& p) {
     }
     bool ok = false;
     if (connected) {
-        SendTcpCommand(s, TcpPollProtocol::kConnect);
+        SendConnect(s);
         show(TcpPollProtocol::kConnect, true, true);
         S::StartTiming();
         ok = TcpPollProtocol::RunCallSession(s);
         S::StopTiming();
-        ok = s.PlaceReceived() && ok;
+        ok = s.FinishReceived() && ok;
     }
     s.pause(5);
     s.CloseTcp();

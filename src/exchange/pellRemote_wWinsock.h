@@ -69,6 +69,9 @@ void LogTcpCancel();
 bool CheckStoreAddress(const QString& address, const QString& store);
 // "Sending '" and the text shown; the line sent.
 void SendTcpCommand(TcpPollSession& s, const QString& text);
+// "CONNECT" as SendTcpCommand sends it, then the offer to name at the session's end what
+// this site placed (TcpPollProtocol::kPlacesAtEnd).
+void SendConnect(TcpPollSession& s);
 // The program's major and minor version joined by ".".
 QString VersionMajorMinor();
 

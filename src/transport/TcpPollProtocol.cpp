@@ -179,11 +179,16 @@ bool exchangeBatches(Side& side) {
     const bool sent = SendBatchAnnounced(side);
     side.status(QStringLiteral("Requesting Store Files..."), false, false);
     side.sendLine(CommandText(Command::StartSend));
-    const bool received = ReceiveBatch(side);
+    bool ended = false;
+    const bool received = ReceiveBatch(side, &ended);
+    // Only a batch that came to its end is placed here; the rest is settled when the
+    // session closes.
+    const bool placed = !ended || side.placeHeld();
     // An older answerer leaves its loop only on this line, whatever the batches gave.
     side.sendLine(CommandText(Command::EndSession));
     side.pause(5);
-    return sent && received;
+    const bool named = side.peerPlacedAll(kIdleTimeoutMs);
+    return sent && received && placed && named;
 }
 
 }  // namespace
@@ -194,7 +199,8 @@ bool SendBatchAnnounced(Side& side) {
     return sendBatchAndEnd(side);
 }
 
-bool ReceiveBatch(Side& side) {
+bool ReceiveBatch(Side& side, bool* ended) {
+    if (ended) *ended = false;
     bool ok = true;
     QString name;
     bool named = false;
@@ -228,6 +234,11 @@ bool ReceiveBatch(Side& side) {
                 side.sendLine(kEndTransfer);
                 side.pause(200);
                 break;
+            case Side::Receipt::Held:
+                // "Received" is said when it is placed.
+                side.sendLine(kEndTransfer);
+                side.pause(200);
+                break;
             case Side::Receipt::Dropped:
                 break;
             case Side::Receipt::WriteFailed:
@@ -242,6 +253,7 @@ bool ReceiveBatch(Side& side) {
             break;
         }
         case Command::EndTask:
+            if (ended) *ended = true;
             return ok;
         default:
             break;
@@ -281,8 +293,12 @@ bool Answer(Side& side, bool hub) {
             if (!sendBatchAndEnd(side)) ok = false;
             break;
         }
-        case Command::EndSession:
-            return ok;
+        case Command::EndSession: {
+            const bool placed = side.placeHeld();
+            // The caller names what it placed before this line, so nothing is waited for.
+            const bool named = side.peerPlacedAll(0);
+            return ok && placed && named;
+        }
         case Command::None:
             side.heard(*line);
             break;

@@ -36,6 +36,14 @@ inline const QString kConnect = QStringLiteral("CONNECT");
 inline const QString kStoreReply = QStringLiteral("STORE=");
 inline const QString kVersionReply = QStringLiteral("VERSION=");
 inline const QString kEndTransfer = QStringLiteral("END TRANSFER");
+// The line a side sends right after its "CONNECT" when it holds what it receives until
+// the session's end and then names each file it placed ("PLACED=" and the name), closing
+// the list with "FILES PLACED": its peer deletes a file it sent only once it is named so.
+// An older peer passes over the line and sends none of the three; the two sides then go by
+// "END TRANSFER" alone.
+inline const QString kPlacesAtEnd = QStringLiteral("PLACES AT END");
+inline const QString kPlacedReply = QStringLiteral("PLACED=");
+inline const QString kFilesPlaced = QStringLiteral("FILES PLACED");
 
 // Pieces a file's bytes are handed to the socket in.
 inline constexpr qint64 kPieceBytes = 102400;
@@ -107,13 +115,24 @@ public:
     // The next line that arrives; nullopt when the session ends first (cancel, the link
     // closed or failed, `timeoutMs` without a byte moving).
     virtual std::optional<QString> nextLine(int timeoutMs) = 0;
-    enum class Receipt { Complete, Dropped, WriteFailed, LinkLost };
+    enum class Receipt { Complete, Held, Dropped, WriteFailed, LinkLost };
     // Takes the `size` bytes that follow a "{BYTESEND=" line into `target` (through a
     // temporary file, renamed into place when complete; an existing file of that name is
-    // replaced), or reads and drops them when `target` is empty (Dropped). WriteFailed: the
+    // replaced), or reads and drops them when `target` is empty (Dropped). Held: the file
+    // is complete on disk and waits for the session's end (placeHeld). WriteFailed: the
     // bytes were read but the file could not be written. LinkLost: the session ended first;
     // nothing is left of the file.
     virtual Receipt receiveBytes(qint32 size, const QString& target) = 0;
+    // The session has reached its agreed end on this side: what is held is placed and the
+    // peer told which. False when one could not be placed.
+    virtual bool placeHeld() { return true; }
+    // The caller, after "{END SESSION": waits up to `timeoutMs` until the answerer has named
+    // every file of this side's batches that it holds. False when some stay unnamed (they
+    // stay here, to be sent again).
+    virtual bool peerPlacedAll(int timeoutMs) {
+        (void)timeoutMs;
+        return true;
+    }
     // Hands the file's `size` bytes to the link and waits until they have left. False when
     // the file cannot be read or the session ended first.
     virtual bool sendFileBytes(const QString& path, qint64 size) = 0;
@@ -157,16 +176,18 @@ bool SendBatch(Side& side);
 // into the import folder. A refused name ("Refused File: ", logged) or size ("Refused File
 // Size: ", logged) writes nothing and gets no "END TRANSFER"; so does a file the side will
 // not keep (Side::mayKeep), which also fails the batch. False when the session ended
-// before "{END TASK", a file could not be written or was not kept.
-bool ReceiveBatch(Side& side);
+// before "{END TASK", a file could not be written or was not kept; `ended` (when given)
+// says whether "{END TASK" came.
+bool ReceiveBatch(Side& side, bool* ended = nullptr);
 // "{START RECEIVE", 500 ms, the batch, 500 ms, "{END TASK", 1000 ms. The batch's result.
 bool SendBatchAnnounced(Side& side);
 
 // The answering loop until "{END SESSION": replies to "{SEND STORE", "{SEND VERSION",
 // "{MANUAL"; "{START RECEIVE" receives a batch (the hub first shows "Requesting Store
 // Files..." and sends "{START SEND"); "{START SEND" sends one (the hub first sends "{START
-// RECEIVE" and pauses 500 ms), then 500 ms, "{END TASK", 1000 ms. True when the session
-// ended with "{END SESSION" and every batch succeeded.
+// RECEIVE" and pauses 500 ms), then 500 ms, "{END TASK", 1000 ms. On "{END SESSION" what
+// is held is placed (Side::placeHeld). True when the session ended with "{END SESSION",
+// every batch succeeded and the caller named every file it holds of this side's.
 bool Answer(Side& side, bool hub);
 
 struct HubSessionResult {
@@ -174,12 +195,15 @@ struct HubSessionResult {
     bool storeChecked = false;  // the store answered with the number called
 };
 // The hub's side of the session in which it calls store `store`: "{SEND STORE", the
-// "STORE=" check, its batch, the store's batch, "{END SESSION". A failed check ends the
+// "STORE=" check, its batch, the store's batch, what is held placed (Side::placeHeld),
+// "{END SESSION", the wait for the store to name what it placed (Side::peerPlacedAll).
+// A failed check ends the
 // session there ("Call Canceled: Store Not Responding") and nothing moves.
 HubSessionResult RunHubSession(Side& side, qint64 store);
 // The store's side of the session in which it calls the hub: "STORE=" and its own number
 // (so the hub knows whose files to send; an older hub passes over the line), its batch,
-// the hub's batch, "{END SESSION". True when both batches succeeded.
+// the hub's batch, "{END SESSION", as RunHubSession. True when both batches succeeded
+// and both sides placed what they hold.
 bool RunCallSession(Side& side);
 
 }  // namespace TcpPollProtocol

@@ -2,13 +2,46 @@
 
 #include "common/rk_Files.h"
 #include "common/zolError.h"
+#include "station/zolDataPath_Ops.h"
 #include "transport/pellExportFiles_Ops.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace X = pellExportFiles_Ops;
+
+namespace {
+
+// The held list (heldList), one held file a line: "W" (its sender keeps it) or "P" (its sender let it
+// go), a Tab, the temporary copy, a Tab, the file's place.
+constexpr char kKeptBySender = 'W';
+constexpr char kLetGo = 'P';
+
+// The list of what the sessions of this station's run hold: one list per station lock, so
+// that the run that holds the lock is the list's only writer, and a start that takes the
+// lock knows that whatever the list names was left by a run that died.
+QString heldList() {
+    QString lock = zolDataPath_Ops::gfs_StationLockFile(QStringLiteral("zolPell"));
+    if (lock.endsWith(QStringLiteral(".lock"), Qt::CaseInsensitive)) lock.chop(5);
+    return lock + QStringLiteral(".TCPHELD.LST");
+}
+
+// A line of the list names a temporary copy beside its place, as gfs_TempNameBeside makes
+// them; anything else is not this program's and is left alone.
+bool isHeldCopyOf(const QString& temp, const QString& target) {
+    const QFileInfo t(temp), p(target);
+    if (t.absolutePath() != p.absolutePath() || p.fileName().isEmpty()) return false;
+    const QRegularExpression ours(QStringLiteral("^~") + QRegularExpression::escape(p.fileName()) +
+                                  QStringLiteral("\\.[0-9a-f]{1,8}\\.tmp$"));
+    return ours.match(t.fileName()).hasMatch();
+}
+
+}  // namespace
+
+QString TcpPollSession::HeldListPath() { return heldList(); }
 
 TcpPollLink::Hooks TcpPollSession::linkHooks(TcpPollLink::Hooks outer, const bool* cancelled) {
     TcpPollLink::Hooks h = std::move(outer);
@@ -37,7 +70,8 @@ void TcpPollSession::status(const QString& text, bool indent, bool logged) {
 }
 
 bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries) {
-    PlaceReceived();
+    FinishReceived();
+    newPeer();
     bool connected = false;
     for (int i = 1; i <= std::max(tries, 1) && !connected; ++i) {
         if (isCancelled()) break;
@@ -50,7 +84,8 @@ bool TcpPollSession::ConnectTcp(const QString& address, quint16 port, int tries)
 bool TcpPollSession::ListenTcp(quint16 port) {
     status(QStringLiteral("Listening to Port ") + QString::number(port), true, false);
     peerStore_.reset();
-    PlaceReceived();
+    FinishReceived();
+    newPeer();
     if (isCancelled()) return false;
     if (link_.listen(port)) {
         endListenFailures();
@@ -96,25 +131,145 @@ void TcpPollSession::heard(const QString& line) {
     if (hooks_.peerNamed) hooks_.peerNamed();
 }
 
+void TcpPollSession::newPeer() {
+    peerPlaces_ = false;
+    placedListEnded_ = false;
+}
+
+std::optional<QString> TcpPollSession::nextLine(int timeoutMs) {
+    for (;;) {
+        std::optional<QString> line = link_.nextLine(timeoutMs);
+        if (!line || !tookPlacingLine(*line)) return line;
+    }
+}
+
+bool TcpPollSession::tookPlacingLine(const QString& line) {
+    if (line.trimmed().compare(TcpPollProtocol::kPlacesAtEnd, Qt::CaseInsensitive) == 0) {
+        peerPlaces_ = true;
+        return true;
+    }
+    if (line.startsWith(TcpPollProtocol::kPlacedReply, Qt::CaseInsensitive)) {
+        const QString name = line.mid(TcpPollProtocol::kPlacedReply.size()).trimmed();
+        for (qsizetype i = 0; i < unnamed_.size(); ++i) {
+            if (rk_Files::gfs_FileNameOnly(unnamed_[i]).compare(name, Qt::CaseInsensitive) != 0) continue;
+            const QString path = unnamed_.takeAt(i);
+            // The file is placed at the peer: it leaves here now.
+            if (!QFile::remove(path) && QFileInfo::exists(path))
+                status(QStringLiteral("Unable To Clear File: ") + path, true, true);
+            break;
+        }
+        return true;
+    }
+    if (line.trimmed().compare(TcpPollProtocol::kFilesPlaced, Qt::CaseInsensitive) == 0) {
+        placedListEnded_ = true;
+        return true;
+    }
+    return false;
+}
+
+bool TcpPollSession::peerPlacedAll(int timeoutMs) {
+    while (timeoutMs > 0 && !unnamed_.isEmpty() && !placedListEnded_) {
+        const std::optional<QString> line = link_.nextLine(timeoutMs);
+        if (!line) break;
+        tookPlacingLine(*line);
+    }
+    const bool all = unnamed_.isEmpty();
+    keepUnnamed();
+    return all;
+}
+
+void TcpPollSession::keepUnnamed() {
+    for (const QString& path : std::as_const(unnamed_))
+        status(QStringLiteral("Kept For The Next Call: ") + path, true, true);
+    unnamed_.clear();
+}
+
+bool TcpPollSession::saveHeld() {
+    const QString list = heldList();
+    if (held_.isEmpty()) {
+        rk_Files::gp_KillIfExists(list);
+        return true;
+    }
+    QByteArray bytes;
+    for (const Held& h : std::as_const(held_))
+        bytes += (h.released ? kLetGo : kKeptBySender) + QByteArray("\t") + h.temp.toUtf8() + '\t' + h.target.toUtf8() + '\n';
+    return rk_Files::gfb_SaveFileAtomic(list, bytes);
+}
+
 TcpPollProtocol::Side::Receipt TcpPollSession::receiveBytes(qint32 size, const QString& target) {
     if (target.isEmpty()) return link_.receiveBytes(size, target);
     // Beside its target, so that placing it is a rename on one file system; the name is
-    // one no import or batch pattern takes.
+    // one no import or batch pattern takes. It is listed before its first byte comes, so a
+    // run killed meanwhile leaves nothing the next run does not find.
     const QString temp = rk_Files::gfs_TempNameBeside(target);
+    held_.append({temp, target, false});
+    if (!saveHeld()) {
+        held_.removeLast();
+        return link_.receiveBytes(size, QString()) == Receipt::LinkLost ? Receipt::LinkLost : Receipt::WriteFailed;
+    }
     const Receipt r = link_.receiveBytes(size, temp);
-    if (r == Receipt::Complete) held_.append({temp, target});
-    return r;
+    if (r != Receipt::Complete) {
+        held_.removeLast();
+        saveHeld();
+        return r;
+    }
+    // An older sender deletes the file on "END TRANSFER": from then on it must be placed,
+    // also by the next run should this one die first.
+    if (!peerPlaces_) {
+        held_.last().released = true;
+        if (!saveHeld()) {
+            QFile::remove(temp);
+            held_.removeLast();
+            saveHeld();
+            return Receipt::WriteFailed;
+        }
+    }
+    return Receipt::Held;
+}
+
+bool TcpPollSession::placeOne(const QString& temp, const QString& target) {
+    if (rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace)) {
+        status(QStringLiteral("Received ") + target, true, true);
+        return true;
+    }
+    QFile::remove(temp);
+    status(QStringLiteral("Unable To Receive File: ") + target, true, true);
+    return false;
 }
 
 bool TcpPollSession::PlaceReceived() {
+    if (held_.isEmpty()) return true;
     bool ok = true;
+    QStringList placed;
     for (const Held& h : std::as_const(held_)) {
-        if (rk_Files::gfb_MoveIntoPlace(h.temp, h.target, rk_Files::SaveMode::Replace)) continue;
-        QFile::remove(h.temp);
-        status(QStringLiteral("Unable To Receive File: ") + h.target, true, true);
-        ok = false;
+        if (placeOne(h.temp, h.target)) placed << rk_Files::gfs_FileNameOnly(h.target);
+        else ok = false;
     }
     held_.clear();
+    saveHeld();
+    // Only now may the peer let them go; one it is not told of it sends again.
+    if (peerPlaces_ && link_.isConnected()) {
+        for (const QString& name : std::as_const(placed)) link_.sendLine(TcpPollProtocol::kPlacedReply + name);
+        link_.sendLine(TcpPollProtocol::kFilesPlaced);
+    }
+    return ok;
+}
+
+bool TcpPollSession::FinishReceived() {
+    bool ok = true;
+    for (const Held& h : std::as_const(held_)) {
+        if (h.released) {
+            ok = placeOne(h.temp, h.target) && ok;
+            continue;
+        }
+        QFile::remove(h.temp);
+        status(QStringLiteral("Dropped File: ") + h.target + QStringLiteral(" - Its Sender Keeps It"), true, true);
+    }
+    if (!held_.isEmpty()) {
+        held_.clear();
+        saveHeld();
+    }
+    keepUnnamed();
     return ok;
 }
 
@@ -124,6 +279,38 @@ void TcpPollSession::RemoveReceived() {
         status(QStringLiteral("Discarded File: ") + h.target + QStringLiteral(" - The Caller Was Refused"), true, true);
     }
     held_.clear();
+    saveHeld();
+}
+
+int TcpPollSession::FinishKilledSession(const std::function<void(const QString& text)>& log) {
+    const QString list = heldList();
+    QFile f(list);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    f.close();
+    int settled = 0;
+    for (const QByteArray& line : lines) {
+        const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        if (parts.size() != 3 || parts[0].size() != 1 || !isHeldCopyOf(parts[1], parts[2])) continue;
+        const QString &temp = parts[1], &target = parts[2];
+        // A file whose bytes were still coming left only the link's part-written copy.
+        rk_Files::gp_RemoveStaleTempsBeside(temp);
+        if (!QFileInfo::exists(temp)) continue;
+        ++settled;
+        if (parts[0] == QLatin1Char(kLetGo)) {
+            if (rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace)) {
+                if (log) log(QStringLiteral("Received ") + target);
+                continue;
+            }
+            QFile::remove(temp);
+            if (log) log(QStringLiteral("Unable To Receive File: ") + target);
+            continue;
+        }
+        QFile::remove(temp);
+        if (log) log(QStringLiteral("Dropped File: ") + target + QStringLiteral(" - Its Sender Keeps It"));
+    }
+    rk_Files::gp_KillIfExists(list);
+    return settled;
 }
 
 bool TcpPollSession::WaitForCaller(const std::function<bool(const QHostAddress&)>& accept,
@@ -136,7 +323,7 @@ bool TcpPollSession::WaitForCaller(const std::function<bool(const QHostAddress&)
 }
 
 void TcpPollSession::CloseTcp() {
-    PlaceReceived();
+    FinishReceived();
     endListenFailures();
     const bool wasOpen = link_.isConnected() || link_.isListening();
     const quint16 port = link_.isConnected() ? link_.localPort() : link_.listeningPort();
@@ -178,6 +365,12 @@ QStringList TcpPollSession::sendList() {
 }
 
 void TcpPollSession::delivered(const QString& path) {
+    // A peer that places at the session's end names the file when it has: it waits here
+    // until then.
+    if (peerPlaces_) {
+        unnamed_ << path;
+        return;
+    }
     try {
         X::AddToKillList(path);
     } catch (const zolRuntimeError&) {

@@ -1,8 +1,9 @@
 #pragma once
 // One TCP polling session of a site: the link, the session's cancel, the site's batch
-// (built from the export folder into PELLSEND.LST, the confirmed files deleted through
-// KILLLIST.SET at the batch's end) and the status lines of connecting, listening and
-// closing. It has no window: the lines go to the status hook (the activity list and log),
+// (built from the export folder into PELLSEND.LST; a file is deleted once the peer has
+// placed it and said so, or, with an older peer, through KILLLIST.SET at the batch's end
+// once it confirmed it), the files received and held until the session's end, and the
+// status lines of connecting, listening and closing. It has no window: the lines go to the status hook (the activity list and log),
 // the transfer's progress to the link's progress hook.
 #include "transport/TcpPollLink.h"
 #include "transport/TcpPollProtocol.h"
@@ -60,14 +61,34 @@ public:
     // "Unable To Connect - No Answer", indented and logged).
     bool WaitForCaller(const std::function<bool(const QHostAddress&)>& accept,
                        const std::function<void(const QHostAddress&)>& refused);
-    // Places what is held (PlaceReceived), then "Close TCP..." and "Communications Port
+    // Settles what is held (FinishReceived), then "Close TCP..." and "Communications Port
     // <port> Closed" when a connection was open.
     void CloseTcp();
-    // A received file is held under a temporary name beside its target until the session
-    // is known to be its peer's: then each is renamed into place, in the order received.
-    // False when one could not be placed ("Unable To Receive File: " and the path; its
-    // temporary copy is removed). Nothing held: True.
+    // A received file is held under a temporary name beside its target ("~NAME.xxxx.tmp",
+    // flushed to disk, noted in the held list, HeldListPath) until the session
+    // reaches its agreed end, its caller not refused: then each is renamed into place in
+    // the order received, "Received " and the path (indented, logged), and a peer that
+    // waits for it is told ("PLACED=" and the name of each, then "FILES PLACED"). False
+    // when one could not be placed ("Unable To Receive File: " and the path; its temporary
+    // copy is removed, and the peer keeps it). Nothing held: True.
     bool PlaceReceived();
+    // The session ended otherwise (the link lost, a wait ended): a file whose sender has
+    // let it go (an older peer, which deletes what "END TRANSFER" confirmed) is placed as
+    // PlaceReceived places it; a file its sender still keeps is dropped ("Dropped File: "
+    // and the path, " - Its Sender Keeps It", indented, logged), for it comes again.
+    // Files of this site's batches the peer did not name stay ("Kept For The Next Call: "
+    // and the path, indented, logged). False when a file could not be placed.
+    bool FinishReceived();
+    // The held list: the station lock's path (zolDataPath_Ops::gfs_StationLockFile) with
+    // ".TCPHELD.LST" for its ".lock" (zolPell.STA1.<hash>.TCPHELD.LST in the program-state
+    // folder), UTF-8, one held file a line.
+    static QString HeldListPath();
+    // What a TCP session killed before its end left in the held list, settled as
+    // FinishReceived would have: the files whose senders let them go placed (logged
+    // "Received " and the path through `log`), the others and every part-written copy
+    // removed; the list goes. The next run calls it before its first task. The number of
+    // files settled.
+    static int FinishKilledSession(const std::function<void(const QString& text)>& log);
     // Drops every file held since the last placing, each shown and logged ("Discarded
     // File: <path> - The Caller Was Refused"): what a peer refused late sent never
     // replaces a file that was waiting.
@@ -91,8 +112,10 @@ public:
     // ---- TcpPollProtocol::Side ----
     bool sendLine(const QString& text) override { return link_.sendLine(text); }
     void pause(int ms) override { link_.pause(ms); }
-    std::optional<QString> nextLine(int timeoutMs) override { return link_.nextLine(timeoutMs); }
+    std::optional<QString> nextLine(int timeoutMs) override;
     Receipt receiveBytes(qint32 size, const QString& target) override;
+    bool placeHeld() override { return PlaceReceived(); }
+    bool peerPlacedAll(int timeoutMs) override;
     bool sendFileBytes(const QString& path, qint64 size) override { return link_.sendFileBytes(path, size); }
     QString storeNumber() override { return site_.storeNumber; }
     QString version() override { return site_.version; }
@@ -126,12 +149,33 @@ private:
     bool cancelled_ = false;
     QString ownHbxd_;
     std::optional<qint64> peerStore_;
-    // Received files not yet placed: the temporary name and the file's own.
+    // A line that tells of the peer's placing: noted, and kept from the scripts.
+    bool tookPlacingLine(const QString& line);
+    // The session starts: nothing of the last peer's is known.
+    void newPeer();
+    // The held list rewritten from held_ (removed when nothing is held). False when it
+    // could not be written.
+    bool saveHeld();
+    // Places one held file; False (the copy removed, said) when it could not be.
+    bool placeOne(const QString& temp, const QString& target);
+    // Files sent and confirmed by "END TRANSFER" that the peer has not yet named as
+    // placed: "Kept For The Next Call: " for each; they stay.
+    void keepUnnamed();
+
+    // Received files not yet placed: the temporary name, the file's own, and whether its
+    // sender has let it go (it must be placed).
     struct Held {
         QString temp;
         QString target;
+        bool released = false;
     };
     QList<Held> held_;
+    // The peer holds what it receives until the session's end and names what it placed.
+    bool peerPlaces_ = false;
+    // Its "FILES PLACED" came: it names no more.
+    bool placedListEnded_ = false;
+    // This site's files the peer confirmed and has not yet named as placed.
+    QStringList unnamed_;
     RepeatedFailure failure_;
     QElapsedTimer clock_;
     TcpPollLink link_;

@@ -17,8 +17,10 @@
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
+#include <zip.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace pellSFTP {
@@ -261,9 +263,43 @@ QByteArray hexSetting(const QString& stored, const QString& builtIn, bool* usedD
     return QByteArray::fromHex(text.toLatin1());
 }
 
+// Whether the file at `path` is a sound zip: its central directory reads and agrees with
+// the entries' own headers, it holds at least one entry, and every entry's bytes come out
+// whole with the CRC they were stored with. Otherwise *why says what is wrong.
+bool soundZip(const QString& path, QString* why) {
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, err);
+        *why = QString::fromLocal8Bit(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return false;
+    }
+    const zip_int64_t entries = zip_get_num_entries(za, 0);
+    bool ok = entries > 0;
+    if (!ok) *why = QStringLiteral("no entry");
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (zip_int64_t i = 0; ok && i < entries; ++i) {
+        zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0);
+        ok = f != nullptr;
+        zip_int64_t n = 0;
+        // libzip checks the entry's CRC when its last byte is read.
+        while (ok && (n = zip_fread(f, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
+        }
+        if (ok && n < 0) ok = false;
+        if (!ok) *why = QString::fromLocal8Bit(f ? zip_error_strerror(zip_file_get_error(f)) : zip_strerror(za));
+        if (f) zip_fclose(f);
+    }
+    zip_discard(za);
+    return ok;
+}
+
 // Encrypts or decrypts `source` into `target` through a temporary file; True when the
-// whole file went through and was renamed into place.
-bool cryptFile(const QString& operation, bool encrypt, const QString& source, const QString& target) {
+// whole file went through (and, when `sound` is given, the temporary copy passed it) and
+// was renamed into place.
+bool cryptFile(const QString& operation, bool encrypt, const QString& source, const QString& target,
+               const std::function<bool(const QString& path, QString* why)>& sound = {}) {
     bool usedDefault = false;
     const QByteArray key16 = hexSetting(gSettings.fileKey, kDefaultFileKey, &usedDefault);
     const QByteArray iv = hexSetting(gSettings.fileIV, kDefaultFileIV, &usedDefault);
@@ -316,6 +352,16 @@ bool cryptFile(const QString& operation, bool encrypt, const QString& source, co
         written += outLen;
     }
     out.close();
+    // A wrong key passes the padding of about one file in two hundred: only what the bytes
+    // make tells a right key from a wrong one, and a file of the wrong one never replaces
+    // a file of the target's name.
+    QString unsound;
+    if (ok && sound && !sound(temp, &unsound)) {
+        QFile::remove(temp);
+        gLastError = operation + QStringLiteral(" error: ") + rk_FileSearch::gfs_NamePart(source) +
+                     QStringLiteral(" could not be decrypted into a sound package (") + unsound + QLatin1Char(')');
+        return false;
+    }
     if (!ok || !rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace)) {
         QFile::remove(temp);
         gLastError = operation + QStringLiteral(" error: ") + rk_FileSearch::gfs_NamePart(source) +
@@ -325,6 +371,17 @@ bool cryptFile(const QString& operation, bool encrypt, const QString& source, co
     appendTo(kDebugFile, {stamp() + QLatin1Char(' ') + operation + QLatin1Char(' ') + target + QLatin1Char(' ') +
                           QString::number(written) + QStringLiteral(" bytes")});
     return true;
+}
+
+// DecryptFile, the decrypted copy judged by `sound` when given.
+bool decryptZol(const QString& path, const std::function<bool(const QString& path, QString* why)>& sound) {
+    QString target = path;
+    target.remove(QStringLiteral(".ZOL"), Qt::CaseSensitive);
+    if (target == path || rk_FileSearch::gfs_NamePart(target).isEmpty()) {
+        gLastError = QStringLiteral("Decrypt error: ") + path + QStringLiteral(" is not a .ZOL file");
+        return false;
+    }
+    return cryptFile(QStringLiteral("Decrypt"), false, path, target, sound);
 }
 
 // Fetches `remote` into `folder` under `local`, then as DownloadFile.
@@ -351,8 +408,10 @@ bool downloadOne(const QString& folder, const QString& remote, const QString& lo
     }
     // A file that does not decrypt stays here as it came, for someone to look at, and on
     // the server, so that a poll after the keys are set right takes it again: a download
-    // nothing can import is a failed one.
-    if (!DecryptFile(target)) {
+    // nothing can import is a failed one. Every file of this transport is a zip (the
+    // batches send only ".ZIP" names and a fetch takes only ".ZIP.ZOL" ones): it is received
+    // only when it decrypts into a sound one.
+    if (!decryptZol(target, soundZip)) {
         const QString why = gLastError;
         fail(why + QStringLiteral(" - the two sites' file keys (FileKey.SFTP, FileIV.SFTP) may differ; kept as ") + target);
         Web::ShowWebStatus(QStringLiteral("Not Decrypted: ") + local + QStringLiteral(" - The File Keys May Differ"), true,
@@ -542,15 +601,7 @@ int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString
 
 bool EncryptFile(const QString& path) { return cryptFile(QStringLiteral("Encrypt"), true, path, path + QStringLiteral(".ZOL")); }
 
-bool DecryptFile(const QString& path) {
-    QString target = path;
-    target.remove(QStringLiteral(".ZOL"), Qt::CaseSensitive);
-    if (target == path || rk_FileSearch::gfs_NamePart(target).isEmpty()) {
-        gLastError = QStringLiteral("Decrypt error: ") + path + QStringLiteral(" is not a .ZOL file");
-        return false;
-    }
-    return cryptFile(QStringLiteral("Decrypt"), false, path, target);
-}
+bool DecryptFile(const QString& path) { return decryptZol(path, {}); }
 
 QString LastError() { return gLastError; }
 

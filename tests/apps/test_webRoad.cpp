@@ -6,6 +6,7 @@
 // unchanged and the server folder ends empty. A server that is down fails the run.
 #include "../transport/zolFtpServer.h"
 #include "../transport/zolSshServer.h"
+#include "../transport/zolStoredZip.h"
 #include "zolTwoSitesFixture.h"
 
 #include <QDir>
@@ -20,10 +21,11 @@ namespace {
 
 const QStringList kStoreZips = {"STDP121714300012.ZIP", "STSA121714300012.ZIP"};
 
+// A sound zip (the SFTP transport takes nothing else), its one entry the name's own.
 QByteArray stZip(const QString& name) {
-    QByteArray b = "PK not really a zip: " + name.toLatin1();
+    QByteArray b = "the entry of " + name.toLatin1();
     while (b.size() < 3000) b += char(b.size() * 31 + 7);
-    return b;
+    return zolStoredZip(name.left(name.size() - 4).toLatin1() + ".EXP", b);
 }
 
 class WebRoad : public zolTwoSites {

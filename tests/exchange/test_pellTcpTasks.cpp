@@ -225,7 +225,7 @@ TEST_F(TcpTask, TheAutomaticCallCallsEachTcpStoreWithAnAddress) {
     while (!listening) QThread::msleep(5);
     EXPECT_TRUE(run("PELLHTCP", folders()));
     store.join();
-    EXPECT_EQ(heard, "CONNECT|{SEND STORE|{START RECEIVE|{END TASK|{START SEND|{END SESSION|");
+    EXPECT_EQ(heard, "CONNECT|PLACES AT END|{SEND STORE|{START RECEIVE|{END TASK|{START SEND|{END SESSION|");
     const QString log = logText();
     EXPECT_TRUE(log.contains("PELLHTCP Connection 1 of 1 to Store #12 at 127.0.0.1\r\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("PELLHTCP Skipping Store #13 - No IPAddress Number\r\n"));

@@ -88,6 +88,25 @@ private:
     std::thread thread_;
 };
 
+// The answerer's side of a calling store's session: each file taken and confirmed, an
+// empty batch of its own, `atEnd` on "{END SESSION". What it heard, each line followed by
+// "|" and each file's bytes as "<size>" (with the bytes when fewer than 8).
+QByteArray answerCallersBatch(Wire& w, const std::function<void()>& atEnd = {}) {
+    QByteArray heard;
+    for (;;) {
+        const QByteArray l = w.line();
+        heard += l + "|";
+        if (l.startsWith("{BYTESEND=")) {
+            const QByteArray b = w.bytes(l.mid(10).toLongLong());
+            heard += "<" + QByteArray::number(b.size()) + (b.size() < 8 ? ":" + b : QByteArray()) + ">|";
+            w.send("END TRANSFER\r\n");
+        }
+        if (l == "{START SEND") w.send("{START RECEIVE\r\n{END TASK\r\n");
+        if (l == "{END SESSION" && atEnd) atEnd();
+        if (l == "{END SESSION" || l == "<closed>") return heard;
+    }
+}
+
 class TcpPollSessionTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -172,17 +191,7 @@ TEST_F(TcpPollSessionTest, ABatchGoesOutFramedAndLeavesOnlyWhenThePeerConfirmedE
     QByteArray heard;
     ScriptedPeer peer(port, [&](Wire& w) {
         w.send("CONNECT\r\n");
-        for (;;) {
-            const QByteArray l = w.line();
-            heard += l + "|";
-            if (l.startsWith("{BYTESEND=")) {
-                const QByteArray b = w.bytes(l.mid(10).toLongLong());
-                heard += "<" + QByteArray::number(b.size()) + (b.size() < 8 ? ":" + b : QByteArray()) + ">|";
-                w.send("END TRANSFER\r\n");
-            }
-            if (l == "{START SEND") w.send("{START RECEIVE\r\n{END TASK\r\n");
-            if (l == "{END SESSION" || l == "<closed>") break;
-        }
+        heard = answerCallersBatch(w);
     });
     ASSERT_TRUE(accept(*s));
     EXPECT_TRUE(P::RunCallSession(*s));
@@ -395,6 +404,58 @@ TEST_F(TcpPollSessionTest, WhatAPeerThatWasNotRefusedSentIsPlacedWhenTheSessionC
     EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden), (QStringList{"STCO0012.ZIP", "STSA0012.ZIP"}));
     EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "new");
     EXPECT_EQ(zolTest::readAll(tmp.file("in/STCO0012.ZIP")), "c");
+}
+
+TEST_F(TcpPollSessionTest, APeerThatPlacesAtTheEndHasAFileDeletedOnlyOnceItNamedItAsPlaced) {
+    put("STSA0012.ZIP", "sa");
+    put("STCO0012.ZIP", "co");
+    auto s = makeSession();
+    const quint16 port = listen(*s);
+    QStringList outDuring;
+    ScriptedPeer peer(port, [&](Wire& w) {
+        w.send("CONNECT\r\nPLACES AT END\r\n");
+        answerCallersBatch(w, [&] {
+            // Only one of the two was placed here.
+            outDuring = QDir(tmp.file("out")).entryList(QDir::Files, QDir::Name);
+            w.send("PLACED=STSA0012.ZIP\r\nFILES PLACED\r\n");
+        });
+    });
+    ASSERT_TRUE(accept(*s));
+    EXPECT_FALSE(P::RunCallSession(*s));
+    s->CloseTcp();
+    peer.join();
+    // Confirmed by "END TRANSFER", both were still here at the session's end.
+    EXPECT_EQ(outDuring, (QStringList{"STCO0012.ZIP", "STSA0012.ZIP"}));
+    EXPECT_EQ(files("out"), QStringList{"STCO0012.ZIP"});
+    EXPECT_TRUE(logged_.contains("Kept For The Next Call: " + tmp.file("out/STCO0012.ZIP"))) << logged_.join("\n").toStdString();
+}
+
+TEST_F(TcpPollSessionTest, WhatAKilledSessionHeldIsPlacedWhenItsSenderLetItGoAndDroppedOtherwise) {
+    const QString in = tmp.file("in");
+    auto held = [&](const char* name, const char* hex) { return QDir::toNativeSeparators(in + "/~" + name + "." + hex + ".tmp"); };
+    zolTest::writeAll(held("STSA0012.ZIP", "1a2b"), "let go");
+    zolTest::writeAll(held("STCO0012.ZIP", "3c"), "kept by its sender");
+    zolTest::writeAll(in + "/STCO0012.ZIP", "waiting");
+    // The part-written copy of a file whose bytes were still coming.
+    zolTest::writeAll(in + "/~~STIN0012.ZIP.4d.tmp.5e.tmp", "half");
+    // A line that names no held copy of its place is not this program's.
+    zolTest::writeAll(in + "/OTHER.TXT", "other");
+    const QByteArray list = "P\t" + held("STSA0012.ZIP", "1a2b").toUtf8() + "\t" + (in + "/STSA0012.ZIP").toUtf8() +
+                            "\nW\t" + held("STCO0012.ZIP", "3c").toUtf8() + "\t" + (in + "/STCO0012.ZIP").toUtf8() +
+                            "\nW\t" + held("STIN0012.ZIP", "4d").toUtf8() + "\t" + (in + "/STIN0012.ZIP").toUtf8() +
+                            "\nP\t" + (in + "/OTHER.TXT").toUtf8() + "\t" + (in + "/STXX0012.ZIP").toUtf8() + "\n";
+    ASSERT_TRUE(zolTest::writeAll(TcpPollSession::HeldListPath(), list));
+    QStringList told;
+    EXPECT_EQ(TcpPollSession::FinishKilledSession([&](const QString& t) { told << t; }), 2);
+    EXPECT_EQ(QDir(in).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"OTHER.TXT", "STCO0012.ZIP", "STSA0012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(in + "/STSA0012.ZIP"), "let go");
+    EXPECT_EQ(zolTest::readAll(in + "/STCO0012.ZIP"), "waiting");
+    EXPECT_EQ(told, (QStringList{"Received " + QDir::toNativeSeparators(in + "/STSA0012.ZIP"),
+                                 "Dropped File: " + QDir::toNativeSeparators(in + "/STCO0012.ZIP") + " - Its Sender Keeps It"}));
+    EXPECT_FALSE(QFile::exists(TcpPollSession::HeldListPath()));
+    // Nothing left to settle.
+    EXPECT_EQ(TcpPollSession::FinishKilledSession({}), 0);
 }
 
 TEST_F(TcpPollSessionTest, APortThatStaysTakenIsLoggedOnceAMinuteWithTheCountOfFailures) {

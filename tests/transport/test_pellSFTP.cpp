@@ -9,11 +9,13 @@
 #include "transport/pellSFTP.h"
 #include "transport/pellWeb_wMabry_Ops.h"
 #include "zolSshServer.h"
+#include "zolStoredZip.h"
 #include "zolTest.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,11 @@ QByteArray sftpZipBytes(const QString& name, int size = 1000) {
     QByteArray b = name.toLatin1();
     while (b.size() < size) b += char(b.size() * 13 + 5);
     return b.left(size);
+}
+
+// A real zip of about `size` bytes: a site takes a download only when it is a sound one.
+QByteArray sftpRealZip(const QString& name, int size = 1000) {
+    return zolStoredZip(QFileInfo(name).completeBaseName().toLatin1() + ".EXP", sftpZipBytes(name, size));
 }
 
 // openssl enc with the given arguments over `in`; the output bytes, or empty with *ok false.
@@ -206,20 +213,20 @@ TEST_F(SftpTest, AnEncryptedZipSentAndFetchedBackIsByteIdentical) {
     REQUIRE_SSHD();
     useServer();
     const QStringList zips = {"STSA0012.ZIP", "STDP0012.ZIP"};
-    for (const QString& n : zips) put(tmp.file("export/" + n), sftpZipBytes(n, 5000));
+    for (const QString& n : zips) put(tmp.file("export/" + n), sftpRealZip(n, 5000));
     put(server->file("STDP0012.ZIP.ZOL"), "an older copy, replaced");
     ASSERT_TRUE(pellSFTP::Connect()) << errText().toStdString();
     EXPECT_TRUE(Ops::UploadFiles(tmp.file("export"), "ST*0012.ZIP", false));
     EXPECT_EQ(server->files(), (QStringList{"STDP0012.ZIP.ZOL", "STSA0012.ZIP.ZOL"})) << "no ~ file left behind";
     EXPECT_TRUE(local("export").isEmpty()) << local("export").join(",").toStdString();
     EXPECT_TRUE(status.lines.contains("\tSent: " + tmp.file("export/STDP0012.ZIP.ZOL")));
-    EXPECT_NE(zolTest::readAll(server->file("STSA0012.ZIP.ZOL")), sftpZipBytes("STSA0012.ZIP", 5000));
+    EXPECT_NE(zolTest::readAll(server->file("STSA0012.ZIP.ZOL")), sftpRealZip("STSA0012.ZIP", 5000));
     QString names;
     EXPECT_EQ(pellSFTP::DownloadMatchingFiles("ST*0012.ZIP.ZOL", tmp.file("import"), names), 2);
     QStringList got = names.split('\r');  // in the server's listing order
     got.sort();
     EXPECT_EQ(got, (QStringList{"STDP0012.ZIP.ZOL", "STSA0012.ZIP.ZOL"})) << names.toStdString();
-    for (const QString& n : zips) EXPECT_EQ(zolTest::readAll(tmp.file("import/" + n)), sftpZipBytes(n, 5000));
+    for (const QString& n : zips) EXPECT_EQ(zolTest::readAll(tmp.file("import/" + n)), sftpRealZip(n, 5000));
     EXPECT_EQ(local("import"), (QStringList{"STDP0012.ZIP", "STSA0012.ZIP"}));
     EXPECT_TRUE(server->files().isEmpty());
     EXPECT_TRUE(logLines.filter("New SFTP Host Key Recorded: 127.0.0.1 SHA256:").size() == 1) << logLines.join("\n").toStdString();
@@ -229,7 +236,7 @@ TEST_F(SftpTest, ThePatternDownloadTakesOnlyTheStoresHubFiles) {
     REQUIRE_SSHD();
     useServer();
     const QString zip = tmp.file("export/HBDP0012.ZIP");
-    put(zip, sftpZipBytes("HBDP0012.ZIP"));
+    put(zip, sftpRealZip("HBDP0012.ZIP"));
     ASSERT_TRUE(pellSFTP::EncryptFile(zip));
     QFile::copy(zip + ".ZOL", server->file("HBDP0012.ZIP.ZOL"));
     put(server->file("HBDP0013.ZIP.ZOL"), "13");
@@ -239,7 +246,7 @@ TEST_F(SftpTest, ThePatternDownloadTakesOnlyTheStoresHubFiles) {
     EXPECT_EQ(pellSFTP::DownloadMatchingFiles("HB*0012.ZIP.ZOL", tmp.file("import"), names), 1) << errText().toStdString();
     EXPECT_EQ(names, "HBDP0012.ZIP.ZOL");
     EXPECT_EQ(local("import"), QStringList{"HBDP0012.ZIP"});
-    EXPECT_EQ(zolTest::readAll(tmp.file("import/HBDP0012.ZIP")), sftpZipBytes("HBDP0012.ZIP"));
+    EXPECT_EQ(zolTest::readAll(tmp.file("import/HBDP0012.ZIP")), sftpRealZip("HBDP0012.ZIP"));
     EXPECT_EQ(server->files(), (QStringList{"HB.ZOL", "HBDP0013.ZIP.ZOL", "STSA0012.ZIP.ZOL"}));
     EXPECT_TRUE(status.lines.contains("\tReceived: HBDP0012.ZIP.ZOL"));
 }
@@ -258,6 +265,61 @@ TEST_F(SftpTest, AFileThatDoesNotDecryptFailsAndStaysEncryptedHereAndOnTheServer
         << errText().toStdString();
     // A name that is not bare never becomes a local file.
     EXPECT_FALSE(pellSFTP::DownloadFile(tmp.file("import"), "../HBDP0012.ZIP.ZOL"));
+}
+
+TEST_F(SftpTest, AWrongKeyWhosePaddingChecksIsNoReceiptAndTheFilesStayHereAndOnTheServer) {
+    REQUIRE_SSHD();
+    useServer();
+    const QString otherKey = "FFEEDDCCBBAA99887766554433221100";
+    auto useKey = [](const QString& key) {
+        pellSFTP::Current().fileKey = key;
+        pellSFTP::Current().fileIV = kIV;
+    };
+    // Zips encrypted with one key, read back with another: the padding of about one in 256
+    // still checks, and the padding alone once passed for a good decryption. Three such
+    // files and two whose padding fails go to the server.
+    QStringList padded, unpadded;
+    for (int i = 0; i < 20000 && padded.size() < 3; ++i) {
+        const QString name = QString("HB%1P0012.ZIP").arg(i);
+        const QString zip = tmp.file("export/" + name);
+        put(zip, sftpRealZip(name, 100 + i % 300));
+        useKey(kKey);
+        ASSERT_TRUE(pellSFTP::EncryptFile(zip));
+        useKey(otherKey);
+        const bool paddingChecks = pellSFTP::DecryptFile(zip + ".ZOL");
+        QFile::remove(zip);
+        QStringList& into = paddingChecks ? padded : unpadded;
+        if (into.size() < (paddingChecks ? 3 : 2)) {
+            into << name;
+            ASSERT_TRUE(QFile::rename(zip + ".ZOL", server->file(name + ".ZOL")));
+        } else {
+            QFile::remove(zip + ".ZOL");
+        }
+    }
+    ASSERT_EQ(padded.size(), 3);
+    const QStringList all = QStringList(padded + unpadded);
+    QStringList onServer;
+    for (const QString& n : all) onServer << n + ".ZOL";
+    onServer.sort();
+    QFile::remove(tmp.file("prog/ErrSFTP.txt"));
+    QString names;
+    bool failed = false;
+    EXPECT_EQ(pellSFTP::DownloadMatchingFiles("HB*0012.ZIP.ZOL", tmp.file("import"), names, &failed), 0);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(names.isEmpty()) << names.toStdString();
+    // Kept here as they came and on the server, each failure in ErrSFTP.txt.
+    EXPECT_EQ(server->files(), onServer);
+    EXPECT_EQ(QDir(tmp.file("import")).entryList(QDir::Files | QDir::Hidden, QDir::Name), onServer);
+    const QString err = errText();
+    for (const QString& n : padded)
+        EXPECT_TRUE(err.contains("Decrypt error: " + n + ".ZOL could not be decrypted into a sound package")) << err.toStdString();
+    EXPECT_EQ(err.count("the two sites' file keys"), all.size()) << err.toStdString();
+    EXPECT_EQ(status.lines.filter("\tNot Decrypted: ").size(), all.size());
+    // With the right key every one is received whole.
+    useKey(kKey);
+    EXPECT_EQ(pellSFTP::DownloadMatchingFiles("HB*0012.ZIP.ZOL", tmp.file("import"), names), all.size()) << errText().toStdString();
+    for (const QString& n : all) EXPECT_EQ(zolTest::readAll(tmp.file("import/" + n)), sftpRealZip(n, 100 + n.mid(2, n.size() - 11).toInt() % 300));
+    EXPECT_TRUE(server->files().isEmpty());
 }
 
 TEST_F(SftpTest, AListedNameThatIsNotBareIsRefusedAndStaysOnTheServer) {
