@@ -324,13 +324,12 @@ void TaskListEditor::EditPath() {
     for (qsizetype i = 1; i < paths.size(); ++i) {
         if (storeValue(paths.at(i).Store) != storeValue(path.Store)) continue;
         paths[i] = path;
-        rk_Stores_Path::SaveStorePaths();
         replaced = true;
     }
-    if (!replaced) {
-        paths << path;
-        rk_Stores_Path::SaveStorePaths();
-    }
+    if (!replaced) paths << path;
+    // The paths stay as edited for this session; the file says what it could not take.
+    QString why;
+    if (!rk_Stores_Path::SaveStorePaths(&why)) rk_Stores_Path::ShowNotSaved(why);
 }
 
 // ---- Composing -----------------------------------------------------------------------
@@ -583,16 +582,19 @@ SaveResult TaskListEditor::WriteTaskListFile() {
     pellTaskList::gsEditTaskListDescription = description_;
     bool ok = IsBareListName(name);
     const QString shownName = name;
+    QString why;
     if (ok) {
         QByteArray bytes = rk_Ansi::encode(description_) + "\r\n";
         for (const Row& r : rows_) bytes += rk_Ansi::encode(r.taskLine) + "\r\n";
-        ok = rk_Files::gfb_SaveFileAtomic(listPath(name), bytes);
+        ok = rk_Files::gfb_SaveFileAtomic(listPath(name), bytes, rk_Files::SaveMode::Replace, &why);
     } else {
         name = before;  // a name that is no bare file name is asked for again at the next save
+        why = QStringLiteral("a task list is named by a bare file name, without a folder");
     }
     if (!ok) {
-        rk_Prompt::show(QStringLiteral("Unable To Save Task List ") + shownName, QStringLiteral("Save Task List"),
-                        rk_Prompt::Icon::Exclamation);
+        // The lines stay in the window, unsaved: a close asks again.
+        rk_Prompt::show(QStringLiteral("Unable To Save Task List ") + shownName + QStringLiteral("\r") + why,
+                        QStringLiteral("Save Task List"), rk_Prompt::Icon::Exclamation);
         return SaveResult::Failed;
     }
     saved_ = true;

@@ -339,7 +339,10 @@ TEST_F(TaskEditor, ReadingAndWritingFailures) {
     ed.AddNew();
     prompter->shown.clear();
     EXPECT_EQ(ed.WriteTaskListFile(), SaveResult::Failed);
-    EXPECT_EQ(prompter->texts(), QStringList{"Unable To Save Task List LIST.TSK"});
+    // The box says why, in the system's words.
+    ASSERT_EQ(prompter->texts().size(), 1);
+    EXPECT_TRUE(prompter->texts().at(0).startsWith("Unable To Save Task List LIST.TSK\r")) << prompter->texts().at(0).toStdString();
+    EXPECT_TRUE(prompter->texts().at(0).contains("No such file or directory")) << prompter->texts().at(0).toStdString();
     EXPECT_EQ(pellTaskList::gsEditTaskListFile, "LIST.TSK");
     EXPECT_EQ(ed.rows().size(), 1);
 }
@@ -383,6 +386,18 @@ TEST_F(TaskEditor, EditPathSavesThePathStoresRowAtOnce) {
     rk_Stores_Path::goStorePath.DataPath = "/other";
     ed.EditPath();
     EXPECT_EQ(list("STORES.PTH"), "[STORE]12 [DATAPATH]/new [EXPORTPATH]/new/out [IMPORTPATH]/new/in \r\n");
+    // A file that cannot be written is said, with the reason; the session keeps the edit.
+    ASSERT_TRUE(QFile::setPermissions(dir.file("STORES.PTH"), QFileDevice::ReadOwner));
+    prompter->shown.clear();
+    ed.pathEditor = [] {
+        rk_Stores_Path::goStorePath.DataPath = "/third";
+        return true;
+    };
+    ed.EditPath();
+    EXPECT_EQ(prompter->texts(), QStringList{"The data paths for stores were not saved: The file is read-only: " +
+                                             dir.file("STORES.PTH") + ".\rYour changes are still in the window."});
+    EXPECT_EQ(list("STORES.PTH"), "[STORE]12 [DATAPATH]/new [EXPORTPATH]/new/out [IMPORTPATH]/new/in \r\n");
+    EXPECT_EQ(rk_Stores_Path::gaStorePaths.value(1).DataPath, "/third");
 }
 
 }  // namespace
