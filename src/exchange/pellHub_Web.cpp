@@ -14,6 +14,7 @@
 #include "exchange/pellPell_Ops.h"
 #include "exchange/pellPolling_Status_ops.h"
 #include "exchange/pellRunAll_Frame.h"
+#include "exchange/pellTaskList.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
@@ -116,10 +117,8 @@ void ReadParameters() {
     p.importPath = F::ReadFolder(QStringLiteral("IMPORTPATH="), true);
     p.webFile = F::Param(QStringLiteral("WEBFILE="));
     if (p.webFile.trimmed().isEmpty()) p.webFile = Web::kLogonFile;
-    p.upload = F::Param(QStringLiteral("UPLOAD="));
-    if (p.upload.isEmpty()) p.upload = QStringLiteral("Y");
-    p.dnload = F::Param(QStringLiteral("DNLOAD="));
-    if (p.dnload.isEmpty()) p.dnload = QStringLiteral("Y");
+    p.upload = pellTaskList::YesNoOption(G::gsTaskParameters, QStringLiteral("UPLOAD="));
+    p.dnload = pellTaskList::YesNoOption(G::gsTaskParameters, QStringLiteral("DNLOAD="));
     p.startTime = F::Param(QStringLiteral("STARTTIME="));
     p.manual = F::Param(QStringLiteral("MANUAL="));
     p.store = F::Param(QStringLiteral("STORE="));

@@ -95,7 +95,7 @@ QString DescribeTaskLine(const QString& line, TaskDefinitionRecord& def) {
     QString lines;
     for (int n = 1; n <= 12; ++n) {
         if (isBlank(def.OptionKey[n])) continue;
-        const QString v = valueAfter(line, def.OptionKey[n]);
+        const QString v = n >= 7 ? pellTaskList::YesNoOption(line, def.OptionKey[n]) : valueAfter(line, def.OptionKey[n]);
         def.OptionValue[n] = v;
         if (n <= 6) {
             if (rk_Conv::Trim(v) > QStringLiteral(" ")) lines += def.OptionLabel[n] + QLatin1Char(' ') + v + QLatin1Char('\r');
@@ -375,8 +375,12 @@ QString TaskListEditor::ComposeTaskLine(TaskDefinitionRecord& def) {
                     line += key + QString(box.text).remove(QLatin1Char(' ')) + QLatin1Char(' ');
         }
     }
-    for (int n = 7; n <= 12; ++n)
+    for (int n = 7; n <= 12; ++n) {
         if (!def.OptionValue[n].isEmpty()) line += def.OptionKey[n] + def.OptionValue[n] + QLatin1Char(' ');
+        // An unticked box the task would read as yes is written out as no.
+        else if (!isBlank(def.OptionKey[n]) && pellTaskList::OptionMissingMeansYes(def.OptionKey[n]))
+            line += def.OptionKey[n] + QStringLiteral("N ");
+    }
     if (def.Module.contains(QLatin1String("PELL")) && readSiteStoreRow() &&
         zolDBRK_Store::gStoreRec.Optimized == QLatin1String("Y"))
         line += QStringLiteral("RENAME=Y ");
@@ -417,7 +421,7 @@ void TaskListEditor::ShowLineOptions(const QString& line, const TaskDefinitionRe
     for (int n = 3; n <= 12; ++n) {
         const QString& key = def.OptionKey[n];
         if (isBlank(key)) continue;
-        const QString v = valueAfter(line, key);
+        const QString v = n >= 7 ? pellTaskList::YesNoOption(line, key) : valueAfter(line, key);
         if (n >= 7) {
             if (saysYes(v)) SetFlag(n, true);
         } else if (isStoreKey(key)) {
