@@ -399,9 +399,11 @@ FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
         }
         qsizetype takenBy = -1;
         if (!seenEntries.take(entry.toCaseFolded(), out.size(), &takenBy)) {
-            // The same file listed twice goes once; another file of its name is named.
-            if (gListedBundle.judge && takenBy >= 0 &&
-                QFileInfo(out.path(takenBy)).canonicalFilePath() != fi.canonicalFilePath()) {
+            // The same file listed twice goes once, and so does a name of one folder in other
+            // letters (one file at a Windows site); another folder's file of its name is named.
+            const QFileInfo first(takenBy >= 0 ? out.path(takenBy) : QString());
+            if (gListedBundle.judge && takenBy >= 0 && first.canonicalFilePath() != fi.canonicalFilePath() &&
+                QFileInfo(first.absolutePath()).canonicalFilePath() != QFileInfo(fi.absolutePath()).canonicalFilePath()) {
                 pellLog::ShowActivity(pellSiteFiles::SameNameText(path, out.path(takenBy)), true);
                 ++gListedBundle.sameName;
             }

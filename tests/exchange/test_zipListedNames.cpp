@@ -1,8 +1,8 @@
 // A listed zip of many names: each file goes once, in the order first listed; every later
 // listing of the same file (again, in other letters, by another path) is passed over, and
-// the Zipping lines follow the entries. Another file of a name already taken (another
-// folder's, or the same letters in another case) makes no bundle: the receiver would keep
-// one file for both.
+// the Zipping lines follow the entries; a name of one folder in other letters goes once
+// too (one file at a Windows site). Another folder's file of a name already taken makes
+// no bundle: the receiver would keep one file for both.
 #include "common/rk_Ansi.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
@@ -133,7 +133,7 @@ TEST_F(ZipListedNamesTest, AFolderOfManyFilesGoesInNameOrder) {
     QStringList expected;
     QStringList made;
     for (int i = 0; i < 2000; ++i) made << QStringLiteral("%1F%2.TXT").arg(QChar(i % 2 ? u'b' : u'B')).arg(1999 - i, 4, 10, QLatin1Char('0'));
-    made << QStringLiteral("a.txt") << QStringLiteral("Z.TXT");
+    made << QStringLiteral("a.txt") << QStringLiteral("A.TXT") << QStringLiteral("Z.TXT");
     for (const QString& n : made) ASSERT_TRUE(zolTest::writeAll(files + QLatin1Char('/') + n, n.toUtf8()));
     for (const QString& n : {QStringLiteral("OTHER/y.txt"), QStringLiteral("OTHER/X.TXT")})
         ASSERT_TRUE(zolTest::writeAll(files + QLatin1Char('/') + n, "deeper"));
@@ -143,7 +143,9 @@ TEST_F(ZipListedNamesTest, AFolderOfManyFilesGoesInNameOrder) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    expected = sorted;
+    // Not keeping paths, a name taken once: "A.TXT" and "a.txt" are one entry.
+    for (const QString& n : sorted)
+        if (!expected.contains(n, Qt::CaseInsensitive)) expected << n;
     expected << QStringLiteral("X.TXT") << QStringLiteral("y.txt");
     const QString listFile = data + QStringLiteral("/STUF0012.LST");
     ASSERT_TRUE(zolTest::writeAll(listFile, rk_Ansi::encode(files + QStringLiteral("/*.TXT\r\n"))));
