@@ -125,6 +125,9 @@ struct ListedBundle {
     const pellSiteFiles::Judge* judge = nullptr;  // nullptr: no listed zip runs
     pellSiteFiles::Owner own = pellSiteFiles::Owner::None;
     qsizetype keptBack = 0;
+    // Files whose entry name another file of the bundle has: one of them would stand for
+    // both at the receiver, so the bundle is not made.
+    qsizetype sameName = 0;
 };
 ListedBundle gListedBundle;
 // While a listed zip runs: the files of the package of its name that was put aside, never
@@ -259,8 +262,8 @@ class TakenEntries {
 public:
     explicit TakenEntries(const FilesToZip& files) : files_(files) {}
     // True when `folded` was not taken yet; it is then taken, as the entry of the file
-    // `index` (the next one the zip adds).
-    bool take(const QString& folded, qsizetype index) {
+    // `index` (the next one the zip adds). Else `takenBy` (when given) is the file that has it.
+    bool take(const QString& folded, qsizetype index, qsizetype* takenBy = nullptr) {
         if ((count_ + 1) * 2 > slots_.size()) grow();
         // The slot comes from the hash's low word, which the slot keeps: the table grows
         // without a name being made again.
@@ -272,7 +275,10 @@ public:
                 ++count_;
                 return true;
             }
-            if (s.tag == tag && files_.entryName(qsizetype(s.file) - 1).toCaseFolded() == folded) return false;
+            if (s.tag == tag && files_.entryName(qsizetype(s.file) - 1).toCaseFolded() == folded) {
+                if (takenBy) *takenBy = qsizetype(s.file) - 1;
+                return false;
+            }
         }
     }
 
@@ -391,7 +397,18 @@ FilesToZip collectFiles(const QStringList& skipPaths, bool takeList) {
                                              QLatin1Char(')'));
             return;
         }
-        if (!seenEntries.take(entry.toCaseFolded(), out.size())) return;
+        qsizetype takenBy = -1;
+        if (!seenEntries.take(entry.toCaseFolded(), out.size(), &takenBy)) {
+            // The same file listed twice goes once, and so does a name of one folder in other
+            // letters (one file at a Windows site); another folder's file of its name is named.
+            const QFileInfo first(takenBy >= 0 ? out.path(takenBy) : QString());
+            if (gListedBundle.judge && takenBy >= 0 && first.canonicalFilePath() != fi.canonicalFilePath() &&
+                QFileInfo(first.absolutePath()).canonicalFilePath() != QFileInfo(fi.absolutePath()).canonicalFilePath()) {
+                pellLog::ShowActivity(pellSiteFiles::SameNameText(path, out.path(takenBy)), true);
+                ++gListedBundle.sameName;
+            }
+            return;
+        }
         const qsizetype s = lastSep(path);
         out.add(QStringView(path).left(s + 1), QStringView(path).mid(s + 1), fi.size());
     };
@@ -1014,6 +1031,12 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
             const qsizetype s = lastSep(c.path);
             files.add(QStringView(c.path).left(s + 1), QStringView(c.path).mid(s + 1), QFileInfo(c.path).size(), c.entry);
         }
+    }
+    if (gListedBundle.sameName > 0) {
+        r.code = kWriteFailed;
+        r.text = QString::number(gListedBundle.sameName) +
+                 QStringLiteral(" file(s) have the name of another file of the bundle: nothing is sent");
+        return r;
     }
     if (files.isEmpty()) {
         r.code = kNothingToDo;

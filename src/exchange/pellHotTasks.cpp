@@ -58,6 +58,8 @@ QString ReadAutoTask() {
     return ini.GetValue(pellGlobal::kSiteSettingsSection, kAutoTaskKey);
 }
 
+QString AutoTaskFile() { return iniPath(); }
+
 bool SaveAutoTask(const QString& names) {
     if (names.trimmed().isEmpty()) return false;
     clsINI_Services ini;

@@ -35,6 +35,8 @@ QList<TaskListFile> ListTaskLists(const QString& folder);
 
 // The AutoTask value of ZOL.INI in the data folder; "" when the file cannot be opened.
 QString ReadAutoTask();
+// The file AutoTask is kept in (the site-settings file of the data folder).
+QString AutoTaskFile();
 // Writes the names (trimmed) to AutoTask. Nothing is written for blank names or when
 // the file cannot be opened; False then.
 bool SaveAutoTask(const QString& names);

@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/rk_Prompt.h"
+#include "common/rk_Registry.h"
 #include "common/zolError.h"
 #include "exchange/pellAutoPoll.h"
 #include "exchange/pellCallList.h"
@@ -13,6 +14,7 @@
 #include "exchange/pellPell_Ops.h"
 #include "exchange/pellPolling_Status_ops.h"
 #include "exchange/pellRunAll_Frame.h"
+#include "exchange/pellTaskList.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "tables/zolDBRK_Common.h"
 #include "tables/zolDBRK_Store.h"
@@ -36,8 +38,31 @@ namespace {
 
 WebForm gForm;
 bool gFormShown = false;
-int gRetryPauseMs = 5 * 60 * 1000;
+int gRetryPauseForTests = -1;  // below 0: the setting's
 int gClosePauseMs = 1000;
+
+constexpr int kDefaultRetrySeconds = 5 * 60;
+
+// The wait after a failed connection of the automatic exchange: the setting PELL /
+// WebRetrySeconds (5 minutes when missing or unreadable), never below 0.
+qint64 retryPauseMs() {
+    if (gRetryPauseForTests >= 0) return gRetryPauseForTests;
+    const QString v = rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("PELL"),
+                                              QStringLiteral("WebRetrySeconds"), QString::number(kDefaultRetrySeconds));
+    bool ok = false;
+    const qint64 seconds = v.trimmed().toLongLong(&ok);
+    return (ok && seconds >= 0 ? std::min<qint64>(seconds, 24 * 60 * 60) : kDefaultRetrySeconds) * 1000;
+}
+
+// The wait as the log says it: whole minutes, whole seconds, or milliseconds.
+QString waitText(qint64 ms) {
+    const auto unit = [](qint64 n, const char* one) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(one) + (n == 1 ? QString() : QStringLiteral("s"));
+    };
+    if (ms > 0 && ms % 60000 == 0) return unit(ms / 60000, "minute");
+    if (ms % 1000 == 0) return unit(ms / 1000, "second");
+    return QString::number(ms) + QStringLiteral(" ms");
+}
 
 QString letter() { return zolDBRK_Store::gStoreRec.PollMethod.trimmed().toUpper(); }
 
@@ -66,13 +91,18 @@ bool ended() { return Web::gbWebCancel || G::gbCancel || pellAutoPoll::gbEnd || 
 
 // The wait after a failed connection: it ends early on Cancel, Stop, the end of the
 // program or the end of the polling window.
-void retryPause(const QString& start, const QString& end) {
+void retryPause(qint64 pauseMs, const QString& start, const QString& end) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < gRetryPauseMs && !ended() && !pellPell_Ops::IsPollingWindowOver(start, end)) {
+    while (t.elapsed() < pauseMs && !ended() && !pellPell_Ops::IsPollingWindowOver(start, end)) {
         pellDisplay::yieldOnce();
-        QThread::msleep(std::min<qint64>(100, std::max<qint64>(gRetryPauseMs - t.elapsed(), 0)));
+        QThread::msleep(std::min<qint64>(100, std::max<qint64>(pauseMs - t.elapsed(), 0)));
     }
+}
+
+// A polling window is one whose both ends read as times of day.
+bool hasWindow(const QString& start, const QString& end) {
+    return pellPell_Ops::MinutesOfHHMM(start).has_value() && pellPell_Ops::MinutesOfHHMM(end).has_value();
 }
 
 bool yes(const QString& value) { return value == QLatin1String("Y"); }
@@ -87,10 +117,8 @@ void ReadParameters() {
     p.importPath = F::ReadFolder(QStringLiteral("IMPORTPATH="), true);
     p.webFile = F::Param(QStringLiteral("WEBFILE="));
     if (p.webFile.trimmed().isEmpty()) p.webFile = Web::kLogonFile;
-    p.upload = F::Param(QStringLiteral("UPLOAD="));
-    if (p.upload.isEmpty()) p.upload = QStringLiteral("Y");
-    p.dnload = F::Param(QStringLiteral("DNLOAD="));
-    if (p.dnload.isEmpty()) p.dnload = QStringLiteral("Y");
+    p.upload = pellTaskList::YesNoOption(G::gsTaskParameters, QStringLiteral("UPLOAD="));
+    p.dnload = pellTaskList::YesNoOption(G::gsTaskParameters, QStringLiteral("DNLOAD="));
     p.startTime = F::Param(QStringLiteral("STARTTIME="));
     p.manual = F::Param(QStringLiteral("MANUAL="));
     p.store = F::Param(QStringLiteral("STORE="));
@@ -156,9 +184,11 @@ bool RunManualWebMode() {
     const Parameters& p = gParameters;
     bool result = true;
     Web::ClearWebStatus();
-    if (storesTableReady()) {
+    if (!storesTableReady()) result = false;  // nothing could be walked
+    else {
         const int own = zolDBRK_Common::gCommonRec.StoreNumber;
         const bool one = !p.manual.trimmed().isEmpty();
+        bool found = false;  // a store of MANUAL= was polled (or its logon line looked for)
         auto& rec = zolDBRK_Store::gStoreRec;
         try {
             for (bool row = ZolDBRK_MSDE::DBOperation(G::kStoresTable, opGetFirst, 0); row && !Web::gbWebCancel;
@@ -168,25 +198,35 @@ bool RunManualWebMode() {
                 if (number == own || (method != QLatin1String("I") && method != QLatin1String("F"))) continue;
                 if (one && number != valueOf(p.manual)) continue;
                 if (method != QLatin1String("F") && !Web::ReadLogonInfo(p.dataPath, int(number), p.webFile)) {
+                    found = true;
                     result = false;
                     if (one) break;
                     continue;
                 }
                 Web::gsWebStore = shownNumber(rec.StoreNumber);
                 Web::giWebMaxTrys = rec.MaxTrys;
+                found = true;
+                // A try again is this store's: what an earlier store failed stays failed.
+                bool polled = false;
                 for (;;) {
                     Web::ShowWebStatus(QStringLiteral("Begin Manual Web Mode"), false, true);
                     Web::ShowWebStatus(QStringLiteral("Polling Store #") + Web::gsWebStore, false, true);
-                    const bool polled = PollStore(method);
-                    if (!polled) result = false;
+                    polled = PollStore(method);
                     if (Web::IsWebConnected(method)) break;
                     if (G::goPoll_Parameter.Mode == QLatin1String("UA") || Web::gbWebCancel) break;
                     // Unattended runs answer No, so no run without a user waits here.
                     if (!rk_Prompt::askYesNo(QStringLiteral("Do You Want To Try Again?"), QStringLiteral("Poll Failed"), false))
                         break;
-                    result = true;
                 }
+                if (!polled) result = false;
                 if (one) break;
+            }
+            if (one && !found) {
+                // A MANUAL= store that this walk cannot poll polls nothing: said, and failed.
+                Web::ShowWebStatus(QStringLiteral(" - Store #") + shownNumber(p.manual) +
+                                       QStringLiteral(" Is Not A Web Store Of The Stores Table (FTP \"I\" or SFTP \"F\")"),
+                                   false, true);
+                result = false;
             }
         } catch (const std::exception&) {
             // A read that fails ends the walk, as the end of the table does.
@@ -206,10 +246,12 @@ bool RunAutoExchange() {
     };
     if (!storesTableReady()) return end(false);
     QString start = QStringLiteral("0"), stop = QStringLiteral("0"), own;
+    int ownTries = 1;
     if (pellAutoPoll::ReadOwnStoreRow()) {
         start = zolDBRK_Store::gStoreRec.PollAfter;
         stop = zolDBRK_Store::gStoreRec.PollBefore;
         own = letter();
+        ownTries = zolDBRK_Store::gStoreRec.MaxTrys;
     }
     // The hub's own row's letter names the transport of every call of the walk, read
     // once: building the call list and each store's polling read other rows.
@@ -227,13 +269,27 @@ bool RunAutoExchange() {
         return end(false);
     }
     if (!Web::WaitForStartTime(p.startTime)) return end(false);
+    // The walk ends at the polling window's end; a row without a window bounds it by its
+    // Max Tries instead (one pass at least), so no unattended run goes on for ever.
+    const bool window = hasWindow(start, stop);
+    const int passes = window ? 0 : std::max<int>(1, ownTries);
+    const qint64 pauseMs = retryPauseMs();
+    pellLog::WriteLog(G::gsTaskCode,
+                      window ? QStringLiteral(" - The walk ends at the polling window's end (") + stop.trimmed() +
+                                   QStringLiteral(")")
+                             : QStringLiteral(" - No polling window in the hub's own Stores row: the walk ends after ") +
+                                   QString::number(passes) + (passes == 1 ? QStringLiteral(" pass") : QStringLiteral(" passes")) +
+                                   QStringLiteral(" over the call list (its Max Tries)"));
     auto& list = pellCallList::goPollList;
     bool over = false;
-    while (!list.isEmpty() && !over) {
-        bool anyDone = false;
+    for (int pass = 1; !list.isEmpty() && !over; ++pass) {
+        const bool lastPass = passes > 0 && pass >= passes;
+        bool anyDone = false, paused = false;
         // The keys of this pass in ascending order; past the last the walk starts again
         // from the first entry still waiting.
-        for (const int key : list.keys()) {
+        const QList<int> keys = list.keys();
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const int key = keys.at(k);
             const auto entry = list.value(key);
             bool connected = false;
             if (sftp) connected = pellSFTP::Connect();
@@ -245,22 +301,34 @@ bool RunAutoExchange() {
                     list.remove(key);
                     anyDone = true;
                 }
+            } else if (lastPass && k + 1 == keys.size()) {
+                Web::ShowWebStatus(QStringLiteral("Failed to connect."), false, true);
             } else {
-                Web::ShowWebStatus(QStringLiteral("Failed to connect. Retry  in 5 minutes..."), false, true);
-                retryPause(start, stop);
+                // The line says the wait that follows.
+                Web::ShowWebStatus(QStringLiteral("Failed to connect. Retry  in ") + waitText(pauseMs) + QStringLiteral("..."),
+                                   false, true);
+                retryPause(pauseMs, start, stop);
+                paused = true;
             }
             over = ended() || pellPell_Ops::IsPollingWindowOver(start, stop);
             if (over) break;
         }
-        // A pass in which no store went waits as a failed connection does, so a store
-        // that keeps failing is not called again at once.
-        if (!over && !anyDone && !list.isEmpty()) {
-            retryPause(start, stop);
+        if (lastPass) break;
+        // A pass in which no store went waits as a failed connection does (unless it has
+        // just waited), so a store that keeps failing is not called again at once.
+        if (!over && !anyDone && !paused && !list.isEmpty()) {
+            Web::ShowWebStatus(QStringLiteral("No Store Polled. Retry  in ") + waitText(pauseMs) + QStringLiteral("..."),
+                               false, true);
+            retryPause(pauseMs, start, stop);
             over = ended() || pellPell_Ops::IsPollingWindowOver(start, stop);
         }
     }
     if (!sftp) Web::DisconnectFtp();
     if (!Web::gbWebCancel) Web::ShowWebStatus(QStringLiteral("No More Stores To Poll"), false, true);
+    // Every store left is named: the run fails for them.
+    for (const int key : list.keys())
+        pellLog::WriteLog(G::gsTaskCode, QStringLiteral(" - Store #") + shownNumber(list.value(key)->Store()) +
+                                             QStringLiteral(" Was Not Reached"));
     return end(list.isEmpty());
 }
 
@@ -311,7 +379,7 @@ bool PollStore(const QString& method) {
     return result;
 }
 
-void SetRetryPauseForTests(int ms) { gRetryPauseMs = ms; }
+void SetRetryPauseForTests(int ms) { gRetryPauseForTests = ms; }
 void SetClosePauseForTests(int ms) { gClosePauseMs = ms; }
 
 void reset() {
@@ -319,7 +387,7 @@ void reset() {
     gsCurrentPollingMethod.clear();
     gForm = WebForm{};
     gFormShown = false;
-    gRetryPauseMs = 5 * 60 * 1000;
+    gRetryPauseForTests = -1;
     gClosePauseMs = 1000;
 }
 

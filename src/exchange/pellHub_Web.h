@@ -60,10 +60,13 @@ bool RunTask();
 // the automatic exchange; then the window closes.
 bool RunHubWebPoll();
 // Polls the Stores rows of the web transports (not this site's own), only MANUAL= when
-// given. False when a polled store failed.
+// given. False when a polled store failed (a try again answers for its own store only),
+// when MANUAL= names no web store of the table, or when the table cannot be read.
 bool RunManualWebMode();
 // Polls the call list of this site's transport letter until it is empty, the polling
-// window is over or the session is cancelled. False when stores are left in it.
+// window is over (a hub row without a window: after its Max Tries passes, one at least)
+// or the session is cancelled; a failed connection waits PELL/WebRetrySeconds (5 minutes)
+// and says so. False when stores are left in it, each named in the log.
 bool RunAutoExchange();
 // Up to giWebMaxTrys tries of PollStore ("n of m for Store #s" each) over `method`.
 bool PollStoreWithRetries(const QString& method);
@@ -74,8 +77,8 @@ bool PollStoreWithRetries(const QString& method);
 // transport.
 bool PollStore(const QString& method);
 
-// Tests: the wait after a failed connection in the automatic mode (5 minutes) and the
-// pause before the window closes (1000 ms).
+// Tests: the wait after a failed connection in the automatic mode (below 0: the
+// setting's) and the pause before the window closes (1000 ms).
 void SetRetryPauseForTests(int ms);
 void SetClosePauseForTests(int ms);
 void reset();

@@ -204,24 +204,33 @@ void ReadMultiStoreSetting() { gsMultiStoreSetting = zolSiteSettings::gfs_MultiS
 
 bool OpenDatabase() {
     auto& common = zolDBRK_Common::gCommonRec;
+    // A database that cannot be opened or prepared ends the start with the engine's reason:
+    // a site that goes on with half its tables may not even know it is the hub.
     try {
-        if (pellDBRK_Interface::OpenAllTables() && pellDBRK_Interface::ReadStationRecord()) {
-            ReadMultiStoreSetting();
-            common.MultiStore = common.MultiStore.toUpper();
-            const QString multi = common.MultiStore;
-            gbHubSite = gsMultiStoreSetting == QLatin1String("H") || common.StoreNumber == 0 ||
-                        multi == QLatin1String("Y") || multi == QLatin1String("H");
+        if (!pellDBRK_Interface::OpenAllTables()) {
+            logIfPossible(QStringLiteral("Database open failed: the database cannot be opened"));
+            return false;
         }
+        // The site's role is the settings' and the Common row's, whether or not this
+        // station has its row.
+        pellDBRK_Interface::ReadStationRecord();
+        ReadMultiStoreSetting();
+        common.MultiStore = common.MultiStore.toUpper();
+        const QString multi = common.MultiStore;
+        gbHubSite = gsMultiStoreSetting == QLatin1String("H") || common.StoreNumber == 0 || multi == QLatin1String("Y") ||
+                    multi == QLatin1String("H");
     } catch (const zolRuntimeError& e) {
         logIfPossible(QStringLiteral("Database open failed: ") + e.description());
+        return false;
     }
     bool result = false;
     for (int t : {pellDBRK_Interface::tblNotes, pellDBRK_Interface::tblSalesCodes, pellDBRK_Interface::tblTenderTypes,
                   pellDBRK_Interface::tblLoginSec}) {
         try {
             result = pellDBRK_Interface::OpenTableByNumber(t);
-        } catch (const zolRuntimeError&) {
-            result = false;
+        } catch (const zolRuntimeError& e) {
+            logIfPossible(QStringLiteral("Database open failed: ") + e.description());
+            return false;
         }
     }
     return result;

@@ -124,6 +124,13 @@ const QStringList& systemFolders() {
     return folders;
 }
 
+// The owners whose files a bundle of ordinary files never carries, known by identity as
+// well as by name wherever they lie at the site (the bundles' own kinds, hot keys and
+// internal-use codes, are judged by name only; exchange files are the roads' own).
+bool knownByIdentity(Owner o) {
+    return o == Owner::Database || o == Owner::Settings || o == Owner::Log || o == Owner::List || o == Owner::Program;
+}
+
 }  // namespace
 
 Owner OwnerOf(const QString& fileName) { return Judge().ownerOf(fileName); }
@@ -203,18 +210,22 @@ Owner Judge::ownerOfFile(const QFileInfo& listed) const {
             known(rk_Registry::GetSetting(rk_Registry::kZolSettings, QStringLiteral("PELL"), QLatin1String(setting)),
                   Owner::Settings);
 #ifdef Q_OS_UNIX
-        for (const auto& [file, owner] : files_) {
+        // The files of the site's folders are known there by name and place already; by
+        // identity their hard links elsewhere are too.
+        std::vector<std::pair<QString, Owner>> identified = files_;
+        collectSiteFolders(identified);
+        for (const auto& [file, owner] : identified) {
             struct stat sb;
             if (::stat(rk_Files::gfs_NativeName(file).constData(), &sb) == 0)
-                identities_.push_back({quint64(sb.st_dev), quint64(sb.st_ino), owner});
+                identities_.insert({quint64(sb.st_dev), quint64(sb.st_ino)}, owner);
         }
 #endif
     }
 #ifdef Q_OS_UNIX
     // A hard link of a site file is that file under another name.
-    if (struct stat sb; !identities_.empty() && ::stat(rk_Files::gfs_NativeName(listed.filePath()).constData(), &sb) == 0)
-        for (const Identity& id : identities_)
-            if (id.device == quint64(sb.st_dev) && id.inode == quint64(sb.st_ino)) return id.owner;
+    if (struct stat sb; !identities_.isEmpty() && ::stat(rk_Files::gfs_NativeName(listed.filePath()).constData(), &sb) == 0)
+        if (const auto it = identities_.constFind({quint64(sb.st_dev), quint64(sb.st_ino)}); it != identities_.constEnd())
+            return *it;
 #endif
     // The real file: a link's target, or the file in its folder with the links of the
     // folder's path resolved (once for every file of a folder).
@@ -243,6 +254,26 @@ Owner Judge::ownerOfFile(const QFileInfo& listed) const {
     QFile file(real);
     if (file.open(QIODevice::ReadOnly) && IsDatabaseHeader(file.read(kDatabaseHeaderSize))) return Owner::Database;
     return Owner::None;
+}
+
+void Judge::collectSiteFolders(std::vector<std::pair<QString, Owner>>& into) const {
+    // The files of the site's own folders: in the data and station folders those whose
+    // name is somebody's (the logon, the settings, the logs, the lists ...), in the program
+    // and settings folders every one. A hard link of any of them is the same file.
+    const auto add = [&](const QString& folder, bool everyFile, Owner folderOwner) {
+        if (folder.isEmpty()) return;
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QFileInfo& f : files) {
+            const Owner byName = ownerOf(f.fileName());
+            const Owner o = knownByIdentity(byName) ? byName : everyFile ? folderOwner : Owner::None;
+            if (o != Owner::None) into.emplace_back(f.absoluteFilePath(), o);
+        }
+    };
+    add(dataFolder_, false, Owner::None);
+    if (const QString station = realPath(goDataPath().StationPath()); !samePath(station, dataFolder_))
+        add(station, false, Owner::None);
+    add(programFolder_, true, Owner::Program);
+    add(settingsFolder_, true, Owner::Settings);
 }
 
 Owner Judge::ownerOfEntry(const QString& entry, Owner own) const {
@@ -353,6 +384,11 @@ QString KeptBackText(const QString& path, Owner owner) {
 }
 
 QString OutsideText(const QString& path) { return QStringLiteral("Skipped [") + path + QStringLiteral("]: it leads outside its folder"); }
+
+QString SameNameText(const QString& path, const QString& other) {
+    return QStringLiteral("Not sent [") + path + QStringLiteral("]: [") + other +
+           QStringLiteral("] of the bundle has its name; the bundle is not made");
+}
 
 QString NotPortableText(const QString& path) {
     return QStringLiteral("Skipped [") + path + QStringLiteral("]: not a name every site can keep");

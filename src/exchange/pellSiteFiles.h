@@ -7,6 +7,7 @@
 // would change what the site does).
 #include <QFileInfo>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -59,7 +60,9 @@ public:
     // The owner of the file at `path` (an existing regular file, or a link to one) for a
     // bundle the site makes: the owner of its name, else of its real file's name (a link
     // followed), else what the real file is (this site's database, log, settings file, its
-    // key, the SFTP key and known hosts the settings name), else where it lies: the
+    // key, the SFTP key and known hosts the settings name, every file of the program and
+// settings folders, and each file of the data and station folders that its name makes
+// somebody's), else where it lies: the
     // program folder's files are the programs', the settings folder's the settings'; in
     // this site's data folder (and its sub-folders) a file is judged by name alone; in
     // another site's data folder (STORES.PTH, the nearest holding folder deciding) it is
@@ -73,6 +76,8 @@ public:
 
 private:
     Owner ownerOfName(const QString& fileName) const;
+    // Adds the site's own files of its data, station, program and settings folders.
+    void collectSiteFolders(std::vector<std::pair<QString, Owner>>& into) const;
     Owner ownerOfFolder(const QString& realFolder) const;
 
     QStringList databases_;
@@ -84,11 +89,8 @@ private:
     // Made on the first ownerOfFile: the real paths of the site's own files and folders.
     mutable bool placed_ = false;
     mutable std::vector<std::pair<QString, Owner>> files_;
-    struct Identity {
-        quint64 device, inode;
-        Owner owner;
-    };
-    mutable std::vector<Identity> identities_;  // the same files by device and inode
+    // The same files by device and inode.
+    mutable QHash<QPair<quint64, quint64>, Owner> identities_;
     mutable QString dataFolder_, programFolder_, settingsFolder_;
     mutable QStringList otherSites_;
     mutable QHash<QString, Owner> folders_;  // the verdict of each real folder met
@@ -118,5 +120,8 @@ inline constexpr qsizetype kDatabaseHeaderSize = 16;
 QString KeptBackText(const QString& path, Owner owner);
 QString OutsideText(const QString& path);
 QString NotPortableText(const QString& path);
+// "Not sent [<path>]: [<other>] of the bundle has its name; the bundle is not made" (two
+// files of one name from different folders: the receiver would keep one for both).
+QString SameNameText(const QString& path, const QString& other);
 
 }  // namespace pellSiteFiles

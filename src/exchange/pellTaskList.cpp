@@ -70,6 +70,16 @@ std::optional<QStringList> ReadTextLines(const QString& path, bool* anyLineEnd) 
     return lines;
 }
 
+bool OptionMissingMeansYes(const QString& key) {
+    return key.compare(QLatin1String("UPLOAD="), Qt::CaseInsensitive) == 0 ||
+           key.compare(QLatin1String("DNLOAD="), Qt::CaseInsensitive) == 0;
+}
+
+QString YesNoOption(const QString& parameters, const QString& key) {
+    const QString v = rk_Text::gfs_ValueAfterKey(parameters, key, QStringLiteral(" "));
+    return v.isEmpty() && OptionMissingMeansYes(key) ? QStringLiteral("Y") : v;
+}
+
 QString ApplyStoreRewrite(const QString& line) {
     if (!line.contains(QLatin1String("[STORE]"))) return line;
     return tagValue(line, QStringLiteral("[STORE]")).mid(5);

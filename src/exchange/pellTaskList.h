@@ -42,6 +42,13 @@ extern QString gsEditTaskListDescription;
 // break does not start another line). Nothing when the file cannot be read. `anyLineEnd`,
 // when given: whether a line break stands anywhere in the file.
 std::optional<QStringList> ReadTextLines(const QString& path, bool* anyLineEnd = nullptr);
+// The yes/no options a task reads as "Y" when its line lacks them (the web tasks' upload
+// and download): the task-list editor writes such an option out as "N" when its box is
+// left unticked, so a box means what it says whoever reads the line.
+bool OptionMissingMeansYes(const QString& key);
+// A yes/no option's value as its task reads it: the line's value, or "Y" for an option
+// of OptionMissingMeansYes that the line lacks.
+QString YesNoOption(const QString& parameters, const QString& key);
 // A loaded line after the "[STORE]" rewrite.
 QString ApplyStoreRewrite(const QString& line);
 

@@ -95,7 +95,7 @@ QString DescribeTaskLine(const QString& line, TaskDefinitionRecord& def) {
     QString lines;
     for (int n = 1; n <= 12; ++n) {
         if (isBlank(def.OptionKey[n])) continue;
-        const QString v = valueAfter(line, def.OptionKey[n]);
+        const QString v = n >= 7 ? pellTaskList::YesNoOption(line, def.OptionKey[n]) : valueAfter(line, def.OptionKey[n]);
         def.OptionValue[n] = v;
         if (n <= 6) {
             if (rk_Conv::Trim(v) > QStringLiteral(" ")) lines += def.OptionLabel[n] + QLatin1Char(' ') + v + QLatin1Char('\r');
@@ -324,13 +324,12 @@ void TaskListEditor::EditPath() {
     for (qsizetype i = 1; i < paths.size(); ++i) {
         if (storeValue(paths.at(i).Store) != storeValue(path.Store)) continue;
         paths[i] = path;
-        rk_Stores_Path::SaveStorePaths();
         replaced = true;
     }
-    if (!replaced) {
-        paths << path;
-        rk_Stores_Path::SaveStorePaths();
-    }
+    if (!replaced) paths << path;
+    // The paths stay as edited for this session; the file says what it could not take.
+    QString why;
+    if (!rk_Stores_Path::SaveStorePaths(&why)) rk_Stores_Path::ShowNotSaved(why);
 }
 
 // ---- Composing -----------------------------------------------------------------------
@@ -375,8 +374,12 @@ QString TaskListEditor::ComposeTaskLine(TaskDefinitionRecord& def) {
                     line += key + QString(box.text).remove(QLatin1Char(' ')) + QLatin1Char(' ');
         }
     }
-    for (int n = 7; n <= 12; ++n)
+    for (int n = 7; n <= 12; ++n) {
         if (!def.OptionValue[n].isEmpty()) line += def.OptionKey[n] + def.OptionValue[n] + QLatin1Char(' ');
+        // An unticked box the task would read as yes is written out as no.
+        else if (!isBlank(def.OptionKey[n]) && pellTaskList::OptionMissingMeansYes(def.OptionKey[n]))
+            line += def.OptionKey[n] + QStringLiteral("N ");
+    }
     if (def.Module.contains(QLatin1String("PELL")) && readSiteStoreRow() &&
         zolDBRK_Store::gStoreRec.Optimized == QLatin1String("Y"))
         line += QStringLiteral("RENAME=Y ");
@@ -410,7 +413,7 @@ void TaskListEditor::ShowLineOptions(const QString& line, const TaskDefinitionRe
     for (int n = 3; n <= 12; ++n) {
         const QString& key = def.OptionKey[n];
         if (isBlank(key)) continue;
-        const QString v = valueAfter(line, key);
+        const QString v = n >= 7 ? pellTaskList::YesNoOption(line, key) : valueAfter(line, key);
         if (n >= 7) {
             if (saysYes(v)) SetFlag(n, true);
         } else if (isStoreKey(key)) {
@@ -575,16 +578,19 @@ SaveResult TaskListEditor::WriteTaskListFile() {
     pellTaskList::gsEditTaskListDescription = description_;
     bool ok = IsBareListName(name);
     const QString shownName = name;
+    QString why;
     if (ok) {
         QByteArray bytes = rk_Ansi::encode(description_) + "\r\n";
         for (const Row& r : rows_) bytes += rk_Ansi::encode(r.taskLine) + "\r\n";
-        ok = rk_Files::gfb_SaveFileAtomic(listPath(name), bytes);
+        ok = rk_Files::gfb_SaveFileAtomic(listPath(name), bytes, rk_Files::SaveMode::Replace, &why);
     } else {
         name = before;  // a name that is no bare file name is asked for again at the next save
+        why = QStringLiteral("a task list is named by a bare file name, without a folder");
     }
     if (!ok) {
-        rk_Prompt::show(QStringLiteral("Unable To Save Task List ") + shownName, QStringLiteral("Save Task List"),
-                        rk_Prompt::Icon::Exclamation);
+        // The lines stay in the window, unsaved: a close asks again.
+        rk_Prompt::show(QStringLiteral("Unable To Save Task List ") + shownName + QStringLiteral("\r") + why,
+                        QStringLiteral("Save Task List"), rk_Prompt::Icon::Exclamation);
         return SaveResult::Failed;
     }
     saved_ = true;

@@ -1,5 +1,6 @@
 #include "zolDBRK_MixGroups.h"
 
+#include "common/zolError.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "zolTableRules.h"
 
@@ -15,29 +16,46 @@ namespace {
 constexpr int kCodeWidth = 3;
 constexpr int kColumnsBeforeLoyalty = 7;
 
-// Each step is guarded by the layout it changes, so a table already current runs nothing.
+// The code's width is the column's, as the catalogue declares it: a row's value says
+// nothing on engines that keep CHAR values without their trailing blanks, and a Null
+// code says nothing at all.
+bool narrowCode(const QString& table) {
+    for (const zolColumnInfo& c : M::Columns(table))
+        if (c.name.compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0)
+            return c.kind == zolColumnInfo::Kind::Char && c.width < kCodeWidth;
+    return false;
+}
+
+// Each step is guarded by the layout it changes, so a table already current runs nothing:
+// a start drops nothing it does not have to (a full disk or a busy database would make
+// every start a rebuild that can fail).
 void upgradeOldLayout(int t) {
     const QString table = M::gTableDefs().at(t).TableName;
+    const bool older = narrowCode(table) || M::Columns(table).size() == kColumnsBeforeLoyalty;
+    if (!older) return;
     if (M::CountRows(t) == 0) {
-        // Nothing to keep: an empty table of any layout is made anew in the current one.
-        M::ExecuteSQL(QStringLiteral("DROP TABLE ") + table, {}, M::ExecMode::Upgrade);
-        module().BuildCreateSQL(t);
-        M::CreateTableAndIndexes(t);
+        // Nothing to keep: an empty table of an older layout is made anew in the current
+        // one, whole or not at all; what refuses it ends the start with its reason.
+        if (!M::BeginWriteTrans()) throw zolRuntimeError(-1, QStringLiteral("The table ") + table +
+                                                               QStringLiteral(" cannot be upgraded: no transaction"));
+        try {
+            M::Execute(QStringLiteral("DROP TABLE ") + table);
+            module().BuildCreateSQL(t);
+            M::CreateTableAndIndexes(t);
+        } catch (...) {
+            M::AbortTrans();
+            throw;
+        }
+        if (!M::EndTrans()) throw zolRuntimeError(-1, QStringLiteral("The table ") + table +
+                                                        QStringLiteral(" cannot be upgraded: the commit failed"));
         return;
     }
-    // The code's width is the column's, as the catalogue declares it: a row's value says
-    // nothing on engines that keep CHAR values without their trailing blanks, and a Null
-    // code says nothing at all.
-    for (const zolColumnInfo& c : M::Columns(table)) {
-        if (c.name.compare(QLatin1String("Code"), Qt::CaseInsensitive) != 0) continue;
-        if (c.kind == zolColumnInfo::Kind::Char && c.width < kCodeWidth) {
-            M::ExecuteSQL(QStringLiteral("Drop index ") + table + QStringLiteral(".index2"), {}, M::ExecMode::Upgrade);
-            M::ExecuteSQL(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN code CHAR(3)"), {},
-                          M::ExecMode::Upgrade);
-            M::ExecuteSQL(QStringLiteral("Create UNIQUE Index Index2 On ") + table + QStringLiteral(" (Code)"), {},
-                          M::ExecMode::Upgrade);
-        }
-        break;
+    if (narrowCode(table)) {
+        M::ExecuteSQL(QStringLiteral("Drop index ") + table + QStringLiteral(".index2"), {}, M::ExecMode::Upgrade);
+        M::ExecuteSQL(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN code CHAR(3)"), {},
+                      M::ExecMode::Upgrade);
+        M::ExecuteSQL(QStringLiteral("Create UNIQUE Index Index2 On ") + table + QStringLiteral(" (Code)"), {},
+                      M::ExecMode::Upgrade);
     }
     if (M::Columns(table).size() != kColumnsBeforeLoyalty) return;
     zolTableRules::AddBlankColumns(t, {{QStringLiteral("Loyalty"), QStringLiteral("CHAR (1)")},

@@ -268,7 +268,7 @@ QByteArray hexSetting(const QString& stored, const QString& builtIn, bool* usedD
 // whole with the CRC they were stored with. Otherwise *why says what is wrong.
 bool soundZip(const QString& path, QString* why) {
     int err = 0;
-    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* za = zip_open(rk_Files::gfs_NativeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, err);

@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
+#include "common/rk_Prompt.h"
 #include "common/rk_Messages.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
@@ -53,10 +54,10 @@ double storeValue(const QString& store) {
     }
 }
 
-bool writeLines(const QStringList& lines) {
+bool writeLines(const QStringList& lines, QString* error) {
     QByteArray bytes;
     for (const QString& l : lines) bytes += rk_Ansi::encode(l) + "\r\n";
-    return rk_Files::gfb_SaveFileAtomic(StorePathsFile(), bytes);
+    return rk_Files::gfb_SaveFileAtomic(StorePathsFile(), bytes, rk_Files::SaveMode::Replace, error);
 }
 
 QString lineOf(const StorePathRecord& r) {
@@ -147,7 +148,7 @@ bool FillStorePathsGrid(StorePathsGrid& grid) {
     return row > 0;
 }
 
-bool SaveStorePathsFromGrid(StorePathsGrid& grid) {
+bool SaveStorePathsFromGrid(StorePathsGrid& grid, QString* error) {
     grid.sortByFirstColumn();
     QStringList lines;
     const int cols = std::min(grid.cols(), 4);
@@ -157,14 +158,20 @@ bool SaveStorePathsFromGrid(StorePathsGrid& grid) {
         for (int c = 0; c < cols; ++c) line += kTags[c] + grid.text(row, c) + QLatin1Char(' ');
         lines << line;
     }
-    return writeLines(lines);
+    return writeLines(lines, error);
 }
 
-bool SaveStorePaths() {
+bool SaveStorePaths(QString* error) {
     QStringList lines;
     for (qsizetype i = 1; i < gaStorePaths.size(); ++i)
         if (!gaStorePaths.at(i).Store.trimmed().isEmpty()) lines << lineOf(gaStorePaths.at(i));
-    return writeLines(lines);
+    return writeLines(lines, error);
+}
+
+void ShowNotSaved(const QString& reason) {
+    rk_Prompt::show(QStringLiteral("The data paths for stores were not saved: ") + reason +
+                        QStringLiteral(".\rYour changes are still in the window."),
+                    QStringLiteral("Save Store Paths"), rk_Prompt::Icon::Critical);
 }
 
 void reset() {

@@ -83,10 +83,14 @@ QString GetStoreDataPathFwr(const QString& store, const QString& defaultPath);
 // when a row was filled.
 bool FillStorePathsGrid(StorePathsGrid& grid);
 // Sorts the grid by store and rewrites STORES.PTH from its rows that have a data folder.
-// False when the file could not be written (the old file then stays whole).
-bool SaveStorePathsFromGrid(StorePathsGrid& grid);
+// False when the file could not be written (the old file then stays whole); `error`
+// (when given) then says why.
+bool SaveStorePathsFromGrid(StorePathsGrid& grid, QString* error = nullptr);
 // Rewrites STORES.PTH from gaStorePaths, entries with a store only, values as held.
-bool SaveStorePaths();
+bool SaveStorePaths(QString* error = nullptr);
+// The box a window shows when its save of STORES.PTH failed for `reason`: the window
+// stays open with the person's edits.
+void ShowNotSaved(const QString& reason);
 
 // Tests: empties the list and the current record.
 void reset();

@@ -276,4 +276,42 @@ TEST_F(WebRoad, TheHubsCallListOverTheFtpSiteUsesTheHubsOwnTransport) {
     if (HasFailure()) ADD_FAILURE() << hubLog.toStdString() << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
 }
 
+// The hub's unattended web run with a site nobody answers and a Stores row of its own
+// without polling times: the walk ends after the row's Max Tries passes (3), each wait
+// as long as its line says (the setting WebRetrySeconds, here 1 second), the store that
+// was not reached is named and the run fails; its lock is given back, so the next run
+// starts (and ends the same way).
+TEST_F(WebRoad, AnUnreachableSiteEndsTheHubsUnattendedRunAfterItsTries) {
+    makeSite(hub, "hub", false);
+    ASSERT_FALSE(HasFailure());
+    seed(hub, 1, "H", "I");
+    logonFile(hub, quint16(zolLoopback::freePort()));  // nobody listens there
+    {
+        QFile f(hub.config + "/ZOL Settings.conf");
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\r\n[PELL]\r\nWebRetrySeconds=1\r\n");
+    }
+    list(hub, "HUB.TSK", {"PELLHWEB"});
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(hub.data + "/PELLLOG.ZOL");
+        // The guard only: the run ends after two one-second waits.
+        EXPECT_EQ(zolTest::runProgram(zolTest::zolPellProgram(), siteArgs(hub, "HUB.TSK"), output, siteEnv(hub), 90000), 1)
+            << output.toStdString();
+        const QString log = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+        QStringList web;
+        for (const QString& l : log.split("\r\n", Qt::SkipEmptyParts))
+            if (l.mid(15, 8) == "PELLHWEB") web << l.mid(24);
+        EXPECT_TRUE(web.contains(" - No polling window in the hub's own Stores row: the walk ends after 3 passes over "
+                                 "the call list (its Max Tries)"))
+            << log.toStdString();
+        EXPECT_EQ(web.count("Failed to connect. Retry  in 1 second..."), 2) << log.toStdString();
+        EXPECT_EQ(web.count("Failed to connect."), 1) << log.toStdString();
+        EXPECT_TRUE(web.filter("minutes").isEmpty()) << log.toStdString();
+        EXPECT_TRUE(web.contains(" - Store #12 Was Not Reached")) << log.toStdString();
+        EXPECT_EQ(web.mid(web.size() - 2), (QStringList{"End Auto Exchange Mode", "No Web Poll Completed"})) << log.toStdString();
+        EXPECT_TRUE(log.contains("One or More Tasks Failed")) << log.toStdString();
+    }
+}
+
 }  // namespace

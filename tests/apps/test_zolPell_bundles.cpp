@@ -143,6 +143,58 @@ TEST_P(zolPellBundles, EveryFileOfTheDataFolderOrTheProgramFolderThatIsTheSitesO
     EXPECT_TRUE(orders.contains("No VRB Orders Files Exported [" + store.data + "/UFILES.UFL]")) << logOf(store).toStdString();
 }
 
+// A site's own files are known by identity, all of them: hard links under names of nobody's
+// to the logon, settings, logs, paths and task lists of the data folder and to a file of
+// the program folder stay behind, each named. Two files of one name from different
+// folders would go out as one: the bundle is not made, the file left out is named and the
+// night fails; alone, each goes.
+TEST_P(zolPellBundles, HardLinksOfTheSitesOwnFilesStayAndTwoFilesOfOneNameFail) {
+    makeStore();
+    if (HasFailure()) return;
+    const struct {
+        const char* own;  // in the data folder, or (with "prog/") the program folder
+        const char* owner;
+    } links[] = {{"PELLWEB.SET", "the settings"}, {"ZOL.INI", "the settings"},   {"SQLERR.log", "the logs"},
+                 {"Login.zol", "the logs"},       {"STORES.PTH", "the settings"}, {"HOURLY.TSK", "the task and store lists"},
+                 {"prog/52.txt", "the programs"}};
+    const QString pos = folder("pos");
+    put(pos + "/REPORT.TXT", "the day's report");
+    int n = 0;
+    for (const auto& l : links) {
+        const QString own = QString(l.own).startsWith("prog/") ? store.program + "/" + QString(l.own).mid(5)
+                                                               : store.data + "/" + l.own;
+        put(own, "[USER]store12 [PASSWORD]secret \r\n");
+        ASSERT_EQ(::link(QFile::encodeName(own).constData(), QFile::encodeName(pos + "/file" + QString::number(++n) + ".txt").constData()), 0);
+    }
+    const QString out = folder("out");
+    EXPECT_EQ(night(store, {"SFILESND EXPORTPATH=" + out + " LIST=" + pos + "/*.*"}), 0) << logOf(store).toStdString();
+    EXPECT_EQ(entries(out + "/STUF0012.ZIP"), QStringList{"REPORT.TXT"}) << logOf(store).toStdString();
+    const QStringList user = logLines(store, "SFILESND");
+    n = 0;
+    for (const auto& l : links)
+        EXPECT_TRUE(user.contains(kept(pos + "/file" + QString::number(++n) + ".txt", l.owner))) << l.own << "\n"
+                                                                                             << logOf(store).toStdString();
+    EXPECT_TRUE(user.contains("1 User Files Exported [" + store.data + "/UFILES.UFL]")) << logOf(store).toStdString();
+
+    // mon/orders.txt and tue/orders.txt: not one for both.
+    QFile::remove(out + "/STUF0012.ZIP");
+    const QString mon = folder("mon"), tue = folder("tue");
+    put(mon + "/orders.txt", "Monday's orders");
+    put(tue + "/orders.txt", "Tuesday's orders");
+    EXPECT_EQ(night(store, {"SFILESND EXPORTPATH=" + out + " LIST=" + mon + "/orders.txt;" + tue + "/orders.txt"}), 1)
+        << logOf(store).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + "/STUF0012.ZIP")) << logOf(store).toStdString();
+    EXPECT_TRUE(logLines(store, "SFILESND")
+                    .contains("Not sent [" + tue + "/orders.txt]: [" + mon + "/orders.txt] of the bundle has its name; "
+                              "the bundle is not made"))
+        << logOf(store).toStdString();
+    EXPECT_FALSE(logOf(store).contains("1 User Files Exported")) << logOf(store).toStdString();
+    // The same file listed twice is one file.
+    EXPECT_EQ(night(store, {"SFILESND EXPORTPATH=" + out + " LIST=" + mon + "/orders.txt;" + mon + "/orders.txt"}), 0)
+        << logOf(store).toStdString();
+    EXPECT_EQ(entries(out + "/STUF0012.ZIP"), QStringList{"orders.txt"}) << logOf(store).toStdString();
+}
+
 TEST_P(zolPellBundles, NoLinkOrAbsoluteNameReachesTheDatabaseTheSystemOrAnotherSite) {
     makeStore();
     if (HasFailure()) return;

@@ -2,6 +2,8 @@
 // the path store, composing and describing, the commands on the lines, the Cancel
 // question, lines the editor cannot show, and the writing of the list.
 #include "common/rk_Text.h"
+#include "exchange/pellHub_Web.h"
+#include "exchange/pellRunAll_Frame.h"
 #include "exchange/pellText.h"
 #include "taskEditorFixture.h"
 
@@ -342,7 +344,10 @@ TEST_F(TaskEditor, ReadingAndWritingFailures) {
     ed.AddNew();
     prompter->shown.clear();
     EXPECT_EQ(ed.WriteTaskListFile(), SaveResult::Failed);
-    EXPECT_EQ(prompter->texts(), QStringList{"Unable To Save Task List LIST.TSK"});
+    // The box says why, in the system's words.
+    ASSERT_EQ(prompter->texts().size(), 1);
+    EXPECT_TRUE(prompter->texts().at(0).startsWith("Unable To Save Task List LIST.TSK\r")) << prompter->texts().at(0).toStdString();
+    EXPECT_TRUE(prompter->texts().at(0).contains("No such file or directory")) << prompter->texts().at(0).toStdString();
     EXPECT_EQ(pellTaskList::gsEditTaskListFile, "LIST.TSK");
     EXPECT_EQ(ed.rows().size(), 1);
 }
@@ -386,6 +391,79 @@ TEST_F(TaskEditor, EditPathSavesThePathStoresRowAtOnce) {
     rk_Stores_Path::goStorePath.DataPath = "/other";
     ed.EditPath();
     EXPECT_EQ(list("STORES.PTH"), "[STORE]12 [DATAPATH]/new [EXPORTPATH]/new/out [IMPORTPATH]/new/in \r\n");
+    // A file that cannot be written is said, with the reason; the session keeps the edit.
+    ASSERT_TRUE(QFile::setPermissions(dir.file("STORES.PTH"), QFileDevice::ReadOwner));
+    prompter->shown.clear();
+    ed.pathEditor = [] {
+        rk_Stores_Path::goStorePath.DataPath = "/third";
+        return true;
+    };
+    ed.EditPath();
+    EXPECT_EQ(prompter->texts(), QStringList{"The data paths for stores were not saved: The file is read-only: " +
+                                             dir.file("STORES.PTH") + ".\rYour changes are still in the window."});
+    EXPECT_EQ(list("STORES.PTH"), "[STORE]12 [DATAPATH]/new [EXPORTPATH]/new/out [IMPORTPATH]/new/in \r\n");
+    EXPECT_EQ(rk_Stores_Path::gaStorePaths.value(1).DataPath, "/third");
+}
+
+// Every yes/no box of the shipped task definitions, composed in the editor and read as
+// its task reads it: ticked reads "Y", unticked reads anything else. The web tasks read
+// their upload and download through their own parameter reader (a missing key is "Y"
+// there); every other task takes only an exact "Y".
+TEST_F(TaskEditor, EveryYesNoBoxMeansWhatItSaysToItsTask) {
+    const auto readByTask = [](const QString& line, const QString& key) {
+        pellGlobal::gsTaskParameters = line;
+        if (key == "UPLOAD=" || key == "DNLOAD=") {
+            pellHub_Web::ReadParameters();
+            return key == "UPLOAD=" ? pellHub_Web::gParameters.upload : pellHub_Web::gParameters.dnload;
+        }
+        return pellRunAll_Frame::Param(key);
+    };
+    int checked = 0;
+    QStringList seen;
+    for (const bool hub : {true, false}) {
+        hub ? atHub(1) : atStore(12);
+        open();
+        const QList<Tab> tabs = ed.tabs();
+        for (int t = 0; t < tabs.size(); ++t) {
+            ed.SelectTab(t);
+            const QList<TreeNode> nodes = ed.tree();
+            for (const TreeNode& node : nodes) {
+                const TaskDefinitionRecord def = FindTaskDefinition(node.key);
+                for (int n = 7; n <= 12; ++n) {
+                    const QString key = def.OptionKey[n];
+                    if (key.trimmed().isEmpty()) continue;
+                    for (const bool ticked : {true, false}) {
+                        SCOPED_TRACE((node.key + " " + key + (ticked ? " ticked" : " unticked")).toStdString());
+                        ed.ClickNode(node.key);
+                        // The other boxes the other way, so that the line says something.
+                        for (int m = 7; m <= 12; ++m)
+                            if (m != n) ed.SetFlag(m, !ticked);
+                        ed.SetFlag(n, ticked);
+                        if (ed.panel().flag[n].ticked != ticked) continue;  // the task's rules refuse it
+                        ed.SetStoreText("3");
+                        ed.SetOptionText(0, "X");
+                        ed.SetOptionText(1, "10.0.0.1");
+                        const qsizetype before = ed.rows().size();
+                        ed.AddNew();
+                        if (ed.rows().size() == before) continue;  // a line that says nothing is not taken
+                        const QString line = ed.rows().last().taskLine;
+                        seen << node.key + " " + key + (ticked ? " ticked" : " unticked");
+                        const QString read = readByTask(line, key);
+                        if (ticked) EXPECT_EQ(read, "Y") << line.toStdString();
+                        else EXPECT_NE(read, "Y") << line.toStdString();
+                        ++checked;
+                    }
+                }
+            }
+        }
+    }
+    pellGlobal::gsTaskParameters.clear();
+    pellHub_Web::reset();
+    EXPECT_GT(checked, 100) << "every yes/no box of the shipped definitions, both ways";
+    for (const char* web : {"PELLHWEB", "PELLSWEB"})
+        for (const char* key : {"UPLOAD=", "DNLOAD="})
+            for (const char* way : {" ticked", " unticked"})
+                EXPECT_TRUE(seen.contains(QString(web) + " " + key + way)) << web << " " << key << way;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// A listed zip of many names: each entry name goes once whatever its letters' case, from
-// whichever folder it was first listed, in the order first listed; every later listing of
-// a name (the same file again, in other letters, or another folder's file of that name)
-// is passed over, and the Zipping lines follow the entries.
+// A listed zip of many names: each file goes once, in the order first listed; every later
+// listing of the same file (again, in other letters, by another path) is passed over, and
+// the Zipping lines follow the entries; a name of one folder in other letters goes once
+// too (one file at a Windows site). Another folder's file of a name already taken makes
+// no bundle: the receiver would keep one file for both.
 #include "common/rk_Ansi.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
@@ -69,10 +70,10 @@ TEST_F(ZipListedNamesTest, EachNameOnceInTheOrderFirstListed) {
         names << (i % 3 == 0 ? QStringLiteral("uf%1.txt") : QStringLiteral("UF%1.TXT")).arg(i * 7919 % 100000, 5, 10, QLatin1Char('0'));
         ASSERT_TRUE(zolTest::writeAll(files + QLatin1Char('/') + names.back(), QByteArray::number(i)));
     }
-    // Another folder's files: some of the same names in other letters, some of their own.
+    // Another folder's files, of names of their own.
     QStringList others;
     for (int i = 0; i < kFiles; i += 10) {
-        others << (i % 20 == 0 ? zipListedOtherCase(names[i]) : QStringLiteral("OWN%1.TXT").arg(i));
+        others << QStringLiteral("OWN%1.TXT").arg(i);
         ASSERT_TRUE(zolTest::writeAll(files + QStringLiteral("/OTHER/") + others.back(), "other"));
     }
     QStringList listed;
@@ -109,6 +110,21 @@ TEST_F(ZipListedNamesTest, EachNameOnceInTheOrderFirstListed) {
     QStringList lines;
     for (const QString& e : expected) lines << QStringLiteral("Zipping: ") + e + QLatin1Char(' ');
     EXPECT_EQ(zipping, lines);
+
+    // One more: another folder's file of a name taken, in other letters.
+    QFile::remove(data + QStringLiteral("/HBUF0012.ZIP"));
+    const QString twin = files + QStringLiteral("/OTHER/") + zipListedOtherCase(names[0]);
+    ASSERT_TRUE(zolTest::writeAll(twin, "another file"));
+    listed << twin;
+    ASSERT_TRUE(zolTest::writeAll(listFile, rk_Ansi::encode(listed.join(QStringLiteral("\r\n"))) + "\r\n"));
+    base = data + QStringLiteral("/HBUF0012");
+    display.activity.clear();
+    EXPECT_FALSE(pellCompression::ZipListedFiles(listFile, base, QString(), QString(), false));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/HBUF0012.ZIP")));
+    EXPECT_TRUE(display.activity.contains(QStringLiteral("Not sent [") + twin + QStringLiteral("]: [") + files +
+                                          QLatin1Char('/') + names[0] + QStringLiteral("] of the bundle has its name; "
+                                                                                       "the bundle is not made")))
+        << display.activity.join(QLatin1Char('\n')).toStdString();
 }
 
 // A wildcard of a folder: its files in name order without regard to case (names equal

@@ -159,6 +159,15 @@ TEST_P(MixTables, UpgradesOfOlderTables) {
              EXPECT_EQ(columnsOf(QStringLiteral("MIXGROUPS")), current);
              EXPECT_EQ(widthOf(QStringLiteral("MIXGROUPS"), QStringLiteral("Code")), 3);
          }},
+        {"an empty table of the current layout stays as it is, made by no start again",
+         [&] {
+             initAll();
+             exec(QStringLiteral("CREATE INDEX MixGroupsOwnIndex ON MIXGROUPS (Spare)"));
+         },
+         [&] {
+             EXPECT_TRUE(indexesOf(QStringLiteral("MIXGROUPS")).join(' ').contains(QStringLiteral("mixgroupsownindex"),
+                                                                                  Qt::CaseInsensitive));
+         }},
         {"9 columns stay as they are",
          [&] {
              initAll();

@@ -41,9 +41,10 @@ public:
     }
 
     // Starts the server; false when it did not listen within 10 s. `passive` and
-    // `active` allow the two data connection modes.
-    bool start(bool passive = true, bool active = true) {
-        port_ = zolLoopback::freePort();
+    // `active` allow the two data connection modes; `port` (0: a free one) is where it
+    // listens, so a server stopped comes back where its clients look for it.
+    bool start(bool passive = true, bool active = true, int port = 0) {
+        port_ = port ? port : zolLoopback::freePort();
         const passwd* pw = getpwuid(getuid());
         const QString conf = configPath();
         QFile f(conf);

@@ -1,5 +1,6 @@
 #include "exchange/ui/frmHotTasks.h"
 
+#include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
 #include "common/ui/rk_Help_Ops.h"
 #include "exchange/pellGlobal.h"
@@ -11,6 +12,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -194,7 +197,17 @@ void frmHotTasks::poll() {
             marks << markAt(r);
         }
         H::TaskList = H::JoinMarked(names, marks);
-        if (!H::TaskList.trimmed().isEmpty()) H::SaveAutoTask(H::TaskList);
+        if (!H::TaskList.trimmed().isEmpty() && !H::SaveAutoTask(H::TaskList)) {
+            // The marks stay in the window: Poll again, or close it.
+            const QString file = QDir::toNativeSeparators(H::AutoTaskFile());
+            rk_Prompt::show(QStringLiteral("The automatic task lists were not saved: ") + file +
+                                (QFileInfo::exists(file) && !(QFile::permissions(file) & QFileDevice::WriteOwner)
+                                     ? QStringLiteral(" is read-only.")
+                                     : QStringLiteral(" cannot be written.")),
+                            QStringLiteral("Save Task Lists"), rk_Prompt::Icon::Critical);
+            H::Canceled = true;
+            return;
+        }
     }
     hide();
 }

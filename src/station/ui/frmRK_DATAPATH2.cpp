@@ -1,6 +1,7 @@
 #include "station/ui/frmRK_DATAPATH2.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "common/ui/rk_Keyboard.h"
 #include "station/clsDataPath.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QSettings>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -250,7 +253,16 @@ void frmRK_DATAPATH2::gp_Accept() {
     if (dp.Valid()) {
         dp.setTestPath(m_training->isChecked() ? QStringLiteral("Y") : QString());
         if (dp.StationPath().isEmpty()) dp.setStationPath(dp.DataPath());
-        dp.Save();
+        if (!dp.Save()) {
+            // The window stays with what was typed: nothing is taken as saved that was not.
+            rk_Prompt::show(QStringLiteral("The data path settings were not saved: the settings file (") +
+                                QSettings(QSettings::NativeFormat, QSettings::UserScope, dp.AppLabel()).fileName() +
+                                QStringLiteral(") or ") +
+                                QDir::toNativeSeparators(rk_Files::gfs_AddBackslash(dp.DataPath()) + QStringLiteral("ZOL.INI")) +
+                                QStringLiteral(" cannot be written."),
+                            QStringLiteral("Data Path"), rk_Prompt::Icon::Critical);
+            return;
+        }
         dp.setCancelled(false);
         QDialog::accept();
         return;

@@ -49,7 +49,9 @@ frmStore_Paths::frmStore_Paths(QWidget* parent) : QDialog(parent) {
     connect(cmdEdit_[1], &QPushButton::clicked, this, [this] { Change(); });
     connect(cmdEdit_[2], &QPushButton::clicked, this, [this] { Delete(); });
     connect(cmdPrint_, &QPushButton::clicked, this, [this] { Print(); });
-    connect(cmdExit_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    connect(cmdExit_, &QPushButton::clicked, this, [this] {
+        if (!mbUnsaved || SaveAndRefresh()) QDialog::reject();
+    });
     connect(fgrdItems_, &QTableWidget::cellDoubleClicked, this, [this] {
         if (mbHasRows) Change();
         else Add();
@@ -94,10 +96,17 @@ int frmStore_Paths::currentDataRow() const {
     return (r < 0 ? 0 : r) + 1;
 }
 
-void frmStore_Paths::SaveAndRefresh() {
+bool frmStore_Paths::SaveAndRefresh() {
     PathsTableGrid g(fgrdItems_);
-    rk_Stores_Path::SaveStorePathsFromGrid(g);
+    QString why;
+    mbUnsaved = !rk_Stores_Path::SaveStorePathsFromGrid(g, &why);
+    if (mbUnsaved) {
+        // The grid keeps the change; Exit tries again.
+        rk_Stores_Path::ShowNotSaved(why);
+        return false;
+    }
     fwrGlobal::gbStorePathsDefined = rk_Stores_Path::StoreDefautls_wFile_populate();
+    return true;
 }
 
 void frmStore_Paths::Add() {

@@ -32,7 +32,8 @@ protected:
 private:
     void SetUpGrid();
     void EnableButtons();
-    void SaveAndRefresh();
+    // Writes the grid to STORES.PTH; a failure is said in a box and the grid keeps it.
+    bool SaveAndRefresh();
     int currentDataRow() const;
 
     QTableWidget* fgrdItems_ = nullptr;
@@ -40,4 +41,5 @@ private:
     QPushButton* cmdPrint_ = nullptr;
     QPushButton* cmdExit_ = nullptr;
     bool mbHasRows = false;
+    bool mbUnsaved = false;  // the grid holds a change STORES.PTH could not take
 };

@@ -124,7 +124,11 @@ void frmStoreDefaults::Print() {
 
 void frmStoreDefaults::Exit() {
     PathsTableGrid g(fgrdItems_);
-    rk_Stores_Path::SaveStorePathsFromGrid(g);
+    QString why;
+    if (!rk_Stores_Path::SaveStorePathsFromGrid(g, &why)) {
+        rk_Stores_Path::ShowNotSaved(why);
+        return;
+    }
     accept();
 }
 

@@ -210,8 +210,10 @@ TEST_F(SelectTaskWindow, CancelAfterAChangeAsksAndAFailedSaveKeepsTheWindowOpen)
     prompter->queueAnswer(rk_Prompt::Answer::Yes);
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(prompter->texts(),
-              (QStringList{"Do you want to save changes to task list?", "Unable To Save Task List NIGHT.TSK"}));
+    ASSERT_EQ(prompter->texts().size(), 2);
+    EXPECT_EQ(prompter->texts().at(0), "Do you want to save changes to task list?");
+    EXPECT_TRUE(prompter->texts().at(1).startsWith("Unable To Save Task List NIGHT.TSK\r")) << prompter->texts().at(1).toStdString();
+    EXPECT_TRUE(prompter->texts().at(1).contains("No such file or directory")) << prompter->texts().at(1).toStdString();
     // Answered No, it closes and the file is as it was.
     prompter->queueAnswer(rk_Prompt::Answer::No);
     w.okCancelButton(1)->click();

@@ -121,6 +121,26 @@ TEST_F(HotTasks, AutomaticChoiceMarksTheSavedListsAndWritesTheChoiceBack) {
     EXPECT_TRUE(ini().contains("AutoTask=A.TSK\r\n")) << ini().toStdString();
 }
 
+// A settings file that cannot take the choice: the box says so and why, the window stays
+// with the marks, and nothing runs from it.
+TEST_F(HotTasks, AChoiceThatCannotBeSavedIsSaidAndTheWindowStays) {
+    list("DAILY.TSK", "d", t0);
+    const QByteArray before = "[ZOLPELL]\r\nAutoTask=OTHER.TSK\r\n";
+    ASSERT_TRUE(zolTest::writeAll(dir.file("ZOL.INI"), before));
+    ASSERT_TRUE(QFile::setPermissions(dir.file("ZOL.INI"), QFileDevice::ReadOwner));
+    H::TaskType = 0;
+    frmHotTasks f;
+    f.show();
+    f.clickCell(1, 0);
+    f.poll();
+    EXPECT_EQ(prompts->texts(), QStringList{"The automatic task lists were not saved: " + dir.file("ZOL.INI") +
+                                            " is read-only."});
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(H::Canceled);
+    EXPECT_EQ(f.markAt(1), "A");
+    EXPECT_EQ(zolTest::readAll(dir.file("ZOL.INI")), before);
+}
+
 TEST_F(HotTasks, ManualChoiceAtAStoreTakesItsOwnStore) {
     list("X.TSK", "x", t0);
     zolDBRK_Common::gCommonRec.StoreNumber = 12;

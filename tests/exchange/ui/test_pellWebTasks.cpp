@@ -163,8 +163,13 @@ TEST_F(WebTasks, TheHubsWalkCases) {
          {"HBDP0012.ZIP", "HBDP0013.ZIP"}, true,
          {"Begin Manual Web Mode", "Polling Store #12", "File Transfer - Successful", "End Manual Web Mode"},
          {"Polling Store #13"}, {"HBDP0012.ZIP"}},
-        {"a T store 12 is not polled", "B", "MANUAL=12", {{"1", "I"}, {"12", "T"}, {"13", "I"}},
-         {"HBDP0012.ZIP"}, true, {"End Manual Web Mode"}, {"Polling Store #12", "Begin Manual Web Mode"}, {}},
+        {"a T store 12 is not polled, and the task says so and fails", "B", "MANUAL=12",
+         {{"1", "I"}, {"12", "T"}, {"13", "I"}}, {"HBDP0012.ZIP"}, false,
+         {" - Store #12 Is Not A Web Store Of The Stores Table (FTP \"I\" or SFTP \"F\")", "End Manual Web Mode"},
+         {"Polling Store #12", "Begin Manual Web Mode"}, {}},
+        {"MANUAL= naming no store fails the same", "B", "MANUAL=99", {{"1", "I"}, {"12", "I"}}, {"HBDP0012.ZIP"}, false,
+         {" - Store #99 Is Not A Web Store Of The Stores Table (FTP \"I\" or SFTP \"F\")", "End Manual Web Mode"},
+         {"Polling Store #12"}, {}},
         {"mode B walks every web store without MANUAL=", "B", "", {{"1", "I"}, {"12", "I"}, {"13", "F"}, {"14", "S"}},
          {"HBDP0012.ZIP"}, false,  // store 13's SFTP site is not set up
          {"Polling Store #12", "Polling Store #13", "End Manual Web Mode"}, {"Polling Store #14", "Polling Store #1"},
@@ -270,7 +275,7 @@ TEST_F(WebTasks, TheAutomaticModeWaitsAfterAFailedConnectionUntilCancelOrTheWind
     int looks = 0;
     pellPell_Ops::SetClock([&looks] { return QDateTime(QDate(2026, 3, 4), QTime(++looks > 8 ? 13 : 12, 0)); });
     EXPECT_FALSE(runTask("PELLHWEB", "UA", ""));
-    EXPECT_GE(status.lines.count("Failed to connect. Retry  in 5 minutes..."), 2);
+    EXPECT_GE(status.lines.count("Failed to connect. Retry  in 50 ms..."), 2);
     EXPECT_TRUE(status.lines.filter(" for Store #").isEmpty());
     EXPECT_EQ(pellCallList::goPollList.size(), 2);
     EXPECT_EQ(status.lines.last(), "No More Stores To Poll");
@@ -286,7 +291,47 @@ TEST_F(WebTasks, TheAutomaticModeWaitsAfterAFailedConnectionUntilCancelOrTheWind
     EXPECT_FALSE(runTask("PELLHWEB", "UA", ""));
     EXPECT_LT(t.elapsed(), 30000);
     EXPECT_EQ(status.lines.count("Failed to connect. Retry  in 5 minutes..."), 1);
+    EXPECT_TRUE(status.lines.filter("No Store Polled").isEmpty()) << "one wait, not two";
     EXPECT_FALSE(status.lines.contains("No More Stores To Poll"));
+}
+
+// A prompter that also acts when it is asked (the person doing something meanwhile).
+class ActingPrompter : public rk_Prompt::ScriptedPrompter {
+public:
+    rk_Prompt::Answer ask(const rk_Prompt::Box& box) override {
+        if (onAsk) onAsk(box);
+        return ScriptedPrompter::ask(box);
+    }
+    std::function<void(const rk_Prompt::Box&)> onAsk;
+};
+
+// "Yes, try again" in the manual walk answers for the store asked about: store 12 failed
+// (No), store 13 failed, then went on its second try (Yes, the server back meanwhile);
+// the walk still fails for store 12.
+TEST_F(WebTasks, ATryAgainAnswersForItsOwnStoreOnly) {
+    auto* acting = new ActingPrompter;
+    rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(acting));
+    writeLogon(server->port());
+    const int port = server->port();
+    server->stop();
+    add({"1", "I"});
+    add({"12", "I"});
+    add({"13", "I"});
+    put(dir.file("export/HBDP0013.ZIP"), "for 13");
+    int asked = 0;
+    acting->onAsk = [&](const rk_Prompt::Box&) {
+        if (++asked == 2) {
+            ASSERT_TRUE(server->start(true, true, port));
+            QDir(server->root()).mkdir("IN");
+        }
+    };
+    acting->queueAnswer(rk_Prompt::Answer::No);
+    acting->queueAnswer(rk_Prompt::Answer::Yes);
+    EXPECT_FALSE(runTask("PELLHWEB", "B", "")) << status.lines.join("\n").toStdString();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(status.lines.filter("Polling Store #13").size(), 2);
+    EXPECT_EQ(serverFiles(), QStringList{"HBDP0013.ZIP"}) << "store 13 went on its second try";
+    EXPECT_EQ(display.process, "No Web Poll Completed");
 }
 
 TEST_F(WebTasks, AServerThatIsDownFailsTheHubAndTheStore) {

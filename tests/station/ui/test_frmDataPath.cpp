@@ -256,6 +256,25 @@ TEST_F(DataPathDialogTest, F10AcceptsAndSaves) {
     EXPECT_EQ(frmRK_DATAPATH2::gs_RememberedPath(), tmp.file("TV"));
 }
 
+// A ZOL.INI that cannot take the data folder: F10 says so and the dialog stays, as typed.
+TEST_F(DataPathDialogTest, ASaveThatFailsIsSaidAndTheDialogStays) {
+    const QByteArray before = "[MISCELLANEOUS]\r\nDatapath=/elsewhere\r\n";
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("TV/ZOL.INI"), before));
+    ASSERT_TRUE(QFile::setPermissions(tmp.file("TV/ZOL.INI"), QFileDevice::ReadOwner));
+    frmRK_DATAPATH2 d;
+    d.show();
+    QTest::keyClick(dataBox(&d), Qt::Key_F10);
+    ASSERT_EQ(prompt->shown.size(), 1u);
+    EXPECT_TRUE(prompt->shown[0].text.startsWith("The data path settings were not saved: the settings file ("))
+        << prompt->shown[0].text.toStdString();
+    EXPECT_TRUE(prompt->shown[0].text.endsWith(") or " + tmp.file("TV/ZOL.INI") + " cannot be written."))
+        << prompt->shown[0].text.toStdString();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_NE(d.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dataBox(&d)->text(), tmp.file("TV"));
+    EXPECT_EQ(zolTest::readAll(tmp.file("TV/ZOL.INI")), before);
+}
+
 TEST_F(DataPathDialogTest, EscCancelsAndLeavesEverything) {
     goDataPath().setStation("2");
     frmRK_DATAPATH2 d;

@@ -270,4 +270,31 @@ TEST_F(FwrStorePaths, Pictures) {
     EXPECT_TRUE(e.grab().save(dir + "/frmStore_DataPath_Edit.png"));
 }
 
+// A STORES.PTH that cannot be written: each change says so with the reason and stays in
+// the grid; "Exit" tries again and stays open while the file refuses it.
+TEST_F(FwrStorePaths, AFileThatCannotBeWrittenIsSaidAndTheGridKeepsTheChange) {
+    const QByteArray before = "[STORE]0003 [DATAPATH]/s3 [EXPORTPATH] [IMPORTPATH] \r\n";
+    writeFile(before);
+    const QString path = data.file(QStringLiteral("STORES.PTH"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    frmStore_Paths w;
+    w.show();
+    answer(nullptr, QString(), "/s4");
+    w.editButton(0)->click();
+    const QString said = "The data paths for stores were not saved: The file is read-only: " + path +
+                         ".\rYour changes are still in the window.";
+    EXPECT_EQ(prompter->texts(), QStringList{said});
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+    EXPECT_EQ(cell(w, 1, 1), "/s4");
+    EXPECT_EQ(file(), before);
+    w.exitButton()->click();
+    EXPECT_EQ(prompter->texts(), (QStringList{said, said}));
+    EXPECT_TRUE(w.isVisible()) << "the window stays";
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    w.exitButton()->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(file(), QByteArray("[STORE]0003 [DATAPATH]/s3 [EXPORTPATH] [IMPORTPATH] \r\n"
+                                 "[STORE]0004 [DATAPATH]/s4 [EXPORTPATH] [IMPORTPATH] \r\n"));
+}
+
 }  // namespace

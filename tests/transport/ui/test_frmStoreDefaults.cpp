@@ -4,6 +4,7 @@
 // Defaults" on its own, as the task-list editor opens it.
 #include "../../common/ui/printPreview_helpers.h"
 #include "common/rk_Print.h"
+#include "common/rk_Prompt.h"
 #include "common/ui/frmRKPRNT_PREVIEW.h"
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
@@ -148,6 +149,41 @@ TEST_F(StorePathsWindows, DeletingTheOnlyEntryThenCancelWritesAnEmptyFile) {
     w.exitButton()->click();
     EXPECT_TRUE(QFile::exists(data.file(QStringLiteral("STORES.PTH"))));
     EXPECT_EQ(file(), QByteArray());
+}
+
+// A STORES.PTH that cannot be written: "Esc Cancel" says so with the reason and the window
+// stays with the change; once the file can be written, the same button saves it.
+TEST_F(StorePathsWindows, AFileThatCannotBeWrittenIsSaidAndTheWindowKeepsTheChange) {
+    auto* prompter = new rk_Prompt::ScriptedPrompter;
+    auto previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+    const QByteArray before = "[STORE]0003 [DATAPATH]/s3 [EXPORTPATH]/s3 [IMPORTPATH]/s3 \r\n";
+    writeFile(before);
+    const QString path = data.file(QStringLiteral("STORES.PTH"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    frmStoreDefaults w;
+    w.show();
+    whenModal<frmStoreDefaults_Edit>([](frmStoreDefaults_Edit* e) {
+        e->box(3)->setText(QStringLiteral("4"));
+        e->box(0)->setText(QStringLiteral("/s4"));
+        e->box(1)->setText(QStringLiteral("/s3"));
+        e->box(2)->setText(QStringLiteral("/s3"));
+        e->Accept();
+    });
+    w.editButton(0)->click();
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+    w.exitButton()->click();
+    EXPECT_EQ(prompter->texts(), QStringList{"The data paths for stores were not saved: The file is read-only: " + path +
+                                             ".\rYour changes are still in the window."});
+    EXPECT_TRUE(w.isVisible()) << "the window stays";
+    EXPECT_NE(w.result(), int(QDialog::Accepted));
+    EXPECT_EQ(cell(w, 1, 1), QStringLiteral("/s4"));
+    EXPECT_EQ(file(), before);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    w.exitButton()->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(file(), QByteArray("[STORE]0003 [DATAPATH]/s3 [EXPORTPATH]/s3 [IMPORTPATH]/s3 \r\n"
+                                 "[STORE]0004 [DATAPATH]/s4 [EXPORTPATH]/s3 [IMPORTPATH]/s3 \r\n"));
+    rk_Prompt::install(std::move(previous));
 }
 
 TEST_F(StorePathsWindows, F9PrintsTheCaptionDateAndCompany) {
