@@ -421,6 +421,10 @@ int Main() {
                                                                          "login box), holding the lock ") +
                                  QDir::toNativeSeparators(zolDataPath_Ops::gfs_StationLockFile(kProgramName));
             pellLog::WriteLogAndStandardError(kPoll, text);
+        } else if (pellGlobal::gbUnattended) {
+            // A lock that cannot be taken at all (a program folder that cannot be written)
+            // is said with the system's reason, to the log and the scheduler alike.
+            pellLog::WriteLogAndStandardError(kPoll, lockFailure);
         } else {
             rk_Prompt::show(another ? kAlreadyRunning : lockFailure, QString(),
                             another ? rk_Prompt::Icon::None : rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);

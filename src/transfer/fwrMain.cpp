@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cstdio>
 #include <memory>
 
 namespace fwrMain {
@@ -111,8 +112,8 @@ void PrintHook(QObject*, const QVariant&) {}
 
 bool VerifyHubBalances() { return false; }
 
-bool AcquireSingleInstance() {
-    if (!gLock.Acquire(LockFile())) return false;
+bool AcquireSingleInstance(QString* failure) {
+    if (!gLock.Acquire(LockFile(), failure)) return false;
     gLock.Listen([] {
         if (gHooks.raiseMainWindow) gHooks.raiseMainWindow();
     });
@@ -182,8 +183,19 @@ int Main() {
     }
 
     // One copy at a time, decided before any table opens.
-    if (!AcquireSingleInstance()) {
+    QString lockFailure;
+    if (!AcquireSingleInstance(&lockFailure)) {
         unloadSplash();
+        // Only a live copy's lock means another copy; a lock that cannot be taken at all
+        // (a program folder that cannot be written) says why, and no copy is asked.
+        if (!lockFailure.isEmpty()) {
+            const QString text = QStringLiteral("Transfers cannot start: ") + lockFailure;
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            rk_Prompt::show(text, QString(), rk_Prompt::Icon::Critical);
+            gEnding = true;
+            gStatus = kExitTablesFailed;
+            return gStatus;
+        }
         ActivateFirstInstance();
         gEnding = true;
         gStatus = kExitAlreadyRunning;
