@@ -6,6 +6,7 @@
 #include "common/rk_Prompt.h"
 #include "common/rk_Shell.h"
 #include "common/rk_SingleInstance.h"
+#include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -140,6 +141,7 @@ void ShutDown(int status) {
         gStatus = status;
     }
     if (gHooks.unloadForms) gHooks.unloadForms();
+    rk_WorkFiles::DropJournal();
     ReleaseSingleInstance();
     // Before the event loop runs, the road out of start-up returns the status instead.
     if (gLoopRunning) QCoreApplication::exit(gStatus);
@@ -201,6 +203,10 @@ int Main() {
         gStatus = kExitAlreadyRunning;
         return gStatus;
     }
+
+    // What a killed run of this site left is put right before any other work.
+    rk_WorkFiles::FinishLeftWork(goDataPath().DataPath());
+    rk_WorkFiles::SetJournalFolder(goDataPath().DataPath());
 
     bool opened = false;
     try {
