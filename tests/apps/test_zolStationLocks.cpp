@@ -34,8 +34,10 @@ struct LeftLock {
 qint64 deadProcessId() {
     QProcess p;
     p.start(QStringLiteral("true"), {});
+    p.waitForStarted();
+    const qint64 pid = p.processId();
     p.waitForFinished();
-    return p.processId() > 0 ? p.processId() : 999999;
+    return pid;
 }
 
 const LeftLock kLeftLocks[] = {
