@@ -3,6 +3,7 @@
 // sends its own changes (STORE.TSK: SALLRCV first, then its uploads, then the copy into the
 // hub's folder), the hub takes in what the store sent (RECEIVE.TSK: HALLRCV). What a site
 // changes during the day must survive the night at both sites, whichever side changed it.
+#include "zolNightLists.h"
 #include "zolTwoSitesFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,9 @@ protected:
         if (HasFailure()) return;
         seed(hub, 1, "H");
         seed(store, 12, "N");
-        list(hub, "HUB.TSK",
-             {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1",
-              "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
-        list(store, "STORE.TSK",
-             {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SNAMESND FROMSTORE=12 SENDNOTES=Y",
-              "SINVTSND FROMSTORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
-        list(hub, "RECEIVE.TSK", {"HALLRCV"});
+        list(hub, "HUB.TSK", zolNightHubList(store.data));
+        list(store, "STORE.TSK", zolNightStoreList(hub.data));
+        list(hub, "RECEIVE.TSK", zolNightReceiveList());
     }
 
     void night() {

@@ -12,6 +12,7 @@
 // done. Needs the zolPell program built (ctest runs after the whole build).
 #include "zolEngineFixture.h"
 #include "zolInfoZip.h"
+#include "zolNightLists.h"
 #include "zolTree.h"
 #include "zolTwoSitesFixture.h"
 
@@ -410,13 +411,9 @@ protected:
         if (HasFailure()) return;
         seed(hub, 1, "H");
         seed(store, 12, "N");
-        list(hub, "HUB.TSK",
-             {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1",
-              "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
-        list(store, "STORE.TSK",
-             {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SNAMESND FROMSTORE=12 SENDNOTES=Y",
-              "SINVTSND FROMSTORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
-        list(hub, "RECEIVE.TSK", {"HALLRCV"});
+        list(hub, "HUB.TSK", zolNightHubList(store.data));
+        list(store, "STORE.TSK", zolNightStoreList(hub.data));
+        list(hub, "RECEIVE.TSK", zolNightReceiveList());
         // The hub's first send makes its table of items.
         run(hub, "HUB.TSK");
         exec(hub, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "

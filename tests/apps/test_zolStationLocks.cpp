@@ -17,7 +17,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
@@ -30,22 +29,12 @@ struct LeftLock {
     QByteArray (*text)();
 };
 
-// The number of a process that has ended (it ran and was waited for).
-qint64 deadProcessId() {
-    QProcess p;
-    p.start(QStringLiteral("true"), {});
-    p.waitForStarted();
-    const qint64 pid = p.processId();
-    p.waitForFinished();
-    return pid;
-}
-
 const LeftLock kLeftLocks[] = {
     {"Empty", [] { return QByteArray(); }},
     {"Garbage", [] { return QByteArray("\x01\xff not a lock \x00\x7f\r\n", 20); }},
     {"DeadProcess",
      [] {
-         return QByteArray::number(deadProcessId()) + "\nzolPell\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+         return QByteArray::number(zolTest::deadProcessId()) + "\nzolPell\n" + QSysInfo::machineHostName().toUtf8() + "\n";
      }},
 };
 

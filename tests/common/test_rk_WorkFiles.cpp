@@ -3,12 +3,12 @@
 // moment it was stopped at; work without a note goes; a live process's work, and another
 // machine's, stays; the folders a dead run's journal names are swept too.
 #include "common/rk_WorkFiles.h"
+#include "zolProcess.h"
 #include "zolTest.h"
 #include "zolTree.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,7 @@ namespace {
 
 // The tag of a process of this machine that has ended.
 QString wfDeadTag() {
-    QProcess p;
-    p.start(QStringLiteral("true"), {});
-    p.waitForStarted();
-    const qint64 pid = p.processId();
-    p.waitForFinished();
-    return rk_WorkFiles::OwnerTag().left(6) + QStringLiteral("p") + QString::number(pid);
+    return rk_WorkFiles::OwnerTag().left(6) + QStringLiteral("p") + QString::number(zolTest::deadProcessId());
 }
 
 void wfPut(const QString& path, const QByteArray& bytes) {
