@@ -3,7 +3,6 @@
 // sends its own changes (STORE.TSK: SALLRCV first, then its uploads, then the copy into the
 // hub's folder), the hub takes in what the store sent (RECEIVE.TSK: HALLRCV). What a site
 // changes during the day must survive the night at both sites, whichever side changed it.
-#include "zolNightLists.h"
 #include "zolTwoSitesFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +13,7 @@ class zolPellNights : public zolTwoSites, public testing::WithParamInterface<QSt
 protected:
     void SetUp() override {
         ZOL_REQUIRE_ENGINE(GetParam());
-        const bool pg = GetParam() == QLatin1String("PSQL");
-        makeSite(hub, "hub", pg);
-        makeSite(store, "store", pg);
-        if (HasFailure()) return;
-        seed(hub, 1, "H");
-        seed(store, 12, "N");
-        list(hub, "HUB.TSK", zolNightHubList(store.data));
-        list(store, "STORE.TSK", zolNightStoreList(hub.data));
-        list(hub, "RECEIVE.TSK", zolNightReceiveList());
+        makeNightSites(GetParam() == QLatin1String("PSQL"));
     }
 
     void night() {

@@ -12,7 +12,6 @@
 // done. Needs the zolPell program built (ctest runs after the whole build).
 #include "zolEngineFixture.h"
 #include "zolInfoZip.h"
-#include "zolNightLists.h"
 #include "zolTree.h"
 #include "zolTwoSitesFixture.h"
 
@@ -400,20 +399,14 @@ protected:
     void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
 
     // Both sites as a night finds them: a customer and items of the hub's, a customer of
-    // the store's, the lists of tests/apps/test_zolPell_nights.cpp.
+    // the store's, the night's lists.
     void makeSites() {
         forget(hub);
         forget(store);
         wipe("hub");
         wipe("store");
-        makeSite(hub, "hub", onPg());
-        makeSite(store, "store", onPg());
+        makeNightSites(onPg());
         if (HasFailure()) return;
-        seed(hub, 1, "H");
-        seed(store, 12, "N");
-        list(hub, "HUB.TSK", zolNightHubList(store.data));
-        list(store, "STORE.TSK", zolNightStoreList(hub.data));
-        list(hub, "RECEIVE.TSK", zolNightReceiveList());
         // The hub's first send makes its table of items.
         run(hub, "HUB.TSK");
         exec(hub, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
