@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/rk_Registry.h"
+#include "common/rk_WorkFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -343,13 +344,18 @@ QString gfs_TempNameBeside(const QString& path) {
 int gp_RemoveStaleTempsBeside(const QString& path) {
     const QFileInfo fi(path);
     const QDir folder(fi.absolutePath());
-    // The random part is what gfs_TempNameBeside writes: 1 to 8 hex digits of a 32-bit value.
+    // The random part is what gfs_TempNameBeside writes: 1 to 8 hex digits of a 32-bit value,
+    // after the owner's tag when an owned name (rk_WorkFiles) was made.
     const QRegularExpression ours(QStringLiteral("^~") + QRegularExpression::escape(fi.fileName()) +
-                                      QStringLiteral("\\.[0-9a-f]{1,8}\\.tmp$"),
+                                      QStringLiteral("\\.(?:[0-9a-f]{6}p[0-9]{1,10}\\.)?[0-9a-f]{1,8}\\.tmp$"),
                                   QRegularExpression::CaseInsensitiveOption);
     int removed = 0;
-    for (const QString& name : folder.entryList({QStringLiteral("~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System))
-        if (ours.match(name).hasMatch() && QFile::remove(folder.filePath(name))) ++removed;
+    for (const QString& name : folder.entryList({QStringLiteral("~*.tmp")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!ours.match(name).hasMatch()) continue;
+        // A process that still runs keeps its own.
+        if (const QString tag = rk_WorkFiles::TagIn(name); !tag.isEmpty() && rk_WorkFiles::OwnerLives(tag)) continue;
+        if (QFile::remove(folder.filePath(name))) ++removed;
+    }
     return removed;
 }
 
@@ -432,7 +438,7 @@ bool gKernelCopy = true;
 void SetKernelCopyForTests(bool allowed) { gKernelCopy = allowed; }
 
 bool gfb_CopyIntoPlace(const QString& source, const QString& path, QString* error) {
-    const QString temp = gfs_TempNameBeside(path);
+    const QString temp = rk_WorkFiles::OwnedTempNameBeside(path);
     if (temp.isEmpty()) {
         setError(error, QStringLiteral("no temporary name beside it"));
         return false;
@@ -539,7 +545,7 @@ bool gfb_SaveFileAtomic(const QString& path, const QByteArray& bytes, SaveMode m
     }
     QFile f;
     for (int tries = 0; tries < 8; ++tries) {
-        f.setFileName(gfs_TempNameBeside(target));
+        f.setFileName(rk_WorkFiles::OwnedTempNameBeside(target));
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
     }
     if (!f.isOpen()) {

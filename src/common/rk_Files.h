@@ -98,9 +98,11 @@ bool gfb_SaveFileAtomic(const QString& path, const QByteArray& bytes, SaveMode m
 // For writers that stream: a new, unused temporary name in the folder of `path`
 // ("~" + its name + "." + random hex + ".tmp").
 QString gfs_TempNameBeside(const QString& path);
-// Removes the temporaries of gfs_TempNameBeside(path) that a writer of `path` killed before
-// it could rename or remove them left behind: only names of exactly that pattern. The one
-// writer of a file calls it before it makes its own temporary. The number removed.
+// Removes the temporaries of gfs_TempNameBeside(path) (or their owned form, made by
+// rk_WorkFiles::OwnedTempNameBeside) that a writer of `path` killed before it could rename
+// or remove them left behind: only names of exactly that pattern, and none whose owner
+// still runs. The one writer of a file calls it before it makes its own temporary. The
+// number removed.
 int gp_RemoveStaleTempsBeside(const QString& path);
 // Flushes the finished file `temp` to disk and renames it to `path` (gfb_SaveFileAtomic's
 // last step). On failure `temp` is left for the caller to remove.

@@ -17,6 +17,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
 #include "exchange/pellDeflate.h"
 #include "exchange/pellGlobal.h"
@@ -592,7 +593,7 @@ zip_source_t* deflatedSource(zip_t* za, const QString& path, const QString& fold
             *why = QStringLiteral("Cannot open the file: ") + in.errorString();
             return nullptr;
         }
-        tmp = std::make_unique<QTemporaryFile>(joinPath(folder, QStringLiteral(".zoldefl-XXXXXX")));
+        tmp = std::make_unique<QTemporaryFile>(rk_WorkFiles::OwnedTemplate(folder, QStringLiteral(".zoldefl-")));
         tmp->setAutoRemove(true);
         if (!tmp->open()) {
             *code = kWriteFailed;
@@ -856,7 +857,7 @@ private:
         constexpr qsizetype kSpoolAt = qsizetype(256) << 10;
         if (central_.size() < kSpoolAt) return true;
         if (!spool_) {
-            spool_ = std::make_unique<QTemporaryFile>(joinPath(spoolFolder_, QStringLiteral(".zolcdir-XXXXXX")));
+            spool_ = std::make_unique<QTemporaryFile>(rk_WorkFiles::OwnedTemplate(spoolFolder_, QStringLiteral(".zolcdir-")));
             spool_->setAutoRemove(true);
             if (!spool_->open()) {
                 *why = QStringLiteral("Cannot create a file in ") + spoolFolder_ + QStringLiteral(": ") + spool_->errorString();
@@ -1009,7 +1010,7 @@ JobResult runZip(const QString& zipPath, bool takeList = false) {
         r.text = QStringLiteral("The zip file already exists: ") + target.fileName();
         return r;
     }
-    QTemporaryFile tmp(joinPath(target.absolutePath(), QStringLiteral(".zolzip-XXXXXX")));
+    QTemporaryFile tmp(rk_WorkFiles::OwnedTemplate(target.absolutePath(), QStringLiteral(".zolzip-")));
     tmp.setAutoRemove(true);
     if (!tmp.open()) {
         r.code = kWriteFailed;
@@ -1734,8 +1735,26 @@ bool placeTaken(ArchiveIn& archive, const std::vector<bool>& taken, bool keepFol
     });
     if (!placeable) return false;
 
-    std::optional<QTemporaryDir> aside;  // the files replaced, by the entry's place; made when first needed
-    const auto asidePath = [&aside](size_t at) { return joinPath(aside->path(), QString::number(at)); };
+    // From the first move on, a note beside the work folder says its files are whole and
+    // go into place: a run killed meanwhile has its placement finished at the next start.
+    if (!rk_WorkFiles::BeginPlacement(workRoot)) {
+        r.code = kWriteFailed;
+        r.text = QStringLiteral("Cannot create a work file in ") + dest + QStringLiteral(" - nothing placed");
+        return false;
+    }
+    // The files replaced, by the entry's place, in a folder named after the work folder
+    // (so that finishing the placement knows it); made when first needed.
+    const QString asideFolder = rk_WorkFiles::AsideFolderOf(workRoot);
+    bool asideMade = false, keepAside = false;
+    const struct AsideGoes {
+        const QString& folder;
+        const bool& made;
+        const bool& keep;
+        ~AsideGoes() {
+            if (made && !keep) QDir(folder).removeRecursively();
+        }
+    } asideGoes{asideFolder, asideMade, keepAside};
+    const auto asidePath = [&asideFolder](size_t at) { return joinPath(asideFolder, QString::number(at)); };
     enum : quint8 { kPlaced = 1, kSetAside = 2 };
     std::vector<quint8> done(taken.size(), 0);
     QStringList madeFolders;
@@ -1753,9 +1772,9 @@ bool placeTaken(ArchiveIn& archive, const std::vector<bool>& taken, bool keepFol
         }
         const QFileInfo there(target);
         if (error.isEmpty() && (there.exists() || there.isSymLink())) {
-            if (!aside) {
-                aside.emplace(joinPath(dest, QStringLiteral(".zolreplaced-XXXXXX")));
-                if (!aside->isValid()) error = QStringLiteral("Cannot create a work folder in ") + dest;
+            if (!asideMade) {
+                asideMade = QDir().mkdir(asideFolder);
+                if (!asideMade) error = QStringLiteral("Cannot create a work folder in ") + dest;
             }
             if (error.isEmpty()) {
                 if (::rename(rk_Files::gfs_NativeName(target).constData(), rk_Files::gfs_NativeName(asidePath(at)).constData()) == 0)
@@ -1774,8 +1793,16 @@ bool placeTaken(ArchiveIn& archive, const std::vector<bool>& taken, bool keepFol
         r.text = QStringLiteral("Cannot place ") + rel + QStringLiteral(": ") + error;
         return false;
     });
-    if (placed) return true;
+    if (placed) {
+        // The old files go before the note: a kill between leaves a placement to finish.
+        if (asideMade) QDir(asideFolder).removeRecursively();
+        asideMade = false;
+        rk_WorkFiles::EndPlacement(workRoot);
+        return true;
+    }
     // Put back what was there before: the files placed go, the files they replaced return.
+    // The note goes first: from here what was set aside is what the site needs back.
+    rk_WorkFiles::EndPlacement(workRoot);
     QStringList notBack;
     const JobResult failure = r;
     eachTaken([&](size_t at, const QString& rel) {
@@ -1794,9 +1821,9 @@ bool placeTaken(ArchiveIn& archive, const std::vector<bool>& taken, bool keepFol
         r.text += QStringLiteral(" - nothing placed");
     } else {
         // The files that could not return stay where they wait, for the site to put back.
-        aside->setAutoRemove(false);
+        keepAside = true;
         r.text += QStringLiteral(" - not put back: ") + notBack.join(QStringLiteral(", ")) +
-                  QStringLiteral(" (kept in ") + aside->path() + QLatin1Char(')');
+                  QStringLiteral(" (kept in ") + asideFolder + QLatin1Char(')');
     }
     return false;
 }
@@ -1822,7 +1849,7 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
     // into place is a rename within one file system.
     std::optional<QTemporaryDir> work;
     if (!bundle.intoWorkFolder) {
-        work.emplace(joinPath(dest, QStringLiteral(".zolunzip-XXXXXX")));
+        work.emplace(rk_WorkFiles::OwnedTemplate(dest, QStringLiteral(".zolunzip-")));
         if (!work->isValid()) {
             r.code = kWriteFailed;
             r.text = QStringLiteral("Cannot create a work folder in ") + dest;
@@ -1987,6 +2014,8 @@ JobResult runUnzip(const QString& zipPath, const QString& destFolder, bool keepF
             return r;  // nothing of this zip reaches the destination
         }
         if (pellSiteFiles::IsDatabaseHeader(header)) {
+            // Not left in the work folder, whose files all go into place.
+            if (work) QFile::remove(workPath);
             refused << raw;
             events().fileError(raw);
             continue;

@@ -1,6 +1,7 @@
 #include "exchange/pellImportPackage.h"
 
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
 #include "exchange/pellLog.h"
 #include "records/ZolDBRK_MSDE.h"
@@ -80,11 +81,13 @@ void WorkFolders::RemoveStale() const {
     QDir folder(folder_);
     for (const QString& d :
          folder.entryList({prefix_ + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        QDir(folder.filePath(d)).removeRecursively();
+        // A process that still runs (another station's) keeps its own.
+        if (const QString tag = rk_WorkFiles::TagIn(d); tag.isEmpty() || !rk_WorkFiles::OwnerLives(tag))
+            QDir(folder.filePath(d)).removeRecursively();
 }
 
 std::unique_ptr<QTemporaryDir> WorkFolders::Make() const {
-    auto work = std::make_unique<QTemporaryDir>(folder_ + prefix_ + QStringLiteral("XXXXXX"));
+    auto work = std::make_unique<QTemporaryDir>(rk_WorkFiles::OwnedTemplate(folder_, prefix_));
     if (!work->isValid()) FileError(folder_);
     return work;
 }

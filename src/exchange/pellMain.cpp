@@ -7,6 +7,7 @@
 #include "common/rk_Registry.h"
 #include "common/rk_Shell.h"
 #include "common/rk_SingleInstance.h"
+#include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
 #include "exchange/pellAutoPoll.h"
 #include "exchange/pellGlobal.h"
@@ -140,12 +141,27 @@ bool AcquireSingleInstance(QString* failure) {
 
 void ReleaseSingleInstance() { gLock.Release(); }
 
+void FinishLeftWork() {
+    const QString data = goDataPath().DataPath();
+    const rk_WorkFiles::Swept s = rk_WorkFiles::FinishLeftWork(data);
+    rk_WorkFiles::SetJournalFolder(data);
+    if (s.placementsFinished == 0 && s.removed == 0 && s.notRemoved.isEmpty()) return;
+    QString text = QStringLiteral("Work left by an interrupted run: ") + QString::number(s.placementsFinished) +
+                   QStringLiteral(" placement(s) finished, ") + QString::number(s.removed) +
+                   QStringLiteral(" work file(s) removed");
+    if (!s.notRemoved.isEmpty())
+        text += QStringLiteral("; not removed: ") + s.notRemoved.join(QStringLiteral(", "));
+    pellLog::WriteLog(kPoll, text);
+}
+
 void EndProgram(int status) {
     if (!gEnding) {
         gEnding = true;
         gStatus = status;
     }
     closeTrace();
+    // A run that ends has finished or removed its own work.
+    rk_WorkFiles::DropJournal();
     ReleaseSingleInstance();
     // Only the program's own event loop is told to end: before it runs, the road out of
     // start-up returns the status instead.
@@ -431,6 +447,10 @@ int Main() {
                                                                          "login box), holding the lock ") +
                                  QDir::toNativeSeparators(zolDataPath_Ops::gfs_StationLockFile(kProgramName));
             pellLog::WriteLogAndStandardError(kPoll, text);
+        } else if (pellGlobal::gbUnattended) {
+            // A lock that cannot be taken at all (a program folder that cannot be written)
+            // is said with the system's reason, to the log and the scheduler alike.
+            pellLog::WriteLogAndStandardError(kPoll, lockFailure);
         } else {
             rk_Prompt::show(another ? kAlreadyRunning : lockFailure, QString(),
                             another ? rk_Prompt::Icon::None : rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);
@@ -441,6 +461,10 @@ int Main() {
     // What a TCP session killed before its end held is placed or dropped before any task
     // looks at an import folder.
     TcpPollSession::FinishKilledSession(logIfPossible);
+
+    // What a run of this site that was killed left is put right before any other work: a
+    // placement under way is finished, its other work files go.
+    FinishLeftWork();
 
     // Steps 8-9: the database and the login.
     bool result = OpenDatabase();
@@ -535,6 +559,8 @@ void reset() {
     gStatus = 0;
     gLoopRunning = false;
     closeTrace();
+    // A run that ends has finished or removed its own work.
+    rk_WorkFiles::DropJournal();
     ReleaseSingleInstance();
     gsMultiStoreSetting = QStringLiteral(" ");
     gsHubStoreNumber.clear();

@@ -93,6 +93,9 @@ int ExitStatus();
 // (a missing or read-only program folder).
 bool AcquireSingleInstance(QString* failure = nullptr);
 void ReleaseSingleInstance();
+// Puts right what a killed run of this site left (rk_WorkFiles::FinishLeftWork on the data
+// folder, said in the log when anything was found) and starts this run's journal of work.
+void FinishLeftWork();
 
 // A line of the start-up trace (written only while start-up holds the file open).
 void Trace(const QString& line);

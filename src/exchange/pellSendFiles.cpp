@@ -1,6 +1,7 @@
 #include "exchange/pellSendFiles.h"
 
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellLog.h"
 #include "records/SqlDialect.h"
@@ -67,7 +68,7 @@ void ExchangeFile::RestoreInterrupted(const QString& path) {
             restored = QFile::remove(existing);
         } else {
             QFile in(existing);
-            const QString temp = rk_Files::gfs_TempNameBeside(path);
+            const QString temp = rk_WorkFiles::OwnedTempNameBeside(path);
             QFile out(temp);
             if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
                 qint64 left = before;
@@ -93,7 +94,7 @@ ExchangeFile::ExchangeFile(QString path, bool append) : path_(std::move(path)), 
     if (append_) return;  // what it starts with was never written here
     deflater_ = std::make_unique<pellDeflate::Deflater>([this]() -> QIODevice* {
         const QFileInfo at(path_);
-        stream_ = std::make_unique<QTemporaryFile>(at.absolutePath() + QStringLiteral("/.zoldefl-XXXXXX"));
+        stream_ = std::make_unique<QTemporaryFile>(rk_WorkFiles::OwnedTemplate(at.absolutePath(), QStringLiteral(".zoldefl-")));
         stream_->setAutoRemove(true);
         return stream_->open() ? stream_.get() : nullptr;
     });
@@ -138,7 +139,7 @@ QFile* ExchangeFile::open() {
     if (file_ || failed_) return file_.get();
     // Temporaries of this file that a killed run left are of no use to anyone.
     rk_Files::gp_RemoveStaleTempsBeside(path_);
-    temp_ = rk_Files::gfs_TempNameBeside(path_);
+    temp_ = rk_WorkFiles::OwnedTempNameBeside(path_);
     QFile::remove(temp_);
     const QString existing = rk_Files::gfs_RealPath(path_);
     if (append_ && QFile::exists(existing)) {

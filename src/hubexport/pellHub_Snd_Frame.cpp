@@ -4,6 +4,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Packed.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Text.h"
@@ -1262,7 +1263,7 @@ private:
         if (!ok_) return false;
         if (!temp_.isOpen()) {
             for (int tries = 0; tries < 8 && !temp_.isOpen(); ++tries) {
-                temp_.setFileName(rk_Files::gfs_TempNameBeside(target_));
+                temp_.setFileName(rk_WorkFiles::OwnedTempNameBeside(target_));
                 if (!temp_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) temp_.setFileName(QString());
             }
             if (!temp_.isOpen()) return ok_ = false;

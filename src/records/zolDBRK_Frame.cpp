@@ -187,8 +187,26 @@ void TableModule::InitTable(int t, const InitArgs& args) {
     if (!looked) return;  // the catalog could not be read: neither create nor upgrade now
     if (!exists) {
         BuildCreateSQL(t);
-        M::CreateTableAndIndexes(t);
-        if (seed) seed(t);
+        if (!seed) {
+            M::CreateTableAndIndexes(t);
+            return;
+        }
+        // The table stands with its default rows (and the keys its seeding adds) or not at
+        // all: an existing table only goes through upgrades, so a start stopped between the
+        // two would leave it without them for good. Nothing made stays when the seeding fails.
+        const bool held = M::BeginWriteTrans();
+        try {
+            M::CreateTableAndIndexes(t);
+            seed(t);
+        } catch (...) {
+            if (held) M::AbortTrans();
+            throw;
+        }
+        if (held && !M::EndTrans()) {
+            M::AbortTrans();
+            throw zolRuntimeError(-1, QStringLiteral("The table ") + name +
+                                          QStringLiteral(" and its default rows could not be committed."));
+        }
         return;
     }
     if (!upgrade(t, name)) return;  // the table cannot be opened: skip this start

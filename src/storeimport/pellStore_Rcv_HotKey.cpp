@@ -1,6 +1,7 @@
 #include "storeimport/pellStore_Rcv_HotKey.h"
 
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
@@ -41,7 +42,7 @@ protected:
     bool Place(const QString& bundlePath) override {
         const QString data = p_.dataFolder;
         // In the data folder, so the sets move into place by rename.
-        QTemporaryDir work(QDir(data).filePath(QStringLiteral(".zolhotkeys-XXXXXX")));
+        QTemporaryDir work(rk_WorkFiles::OwnedTemplate(data, QStringLiteral(".zolhotkeys-")));
         if (!work.isValid()) P::FileError(data);
         // The work folder is this import's own and goes in every outcome: the sets are
         // expanded straight into it.
@@ -54,24 +55,44 @@ protected:
         const QStringList sets = setsIn(work.path());
         for (const QString& name : sets)
             if (QFileInfo(QDir(data).filePath(name)).isDir()) P::FileError(name);
-        const QString old = QDir(work.path()).filePath(QStringLiteral(".old"));  // no set is so named
+        // The old sets wait beside the work folder, in the folder named after it, so that a
+        // start after a kill knows them: a note says the new sets are whole, first while the
+        // old ones go aside, then while the new ones go in, and the placement is finished.
+        const QString old = rk_WorkFiles::AsideFolderOf(work.path());
         if (!QDir().mkdir(old)) P::FileError(old);
+        bool keepOld = false;
+        const struct OldGoes {
+            const QString& folder;
+            const bool& keep;
+            ~OldGoes() {
+                if (!keep) QDir(folder).removeRecursively();
+            }
+        } oldGoes{old, keepOld};
+        if (!rk_WorkFiles::BeginPlacement(work.path(), kSets)) P::FileError(work.path());
         const rk_Files::FolderMove aside(data, old), back(old, data), move(work.path(), data), out(data, work.path());
         QStringList setAside, placed;
         const auto failed = [&](const QString& name) {
+            // From here the old sets are the site's to get back: the note goes first, and
+            // any that cannot return stay where they wait.
+            rk_WorkFiles::EndPlacement(work.path());
             for (const QString& n : placed) out.Move(n, rk_Files::SaveMode::NoOverwrite);
-            for (const QString& n : setAside) back.Move(n, rk_Files::SaveMode::NoOverwrite);
+            for (const QString& n : setAside)
+                if (!back.Move(n, rk_Files::SaveMode::NoOverwrite)) keepOld = true;
             P::FileError(name);
         };
         for (const QString& name : setsIn(data)) {
             if (!aside.Move(name, rk_Files::SaveMode::NoOverwrite)) failed(name);
             setAside << name;
         }
+        if (!rk_WorkFiles::PlacementAsideDone(work.path())) failed(work.path());
         // A set of the same name there now is not written over: another writer's.
         for (const QString& name : sets) {
             if (!move.Move(name, rk_Files::SaveMode::NoOverwrite)) failed(name);
             placed << name;
         }
+        // The old sets go before the note: a kill between leaves a placement to finish.
+        QDir(old).removeRecursively();
+        rk_WorkFiles::EndPlacement(work.path());
         return true;
     }
 };

@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
 #include "exchange/pellGlobal.h"
@@ -77,7 +78,7 @@ void readLines(StoreImport& imp, QIODevice& payload, PackageTally& tally) {
     const QString digits = pellStore_Rcv_Frame::StoreDigits(imp.params().targetStore);
     const QString listName = QStringLiteral("PRCC") + digits + QStringLiteral(".LST");
     const QString listPath = QDir(imp.params().dataFolder).filePath(listName);
-    const QString temp = rk_Files::gfs_TempNameBeside(listPath);
+    const QString temp = rk_WorkFiles::OwnedTempNameBeside(listPath);
     QFile list(temp);
     struct DropTemp {
         QFile& f;

@@ -6,6 +6,7 @@
 #include "common/rk_Prompt.h"
 #include "common/rk_Shell.h"
 #include "common/rk_SingleInstance.h"
+#include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -118,8 +119,8 @@ void PrintHook(QObject*, const QVariant&) {}
 
 bool VerifyHubBalances() { return false; }
 
-bool AcquireSingleInstance() {
-    if (!gLock.Acquire(LockFile())) return false;
+bool AcquireSingleInstance(QString* failure) {
+    if (!gLock.Acquire(LockFile(), failure)) return false;
     gLock.Listen([] {
         if (gHooks.raiseMainWindow) gHooks.raiseMainWindow();
     });
@@ -146,6 +147,7 @@ void ShutDown(int status) {
         gStatus = status;
     }
     if (gHooks.unloadForms) gHooks.unloadForms();
+    rk_WorkFiles::DropJournal();
     ReleaseSingleInstance();
     // Before the event loop runs, the road out of start-up returns the status instead.
     if (gLoopRunning) QCoreApplication::exit(gStatus);
@@ -189,13 +191,28 @@ int Main() {
     }
 
     // One copy at a time, decided before any table opens.
-    if (!AcquireSingleInstance()) {
+    QString lockFailure;
+    if (!AcquireSingleInstance(&lockFailure)) {
         unloadSplash();
+        // Only a live copy's lock means another copy; a lock that cannot be taken at all
+        // (a program folder that cannot be written) says why, and no copy is asked.
+        if (!lockFailure.isEmpty()) {
+            const QString text = QStringLiteral("Transfers cannot start: ") + lockFailure;
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            rk_Prompt::show(text, QString(), rk_Prompt::Icon::Critical);
+            gEnding = true;
+            gStatus = kExitTablesFailed;
+            return gStatus;
+        }
         ActivateFirstInstance();
         gEnding = true;
         gStatus = kExitAlreadyRunning;
         return gStatus;
     }
+
+    // What a killed run of this site left is put right before any other work.
+    rk_WorkFiles::FinishLeftWork(goDataPath().DataPath());
+    rk_WorkFiles::SetJournalFolder(goDataPath().DataPath());
 
     bool opened = false;
     try {

@@ -29,7 +29,8 @@ enum UserRight { rightEditTransfers = 82, rightReceive = 83, rightRunProgram = 1
 // Exit statuses: 0 after the user closed the main window.
 enum ExitCode {
     kExitOk = 0,
-    kExitTablesFailed = 3,     // the company row or the database could not be opened
+    kExitTablesFailed = 3,     // the company row or the database could not be opened, or the
+                               // lock could not be taken for a reason other than a live copy
     kExitAlreadyRunning = 4,   // another copy holds the lock
     kExitNoLogin = 5,          // no data folder (or one that cannot be written), the login
                                // was cancelled, or the user named by /TVSC= was refused
@@ -92,8 +93,9 @@ int ExitStatus();
 
 // The single-copy lock of this station (its data folder and station number), in the
 // program folder: stations sharing one program folder each run a copy. False when
-// another copy of this station holds it.
-bool AcquireSingleInstance();
+// another copy of this station holds it (`failure` blank), or the lock cannot be taken
+// for another reason (`failure` says which).
+bool AcquireSingleInstance(QString* failure = nullptr);
 // The lock's file for the data folder and station in goDataPath().
 QString LockFile();
 void ReleaseSingleInstance();

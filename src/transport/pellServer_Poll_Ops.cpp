@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,7 +84,7 @@ bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString&
     if (QFileInfo::exists(rk_Files::gfs_RealPath(target))) return fail(QStringLiteral("the folder holds one of that name"));
     // A copy of this zip that a killed run left half made is never taken by the receiver.
     rk_Files::gp_RemoveStaleTempsBeside(target);
-    const QString temp = rk_Files::gfs_TempNameBeside(target);
+    const QString temp = rk_WorkFiles::OwnedTempNameBeside(target);
     QString why;
     if (!rk_Files::gfb_CopyFileData(from, temp, &why)) return fail(why);
     if (!rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::NoOverwrite, &why)) {

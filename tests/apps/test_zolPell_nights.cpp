@@ -13,19 +13,7 @@ class zolPellNights : public zolTwoSites, public testing::WithParamInterface<QSt
 protected:
     void SetUp() override {
         ZOL_REQUIRE_ENGINE(GetParam());
-        const bool pg = GetParam() == QLatin1String("PSQL");
-        makeSite(hub, "hub", pg);
-        makeSite(store, "store", pg);
-        if (HasFailure()) return;
-        seed(hub, 1, "H");
-        seed(store, 12, "N");
-        list(hub, "HUB.TSK",
-             {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1",
-              pathItem("PELLHSVR TOSTORE=12 IMPORTPATH=", store.data)});
-        list(store, "STORE.TSK",
-             {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SNAMESND FROMSTORE=12 SENDNOTES=Y",
-              "SINVTSND FROMSTORE=12", pathItem("PELLSSVR FROMSTORE=12 IMPORTPATH=", hub.data)});
-        list(hub, "RECEIVE.TSK", {"HALLRCV"});
+        makeNightSites(GetParam() == QLatin1String("PSQL"));
     }
 
     void night() {

@@ -36,7 +36,7 @@ namespace P = TcpPollProtocol;
 using zolTcpSites::freePort;
 using zolTcpSites::listenForStoreRow;
 using zolTcpSites::Relay;
-using zolTcpSites::Site;
+using TcpSite = zolTcpSites::Site;
 
 // The bytes of one direction as lines, each file's payload written as its size.
 QString transcript(const QByteArray& bytes) {
@@ -69,7 +69,7 @@ protected:
         store.make(tmp.path(), "store");
         hubPort = freePort();
         storePort = freePort();
-        for (Site* s : {&hub, &store}) zolTcpSites::firstStart(*s);
+        for (TcpSite* s : {&hub, &store}) zolTcpSites::firstStart(*s);
         const QString stores = zolTcpSites::storesRows(2);
         zolTcpSites::commonRowsOfHubAndStore12(hub, store);
         if (HasFatalFailure()) return;
@@ -126,7 +126,7 @@ protected:
         for (auto it = storeZips.begin(); it != storeZips.end(); ++it) zolTest::writeAll(store.out + "/" + it.key(), it.value());
         zolTest::writeAll(store.out + "/HBXD20261214.0012.ZIP", "own");
     }
-    void expectArrived(const QMap<QString, QByteArray>& zips, const Site& at) {
+    void expectArrived(const QMap<QString, QByteArray>& zips, const TcpSite& at) {
         EXPECT_EQ(at.files(at.in), QStringList(zips.keys())) << at.name.toStdString();
         for (auto it = zips.begin(); it != zips.end(); ++it)
             EXPECT_TRUE(zolTest::readAll(at.in + "/" + it.key()) == it.value()) << it.key().toStdString();
@@ -142,10 +142,10 @@ protected:
         expectArrived(storeZips, hub);
         EXPECT_EQ(store.files(store.out), QStringList{"HBXD20261214.0012.ZIP"});
     }
-    QString folders(const Site& s) const { return " EXPORTPATH=" + s.out + " IMPORTPATH=" + s.in; }
+    QString folders(const TcpSite& s) const { return " EXPORTPATH=" + s.out + " IMPORTPATH=" + s.in; }
 
     zolTest::TempDir tmp;
-    Site hub, store;
+    TcpSite hub, store;
     quint16 hubPort = 0, storePort = 0;
     QString hubStores, storeStores;
     QMap<QString, QByteArray> hubZips, storeZips;

@@ -113,6 +113,15 @@ QStringList sqliteColumn(const QString& dbFile, const QString& statement) {
     return out;
 }
 
+qint64 deadProcessId() {
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    p.waitForStarted();
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
 KillOutcome killProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                             const std::function<bool()>& reached, QString& output, int* exitCode, int guardMs) {
     output.clear();

@@ -20,6 +20,10 @@ QString zolPellProgram();
 int runProgram(const QString& program, const QStringList& args, QString& output,
                const QProcessEnvironment& env = {}, int timeoutMs = 120000);
 
+// The number of a process of this machine that has ended (it ran and was waited for): what
+// a file naming a process that died holds.
+qint64 deadProcessId();
+
 // Runs one statement on the SQLite database `dbFile` of a site a program works on, with
 // no connection of this process left open afterwards; a query's first column as trimmed
 // texts. A statement that fails adds a test failure.

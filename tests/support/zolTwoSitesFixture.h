@@ -159,6 +159,26 @@ protected:
                 "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 3, 0, 0, 0, '" + method + "')");
     }
 
+    // The hub (store 1) and store 12, made and seeded, with the task lists of one night of
+    // the exchange road, each zolPell run as a night runs them: the hub sends (HUB.TSK), the
+    // store takes in what arrived and then sends its own changes (STORE.TSK: SALLRCV first,
+    // then its uploads, then the copy into the hub's folder), the hub takes in what the store
+    // sent (RECEIVE.TSK).
+    void makeNightSites(bool pg) {
+        makeSite(hub, "hub", pg);
+        makeSite(store, "store", pg);
+        if (HasFailure()) return;
+        seed(hub, 1, "H");
+        seed(store, 12, "N");
+        list(hub, "HUB.TSK",
+             {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1",
+              pathItem("PELLHSVR TOSTORE=12 IMPORTPATH=", store.data)});
+        list(store, "STORE.TSK",
+             {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SNAMESND FROMSTORE=12 SENDNOTES=Y",
+              "SINVTSND FROMSTORE=12", pathItem("PELLSSVR FROMSTORE=12 IMPORTPATH=", hub.data)});
+        list(hub, "RECEIVE.TSK", {"HALLRCV"});
+    }
+
     // The zips and exchange files of a folder.
     static QStringList exchangeFiles(const QString& folder) {
         return QDir(folder).entryList({"*.ZIP", "*.zip", "*.EXP", "*.exp"}, QDir::Files);

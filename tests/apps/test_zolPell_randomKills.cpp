@@ -1,0 +1,497 @@
+// The real zolPell killed (SIGKILL) at random moments of its own measured length, on the
+// roads where a kill used to leave something behind: a site's first start (on either
+// engine), a bundle placed over many files (SFILERCV UNZIP=Y) and the hot-key sets
+// (SHOTKRCV), and one night of the exchange (the hub sends, the store takes in and sends,
+// the hub takes in). After each kill the next start of the site (a list with no task)
+// must find nothing half: a placement is the old set whole or the new one, and no work
+// file of the killed run is left anywhere; then the road is run again without a kill and
+// every table and every file of the sites must be what a twin run never killed left.
+// The moments come from a seed printed at the start (ZOL_RANDOM_KILL_SEED=<n> repeats a
+// run; ZOL_RANDOM_KILLS=<n> sets the kills per road, 3 unless told). Beside them, a kill
+// between making a table and filling it with its default rows, chosen by what the run has
+// done. Needs the zolPell program built (ctest runs after the whole build).
+#include "zolEngineFixture.h"
+#include "zolInfoZip.h"
+#include "zolTree.h"
+#include "zolTwoSitesFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+
+namespace {
+
+// The run's seed: from ZOL_RANDOM_KILL_SEED, else drawn; printed once.
+quint64 rkSeed() {
+    static const quint64 seed = [] {
+        const QByteArray given = qgetenv("ZOL_RANDOM_KILL_SEED");
+        bool ok = false;
+        quint64 s = given.toULongLong(&ok);
+        if (!ok) s = (quint64(std::random_device{}()) << 32) ^ std::random_device{}();
+        std::printf("[ seed     ] ZOL_RANDOM_KILL_SEED=%llu\n", static_cast<unsigned long long>(s));
+        return s;
+    }();
+    return seed;
+}
+int rkKillsPerRoad() {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZOL_RANDOM_KILLS", &ok);
+    return ok && n > 0 ? n : 3;
+}
+// A road's own draw: the same seed gives each road the same moments, whichever runs.
+std::mt19937_64 rkDraw(const std::string& road) {
+    return std::mt19937_64(rkSeed() ^ std::hash<std::string>{}(road));
+}
+
+// The names a run gives its work files and folders: none may be left once a start has run.
+// (An export's note of what its file held before a run appended to it, "~<name>.kept", is
+// no work file: it is the next export's of that file to finish.)
+bool rkIsWorkName(const QString& name) {
+    if (name.startsWith(QLatin1Char('~')) && name.endsWith(QLatin1String(".kept"))) return false;
+    return name.startsWith(QLatin1Char('~')) || name.startsWith(QLatin1String(".zol"));
+}
+QStringList rkWorkFilesIn(const QString& root) {
+    QStringList out;
+    for (const auto& [path, bytes] : treeOf(root))
+        for (const QString& part : path.split(QLatin1Char('/')))
+            if (rkIsWorkName(part)) {
+                out << root + "/" + path;
+                break;
+            }
+    return out;
+}
+
+// Kills, and those after which every check held, of one road.
+struct RkCount {
+    int kills = 0, survived = 0, ended = 0;
+};
+
+class RandomKills : public zolTwoSites, public testing::WithParamInterface<QString> {
+protected:
+    bool onPg() const { return GetParam() == QLatin1String("PSQL"); }
+
+    // Takes a site's folders away, for the site to be made anew.
+    void wipe(const QString& name) {
+        for (const QString& part : {name, name + "-config", name + "-program", name + "-safe"})
+            QDir(tmp.file(part)).removeRecursively();
+    }
+    // Forgets the test's own connection to a site (its database may be made anew).
+    static void forget(const ::Site& s) {
+        const QString name = "road-" + s.name;
+        if (!QSqlDatabase::contains(name)) return;
+        QSqlDatabase::database(name).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // Every table of a site: each row's values as text (columns named in `varying` left
+    // out: what a run writes of its own clock), the rows sorted, by table.
+    std::map<QString, QStringList> tablesOf(const ::Site& s, const QStringList& varying = {}) {
+        std::map<QString, QStringList> out;
+        QSqlQuery names(db(s));
+        const QString list = s.pg ? "SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                    "current_schema() AND table_type = 'BASE TABLE'"
+                                  : "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'";
+        EXPECT_TRUE(names.exec(list));
+        QStringList tables;
+        while (names.next()) tables << names.value(0).toString();
+        for (const QString& t : tables) {
+            QSqlQuery q(db(s));
+            EXPECT_TRUE(q.exec("SELECT * FROM " + t)) << t.toStdString();
+            QStringList rows;
+            while (q.next()) {
+                QStringList v;
+                for (int i = 0; i < q.record().count(); ++i) {
+                    if (varying.contains(q.record().fieldName(i), Qt::CaseInsensitive)) continue;
+                    QString text = q.value(i).toString();
+                    while (text.endsWith(' ')) text.chop(1);
+                    v << text;
+                }
+                rows << v.join('|');
+            }
+            rows.sort();
+            out[t.toLower()] = rows;
+        }
+        return out;
+    }
+    // A folder's files with their bytes, but for those named in `leave` (the log, the
+    // database's own files: their bytes are the engine's).
+    static std::map<QString, QByteArray> filesOf(const QString& root, const QStringList& leave = {}) {
+        auto tree = treeOf(root);
+        for (auto it = tree.begin(); it != tree.end();) {
+            const QString top = it->first.section('/', 0, 0);
+            bool drop = top == "PELLLOG.ZOL" || top.startsWith("zol.db");
+            for (const QString& l : leave) drop = drop || top == l;
+            it = drop ? tree.erase(it) : std::next(it);
+        }
+        return tree;
+    }
+
+    // The run of `task` at `site`, killed `ms` after it started (or let end first).
+    zolTest::KillOutcome killAfter(const ::Site& site, const QString& task, qint64 ms) {
+        QElapsedTimer clock;
+        return killRunWhen(site, task, [&] {
+            if (!clock.isValid()) clock.start();
+            return clock.elapsed() >= ms;
+        });
+    }
+    // A start of the site that runs no task: it must put right what a kill left.
+    void startAgain(const ::Site& site) {
+        list(site, "NOTHING.TSK", {});
+        run(site, "NOTHING.TSK");
+        QFile::remove(site.data + "/NOTHING.TSK");
+    }
+    // The folders a road's runs write, for the work-file check.
+    QStringList folders(const ::Site& s) const { return {s.data, s.program}; }
+
+    void report(const char* road, const RkCount& c, qint64 lengthMs) {
+        std::printf("[ measure  ] %s (%s): %d kills (%d before the end), %d survived; a run takes %lld ms\n", road,
+                    qPrintable(GetParam()), c.kills, c.kills - c.ended, c.survived, static_cast<long long>(lengthMs));
+    }
+};
+
+// ---- A first start ---------------------------------------------------------------------
+
+class FirstStartKills : public RandomKills {
+protected:
+    void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
+    // A new site as the main job makes it: an empty database, the users to seed beside the
+    // program; `users` more than the installation's own before ADMIN.
+    void freshSite(int users = 0) {
+        forget(hub);
+        wipe("hub");
+        makeSite(hub, "hub", onPg(), false);
+        ASSERT_FALSE(HasFailure());
+        QByteArray lines;
+        for (int i = 1; i <= users; ++i)
+            lines += QString("U%1|0|S%1|User %1|0|0|%2\r\n").arg(i, 5, 10, QLatin1Char('0')).arg(QString(250, 'N')).toLatin1();
+        lines += zolTest::readAll(zolTest::sourceDir() + "/share/DefaultSalesCodes.txt");
+        ASSERT_TRUE(zolTest::writeAll(hub.program + "/DefaultSalesCodes.txt", lines));
+    }
+};
+
+TEST_P(FirstStartKills, AKilledFirstStartIsFinishedByTheNextAsIfNeverKilled) {
+    freshSite();
+    ASSERT_FALSE(HasFailure());
+    QElapsedTimer took;
+    took.start();
+    // (A site without its company record yet ends its first start non-zero: the twin says.)
+    const int status = run(hub, "NEW.TSK");
+    const qint64 length = took.elapsed();
+    const auto twinTables = tablesOf(hub);
+    const auto twinFiles = filesOf(hub.data);
+    ASSERT_FALSE(twinTables.at("salescode").isEmpty());
+
+    auto draw = rkDraw("FirstStart" + GetParam().toStdString());
+    RkCount count;
+    for (int k = 0; k < rkKillsPerRoad(); ++k) {
+        const qint64 at = std::uniform_int_distribution<qint64>(0, length)(draw);
+        SCOPED_TRACE("killed at " + std::to_string(at) + " ms");
+        freshSite();
+        ASSERT_FALSE(HasFailure());
+        const zolTest::KillOutcome outcome = killAfter(hub, "NEW.TSK", at);
+        ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
+        ++count.kills;
+        if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
+        const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        EXPECT_EQ(run(hub, "NEW.TSK"), status) << output.toStdString();
+        forget(hub);
+        EXPECT_EQ(tablesOf(hub), twinTables);
+        EXPECT_EQ(filesOf(hub.data), twinFiles);
+        for (const QString& f : folders(hub)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == failuresBefore)
+            ++count.survived;
+    }
+    report("first start", count, length);
+}
+
+// Killed while the users are being seeded (many of them, ADMIN last, so the seeding takes
+// a while): the table is not there yet, or stands with every user; the next start leaves
+// every user there once, ADMIN among them.
+TEST_P(FirstStartKills, ATableStandsWithItsDefaultRowsOrNotAtAll) {
+    constexpr int kUsers = 1500;
+    freshSite(kUsers);
+    ASSERT_FALSE(HasFailure());
+    const QString find = onPg() ? "SELECT COUNT(*) FROM information_schema.tables WHERE lower(table_name) = 'salescode' "
+                                  "AND table_schema = current_schema()"
+                                : "SELECT COUNT(*) FROM sqlite_master WHERE name = 'SalesCode'";
+    const auto outcome = killRunWhen(hub, "NEW.TSK", [&] {
+        const QStringList found = read(hub, find);
+        return !found.isEmpty() && found.first() != "0";
+    });
+    ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
+    forget(hub);
+    if (read(hub, find).value(0) != "0") {
+        EXPECT_EQ(read(hub, "SELECT COUNT(*) FROM SalesCode"), QStringList{QString::number(kUsers + 1)})
+            << "a table without all of its default rows";
+    }
+    forget(hub);
+    run(hub, "NEW.TSK");
+    forget(hub);
+    EXPECT_EQ(read(hub, "SELECT COUNT(*), COUNT(DISTINCT SalesCode) FROM SalesCode"),
+              QStringList{QString("%1|%1").arg(kUsers + 1)});
+    EXPECT_EQ(read(hub, "SELECT COUNT(*) FROM SalesCode WHERE SalesCode = 'ADMIN'"), QStringList{"1"});
+    EXPECT_EQ(read(hub, "SELECT COUNT(*) FROM TenderTypes"), QStringList{"10"});
+    EXPECT_EQ(read(hub, "SELECT COUNT(*) FROM Departments"), QStringList{"1"});
+    forget(hub);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FirstStartKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+// ---- Placements over many files --------------------------------------------------------
+
+// A store whose received folder holds an old set of files, and a bundle from the hub that
+// replaces them (the same names with new bytes, and names of its own).
+class PlacementKills : public RandomKills {
+protected:
+    static constexpr int kFiles = 1500;
+
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam());
+        for (const char* tool : {"zip", "unzip"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " missing";
+        makeSite(store, "store", onPg());
+        ASSERT_FALSE(HasFailure());
+        seed(store, 12, "N");
+        received = tmp.file("store-received");
+        forget(store);
+    }
+    // The set named `prefix`NNNN`suffix` of `count` files, each saying `what`.
+    static std::vector<std::pair<QString, QByteArray>> set(const QString& prefix, const QString& suffix, int count,
+                                                           const QByteArray& what) {
+        std::vector<std::pair<QString, QByteArray>> out;
+        for (int i = 0; i < count; ++i)
+            out.emplace_back(prefix + QString("%1").arg(i, 4, 10, QLatin1Char('0')) + suffix,
+                             what + " " + QByteArray::number(i) + "\r\n");
+        return out;
+    }
+    static void lay(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files) {
+        QDir().mkpath(folder);
+        for (const auto& [name, bytes] : files) ASSERT_TRUE(zolTest::writeAll(folder + "/" + name, bytes));
+    }
+    // Removes every file of `folder` matching `pattern` (hidden ones too).
+    static void clear(const QString& folder, const QString& pattern) {
+        for (const QString& f : QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder + "/" + f);
+    }
+
+    // One road: `prepare` lays the old set and the bundle; `oldOrNew` says whether what a
+    // start after a kill finds is one set whole (the old or the new).
+    void road(const char* name, const QString& task, const std::function<void()>& prepare,
+              const std::function<std::map<QString, QByteArray>()>& placed,
+              const std::map<QString, QByteArray>& oldSet, const std::map<QString, QByteArray>& newSet) {
+        list(store, "PLACE.TSK", {task});
+        prepare();
+        QElapsedTimer took;
+        took.start();
+        run(store, "PLACE.TSK");
+        const qint64 length = took.elapsed();
+        ASSERT_TRUE(placed() == newSet) << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
+        const auto twinTables = tablesOf(store, {"LastPolled", "DateTime", "LogDate", "LogTime"});
+        forget(store);
+        const auto twinFiles = filesOf(store.data, {"PLACE.TSK"});
+        const auto twinReceived = filesOf(received);
+
+        auto draw = rkDraw(std::string(name) + GetParam().toStdString());
+        RkCount count;
+        for (int k = 0; k < rkKillsPerRoad(); ++k) {
+            const qint64 at = std::uniform_int_distribution<qint64>(0, length)(draw);
+            SCOPED_TRACE(std::string(name) + " killed at " + std::to_string(at) + " ms");
+            prepare();
+            const auto outcome = killAfter(store, "PLACE.TSK", at);
+            ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
+            ++count.kills;
+            if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
+            const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            startAgain(store);
+            const auto found = placed();
+            EXPECT_TRUE(found == oldSet || found == newSet)
+                << found.size() << " files, neither the old set (" << oldSet.size() << ") nor the new (" << newSet.size()
+                << ")";
+            QStringList written = folders(store);
+            written << received;
+            for (const QString& f : written) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
+            run(store, "PLACE.TSK");
+            EXPECT_TRUE(placed() == newSet) << "the rerun did not place the new set whole";
+            EXPECT_EQ(tablesOf(store, {"LastPolled", "DateTime", "LogDate", "LogTime"}), twinTables);
+            forget(store);
+            EXPECT_EQ(filesOf(store.data, {"PLACE.TSK"}), twinFiles);
+            EXPECT_EQ(filesOf(received), twinReceived);
+            if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before)
+                ++count.survived;
+        }
+        report(name, count, length);
+    }
+
+    QString received;
+};
+
+TEST_P(PlacementKills, ABundleOverManyFilesIsPlacedWholeOrNotAtAll) {
+    const auto oldFiles = set("f", ".txt", kFiles, "old");
+    auto newFiles = set("f", ".txt", kFiles, "new");
+    for (const auto& extra : set("g", ".txt", kFiles / 10, "added")) newFiles.push_back(extra);
+    const QString zip = tmp.file("HBUF0012.ZIP");
+    infoZipNamed(zip, tmp.file("zipwork"), newFiles);
+    std::map<QString, QByteArray> oldSet, newSet;
+    for (const auto& [n, b] : oldFiles) oldSet[n] = b;
+    for (const auto& [n, b] : newFiles) newSet[n] = b;
+    road(
+        "bundle placement", "SFILERCV UNZIP=Y UNZIPPATH=" + received,
+        [&] {
+            QDir(received).removeRecursively();
+            lay(received, oldFiles);
+            QFile::remove(store.data + "/HBUF0012.ZIP");
+            ASSERT_TRUE(QFile::copy(zip, store.data + "/HBUF0012.ZIP"));
+        },
+        [&] {
+            // The bundle itself is kept beside what it placed.
+            auto tree = treeOf(received);
+            tree.erase("HBUF0012.ZIP");
+            return tree;
+        },
+        oldSet, newSet);
+}
+
+TEST_P(PlacementKills, TheHotKeySetsAreReplacedWholeOrNotAtAll) {
+    const auto oldFiles = set("HKSET", ".SDF", kFiles, "old keys");
+    const auto newFiles = set("HKSET", ".SDF", kFiles + kFiles / 10, "new keys");
+    const QString zip = tmp.file("HBHK0012.ZIP");
+    infoZipNamed(zip, tmp.file("zipwork"), newFiles);
+    std::map<QString, QByteArray> oldSet, newSet;
+    for (const auto& [n, b] : oldFiles) oldSet[n] = b;
+    for (const auto& [n, b] : newFiles) newSet[n] = b;
+    const auto sets = [&] {
+        std::map<QString, QByteArray> out;
+        for (const QString& n : QDir(store.data).entryList({"HKSET*.SDF"}, QDir::Files | QDir::Hidden))
+            out[n] = zolTest::readAll(store.data + "/" + n);
+        return out;
+    };
+    road(
+        "hot-key sets", "SHOTKRCV",
+        [&] {
+            clear(store.data, "HKSET*.SDF");
+            lay(store.data, oldFiles);
+            QFile::remove(store.data + "/HBHK0012.ZIP");
+            ASSERT_TRUE(QFile::copy(zip, store.data + "/HBHK0012.ZIP"));
+        },
+        sets, oldSet, newSet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PlacementKills, testing::Values(QStringLiteral("SQLITE")),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+// ---- One night of the exchange ---------------------------------------------------------
+
+class NightKills : public RandomKills {
+protected:
+    void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
+
+    // Both sites as a night finds them: a customer and items of the hub's, a customer of
+    // the store's, the night's lists.
+    void makeSites() {
+        forget(hub);
+        forget(store);
+        wipe("hub");
+        wipe("store");
+        makeNightSites(onPg());
+        if (HasFailure()) return;
+        // The hub's first send makes its table of items.
+        run(hub, "HUB.TSK");
+        exec(hub, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, Poll) "
+                  "SELECT CAST(100000 + i AS TEXT), 'N' || CAST(i AS TEXT), 'Item ' || CAST(i AS TEXT), i, 1 + i / 100.0, "
+                  "0, 1, 'Y' FROM n");
+        exec(hub, "INSERT INTO Names (NameID, ARCode, ADDRESS, PHONE, NOTES, BALANCE, STORENUM, POLL) VALUES "
+                  "(3, 'HUBCUST', '3 Hub Road', '555-0300', 'N', 0, 1, 'Y')");
+        exec(store, "INSERT INTO Names (NameID, ARCode, ADDRESS, PHONE, NOTES, BALANCE, STORENUM, POLL) VALUES "
+                    "(7, 'STORECUST', '1 Old Road', '555-0100', 'N', 0, 12, 'Y')");
+        forget(hub);
+        forget(store);
+    }
+    struct Step {
+        ::Site* site;
+        const char* list;
+    };
+    std::vector<Step> steps() { return {{&hub, "HUB.TSK"}, {&store, "STORE.TSK"}, {&hub, "RECEIVE.TSK"}}; }
+    // What both sites hold after the night (their clocks' columns aside).
+    struct State {
+        std::map<QString, QStringList> hubTables, storeTables;
+        std::map<QString, QByteArray> hubFiles, storeFiles;
+        bool operator==(const State&) const = default;
+    };
+    State state() {
+        static const QStringList varying = {"LastPolled", "DateTime", "LogDate", "LogTime", "SentDate", "DateSent",
+                                            "LastUpdate", "TimeStamp", "PollDate"};
+        State s{tablesOf(hub, varying), tablesOf(store, varying), filesOf(hub.data), filesOf(store.data)};
+        forget(hub);
+        forget(store);
+        return s;
+    }
+};
+
+TEST_P(NightKills, ANightKilledAnywhereEndsAsANightNeverKilled) {
+    makeSites();
+    ASSERT_FALSE(HasFailure());
+    std::vector<qint64> lengths;
+    for (const Step& s : steps()) {
+        QElapsedTimer took;
+        took.start();
+        run(*s.site, s.list);
+        lengths.push_back(took.elapsed());
+    }
+    const State twin = state();
+    qint64 total = 0;
+    for (qint64 l : lengths) total += l;
+
+    auto draw = rkDraw("Night" + GetParam().toStdString());
+    RkCount count;
+    for (int k = 0; k < rkKillsPerRoad(); ++k) {
+        // A moment of the whole night: the run it falls in is killed there.
+        qint64 at = std::uniform_int_distribution<qint64>(0, total)(draw);
+        size_t killed = 0;
+        while (killed + 1 < lengths.size() && at > lengths[killed]) at -= lengths[killed++];
+        SCOPED_TRACE(std::string(steps()[killed].list) + " killed at " + std::to_string(at) + " ms");
+        makeSites();
+        ASSERT_FALSE(HasFailure());
+        const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        for (size_t i = 0; i < steps().size(); ++i) {
+            const Step s = steps()[i];
+            if (i == killed) {
+                const auto outcome = killAfter(*s.site, s.list, at);
+                ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
+                ++count.kills;
+                if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
+                startAgain(*s.site);
+                for (const QString& f : folders(*s.site)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
+            }
+            run(*s.site, s.list);
+        }
+        const State after = state();
+        EXPECT_TRUE(after.hubTables == twin.hubTables) << "the hub's tables";
+        EXPECT_TRUE(after.storeTables == twin.storeTables) << "the store's tables";
+        EXPECT_EQ(after.hubFiles, twin.hubFiles);
+        EXPECT_EQ(after.storeFiles, twin.storeFiles);
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before)
+            ++count.survived;
+    }
+    report("one night", count, total);
+}
+
+// (On SQLite: a night's sites made anew for every kill on PostgreSQL take longer than the
+// whole of this file may.)
+INSTANTIATE_TEST_SUITE_P(Engines, NightKills, testing::Values(QStringLiteral("SQLITE")),
+                         [](const auto& info) { return info.param.toStdString(); });
+
+}  // namespace
