@@ -9,6 +9,7 @@
 #include "exchange/pellMessage.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "storeupload/pellHub_Rcv_Sales.h"
 #include "tables/zolDBRK_Names.h"
 
 #include <QDate>
@@ -69,6 +70,12 @@ NamesImport::NamesImport() : HubImport(pellHub_Rcv_Names::kind()) {}
 void NamesImport::ReadParameters() {
     HubImport::ReadParameters();
     report_ = rk_Text::gfs_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("REPORT="), QStringLiteral(" "));
+}
+
+void NamesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
+    HubImport::ReadPayload(payload, tally);
+    // In the package's transaction: a customer and the sales it was waiting for arrive together.
+    pellHub_Rcv_Sales::importer().PostWaitingSales(p_.dataFolder);
 }
 
 void NamesImport::WriteDuplicateReport(const NamesRecord& hub, const NamesRecord& incoming) const {
