@@ -1018,6 +1018,8 @@ void SalesImport::MarkWaiting(qint32 hubUID, qint64 spare) {
 }
 
 void SalesImport::PostWaitingSales(const QString& dataFolder) {
+    // A program that keeps no consolidated sales has none waiting.
+    if (!R::registry().Module(R::tblSalesHubHead) || !R::registry().Module(R::tblSalesHubItem)) return;
     zolDBRK_SalesHead::InitTable(R::tblSalesHubHead, M::gsDBDataPath, QStringLiteral("0"));
     zolDBRK_SalesItem::InitTable(R::tblSalesHubItem, M::gsDBDataPath, QStringLiteral("0"));
     zolDBRK_ConsolidatedHistory::module().InitTable(R::tblConsolidatedHistory, {dataFolder});
@@ -1030,29 +1032,29 @@ void SalesImport::PostWaitingSales(const QString& dataFolder) {
     const SalesHeadRecord kept = gSalesHeadRec;
     const auto restore = qScopeGuard([&] { gSalesHeadRec = kept; });
     const int own = OwnStore();
-    std::vector<SalesHeadRecord> page;
-    qint32 from = -1;
-    for (;;) {
-        const int read = readPage(R::tblSalesHubHead, QStringLiteral(" WHERE Spare = ? AND Store <> ? AND HubUID > ? ORDER BY HubUID"),
-                                  {rk_Conv::CurToDouble(kWaitsForCustomer), own, from}, gSalesHeadRec, page);
-        for (const SalesHeadRecord& h : page) {
-            // A sale changed since so that it moves no account waits for nothing.
-            if (!mayMoveAccount(h, own)) {
-                MarkWaiting(h.HubUID, 0);
-                continue;
-            }
-            zolDBRK_Names::ClearRecord();
-            gNamesRec.ARCode = h.ARCode;
-            const bool there = M::DBOperation(R::tblNames, opGetEqual, 1);
-            zolDBRK_Names::ClearRecord();
-            if (!there) continue;
+    // Few sales wait at a time: read together along their index, then posted.
+    std::vector<SalesHeadRecord> waiting;
+    if (!pellHub_Snd_Frame::ReadTableRows(R::tblSalesHubHead, QStringLiteral(" WHERE Spare = ? AND Store <> ? ORDER BY HubUID"),
+                                          {rk_Conv::CurToDouble(kWaitsForCustomer), own}, [&] {
+                                              waiting.push_back(gSalesHeadRec);
+                                              return true;
+                                          }))
+        throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(R::tblSalesHubHead));
+    for (const SalesHeadRecord& h : waiting) {
+        // A sale changed since so that it moves no account waits for nothing.
+        if (!mayMoveAccount(h, own)) {
             MarkWaiting(h.HubUID, 0);
-            SalesHeadRecord posted = h;
-            posted.Spare = 0;
-            CorrectPosting(posted, std::nullopt);
+            continue;
         }
-        if (read < kWalkPage) break;
-        from = page.back().HubUID;
+        zolDBRK_Names::ClearRecord();
+        gNamesRec.ARCode = h.ARCode;
+        const bool there = M::DBOperation(R::tblNames, opGetEqual, 1);
+        zolDBRK_Names::ClearRecord();
+        if (!there) continue;
+        MarkWaiting(h.HubUID, 0);
+        SalesHeadRecord posted = h;
+        posted.Spare = 0;
+        CorrectPosting(posted, std::nullopt);
     }
 }
 

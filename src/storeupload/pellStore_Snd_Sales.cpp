@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -139,6 +140,8 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
     if (page_.empty()) return true;
     // The lines of the page's sales, read in one pass along their key.
     std::map<qint32, std::vector<QByteArray>> lines;
+    // The sales whose line 1 went out before (its mark cleared): sales the hub holds.
+    std::set<qint32> sentBefore;
     zolDBRK_Frame::TableModule& item = zolDBRK_SalesItem::module(R::tblSalesItem);
     rk_Packed::Writer one(zolDBRK_SalesItem::kPackedSize);
     const bool read = pellHub_Snd_Frame::ReadTableRows(
@@ -147,6 +150,8 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
             std::vector<QByteArray>& sale = lines[gSalesItemRec.SaleID];
             // A sale's lines run from 1 without a gap; a line behind a gap waits.
             if (gSalesItemRec.LineNum == qint16(sale.size() + 1)) {
+                if (sale.empty() && !pellStore_Rcv_Frame::CarriesUnsentChange(gSalesItemRec.Poll))
+                    sentBefore.insert(gSalesItemRec.SaleID);
                 one.clear();
                 item.Pack(one);
                 sale.emplace_back(one.data(), one.size());
@@ -162,7 +167,9 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
         // A Stop ends the run before the next sale; what was written goes out.
         if (G::gbCancel) break;
         pellLog::ShowActivity(h.Invoice, false);
-        if (h.Status != QLatin1String(" ")) {
+        // A sale voided (or otherwise set aside) after it went to the hub goes again, its status
+        // with it, so that the hub takes back what it posted for it; one that never went stays.
+        if (h.Status != QLatin1String(" ") && !sentBefore.count(h.SALEID)) {
             passedOver_.push_back(h.SALEID);
             continue;
         }

@@ -155,6 +155,34 @@ TEST_P(zolPellAccounts, ACorrectedPostingReachesTheStoreWhole) {
     EXPECT_EQ(balance(store, "C002"), "25");
 }
 
+// A sale voided at the store after it went to the hub: the void travels, the hub takes its
+// posting back (the history row at 0), and the store's history follows. A sale voided before
+// it was ever sent stays at the store.
+TEST_P(zolPellAccounts, ASaleVoidedAfterItWasSentIsTakenBackAtTheHub) {
+    ASSERT_FALSE(HasFailure());
+    customer(hub, "C001", 3);
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    sale(1, "I800", "C001", 25);
+    sale(2, "I801", "C001", 10);
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(balance(hub, "C001"), "35");
+    exec(store, "UPDATE SALESHEAD12 SET Status = 'V', Poll = 'Y' WHERE SALEID = 1");
+    sale(3, "I802", "C001", 7);
+    exec(store, "UPDATE SALESHEAD12 SET Status = 'V' WHERE SALEID = 3");
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(read(hub, "SELECT Invoice, Status FROM SALESHUBHEAD ORDER BY Invoice"), (QStringList{"I800|V", "I801|"}));
+    EXPECT_EQ(history(hub), (QStringList{"C001|I800|0", "C001|I801|10"}));
+    EXPECT_EQ(balance(hub, "C001"), "10");
+    EXPECT_EQ(read(store, "SELECT COUNT(*) FROM SALESHEAD12 WHERE Poll = 'Y'"), QStringList{"0"});
+    night(2);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(history(store), history(hub));
+    EXPECT_EQ(balance(store, "C001"), "10");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, zolPellAccounts, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          [](const auto& info) { return info.param.toStdString(); });
 
