@@ -91,17 +91,10 @@ bool NamesImport::SaveName(bool report) {
     NamesRecord out = incoming;
     const bool found = M::DBOperation(kNames, opGetEqual, 1);  // loads the hub's customer
     if (found) {
-        const NamesRecord& hub = gNamesRec;
-        out.NameID = hub.NameID;
-        out.TOTALSALES = hub.TOTALSALES;
-        out.BALANCE = hub.BALANCE;
-        out.BalLastStmnt = hub.BalLastStmnt;
-        out.RECURAMOUNT = hub.RECURAMOUNT;
-        out.RECURAMOUNTDESC = hub.RECURAMOUNTDESC;
-        out.NEXTINVDATE = hub.NEXTINVDATE;
-        out.ConsolidatedBalance = hub.ConsolidatedBalance;
-        out.BalanceFwd = hub.BalanceFwd;
-        out.LayawayBalance = hub.LayawayBalance;
+        const NamesRecord hub = gNamesRec;
+        // The hub's customer echoed by the store: what the files could not carry stays.
+        pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(zolDBRK_Names::module(), gNamesRec, out, hub);
+        zolDBRK_Names::TakeHubOwned(out, hub);
         if (rk_Conv::RTrim(incoming.POLL) == QLatin1String("N")) out.POLL = hub.POLL;
     } else {
         // A number another customer holds, or one beyond the stores' range, is the hub's
