@@ -13,12 +13,8 @@ class zolPellAccounts : public zolTwoSites, public testing::WithParamInterface<Q
 protected:
     void SetUp() override {
         ZOL_REQUIRE_ENGINE(GetParam());
-        const bool pg = GetParam() == QLatin1String("PSQL");
-        makeSite(hub, "hub", pg);
-        makeSite(store, "store", pg);
+        makeHubAndStore(GetParam() == QLatin1String("PSQL"));
         if (HasFailure()) return;
-        seed(hub, 1, "H");
-        seed(store, 12, "N");
         list(hub, "HUB.TSK",
              {"HNAMESND TOSTORE=12", "HCOSSND TOSTORE=12", "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
         list(store, "STORE.TSK",
@@ -55,13 +51,7 @@ protected:
 
     // A sale of store 12 on `code`'s account (tender 1 of type 0), with one line of its total.
     void sale(int id, const QString& invoice, const QString& code, double total) {
-        QStringList numeric, text;
-        for (int i = 1; i <= 7; ++i)
-            numeric << QString(i == 5 ? "Taxrate%1" : "TaxRate%1").arg(i) << QString(i == 3 ? "Taxamount%1" : "TaxAmount%1").arg(i)
-                    << QString("TaxTax%1").arg(i);
-        for (int i = 2; i <= 5; ++i) numeric << QString("TendType%1").arg(i) << QString("TendAmount%1").arg(i);
-        for (int i = 2; i <= 5; ++i) text << QString("TendRef%1").arg(i) << QString("TendAuth%1").arg(i);
-        for (int i = 1; i <= 7; ++i) text << QString("TaxCode%1").arg(i);
+        const auto [numeric, text] = idleSaleHeadColumns();
         const QString amount = QString::number(total, 'f', 2);
         exec(store, "INSERT INTO SALESHEAD12 (SALEID, SaleDate, time, Scode, Invoice, Store, Station, ARCode, TotalSale, "
                     "Discount, Poll, Status, SubTotal, Taxes, Tenders, TendType1, TendAmount1, TendRef1, TendAuth1, Taxed, "

@@ -12,12 +12,8 @@ class zolPellEchoes : public zolTwoSites, public testing::WithParamInterface<QSt
 protected:
     void SetUp() override {
         ZOL_REQUIRE_ENGINE(GetParam());
-        const bool pg = GetParam() == QLatin1String("PSQL");
-        makeSite(hub, "hub", pg);
-        makeSite(store, "store", pg);
+        makeHubAndStore(GetParam() == QLatin1String("PSQL"));
         if (HasFailure()) return;
-        seed(hub, 1, "H");
-        seed(store, 12, "N");
         list(hub, "HUB.TSK", {"HNAMESND TOSTORE=12", "HCODESND TOSTORE=12", "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
         list(store, "STORE.TSK",
              {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y", "SNAMESND FROMSTORE=12", "SCODESND FROMSTORE=12",

@@ -13,12 +13,8 @@ class zolPellNights : public zolTwoSites, public testing::WithParamInterface<QSt
 protected:
     void SetUp() override {
         ZOL_REQUIRE_ENGINE(GetParam());
-        const bool pg = GetParam() == QLatin1String("PSQL");
-        makeSite(hub, "hub", pg);
-        makeSite(store, "store", pg);
+        makeHubAndStore(GetParam() == QLatin1String("PSQL"));
         if (HasFailure()) return;
-        seed(hub, 1, "H");
-        seed(store, 12, "N");
         list(hub, "HUB.TSK",
              {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1",
               "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});

@@ -154,6 +154,28 @@ protected:
                 "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 3, 0, 0, 0, '" + method + "')");
     }
 
+    // The hub (store 1) and store 12, each started once, on PostgreSQL when `pg`.
+    void makeHubAndStore(bool pg) {
+        makeSite(hub, "hub", pg);
+        makeSite(store, "store", pg);
+        if (HasFailure()) return;
+        seed(hub, 1, "H");
+        seed(store, 12, "N");
+    }
+
+    // The columns of a sale head a test leaves at 0 (numbers) and '' (texts): the tax lines,
+    // the tender lines after the first, the tax codes.
+    static std::pair<QStringList, QStringList> idleSaleHeadColumns() {
+        QStringList numeric, text;
+        for (int i = 1; i <= 7; ++i)
+            numeric << QString(i == 5 ? "Taxrate%1" : "TaxRate%1").arg(i) << QString(i == 3 ? "Taxamount%1" : "TaxAmount%1").arg(i)
+                    << QString("TaxTax%1").arg(i);
+        for (int i = 2; i <= 5; ++i) numeric << QString("TendType%1").arg(i) << QString("TendAmount%1").arg(i);
+        for (int i = 2; i <= 5; ++i) text << QString("TendRef%1").arg(i) << QString("TendAuth%1").arg(i);
+        for (int i = 1; i <= 7; ++i) text << QString("TaxCode%1").arg(i);
+        return {numeric, text};
+    }
+
     // The zips and exchange files of a folder.
     static QStringList exchangeFiles(const QString& folder) {
         return QDir(folder).entryList({"*.ZIP", "*.zip", "*.EXP", "*.exp"}, QDir::Files);
