@@ -1,5 +1,6 @@
 #include "storeupload/pellStore_Snd_Sales.h"
 
+#include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "exchange/pellGlobal.h"
@@ -153,7 +154,9 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
                 if (sale.empty() && !pellStore_Rcv_Frame::CarriesUnsentChange(gSalesItemRec.Poll))
                     sentBefore.insert(gSalesItemRec.SaleID);
                 one.clear();
+                const qint64 replaced = rk_Ansi::replacedCount();
                 item.Pack(one);
+                if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(item);
                 sale.emplace_back(one.data(), one.size());
             }
             return true;
@@ -182,7 +185,9 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
         gSalesHeadRec = h;
         gSalesHeadRec.Spare = qint64(sale.size()) * kCurrencyUnit;
         block_.clear();
+        const qint64 replaced = rk_Ansi::replacedCount();
         head.Pack(block_);
+        if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(head);
         for (const QByteArray& l : sale) block_.raw(l.constData(), l.size());
         if (!files[0].write(block_.data(), block_.size())) return false;
         written_.push_back({h.SALEID, int(sale.size())});
