@@ -12,7 +12,20 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+qint64 gReplaced = 0;
+
 }  // namespace
+
+qint64 replacedCount() { return gReplaced; }
+void countReplaced() { ++gReplaced; }
+
+bool carries(const QString& text) {
+    for (QChar c : text)
+        if (codeOf(c) < 0) return false;
+    return true;
+}
+
+QString carried(const QString& text) { return carries(text) ? text : decode(encode(text)); }
 
 int codeOf(QChar c) {
     const char16_t u = c.unicode();
@@ -31,6 +44,7 @@ QByteArray encode(const QString& text) {
         int code;
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) code = u;
         else code = codeOf(c);
+        if (code < 0) ++gReplaced;
         *p++ = static_cast<char>(code < 0 ? '?' : code);
     }
     return out;

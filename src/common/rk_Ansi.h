@@ -19,4 +19,15 @@ int codeOf(QChar c);
 // A fixed-width "text n" field: encoded, cut at n bytes, blank-padded on the right.
 QByteArray encodeFixed(const QString& text, int width);
 
+// The characters outside the code page that encode (and a packed record's texts) have
+// replaced by '?' since the program started: a writer that reads it before and after a row
+// knows whether the row lost a character on the way.
+qint64 replacedCount();
+// Counts one more such character (for the writers that encode a text themselves).
+void countReplaced();
+// True when every character of the text has a code in the code page.
+bool carries(const QString& text);
+// The text as the files give it back: each character outside the code page as '?'.
+QString carried(const QString& text);
+
 }  // namespace rk_Ansi

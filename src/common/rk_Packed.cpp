@@ -36,6 +36,7 @@ void encodeInto(char* out, const QString& v, qsizetype count) {
             out[i] = static_cast<char>(u);
         } else {
             const int code = rk_Ansi::codeOf(s[i]);
+            if (code < 0) rk_Ansi::countReplaced();
             out[i] = static_cast<char>(code < 0 ? '?' : code);
         }
     }

@@ -417,6 +417,27 @@ bool HubExport::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
     return WriteThrough(files[0], [&](QIODevice& out) { return kind_.writeRow(out, record); });
 }
 
+void HubExport::SayReplacedTexts(const zolDBRK_Frame::TableModule& record) const {
+    pellHub_Snd_Frame::SayReplacedTexts(kind_.what, record);
+}
+
+void SayReplacedTexts(const QString& what, const zolDBRK_Frame::TableModule& record) {
+    QStringList key;
+    if (!record.keys.empty())
+        for (const QString& column : record.keys.front().columns) {
+            const int i = record.fieldIndex(column);
+            if (i >= 0) key << rk_Conv::RTrim(record.get(i).toString());
+        }
+    for (int i = 0; i < record.fieldCount(); ++i) {
+        const QVariant v = record.get(i);
+        if (v.typeId() != QMetaType::QString || rk_Ansi::carries(v.toString())) continue;
+        pellLog::ShowActivity(what + QStringLiteral(": ") + record.field(i).name + QStringLiteral(" of [") +
+                                  key.join(QLatin1Char(' ')) +
+                                  QStringLiteral("] holds a character the files cannot carry - sent as ?"),
+                              true);
+    }
+}
+
 bool HubExport::WriteThrough(pellSendFiles::ExchangeFile& file, const std::function<bool(QIODevice& out)>& write) {
     if (!rowBuffer_) {
         rowBuffer_ = std::make_unique<QBuffer>(&rowBytes_);
@@ -454,6 +475,10 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     for (;;) {
         page.clear();
         const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant& key) {
+            const qint64 replaced = rk_Ansi::replacedCount();
+            const auto say = qScopeGuard([&] {
+                if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(record);
+            });
             if (packed) {
                 record.Pack(page);
                 // An ordered selection comes in one read: it goes out a page at a time.
@@ -515,8 +540,10 @@ qint64 HubExport::WriteIdentityPagesInOneRead(StoreFiles& files, int pageRows, b
             table + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition),
         {}, pageRows, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
+            const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
             ok = TakeRow(files, m);
+            if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(m);
             if (!ok) return false;
             if (keep) sent_.Add(row.value(row.columnCount() - 1));
             return ++rows < pageRows || endPage();
@@ -557,8 +584,10 @@ qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stop
         bool ok = true;
         const bool read = M::ReadRows(head + in + QStringLiteral(" ORDER BY ") + id, bound, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
+            const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
             ok = TakeRow(files, m);
+            if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(m);
             if (keep) sent_.Add(row.value(row.columnCount() - 1));
             ++rows;
             return ok;

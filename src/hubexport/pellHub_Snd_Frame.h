@@ -174,6 +174,11 @@ private:
     std::vector<quint32> folderOf_;
 };
 
+// Says in the log each text of the row in `record` that holds a character the files cannot
+// carry (it went as '?'), `what` the kind: the field and the row, named by the table's first
+// key. A writer calls it when rk_Ansi::replacedCount() moved while it wrote the row.
+void SayReplacedTexts(const QString& what, const zolDBRK_Frame::TableModule& record);
+
 class HubExport {
 public:
     explicit HubExport(Kind kind) : kind_(std::move(kind)) {}
@@ -243,6 +248,8 @@ protected:
     // Called after each page was read, before the next (statements may run). False stops
     // the selection as failed.
     virtual bool AfterPage(StoreFiles& files) { (void)files; return true; }
+    // SayReplacedTexts for this kind.
+    void SayReplacedTexts(const zolDBRK_Frame::TableModule& record) const;
     // Whether the marks may be reset after a run in which every store was (or was not)
     // exported; the frame has already ruled out manual stores, SENDALL=Y and a Stop.
     virtual bool MayResetMarks(bool everyStoreExported) const { return everyStoreExported; }

@@ -306,7 +306,10 @@ bool SalesCodeSectionOfRow(QByteArray& out, const zolSqlStatement& row, const st
 bool WriteUser(pellSendFiles::ExchangeFile& file, QByteArray& section, pellSections::UserStatus status,
                const zolSqlStatement* row, const std::vector<zolColumnInfo>* columns) {
     section.resize(0);
+    const qint64 replaced = rk_Ansi::replacedCount();
     const bool made = row && columns ? SalesCodeSectionOfRow(section, *row, *columns, status) : SalesCodeSection(section, status);
+    // A user whose texts the files cannot carry was loaded whole to be written.
+    if (rk_Ansi::replacedCount() != replaced) pellHub_Snd_Frame::SayReplacedTexts(QStringLiteral("Sales Codes"), S::module());
     pellLog::ShowActivity(S::gSalesCodesRec.FullName, false);
     if (!made) {
         file.fail();

@@ -13,8 +13,8 @@ namespace pellStore_Rcv_ConsolidatedSales {
 namespace {
 
 constexpr int kTable = pellDBRK_Interface::tblConsolidatedHistory;
-constexpr int kByCustomerStoreInvoice = 1;
-
+// The hub's posting key: one row per customer, day, store and invoice.
+constexpr int kByPosting = 0;
 }  // namespace
 
 const pellStore_Rcv_Frame::Kind& kind() {
@@ -42,8 +42,13 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 return QStringLiteral("cONSOLIDATEDSales Save Failed [") + gConsolidatedHistoryRec.Invoice +
                        QLatin1Char(']');
             },
-        // A sale whose customer, store and invoice no row holds is new, whatever its amount.
-        .paged = pellStore_Rcv_Frame::Kind::Paged{.key = kByCustomerStoreInvoice},
+        // A posting no row holds is new; the one row of a posting takes the hub's record
+        // (its amount corrected, or set to 0 where the hub took the posting back).
+        .paged = pellStore_Rcv_Frame::Kind::Paged{
+            .key = kByPosting,
+            .asFound = [](const zolDBRK_Frame::TableModule&,
+                          const QVariantList&) { return pellStore_Rcv_Frame::Kind::Paged::Found::Update; },
+        },
     };
     return k;
 }
@@ -58,21 +63,23 @@ bool RunTask() { return importer().RunTask(); }
 bool SaveConsolidatedSale() {
     zolDBRK_Frame::TableModule& m = zolDBRK_ConsolidatedHistory::module();
     const ConsolidatedHistoryRecord& r = gConsolidatedHistoryRec;
-    // The row of the invoice with the same amount; reading it leaves the record as it is.
-    // The customer code and the invoice are found as an update stored them or as an insert
-    // did (a lone quote blanked).
-    QString sql = QStringLiteral("SELECT * FROM ") + M::gTableDefs().at(kTable).TableName +
-                  QStringLiteral(" WHERE ARCode IN (?,?) AND Store = ? AND Invoice IN (?,?) AND Amount = ?");
+    // The hub keeps one row of a posting and corrects it in place: the store's rows of the
+    // posting (more than one where an older import added a corrected amount beside the
+    // old one) give way to the hub's. The customer code and the invoice are found as an
+    // update stored them or as an insert did (a lone quote blanked).
+    const QString sql = QStringLiteral("DELETE FROM ") + M::gTableDefs().at(kTable).TableName +
+                        QStringLiteral(" WHERE ARCode IN (?,?) AND InvDate IN (?,?) AND Store = ? AND Invoice IN (?,?)");
     const auto forms = [&m](const QString& name) {
         QVariantList v = m.keyForms(m.fieldIndex(name));
         if (v.size() == 1) v << v.front();
         for (QVariant& x : v) x = rk_Conv::RTrim(x.toString());
         return v;
     };
-    const QVariantList key = forms(QStringLiteral("ARCode")) + QVariantList{r.Store} + forms(QStringLiteral("Invoice")) +
-                             QVariantList{rk_Conv::CurToDouble(r.Amount)};
-    const bool found = M::DBOperation(kTable, opBySQL, 1, false, 0, &sql, key);
-    return M::DBOperation(kTable, found ? opUpdate : opInsert, 1);
+    const QVariantList key = forms(QStringLiteral("ARCode")) + forms(QStringLiteral("InvDate")) + QVariantList{r.Store} +
+                             forms(QStringLiteral("Invoice"));
+    bool ok = true;
+    M::ExecuteSQL(sql, key, M::ExecMode::Data, &ok);
+    return ok && M::DBOperation(kTable, opInsert, 0);
 }
 
 }  // namespace pellStore_Rcv_ConsolidatedSales

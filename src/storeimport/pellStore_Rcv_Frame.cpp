@@ -1,5 +1,6 @@
 #include "storeimport/pellStore_Rcv_Frame.h"
 
+#include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
@@ -436,6 +437,18 @@ QVariantList UpdateByKey(const zolDBRK_Frame::TableModule& m, const std::vector<
 }
 
 void TrimCharPadding(QString& text) { text = M::WithoutTrailingBlanks(std::move(text)); }
+
+void KeepTextsTheFilesReplaced(const zolDBRK_Frame::TableModule& m, QVariantList& incoming) {
+    for (int i = 0; i < m.fieldCount() && i < incoming.size(); ++i) {
+        const QVariant held = m.get(i);
+        if (held.typeId() != QMetaType::QString || incoming.at(i).typeId() != QMetaType::QString) continue;
+        const QString row = held.toString();
+        if (rk_Ansi::carries(row)) continue;
+        QString sent = rk_Ansi::carried(row);
+        if (m.field(i).width > 0) sent.truncate(m.field(i).width);
+        if (rk_Conv::RTrim(incoming.at(i).toString()) == rk_Conv::RTrim(sent)) incoming[i] = row;
+    }
+}
 
 bool CarriesUnsentChange(const QString& poll) { return poll.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0; }
 
@@ -1088,6 +1101,7 @@ bool UpsertRow(int t, int key, bool* found, bool likelyNew) {
     // Asked before the save: once a statement failed, a server answers nothing more
     // until the record's savepoint is rolled back.
     const bool there = M::DBOperation(t, opGetEqual, key);  // loads the row found
+    if (there) KeepTextsTheFilesReplaced(*m, fromFile);
     for (int i = 0; i < m->fieldCount(); ++i) m->set(i, fromFile.at(i));
     if (found) *found = there;
     // The insert already tried and refused is not tried again; its reason stands.

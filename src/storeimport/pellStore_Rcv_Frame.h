@@ -157,6 +157,26 @@ void TrimCharPadding(QString& text);
 // import that wrote it over the row would undo the change and keep it from the hub.
 bool CarriesUnsentChange(const QString& poll);
 
+// Where a received record updates a row: `incoming` (the record's field values) against the
+// row the module's record holds. A text that is only what the files made of the row's own
+// text (its characters outside the code page gone as '?') is the row's text come back: it
+// keeps the row's, so that no echo writes the replaced form over the row that was sent.
+void KeepTextsTheFilesReplaced(const zolDBRK_Frame::TableModule& m, QVariantList& incoming);
+// The same for a kind that keeps its records as structs: `incoming` updates `row`, the
+// module reading and writing `shared`, which is left holding `incoming`.
+template <class Rec>
+void KeepTextsTheFilesReplaced(zolDBRK_Frame::TableModule& m, Rec& shared, Rec& incoming, const Rec& row) {
+    shared = incoming;
+    QVariantList values;
+    for (int i = 0; i < m.fieldCount(); ++i) values << m.get(i);
+    shared = row;
+    KeepTextsTheFilesReplaced(m, values);
+    shared = incoming;
+    for (int i = 0; i < m.fieldCount(); ++i)
+        if (values.at(i) != m.get(i)) m.set(i, values.at(i));
+    incoming = shared;
+}
+
 // A record's update of its row by the key fields `key`: every other field as an update
 // writes it, then the key's fields. The columns, in that order, go into `columns` when it
 // is still empty (a page names them once).

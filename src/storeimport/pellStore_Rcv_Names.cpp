@@ -91,24 +91,29 @@ bool SaveName(const Switches& s, int targetStore) {
     takeForStore(in, s, targetStore);
     if (M::DBOperation(kNames, opGetEqual, kByCode)) {
         const NamesRecord own = gNamesRec;
-        // The store changed this customer since its last upload: the hub's copy is older than
-        // the row and would undo the change and its send mark. The row stays as it is; the
-        // upload takes it to the hub, which keeps its own numbers and balances and sends the
-        // merged customer back in its next package.
-        if (pellStore_Rcv_Frame::CarriesUnsentChange(own.POLL)) return true;
         if (in.NameID != own.NameID && numberTaken(in.NameID)) {
             if (!moveAside(in.NameID, kKnownMovesBy)) return false;
             // An update writes the row read last: the customer's own again.
             gNamesRec = in;
             if (!M::DBOperation(kNames, opGetEqual, kByCode)) return false;
         }
-        if (!s.hubSales) in.TOTALSALES = own.TOTALSALES;
-        in.DISCOUNT = own.DISCOUNT;
-        if (!s.hubConBal) {
-            in.BALANCE = own.BALANCE;
-            in.ConsolidatedBalance = own.ConsolidatedBalance;
+        NamesRecord out = in;
+        pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(zolDBRK_Names::module(), gNamesRec, out, own);
+        // The store changed this customer since its last upload: the hub's copy is older than
+        // the row and would undo the change and its send mark. What the store keys in stays,
+        // with its mark, for the upload to take to the hub; what the hub owns (the number,
+        // the totals and the billing) follows the hub all the same, which sends it no more.
+        if (pellStore_Rcv_Frame::CarriesUnsentChange(own.POLL)) {
+            out = own;
+            zolDBRK_Names::TakeHubOwned(out, in);
         }
-        gNamesRec = in;
+        if (!s.hubSales) out.TOTALSALES = own.TOTALSALES;
+        out.DISCOUNT = own.DISCOUNT;
+        if (!s.hubConBal) {
+            out.BALANCE = own.BALANCE;
+            out.ConsolidatedBalance = own.ConsolidatedBalance;
+        }
+        gNamesRec = out;
         return M::DBOperation(kNames, opUpdate, kByCode);
     }
     takeAsNew(in, s);

@@ -7,7 +7,10 @@
 // customer keeps the store's sales total, discount and balances unless HUBSALES=Y (sales
 // total) or HUBCONBAL=Y (balances) says otherwise; a new one starts at zero unless told
 // the same. Every customer written takes this store's number (ORGSTORE=Y: the hub's) and
-// a blank poll flag. A payload that is not a whole number of records is not read at all.
+// a blank poll flag. A customer the store changed since its last upload (its poll flag
+// "Y") keeps what the store keyed in and its flag; the fields the hub owns (number, sales
+// total and balances as the switches say, billing) follow the hub even so. A payload that
+// is not a whole number of records is not read at all.
 #include "storeimport/pellStore_Rcv_Frame.h"
 
 namespace pellStore_Rcv_Names {

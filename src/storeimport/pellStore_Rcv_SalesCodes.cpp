@@ -88,6 +88,7 @@ bool SaveSalesCode(pellStore_Rcv_Frame::StoreImport& import) {
     SalesCodesRecord out = in;
     if (M::DBOperation(kCodes, opGetEqual, kByCodeAndStore)) {  // loads the store's user
         const SalesCodesRecord own = gSalesCodesRec;
+        pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(S::module(), gSalesCodesRec, out, own);
         // The store's current password stays; the earlier ones are the hub's.
         out.Password = own.Password;
         takeQuestions(out, own);

@@ -9,6 +9,7 @@
 #include "exchange/pellMessage.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
+#include "storeupload/pellHub_Rcv_Sales.h"
 #include "tables/zolDBRK_Names.h"
 
 #include <QDate>
@@ -71,6 +72,12 @@ void NamesImport::ReadParameters() {
     report_ = rk_Text::gfv_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("REPORT="));
 }
 
+void NamesImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
+    HubImport::ReadPayload(payload, tally);
+    // In the package's transaction: a customer and the sales it was waiting for arrive together.
+    pellHub_Rcv_Sales::importer().PostWaitingSales(p_.dataFolder);
+}
+
 void NamesImport::WriteDuplicateReport(const NamesRecord& hub, const NamesRecord& incoming) const {
     QFile f(rk_Files::gfs_AddBackslash(p_.dataFolder) + QStringLiteral("NAMEDUPS.ZOL"));
     // A report: a line that cannot be written is lost, the import goes on.
@@ -84,17 +91,10 @@ bool NamesImport::SaveName(bool report) {
     NamesRecord out = incoming;
     const bool found = M::DBOperation(kNames, opGetEqual, 1);  // loads the hub's customer
     if (found) {
-        const NamesRecord& hub = gNamesRec;
-        out.NameID = hub.NameID;
-        out.TOTALSALES = hub.TOTALSALES;
-        out.BALANCE = hub.BALANCE;
-        out.BalLastStmnt = hub.BalLastStmnt;
-        out.RECURAMOUNT = hub.RECURAMOUNT;
-        out.RECURAMOUNTDESC = hub.RECURAMOUNTDESC;
-        out.NEXTINVDATE = hub.NEXTINVDATE;
-        out.ConsolidatedBalance = hub.ConsolidatedBalance;
-        out.BalanceFwd = hub.BalanceFwd;
-        out.LayawayBalance = hub.LayawayBalance;
+        const NamesRecord hub = gNamesRec;
+        // The hub's customer echoed by the store: what the files could not carry stays.
+        pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(zolDBRK_Names::module(), gNamesRec, out, hub);
+        zolDBRK_Names::TakeHubOwned(out, hub);
         if (rk_Conv::RTrim(incoming.POLL) == QLatin1String("N")) out.POLL = hub.POLL;
     } else {
         // A number another customer holds, or one beyond the stores' range, is the hub's

@@ -7,7 +7,7 @@
 // is taken at the hub, or above 100000, gets the highest number + 1 and Poll "Y" (so the
 // hub's names export sends the number back). A record without a customer code is passed
 // over. With REPORT=Y a customer refused as a duplicate is written to NAMEDUPS.ZOL in
-// the data folder.
+// the data folder. The sales that waited for a customer of the package are posted with it.
 #include "storeupload/pellHub_Rcv_Frame.h"
 #include "tables/zolDBRK_Names.h"
 
@@ -20,6 +20,8 @@ public:
     NamesImport();
     // The frame's keys, then REPORT=.
     void ReadParameters() override;
+    // The frame's read, then the posting of the sales that waited for the customers.
+    void ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) override;
     // Saves gNamesRec with the hub's fields kept; True when it was written. `report`: a
     // customer refused as a duplicate goes to the report (with REPORT=Y).
     bool SaveName(bool report);

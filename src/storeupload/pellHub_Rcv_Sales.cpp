@@ -884,6 +884,7 @@ bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
         gSalesHeadRec = kept;
         if (!heads.empty()) CorrectPosting(heads.front(), earlier);
     }
+    PostWaitingSales(p_.dataFolder);
     return true;
 }
 
@@ -1002,11 +1003,59 @@ void SalesImport::ReportMissingCustomer(const SalesHeadRecord& h) {
     if (!mayMoveAccount(h, OwnStore())) return;
     const std::optional<SalesItemRecord> line1 = PostedLine1(h);
     if (!AccountMovement(h, line1 ? &*line1 : nullptr, QString()).any) return;
-    const QString text = QStringLiteral("Inv.") + rk_Conv::RTrim(h.Invoice) + QStringLiteral(" (sale ") + QString::number(h.SALEID) +
-                         QStringLiteral(" of store ") + QString::number(h.Store) + QStringLiteral("): customer [") +
-                         rk_Conv::RTrim(h.ARCode) + QStringLiteral("] not found - not posted to an account");
-    if (tally_) RejectRow(text, *tally_);
-    else pellLog::ShowActivity(text, true);
+    // Not a failure of the package: the sale is stored, and posted once its customer is here.
+    pellLog::ShowActivity(QStringLiteral("Inv.") + rk_Conv::RTrim(h.Invoice) + QStringLiteral(" (sale ") +
+                              QString::number(h.SALEID) + QStringLiteral(" of store ") + QString::number(h.Store) +
+                              QStringLiteral("): customer [") + rk_Conv::RTrim(h.ARCode) +
+                              QStringLiteral("] not found - posted to the account once the customer is at the hub"),
+                          true);
+    MarkWaiting(h.HubUID, kWaitsForCustomer);
+}
+
+void SalesImport::MarkWaiting(qint32 hubUID, qint64 spare) {
+    M::Execute(QStringLiteral("UPDATE ") + table(R::tblSalesHubHead) + QStringLiteral(" SET Spare = ? WHERE HubUID = ?"),
+               {rk_Conv::CurToDouble(spare), hubUID});
+}
+
+void SalesImport::PostWaitingSales(const QString& dataFolder) {
+    // A program that keeps no consolidated sales has none waiting.
+    if (!R::registry().Module(R::tblSalesHubHead) || !R::registry().Module(R::tblSalesHubItem)) return;
+    zolDBRK_SalesHead::InitTable(R::tblSalesHubHead, M::gsDBDataPath, QStringLiteral("0"));
+    zolDBRK_SalesItem::InitTable(R::tblSalesHubItem, M::gsDBDataPath, QStringLiteral("0"));
+    zolDBRK_ConsolidatedHistory::module().InitTable(R::tblConsolidatedHistory, {dataFolder});
+    zolDBRK_Names::module().InitTable(R::tblNames, {dataFolder});
+    ZolDBRK_TenderTypes::module().InitTable(R::tblTenderTypes, {dataFolder});
+    if (!M::OpenTable(R::tblSalesHubHead) || !M::OpenTable(R::tblSalesHubItem) || !M::OpenTable(R::tblConsolidatedHistory) ||
+        !M::OpenTable(R::tblNames))
+        return;
+    M::OpenTable(R::tblTenderTypes);
+    const SalesHeadRecord kept = gSalesHeadRec;
+    const auto restore = qScopeGuard([&] { gSalesHeadRec = kept; });
+    const int own = OwnStore();
+    // Few sales wait at a time: read together along their index, then posted.
+    std::vector<SalesHeadRecord> waiting;
+    if (!pellHub_Snd_Frame::ReadTableRows(R::tblSalesHubHead, QStringLiteral(" WHERE Spare = ? AND Store <> ? ORDER BY HubUID"),
+                                          {rk_Conv::CurToDouble(kWaitsForCustomer), own}, [&] {
+                                              waiting.push_back(gSalesHeadRec);
+                                              return true;
+                                          }))
+        throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(R::tblSalesHubHead));
+    for (const SalesHeadRecord& h : waiting) {
+        // A sale changed since so that it moves no account waits for nothing.
+        if (!mayMoveAccount(h, own)) {
+            MarkWaiting(h.HubUID, 0);
+            continue;
+        }
+        zolDBRK_Names::ClearRecord();
+        gNamesRec.ARCode = h.ARCode;
+        const bool there = M::DBOperation(R::tblNames, opGetEqual, 1);
+        zolDBRK_Names::ClearRecord();
+        if (!there) continue;
+        MarkWaiting(h.HubUID, 0);
+        SalesHeadRecord posted = h;
+        posted.Spare = 0;
+        CorrectPosting(posted, std::nullopt);
+    }
 }
 
 int SalesImport::readPostingKeys(const QString& rest, const QVariantList& params, std::vector<SalesHeadRecord>& out) {

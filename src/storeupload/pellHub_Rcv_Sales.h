@@ -27,9 +27,11 @@
 //   (a row its earlier values made at another customer or day is set to 0) and the
 //   customer's balance and total move by the difference, so a balance always follows the
 //   sale's last values, never twice.
-// - An account sale whose customer the hub does not keep is reported and counted as a
-//   failed record (the package is kept as .ERROR; imported again once the customer is
-//   there, it posts the sale).
+// - An account sale whose customer the hub does not keep is stored, said in the log and
+//   left waiting (its consolidated head's Spare, which the tables leave free, holds
+//   kWaitsForCustomer): every later store package and every customer package of the hub
+//   posts the waiting sales whose customer is there by then, so it moves its account once,
+//   as soon as the customer exists.
 #include "storeupload/pellHub_Rcv_Frame.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_Names.h"
@@ -51,6 +53,9 @@ struct Movement {
     bool any = false;       // False: the sale moves no account
 };
 
+// The Spare of a consolidated head whose sale waits for its customer to reach the hub.
+inline constexpr qint64 kWaitsForCustomer = -10000;
+
 class SalesImport : public pellHub_Rcv_Frame::HubImport {
 public:
     SalesImport();
@@ -65,6 +70,10 @@ public:
     // Posts the consolidated sales numbered from `firstNewHubUID` on, then corrects the
     // posting of the sales of the package that the hub held before it. Always True.
     bool PostAccountHistory(qint32 firstNewHubUID);
+    // Posts the sales that wait for their customer (see the top) whose customer the hub now
+    // keeps, in HubUID order, with the tables of data folder `dataFolder`; the others keep
+    // waiting. Runs inside the caller's transaction. May raise.
+    void PostWaitingSales(const QString& dataFolder);
     // The sum of LineTotal over the merchandise lines (item 1 and above 10) of consolidated
     // sale `hubUID`, its lines taken from 1 up to the first number missing.
     qint64 SumItemAmounts(qint32 hubUID);
@@ -148,9 +157,11 @@ private:
     void CorrectPosting(const SalesHeadRecord& h, const std::optional<EarlierPosting>& earlier);
     // Moves the account of customer `code` by `amount` and its total by `itemTotal`.
     static void MoveAccount(const QString& code, qint64 amount, qint64 itemTotal);
-    // An account sale whose customer is not at the hub, reported (and counted against the
-    // package); nothing when the sale moves no account.
+    // An account sale whose customer is not at the hub, said in the log and marked as
+    // waiting for it; nothing when the sale moves no account.
     void ReportMissingCustomer(const SalesHeadRecord& h);
+    // Sets the Spare of consolidated head `hubUID` (the waiting mark, or 0).
+    static void MarkWaiting(qint32 hubUID, qint64 spare);
 
     bool folded_ = false;         // the own sales were folded for this store
     bool tablesRefused_ = false;  // this store's tables did not open

@@ -56,7 +56,9 @@ bool upsertUser(pellHub_Rcv_Frame::HubImport& hub) {
     SalesCodesRecord out = incoming;
     const bool found = ZolDBRK_MSDE::DBOperation(kCodes, opGetEqual, 1);  // loads the hub's user
     if (found) {
-        const SalesCodesRecord& own = gSalesCodesRec;
+        const SalesCodesRecord own = gSalesCodesRec;
+        // The hub's own user echoed by the store: what the files could not carry stays.
+        pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(S::module(), gSalesCodesRec, out, own);
         out.UserID = own.UserID;
         out.Password = own.Password;
         if (blankDate) out.ResetPwdDate = own.ResetPwdDate;

@@ -1,5 +1,6 @@
 #include "storeupload/pellStore_Snd_Sales.h"
 
+#include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
 #include "exchange/pellGlobal.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
@@ -139,6 +141,8 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
     if (page_.empty()) return true;
     // The lines of the page's sales, read in one pass along their key.
     std::map<qint32, std::vector<QByteArray>> lines;
+    // The sales whose line 1 went out before (its mark cleared): sales the hub holds.
+    std::set<qint32> sentBefore;
     zolDBRK_Frame::TableModule& item = zolDBRK_SalesItem::module(R::tblSalesItem);
     rk_Packed::Writer one(zolDBRK_SalesItem::kPackedSize);
     const bool read = pellHub_Snd_Frame::ReadTableRows(
@@ -147,8 +151,12 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
             std::vector<QByteArray>& sale = lines[gSalesItemRec.SaleID];
             // A sale's lines run from 1 without a gap; a line behind a gap waits.
             if (gSalesItemRec.LineNum == qint16(sale.size() + 1)) {
+                if (sale.empty() && !pellStore_Rcv_Frame::CarriesUnsentChange(gSalesItemRec.Poll))
+                    sentBefore.insert(gSalesItemRec.SaleID);
                 one.clear();
+                const qint64 replaced = rk_Ansi::replacedCount();
                 item.Pack(one);
+                if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(item);
                 sale.emplace_back(one.data(), one.size());
             }
             return true;
@@ -162,7 +170,9 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
         // A Stop ends the run before the next sale; what was written goes out.
         if (G::gbCancel) break;
         pellLog::ShowActivity(h.Invoice, false);
-        if (h.Status != QLatin1String(" ")) {
+        // A sale voided (or otherwise set aside) after it went to the hub goes again, its status
+        // with it, so that the hub takes back what it posted for it; one that never went stays.
+        if (h.Status != QLatin1String(" ") && !sentBefore.count(h.SALEID)) {
             passedOver_.push_back(h.SALEID);
             continue;
         }
@@ -175,7 +185,9 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
         gSalesHeadRec = h;
         gSalesHeadRec.Spare = qint64(sale.size()) * kCurrencyUnit;
         block_.clear();
+        const qint64 replaced = rk_Ansi::replacedCount();
         head.Pack(block_);
+        if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(head);
         for (const QByteArray& l : sale) block_.raw(l.constData(), l.size());
         if (!files[0].write(block_.data(), block_.size())) return false;
         written_.push_back({h.SALEID, int(sale.size())});

@@ -5,7 +5,9 @@
 // The tables are SALESHEAD<store> and SALESITEM<store> with the store as given.
 //
 // - Selection: the heads with Poll "Y"; with DATE= (M/d/yyyy) every head dated that day
-//   or later; with SENDALL=Y every head. Only heads with a blank status are sent.
+//   or later; with SENDALL=Y every head. Heads with a blank status are sent, and a head
+//   of another status (a sale voided) whose line 1 went out before, with its status, so
+//   that the hub takes back its posting; any other is passed over.
 // - A sale's lines are 1, 2, 3 ... up to the first number missing; a sale without line 1
 //   is not sent and keeps its mark, so the next run tries it again.
 // - Marks are cleared only after the zip was made, in one transaction, on exactly what

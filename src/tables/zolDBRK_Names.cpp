@@ -151,6 +151,19 @@ zolDBRK_Frame::TableModule& module() {
     return table;
 }
 
+void TakeHubOwned(NamesRecord& to, const NamesRecord& hub) {
+    to.NameID = hub.NameID;
+    to.TOTALSALES = hub.TOTALSALES;
+    to.BALANCE = hub.BALANCE;
+    to.BalLastStmnt = hub.BalLastStmnt;
+    to.RECURAMOUNT = hub.RECURAMOUNT;
+    to.RECURAMOUNTDESC = hub.RECURAMOUNTDESC;
+    to.NEXTINVDATE = hub.NEXTINVDATE;
+    to.ConsolidatedBalance = hub.ConsolidatedBalance;
+    to.BalanceFwd = hub.BalanceFwd;
+    to.LayawayBalance = hub.LayawayBalance;
+}
+
 void ClearRecord() {
     module().ClearRecord();
     gNamesRec.STORENUM = zolDBRK_Common::gCommonRec.StoreNumber;

@@ -70,6 +70,10 @@ zolDBRK_Frame::TableModule& module();
 // COSTPLUS -1, ADDRESS2 "0".
 void ClearRecord();
 
+// The fields of a customer that the hub owns, whatever a store changed: its number, sales
+// total, balances, recurring billing and next invoice date. Copies them from `hub` into `to`.
+void TakeHubOwned(NamesRecord& to, const NamesRecord& hub);
+
 // ---- zolFwr's lookup search ----
 // Blanks every column of t's current row (not saved): numbers 0, texts empty, except
 // the column at ordinal 40, which gets -1.

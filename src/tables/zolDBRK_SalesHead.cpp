@@ -150,7 +150,10 @@ public:
                        QStringLiteral("Create UNIQUE Index idx_2 On %T (ARCODE, STORE, SALEID);"),
                        QStringLiteral("Create UNIQUE Index idx_3 On %T (STORE, INVOICE);"),
                        QStringLiteral("Create UNIQUE Index idx_4 On %T (ARCODE, SaleDate, STORE, SALEID);"),
-                       QStringLiteral("Create UNIQUE Index idx_5 On %T (HUBUID);")};
+                       QStringLiteral("Create UNIQUE Index idx_5 On %T (HUBUID);"),
+                       // The sales that wait for their customer to reach the hub (a Spare the
+                       // hub's sales import sets), found without a walk of every sale.
+                       QStringLiteral("Create Index idx_6 On %T (SPARE, HUBUID);")};
         } else {
             keys = {{0, {"SALEID"}},
                     {1, {"SaleDate", "SALEID"}},

@@ -390,13 +390,7 @@ protected:
         const QString numbers = QString("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) ")
                                     .arg(first)
                                     .arg(first + kSales - 1);
-        QStringList numeric, text;
-        for (int i = 1; i <= 7; ++i)
-            numeric << QString(i == 5 ? "Taxrate%1" : "TaxRate%1").arg(i) << QString(i == 3 ? "Taxamount%1" : "TaxAmount%1").arg(i)
-                    << QString("TaxTax%1").arg(i);
-        for (int i = 2; i <= 5; ++i) numeric << QString("TendType%1").arg(i) << QString("TendAmount%1").arg(i);
-        for (int i = 2; i <= 5; ++i) text << QString("TendRef%1").arg(i) << QString("TendAuth%1").arg(i);
-        for (int i = 1; i <= 7; ++i) text << QString("TaxCode%1").arg(i);
+        const auto [numeric, text] = idleSaleHeadColumns();
         exec(s, numbers + "INSERT INTO SALESHEAD12 (SALEID, SaleDate, time, Scode, Invoice, Store, Station, ARCode, "
                           "TotalSale, Discount, Poll, Status, SubTotal, Taxes, Tenders, TendType1, TendAmount1, TendRef1, "
                           "TendAuth1, Taxed, Spare, Reference, Description, Spare2, HubUID, " +

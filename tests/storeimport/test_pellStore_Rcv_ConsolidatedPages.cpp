@@ -81,7 +81,8 @@ TEST_P(ConsolidatedPages, PagesIntoAnEmptyTableEndAsSavedOneByOne) {
     EXPECT_FALSE(pages.imported);
     EXPECT_EQ(pages.failed, 1);
     EXPECT_EQ(single.failed, 1);
-    EXPECT_EQ(pages.rows.size(), 4 * kPage + kPage / 2 + 2) << "the refused sale and the one saved twice are no rows";
+    EXPECT_EQ(pages.rows.size(), 4 * kPage + kPage / 2 + 3)
+        << "the refused sale and those of a posting (customer, day, store, invoice) named before are no rows";
     EXPECT_EQ(pages.rows, single.rows);
     EXPECT_EQ(pages.lines, single.lines);
     EXPECT_TRUE(pages.lines.contains(QStringLiteral("cONSOLIDATEDSales Save Failed [") + QString::fromLatin1(invoice(2 * kPage + 1)) +

@@ -1,6 +1,7 @@
-// SCOSRCV: HBCS packages built from the 68-byte layout: an invoice's row of the same
-// amount takes the hub's record, another amount adds a row, a package delivered twice adds
-// nothing, records of store 0 or less are passed over.
+// SCOSRCV: HBCS packages built from the 68-byte layout: the hub's row of a posting
+// (customer, day, store, invoice) takes the place of the store's rows of it, whatever their
+// amount; a posting of another day is a row of its own; a package delivered twice adds
+// nothing; records of store 0 or less are passed over.
 #include "hubRecordsFixture.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 
@@ -28,22 +29,26 @@ protected:
     }
 };
 
-TEST_P(ConsolidatedSales, AnInvoiceIsMatchedByItsAmount) {
+TEST_P(ConsolidatedSales, APostingIsMatchedByItsCustomerDayStoreAndInvoice) {
     storeRow(packedConsolidated(3, "0000101", 250000, "CUST1", "Sale", "20261201"), "Y");
+    // Two rows of one posting, as an import that matched by amount left a corrected one.
+    storeRow(packedConsolidated(3, "0000105", 100000, "CUST1", "Sale", "20261201"), "");
+    storeRow(packedConsolidated(3, "0000105", 0, "CUST1", "Sale", "20261201"), "");
     const struct {
         QByteArray record;
         const char* rule;
     } cases[] = {
-        {packedConsolidated(3, "0000101", 250000, "CUST1", "Returned Sale"), "same amount: the row takes the hub's"},
-        {packedConsolidated(3, "0000101", 300000, "CUST1", "Payment"), "another amount: a row of its own"},
+        {packedConsolidated(3, "0000101", 300000, "CUST1", "Payment", "20261201"), "corrected: the row takes the hub's"},
+        {packedConsolidated(3, "0000101", 250000, "CUST1", "Returned Sale"), "another day: a row of its own"},
+        {packedConsolidated(3, "0000105", 300000, "CUST1", "Sale", "20261201"), "the posting's rows give way to one"},
         {packedConsolidated(4, "0000102", 125000, "O'NEIL \x80"), "new: inserted, poll blank, the code's quote kept"},
         {packedConsolidated(0, "0000103", 10000, "CUST1"), "store 0: passed over"},
         {packedConsolidated(-2, "0000104", 10000, "CUST1"), "a negative store: likewise"},
     };
     QByteArray payload;
     for (const auto& c : cases) payload += c.record;
-    const QStringList after{"CUST1|3|0000101|25|20261215|Returned Sale|", "CUST1|3|0000101|30|20261215|Payment|",
-                            "O'NEIL \u20ac|4|0000102|12.5|20261215|Sale|"};
+    const QStringList after{"CUST1|3|0000101|25|20261215|Returned Sale|", "CUST1|3|0000101|30|20261201|Payment|",
+                            "CUST1|3|0000105|30|20261201|Sale|", "O'NEIL \u20ac|4|0000102|12.5|20261215|Sale|"};
     package("HBCS", payload, "12171430");
 
     EXPECT_TRUE(import(QStringLiteral("SCOSRCV")));

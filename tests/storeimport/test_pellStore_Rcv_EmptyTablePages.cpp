@@ -78,7 +78,8 @@ protected:
         EmptyTablePages::TearDown();
     }
     // Three pages and a half: sales named again in their own page and in later ones (in
-    // another letter case, or of another amount, which is another row), beside new ones.
+    // another letter case, or of another amount, which corrects the posting's row), beside
+    // new ones.
     static QByteArray payload() {
         QByteArray p;
         for (int n = 1; n <= 3 * kPage + kPage / 2; ++n) {
@@ -122,7 +123,7 @@ TEST_P(EmptyTableHeldOff, HeldOrLookingEveryKeyUpTheRowsStoredAreTheSame) {
         *other_, QStringLiteral("ConsolidatedSales"), otherSale(9999, "Rolled back"), 4,
         [&] { return importPayload(payload()); }, [&] { return stored(); });
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].size(), 3 * kPage + kPage / 2 + 2) << "a row a sale and its amount";
+    EXPECT_EQ(rows[0].size(), 3 * kPage + kPage / 2) << "a row a posting";
     EXPECT_EQ(rows[0], rows[1]);
     EXPECT_TRUE(rows[0].contains(QStringLiteral("3|0000003|20261215|10|Same page|cust1||N")))
         << rows[0].join(QLatin1Char('\n')).toStdString();
@@ -164,7 +165,7 @@ TEST_P(EmptyTableHeldOff, WhileTheImportHoldsTheTableAnotherSessionsInsertWaits)
     EXPECT_FALSE(inserted);
     EXPECT_EQ(refused.nativeErrorCode(), QStringLiteral("55P03")) << refused.text().toStdString();
     EXPECT_TRUE(other_->exec(otherSale(9999, "Other session")));
-    EXPECT_EQ(stored().size(), 3 * kPage + kPage / 2 + 3);
+    EXPECT_EQ(stored().size(), 3 * kPage + kPage / 2 + 1);
 }
 
 // Another session's writes are of the server's engines alone.

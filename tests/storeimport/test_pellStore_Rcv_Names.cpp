@@ -125,8 +125,10 @@ TEST_P(NamesSwitches, ACustomerTheHubRenumberedTakesTheFreeNumber) {
 }
 
 TEST_P(NamesSwitches, ACustomerChangedHereSinceItsLastUploadKeepsTheChangeAndItsMark) {
-    // The hub's copy is older than the store's change: the row stays for the upload to take
-    // up, whatever its mark's case; a customer already sent takes the hub's copy.
+    // The hub's copy is older than the store's change: what the store keyed in stays, with
+    // its mark in whatever case, for the upload to take up; the number is the hub's all the
+    // same (the totals and balances as the switches say). A customer already sent takes the
+    // hub's copy.
     exec(QStringLiteral("DELETE FROM Names"));
     storeName(480, "C1", "Changed here", 5, 10, 20, 30, "y");
     storeName(700, "C3", "Sent already", 1, 2, 3, 4, "N");
@@ -134,7 +136,7 @@ TEST_P(NamesSwitches, ACustomerChangedHereSinceItsLastUploadKeepsTheChangeAndIts
 
     EXPECT_TRUE(import(QStringLiteral("SNAMERCV")));
 
-    EXPECT_EQ(names(), (QStringList{"480|C1|Changed here|5|10|20|30|3|y", "700|C3|New|1|2|3|4|12|"}))
+    EXPECT_EQ(names(), (QStringList{"500|C1|Changed here|5|10|20|30|3|y", "700|C3|New|1|2|3|4|12|"}))
         << activity().toStdString();
     EXPECT_EQ(entries(inPath), QStringList());
 }

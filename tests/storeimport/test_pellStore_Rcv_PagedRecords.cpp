@@ -182,10 +182,10 @@ TEST_P(PagedRecords, SalesOfAnInvoiceAlreadyThereOrTwiceInAPageEndAsSavedOneByOn
     rk_Packed::Reader reader(first);
     ASSERT_TRUE(C::module().Unpack(reader));
     ASSERT_TRUE(M::InsertRecord(R::tblConsolidatedHistory));
-    const QByteArray payload = packedConsolidated(3, "0000101", 300000, "CUST1", "Other amount") +  // a row of its own
+    const QByteArray payload = packedConsolidated(3, "0000101", 300000, "CUST1", "Other amount", "20261201") +  // the first row
                                packedConsolidated(3, "0000102", 100000, "cust1", "New") +
                                packedConsolidated(3, "0000102", 100000, "CUST1", "New, again") +  // the same row
-                               packedConsolidated(3, "0000101", 250000, "CUST1", "Same amount");  // the first row
+                               packedConsolidated(3, "0000101", 250000, "CUST1", "Same amount");  // another day's
     package("HBCS", payload);
 
     EXPECT_TRUE(import(QStringLiteral("SCOSRCV")));

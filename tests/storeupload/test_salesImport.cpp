@@ -293,7 +293,8 @@ TEST_P(SalesImport, NewRowsOfAPageGoToEachPairWithItsOwnNumbers) {
 // Over more heads than a walk reads at a time, sales on a customer the hub keeps, on one
 // it does not, and on none: each kept customer's sales are posted once, in number order
 // (their lines summed into the totals), and no other sale leaves a history row; each
-// account sale on a customer the hub does not keep is reported, and the package fails.
+// account sale on a customer the hub does not keep is said and left waiting for it, which
+// fails nothing.
 TEST_P(SalesImport, OnlyTheSalesOfKeptCustomersArePostedAcrossTheWalksPages) {
     customer("C001", 0);
     customer("C002", 10000);
@@ -305,17 +306,18 @@ TEST_P(SalesImport, OnlyTheSalesOfKeptCustomersArePostedAcrossTheWalksPages) {
         file += block(h, linesOf(h, 1 + id % 2));
     }
     package("STSA121415300002.ZIP", file);
-    EXPECT_FALSE(import());
+    EXPECT_TRUE(import());
+    const QString waits = QStringLiteral("] not found - posted to the account once the customer is at the hub");
     QStringList missing;
     for (const QString& l : display.allActivity)
-        if (l.endsWith(QStringLiteral("] not found - not posted to an account"))) missing << l;
+        if (l.endsWith(waits)) missing << l;
     QStringList wantMissing;
     for (qint32 id = 1; id <= 1300; ++id)
         if (id % 6 == 1 || id % 6 == 5)
-            wantMissing << QStringLiteral("Inv.W%1 (sale %1 of store 2): customer [%2] not found - not posted to an account")
-                               .arg(id)
-                               .arg(QLatin1String(kCodes[id % 6]));
+            wantMissing << QStringLiteral("Inv.W%1 (sale %1 of store 2): customer [%2").arg(id).arg(QLatin1String(kCodes[id % 6])) +
+                               waits;
     EXPECT_EQ(missing, wantMissing);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM SALESHUBHEAD WHERE Spare <> 0"), QStringList{QString::number(wantMissing.size())});
     // C001: the sales with id % 6 == 0 or 4; C002: id % 6 == 3.
     int c001 = 0, c002 = 0;
     qint64 c001Lines = 0, c002Lines = 0;

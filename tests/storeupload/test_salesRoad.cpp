@@ -150,7 +150,7 @@ protected:
         list(store, "SEND.TSK", {"SSALESND FROMSTORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
         runOk(store, "SEND.TSK");
         list(hub, "HUB.TSK", {"HSALERCV"});
-        EXPECT_EQ(run(hub, "HUB.TSK"), 1) << "an account sale that reached no account fails the run";
+        EXPECT_EQ(run(hub, "HUB.TSK"), 0) << "an account sale waiting for its customer fails nothing";
         for (const char* t : {"SALESHUBHEAD", "SALESHEAD0012"})
             EXPECT_EQ(read(hub, QString("SELECT SALEID, ARCode FROM %1 WHERE SALEID > 100 ORDER BY SALEID").arg(t)),
                       (QStringList{"122|H211'Q", "123|NOBODY"}))
@@ -158,9 +158,10 @@ protected:
         EXPECT_EQ(postings(), QStringList{"H211'Q|I122|1234"});
         EXPECT_EQ(accounts(), QStringList{"H211'Q|1234|1234|1000"});
         const QString log = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
-        EXPECT_TRUE(log.contains("Inv.I123 (sale 123 of store 12): customer [NOBODY] not found - not posted to an account"))
+        EXPECT_TRUE(log.contains("Inv.I123 (sale 123 of store 12): customer [NOBODY] not found - posted to the account "
+                                 "once the customer is at the hub"))
             << log.toStdString();
-        EXPECT_TRUE(log.contains("No Store #0012 Invoices Imported")) << log.toStdString();
+        EXPECT_FALSE(log.contains("No Store #0012 Invoices Imported")) << log.toStdString();
     }
     void check(int sales) {
         const char* head = "SELECT SALEID, Invoice, Store, ARCode, TotalSale, Status, TendType1 FROM %1 ORDER BY SALEID";

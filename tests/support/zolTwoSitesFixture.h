@@ -159,17 +159,23 @@ protected:
                 "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 3, 0, 0, 0, '" + method + "')");
     }
 
-    // The hub (store 1) and store 12, made and seeded, with the task lists of one night of
-    // the exchange road, each zolPell run as a night runs them: the hub sends (HUB.TSK), the
-    // store takes in what arrived and then sends its own changes (STORE.TSK: SALLRCV first,
-    // then its uploads, then the copy into the hub's folder), the hub takes in what the store
-    // sent (RECEIVE.TSK).
-    void makeNightSites(bool pg) {
+    // The hub (store 1) and store 12, each started once, on PostgreSQL when `pg`.
+    void makeHubAndStore(bool pg) {
         makeSite(hub, "hub", pg);
         makeSite(store, "store", pg);
         if (HasFailure()) return;
         seed(hub, 1, "H");
         seed(store, 12, "N");
+    }
+
+    // The hub and store 12 of makeHubAndStore, with the task lists of one night of
+    // the exchange road, each zolPell run as a night runs them: the hub sends (HUB.TSK), the
+    // store takes in what arrived and then sends its own changes (STORE.TSK: SALLRCV first,
+    // then its uploads, then the copy into the hub's folder), the hub takes in what the store
+    // sent (RECEIVE.TSK).
+    void makeNightSites(bool pg) {
+        makeHubAndStore(pg);
+        if (HasFailure()) return;
         list(hub, "HUB.TSK",
              {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1",
               pathItem("PELLHSVR TOSTORE=12 IMPORTPATH=", store.data)});
@@ -177,6 +183,19 @@ protected:
              {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SNAMESND FROMSTORE=12 SENDNOTES=Y",
               "SINVTSND FROMSTORE=12", pathItem("PELLSSVR FROMSTORE=12 IMPORTPATH=", hub.data)});
         list(hub, "RECEIVE.TSK", {"HALLRCV"});
+    }
+
+    // The columns of a sale head a test leaves at 0 (numbers) and '' (texts): the tax lines,
+    // the tender lines after the first, the tax codes.
+    static std::pair<QStringList, QStringList> idleSaleHeadColumns() {
+        QStringList numeric, text;
+        for (int i = 1; i <= 7; ++i)
+            numeric << QString(i == 5 ? "Taxrate%1" : "TaxRate%1").arg(i) << QString(i == 3 ? "Taxamount%1" : "TaxAmount%1").arg(i)
+                    << QString("TaxTax%1").arg(i);
+        for (int i = 2; i <= 5; ++i) numeric << QString("TendType%1").arg(i) << QString("TendAmount%1").arg(i);
+        for (int i = 2; i <= 5; ++i) text << QString("TendRef%1").arg(i) << QString("TendAuth%1").arg(i);
+        for (int i = 1; i <= 7; ++i) text << QString("TaxCode%1").arg(i);
+        return {numeric, text};
     }
 
     // The zips and exchange files of a folder.
