@@ -15,6 +15,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/zolError.h"
@@ -97,7 +98,7 @@ QDateTime gFixedNow;
 
 pellZipEvents& events() { return gEvents ? *gEvents : gDefaultEvents; }
 
-QDateTime now() { return gFixedNow.isValid() ? gFixedNow : QDateTime::currentDateTime(); }
+QDateTime now() { return gFixedNow.isValid() ? gFixedNow : rk_DateTime::gfd_Now(); }
 
 // The settings of the one zip component, kept between calls as the component keeps
 // them: a set of the files to process replaces the list, an add extends it.

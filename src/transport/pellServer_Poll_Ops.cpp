@@ -1,6 +1,7 @@
 #include "transport/pellServer_Poll_Ops.h"
 
 #include "common/rk_Ansi.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 
@@ -26,7 +27,7 @@ void yieldOnce() {
 void activity(const QString& text, bool indent, bool logged) {
     if (gHooks.activity) gHooks.activity(text, indent, logged);
 }
-QTime now() { return gClock ? gClock() : QTime::currentTime(); }
+QTime now() { return gClock ? gClock() : rk_DateTime::gft_Time(); }
 
 QString hhmm(const QTime& t) { return t.toString(QStringLiteral("hh:mm")); }
 
@@ -155,7 +156,7 @@ bool WaitUntilClock(const QString& time, const ClockWait& wait) {
     if (time.trimmed().isEmpty()) return true;
     const QTime end = ReadClockTime(time);
     if (!end.isValid()) return true;
-    const auto clock = [&wait] { return wait.now ? wait.now() : QTime::currentTime(); };
+    const auto clock = [&wait] { return wait.now ? wait.now() : rk_DateTime::gft_Time(); };
     const QString endText = hhmm(end);
     const QTime start = clock();
     if (hhmm(start) < endText && wait.announce) wait.announce(QLocale::c().toString(end, QStringLiteral("h:mm AP")));

@@ -71,6 +71,8 @@ protected:
         QProcessEnvironment env;
         env.insert("XDG_CONFIG_HOME", s.config);
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The test's clock, when it set one, is the programs' clock too.
+        if (const QString clock = qEnvironmentVariable("ZOL_CLOCK"); !clock.isEmpty()) env.insert("ZOL_CLOCK", clock);
         return env;
     }
     static QStringList siteArgs(const Site& s, const QString& taskFile) {
