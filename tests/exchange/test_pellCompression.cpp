@@ -161,30 +161,30 @@ TEST_F(Compression, EarlierUnimportedZipIsPutAsideFirst) {
 }
 
 TEST_F(Compression, APutAsideOfTheSameMinuteKeepsItsNameAndTheNextCopyNumberIsTaken) {
-    const QString exp = exportDir + QStringLiteral("/HBSC0012.EXP");
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD"), "first"));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/hbsc0012.zip12171430-2old"), "second"));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "third"));
+    const QString exp = exportDir + QStringLiteral("/STRP0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.ZIP12171430OLD"), "first"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/strp0012.zip12171430-2old"), "second"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.ZIP"), "third"));
     ASSERT_TRUE(zolTest::writeAll(exp, "codes"));
     QString source = exp;
-    QString base = exportDir + QStringLiteral("/HBSC0012");
+    QString base = exportDir + QStringLiteral("/STRP0012");
     EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD")), QByteArray("first"));
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/hbsc0012.zip12171430-2old")), QByteArray("second"));
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430-3OLD")), QByteArray("third"));
-    EXPECT_TRUE(hasLine(QStringLiteral("Unimported File [HBSC0012.ZIP] Found - Renamed [HBSC0012.ZIP12171430-3OLD]")));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/STRP0012.ZIP12171430OLD")), QByteArray("first"));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/strp0012.zip12171430-2old")), QByteArray("second"));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/STRP0012.ZIP12171430-3OLD")), QByteArray("third"));
+    EXPECT_TRUE(hasLine(QStringLiteral("Unimported File [STRP0012.ZIP] Found - Renamed [STRP0012.ZIP12171430-3OLD]")));
     EXPECT_FALSE(QFileInfo::exists(exp)) << "the payload is zipped";
-    EXPECT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/HBSC0012.ZIP")));
+    EXPECT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/STRP0012.ZIP")));
 }
 
 TEST_F(Compression, OnlyTheThreeMostRecentPutAsideCopiesOfANameStayAndEachRemovalIsLogged) {
     // Put-asides of other names, and other files, are no business of this name's.
-    const QStringList others{QStringLiteral("HBSC0007.ZIP12011200OLD"), QStringLiteral("HBDP0012.ZIP12011200OLD"),
-                             QStringLiteral("HBSC0012.ZIP.TXT"), QStringLiteral("HBSC0012.ZIP1201OLD")};
+    const QStringList others{QStringLiteral("STRP0007.ZIP12011200OLD"), QStringLiteral("HBDP0012.ZIP12011200OLD"),
+                             QStringLiteral("STRP0012.ZIP.TXT"), QStringLiteral("STRP0012.ZIP1201OLD")};
     for (const QString& o : others) ASSERT_TRUE(zolTest::writeAll(exportDir + QLatin1Char('/') + o, "other"));
     // Four older copies, written a day apart; their names' stamps say nothing of the year.
-    const QStringList older{QStringLiteral("HBSC0012.ZIP01020800OLD"), QStringLiteral("HBSC0012.ZIP12161000-2OLD"),
-                            QStringLiteral("HBSC0012.ZIP12301000OLD"), QStringLiteral("HBSC0012.ZIP12151000OLD")};
+    const QStringList older{QStringLiteral("STRP0012.ZIP01020800OLD"), QStringLiteral("STRP0012.ZIP12161000-2OLD"),
+                            QStringLiteral("STRP0012.ZIP12301000OLD"), QStringLiteral("STRP0012.ZIP12151000OLD")};
     const QDateTime clock(QDate(2026, 12, 17), QTime(14, 30));
     for (qsizetype i = 0; i < older.size(); ++i) {
         const QString path = exportDir + QLatin1Char('/') + older[i];
@@ -193,35 +193,60 @@ TEST_F(Compression, OnlyTheThreeMostRecentPutAsideCopiesOfANameStayAndEachRemova
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(clock.addDays(-1 - i), QFileDevice::FileModificationTime));
     }
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "waiting"));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.EXP"), "codes"));
-    QString source = exportDir + QStringLiteral("/HBSC0012.EXP");
-    QString base = exportDir + QStringLiteral("/HBSC0012");
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.ZIP"), "waiting"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.EXP"), "codes"));
+    QString source = exportDir + QStringLiteral("/STRP0012.EXP");
+    QString base = exportDir + QStringLiteral("/STRP0012");
     EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
-    QStringList expected = others + QStringList{QStringLiteral("HBSC0012.ZIP"), QStringLiteral("HBSC0012.ZIP12171430OLD"),
+    QStringList expected = others + QStringList{QStringLiteral("STRP0012.ZIP"), QStringLiteral("STRP0012.ZIP12171430OLD"),
                                                 older[0], older[1]};
     expected.sort();
     EXPECT_EQ(QDir(exportDir).entryList(QDir::Files, QDir::Name), expected);
     for (const QString& gone : {older[2], older[3]})
         EXPECT_TRUE(logText().contains(QStringLiteral("Removed Put-Aside File [") + gone +
-                                       QStringLiteral("]: Only the 3 Most Recent of [HBSC0012.ZIP] Are Kept\r\n")))
+                                       QStringLiteral("]: Only the 3 Most Recent of [STRP0012.ZIP] Are Kept\r\n")))
             << logText().toStdString();
 }
 
 TEST_F(Compression, AZipThatCannotBePutAsideSaysWhyAndLosesNothing) {
     // A folder of every put-aside name this minute may take: the move has nowhere to go.
     for (int copy = 1; copy <= pellCompression::kPutAsideTries; ++copy)
-        ASSERT_TRUE(QDir(exportDir).mkdir(pellCompression::PutAsideName(QStringLiteral("HBSC0012.ZIP"),
+        ASSERT_TRUE(QDir(exportDir).mkdir(pellCompression::PutAsideName(QStringLiteral("STRP0012.ZIP"),
                                                                         QDateTime(QDate(2026, 12, 17), QTime(14, 30)), copy)));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "waiting"));
-    const QString exp = exportDir + QStringLiteral("/HBSC0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.ZIP"), "waiting"));
+    const QString exp = exportDir + QStringLiteral("/STRP0012.EXP");
     ASSERT_TRUE(zolTest::writeAll(exp, "codes"));
     QString source = exp;
-    QString base = exportDir + QStringLiteral("/HBSC0012");
+    QString base = exportDir + QStringLiteral("/STRP0012");
     EXPECT_FALSE(pellCompression::ZipFiles(source, base, false, false, false));
-    EXPECT_TRUE(logText().contains(QStringLiteral("Unable to Put Aside Unimported File [HBSC0012.ZIP] as ["))) << logText().toStdString();
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP")), QByteArray("waiting"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Unable to Put Aside Unimported File [STRP0012.ZIP] as ["))) << logText().toStdString();
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/STRP0012.ZIP")), QByteArray("waiting"));
     EXPECT_EQ(zolTest::readAll(exp), QByteArray("codes")) << "the payload stays for the next run";
+}
+
+// A stamp once given is never given again to the kind and store, though its zip has gone
+// to the other site: a send repeated within its minute takes the next minute, the send of
+// that next minute the one after, and another store or kind keeps its own stamps.
+TEST_F(Compression, AStampOnceGivenIsNeverGivenAgainWhenItsZipHasGone) {
+    struct Step {
+        const char* base;
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"HBDP121714300012", "HBDP121714300012"}, {"HBDP121714300012", "HBDP121714310012"},
+        {"HBDP121714310012", "HBDP121714320012"}, {"HBDP121714300013", "HBDP121714300013"},
+        {"HBIV121714300012", "HBIV121714300012"}, {"HBDP121809000012", "HBDP121809000012"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.base);
+        const QString exp = exportDir + QStringLiteral("/PAYLOAD.EXP");
+        ASSERT_TRUE(zolTest::writeAll(exp, "rows"));
+        QString source = exp;
+        QString base = exportDir + QLatin1Char('/') + QLatin1String(st.base);
+        EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
+        EXPECT_EQ(base, exportDir + QLatin1Char('/') + QLatin1String(st.expected));
+        EXPECT_TRUE(QFile::remove(base + QStringLiteral(".ZIP"))) << "sent";
+    }
 }
 
 TEST_F(Compression, StampTakenThisMinuteMovesOnByAMinute) {
@@ -242,6 +267,7 @@ TEST_F(Compression, StampTakenThisMinuteMovesOnByAMinute) {
         SCOPED_TRACE(c.base);
         QDir(exportDir).removeRecursively();
         QDir().mkpath(exportDir);
+        QFile::remove(data + QStringLiteral("/ZIPSTAMP.ZOL"));  // no stamp given before
         for (const char* e : c.existing)
             if (e) ASSERT_TRUE(zolTest::writeAll(exportDir + QLatin1Char('/') + QLatin1String(e), e));
         const QString exp = exportDir + QStringLiteral("/PAYLOAD.EXP");
