@@ -10,6 +10,7 @@
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellRunAll_Frame.h"
+#include "exchange/pellZipList.h"
 #include "tables/zolDBRK_Store.h"
 #include "transport/pellSFTP.h"
 
@@ -82,14 +83,21 @@ bool RunReceiveTasks() {
         pellImportPackage::RemoveStaleImportWork(p.importPath, store);
         const QString pattern = QStringLiteral("HB*") + store + QStringLiteral(".ZIP");
         if (zolDBRK_Store::gStoreRec.PollMethod != QLatin1String("F")) {
-            const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
+            const QDateTime now = pellLog::Now();
+            // The packages of every kind, oldest first: each task is run for the oldest
+            // package waiting and takes its kind's packages up to that one's moment, so the
+            // hub's nights are applied one after the other as the hub made them.
+            const QStringList names = pellMain::ReceiveOrder(rk_FileSearch::gfa_FindFiles(p.importPath + pattern), now);
             if (!names.isEmpty()) result = false;
             for (const QString& n : names) {
                 const QString name = n.trimmed();
+                if (name.isEmpty() || !rk_Files::gfb_FileExistsFso(p.importPath + name)) continue;  // taken already
                 // The zip is not expanded here: its receive task takes only the entries it
                 // expects into a work folder of its own, and nothing received is left lying
                 // in the data folder.
-                if (!name.isEmpty()) result = F::RunSubTaskFor(TaskForFile(name), result);
+                pellMain::SetImportMadeUpTo(pellMain::MadeAt(name, now));
+                result = F::RunSubTaskFor(TaskForFile(name), result);
+                pellMain::SetImportMadeUpTo(std::nullopt);
                 pellDisplay::yieldOnce();
             }
         } else {
