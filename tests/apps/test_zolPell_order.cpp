@@ -20,7 +20,8 @@ protected:
         seed(hub, 1, "H");
         seed(store, 12, "N");
         list(hub, "HUB.TSK",
-             {"HINVTSND TOSTORE=12 FROMSTORE=1", "HCODESND TOSTORE=12", "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
+             {"HINVTSND TOSTORE=12 FROMSTORE=1 SENDNOTES=Y", "HUPCSND TOSTORE=12", "HCODESND TOSTORE=12",
+              "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data});
         list(store, "STORE.TSK",
              {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SCODESND FROMSTORE=12",
               "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
@@ -81,6 +82,31 @@ TEST_P(zolPellOrder, TheNewestPackageIsTheLastAppliedAfterAMissedNightAndASendRe
     for (const Site* s : {&hub, &store})
         EXPECT_TRUE(QDir(s->data).entryList({"*OLD", "*.ERROR"}, QDir::Files).isEmpty())
             << s->name.toStdString() << ": " << QDir(s->data).entryList({"*OLD", "*.ERROR"}, QDir::Files).join(' ').toStdString();
+}
+
+// An item given a bar code and a note on a night the store misses, then a new stock number
+// (its note and bar code moved with it) the next day: the store takes the two nights in
+// the order the hub made them, and ends with the note and the bar code under the new
+// number only, no save failing on the way.
+TEST_P(zolPellOrder, AnItemRenumberedAfterAMissedNightKeepsItsNotesAndBarCodesUnderTheNewNumber) {
+    ASSERT_FALSE(HasFailure());
+    runAt(hub, "HUB.TSK", 1, "08:00");  // makes the hub's tables of items
+    exec(hub, "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, LocFront, Notes, Poll) "
+              "VALUES ('00000001', 'MUG', 'Mug', 1, 10, 0, 1, '', 'Y', 'Y')");
+    exec(hub, "INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES ('I', '00000001', '0001', 60, 'Handle')");
+    exec(hub, "INSERT INTO UPC1 (SL, UPC, LABEL, POLL, InvUID) VALUES ('00000001', '0999', 'Mug code', 'Y', 1)");
+    runAt(hub, "HUB.TSK", 1, "20:00");  // the store's machine is off
+    exec(hub, "UPDATE invt1 SET SL = '00000091', Poll = 'Y' WHERE RecordNum = 1");
+    exec(hub, "UPDATE Notes SET REFCODE = '00000091' WHERE FILECODE = 'I' AND REFCODE = '00000001'");
+    exec(hub, "UPDATE UPC1 SET SL = '00000091', POLL = 'Y' WHERE SL = '00000001'");
+    runAt(hub, "HUB.TSK", 2, "20:00");
+    runAt(store, "STORE.TSK", 2, "21:00");
+    EXPECT_EQ(read(store, "SELECT SL FROM invt12"), QStringList{"00000091"}) << logs.toStdString();
+    EXPECT_EQ(read(store, "SELECT REFCODE, NOTETEXT FROM Notes WHERE FILECODE = 'I'"), QStringList{"00000091|Handle"})
+        << logs.toStdString();
+    EXPECT_EQ(read(store, "SELECT SL, UPC FROM UPC12"), QStringList{"00000091|0999"}) << logs.toStdString();
+    EXPECT_TRUE(QDir(store.data).entryList({"*.ERROR"}, QDir::Files).isEmpty())
+        << QDir(store.data).entryList({"*.ERROR"}, QDir::Files).join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, zolPellOrder, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
