@@ -224,36 +224,16 @@ TEST_F(Compression, AZipThatCannotBePutAsideSaysWhyAndLosesNothing) {
     EXPECT_EQ(zolTest::readAll(exp), QByteArray("codes")) << "the payload stays for the next run";
 }
 
-// A stamp once given is never given again to the kind and store, though its zip has gone
-// to the other site: a send repeated within its minute takes the next minute, the send of
-// that next minute the one after, and another store or kind keeps its own stamps.
-TEST_F(Compression, AStampOnceGivenIsNeverGivenAgainWhenItsZipHasGone) {
-    struct Step {
-        const char* base;
-        const char* expected;
-    };
-    const Step steps[] = {
-        {"HBDP121714300012", "HBDP121714300012"}, {"HBDP121714300012", "HBDP121714310012"},
-        {"HBDP121714310012", "HBDP121714320012"}, {"HBDP121714300013", "HBDP121714300013"},
-        {"HBIV121714300012", "HBIV121714300012"}, {"HBDP121809000012", "HBDP121809000012"},
-    };
-    for (const Step& st : steps) {
-        SCOPED_TRACE(st.base);
-        const QString exp = exportDir + QStringLiteral("/PAYLOAD.EXP");
-        ASSERT_TRUE(zolTest::writeAll(exp, "rows"));
-        QString source = exp;
-        QString base = exportDir + QLatin1Char('/') + QLatin1String(st.base);
-        EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
-        EXPECT_EQ(base, exportDir + QLatin1Char('/') + QLatin1String(st.expected));
-        EXPECT_TRUE(QFile::remove(base + QStringLiteral(".ZIP"))) << "sent";
-    }
-}
-
-TEST_F(Compression, StampTakenThisMinuteMovesOnByAMinute) {
+// A stamp taken by a zip still here, or given before though its zip has gone to the other
+// site, moves on a minute at a time: a send repeated within its minute takes the next
+// minute, the send of that next minute the one after; another store or kind keeps its own
+// stamps. A case marked `after` goes on from the one before it, whose zip was sent.
+TEST_F(Compression, AStampTakenHereOrGivenBeforeMovesOnByAMinute) {
     struct Case {
         const char* existing[3];
         const char* base;
         const char* expected;
+        bool after = false;
     };
     const Case cases[] = {
         {{"HBDP121714300012.ZIP", nullptr, nullptr}, "HBDP121714300012", "HBDP121714310012"},
@@ -262,12 +242,22 @@ TEST_F(Compression, StampTakenThisMinuteMovesOnByAMinute) {
         {{"STSA123123590012.ZIP", nullptr, nullptr}, "STSA123123590012", "STSA010100000012"},
         {{"STSA121714591234.ZIP", nullptr, nullptr}, "STSA121714591234", "STSA121715001234"},
         {{"HBIU0012.ZIP12171430OLD", nullptr, nullptr}, "HBDP121714300012", "HBDP121714300012"},
+        {{}, "HBDP121714300012", "HBDP121714310012", true},
+        {{}, "HBDP121714310012", "HBDP121714320012", true},
+        {{}, "HBDP121714300013", "HBDP121714300013", true},
+        {{}, "HBIV121714300012", "HBIV121714300012", true},
+        {{}, "HBDP121809000012", "HBDP121809000012", true},
     };
+    QString sent;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
-        QDir(exportDir).removeRecursively();
-        QDir().mkpath(exportDir);
-        QFile::remove(data + QStringLiteral("/ZIPSTAMP.ZOL"));  // no stamp given before
+        if (c.after) {
+            ASSERT_TRUE(QFile::remove(sent)) << "the zip before is sent";
+        } else {
+            QDir(exportDir).removeRecursively();
+            QDir().mkpath(exportDir);
+            QFile::remove(data + QStringLiteral("/ZIPSTAMP.ZOL"));  // no stamp given before
+        }
         for (const char* e : c.existing)
             if (e) ASSERT_TRUE(zolTest::writeAll(exportDir + QLatin1Char('/') + QLatin1String(e), e));
         const QString exp = exportDir + QStringLiteral("/PAYLOAD.EXP");
@@ -277,6 +267,7 @@ TEST_F(Compression, StampTakenThisMinuteMovesOnByAMinute) {
         EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
         EXPECT_EQ(base, exportDir + QLatin1Char('/') + QLatin1String(c.expected));
         EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".ZIP")));
+        sent = base + QStringLiteral(".ZIP");
         for (const char* e : c.existing)
             if (e) EXPECT_EQ(zolTest::readAll(exportDir + QLatin1Char('/') + QLatin1String(e)), QByteArray(e));
     }

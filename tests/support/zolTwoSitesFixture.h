@@ -55,6 +55,14 @@ protected:
         QFile::remove(s.data + "/PELLLOG.ZOL");
     }
 
+    // The hub (store 1) and store 12 of a road test, made and seeded.
+    void makeHubAndStore(bool pg) {
+        makeSite(hub, "hub", pg);
+        makeSite(store, "store", pg);
+        if (::testing::Test::HasFailure()) return;
+        seed(hub, 1, "H");
+        seed(store, 12, "N");
+    }
     // Writes a task list into the site's data folder (the task-list folder of a UA run).
     void list(const Site& s, const QString& name, const QStringList& lines) {
         ASSERT_TRUE(zolTest::writeAll(s.data + "/" + name, ("A list\r\n" + lines.join("\r\n") + "\r\n").toLatin1()));
