@@ -558,6 +558,7 @@ protected:
         std::set<qint32> matrixItems;
         std::map<qint32, QString> altVendor;  // item -> its alternate vendor
         std::set<QString> renumbered;         // customers the hub gave a new number
+        std::map<qint32, QStringList> formerSl;  // item -> the stock numbers it had before
         qint32 nextNumber = 1, nextPromo = 1, nextMix = 1, nextRecord = 11, nextDept = 100, nextDefinition = 1;
         int nextCode = 0;
     } h;
@@ -685,6 +686,7 @@ protected:
                     statement("UPDATE " + M::gTableDefs().at(R::tblUpc).TableName + " SET SL = ?, POLL = 'Y' WHERE SL = ?",
                               {sl, it.sl});
                     h.noteLines["I" + sl] = h.noteLines["I" + it.sl];
+                    h.formerSl[it.recordNum] << it.sl;
                     it.sl = sl;
                 }
             }
@@ -696,8 +698,10 @@ protected:
                 h.items.erase(h.items.begin() + i);
                 deleteRow(R::tblInventory, 0, {{"RecordNum", it.recordNum}});
                 h.notCarried["items"].insert(chainValue(it.recordNum));
-                for (int l = 1; l <= h.noteLines["I" + it.sl]; ++l)
-                    h.notCarried["item notes"].insert("I | " + it.sl + " | " + QString("%1").arg(l, 4, 10, QChar('0')));
+                // Its notes under every number it had (the store may not have seen the last).
+                for (const QString& sl : h.formerSl[it.recordNum] + QStringList{it.sl})
+                    for (int l = 1; l <= h.noteLines["I" + sl]; ++l)
+                        h.notCarried["item notes"].insert("I | " + sl + " | " + QString("%1").arg(l, 4, 10, QChar('0')));
                 dropNotes("I", it.sl);
             }
         }
