@@ -4,6 +4,7 @@
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
 #include "exchange/pellZipList.h"
 #include "station/clsDataPath.h"
 #include "zolInfoZip.h"
@@ -836,6 +837,29 @@ TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {
     EXPECT_EQ(pellMain::MadeAt(QStringLiteral("HBDP022910000012.ZIP"), newYear),
               QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
     EXPECT_FALSE(pellMain::MadeAt(QStringLiteral("HBDP0012.ZIP"), newYear));
+}
+
+// A receive-all takes the packages of every kind night by night, and of one moment in the
+// order the hub writes them; while a moment is set, the list of a kind stops at it.
+TEST(ZipImportOrder, AReceiveAllTakesEveryKindOfOneMomentBeforeALaterOne) {
+    const QDateTime now(QDate(2027, 1, 2), QTime(21, 0));
+    const QStringList names = {"HBUP010120000012.ZIP", "HBIN123120000012.ZIP", "HBIV010120000012.ZIP",
+                               "HBSC0012.ZIP",         "HBUP123120000012.ZIP", "HBIV123120000012.ZIP",
+                               "HBIN010120000012.ZIP"};
+    EXPECT_EQ(pellMain::ReceiveOrder(names, now),
+              (QStringList{"HBSC0012.ZIP", "HBIV123120000012.ZIP", "HBIN123120000012.ZIP", "HBUP123120000012.ZIP",
+                           "HBIV010120000012.ZIP", "HBIN010120000012.ZIP", "HBUP010120000012.ZIP"}));
+    zolTest::TempDir dir;
+    for (const QString& n : names) ASSERT_TRUE(zolTest::writeAll(dir.file(n), "z"));
+    pellLog::SetClock([now] { return now; });
+    pellMain::SetImportMadeUpTo(QDateTime(QDate(2026, 12, 31), QTime(20, 0)));
+    EXPECT_TRUE(pellMain::ListImportZipFiles(dir.file("HBIN*0012")));
+    EXPECT_EQ(pellMain::gaZipFiles, (QStringList{"HBIN123120000012.ZIP", "HBIN123120000012.ZIP"}));
+    EXPECT_TRUE(pellMain::ListImportZipFiles(dir.file("HBSC0012")));
+    pellMain::SetImportMadeUpTo(std::nullopt);
+    EXPECT_TRUE(pellMain::ListImportZipFiles(dir.file("HBIN*0012")));
+    EXPECT_EQ(pellMain::gaZipFiles.size(), 3);
+    pellLog::SetClock({});
 }
 
 }  // namespace
