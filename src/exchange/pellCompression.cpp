@@ -2167,7 +2167,9 @@ void writeGivenStamps(const std::map<QString, QDateTime>& given) {
     for (const auto& [name, t] : given)
         bytes += name.toLatin1() + ' ' + t.toString(QStringLiteral("yyyyMMddhhmm")).toLatin1() + "\r\n";
     QString why;
-    if (!rk_Files::gfb_SaveFileAtomic(joinPath(dataFolder(), kStampsFile), bytes, rk_Files::SaveMode::Replace, &why))
+    const QString path = joinPath(dataFolder(), kStampsFile);
+    rk_Files::gp_RemoveStaleTempsBeside(path);  // of a run killed while it noted a stamp
+    if (!rk_Files::gfb_SaveFileAtomic(path, bytes, rk_Files::SaveMode::Replace, &why))
         activity(QStringLiteral("Unable to Note the Zip Stamp in [") + kStampsFile + QStringLiteral("]: ") + why, true);
 }
 
