@@ -3,7 +3,9 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Text.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <cstdlib>
 #include <ctime>
@@ -51,6 +53,41 @@ QStringList gfs_TimeListEntries(qint16 minuteOffset) {
     list << QStringLiteral("11:59 PM");
     return list;
 }
+
+namespace {
+
+// Where ZOL_CLOCK set the clock, and the machine's time since: read again when the
+// variable changes (a test moves its own process's clock the same way).
+struct SetClock {
+    QByteArray setting;
+    QDateTime start;  // invalid: the machine's clock
+    QElapsedTimer since;
+};
+
+}  // namespace
+
+QDateTime gfd_Now() {
+    static SetClock c;
+    static QMutex guard;
+    const QByteArray v = qgetenv("ZOL_CLOCK").trimmed();
+    if (v.isEmpty()) return QDateTime::currentDateTime();
+    QMutexLocker lock(&guard);
+    if (v != c.setting || !c.since.isValid()) {
+        c.setting = v;
+        c.start = QDateTime();
+        for (const char* form : {"yyyy-MM-ddThh:mm:ss", "yyyy-MM-ddThh:mm"}) {
+            c.start = QDateTime::fromString(QString::fromLatin1(v), QLatin1String(form));
+            if (c.start.isValid()) break;
+        }
+        c.since.start();
+    }
+    if (!c.start.isValid()) return QDateTime::currentDateTime();
+    return c.start.addMSecs(c.since.elapsed());
+}
+
+QDate gfd_Today() { return gfd_Now().date(); }
+
+QTime gft_Time() { return gfd_Now().time(); }
 
 void gp_SettleLocalZone() {
 #ifdef Q_OS_UNIX

@@ -1,6 +1,7 @@
 #pragma once
 // Stored dates ("yyyymmdd") and clock times (HHMM on a 24-hour clock) to the forms the
 // windows show. The list-filling routine is in common/ui/rk_DateTimeUi.h.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -26,5 +27,13 @@ QStringList gfs_TimeListEntries(qint16 minuteOffset);
 // the machine names; a TZ already set is left alone. For a program's start, before its
 // first local time.
 void gp_SettleLocalZone();
+
+// The suite's one clock: every "now" of the programs is read here. ZOL_CLOCK, when set to a
+// local date and time ("yyyy-MM-ddThh:mm" or "yyyy-MM-ddThh:mm:ss"), is where the clock
+// stands when it is first read; from there it runs on with the machine's. A site's machine
+// set to another day is a day of its own: the names and marks made from the clock follow it.
+QDateTime gfd_Now();
+QDate gfd_Today();
+QTime gft_Time();
 
 }  // namespace rk_DateTime

@@ -15,11 +15,13 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
 #include "exchange/pellDeflate.h"
+#include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellSiteFiles.h"
@@ -98,7 +100,7 @@ QDateTime gFixedNow;
 
 pellZipEvents& events() { return gEvents ? *gEvents : gDefaultEvents; }
 
-QDateTime now() { return gFixedNow.isValid() ? gFixedNow : QDateTime::currentDateTime(); }
+QDateTime now() { return gFixedNow.isValid() ? gFixedNow : rk_DateTime::gfd_Now(); }
 
 // The settings of the one zip component, kept between calls as the component keeps
 // them: a set of the files to process replaces the list, an add extends it.
@@ -2194,8 +2196,39 @@ namespace {
 // The parts of a stamped zip base's file name: code, "MMDDhhmm", store.
 const QRegularExpression kStampedName(QStringLiteral("^([A-Za-z]{4})(\\d{8})(\\d{4,})$"));
 
-// The next free stamped base: the stamp moves on a minute at a time while a zip of
-// that name exists, so an earlier zip of the same minute is never written over.
+// The last stamp this site gave each kind and store (a line "<code><store> yyyyMMddhhmm"
+// each), in the data folder: a stamp is never given twice, whether the zip of it is still
+// here or long gone to the other site, whose folder may still hold it unimported.
+const QString kStampsFile = QStringLiteral("ZIPSTAMP.ZOL");
+
+std::map<QString, QDateTime> readGivenStamps() {
+    std::map<QString, QDateTime> given;
+    QFile f(joinPath(dataFolder(), kStampsFile));
+    if (!f.open(QIODevice::ReadOnly)) return given;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = raw.trimmed().split(' ');
+        if (parts.size() != 2) continue;
+        const QDateTime t = QDateTime::fromString(QString::fromLatin1(parts[1]), QStringLiteral("yyyyMMddhhmm"));
+        if (t.isValid()) given[QString::fromLatin1(parts[0]).toUpper()] = t;
+    }
+    return given;
+}
+
+void writeGivenStamps(const std::map<QString, QDateTime>& given) {
+    QByteArray bytes;
+    for (const auto& [name, t] : given)
+        bytes += name.toLatin1() + ' ' + t.toString(QStringLiteral("yyyyMMddhhmm")).toLatin1() + "\r\n";
+    QString why;
+    const QString path = joinPath(dataFolder(), kStampsFile);
+    rk_Files::gp_RemoveStaleTempsBeside(path);  // of a run killed while it noted a stamp
+    if (!rk_Files::gfb_SaveFileAtomic(path, bytes, rk_Files::SaveMode::Replace, &why))
+        activity(QStringLiteral("Unable to Note the Zip Stamp in [") + kStampsFile + QStringLiteral("]: ") + why, true);
+}
+
+// The stamped base a new zip takes: its stamp is later than every stamp this site gave the
+// kind and store before (a send repeated within its minute takes the next minute, and the
+// next send one after that), and no zip of the name lies where it goes. The names of one
+// kind and store thus sort as their zips were made, at the other site too.
 QString nextFreeStampedBase(const QString& zipBase) {
     const qsizetype s = lastSep(zipBase);
     const QString folder = zipBase.left(s + 1);
@@ -2206,11 +2239,18 @@ QString nextFreeStampedBase(const QString& zipBase) {
     if (!t.isValid())  // 29 February outside a leap year
         t = QDateTime::fromString(QStringLiteral("2000") + m.captured(2), QStringLiteral("yyyyMMddhhmm"));
     if (!t.isValid()) return zipBase;
-    QString base = zipBase;
+    const QString key = (m.captured(1) + m.captured(3)).toUpper();
+    std::map<QString, QDateTime> given = readGivenStamps();
+    // A stamp given within the last day that is not before this one: the next minute after it.
+    if (auto it = given.find(key); it != given.end() && it->second >= t && it->second < t.addDays(1))
+        t = it->second.addSecs(60);
+    QString base = folder + m.captured(1) + pellCompression::StampText(t) + m.captured(3);
     for (int i = 0; i < 24 * 60 && findPathNoCase(base + QStringLiteral(".ZIP")); ++i) {
         t = t.addSecs(60);
         base = folder + m.captured(1) + pellCompression::StampText(t) + m.captured(3);
     }
+    given[key] = t;
+    writeGivenStamps(given);
     return base;
 }
 
@@ -2305,6 +2345,21 @@ bool RenameUnimportedZip(const QString& base, const QString& folder, QString* pu
     return true;
 }
 
+bool SetAsideUnimportedZip(const QString& base, const QString& folder) {
+    const QString name = (base + QStringLiteral(".ZIP")).trimmed();
+    if (!pellExchangeKinds::IsWholeSetZip(QFileInfo(name).fileName())) return RenameUnimportedZip(base, folder);
+    // A whole set: the new zip holds all the older one held, and takes its place.
+    activity(QStringLiteral("Checking for Zip Files..."), false);
+    const auto found = findFileNoCase(folder, name);
+    if (!found) return true;
+    if (!QFile::remove(*found)) {
+        activity(QStringLiteral("Unable to Replace Unimported File [") + name + QLatin1Char(']'), true);
+        return false;
+    }
+    activity(QStringLiteral("Unimported File [") + name + QStringLiteral("] Found - Replaced by the Newer Set"), true);
+    return true;
+}
+
 void RemoveOlderPutAsides(const QString& folder, const QString& plainName) {
     const QRegularExpression form(QLatin1Char('^') + QRegularExpression::escape(plainName) +
                                       QStringLiteral("\\d{8}(-\\d+)?OLD$"),
@@ -2374,7 +2429,7 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
             }
             return true;
         }
-        if (!RenameUnimportedZip(source.left(source.size() - 4), gZip.basePath + QLatin1Char('/')))
+        if (!SetAsideUnimportedZip(source.left(source.size() - 4), gZip.basePath + QLatin1Char('/')))
             return false;  // it has said why
         zipBase = nextFreeStampedBase(zipBase);
         QString zipPath = zipBase + QStringLiteral(".ZIP");

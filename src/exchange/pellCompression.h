@@ -127,6 +127,10 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
 // only when a file was there and could not be put aside: the line logged says why.
 // `putAsidePath`, when given: the put-aside copy's path (blank when none was made).
 bool RenameUnimportedZip(const QString& base, const QString& folder, QString* putAsidePath = nullptr);
+// RenameUnimportedZip, but for the whole set of a kind (pellExchangeKinds::IsWholeSetZip):
+// an unimported older zip of the name is replaced by the one about to be made, as it holds
+// nothing the new one does not. False (said and logged) when it cannot be removed.
+bool SetAsideUnimportedZip(const QString& base, const QString& folder);
 // Removes the put-aside copies of plainName in folder beyond the kPutAsideKept most
 // recent (by the time their zip was written), each with a logged line.
 void RemoveOlderPutAsides(const QString& folder, const QString& plainName);

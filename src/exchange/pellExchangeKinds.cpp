@@ -366,4 +366,10 @@ QString ImportTaskFor(const QString& name) {
     return k ? k->importTask : QString();
 }
 
+bool IsWholeSetZip(const QString& name) {
+    const ExchangeKind* k = Find(name);
+    if (!k || k->zip != ZipName::Plain || k->format == Format::Bundle || k->exportTask.isEmpty()) return false;
+    return name.compare(k->code + name.mid(4, 4) + QStringLiteral(".ZIP"), Qt::CaseInsensitive) == 0 && name.size() == 12;
+}
+
 }  // namespace pellExchangeKinds

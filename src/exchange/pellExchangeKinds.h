@@ -90,5 +90,11 @@ const ExchangeKind* Find(const QString& codeOrName);
 const ExchangeKind& Get(const char* code);
 // The task that reads a file or zip, by its first four characters; blank when none.
 QString ImportTaskFor(const QString& name);
+// True when `name` is the plain-named zip (<code><store>.ZIP) of a kind this system writes
+// as the whole of its rows every time (the plain-named kinds of table rows and lines: the
+// users, the additional-info definitions, the matrix, the price levels, the internal use
+// codes, the store's users): a newer such zip holds all an unimported older one held, so
+// it takes that one's place. A bundle of files is no such set (its files are carried on).
+bool IsWholeSetZip(const QString& name);
 
 }  // namespace pellExchangeKinds

@@ -3,6 +3,7 @@
 #include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "exchange/pellDisplay.h"
+#include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellHotTasks.h"
 #include "exchange/pellLog.h"
@@ -95,6 +96,7 @@ bool RunTask(Side side) {
         s.prefix = hub ? QStringLiteral("HB") : QStringLiteral("ST");
         s.where = hub ? QStringLiteral("Store ") + store : QStringLiteral("Hub ");
         s.yields = hub;
+        s.replacesUnimported = pellExchangeKinds::IsWholeSetZip;
         const Ops::CopyResult r = Ops::CopyStoreFiles(s, p.exportPath, p.importPath, store);
         // A zip that could not be copied is a failed delivery: the run must not end as
         // done while the other site waits for it.

@@ -32,7 +32,7 @@ namespace {
 
 std::function<QDateTime()> gClock;
 
-QDateTime now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
+QDateTime now() { return gClock ? gClock() : rk_DateTime::gfd_Now(); }
 
 // Lines WriteLogOrStandardError could not write yet, as they will stand in the log.
 QByteArray& heldLines() {

@@ -1,6 +1,7 @@
 #include "exchange/pellPell_Ops.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "tables/zolDBRK_Store.h"
 
 #include <QTime>
@@ -20,7 +21,7 @@ int minuteOfDay(const QDateTime& when) { return when.time().hour() * 60 + when.t
 
 void SetClock(std::function<QDateTime()> clock) { clockSlot() = std::move(clock); }
 
-QDateTime Now() { return clockSlot() ? clockSlot()() : QDateTime::currentDateTime(); }
+QDateTime Now() { return clockSlot() ? clockSlot()() : rk_DateTime::gfd_Now(); }
 
 std::optional<int> MinutesOfHHMM(const QString& hhmm) {
     const QString t = hhmm.trimmed();

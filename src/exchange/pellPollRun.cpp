@@ -1,6 +1,7 @@
 #include "exchange/pellPollRun.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_Messages.h"
@@ -222,7 +223,7 @@ Outcome RunTaskList() {
 void gp_AutoRun_Timer_start(int minutes) {
     gMinutes = 0;
     minuteTimer().start(gMinuteMs);
-    const QDateTime next = QDateTime::currentDateTime().addSecs(qint64(minutes) * 60);
+    const QDateTime next = rk_DateTime::gfd_Now().addSecs(qint64(minutes) * 60);
     setProcess(QStringLiteral("Auto Scheduler will start again at ") + rk_Conv::DateText(rk_Conv::DateTimeToOle(next)));
 }
 

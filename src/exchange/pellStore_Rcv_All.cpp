@@ -10,6 +10,7 @@
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
 #include "exchange/pellRunAll_Frame.h"
+#include "exchange/pellZipList.h"
 #include "tables/zolDBRK_Store.h"
 #include "transport/pellSFTP.h"
 
@@ -65,6 +66,30 @@ QString TaskForFile(const QString& name) {
     return code;
 }
 
+namespace {
+
+// Runs the receive task of each zip of `names` still waiting in `importPath`, oldest first:
+// each task is run for the oldest package waiting and takes its kind's packages up to that
+// one's moment, so the hub's nights are applied one after the other as the hub made them.
+// The zip is not expanded here: its receive task takes only the entries it expects into a
+// work folder of its own, and nothing received is left lying in the data folder. The last
+// task's result, `result` when none ran; false at a Stop.
+bool ReceiveInOrder(const QStringList& names, const QString& importPath, bool result) {
+    const QDateTime now = pellLog::Now();
+    for (const QString& n : pellMain::ReceiveOrder(names, now)) {
+        const QString name = n.trimmed();
+        if (name.isEmpty() || !rk_Files::gfb_FileExistsFso(importPath + name)) continue;  // taken already
+        pellMain::SetImportMadeUpTo(pellMain::MadeAt(name, now));
+        result = F::RunSubTaskFor(TaskForFile(name), result);
+        pellMain::SetImportMadeUpTo(std::nullopt);
+        pellDisplay::yieldOnce();
+        if (G::gbCancel) return false;
+    }
+    return result;
+}
+
+}  // namespace
+
 bool RunReceiveTasks() {
     const Parameters& p = gParameters;
     bool result = true;
@@ -83,15 +108,7 @@ bool RunReceiveTasks() {
         const QString pattern = QStringLiteral("HB*") + store + QStringLiteral(".ZIP");
         if (zolDBRK_Store::gStoreRec.PollMethod != QLatin1String("F")) {
             const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
-            if (!names.isEmpty()) result = false;
-            for (const QString& n : names) {
-                const QString name = n.trimmed();
-                // The zip is not expanded here: its receive task takes only the entries it
-                // expects into a work folder of its own, and nothing received is left lying
-                // in the data folder.
-                if (!name.isEmpty()) result = F::RunSubTaskFor(TaskForFile(name), result);
-                pellDisplay::yieldOnce();
-            }
+            if (!names.isEmpty()) result = ReceiveInOrder(names, p.importPath, false);
         } else {
             // The SFTP site's zips are fetched (and decrypted) first; a site that cannot
             // be reached fails the run rather than passing for an empty one.
@@ -99,16 +116,12 @@ bool RunReceiveTasks() {
             QString fetched;
             bool failed = false;
             if (pellSFTP::DownloadMatchingFiles(pattern + QStringLiteral(".ZOL"), p.importPath, fetched, &failed) > 0) {
-                result = false;
+                QStringList names;
                 for (QString name : fetched.split(QLatin1Char('\r'))) {
                     name = name.trimmed().remove(QStringLiteral(".ZOL"));
-                    if (!name.isEmpty() && rk_Files::gfb_FileExistsFso(p.importPath + name)) result = F::RunSubTaskFor(TaskForFile(name), result);
-                    pellDisplay::yieldOnce();
-                    if (G::gbCancel) {
-                        result = false;
-                        break;
-                    }
+                    if (!name.isEmpty()) names << name;
                 }
+                result = ReceiveInOrder(names, p.importPath, false);
             }
             if (failed) {
                 pellLog::ShowActivity(kSftpFetchFailed + pellSFTP::LastError(), true);

@@ -2,6 +2,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
@@ -60,7 +61,7 @@ QList<StoreRow> ReadStoreRows() {
     return rows;
 }
 
-bool PrepareStoreList() { return PrepareStoreList(QDate::currentDate()); }
+bool PrepareStoreList() { return PrepareStoreList(rk_DateTime::gfd_Today()); }
 
 bool PrepareStoreList(const QDate& todayDate) {
     pellMessage::ShowTaskHeader(QStringLiteral("Preparing Store List"), QStringLiteral("HUB"));

@@ -2,6 +2,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Text.h"
@@ -82,7 +83,7 @@ void yieldOnce() { QCoreApplication::processEvents(); }
 }  // namespace
 
 void SetToday(std::function<QDate()> today) { gToday = std::move(today); }
-QDate Today() { return gToday ? gToday() : QDate::currentDate(); }
+QDate Today() { return gToday ? gToday() : rk_DateTime::gfd_Today(); }
 
 TaskDefinitionRecord FindTaskDefinition(const QString& code) {
     const auto& defs = pellTaskList::gaTaskDefinitions;

@@ -1,6 +1,7 @@
 #include "exchange/pellZipList.h"
 
 #include "common/rk_FileSearch.h"
+#include "exchange/pellExchangeKinds.h"
 #include "exchange/pellLog.h"
 
 #include <algorithm>
@@ -8,6 +9,41 @@
 namespace pellMain {
 
 QStringList gaZipFiles{QString()};
+
+namespace {
+std::optional<QDateTime> gMadeUpTo;
+
+// The place of a name's kind in the kinds' table (unknown kinds last).
+int kindRank(const QString& name) {
+    const pellExchangeKinds::ExchangeKind* k = pellExchangeKinds::Find(name);
+    const auto& all = pellExchangeKinds::All();
+    for (size_t i = 0; k && i < all.size(); ++i)
+        if (&all[i] == k) return int(i);
+    return int(all.size());
+}
+}  // namespace
+
+void SetImportMadeUpTo(std::optional<QDateTime> madeUpTo) { gMadeUpTo = std::move(madeUpTo); }
+
+QStringList ReceiveOrder(QStringList names, const QDateTime& now) {
+    struct Keyed {
+        std::optional<QDateTime> made;
+        int rank;
+        QString name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<size_t>(names.size()));
+    for (const QString& n : names) keyed.push_back({MadeAt(n, now), kindRank(n), n});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.made.has_value() != b.made.has_value()) return !a.made.has_value();
+        if (a.made && *a.made != *b.made) return *a.made < *b.made;
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return a.name < b.name;
+    });
+    names.clear();
+    for (const Keyed& k : keyed) names << k.name;
+    return names;
+}
 
 std::optional<QDateTime> MadeAt(const QString& name, const QDateTime& now) {
     constexpr int kCode = 4, kStamp = 8, kStore = 4;
@@ -49,6 +85,13 @@ bool ListImportZipFiles(const QString& patternIn) {
     QString pattern = patternIn;
     if (!pattern.toUpper().contains(QLatin1String(".ZIP"))) pattern += QStringLiteral(".ZIP");
     QStringList names = rk_FileSearch::gfa_FindFiles(pattern);
+    if (gMadeUpTo) {
+        const QDateTime now = pellLog::Now();
+        names.removeIf([&](const QString& n) {
+            const auto made = MadeAt(n, now);
+            return made && *made > *gMadeUpTo;
+        });
+    }
     if (names.isEmpty()) return false;
     // The stamp MMDDhhmm carries no year: the name alone would put a December package
     // after the January one that replaced it.

@@ -22,6 +22,17 @@ std::optional<QDateTime> MadeAt(const QString& name, const QDateTime& now);
 // code unit), then the stamped ones by when they were made, the name breaking a tie.
 QStringList ImportOrder(QStringList names, const QDateTime& now);
 
+// `names` (zips of several kinds) in the order a receive-all takes them in: by when they
+// were made (no stamp first), and of one moment in the order of the kinds' table, which is
+// the order the sender writes them in (an item before its notes and bar codes).
+QStringList ReceiveOrder(QStringList names, const QDateTime& now);
+
+// While set, ListImportZipFiles leaves out the stamped zips made after `madeUpTo`: a
+// receive-all takes every kind's packages of one moment before any package of a later
+// one, so an older package of one kind never lands after a newer package of another (an
+// item renumbered the next night, then the older night's notes under its old number).
+void SetImportMadeUpTo(std::optional<QDateTime> madeUpTo);
+
 // Fills gaZipFiles with the zips matching `pattern` (folder, code, "*", store; ".ZIP"
 // appended when the upper-cased pattern holds none), names matched without regard to
 // case. True when at least one zip matched.

@@ -2,6 +2,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_WorkFiles.h"
@@ -135,7 +136,7 @@ QVariantList sndIdentityPage(const std::vector<qint64>& ids, size_t from, size_t
 int TaskType() { return taskTypeSource() ? taskTypeSource()() : 0; }
 void SetTaskTypeSource(std::function<int()> source) { taskTypeSource() = std::move(source); }
 
-QDateTime Now() { return fixedClock().isValid() ? fixedClock() : QDateTime::currentDateTime(); }
+QDateTime Now() { return fixedClock().isValid() ? fixedClock() : rk_DateTime::gfd_Now(); }
 void SetClockForTests(const QDateTime& now) { fixedClock() = now; }
 
 bool IsSafeStoreText(const QString& store) { return !pellMessage::StoreNumberOf(store).isEmpty(); }

@@ -8,6 +8,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "station/clsDataPath.h"
@@ -50,7 +51,7 @@ bool appendLines(const QString& path, const QStringList& lines) {
     return false;
 }
 
-QString nowText() { return rk_Conv::DateText(rk_Conv::DateTimeToOle(QDateTime::currentDateTime())); }
+QString nowText() { return rk_Conv::DateText(rk_Conv::DateTimeToOle(rk_DateTime::gfd_Now())); }
 
 bool isSchemaStatement(const QString& s) {
     static const QRegularExpression rx(QStringLiteral("^\\s*(create|alter|drop|truncate|exec\\s+sp_rename|sp_rename)\\b"),

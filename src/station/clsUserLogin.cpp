@@ -2,6 +2,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
@@ -299,7 +300,7 @@ bool clsUserLogin::ForcedChange(const QString& current) {
 // ---- Audit -------------------------------------------------------------------------------
 
 void clsUserLogin::Login_Log(const QString& sTask, const QString& Status, const QString& sCode) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = rk_DateTime::gfd_Now();
     const QString date = rk_Conv::DateText(rk_Conv::DateTimeToOle(now));
     const QString tab = QStringLiteral("\t"), crlf = QStringLiteral("\r\n");
 

@@ -2,6 +2,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
 #include "exchange/pellExchangeKinds.h"
@@ -82,7 +83,7 @@ void NamesImport::WriteDuplicateReport(const NamesRecord& hub, const NamesRecord
     QFile f(rk_Files::gfs_AddBackslash(p_.dataFolder) + QStringLiteral("NAMEDUPS.ZOL"));
     // A report: a line that cannot be written is lost, the import goes on.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    f.write(rk_Ansi::encode(DuplicateReportLine(hub, incoming, QDate::currentDate()) + QStringLiteral("\r\n")));
+    f.write(rk_Ansi::encode(DuplicateReportLine(hub, incoming, rk_DateTime::gfd_Today()) + QStringLiteral("\r\n")));
     f.close();
 }
 

@@ -1,6 +1,7 @@
 #include "zolDBRK_InvtHistory.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/zolError.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "zolDBRK_Common.h"
@@ -115,7 +116,7 @@ void InitTable(int t, const QString& dataPath) { module().InitTable(t, {dataPath
 void AddFromInventory(const QString& operation, QString& changeType) {
     if (changeType.isEmpty()) changeType = QStringLiteral("M");
     const InventoryRecord& item = zolDBRK_Inventory::gInventoryRec;
-    const QDateTime now = clockOverride().isValid() ? clockOverride() : QDateTime::currentDateTime();
+    const QDateTime now = clockOverride().isValid() ? clockOverride() : rk_DateTime::gfd_Now();
     TableModule& m = module();
     InvtHistoryRecord& h = gInvtHistoryRec;
     h.AvgCost = item.AvgCost;

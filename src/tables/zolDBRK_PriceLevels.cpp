@@ -1,6 +1,7 @@
 #include "zolDBRK_PriceLevels.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/zolError.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -184,7 +185,7 @@ void upgrade(int t) {
     if (columnCount(t) == 9) {
         M::AddColumn(t, QStringLiteral("ChangeDate"), QStringLiteral("CHAR (8)"));
         if (!run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ChangeDate = ?"),
-                 {QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))}))
+                 {rk_DateTime::gfd_Today().toString(QStringLiteral("yyyyMMdd"))}))
             return;
     }
     if (columnCount(t) != 10) return;

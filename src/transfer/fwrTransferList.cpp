@@ -104,7 +104,7 @@ std::vector<Row> ReadOutgoingTransfers(bool resend, const QString& viewStore, co
 
 std::vector<Row> ReadTransfers(const QString& viewStore, const QString& sourceStore, const QString& hubStore) {
     std::vector<Row> rows = ReadIncomingTransfers(viewStore);
-    const std::vector<Row> out = ReadOutgoingTransfers(false, viewStore, sourceStore, hubStore, QDate::currentDate());
+    const std::vector<Row> out = ReadOutgoingTransfers(false, viewStore, sourceStore, hubStore, rk_DateTime::gfd_Today());
     rows.insert(rows.end(), out.begin(), out.end());
     return rows;
 }

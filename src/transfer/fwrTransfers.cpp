@@ -1,6 +1,7 @@
 #include "transfer/fwrTransfers.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "common/zolError.h"
@@ -40,7 +41,7 @@ using zolDBRK_POHistory::gPOHistoryRec;
 
 std::function<QDateTime()> gClock;
 
-QDateTime now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
+QDateTime now() { return gClock ? gClock() : rk_DateTime::gfd_Now(); }
 QString today() { return now().date().toString(QStringLiteral("yyyyMMdd")); }
 
 QString displaySL(const QString& sl) { return zolFormats::gfs_NormalizeSLEntry(zolFormats::gfs_FormatSL(sl)); }

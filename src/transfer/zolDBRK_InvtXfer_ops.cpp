@@ -3,6 +3,7 @@
 #include "common/clsINI_Services.h"
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -83,7 +84,7 @@ bool HoldItem(qint32 recordNum) {
     return M::LockRows(F::fwrInventory, QStringLiteral("RecordNum = ?"), {recordNum});
 }
 
-QDateTime gfd_Now() { return clockOverride().isValid() ? clockOverride() : QDateTime::currentDateTime(); }
+QDateTime gfd_Now() { return clockOverride().isValid() ? clockOverride() : rk_DateTime::gfd_Now(); }
 
 void setClockForTests(const QDateTime& now) { clockOverride() = now; }
 

@@ -1,6 +1,7 @@
 #include "transport/cFTP.h"
 
 #include "common/rk_Ansi.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 
 #include <QCoreApplication>
@@ -417,7 +418,7 @@ bool cFTP::FindFiles(const QString& filterIn, QList<cDirItem>& found) {
     t.kind = Transfer::Kind::List;
     t.url = urlFor({});
     if (!perform(t, op)) return false;
-    found = ListedEntries(t.listing, filterIn, QDate::currentDate());
+    found = ListedEntries(t.listing, filterIn, rk_DateTime::gfd_Today());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "transport/pellSFTP.h"
 
 #include "common/rk_Ansi.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_Registry.h"
@@ -60,7 +61,7 @@ void appendTo(const QString& fileName, const QStringList& lines) {
     for (const QString& l : lines) f.write(rk_Ansi::encode(l) + "\r\n");
 }
 
-QString stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm:ss AP")); }
+QString stamp() { return rk_DateTime::gfd_Now().toString(QStringLiteral("M/d/yyyy h:mm:ss AP")); }
 
 // Records a failure: ErrSFTP.txt gets the time and the error text. Always false.
 bool fail(const QString& text) {

@@ -1,6 +1,7 @@
 #include "transport/pellServer_Poll_Ops.h"
 
 #include "common/rk_Ansi.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_WorkFiles.h"
@@ -27,7 +28,7 @@ void yieldOnce() {
 void activity(const QString& text, bool indent, bool logged) {
     if (gHooks.activity) gHooks.activity(text, indent, logged);
 }
-QTime now() { return gClock ? gClock() : QTime::currentTime(); }
+QTime now() { return gClock ? gClock() : rk_DateTime::gft_Time(); }
 
 QString hhmm(const QTime& t) { return t.toString(QStringLiteral("hh:mm")); }
 
@@ -71,7 +72,7 @@ QString BuildCopyList(const QString& taskCode, const QString& prefix, const QStr
     return list;
 }
 
-bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString& target, QString* error) {
+bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString& target, QString* error, bool replace) {
     const auto fail = [error](const QString& why) {
         if (error) *error = why;
         return false;
@@ -81,13 +82,15 @@ bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString&
     const QString folder = QFileInfo(target).absolutePath();
     if (const QString why = rk_Files::gfs_FolderUnreachable(folder); !why.isEmpty())
         return fail(folder + QStringLiteral(": ") + why);
-    if (QFileInfo::exists(rk_Files::gfs_RealPath(target))) return fail(QStringLiteral("the folder holds one of that name"));
+    if (!replace && QFileInfo::exists(rk_Files::gfs_RealPath(target)))
+        return fail(QStringLiteral("the folder holds one of that name"));
     // A copy of this zip that a killed run left half made is never taken by the receiver.
     rk_Files::gp_RemoveStaleTempsBeside(target);
     const QString temp = rk_WorkFiles::OwnedTempNameBeside(target);
     QString why;
     if (!rk_Files::gfb_CopyFileData(from, temp, &why)) return fail(why);
-    if (!rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::NoOverwrite, &why)) {
+    if (!rk_Files::gfb_MoveIntoPlace(temp, target, replace ? rk_Files::SaveMode::Replace : rk_Files::SaveMode::NoOverwrite,
+                                     &why)) {
         QFile::remove(temp);
         return fail(why);
     }
@@ -124,15 +127,23 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
             break;
         }
         activity(QStringLiteral("Copying ") + name + QStringLiteral(" To ") + side.where, false, false);
-        if (rk_Files::gfb_FileExistsFso(importFolder + name)) {
+        // A whole set takes the place of its unimported older copy (which it holds all of);
+        // any other zip waits, so that the other site takes the older one first.
+        const bool prior = rk_Files::gfb_FileExistsFso(importFolder + name);
+        const bool replace = prior && side.replacesUnimported && side.replacesUnimported(name);
+        if (prior && !replace) {
             activity(QStringLiteral("Prior Export [") + name + QStringLiteral("] Not Imported At ") + side.where, true, true);
             ++r.prior;
             if (side.yields) yieldOnce();
             continue;
         }
+        if (replace)
+            activity(QStringLiteral("Prior Export [") + name + QStringLiteral("] Not Imported At ") + side.where +
+                         QStringLiteral(" - Replaced by the Newer Set"),
+                     true, true);
         const QString source = exportFolder + name;
         QString why;
-        if (!CopyFile(side.taskCode, source, importFolder + name, &why)) {
+        if (!CopyFile(side.taskCode, source, importFolder + name, &why, replace)) {
             activity(QStringLiteral("Unable To Copy: ") + source + QStringLiteral(" To ") + importFolder +
                          QStringLiteral(" (") + why + QStringLiteral(")"),
                      true, true);
@@ -141,6 +152,7 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
         }
         activity(QStringLiteral("Copied ") + name + QStringLiteral(" To ") + side.where, true, true);
         ++r.copied;
+        if (replace) ++r.replaced;
         // Exactly what was sent leaves the export folder: the zip and the exchange file
         // of its base name. A put-aside "...ZIP<stamp>OLD" of the same base was not sent
         // and stays for the site to deal with.
@@ -156,7 +168,7 @@ bool WaitUntilClock(const QString& time, const ClockWait& wait) {
     if (time.trimmed().isEmpty()) return true;
     const QTime end = ReadClockTime(time);
     if (!end.isValid()) return true;
-    const auto clock = [&wait] { return wait.now ? wait.now() : QTime::currentTime(); };
+    const auto clock = [&wait] { return wait.now ? wait.now() : rk_DateTime::gft_Time(); };
     const QString endText = hhmm(end);
     const QTime start = clock();
     if (hhmm(start) < endText && wait.announce) wait.announce(QLocale::c().toString(end, QStringLiteral("h:mm AP")));

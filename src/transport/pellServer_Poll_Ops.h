@@ -36,7 +36,8 @@ QString BuildCopyList(const QString& taskCode, const QString& prefix, const QStr
 // receiving site never sees half a zip; an existing target is never replaced. True when
 // the target is complete; otherwise `error` (when given) says why. The task code is not
 // used.
-bool CopyFile(const QString& taskCode, const QString& source, const QString& target, QString* error = nullptr);
+bool CopyFile(const QString& taskCode, const QString& source, const QString& target, QString* error = nullptr,
+              bool replace = false);
 
 // One side of the transport: the hub copies "HB" zips "To Store 0012", a store copies
 // "ST" zips "To Hub ".
@@ -45,12 +46,16 @@ struct Side {
     QString prefix;     // "HB" / "ST"
     QString where;      // "Store " + store / "Hub "
     bool yields = false;  // the hub's loop yields before and after each file
+    // A zip whose newer copy takes the place of an older one of its name that the other
+    // site has not imported yet (a whole set); unset or false: the newer one waits.
+    std::function<bool(const QString& name)> replacesUnimported;
 };
 
 struct CopyResult {
     int listed = 0;     // zips in the copy list
     int copied = 0;     // copied and cleared from the export folder
     int prior = 0;      // left waiting: the import folder still holds one of that name
+    int replaced = 0;   // copied over an unimported older one of its name (a whole set)
     int failed = 0;     // could not be copied; left in the export folder
     bool canceled = false;
 };

@@ -2,6 +2,7 @@
 
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_Messages.h"
@@ -43,7 +44,7 @@ QString gLastError;
 std::function<QDateTime()> gClock;
 int gConnectPauseMs = 1000;
 
-QDateTime now() { return gClock ? gClock() : QDateTime::currentDateTime(); }
+QDateTime now() { return gClock ? gClock() : rk_DateTime::gfd_Now(); }
 
 void yieldOnce() {
     if (gHooks.yield) gHooks.yield();

@@ -234,39 +234,18 @@ TEST_F(zolPellOutcomes, AHubFolderThatCannotBeReachedIsToldOnceByTheFolder) {
     EXPECT_EQ(files(store, "*.ZIP"), (QStringList{"STSC0012.ZIP", "STTC121415300012.ZIP"}));
 }
 
-// The users' zip that the hub has not taken is put aside under a name no file has, also
-// when a put-aside of the same minute is there, and only the three most recent put-aside
-// copies stay, each removal logged.
-TEST_F(zolPellOutcomes, AWaitingUsersZipIsPutAsideUnderAFreeNameAndOnlyTheLastThreeStay) {
+// The users go whole every time: a users' zip still waiting is replaced by the newer set,
+// which holds all it held (no put-aside copy is made that nothing would carry).
+TEST_F(zolPellOutcomes, AWaitingUsersZipIsReplacedByTheNewerSet) {
     sql(store, "INSERT INTO SalesCode (UserID, SalesCode, StoreNumber, FullName, ResetQ1, ResetQ2, ResetQ3) "
                "VALUES (1, 'CLERK', 12, 'Clerk', 0, 0, 0)");
     ASSERT_TRUE(zolTest::writeAll(store + "/STSC0012.ZIP", "waiting"));
-    // Put-asides of every minute the run may fall in, older than the waiting zip, each a
-    // day older than the one before.
-    const QDateTime now = QDateTime::currentDateTime();
-    QStringList older;
-    for (int m = 0; m < 4; ++m) {
-        const QString name = "STSC0012.ZIP" + now.addSecs(60 * m).toString("MMddHHmm") + "OLD";
-        ASSERT_TRUE(zolTest::writeAll(store + "/" + name, name.toLatin1()));
-        QFile f(store + "/" + name);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(now.addDays(-1 - m), QFileDevice::FileModificationTime));
-        older << name;
-    }
     EXPECT_EQ(run(store, {"SCODESND STORE=12"}), 0) << output.toStdString() << logOf(store).toStdString();
-    const QStringList lines = logLines(store, "SCODESND");
-    ASSERT_EQ(lines.size(), 4) << logOf(store).toStdString();
-    const QRegularExpressionMatch renamed =
-        QRegularExpression("^Unimported File \\[STSC0012\\.ZIP\\] Found - Renamed \\[(STSC0012\\.ZIP\\d{8}-2OLD)\\]$").match(lines[0]);
-    ASSERT_TRUE(renamed.hasMatch()) << lines[0].toStdString();
-    for (int i : {1, 2})
-        EXPECT_EQ(lines[i], "Removed Put-Aside File [" + older[i + 1] + "]: Only the 3 Most Recent of [STSC0012.ZIP] Are Kept");
-    EXPECT_EQ(lines[3], "Sales Codes Exported");
-    QStringList kept{older[0], older[1], renamed.captured(1)};
-    kept.sort();
-    EXPECT_EQ(files(store, "STSC0012.ZIP*OLD"), kept) << logOf(store).toStdString();
-    EXPECT_EQ(zolTest::readAll(store + "/" + renamed.captured(1)), QByteArray("waiting"));
-    EXPECT_TRUE(QFileInfo::exists(store + "/STSC0012.ZIP")) << "the new users' zip is made";
+    EXPECT_EQ(logLines(store, "SCODESND"),
+              (QStringList{"Unimported File [STSC0012.ZIP] Found - Replaced by the Newer Set", "Sales Codes Exported"}))
+        << logOf(store).toStdString();
+    EXPECT_TRUE(files(store, "STSC0012.ZIP*OLD").isEmpty()) << logOf(store).toStdString();
+    EXPECT_NE(zolTest::readAll(store + "/STSC0012.ZIP"), QByteArray("waiting")) << "the new users' zip is made";
 }
 
 // HFILESND USEDATE=Y twice before the store collects: the zip the second run puts aside

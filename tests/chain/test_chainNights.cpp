@@ -3,15 +3,22 @@
 // RECEIVE.TSK) with every exchange kind of table rows in their lists (the bundles of
 // files and the price-change file, which are files a person puts in place, are not), and
 // between the nights seeded random work written through the table modules and the record
-// engine, as the suite's programs write it (send flags, the item change log). Now and
-// then the store's run of a night is missed. After a last quiet night every column that
-// travels is compared, kind by kind, between the hub and the store; each difference is
-// printed with its kind, key, column and both values.
+// engine, as the suite's programs write it (send flags, the item change log). The chain
+// lives on a calendar: every program and the test itself read one clock (ZOL_CLOCK), set
+// to the night's own day, a day further each night. The schedule is adversarial and the
+// seed's alone: the store misses one night or several in a row, a site repeats its send
+// within the same minute after a change, a store sells on account to a customer it keys
+// in the night after, corrects and voids sales it sent, the hub renumbers items and
+// customers and changes users the store has not taken in yet. After a last quiet night
+// every column that travels is compared, kind by kind, between the hub and the store; each
+// difference is printed after the name of the invariant it breaks, with its kind, key,
+// column and both values.
 //
 // ZOL_CHAIN_SEED sets the seed (1 unless set; the run prints it), ZOL_CHAIN_NIGHTS the
 // number of working nights (3 by default), so a failure is replayed and a longer run
 // made by hand; ZOL_CHAIN_LOGS=1 prints the nights' logs of a failed run, and
 // ZOL_CHAIN_KEEP=<folder> keeps the two sites' folders.
+#include "common/rk_DateTime.h"
 #include "common/rk_Prompt.h"
 #include "common/zolError.h"
 #include "exchange/pellTables.h"
@@ -24,6 +31,7 @@
 #include "tables/zolDBRK_SalesCodes.h"
 #include "tables/zolDBRK_SalesHead.h"
 #include "tables/zolDBRK_SalesItem.h"
+#include "tables/zolDBRK_TimeClock.h"
 #include "tables/zolDBRK_Vendors.h"
 #include "zolTwoSitesFixture.h"
 
@@ -86,6 +94,7 @@ const std::vector<chainOwnColumn>& chainOwnColumns() {
         {"price levels", "UniqueID", "not in the price-level section; each site numbers its rows"},
         {"price levels", "ChangeDate", "not in the price-level section"},
         {"price levels", "Updated", "not in the price-level section"},
+        {"time clock", "ClockUID", "each site numbers its punches"},
         // The hub's copy of a store's sales carries the hub's own numbering.
         {"sales", "HubUID", "the hub's consolidation number"},
         {"sale lines", "HubUID", "the hub's consolidation number"},
@@ -216,6 +225,8 @@ private:
 };
 
 // ---- The test ------------------------------------------------------------------------------
+quint32 chainSeed();
+
 class ChainNights : public zolTwoSites, public testing::WithParamInterface<QString> {
 protected:
     void SetUp() override {
@@ -224,12 +235,17 @@ protected:
         prompter = new rk_Prompt::ScriptedPrompter;
         previousPrompter = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
         QDir(tmp.path()).mkpath("scratch");
+        // The calendar starts within a week before the new year (the seed's day): the year
+        // the zips' stamps do not carry turns within most chains.
+        calendarStart = QDate(2026, 12, 24).addDays(chainSeed() % 6);
+        clockAt(0, 9, 0);
         mainJobSite(hub, "hub", 1, "H");
         mainJobSite(store, "store", 12, "N");
         nightLists();
     }
     void TearDown() override {
         closeEngine();
+        qunsetenv("ZOL_CLOCK");
         if (previousPrompter) rk_Prompt::install(std::move(previousPrompter));
         zolTest::freshSettings();
         zolTwoSites::TearDown();
@@ -279,27 +295,63 @@ protected:
               "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
         list(hub, "RECEIVE.TSK", {"HALLRCV"});
     }
-    void night(int n, bool storeOff = false) {
+    // ---- The calendar ----
+    // Night n falls on day n after the calendar's start; its runs are at 20:00 (the hub's
+    // send), 21:00 (the store) and 22:00 (the hub's receive), a day's work at noon. Every
+    // program of the night and this process's own writes read the one clock ZOL_CLOCK.
+    QDate calendarStart = QDate(2026, 12, 27);
+    void clockAt(int n, int hh, int mm) {
+        qputenv("ZOL_CLOCK",
+                QDateTime(calendarStart.addDays(n), QTime(hh, mm)).toString("yyyy-MM-ddThh:mm:ss").toLatin1());
+    }
+    // One list run at a site on night n at hh:mm; the log's lines of what went wrong fail
+    // the invariant that every run of a night ends well.
+    void runList(Site& site, const char* taskList, int n, int hh, int mm) {
+        clockAt(n, hh, mm);
+        QFile::remove(site.data + "/PELLLOG.ZOL");
+        const int status = run(site, taskList);
+        const QString log = QString::fromLatin1(zolTest::readAll(site.data + "/PELLLOG.ZOL"));
+        QStringList wrong;
+        for (const QString& line : log.split("\r\n"))
+            if (line.contains("Failed") || line.contains("Error") || line.contains("Invalid")) wrong << line;
+        EXPECT_EQ(status, 0) << "invariant [every run of a night ends well]: " << taskList << " at the "
+                             << site.name.toStdString() << ", night " << n << ":\n" << wrong.join('\n').toStdString();
+        EXPECT_TRUE(wrong.isEmpty()) << "invariant [no run of a night logs a failure]: " << taskList << " at the "
+                                     << site.name.toStdString() << ", night " << n << ":\n"
+                                     << wrong.join('\n').toStdString();
+        nightLogs += "== night " + QString::number(n) + " " + taskList + "\n" + log;
+    }
+    // What a night does: the hub's send (repeated within its minute after a change, when
+    // `hubRepeat`), the store's run unless `storeOff` (repeated the same way after a
+    // correction of a sale it sent, when `storeRepeat`), the hub's receive.
+    struct chainNight {
+        bool storeOff = false, hubRepeat = false, storeRepeat = false;
+    };
+    void night(int n, const chainNight& what, chainDice& d) {
         SCOPED_TRACE("night " + std::to_string(n));
-        if (storeOff) std::cout << "chain: night " << n << ": the store's run is missed" << std::endl;
-        for (auto [site, taskList] : {std::pair{&hub, "HUB.TSK"}, std::pair{&store, "STORE.TSK"}, std::pair{&hub, "RECEIVE.TSK"}}) {
-            if (storeOff && site == &store) continue;
-            QFile::remove(site->data + "/PELLLOG.ZOL");
-            const int status = run(*site, taskList);
-            const QString log = QString::fromLatin1(zolTest::readAll(site->data + "/PELLLOG.ZOL"));
-            // The log's lines of what went wrong (the whole logs: ZOL_CHAIN_LOGS=1).
-            QStringList wrong;
-            for (const QString& line : log.split("\r\n"))
-                if (line.contains("Failed") || line.contains("Error") || line.contains("Invalid")) wrong << line;
-            EXPECT_EQ(status, 0) << taskList << " at the " << site->name.toStdString() << ":\n" << wrong.join('\n').toStdString();
-            EXPECT_TRUE(wrong.isEmpty()) << taskList << " at the " << site->name.toStdString() << ":\n"
-                                         << wrong.join('\n').toStdString();
-            nightLogs += "== night " + QString::number(n) + " " + taskList + "\n" + log;
+        std::cout << "chain: night " << n << " (" << calendarStart.addDays(n).toString("yyyy-MM-dd").toStdString() << ")"
+                  << (what.storeOff ? ": the store's run is missed" : "")
+                  << (what.hubRepeat ? ", the hub's send repeated in its minute" : "")
+                  << (what.storeRepeat && !what.storeOff ? ", the store's send repeated in its minute" : "") << std::endl;
+        runList(hub, "HUB.TSK", n, 20, 0);
+        if (what.hubRepeat) {
+            clockAt(n, 20, 0);
+            hubRepeatChange(d);
+            runList(hub, "HUB.TSK", n, 20, 0);
         }
+        if (!what.storeOff) {
+            runList(store, "STORE.TSK", n, 21, 0);
+            if (what.storeRepeat) {
+                clockAt(n, 21, 0);
+                storeCorrection(d);
+                runList(store, "STORE.TSK", n, 21, 0);
+            }
+        }
+        runList(hub, "RECEIVE.TSK", n, 22, 0);
         for (const Site* s : {&hub, &store}) {
             const QStringList errors = QDir(s->data).entryList({"*.ERROR"}, QDir::Files);
-            EXPECT_TRUE(errors.isEmpty()) << "night " << n << ", " << s->name.toStdString() << ": packages kept as .ERROR: "
-                                          << errors.join(' ').toStdString();
+            EXPECT_TRUE(errors.isEmpty()) << "invariant [no package is kept as .ERROR]: night " << n << ", "
+                                          << s->name.toStdString() << ": " << errors.join(' ').toStdString();
         }
     }
 
@@ -505,15 +557,25 @@ protected:
         std::vector<qint32> mixGroups, matrixGroups;
         std::set<qint32> matrixItems;
         std::map<qint32, QString> altVendor;  // item -> its alternate vendor
+        std::set<QString> renumbered;         // customers the hub gave a new number
+        std::map<qint32, QStringList> formerSl;  // item -> the stock numbers it had before
         qint32 nextNumber = 1, nextPromo = 1, nextMix = 1, nextRecord = 11, nextDept = 100, nextDefinition = 1;
         int nextCode = 0;
     } h;
+    struct chainSale {
+        qint32 id;
+        double firstLine;  // the first line's price
+        qint64 total;      // as the head holds it (currency)
+        bool voided = false;
+    };
     struct chainStoreState {
         QStringList customers;
-        qint32 nextSale = 1, nextNumber = 50000;
+        std::vector<chainSale> sales;
+        QString lateCustomer;  // sold to on account today, keyed in at the store tomorrow
+        qint32 nextSale = 1, nextNumber = 50000, nextLate = 1;
     } st;
 
-    QString date8() const { return QDate::currentDate().toString("yyyyMMdd"); }
+    QString date8() const { return rk_DateTime::gfd_Today().toString("yyyyMMdd"); }
 
     void hubDay(chainDice& d) {
         openEngine(hub, true);
@@ -583,6 +645,12 @@ protected:
             updateRow(R::tblNames, 1, {{"ARCode", code}}, {{"ADDRESS", d.text(40)}, {"ADDRESS2", d.text(30)}, {"POLL", "Y"}});
             note("N", code, d);
         }
+        // A customer given a new number at the hub.
+        if (!h.customers.isEmpty() && d.chance(25)) {
+            const QString code = h.customers.at(d.below(h.customers.size()));
+            if (updateRow(R::tblNames, 1, {{"ARCode", code}}, {{"NameID", h.nextNumber++}, {"POLL", "Y"}}))
+                h.renumbered.insert(code);
+        }
         info(R::tblNameAdditionalInfo, "ARCode", h.customers, h.nameInfo, d);
         info(R::tblVendorAdditionalInfo, "APCode", h.vendors, h.vendorInfo, d);
         if (h.definitions.size() > 2 && d.chance(30)) {
@@ -618,6 +686,7 @@ protected:
                     statement("UPDATE " + M::gTableDefs().at(R::tblUpc).TableName + " SET SL = ?, POLL = 'Y' WHERE SL = ?",
                               {sl, it.sl});
                     h.noteLines["I" + sl] = h.noteLines["I" + it.sl];
+                    h.formerSl[it.recordNum] << it.sl;
                     it.sl = sl;
                 }
             }
@@ -629,8 +698,10 @@ protected:
                 h.items.erase(h.items.begin() + i);
                 deleteRow(R::tblInventory, 0, {{"RecordNum", it.recordNum}});
                 h.notCarried["items"].insert(chainValue(it.recordNum));
-                for (int l = 1; l <= h.noteLines["I" + it.sl]; ++l)
-                    h.notCarried["item notes"].insert("I | " + it.sl + " | " + QString("%1").arg(l, 4, 10, QChar('0')));
+                // Its notes under every number it had (the store may not have seen the last).
+                for (const QString& sl : h.formerSl[it.recordNum] + QStringList{it.sl})
+                    for (int l = 1; l <= h.noteLines["I" + sl]; ++l)
+                        h.notCarried["item notes"].insert("I | " + sl + " | " + QString("%1").arg(l, 4, 10, QChar('0')));
                 dropNotes("I", it.sl);
             }
         }
@@ -675,7 +746,7 @@ protected:
         // Promotions of items running from today, marked to be sent.
         if (!h.items.empty() && d.chance(60)) {
             const Item it = h.items.at(d.below(int(h.items.size())));
-            const double today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+            const double today = QDate(1899, 12, 30).daysTo(rk_DateTime::gfd_Today());
             insertRow(R::tblPromoPricing, {{"Store", qint16(0)}, {"SL", it.sl}, {"Dept", hubValue(M::gTableDefs().at(R::tblInventory).TableName, "DeptCode", "SL", it.sl)},
                                            {"StartDate", today}, {"EndDate", today + 10 + d.below(30)}, {"ChangeDate", today},
                                            {"PriceChange", d.money(20)}, {"ChangeType", qint16(d.below(3))}, {"Poll", "Y"},
@@ -821,6 +892,25 @@ protected:
     // ---- The store's day ----
     void storeDay(chainDice& d) {
         openEngine(store, false);
+        // The customer sold to on account yesterday, keyed in today.
+        if (!st.lateCustomer.isEmpty()) {
+            if (insertRow(R::tblNames, {{"NameID", st.nextNumber++}, {"ARCode", st.lateCustomer}, {"BUSINESS", d.text(40)},
+                                        {"LASTNAME", d.text(15)}, {"STORENUM", qint16(12)}, {"LIMIT", d.money(900)},
+                                        {"POLL", "Y"}}))
+                st.customers << st.lateCustomer;
+            st.lateCustomer.clear();
+        }
+        // A sale sent on an earlier night voided.
+        if (!st.sales.empty() && d.chance(20)) {
+            chainSale& sale = st.sales.at(d.below(int(st.sales.size())));
+            if (!sale.voided && updateRow(R::tblSalesHead, 0, {{"SALEID", sale.id}}, {{"Status", "V"}, {"Poll", "Y"}}))
+                sale.voided = true;
+        }
+        // The clerk's punches of the day.
+        for (int i = 0, n = d.below(3); i < n; ++i)
+            insertRow(R::tblTimeClock, {{"SCode", "CLERK"}, {"dtDateTime", QDateTime(rk_DateTime::gfd_Today(), QTime(8 + i, d.below(60)))},
+                                        {"InOut", i % 2 ? "O" : "I"}, {"Store", qint16(12)}, {"Poll", "Y"},
+                                        {"Shift", qint16(1)}, {"Spare", ""}});
         for (int i = 0, n = 1 + d.below(2); i < n; ++i) {
             const QString code = d.code(15, "S" + QString::number(h.nextCode++));
             // The store numbers its own customers from 50000 (the hub keeps its own numbers).
@@ -840,13 +930,20 @@ protected:
         for (int i = 0, n = 1 + d.below(3); i < n && !h.items.empty(); ++i) {
             const qint32 sale = st.nextSale++;
             const QString invoice = QString("S%1").arg(sale, 5, 10, QChar('0'));
-            const bool onAccount = !accounts.isEmpty() && d.chance(50);
-            const QString customer = onAccount ? accounts.at(d.below(accounts.size())) : QString();
+            bool onAccount = !accounts.isEmpty() && d.chance(50);
+            QString customer = onAccount ? accounts.at(d.below(accounts.size())) : QString();
+            // Now and then on account to a customer the store keys in only tomorrow.
+            if (st.lateCustomer.isEmpty() && d.chance(15)) {
+                onAccount = true;
+                customer = st.lateCustomer = QString("L%1'LATE").arg(st.nextLate++);
+            }
             const int lines = 1 + d.below(3);
             qint64 total = 0;
+            double firstLine = 0;
             for (int l = 1; l <= lines; ++l) {
                 const Item it = h.items.at(d.below(int(h.items.size())));
                 const double price = d.money(60);
+                if (l == 1) firstLine = price;
                 total += qRound64(price * 10000);
                 insertRow(R::tblSalesItem, {{"SaleID", sale}, {"StoreNum", qint16(12)}, {"Invoice", invoice}, {"LineNum", qint16(l)},
                                             {"SCode", "CLERK"}, {"InvUID", it.recordNum}, {"Ordered", 1.0}, {"Shipped", 1.0},
@@ -858,7 +955,38 @@ protected:
                                         {"TotalSale", total}, {"SubTotal", total}, {"Poll", "Y"}, {"Status", " "},
                                         {"Tenders", qint16(1)}, {"TendType1", qint16(onAccount ? 0 : 1)}, {"TendAmount1", total},
                                         {"Taxed", "Y"}, {"Reference", d.text(15, false)}, {"Description", d.text(15)}});
+            st.sales.push_back({sale, firstLine, total});
         }
+        closeEngine();
+    }
+    // The store corrects a sale it sent (its first line's price, and the total with it),
+    // between two sends of one minute.
+    void storeCorrection(chainDice& d) {
+        if (st.sales.empty()) return;
+        openEngine(store, false);
+        chainSale& sale = st.sales.at(d.below(int(st.sales.size())));
+        const double price = d.money(60);
+        const qint64 total = sale.total - qRound64(sale.firstLine * 10000) + qRound64(price * 10000);
+        if (updateRow(R::tblSalesItem, 0, {{"SaleID", sale.id}, {"LineNum", qint16(1)}},
+                      {{"ListPrice", price}, {"ItemPrice", price}, {"LineTotal", price}, {"Poll", "Y"}}) &&
+            updateRow(R::tblSalesHead, 0, {{"SALEID", sale.id}},
+                      {{"TotalSale", total}, {"SubTotal", total}, {"TendAmount1", total}, {"Poll", "Y"}})) {
+            sale.firstLine = price;
+            sale.total = total;
+        }
+        closeEngine();
+    }
+    // The hub changes an item's price and a user's name between two sends of one minute.
+    void hubRepeatChange(chainDice& d) {
+        openEngine(hub, true);
+        if (!h.items.empty()) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            updateRow(R::tblInventory, 0, {{"RecordNum", it.recordNum}},
+                      {{"Price", d.money(100)}, {"Cost", d.money(50)}, {"Description", d.text(30)}, {"Poll", "Y"}});
+        }
+        if (!h.users.isEmpty())
+            updateRow(R::tblSalesCodes, 1, {{"SalesCode", h.users.at(d.below(h.users.size()))}, {"StoreNumber", qint16(12)}},
+                      {{"FullName", d.text(30, false)}});
         closeEngine();
     }
 
@@ -952,20 +1080,23 @@ protected:
             {"mix-and-match items", "MIXItems", "MIXItems", {"MixItemUID"}},
             {"sales", "SALESHEAD0012", "SALESHEAD12", {"SALEID"}},
             {"sale lines", "SALESITEM0012", "SALESITEM12", {"SaleID", "LineNum"}},
+            {"time clock", "ClockInOut", "ClockInOut", {"SCode", "dtDateTime", "InOut"}, "Store = 12"},
         };
     }
     // The store's sales on account and the hub's postings of them, as rows of one kind.
     QStringList accountDifferences() {
         QStringList out;
         std::map<QString, QString> sold, posted;
-        for (const QString& r : read(store, "SELECT Invoice, ARCode, TotalSale FROM SALESHEAD12 WHERE TendType1 = 0"))
+        // A voided sale is owed by no one.
+        for (const QString& r : read(store, "SELECT Invoice, ARCode, TotalSale FROM SALESHEAD12 WHERE TendType1 = 0 "
+                                            "AND Status <> 'V'"))
             sold[r.section('|', 0, 0)] = r.section('|', 1);
         for (const QString& r : read(hub, "SELECT Invoice, ARCode, Amount FROM ConsolidatedSales WHERE Store = 12"))
             posted[r.section('|', 0, 0)] = r.section('|', 1);
-        // A sales head keeps a customer code's apostrophe as a blank (its insert's rule): the
-        // two forms name one customer.
+        // A customer code keeps its quotes in the sales heads and the account history alike,
+        // as the customer's row does: the codes are compared as they stand.
         auto norm = [](const QString& v) {
-            return v.section('|', 0, 0).replace('\'', ' ') + " " + QString::number(v.section('|', 1).toDouble(), 'f', 2);
+            return v.section('|', 0, 0) + " " + QString::number(v.section('|', 1).toDouble(), 'f', 2);
         };
         for (const auto& [invoice, v] : sold)
             if (!posted.count(invoice)) out << "account postings [" + invoice + "]: sold on account to " +
@@ -985,6 +1116,20 @@ protected:
             if (balance != sum)
                 out << "account balances [" + code + "] ConsolidatedBalance: hub " + QString::fromStdString(chainShown(balance)) +
                            ", postings " + QString::fromStdString(chainShown(sum));
+        }
+        return out;
+    }
+
+    // The customers the hub renumbered whose number at the store is another.
+    QStringList renumberedCustomers() {
+        QStringList out;
+        for (const QString& code : h.renumbered) {
+            QString q = code;
+            q.replace("'", "''");
+            const QStringList atHub = read(hub, "SELECT NameID FROM Names WHERE ARCode = '" + q + "'");
+            const QStringList atStore = read(store, "SELECT NameID FROM Names WHERE ARCode = '" + q + "'");
+            if (atHub != atStore)
+                out << "customers [" + code + "] NameID: hub " + atHub.join(',') + ", store " + atStore.join(',');
         }
         return out;
     }
@@ -1013,25 +1158,49 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     std::cout << "chain: ZOL_CHAIN_SEED=" << seed << " ZOL_CHAIN_NIGHTS=" << nights << std::endl;
     RecordProperty("seed", std::to_string(seed));
     chainDice d(seed);
+    bool missed = false;
     for (int n = 1; n <= nights; ++n) {
+        clockAt(n, 12, 0);
         hubDay(d);
         storeDay(d);
-        // Now and then the store's machine is off for a night: what the hub sent waits, and
-        // the hub's next night sends again beside it.
-        night(n, n < nights && d.chance(25));
+        // The store's machine is off for a night now and then, often for the next one too:
+        // what the hub sent waits, and the hub's next night sends again beside it. A site
+        // repeats its send within the minute after a change now and then.
+        chainNight what;
+        what.storeOff = n < nights && d.chance(missed ? 50 : 30);
+        what.hubRepeat = d.chance(30);
+        what.storeRepeat = d.chance(30);
+        missed = what.storeOff;
+        night(n, what, d);
     }
     // A quiet night: what the last night took in at the hub goes out again.
-    night(nights + 1);
-    QStringList diffs;
-    for (const chainKind& k : kinds()) diffs += differences(k);
-    diffs += accountDifferences();
-    diffs += lostWrites();
+    clockAt(nights + 1, 12, 0);
+    night(nights + 1, {}, d);
+    // The invariants, each failing under its own name.
+    QStringList same;
+    int kindsEqual = 0;
+    for (const chainKind& k : kinds()) {
+        const QStringList diffs = differences(k);
+        kindsEqual += diffs.isEmpty();
+        same += diffs;
+    }
+    const QStringList accounts = accountDifferences(), lost = lostWrites(), numbers = renumberedCustomers();
+    std::cout << "chain: kinds equal: " << kindsEqual << " of " << kinds().size() << std::endl;
     std::cout << "chain: left out of the comparison:\n";
     for (const chainOwnColumn& c : chainOwnColumns()) std::cout << "  " << c.kind << " " << c.column << ": " << c.reason << "\n";
     for (const chainNotCarried& c : chainNotCarriedList()) std::cout << "  " << c.kind << ", " << c.what << ": " << c.reason << "\n";
-    EXPECT_TRUE(diffs.isEmpty()) << diffs.size() << " differences after " << nights << " nights (ZOL_CHAIN_SEED=" << seed
-                                 << " ZOL_CHAIN_NIGHTS=" << nights << " replays them):\n"
-                                 << diffs.join('\n').toStdString();
+    const std::string replay = " after " + std::to_string(nights) + " nights (ZOL_CHAIN_SEED=" + std::to_string(seed) +
+                               " ZOL_CHAIN_NIGHTS=" + std::to_string(nights) + " replays them):\n";
+    EXPECT_TRUE(same.isEmpty()) << "invariant [every row that travels is the same at both sites]: " << same.size()
+                                << " differences" << replay << same.join('\n').toStdString();
+    EXPECT_TRUE(accounts.isEmpty())
+        << "invariant [every sale on account not voided is posted once, at its last value, to its customer, and a "
+           "balance is the sum of its postings]: "
+        << accounts.size() << " differences" << replay << accounts.join('\n').toStdString();
+    EXPECT_TRUE(lost.isEmpty()) << "invariant [no change a site wrote is taken back by an older package]: " << lost.size()
+                                << " changes lost" << replay << lost.join('\n').toStdString();
+    EXPECT_TRUE(numbers.isEmpty()) << "invariant [a customer the hub renumbered has the hub's number at the store]: "
+                                   << numbers.size() << " differences" << replay << numbers.join('\n').toStdString();
     if (HasFailure() && qEnvironmentVariableIsSet("ZOL_CHAIN_LOGS")) std::cout << nightLogs.toStdString();
     // ZOL_CHAIN_KEEP=<folder>: the two sites' folders are copied there to be looked at.
     if (const QString keep = qEnvironmentVariable("ZOL_CHAIN_KEEP"); !keep.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellLog.h"
 #include "exchange/pellZipList.h"
 #include "station/clsDataPath.h"
 #include "zolInfoZip.h"
@@ -161,30 +162,30 @@ TEST_F(Compression, EarlierUnimportedZipIsPutAsideFirst) {
 }
 
 TEST_F(Compression, APutAsideOfTheSameMinuteKeepsItsNameAndTheNextCopyNumberIsTaken) {
-    const QString exp = exportDir + QStringLiteral("/HBSC0012.EXP");
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD"), "first"));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/hbsc0012.zip12171430-2old"), "second"));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "third"));
+    const QString exp = exportDir + QStringLiteral("/STRP0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.ZIP12171430OLD"), "first"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/strp0012.zip12171430-2old"), "second"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.ZIP"), "third"));
     ASSERT_TRUE(zolTest::writeAll(exp, "codes"));
     QString source = exp;
-    QString base = exportDir + QStringLiteral("/HBSC0012");
+    QString base = exportDir + QStringLiteral("/STRP0012");
     EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430OLD")), QByteArray("first"));
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/hbsc0012.zip12171430-2old")), QByteArray("second"));
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP12171430-3OLD")), QByteArray("third"));
-    EXPECT_TRUE(hasLine(QStringLiteral("Unimported File [HBSC0012.ZIP] Found - Renamed [HBSC0012.ZIP12171430-3OLD]")));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/STRP0012.ZIP12171430OLD")), QByteArray("first"));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/strp0012.zip12171430-2old")), QByteArray("second"));
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/STRP0012.ZIP12171430-3OLD")), QByteArray("third"));
+    EXPECT_TRUE(hasLine(QStringLiteral("Unimported File [STRP0012.ZIP] Found - Renamed [STRP0012.ZIP12171430-3OLD]")));
     EXPECT_FALSE(QFileInfo::exists(exp)) << "the payload is zipped";
-    EXPECT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/HBSC0012.ZIP")));
+    EXPECT_TRUE(QFileInfo::exists(exportDir + QStringLiteral("/STRP0012.ZIP")));
 }
 
 TEST_F(Compression, OnlyTheThreeMostRecentPutAsideCopiesOfANameStayAndEachRemovalIsLogged) {
     // Put-asides of other names, and other files, are no business of this name's.
-    const QStringList others{QStringLiteral("HBSC0007.ZIP12011200OLD"), QStringLiteral("HBDP0012.ZIP12011200OLD"),
-                             QStringLiteral("HBSC0012.ZIP.TXT"), QStringLiteral("HBSC0012.ZIP1201OLD")};
+    const QStringList others{QStringLiteral("STRP0007.ZIP12011200OLD"), QStringLiteral("HBDP0012.ZIP12011200OLD"),
+                             QStringLiteral("STRP0012.ZIP.TXT"), QStringLiteral("STRP0012.ZIP1201OLD")};
     for (const QString& o : others) ASSERT_TRUE(zolTest::writeAll(exportDir + QLatin1Char('/') + o, "other"));
     // Four older copies, written a day apart; their names' stamps say nothing of the year.
-    const QStringList older{QStringLiteral("HBSC0012.ZIP01020800OLD"), QStringLiteral("HBSC0012.ZIP12161000-2OLD"),
-                            QStringLiteral("HBSC0012.ZIP12301000OLD"), QStringLiteral("HBSC0012.ZIP12151000OLD")};
+    const QStringList older{QStringLiteral("STRP0012.ZIP01020800OLD"), QStringLiteral("STRP0012.ZIP12161000-2OLD"),
+                            QStringLiteral("STRP0012.ZIP12301000OLD"), QStringLiteral("STRP0012.ZIP12151000OLD")};
     const QDateTime clock(QDate(2026, 12, 17), QTime(14, 30));
     for (qsizetype i = 0; i < older.size(); ++i) {
         const QString path = exportDir + QLatin1Char('/') + older[i];
@@ -193,42 +194,47 @@ TEST_F(Compression, OnlyTheThreeMostRecentPutAsideCopiesOfANameStayAndEachRemova
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(clock.addDays(-1 - i), QFileDevice::FileModificationTime));
     }
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "waiting"));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.EXP"), "codes"));
-    QString source = exportDir + QStringLiteral("/HBSC0012.EXP");
-    QString base = exportDir + QStringLiteral("/HBSC0012");
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.ZIP"), "waiting"));
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.EXP"), "codes"));
+    QString source = exportDir + QStringLiteral("/STRP0012.EXP");
+    QString base = exportDir + QStringLiteral("/STRP0012");
     EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
-    QStringList expected = others + QStringList{QStringLiteral("HBSC0012.ZIP"), QStringLiteral("HBSC0012.ZIP12171430OLD"),
+    QStringList expected = others + QStringList{QStringLiteral("STRP0012.ZIP"), QStringLiteral("STRP0012.ZIP12171430OLD"),
                                                 older[0], older[1]};
     expected.sort();
     EXPECT_EQ(QDir(exportDir).entryList(QDir::Files, QDir::Name), expected);
     for (const QString& gone : {older[2], older[3]})
         EXPECT_TRUE(logText().contains(QStringLiteral("Removed Put-Aside File [") + gone +
-                                       QStringLiteral("]: Only the 3 Most Recent of [HBSC0012.ZIP] Are Kept\r\n")))
+                                       QStringLiteral("]: Only the 3 Most Recent of [STRP0012.ZIP] Are Kept\r\n")))
             << logText().toStdString();
 }
 
 TEST_F(Compression, AZipThatCannotBePutAsideSaysWhyAndLosesNothing) {
     // A folder of every put-aside name this minute may take: the move has nowhere to go.
     for (int copy = 1; copy <= pellCompression::kPutAsideTries; ++copy)
-        ASSERT_TRUE(QDir(exportDir).mkdir(pellCompression::PutAsideName(QStringLiteral("HBSC0012.ZIP"),
+        ASSERT_TRUE(QDir(exportDir).mkdir(pellCompression::PutAsideName(QStringLiteral("STRP0012.ZIP"),
                                                                         QDateTime(QDate(2026, 12, 17), QTime(14, 30)), copy)));
-    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/HBSC0012.ZIP"), "waiting"));
-    const QString exp = exportDir + QStringLiteral("/HBSC0012.EXP");
+    ASSERT_TRUE(zolTest::writeAll(exportDir + QStringLiteral("/STRP0012.ZIP"), "waiting"));
+    const QString exp = exportDir + QStringLiteral("/STRP0012.EXP");
     ASSERT_TRUE(zolTest::writeAll(exp, "codes"));
     QString source = exp;
-    QString base = exportDir + QStringLiteral("/HBSC0012");
+    QString base = exportDir + QStringLiteral("/STRP0012");
     EXPECT_FALSE(pellCompression::ZipFiles(source, base, false, false, false));
-    EXPECT_TRUE(logText().contains(QStringLiteral("Unable to Put Aside Unimported File [HBSC0012.ZIP] as ["))) << logText().toStdString();
-    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/HBSC0012.ZIP")), QByteArray("waiting"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Unable to Put Aside Unimported File [STRP0012.ZIP] as ["))) << logText().toStdString();
+    EXPECT_EQ(zolTest::readAll(exportDir + QStringLiteral("/STRP0012.ZIP")), QByteArray("waiting"));
     EXPECT_EQ(zolTest::readAll(exp), QByteArray("codes")) << "the payload stays for the next run";
 }
 
-TEST_F(Compression, StampTakenThisMinuteMovesOnByAMinute) {
+// A stamp taken by a zip still here, or given before though its zip has gone to the other
+// site, moves on a minute at a time: a send repeated within its minute takes the next
+// minute, the send of that next minute the one after; another store or kind keeps its own
+// stamps. A case marked `after` goes on from the one before it, whose zip was sent.
+TEST_F(Compression, AStampTakenHereOrGivenBeforeMovesOnByAMinute) {
     struct Case {
         const char* existing[3];
         const char* base;
         const char* expected;
+        bool after = false;
     };
     const Case cases[] = {
         {{"HBDP121714300012.ZIP", nullptr, nullptr}, "HBDP121714300012", "HBDP121714310012"},
@@ -237,11 +243,22 @@ TEST_F(Compression, StampTakenThisMinuteMovesOnByAMinute) {
         {{"STSA123123590012.ZIP", nullptr, nullptr}, "STSA123123590012", "STSA010100000012"},
         {{"STSA121714591234.ZIP", nullptr, nullptr}, "STSA121714591234", "STSA121715001234"},
         {{"HBIU0012.ZIP12171430OLD", nullptr, nullptr}, "HBDP121714300012", "HBDP121714300012"},
+        {{}, "HBDP121714300012", "HBDP121714310012", true},
+        {{}, "HBDP121714310012", "HBDP121714320012", true},
+        {{}, "HBDP121714300013", "HBDP121714300013", true},
+        {{}, "HBIV121714300012", "HBIV121714300012", true},
+        {{}, "HBDP121809000012", "HBDP121809000012", true},
     };
+    QString sent;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.base);
-        QDir(exportDir).removeRecursively();
-        QDir().mkpath(exportDir);
+        if (c.after) {
+            ASSERT_TRUE(QFile::remove(sent)) << "the zip before is sent";
+        } else {
+            QDir(exportDir).removeRecursively();
+            QDir().mkpath(exportDir);
+            QFile::remove(data + QStringLiteral("/ZIPSTAMP.ZOL"));  // no stamp given before
+        }
         for (const char* e : c.existing)
             if (e) ASSERT_TRUE(zolTest::writeAll(exportDir + QLatin1Char('/') + QLatin1String(e), e));
         const QString exp = exportDir + QStringLiteral("/PAYLOAD.EXP");
@@ -251,6 +268,7 @@ TEST_F(Compression, StampTakenThisMinuteMovesOnByAMinute) {
         EXPECT_TRUE(pellCompression::ZipFiles(source, base, false, false, false));
         EXPECT_EQ(base, exportDir + QLatin1Char('/') + QLatin1String(c.expected));
         EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral(".ZIP")));
+        sent = base + QStringLiteral(".ZIP");
         for (const char* e : c.existing)
             if (e) EXPECT_EQ(zolTest::readAll(exportDir + QLatin1Char('/') + QLatin1String(e)), QByteArray(e));
     }
@@ -819,6 +837,29 @@ TEST(ZipImportOrder, PackagesComeInTheOrderTheyWereMadeAcrossNewYear) {
     EXPECT_EQ(pellMain::MadeAt(QStringLiteral("HBDP022910000012.ZIP"), newYear),
               QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
     EXPECT_FALSE(pellMain::MadeAt(QStringLiteral("HBDP0012.ZIP"), newYear));
+}
+
+// A receive-all takes the packages of every kind night by night, and of one moment in the
+// order the hub writes them; while a moment is set, the list of a kind stops at it.
+TEST(ZipImportOrder, AReceiveAllTakesEveryKindOfOneMomentBeforeALaterOne) {
+    const QDateTime now(QDate(2027, 1, 2), QTime(21, 0));
+    const QStringList names = {"HBUP010120000012.ZIP", "HBIN123120000012.ZIP", "HBIV010120000012.ZIP",
+                               "HBSC0012.ZIP",         "HBUP123120000012.ZIP", "HBIV123120000012.ZIP",
+                               "HBIN010120000012.ZIP"};
+    EXPECT_EQ(pellMain::ReceiveOrder(names, now),
+              (QStringList{"HBSC0012.ZIP", "HBIV123120000012.ZIP", "HBIN123120000012.ZIP", "HBUP123120000012.ZIP",
+                           "HBIV010120000012.ZIP", "HBIN010120000012.ZIP", "HBUP010120000012.ZIP"}));
+    zolTest::TempDir dir;
+    for (const QString& n : names) ASSERT_TRUE(zolTest::writeAll(dir.file(n), "z"));
+    pellLog::SetClock([now] { return now; });
+    pellMain::SetImportMadeUpTo(QDateTime(QDate(2026, 12, 31), QTime(20, 0)));
+    EXPECT_TRUE(pellMain::ListImportZipFiles(dir.file("HBIN*0012")));
+    EXPECT_EQ(pellMain::gaZipFiles, (QStringList{"HBIN123120000012.ZIP", "HBIN123120000012.ZIP"}));
+    EXPECT_TRUE(pellMain::ListImportZipFiles(dir.file("HBSC0012")));
+    pellMain::SetImportMadeUpTo(std::nullopt);
+    EXPECT_TRUE(pellMain::ListImportZipFiles(dir.file("HBIN*0012")));
+    EXPECT_EQ(pellMain::gaZipFiles.size(), 3);
+    pellLog::SetClock({});
 }
 
 }  // namespace

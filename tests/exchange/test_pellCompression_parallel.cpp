@@ -170,6 +170,8 @@ protected:
         EXPECT_TRUE(h.data == stream.data());
         EXPECT_EQ(exportEntries(), QStringList{zipBase + QStringLiteral(".ZIP")}) << "no stream is left behind";
         QFile::remove(base + QStringLiteral(".ZIP"));
+        // The stamp given is forgotten: the next zip is made as by a site that never gave it.
+        QFile::remove(data + QStringLiteral("/ZIPSTAMP.ZOL"));
     }
 
     // Names of everything in the export folder, hidden files included.

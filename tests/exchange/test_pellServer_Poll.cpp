@@ -90,6 +90,33 @@ TEST_F(ServerPollTask, AStoreAlreadyHoldingTheZipIsNotAFailure) {
     EXPECT_TRUE(logText().contains("PELLHSVR Prior Export [HBDP0012.ZIP] Not Imported At Store 0012\r\n"));
 }
 
+// A whole set (the users, the store's users, the price levels...) holds all its older copy
+// held: it takes the place of the one the other site has not imported; a bundle waits.
+TEST_F(ServerPollTask, AWholeSetReplacesItsUnimportedOlderCopyAndABundleWaits) {
+    struct Case {
+        const char* task;
+        const char* name;
+        bool replaced;
+    } cases[] = {{"PELLHSVR", "HBSC0012.ZIP", true}, {"PELLHSVR", "HBPL0012.ZIP", true},
+                 {"PELLSSVR", "STSC0012.ZIP", true}, {"PELLHSVR", "HBUF0012.ZIP", false},
+                 {"PELLHSVR", "HBIV121714300012.ZIP", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(zolTest::writeAll(out + c.name, "new"));
+        ASSERT_TRUE(zolTest::writeAll(in + c.name, "old"));
+        const QString store = QString(c.task) == "PELLHSVR" ? "TOSTORE=12" : "FROMSTORE=12";
+        EXPECT_TRUE(run(c.task, store + " EXPORTPATH=" + out + " IMPORTPATH=" + in));
+        EXPECT_EQ(zolTest::readAll(in + c.name), QByteArray(c.replaced ? "new" : "old"));
+        EXPECT_EQ(QFileInfo::exists(out + c.name), !c.replaced);
+        EXPECT_EQ(logText().contains(QString("Prior Export [") + c.name + "] Not Imported At " +
+                                     (QString(c.task) == "PELLHSVR" ? "Store 0012" : "Hub ") + " - Replaced by the Newer Set"),
+                  c.replaced)
+            << logText().toStdString();
+        QFile::remove(out + c.name);
+        QFile::remove(in + c.name);
+    }
+}
+
 TEST_F(ServerPollTask, NoStoreIsReportedAndFails) {
     struct Case {
         const char* line;

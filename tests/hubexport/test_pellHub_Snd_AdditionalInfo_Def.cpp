@@ -41,14 +41,15 @@ TEST_P(InfoDefinitionsExport, EveryDefinitionGoesInIdOrderUnderThePlainZipName) 
     EXPECT_EQ(pellGlobal::gsTaskTitle, QStringLiteral("Additional Info Definitions"));
 }
 
-TEST_P(InfoDefinitionsExport, AnUnimportedZipIsSetAsideFirst) {
+// The definitions go whole every time: an unimported older zip holds nothing the new one
+// does not, and the new one takes its place (no put-aside copy that nothing would carry).
+TEST_P(InfoDefinitionsExport, AnUnimportedZipIsReplacedByTheNewerSet) {
     definition(1, QStringLiteral("Colour"));
     zolTest::writeAll(outPath + QStringLiteral("/HBAD0004.ZIP"), QByteArray("the store has not taken me"));
     EXPECT_TRUE(dispatch(QStringLiteral("HAIDSND"), QStringLiteral("TOSTORE=4 EXPORTPATH=") + outPath));
-    EXPECT_EQ(files(outPath), (QStringList{"HBAD0004.ZIP", "HBAD0004.ZIP" + stamp() + "OLD"}));
-    EXPECT_EQ(zolTest::readAll(outPath + QStringLiteral("/HBAD0004.ZIP") + stamp() + QStringLiteral("OLD")),
-              QByteArray("the store has not taken me"));
+    EXPECT_EQ(files(outPath), (QStringList{"HBAD0004.ZIP"}));
     EXPECT_EQ(unzipped(QStringLiteral("HBAD0004.ZIP"), QStringLiteral("HBAD0004.EXP")), section("1", "Colour"));
+    EXPECT_TRUE(log().contains("Unimported File [HBAD0004.ZIP] Found - Replaced by the Newer Set")) << log().toStdString();
 }
 
 TEST_P(InfoDefinitionsExport, AnEmptyTableOrAStopSendsNothing) {

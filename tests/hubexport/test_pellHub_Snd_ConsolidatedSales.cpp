@@ -154,6 +154,7 @@ protected:
             "FROM n").arg(kBulkRows)), kBulkRows);
     }
     bool run(WatchedSalesExport& e) {
+        forgetGivenStamps();  // a run of its own minute
         pellGlobal::gsTaskCode = QStringLiteral("HCOSSND");
         pellGlobal::gsTaskParameters = QStringLiteral("EXPORTPATH=") + outPath;
         return e.RunTask();

@@ -50,6 +50,7 @@ protected:
         return entries.empty() ? 0 : static_cast<int>(entries.begin()->second.size() / 93);
     }
     bool run(F::HubExport& e, const QString& parameters) {
+        forgetGivenStamps();  // a run of its own minute
         pellGlobal::gsTaskCode = e.kind().taskCode;
         pellGlobal::gsTaskParameters = parameters;
         e.ReadParameters();

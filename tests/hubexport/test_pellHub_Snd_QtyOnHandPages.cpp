@@ -70,6 +70,7 @@ protected:
         QtyOnHandTest::TearDown();
     }
     bool run(WatchedQtyExport& e) {
+        forgetGivenStamps();  // a run of its own minute
         pellGlobal::gsTaskCode = QStringLiteral("HQTYSND");
         pellGlobal::gsTaskParameters = QStringLiteral("EXPORTPATH=") + outPath;
         return e.RunTask();

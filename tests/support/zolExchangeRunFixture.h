@@ -110,11 +110,15 @@ protected:
         zolDBRK_Dept::module().reset();
     }
     // Runs the task line as the list runner does.
+    // Each run is the site's first send of its minute (the fixed clock never moves): the
+    // stamps earlier runs gave are forgotten, so a repeated run names its zips as the first.
     bool dispatch(const QString& code, const QString& parameters) {
+        forgetGivenStamps();
         pellGlobal::gsTaskCode = code;
         pellGlobal::gsTaskParameters = parameters;
         return pellTask::DispatchTask(code);
     }
+    void forgetGivenStamps() const { QFile::remove(dataPath + QStringLiteral("/ZIPSTAMP.ZOL")); }
     QByteArray log() const { return zolTest::readAll(dataPath + QStringLiteral("/PELLLOG.ZOL")); }
 
     zolTest::TempDir dir;

@@ -56,6 +56,14 @@ protected:
         QFile::remove(s.data + "/PELLLOG.ZOL");
     }
 
+    // The hub (store 1) and store 12 of a road test, made and seeded.
+    void makeHubAndStore(bool pg) {
+        makeSite(hub, "hub", pg);
+        makeSite(store, "store", pg);
+        if (::testing::Test::HasFailure()) return;
+        seed(hub, 1, "H");
+        seed(store, 12, "N");
+    }
     // Writes a task list into the site's data folder (the task-list folder of a UA run).
     void list(const Site& s, const QString& name, const QStringList& lines) {
         ASSERT_TRUE(zolTest::writeAll(s.data + "/" + name, ("A list\r\n" + lines.join("\r\n") + "\r\n").toLatin1()));
@@ -76,6 +84,8 @@ protected:
         QProcessEnvironment env;
         env.insert("XDG_CONFIG_HOME", s.config);
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The test's clock, when it set one, is the programs' clock too.
+        if (const QString clock = qEnvironmentVariable("ZOL_CLOCK"); !clock.isEmpty()) env.insert("ZOL_CLOCK", clock);
         return env;
     }
     static QStringList siteArgs(const Site& s, const QString& taskFile) {
@@ -157,15 +167,6 @@ protected:
                 "('   1', 'Hub', 'Su Mo Tu We Th Fr Sa', 3, 0, 1, 0, '" + method + "')");
         exec(s, "INSERT INTO Stores (StoreNumber, Name, PollDays, MaxTrys, Attempts, Hub, Port, PollMethod) VALUES "
                 "('  12', 'Store twelve', 'Su Mo Tu We Th Fr Sa', 3, 0, 0, 0, '" + method + "')");
-    }
-
-    // The hub (store 1) and store 12, each started once, on PostgreSQL when `pg`.
-    void makeHubAndStore(bool pg) {
-        makeSite(hub, "hub", pg);
-        makeSite(store, "store", pg);
-        if (HasFailure()) return;
-        seed(hub, 1, "H");
-        seed(store, 12, "N");
     }
 
     // The hub and store 12 of makeHubAndStore, with the task lists of one night of

@@ -1,4 +1,5 @@
 #include "exchange/ui/frmAutoPoll.h"
+#include "common/rk_DateTime.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,9 +43,9 @@ frmAutoPoll::frmAutoPoll(pellAutoPoll& wait, QWidget* parent) : QDialog(parent),
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { wait_.Cancel(); });
     clockTimer_ = new QTimer(this);
     connect(clockTimer_, &QTimer::timeout, this,
-            [this] { clockAutoPoll_->setText(QTime::currentTime().toString(QStringLiteral("h:mm:ss AP"))); });
+            [this] { clockAutoPoll_->setText(rk_DateTime::gft_Time().toString(QStringLiteral("h:mm:ss AP"))); });
     clockTimer_->start(1000);
-    clockAutoPoll_->setText(QTime::currentTime().toString(QStringLiteral("h:mm:ss AP")));
+    clockAutoPoll_->setText(rk_DateTime::gft_Time().toString(QStringLiteral("h:mm:ss AP")));
     setMinimumWidth(360);
 }
 

@@ -1,5 +1,6 @@
 #include "exchange/ui/frmMain.h"
 
+#include "common/rk_DateTime.h"
 #include "common/rk_Messages.h"
 #include "common/rk_Prompt.h"
 #include "common/ui/frmRK_ABOUT.h"
@@ -227,7 +228,7 @@ void frmMain::load() {
     pellMain::AppendTrace(QStringLiteral("Loaded"));
 }
 
-void frmMain::updateClock() { lblClock_->setText(QTime::currentTime().toString(QStringLiteral("h:mm:ss AP"))); }
+void frmMain::updateClock() { lblClock_->setText(rk_DateTime::gft_Time().toString(QStringLiteral("h:mm:ss AP"))); }
 
 void frmMain::setStatus(int index, const QString& text) {
     if (index >= 0 && index < 3) lblStatus_[index]->setText(text);

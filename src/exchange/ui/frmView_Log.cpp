@@ -1,5 +1,6 @@
 #include "exchange/ui/frmView_Log.h"
 
+#include "common/rk_DateTime.h"
 #include "common/rk_Print.h"
 #include "common/ui/rk_FGrid.h"
 #include "common/ui/rk_Help_Ops.h"
@@ -90,7 +91,7 @@ frmView_Log::frmView_Log(QWidget* parent) : QDialog(parent) {
                    ~Qt::WindowContextHelpButtonHint);
     build();
     busy_ = false;
-    txtDate_->setText(pellLog::SiteDateText(QDate::currentDate()));
+    txtDate_->setText(pellLog::SiteDateText(rk_DateTime::gfd_Today()));
     ShowLog();
 }
 
@@ -220,7 +221,7 @@ void frmView_Log::Print() {
     setEnabled(false);
     rk_Print::gsPrintTitle = windowTitle();
     rk_Print::gsPrintHeaderCenter.clear();
-    rk_Print::gsPrintHeaderRight = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    rk_Print::gsPrintHeaderRight = rk_DateTime::gfd_Today().toString(QStringLiteral("MM/dd/yyyy"));
     rk_Print::gsPrintFooterLeft = zolDBRK_Common::gCommonRec.Cname.trimmed();
     rk_Print_FlexGrid::gp_PrintFlexGrid(grid_, 2, 0, 0, 0, 0, QString());
     setEnabled(true);

@@ -1,6 +1,7 @@
 #include "transfer/ui/frmStore_Paths.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_Print.h"
 #include "common/ui/rk_FGrid.h"
 #include "common/ui/rk_Keyboard.h"
@@ -158,7 +159,7 @@ void frmStore_Paths::Delete() {
 void frmStore_Paths::Print() {
     rk_Print::gsPrintTitle = windowTitle();
     rk_Print::gsPrintHeaderCenter.clear();
-    rk_Print::gsPrintHeaderRight = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"));
+    rk_Print::gsPrintHeaderRight = rk_DateTime::gfd_Today().toString(QStringLiteral("MM-dd-yyyy"));
     rk_Print::gsPrintFooterLeft = rk_Conv::RTrim(zolDBRK_Common::gCommonRec.Cname);
     // Through the preview: the user sees the list before choosing a printer, and a site
     // without one can still save it as PDF.

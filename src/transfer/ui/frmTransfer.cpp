@@ -1,6 +1,7 @@
 #include "transfer/ui/frmTransfer.h"
 
 #include "common/rk_Conv.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_Prompt.h"
 #include "common/ui/rk_FGrid.h"
 #include "common/ui/rk_Help_Ops.h"
@@ -284,7 +285,7 @@ void frmTransfer::setup_grid(qint16) {
     const std::vector<L::Row> incoming = L::ReadIncomingTransfers(fwrGlobal::gsViewStore);
     std::vector<L::Row> rows = incoming;
     const std::vector<L::Row> outgoing = L::ReadOutgoingTransfers(
-        false, fwrGlobal::gsViewStore, fwrGlobal::gsSourceStore, fwrGlobal::gsHubStoreNumber, QDate::currentDate());
+        false, fwrGlobal::gsViewStore, fwrGlobal::gsSourceStore, fwrGlobal::gsHubStoreNumber, rk_DateTime::gfd_Today());
     rows.insert(rows.end(), outgoing.begin(), outgoing.end());
     mbIncomingFound = !incoming.empty();
     mbOutgoingFound = !outgoing.empty();
@@ -450,7 +451,7 @@ void frmTransfer::CmdReDoXfr_Click(int index) {
         SetUpGridColumns(true);
         lblStore_->setText(QStringLiteral("Completed Store Transfers"));
         fillRows(L::ReadOutgoingTransfers(true, fwrGlobal::gsViewStore, fwrGlobal::gsSourceStore,
-                                          fwrGlobal::gsHubStoreNumber, QDate::currentDate()));
+                                          fwrGlobal::gsHubStoreNumber, rk_DateTime::gfd_Today()));
         fitColumns();
         if (!rows_.empty()) {
             ShowModeButtons(false);

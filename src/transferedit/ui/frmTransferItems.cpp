@@ -1,8 +1,8 @@
 #include "transferedit/ui/frmTransferItems.h"
+#include "common/rk_DateTime.h"
 #include "transferedit/ui/FrmShowQty.h"
 
 #include "common/rk_Conv.h"
-#include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
 #include "common/rk_Prompt.h"
 #include "common/ui/rk_FGrid.h"
@@ -370,7 +370,7 @@ void frmTransferItems::gpToolsLabels_XferItem_setup() {
         setColour(w, lblXferID_ == w ? QPalette::WindowText : QPalette::Text, bar);
     const QString issued = T::mbHasLines && !gTransferLines.value(1).Issued.trimmed().isEmpty()
                                ? gTransferLines[1].Issued
-                               : QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+                               : rk_DateTime::gfd_Today().toString(QStringLiteral("yyyyMMdd"));
     const QString style = zolDBRK_Common::gCommonRec.USEurope;
     pdateFilter_->setDisplayFormat(style == QLatin1String("E") ? QStringLiteral("dd/MM/yyyy")
                                                                : QStringLiteral("MM/dd/yyyy"));

@@ -1,5 +1,6 @@
 #include "transport/ui/frmStoreDefaults.h"
 
+#include "common/rk_DateTime.h"
 #include "common/rk_Print.h"
 #include "common/ui/rk_FGrid.h"
 #include "common/ui/rk_Keyboard.h"
@@ -117,7 +118,7 @@ void frmStoreDefaults::Print() {
     if (!cmdPrint_->isEnabled()) return;
     rk_Print::gsPrintTitle = windowTitle();
     rk_Print::gsPrintHeaderCenter.clear();
-    rk_Print::gsPrintHeaderRight = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"));
+    rk_Print::gsPrintHeaderRight = rk_DateTime::gfd_Today().toString(QStringLiteral("MM-dd-yyyy"));
     rk_Print::gsPrintFooterLeft = zolDBRK_Common::gCommonRec.Cname.trimmed();
     rk_Print_FlexGrid::gp_PrintFlexGrid(fgrdItems_, -1, 0, -1, 0, 0, QString());
 }

@@ -1,5 +1,6 @@
 #include "transport/ui/frmStoreDefine.h"
 
+#include "common/rk_DateTime.h"
 #include "common/rk_Print.h"
 #include "common/rk_Prompt.h"
 #include "common/zolFormats.h"
@@ -488,7 +489,7 @@ void frmStoreDefine::PrintStores() {
     hide();
     rk_Print::gsPrintTitle = QStringLiteral("Store Scheduling");
     rk_Print::gsPrintHeaderCenter.clear();
-    rk_Print::gsPrintHeaderRight = QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"));
+    rk_Print::gsPrintHeaderRight = rk_DateTime::gfd_Today().toString(QStringLiteral("MM-dd-yyyy"));
     rk_Print::gsPrintFooterLeft = zolDBRK_Common::gCommonRec.Cname;
     rk_Print_FlexGrid::gp_PrintFlexGrid(fgrdItems, -1, 0, 0, 0, 0, QString());
     setEnabled(true);
