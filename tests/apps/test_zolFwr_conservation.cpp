@@ -12,12 +12,14 @@
 //   no line is received beyond what was issued for it, nor offered for receipt when
 //   nothing is on the road for it;
 //   a line its receiving store holds is not one its sending store can take back;
+//   a line carried or deleted at its sending store, or completed at its receiving store,
+//   is never moved back there;
 // and after each full carriage every line with stock on the road is either still in its
 // sending store's hands (Active: it can be issued or deleted there) or waiting to be
 // received at its receiving store.
 //
-// ZOL_CONSERVATION_SEED sets the first seed (the run prints each), ZOL_CONSERVATION_SEEDS
-// how many seeds run (2), ZOL_CONSERVATION_STEPS the clerks' steps of each (36).
+// ZOL_CONSERVATION_SEED sets the first seed (8 unless set; the run prints each), ZOL_CONSERVATION_SEEDS
+// how many seeds run (2), ZOL_CONSERVATION_STEPS the clerks' steps of each (40).
 #include "common/rk_Conv.h"
 #include "common/rk_Prompt.h"
 #include "lookup/rk_DataGrid.h"
@@ -260,7 +262,7 @@ protected:
         }
         L::Row row = rows[static_cast<size_t>(pick(static_cast<int>(rows.size())))];
         const ConsEditor& other = c.editors[1 - station];
-        if (other.open && chance(60))
+        if (other.open && chance(75))
             for (const L::Row& r : rows)
                 if (r.xferID == other.xferID.trimmed()) row = r;
         fwrGlobal::gsXferID = row.xferID;
@@ -272,11 +274,16 @@ protected:
         const QString status = receive ? QStringLiteral("R") : zolDBRK_InvtXfer_ops::gfs_OverallStatus(row.xferID);
         const bool loaded = T::LoadTransferLines(row.xferID, status);
         if (loaded) keep(c.editors[station], mode);
+        // Often the other station's clerk opens the same transfer at once.
+        ConsEditor& second = c.editors[1 - station];
+        const bool both = loaded && !second.open && chance(50);
+        if (both) second = c.editors[station];
         leave(c);
-        return loaded ? QStringLiteral("%1 %2 opened at %3 station %4")
+        return loaded ? QStringLiteral("%1 %2 opened at %3 station %4%5")
                             .arg(receive ? "Receive" : "Edit", row.xferID)
                             .arg(c.store.number)
                             .arg(station + 1)
+                            .arg(both ? " and at the other station" : "")
                       : QString();
     }
 
@@ -392,12 +399,19 @@ protected:
         pell(c, tasks);
     }
     void importAt(const ConsSite& c) { pell(c, c.hub ? QStringList{"HXFRRCV"} : QStringList{"SXFDRCV", "SXFRRCV"}); }
-    // A night's carriage; `missing`: the percentage of site runs missed.
+    // A night's carriage; `missing`: the percentage of site runs missed. A site whose import
+    // was missed imports what waits for it before anything is sent again: every run here
+    // falls in one minute, and a second package of the same name held back behind one not
+    // yet imported is the exchange frame's own matter, not the transfers'.
     void carry(int missing) {
+        for (int k = 0; k < 3; ++k)
+            if (importMissed[k]) importAt(sites[k]);
         for (const ConsSite& c : sites)
             if (!chance(missing)) exportAt(c);
-        for (const ConsSite& c : sites)
-            if (!chance(missing)) importAt(c);
+        for (int k = 0; k < 3; ++k) {
+            importMissed[k] = chance(missing);
+            if (!importMissed[k]) importAt(sites[k]);
+        }
     }
 
     // ---- What the tables say ------------------------------------------------------------
@@ -477,6 +491,17 @@ protected:
             if (l.atReceiver == "R" && road <= 0) broken << "offered for receipt with nothing on the road: " + name;
             if (l.issued > 0 && (l.atReceiver == "R" || l.atReceiver == "C") && l.atSender == "A")
                 broken << "held at the receiver and Active (to be given back) at the sender: " + name;
+            // A line carried or deleted at its sending store, or completed at its receiving
+            // store, is never made Active or waiting again there (Send Again sends a carried
+            // line once more).
+            const QString key = l.xferID + "/" + QString::number(l.uid);
+            const QString wasAtSender = seenAtSender.value(key), wasAtReceiver = seenAtReceiver.value(key);
+            if ((wasAtSender == "C" && !QStringList{"C", "S", "D"}.contains(l.atSender)) ||
+                (wasAtSender == "X" && l.atSender != "X"))
+                broken << "moved back at the sender from " + wasAtSender + ": " + name;
+            if (wasAtReceiver == "C" && l.atReceiver != "C") broken << "moved back at the receiver from C: " + name;
+            seenAtSender[key] = l.atSender;
+            seenAtReceiver[key] = l.atReceiver;
             if (carried && road > 0 && l.atSender != "A" && l.atReceiver != "R")
                 broken << "stuck: on the road, neither Active at the sender nor waiting to be received: " + name;
         }
@@ -487,7 +512,12 @@ protected:
                               .arg(total[uid])
                               .arg(qty);
         if (broken.isEmpty()) return true;
-        ADD_FAILURE() << "seed " << seed << ", after " << step.toStdString() << ":\n  "
+        QString logs;
+        if (qEnvironmentVariableIsSet("ZOL_CONSERVATION_LOGS"))
+            for (const ConsSite& c : sites)
+                logs += "\n---- " + c.store.name + " PELLLOG.ZOL\n" +
+                        QString::fromLatin1(zolTest::readAll(c.store.data + "/PELLLOG.ZOL"));
+        ADD_FAILURE() << logs.toStdString() << "\nseed " << seed << ", after " << step.toStdString() << ":\n  "
                       << broken.join("\n  ").toStdString() << "\nsteps:\n  " << steps.join("\n  ").toStdString();
         return false;
     }
@@ -507,6 +537,9 @@ protected:
         failuresAtSeed = failures();
         rng.seed(s);
         steps.clear();
+        for (bool& m : importMissed) m = false;
+        seenAtSender.clear();
+        seenAtReceiver.clear();
         makeSites();
         if (failedSinceSeed()) return false;
         const std::map<qint32, double> start = onHand();
@@ -514,13 +547,29 @@ protected:
             ConsSite& c = sites[pick(3)];
             const int station = pick(2);
             QString what;
-            switch (pick(12)) {
+            switch (pick(14)) {
             case 0: case 1: case 2: what = newTransfer(c); break;
-            case 3: case 4: what = openEditor(c, station, false); break;
-            case 5: case 6: what = openEditor(c, station, true); break;
-            case 7: case 8: what = acceptEditor(c, station); break;
-            case 9: what = deleteRow(c); break;
-            case 10: what = sendAgain(c); break;
+            case 3: case 4: case 5: case 6: {
+                // At the first site, from a random one on, whose list offers such a row.
+                const bool receive = chance(40);
+                const int from = pick(3);
+                for (int k = 0; k < 3 && what.isEmpty(); ++k) what = openEditor(sites[(from + k) % 3], station, receive);
+                break;
+            }
+            case 7: case 8: case 9: {
+                // One of the editors left open, wherever it is.
+                std::vector<std::pair<ConsSite*, int>> open;
+                for (ConsSite& o : sites)
+                    for (int k = 0; k < 2; ++k)
+                        if (o.editors[k].open) open.emplace_back(&o, k);
+                if (!open.empty()) {
+                    const auto& [site, k] = open[static_cast<size_t>(pick(static_cast<int>(open.size())))];
+                    what = acceptEditor(*site, k);
+                }
+                break;
+            }
+            case 10: what = deleteRow(c); break;
+            case 11: what = sendAgain(c); break;
             default:
                 carry(25);
                 what = "a carriage";
@@ -536,6 +585,8 @@ protected:
                 if (!conserved(start, "a full carriage", true)) return false;
             }
         }
+        if (qEnvironmentVariableIsSet("ZOL_CONSERVATION_TRACE"))
+            std::printf("%s\n", qPrintable(steps.join("\n")));
         return true;
     }
 
@@ -548,12 +599,14 @@ protected:
     QStringList steps;
     int pellRuns = 0;
     int failuresAtSeed = 0;
+    bool importMissed[3] = {};
+    QHash<QString, QString> seenAtSender, seenAtReceiver;  // each line's status when last looked at
 };
 
 TEST_P(StockConservation, NoClerkOrCarriageMakesOrLosesStock) {
-    const quint32 first = static_cast<quint32>(consEnvNumber("ZOL_CONSERVATION_SEED", 1));
+    const quint32 first = static_cast<quint32>(consEnvNumber("ZOL_CONSERVATION_SEED", 8));
     const int seeds = consEnvNumber("ZOL_CONSERVATION_SEEDS", 2);
-    const int stepCount = consEnvNumber("ZOL_CONSERVATION_STEPS", 36);
+    const int stepCount = consEnvNumber("ZOL_CONSERVATION_STEPS", 40);
     QElapsedTimer t;
     t.start();
     for (int k = 0; k < seeds; ++k) {
