@@ -274,7 +274,7 @@ bool SaveDirectQuick(qint16 mode) {
 
 bool ReceiveTransfer() {
     QString poRequest;
-    QStringList received, missing, earlier;
+    QStringList received, missing, earlier, beyond;
     eachLine(
         [&](int i, TransferLine& line) {
             // What the table holds decides, not the window's copy: a line another station
@@ -285,6 +285,13 @@ bool ReceiveTransfer() {
                 return true;
             }
             if (!line.RcvChanged) line.QtyReceived = line.QtyOnXfer;
+            // Only what was sent arrives under the transfer: a count above it is no stock
+            // that left the sending store, so the line takes what was sent, and the clerk
+            // is told.
+            if (line.QtyReceived > line.QtyOnXfer) {
+                beyond << BeyondSentLine(rk_Conv::Trim(line.ItemID), line.QtyReceived, line.QtyOnXfer);
+                line.QtyReceived = line.QtyOnXfer;
+            }
             // A line is never received twice: what its earlier receipt rows added here (a
             // transfer sent again after its receipt, all or part) is not added again. They
             // are read inside the line's transaction; the editor's BaseQty is what its load
@@ -329,7 +336,21 @@ bool ReceiveTransfer() {
         rk_Prompt::show(AlreadyReceivedText(id, received), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
     if (!earlier.isEmpty())
         rk_Prompt::show(EarlierReceiptText(id, earlier), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
+    if (!beyond.isEmpty())
+        rk_Prompt::show(BeyondSentText(id, beyond), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
     return true;
+}
+
+QString BeyondSentLine(const QString& itemID, float counted, float sent) {
+    return itemID + QStringLiteral(": ") + rk_Conv::NumTextSingle(counted) + QStringLiteral(" counted, ") +
+           rk_Conv::NumTextSingle(sent) + QStringLiteral(" sent");
+}
+
+QString BeyondSentText(const QString& xferID, const QStringList& lines) {
+    return QStringLiteral("Transfer ") + xferID +
+           QStringLiteral(": more was counted in than was sent.\r\nOnly what was sent was received; the rest is no "
+                          "stock of this transfer:\r\n") +
+           lines.join(QStringLiteral("\r\n"));
 }
 
 QString NotInInventoryText(const QString& itemID) {

@@ -45,6 +45,10 @@ bool ReceiveTransfer();
 // The boxes of ReceiveTransfer.
 QString NotInInventoryText(const QString& itemID);
 QString AlreadyReceivedText(const QString& xferID, const QStringList& items);
+// The box of lines counted in above what was sent (each received as what was sent): one
+// BeyondSentLine each ("A100: 12 counted, 10 sent").
+QString BeyondSentText(const QString& xferID, const QStringList& lines);
+QString BeyondSentLine(const QString& itemID, float counted, float sent);
 // The box of lines received before: one EarlierReceiptLine each ("A100: 3 received
 // before, 4 now").
 QString EarlierReceiptText(const QString& xferID, const QStringList& lines);

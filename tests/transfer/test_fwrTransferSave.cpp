@@ -340,6 +340,19 @@ TEST_P(TransferSave, ALineReceivedShortOrAtNothingWaitsForTheRest) {
     }
 }
 
+// A count above what was sent adds only what was sent: nothing arrives under a transfer
+// that did not leave its sending store. The clerk is told.
+TEST_P(TransferSave, ACountAboveWhatWasSentReceivesWhatWasSent) {
+    addLine("00009X0003", 1, 5, "R", "3", "12");
+    openTransfer("00009X0003", "3", "12", {{1, 5, 7, true}}, QStringLiteral("R"));
+    S::Accept(S::modeReceive, {}, {});
+    const auto l = lines("00009X0003");
+    EXPECT_EQ(l.at(1).status, "C");
+    EXPECT_DOUBLE_EQ(l.at(1).qtyReceived, 5);
+    EXPECT_DOUBLE_EQ(qty(1), 15);
+    EXPECT_EQ(prompter->texts(), QStringList{S::BeyondSentText("00009X0003", {"ID1: 7 counted, 5 sent"})});
+}
+
 // Two stations of one store on one database: this test is one station, a copy of the test
 // executable (TransferStation.Acts) the other, each with its own connection. Both opened
 // the same transfer; whichever comes second finds it done and moves no stock again.
