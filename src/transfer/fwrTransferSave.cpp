@@ -341,16 +341,30 @@ bool ReceiveTransfer() {
     return true;
 }
 
+namespace {
+
+// "Transfer <id>", the box's own words, and one line an item.
+QString itemLinesBox(const QString& xferID, const QString& words, const QStringList& lines) {
+    return QStringLiteral("Transfer ") + xferID + words + lines.join(QStringLiteral("\r\n"));
+}
+
+// "<item>: <a> <aWords>, <b> <bWords>".
+QString twoQuantities(const QString& itemID, float a, const QString& aWords, float b, const QString& bWords) {
+    return itemID + QStringLiteral(": ") + rk_Conv::NumTextSingle(a) + aWords + QStringLiteral(", ") +
+           rk_Conv::NumTextSingle(b) + bWords;
+}
+
+}  // namespace
+
 QString BeyondSentLine(const QString& itemID, float counted, float sent) {
-    return itemID + QStringLiteral(": ") + rk_Conv::NumTextSingle(counted) + QStringLiteral(" counted, ") +
-           rk_Conv::NumTextSingle(sent) + QStringLiteral(" sent");
+    return twoQuantities(itemID, counted, QStringLiteral(" counted"), sent, QStringLiteral(" sent"));
 }
 
 QString BeyondSentText(const QString& xferID, const QStringList& lines) {
-    return QStringLiteral("Transfer ") + xferID +
-           QStringLiteral(": more was counted in than was sent.\r\nOnly what was sent was received; the rest is no "
-                          "stock of this transfer:\r\n") +
-           lines.join(QStringLiteral("\r\n"));
+    return itemLinesBox(xferID,
+                        QStringLiteral(": more was counted in than was sent.\r\nOnly what was sent was received; the "
+                                       "rest is no stock of this transfer:\r\n"),
+                        lines);
 }
 
 QString NotInInventoryText(const QString& itemID) {
@@ -367,15 +381,14 @@ QString AlreadyReceivedText(const QString& xferID, const QStringList& items) {
 }
 
 QString EarlierReceiptLine(const QString& itemID, float before, float now) {
-    return itemID + QStringLiteral(": ") + rk_Conv::NumTextSingle(before) + QStringLiteral(" received before, ") +
-           rk_Conv::NumTextSingle(now) + QStringLiteral(" now");
+    return twoQuantities(itemID, before, QStringLiteral(" received before"), now, QStringLiteral(" now"));
 }
 
 QString EarlierReceiptText(const QString& xferID, const QStringList& lines) {
-    return QStringLiteral("Transfer ") + xferID +
-           QStringLiteral(" had been received here before.\r\n"
-                          "Only what was not received yet was added to the stock:\r\n") +
-           lines.join(QStringLiteral("\r\n"));
+    return itemLinesBox(xferID,
+                        QStringLiteral(" had been received here before.\r\n"
+                                       "Only what was not received yet was added to the stock:\r\n"),
+                        lines);
 }
 
 void setLineWrittenHookForTests(std::function<void(int line)> hook) { lineWrittenHook() = std::move(hook); }

@@ -20,9 +20,12 @@ using namespace zolFwrRoadTest;
 class zolFwrClerkStock : public testing::Test, protected Stores {
 protected:
     void SetUp() override { setUpStores("SQLITE", "zolFwr_clerkStock"); }
-    // At store 12's list: New, the store chosen (`down` presses Down in the destination
-    // list: 0 the hub, 1 store 3), A100 x7 typed; the editor's window name ("" after a failure).
-    QString newWithA100(zolXvfb& x, const QString& main, int down) {
+    // Store 12's zolFwr started and, in its list, New, the store chosen (`down` presses
+    // Down in the destination list: 0 the hub, 1 store 3), A100 x7 typed; the editor's
+    // window ("" after a failure).
+    QString newWithA100(zolXvfb& x, const QString& shotPrefix, int down) {
+        const QString main = startAt(x, s12, shotPrefix);
+        if (main.isEmpty()) return {};
         x.key(main, {"alt+n"});
         QStringList keys(down, "Down");
         keys << "F10";
@@ -43,9 +46,7 @@ TEST_F(zolFwrClerkStock, SentChosenInTheStatusListAndSavedWithNoIsNotSent) {
     ASSERT_FALSE(HasFailure());
     {
         zolXvfb x;
-        const QString main = startAt(x, s12, "sent");
-        ASSERT_FALSE(main.isEmpty());
-        const QString editor = newWithA100(x, main, 0);
+        const QString editor = newWithA100(x, "sent", 0);
         ASSERT_FALSE(editor.isEmpty());
         // F6 on the line: the status list's second entry, "S-Sent".
         x.key(editor, {"F6"});
@@ -110,9 +111,7 @@ TEST_F(zolFwrClerkStock, TheReceivingStoreCannotDeleteWhatIsOnItsWay) {
 TEST_F(zolFwrClerkStock, PrintPickListBringsTheEditorBackWithItsLines) {
     {
         zolXvfb x;
-        const QString main = startAt(x, s12, "print");
-        ASSERT_FALSE(main.isEmpty());
-        const QString editor = newWithA100(x, main, 1);
+        const QString editor = newWithA100(x, "print", 1);
         ASSERT_FALSE(editor.isEmpty());
         x.key(editor, {"F9"});
         const QString preview = x.waitForWindow("Print Preview");
