@@ -65,13 +65,17 @@ bool KeepEarlierReceipt(const QString& store, const std::function<bool()>& held,
     return true;
 }
 
+bool SameLine(const InvtXferRecord& held, const InvtXferRecord& sent) {
+    return held.QtyOnXfer == sent.QtyOnXfer && held.QtyReceived == sent.QtyReceived &&
+           held.Status.trimmed().compare(sent.Status.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 bool WriteTransferLine(const QString& store, QString& failure) {
     alignStores();
     const InvtXferRecord fromFile = gInvtXferRec;
     failure = LineText(fromFile.XferID, QStringLiteral("] Save Failed"));
     const bool found = M::DBOperation(kXfer, opGetEqual, kByLine);
-    const bool same = found && gInvtXferRec.QtyOnXfer == fromFile.QtyOnXfer &&
-                      gInvtXferRec.QtyReceived == fromFile.QtyReceived;
+    const bool same = found && SameLine(gInvtXferRec, fromFile);
     gInvtXferRec = fromFile;
     if (same) return true;
     // A line sent again keeps what this store received of it and waits only for the rest,
@@ -165,7 +169,9 @@ public:
             } else if (first && h->rows == 1 && sameKey(m, idField, h->values)) {
                 // Only a row of exactly the line's key is the row its keyed read finds.
                 if (prepare_() && loaded(receivedField, h->values.at(2)) == gInvtXferRec.QtyReceived &&
-                    loaded(onXferField, h->values.at(3)) == gInvtXferRec.QtyOnXfer) {
+                    loaded(onXferField, h->values.at(3)) == gInvtXferRec.QtyOnXfer &&
+                    h->values.at(4).toString().trimmed().compare(gInvtXferRec.Status.trimmed(), Qt::CaseInsensitive) ==
+                        0) {
                     written_[i] = true;  // nothing to write
                     continue;
                 }
@@ -189,7 +195,7 @@ public:
 private:
     struct Held {
         int rows = 0;
-        QVariantList values;  // XferID, InvUID, QtyReceived, QtyOnXfer of the first row
+        QVariantList values;  // XferID, InvUID, QtyReceived, QtyOnXfer, Status of the first row
     };
     // The rows that hold the page's keys, even loosely, by loose key; False when they could
     // not be read.
@@ -216,12 +222,12 @@ private:
         // Elsewhere each column among its own values: rows of crossed values are told apart
         // below by their keys.
         if (where.isEmpty()) where = M::AnyRowOf(exprs, wanted, types, pageSize, params);
-        return M::ReadRows(QStringLiteral("SELECT XferID, InvUID, QtyReceived, QtyOnXfer FROM ") + table +
+        return M::ReadRows(QStringLiteral("SELECT XferID, InvUID, QtyReceived, QtyOnXfer, Status FROM ") + table +
                                QStringLiteral(" WHERE ") + where,
                            params, [&](const zolSqlStatement& row) {
                                Held& h = found[looseKey(row.value(0).toString(), row.value(1).toLongLong())];
                                if (h.rows++ > 0) return true;
-                               for (int c = 0; c < 4; ++c) h.values << row.value(c);
+                               for (int c = 0; c < 5; ++c) h.values << row.value(c);
                                return true;
                            });
     }

@@ -2,10 +2,13 @@
 // Task SXFRRCV: the store takes the transfer lines the hub sent it (HBXF: "[TRANSFER]"
 // sections of 19 value lines, in HBXF<MMDDhhmm><store>.ZIP) into its transfer table. A
 // line is known by its transfer and item (XferID, InvUID): a known line is written over
-// only when a quantity differs, else it is left as it is and counts as taken; a line this
-// store has received is never offered for receipt again (WriteTransferLine). A line in
-// status "S" is stored "R", for this store to receive; any other status as sent.
+// only when a quantity or its status differs, else it is left as it is and counts as
+// taken; a line this store has received is never offered for receipt again
+// (WriteTransferLine). A line in status "S" is stored "R", for this store to receive; any
+// other status as sent.
 #include "storeimport/pellStore_Rcv_Frame.h"
+
+struct InvtXferRecord;
 
 namespace pellStore_Rcv_Transfers {
 
@@ -28,7 +31,12 @@ pellStore_Rcv_Frame::Kind TransferKind(const char* taskCode, const char* what, c
                                        std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save,
                                        const QString* failure, std::function<bool()> prepare,
                                        std::function<QString(const zolDBRK_Frame::TableModule&)> saved);
-// Writes gInvtXferRec unless its line (XferID, InvUID) is there with the same quantities;
+// The line the table holds is the one the file sends: the same quantities and status. A
+// line held otherwise (deleted, made Active, or not waiting) is written again, so that a
+// transfer sent again repairs it.
+bool SameLine(const InvtXferRecord& held, const InvtXferRecord& sent);
+// Writes gInvtXferRec unless its line (XferID, InvUID) is there with the same quantities
+// and status (SameLine);
 // True when written or left as it was. A line there is never made waiting again for what
 // this store received of it (KeepEarlierReceipt, `store` the run's). `failure` receives
 // the line's failure text (also when the receipt rows could not be read).

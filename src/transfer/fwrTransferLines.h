@@ -28,6 +28,7 @@ struct TransferLine {
     bool Transferred{};      // applied by the direct transfer engine
     QString Spare2;
     bool RcvChanged{};       // the received quantity was entered by hand
+    QString StoredStatus;    // its row's status when this editor read or last wrote it ("": none)
 };
 
 namespace fwrTransferLines {

@@ -169,7 +169,7 @@ void LineToRecord(int i) {
     x.PO = fwrGlobal::gsStorePOReq.left(8);
 }
 
-void SetLineStatus(bool transferNow) {
+void SetLineStatus(bool transferNow, bool issuedWhole) {
     auto& x = rec();
     auto set = [&](const char* status, const char* poll) {
         x.Status = QLatin1String(status);
@@ -178,11 +178,15 @@ void SetLineStatus(bool transferNow) {
     const int thisStore = zolDBRK_Common::gCommonRec.StoreNumber;
     if (!(x.QtyOnXfer > x.QtyReceived) || x.QtyReceived > 0) return set("C", "");
     if (!transferNow) {
+        // A line marked sent is carried as stock that left: it keeps the mark only when all
+        // of its quantity has left this store; the status list's "S-Sent" chosen without an
+        // issue is no sending.
         const QString st = x.Status.trimmed();
-        if (st == QLatin1String("D") || st == QLatin1String("S")) return set(qPrintable(st), "Y");
+        if (issuedWhole && (st == QLatin1String("D") || st == QLatin1String("S"))) return set(qPrintable(st), "Y");
         return set("A", nullptr);
     }
-    if (gbHubSite) return fwrGlobal::giTransferType == 2 ? set("C", "") : set("S", "Y");
+    // At the hub every method goes out by polling: only a line "S" is carried to a store.
+    if (gbHubSite) return set("S", "Y");
     const double to = number(x.ToStore);
     if (to == thisStore) return set("S", "Y");
     // Numbered by the receiving store, which asked for the stock.
@@ -207,26 +211,51 @@ bool SaveTransfer(qint16 mode, const QString& poRequest) {
     fwrGlobal::gsStorePOReq = poRequest.trimmed();
     const bool transferNow = rk_Prompt::show(kTransferNowText, kTransferNowTitle, rk_Prompt::Icon::None,
                                              rk_Prompt::Buttons::YesNo) == rk_Prompt::Answer::Yes;
+    QStringList leftAsIs;
     eachLine([&](int i, TransferLine& line) {
         line.XferID = fwrGlobal::gsXferID;
         const bool exists = readLineRow(line, true);
-        float d = 0;
-        if (transferNow) {
-            const float issued = std::fabs(IssuedQuantity(line));
-            d = line.QtyOnXfer == issued ? 0 : line.QtyOnXfer - issued;
+        // What another station (or zolPell) made of the line meanwhile stands: this
+        // window's copy is older than the row.
+        if (exists && MovedOnSince(line, rec().Status)) {
+            leftAsIs << rk_Conv::Trim(line.ItemID);
+            return true;
         }
-        LineToRecord(i);
-        SetLineStatus(transferNow);
-        rec().Poll = QStringLiteral("Y");
-        if (!writeLineRow(exists)) return false;
         // Only the sending store's stock moves: a request saved at the receiving store
         // changes nothing here.
-        if (transferNow && d != 0 && number(rec().FromStore) == zolDBRK_Common::gCommonRec.StoreNumber)
-            return moveStock(i, line, -d, QStringLiteral("X"), QString());
+        const bool sending = number(fwrGlobal::gsSourceStore) == zolDBRK_Common::gCommonRec.StoreNumber;
+        const float issued = sending ? std::fabs(IssuedQuantity(line)) : 0.0f;
+        float d = 0;
+        if (transferNow) d = line.QtyOnXfer == issued ? 0 : line.QtyOnXfer - issued;
+        LineToRecord(i);
+        SetLineStatus(transferNow, sending && issued >= line.QtyOnXfer);
+        rec().Poll = QStringLiteral("Y");
+        if (!writeLineRow(exists)) return false;
+        line.Status = line.StoredStatus = rec().Status.trimmed();
+        if (transferNow && d != 0 && sending) return moveStock(i, line, -d, QStringLiteral("X"), QString());
         return true;
     });
     QCoreApplication::processEvents();
+    if (!leftAsIs.isEmpty())
+        rk_Prompt::show(ChangedElsewhereText(rk_Conv::Trim(fwrGlobal::gsXferID), leftAsIs), {},
+                        rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
     return true;
+}
+
+bool MovedOnSince(const TransferLine& line, const QString& storedStatus) {
+    const QString now = storedStatus.trimmed();
+    const QString read = line.StoredStatus.trimmed();
+    if (!read.isEmpty() && now != read) return true;
+    // Carried, waiting at the other end, received, deleted or removed: no save of this
+    // editor changes such a line.
+    return now.size() == 1 && QStringLiteral("CRWXV").contains(now);
+}
+
+QString ChangedElsewhereText(const QString& xferID, const QStringList& items) {
+    return QStringLiteral("Transfer ") + xferID +
+           QStringLiteral(" was changed at another station while it was open here (sent, received or deleted "
+                          "there).\r\nThese lines were left as they are now, not as this window showed them: ") +
+           items.join(QStringLiteral(", "));
 }
 
 bool SaveDirectQuick(qint16 mode) {
@@ -235,7 +264,7 @@ bool SaveDirectQuick(qint16 mode) {
         line.XferID = fwrGlobal::gsXferID;
         const bool exists = readLineRow(line, false);
         LineToRecord(i);
-        SetLineStatus(true);
+        SetLineStatus(true, true);
         rec().Poll = QStringLiteral("Y");
         return writeLineRow(exists);
     });
@@ -245,7 +274,7 @@ bool SaveDirectQuick(qint16 mode) {
 
 bool ReceiveTransfer() {
     QString poRequest;
-    QStringList received, missing, earlier;
+    QStringList received, missing, earlier, beyond;
     eachLine(
         [&](int i, TransferLine& line) {
             // What the table holds decides, not the window's copy: a line another station
@@ -256,6 +285,13 @@ bool ReceiveTransfer() {
                 return true;
             }
             if (!line.RcvChanged) line.QtyReceived = line.QtyOnXfer;
+            // Only what was sent arrives under the transfer: a count above it is no stock
+            // that left the sending store, so the line takes what was sent, and the clerk
+            // is told.
+            if (line.QtyReceived > line.QtyOnXfer) {
+                beyond << BeyondSentLine(rk_Conv::Trim(line.ItemID), line.QtyReceived, line.QtyOnXfer);
+                line.QtyReceived = line.QtyOnXfer;
+            }
             // A line is never received twice: what its earlier receipt rows added here (a
             // transfer sent again after its receipt, all or part) is not added again. They
             // are read inside the line's transaction; the editor's BaseQty is what its load
@@ -275,7 +311,14 @@ bool ReceiveTransfer() {
                 return true;
             };
             LineToRecord(i);
-            SetLineStatus(false);
+            // Received whole, the line is completed; received short (0 too: nothing has
+            // arrived yet), it keeps waiting here for the rest.
+            if (rec().QtyReceived < rec().QtyOnXfer) {
+                rec().Status = QLatin1String(zolDBRK_InvtXfer::kPendingReceive);
+            } else {
+                rec().Status = QLatin1String(zolDBRK_InvtXfer::kCompleted);
+                rec().Poll = QString();
+            }
             if (!writeLineRow(exists)) return false;
             poRequest = rec().PO;
             if (r == 0) return done();
@@ -293,7 +336,35 @@ bool ReceiveTransfer() {
         rk_Prompt::show(AlreadyReceivedText(id, received), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
     if (!earlier.isEmpty())
         rk_Prompt::show(EarlierReceiptText(id, earlier), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
+    if (!beyond.isEmpty())
+        rk_Prompt::show(BeyondSentText(id, beyond), {}, rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
     return true;
+}
+
+namespace {
+
+// "Transfer <id>", the box's own words, and one line an item.
+QString itemLinesBox(const QString& xferID, const QString& words, const QStringList& lines) {
+    return QStringLiteral("Transfer ") + xferID + words + lines.join(QStringLiteral("\r\n"));
+}
+
+// "<item>: <a> <aWords>, <b> <bWords>".
+QString twoQuantities(const QString& itemID, float a, const QString& aWords, float b, const QString& bWords) {
+    return itemID + QStringLiteral(": ") + rk_Conv::NumTextSingle(a) + aWords + QStringLiteral(", ") +
+           rk_Conv::NumTextSingle(b) + bWords;
+}
+
+}  // namespace
+
+QString BeyondSentLine(const QString& itemID, float counted, float sent) {
+    return twoQuantities(itemID, counted, QStringLiteral(" counted"), sent, QStringLiteral(" sent"));
+}
+
+QString BeyondSentText(const QString& xferID, const QStringList& lines) {
+    return itemLinesBox(xferID,
+                        QStringLiteral(": more was counted in than was sent.\r\nOnly what was sent was received; the "
+                                       "rest is no stock of this transfer:\r\n"),
+                        lines);
 }
 
 QString NotInInventoryText(const QString& itemID) {
@@ -310,15 +381,14 @@ QString AlreadyReceivedText(const QString& xferID, const QStringList& items) {
 }
 
 QString EarlierReceiptLine(const QString& itemID, float before, float now) {
-    return itemID + QStringLiteral(": ") + rk_Conv::NumTextSingle(before) + QStringLiteral(" received before, ") +
-           rk_Conv::NumTextSingle(now) + QStringLiteral(" now");
+    return twoQuantities(itemID, before, QStringLiteral(" received before"), now, QStringLiteral(" now"));
 }
 
 QString EarlierReceiptText(const QString& xferID, const QStringList& lines) {
-    return QStringLiteral("Transfer ") + xferID +
-           QStringLiteral(" had been received here before.\r\n"
-                          "Only what was not received yet was added to the stock:\r\n") +
-           lines.join(QStringLiteral("\r\n"));
+    return itemLinesBox(xferID,
+                        QStringLiteral(" had been received here before.\r\n"
+                                       "Only what was not received yet was added to the stock:\r\n"),
+                        lines);
 }
 
 void setLineWrittenHookForTests(std::function<void(int line)> hook) { lineWrittenHook() = std::move(hook); }

@@ -30,10 +30,14 @@ void Accept(qint16 mode, const QString& poRequest, const std::function<void()>& 
 
 // The paths. Each numbers a new transfer first when gsXferID is blank (mode 1); False when
 // no number could be had (the box has been shown) or, for SaveTransfer, nothing was asked.
+// SaveTransfer leaves a line that another station moved on since this window read it
+// (MovedOnSince) as it is, and names such lines in one box (ChangedElsewhereText).
 bool SaveTransfer(qint16 mode, const QString& poRequest);
 bool SaveDirectQuick(qint16 mode);
 // Receives each line still waiting ("R" in the table, read inside the line's
-// transaction): a line already received at another station is left as it is, and a line
+// transaction): received whole it is completed, received short (or at 0) it stays "R" with
+// what came in, waiting for the rest; a line already received at another station is left
+// as it is, and a line
 // whose item is not in this store's inventory stays "R" with its stock untouched. A line
 // adds to the stock only what its earlier receipt rows have not added yet (a transfer sent
 // again after it was received, all or part). After the last line a box names each.
@@ -41,6 +45,10 @@ bool ReceiveTransfer();
 // The boxes of ReceiveTransfer.
 QString NotInInventoryText(const QString& itemID);
 QString AlreadyReceivedText(const QString& xferID, const QStringList& items);
+// The box of lines counted in above what was sent (each received as what was sent): one
+// BeyondSentLine each ("A100: 12 counted, 10 sent").
+QString BeyondSentText(const QString& xferID, const QStringList& lines);
+QString BeyondSentLine(const QString& itemID, float counted, float sent);
 // The box of lines received before: one EarlierReceiptLine each ("A100: 3 received
 // before, 4 now").
 QString EarlierReceiptText(const QString& xferID, const QStringList& lines);
@@ -54,8 +62,16 @@ float IssuedQuantity(const TransferLine& line);
 bool ReceivedQuantity(const TransferLine& line, float& received);
 // Line i of gTransferLines into gInvtXferRec (fields of the line record).
 void LineToRecord(int i);
-// The status and Poll of gInvtXferRec by the rules of a save (transferNow: answered Yes).
-void SetLineStatus(bool transferNow);
+// The status and Poll of gInvtXferRec by the rules of a save (transferNow: answered Yes;
+// issuedWhole: all of the line's quantity has left this store, so a line marked "S" or
+// "D" keeps the mark when the answer is No). At the hub every method gives "S".
+void SetLineStatus(bool transferNow, bool issuedWhole);
+// A stored line this editor's copy may no longer be saved over: its status (`storedStatus`,
+// read inside the save's transaction) is not the one the editor read (line.StoredStatus),
+// or it has been carried, received, deleted or removed ("C", "R", "W", "X", "V").
+bool MovedOnSince(const TransferLine& line, const QString& storedStatus);
+// The box of SaveTransfer for the lines it left as another station made them.
+QString ChangedElsewhereText(const QString& xferID, const QStringList& items);
 
 // Tests: called inside a line's transaction once its row is written and its stock has
 // moved, before its POHistory row (the kill test stops a save there).

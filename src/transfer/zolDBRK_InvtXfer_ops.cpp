@@ -171,7 +171,7 @@ namespace {
 
 // What a delete does with one line's stock.
 struct LineStock {
-    bool known = true;          // False: this site cannot tell what became of the stock that left
+    QString refusal;            // why the line cannot be deleted here ("": it can)
     float back = 0;             // given back to the line's item here
 };
 
@@ -179,6 +179,15 @@ struct LineStock {
 // line "C"), or sent again since.
 bool carriedBefore(const InvtXferRecord& line) {
     return line.Status.trimmed() == QLatin1String(zolDBRK_InvtXfer::kCompleted) || zolDBRK_InvtXfer::SentBefore(line);
+}
+
+// The line came to this store from another one, which has given up its stock for it: an
+// incoming line, not a request this store saved and nobody has issued yet ("A", "T").
+bool incomingHere(const InvtXferRecord& line) {
+    const int here = zolDBRK_Common::gCommonRec.StoreNumber;
+    const QString st = line.Status.trimmed();
+    return qint64(rk_Conv::ValOrZero(line.ToStore)) == here && qint64(rk_Conv::ValOrZero(line.FromStore)) != here &&
+           st != QLatin1String(zolDBRK_InvtXfer::kActive) && st != QLatin1String(zolDBRK_InvtXfer::kPendingOut);
 }
 
 // What the receiving store's receipt rows say arrived of the line, where this database holds
@@ -198,9 +207,15 @@ bool receivedThere(const InvtXferRecord& line, bool& held, float& received) {
 // The stock a delete gives back for the line: all that left this store under the transfer
 // while the line has never left this store's hands; nothing once the receiving store's
 // receipts show the whole line arrived; and, for a line carried (or received in part) with
-// no receipts here that show it whole, it cannot tell. False when the rows could not be read.
+// no receipts here that show it whole, it cannot tell. A line that came here from another
+// store is never deleted here: its stock left that store and is on its way here, so it is
+// received (at 0 while nothing has arrived). False when the rows could not be read.
 bool lineStock(const InvtXferRecord& line, LineStock& s, std::vector<float>& issued) {
     s = {};
+    if (incomingHere(line)) {
+        s.refusal = CannotDeleteIncomingText(line.XferID, line.FromStore);
+        return true;
+    }
     if (!H::TransferRowQuantities(HistoryTable(), line.XferID, line.InvUID, H::TransferRows::Issued, issued))
         return false;
     float left = 0;
@@ -211,7 +226,7 @@ bool lineStock(const InvtXferRecord& line, LineStock& s, std::vector<float>& iss
     if (!receivedThere(line, held, received)) return false;
     if (held && received >= line.QtyOnXfer) return true;  // arrived whole: nothing to give back
     if (carriedBefore(line) || received > 0) {
-        s.known = false;
+        s.refusal = CannotDeleteText(line.XferID, line.ToStore);
         return true;
     }
     s.back = left;
@@ -222,9 +237,10 @@ bool lineStock(const InvtXferRecord& line, LineStock& s, std::vector<float>& iss
 // as stored now (another station may have deleted it meanwhile: `gone` is then set and
 // nothing is written), the stock it took from the item and that nobody received back, the
 // issue rows of that stock gone, the line marked "X". False when a write failed or when
-// its stock can no longer be told (`unknown` set; nothing is written).
-bool deleteLine(const InvtXferRecord& walked, bool& gone, bool& unknown) {
-    gone = unknown = false;
+// the line may no longer be deleted (`refusal` says why; nothing is written).
+bool deleteLine(const InvtXferRecord& walked, bool& gone, QString& refusal) {
+    gone = false;
+    refusal.clear();
     auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
     if (!HoldLine(walked.XferID, walked.InvUID)) return false;
     rec.XferID = walked.XferID;
@@ -236,13 +252,17 @@ bool deleteLine(const InvtXferRecord& walked, bool& gone, bool& unknown) {
     const InvtXferRecord line = rec;
     auto& item = zolDBRK_Inventory::gInventoryRec;
     if (!HoldItem(line.InvUID)) return false;
+    if (incomingHere(line)) {
+        refusal = CannotDeleteIncomingText(line.XferID, line.FromStore);
+        return false;
+    }
     item.RecordNum = line.InvUID;
     if (M::DBOperation(F::fwrInventory, opGetEqual, 0)) {
         LineStock stock;
         std::vector<float> issued;
         if (!lineStock(line, stock, issued)) return false;
-        if (!stock.known) {
-            unknown = true;
+        if (!stock.refusal.isEmpty()) {
+            refusal = stock.refusal;
             return false;
         }
         if (stock.back != 0) {
@@ -285,14 +305,24 @@ QString CannotDeleteText(const QString& xferID, const QString& toStore) {
                           "given back, and the transfer stays as it is.");
 }
 
+QString CannotDeleteIncomingText(const QString& xferID, const QString& fromStore) {
+    const QString store = QStringLiteral("Store ") + QString::number(qint64(rk_Conv::ValOrZero(fromStore)));
+    return QStringLiteral("Can't delete this Transfer.\r\nTransfer ") + xferID.trimmed() + QStringLiteral(" comes from ") +
+           store + QStringLiteral(", which has already given up its stock for it. Receive what has arrived (0 for what "
+                                  "has not arrived yet): the rest stays to be received here.");
+}
+
 QString DeleteRefusal(const QString& xferID) {
     QString why;
     eachLine(xferID, [&](const InvtXferRecord& line) {
         LineStock stock;
         std::vector<float> issued;
-        if (lineStock(line, stock, issued) && stock.known) return true;
-        why = CannotDeleteText(xferID, line.ToStore);
-        return false;
+        if (!lineStock(line, stock, issued)) {
+            why = CannotDeleteText(xferID, line.ToStore);
+            return false;
+        }
+        why = stock.refusal;
+        return why.isEmpty();
     });
     return why;
 }
@@ -308,13 +338,14 @@ bool DeleteTransfer(const QString& xferID, QString* refusal) {
     eachLine(xferID, [&](const InvtXferRecord& line) {
         // The line's mark, its stock and its history change together or not at all, so
         // a second delete after a crash never gives the stock back twice.
-        bool gone = false, unknown = false;
-        const bool done = RunInTransaction([&] { return deleteLine(line, gone, unknown); });
+        bool gone = false;
+        QString why;
+        const bool done = RunInTransaction([&] { return deleteLine(line, gone, why); });
         if (done && !gone) WriteXferLog(line.XferID, line.InvUID);
         result = done && !gone;
         // Carried meanwhile from another station: the lines after it stay as they are.
-        if (unknown && refusal) *refusal = CannotDeleteText(xferID, line.ToStore);
-        return !unknown;
+        if (!why.isEmpty() && refusal) *refusal = why;
+        return why.isEmpty();
     });
     return result;
 }

@@ -59,13 +59,18 @@ QString gfs_OverallStatus(const QString& xferID);
 // result is that of the last line's rewrite; False when no line was found, the transfer was
 // refused, or a line's transaction failed.
 bool DeleteTransfer(const QString& xferID, QString* refusal = nullptr);
-// Why the transfer cannot be deleted, "" when it can: one of its lines has left this store
+// Why the transfer cannot be deleted, "" when it can: one of its lines came to this store
+// from another store (CannotDeleteIncomingText), or one of its lines has left this store
 // and been carried to the receiving store (completed here, or sent again since), and this
 // site cannot see that store's receipt rows showing the whole line arrived there; giving its
 // stock back could then count it twice, at both stores.
 QString DeleteRefusal(const QString& xferID);
 // The box of a refused delete (title kDeleteRefusedTitle).
 QString CannotDeleteText(const QString& xferID, const QString& toStore);
+// The box of a refused delete at the receiving store: a line that came here from another
+// store (not a request saved here that nobody has issued, "A" or "T") is received, never
+// deleted, since its stock has left that store.
+QString CannotDeleteIncomingText(const QString& xferID, const QString& fromStore);
 inline const QString kDeleteRefusedTitle = QStringLiteral("Validation");
 // Appends "mm/dd/yy", the XferID (10 characters), the item's stored SL (empty when the
 // item is gone), gsUserID and "Deleted", TAB-separated, CR LF, to XferLog.log.

@@ -142,6 +142,7 @@ bool LoadTransferLines(const QString& xferID, const QString& status) {
         line.Cost = gInventoryRec.Cost;
         line.ExtCost = ExtCost(line.Cost, row.QtyOnXfer);
         line.Status = row.Status;
+        line.StoredStatus = row.Status;
         line.SCode = row.SCode;
         if (rk_Conv::Trim(row.Spare2) == QLatin1String("D")) fwrGlobal::gbStoreToStore = true;
     }

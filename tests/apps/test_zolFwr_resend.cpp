@@ -55,7 +55,8 @@ TEST_P(zolFwrResend, EachQuantityIsReceivedOnceWhateverIsSentAgain) {
     receiveAt3(shot("3"), part ? receiveOnly(firstA100, shot("3-adjust")) : nullptr);
     ASSERT_FALSE(HasFailure());
     chainKept("the receipt");
-    expectLines(lines(s3), xferID, {firstA100, kItems[1].moved}, {"C", "C"});
+    // A line received short waits for the rest.
+    expectLines(lines(s3), xferID, {firstA100, kItems[1].moved}, {part ? "R" : "C", "C"});
     {
         const auto at = stock(s3);
         EXPECT_EQ(at.at(kItems[0].uid), kItems[0].at3 + firstA100);
@@ -144,7 +145,7 @@ TEST_P(zolFwrHubResend, TheHubReceivesEachQuantityOnceWhateverTheStoreSendsAgain
     expectLines(lines(hub), xferID, {0, 0}, {"R", "R"}, 1);
     receiveAt(hub, shot("1"), receiveOnly(firstA100, shot("1-adjust")));
     ASSERT_FALSE(HasFailure());
-    expectLines(lines(hub), xferID, {firstA100, kItems[1].moved}, {"C", "C"}, 1);
+    expectLines(lines(hub), xferID, {firstA100, kItems[1].moved}, {"R", "C"}, 1);
 
     // Store 12 sends it again; its lines go back to "S" for the upload.
     s12.open();

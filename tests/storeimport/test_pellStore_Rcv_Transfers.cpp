@@ -107,6 +107,24 @@ TEST_P(Transfers, ADirectLineIsReceivedOnlyByItsReceivingStore) {
     EXPECT_EQ(display.processLines.last(), QStringLiteral("No Transfers Direct Imported (1 record failed)"));
 }
 
+// A line held here otherwise than it is sent (deleted here, made Active by an old receipt
+// at 0) is written again when the transfer comes again: a transfer sent again repairs a
+// line this store does not hold as received.
+TEST_P(Transfers, ALineNotHeldAsSentIsRepairedWhenSentAgain) {
+    const QByteArray sent = directLine("00002X0007", 500, " 3", "12");
+    package("HBXD", sent);
+    ASSERT_TRUE(import12("SXFDRCV"));
+    const char* stamps[] = {"12171431", "12171432"};
+    int k = 0;
+    for (const char* status : {"X", "A"}) {
+        SCOPED_TRACE(status);
+        exec(QStringLiteral("UPDATE INVTXFER SET Status = '%1'").arg(QLatin1String(status)));
+        package("HBXD", sent, stamps[k++]);
+        EXPECT_TRUE(import12("SXFDRCV"));
+        EXPECT_EQ(select(QStringLiteral("SELECT Status FROM INVTXFER")), QStringList{"R"});
+    }
+}
+
 // Lines go a page at a time: new lines as whole pages; a page with another store's line in
 // its middle saved again line by line, that line alone refused and each line's "Saved" or
 // refusal shown in its turn.

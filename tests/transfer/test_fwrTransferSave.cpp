@@ -103,7 +103,8 @@ TEST_P(TransferSave, StatusesAndStockByAnswerAndSite) {
         {"Yes, asked for by the receiving store", false, 0, true, "00004X0003", "12", "3", true, "T", "Y", 6},
         {"Yes, a request saved at the receiving store", false, 0, false, "00005X0012", "3", "12", true, "S", "Y", 10},
         {"Yes at the hub", true, 0, false, "00006X0000", "12", "3", true, "S", "Y", 10},
-        {"Yes at the hub, Direct-Editable", true, 2, false, "00007X0000", "12", "3", true, "C", "Y", 10},
+        // Every method the hub offers is carried by polling: Direct-Editable too.
+        {"Yes at the hub, Direct-Editable", true, 2, false, "00007X0000", "12", "3", true, "S", "Y", 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,7 +189,8 @@ TEST_P(TransferSave, ReceivingCompletesTheLinesAndThePurchaseRequest) {
         S::Accept(S::modeReceive, {}, [&] { ++asked; });
         EXPECT_EQ(asked, 1);
         auto l = lines("00009X0003");
-        EXPECT_EQ(l[1].status + "/" + l[1].poll, "C/");
+        EXPECT_EQ(l[1].status, "R") << "received short: the rest is still to come";
+        EXPECT_EQ(l[2].status + "/" + l[2].poll, "C/");
         EXPECT_DOUBLE_EQ(l[1].qtyReceived, 3);
         EXPECT_DOUBLE_EQ(l[2].qtyReceived, 4) << "left alone: all that was sent arrived";
         EXPECT_DOUBLE_EQ(qty(1), 13) << "3 of 5";
@@ -245,6 +247,110 @@ TEST_P(TransferSave, ASaveKilledHalfWayIssuesEachLineOnceWhenSavedAgain) {
     save(true, S::modeNew);
     EXPECT_EQ(agree(), static_cast<size_t>(kLines));
     for (qint32 uid = 1; uid <= kLines; ++uid) EXPECT_DOUBLE_EQ(qty(uid), 10 - (1 + uid % 7)) << uid;
+}
+
+// "S-Sent" chosen in F6 is kept by a save with No only for a line whose whole quantity has
+// left this store: a line marked sent has had its stock issued.
+TEST_P(TransferSave, ALineMarkedSentWithNoIsSentOnlyWhenItsStockLeft) {
+    struct Case {
+        const char* what;
+        float issuedFirst;  // issued with Yes before (0: never)
+        float qty;          // the quantity saved with No
+        const char* chosen; // the status the window holds
+        const char* status;
+        double stockAfter;
+    } cases[] = {
+        {"never issued, S chosen", 0, 4, "S", "A", 10},
+        {"never issued, D chosen", 0, 4, "D", "A", 10},
+        {"issued whole, S kept", 4, 4, "S", "S", 6},
+        {"issued 4, raised to 6", 4, 6, "S", "A", 6},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M::ExecuteSQL(QStringLiteral("UPDATE invt12 SET QtyOnHand = 10"));
+        const QString id = QStringLiteral("0001%1X0012").arg(++n);
+        openTransfer(id, "12", "0", {{1, c.issuedFirst > 0 ? c.issuedFirst : c.qty}});
+        if (c.issuedFirst > 0) save(true, S::modeNew);
+        gTransferLines[1].QtyOnXfer = c.qty;
+        gTransferLines[1].Status = QLatin1String(c.chosen);
+        save(false);
+        const auto l = lines(id);
+        EXPECT_EQ(l.at(1).status, QLatin1String(c.status));
+        EXPECT_EQ(l.at(1).poll, "Y");
+        EXPECT_DOUBLE_EQ(qty(1), c.stockAfter);
+    }
+}
+
+// A window opened before another station (or zolPell) moved a line on never moves it back:
+// the line is left as it is now and the clerk is told; the other lines are saved.
+TEST_P(TransferSave, AStaleWindowLeavesALineAnotherStationMovedOn) {
+    struct Case {
+        const char* now;  // what the line became meanwhile
+        bool yes;
+    } cases[] = {{"C", false}, {"C", true}, {"X", false}, {"D", false}, {"D", true}, {"V", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.now) + (c.yes ? ", Yes" : ", No"));
+        M::ExecuteSQL(QStringLiteral("UPDATE invt12 SET QtyOnHand = 10"));
+        const QString id = QStringLiteral("0002%1X0012").arg(++n);
+        addLine(id, 1, 5, "A", "12", "3");
+        addLine(id, 2, 3, "A", "12", "3");
+        openTransfer(id, "12", "3", {{1, 5}, {2, 3}});
+        for (int i = 1; i <= 2; ++i) gTransferLines[i].StoredStatus = QStringLiteral("A");
+        fwrGlobal::gbStoreToStore = true;
+        M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Status = ? WHERE XferID = ? AND InvUID = 1"),
+                      {QLatin1String(c.now), id});
+        prompter->shown.clear();
+        prompter->queueAnswer(c.yes ? rk_Prompt::Answer::Yes : rk_Prompt::Answer::No);
+        S::Accept(S::modeEdit, {}, {});
+        const auto l = lines(id);
+        EXPECT_EQ(l.at(1).status, QLatin1String(c.now)) << "left as the other station made it";
+        EXPECT_EQ(l.at(2).status, c.yes ? "D" : "A");
+        EXPECT_DOUBLE_EQ(qty(1), 10) << "the line left alone moves no stock here";
+        EXPECT_DOUBLE_EQ(qty(2), c.yes ? 7 : 10);
+        EXPECT_TRUE(prompter->texts().contains(S::ChangedElsewhereText(id, {QStringLiteral("ID1")})))
+            << prompter->texts().join('\n').toStdString();
+        M::ExecuteSQL(QStringLiteral("DELETE FROM POHistory12"));
+    }
+}
+
+// A line received short, or at 0 ("not arrived yet"), stays waiting for its rest; the rest
+// received later completes it and adds only what had not come.
+TEST_P(TransferSave, ALineReceivedShortOrAtNothingWaitsForTheRest) {
+    for (const float first : {0.0f, 2.0f}) {
+        SCOPED_TRACE(first);
+        M::ExecuteSQL(QStringLiteral("DELETE FROM INVTXFER"));
+        M::ExecuteSQL(QStringLiteral("DELETE FROM POHistory12"));
+        M::ExecuteSQL(QStringLiteral("UPDATE invt12 SET QtyOnHand = 10"));
+        addLine("00009X0003", 1, 5, "R", "3", "12");
+        openTransfer("00009X0003", "3", "12", {{1, 5, first, true}}, QStringLiteral("R"));
+        S::Accept(S::modeReceive, {}, {});
+        auto l = lines("00009X0003");
+        EXPECT_EQ(l.at(1).status, "R");
+        EXPECT_DOUBLE_EQ(l.at(1).qtyReceived, first);
+        EXPECT_DOUBLE_EQ(qty(1), 10 + first);
+        // The rest, as the window loads it again: what came before is its base.
+        openTransfer("00009X0003", "3", "12", {{1, 5, 5, false, first}}, QStringLiteral("R"));
+        prompter->shown.clear();
+        S::Accept(S::modeReceive, {}, {});
+        l = lines("00009X0003");
+        EXPECT_EQ(l.at(1).status, "C");
+        EXPECT_DOUBLE_EQ(qty(1), 15) << "5 received in all, once";
+    }
+}
+
+// A count above what was sent adds only what was sent: nothing arrives under a transfer
+// that did not leave its sending store. The clerk is told.
+TEST_P(TransferSave, ACountAboveWhatWasSentReceivesWhatWasSent) {
+    addLine("00009X0003", 1, 5, "R", "3", "12");
+    openTransfer("00009X0003", "3", "12", {{1, 5, 7, true}}, QStringLiteral("R"));
+    S::Accept(S::modeReceive, {}, {});
+    const auto l = lines("00009X0003");
+    EXPECT_EQ(l.at(1).status, "C");
+    EXPECT_DOUBLE_EQ(l.at(1).qtyReceived, 5);
+    EXPECT_DOUBLE_EQ(qty(1), 15);
+    EXPECT_EQ(prompter->texts(), QStringList{S::BeyondSentText("00009X0003", {"ID1: 7 counted, 5 sent"})});
 }
 
 // Two stations of one store on one database: this test is one station, a copy of the test

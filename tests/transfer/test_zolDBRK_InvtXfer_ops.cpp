@@ -176,18 +176,44 @@ TEST_P(XferOps, DeletingATransferNeverIssuedOrAddressedHereChangesNoStock) {
     X::setClockForTests(QDateTime(QDate(2026, 1, 5), QTime(8, 0)));
     addItem(1, "00000010", 10);
     addLine("00004X0012", 1, 4, "A");             // saved with No: never issued
-    addLine("00005X0003", 1, 6, "R", "3", "12");  // coming to this store
     addLine("00006X0012", 77, 2, "A");            // its item is gone
     EXPECT_TRUE(X::DeleteTransfer("00004X0012"));
-    EXPECT_TRUE(X::DeleteTransfer("00005X0003"));
     EXPECT_TRUE(X::DeleteTransfer("00006X0012"));
     EXPECT_DOUBLE_EQ(qty(1), 10);
     EXPECT_EQ(lines("00006X0012").at(77).status, "X");
     EXPECT_EQ(zolTest::readAll(data + "/XferLog.log"),
               QByteArray("01/05/26\t00004X0012\t00000010\tCLERK1\tDeleted\r\n"
-                         "01/05/26\t00005X0003\t00000010\tCLERK1\tDeleted\r\n"
                          "01/05/26\t00006X0012\t\tCLERK1\tDeleted\r\n"));
     EXPECT_FALSE(X::DeleteTransfer("00099X0012")) << "no such transfer";
+}
+
+// What came here from another store left that store's stock: it is received (at 0 while
+// nothing has arrived), never deleted here, whatever its item; a request this store saved
+// and nobody issued yet ("A", "T") is deleted as any.
+TEST_P(XferOps, TheReceivingStoreCannotDeleteWhatCameFromAnotherStore) {
+    addItem(1, "00000010", 10);
+    const struct {
+        const char* id;
+        qint32 uid;
+        const char* status;
+        bool deleted;
+    } cases[] = {{"00005X0003", 1, "R", false}, {"00006X0003", 77, "R", false}, {"00007X0003", 1, "C", false},
+                 {"00008X0012", 1, "A", true},  {"00009X0012", 1, "T", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        addLine(QLatin1String(c.id), c.uid, 6, QLatin1String(c.status), "3", "12");
+        const QString refusal = c.deleted ? QString() : X::CannotDeleteIncomingText(QLatin1String(c.id), "3");
+        EXPECT_EQ(X::DeleteRefusal(QLatin1String(c.id)), refusal);
+        QString why;
+        EXPECT_EQ(X::DeleteTransfer(QLatin1String(c.id), &why), c.deleted);
+        EXPECT_EQ(why, refusal);
+        EXPECT_EQ(lines(QLatin1String(c.id)).at(c.uid).status, c.deleted ? "X" : c.status);
+        EXPECT_DOUBLE_EQ(qty(1), 10);
+    }
+    EXPECT_EQ(X::CannotDeleteIncomingText(QStringLiteral("00005X0003 "), QStringLiteral("   3")),
+              "Can't delete this Transfer.\r\nTransfer 00005X0003 comes from Store 3, which has already given up its "
+              "stock for it. Receive what has arrived (0 for what has not arrived yet): the rest stays to be received "
+              "here.");
 }
 
 // A delete gives back only stock that left this store and that nobody can have received:

@@ -48,8 +48,11 @@ void PrintPickList(const QString& xferID, frmRKPRNT_PREVIEW& preview) {
 }
 
 void gp_PrintTransferOrder(const QString& xferID, QWidget* editor) {
+    // A modal window that is hidden ends its modal run, and with it the editor and every
+    // line not saved yet: such a window stays in its place, disabled, under the preview.
+    const bool hide = editor && !editor->isModal();
     if (editor) {
-        editor->hide();
+        if (hide) editor->hide();
         editor->setEnabled(false);
     }
     {
@@ -61,7 +64,7 @@ void gp_PrintTransferOrder(const QString& xferID, QWidget* editor) {
         preview.vsvPrinter()->action(zolPrintDocument::EndDoc);
     }
     if (editor) {
-        editor->show();
+        if (hide) editor->show();
         editor->setEnabled(true);
     }
     QCoreApplication::processEvents();

@@ -11,8 +11,9 @@ namespace fwrPickListPrint {
 // Draws the open transfer's order (fwrPickList) on the preview's document, which the
 // caller has started and ends.
 void PrintPickList(const QString& xferID, frmRKPRNT_PREVIEW& preview);
-// Hides and disables `editor` (when given), shows the order in the preview modally and
-// returns when the user has closed it; the editor is then shown and enabled again.
+// Disables `editor` (when given; hidden too unless it runs modally, which hiding would end),
+// shows the order in the preview modally and returns when the user has closed it; the
+// editor is then shown and enabled again, its lines as they were.
 void gp_PrintTransferOrder(const QString& xferID, QWidget* editor);
 
 }  // namespace fwrPickListPrint
