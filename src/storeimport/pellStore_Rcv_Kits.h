@@ -60,9 +60,9 @@ private:
         QSet<QString> others_;
     };
     KitSet kits_;
-    // Whether the table held any row when this package's first page was saved (asked once a
-    // package): a table that held none holds only rows this package wrote, and a kit new to
-    // the package then has no row to take out.
+    // Whether the table held any row when this package's first page was saved, or when its
+    // "[ALL KITS]" came (asked once each): a table that held none holds only rows this
+    // package wrote since, and a kit new to the package then has no row to take out.
     std::optional<bool> heldRows_;
     bool HeldRowsAtStart();
     // After "[ALL KITS]" in a table that held rows then: the kits the package lists are
