@@ -631,7 +631,7 @@ struct Bench {
         return ran;
     }
     // A table's own CREATE TABLE and CREATE INDEX statements with the table named `as`
-    // (its indexes prefixed f_).
+    // (its indexes and triggers prefixed f_).
     QByteArray sqliteSchemaAs(const Site& s, const QString& table, const QString& as) const {
         QSqlQuery q(db(s));
         q.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = '%1' AND sql IS NOT NULL").arg(table));
@@ -642,7 +642,15 @@ struct Bench {
                                               .arg(QRegularExpression::escape(table)),
                                           QRegularExpression::CaseInsensitiveOption),
                        QStringLiteral("\\1\\2") + as + QStringLiteral("\\5"));
-            st.replace(QRegularExpression(QStringLiteral("INDEX\\s+(\"?)(\\w+)")), QStringLiteral("INDEX \\1f_\\2"));
+            // Only the statement's own name: a column may end in INDEX (PHONEINDEX).
+            st.replace(QRegularExpression(QStringLiteral("\\b(CREATE\\s+(?:UNIQUE\\s+)?(?:INDEX|TRIGGER)\\s+)(\"?)(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption),
+                       QStringLiteral("\\1\\2f_\\3"));
+            // A trigger of the table (SQLite's trim of the key texts) names it in its body too.
+            st.replace(QRegularExpression(QStringLiteral("\\bUPDATE(\\s+)([\"`\\[]?)%1([\"`\\]]?)(\\s)")
+                                              .arg(QRegularExpression::escape(table)),
+                                          QRegularExpression::CaseInsensitiveOption),
+                       QStringLiteral("UPDATE\\1") + as + QStringLiteral("\\4"));
             schema += st.toUtf8() + ";\n";
         }
         return schema;

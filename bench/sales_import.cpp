@@ -33,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -42,6 +43,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -317,6 +319,41 @@ QString cacheCounts() {
     return out.join(QStringLiteral(", "));
 }
 
+// ZOL_BENCH_STATEMENTS=1: each statement ours ran in a pass, by its text, with its runs and
+// time (a trigger's work in its statement's), the costliest first; printed after the pass.
+struct StatementCost {
+    qint64 runs = 0;
+    qint64 ns = 0;
+};
+QHash<QByteArray, StatementCost>& statementCosts() {
+    static QHash<QByteArray, StatementCost> costs;
+    return costs;
+}
+void traceStatements() {
+    if (!qEnvironmentVariableIsSet("ZOL_BENCH_STATEMENTS")) return;
+    const QVariant h = M::goConnection().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return;
+    sqlite3* db = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, [](unsigned, void*, void* stmt, void* ns) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        StatementCost& c = statementCosts()[QByteArray(sql ? sql : "?").left(160)];
+        ++c.runs;
+        c.ns += *static_cast<qint64*>(ns);
+        return 0;
+    }, nullptr);
+}
+void printStatements(const char* pass) {
+    if (!qEnvironmentVariableIsSet("ZOL_BENCH_STATEMENTS")) return;
+    auto& costs = statementCosts();
+    std::vector<std::pair<QByteArray, StatementCost>> all;
+    for (auto it = costs.cbegin(); it != costs.cend(); ++it) all.emplace_back(it.key(), it.value());
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second.ns > b.second.ns; });
+    std::fprintf(stderr, "statements of ours, %s (runs, s, text):\n", pass);
+    for (size_t i = 0; i < all.size() && i < 25; ++i)
+        std::fprintf(stderr, "  %9lld %7.3f  %s\n", all[i].second.runs, all[i].second.ns / 1e9, all[i].first.constData());
+    costs.clear();
+}
+
 int one(int stores, int sales) {
     QTemporaryDir tmp;
     if (qEnvironmentVariableIsSet("ZOL_BENCH_KEEP")) {
@@ -408,10 +445,15 @@ int one(int stores, int sales) {
                 f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed().section(QLatin1Char('\n'), -1).toLong() : -1};
     };
     const QString loadBefore = load();
-    const Pass ourEmpty = ours(), floorEmpty = floor();
+    traceStatements();
+    const Pass ourEmpty = ours();
+    printStatements("into an empty hub");
+    const Pass floorEmpty = floor();
     const QString oursFirst = tmp.filePath(QStringLiteral("ours-first.db")), floorFirst = tmp.filePath(QStringLiteral("floor-first.db"));
     if (!benchExec(QStringLiteral("VACUUM INTO '%1'").arg(oursFirst)) || !QFile::copy(floorDb, floorFirst)) return 1;
-    const Pass ourAgain = ours(), floorAgain = floor();
+    const Pass ourAgain = ours();
+    printStatements("every sale there");
+    const Pass floorAgain = floor();
     const QString loadAfter = load();
     // Checked after both passes' timings, on copies of the first pass's databases, so that
     // the check's own memory is in no pass's peak.

@@ -479,13 +479,15 @@ void SentRows::EndStore() {
 }
 
 bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, const QString& marked,
-                     const QString& sent, const QString& alsoColumn, const QString& alsoValue) const {
+                     const QString& sent, const QString& alsoColumn, const QString& alsoValue,
+                     const QString& alsoWhere) const {
     if (Empty()) return true;
     const bool also = !alsoColumn.isEmpty();
     const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QStringLiteral(" SET ") + column +
                          QStringLiteral(" = ?") + (also ? QStringLiteral(", ") + alsoColumn + QStringLiteral(" = ?") : QString()) +
-                         QStringLiteral(" WHERE ") + M::dialect().unindexed(column) + QStringLiteral(" = ? AND ") + keyColumn +
-                         QLatin1Char(' ');
+                         QStringLiteral(" WHERE ") + M::dialect().unindexed(column) + QStringLiteral(" = ? AND ") +
+                         (alsoWhere.isEmpty() ? QString() : QLatin1Char('(') + alsoWhere + QStringLiteral(") AND ")) +
+                         keyColumn + QLatin1Char(' ');
     // The values ahead of the keys: the sent value, the other column's, the marked value.
     const QVariantList lead = also ? QVariantList{sent, alsoValue, marked} : QVariantList{sent, marked};
     const bool tx = M::BeginTrans();

@@ -182,10 +182,11 @@ public:
     bool Empty() const { return ints_.empty() && tuples_.empty() && texts_.empty(); }
     // In one transaction, sets `column` to `sent` on the rows remembered whose `column`
     // still holds `marked`, found by `keyColumn` of table slot t's SQL table; on those rows
-    // `alsoColumn` (when given) becomes `alsoValue` too. True when every statement ran
-    // (nothing is reset otherwise).
+    // `alsoColumn` (when given) becomes `alsoValue` too; `alsoWhere` (when given) is a
+    // further condition those rows must meet, on the table's own columns and binding no
+    // value. True when every statement ran (nothing is reset otherwise).
     bool Reset(int t, const QString& keyColumn, const QString& column, const QString& marked, const QString& sent,
-               const QString& alsoColumn = {}, const QString& alsoValue = {}) const;
+               const QString& alsoColumn = {}, const QString& alsoValue = {}, const QString& alsoWhere = {}) const;
 
 private:
     bool have_ = false;

@@ -836,6 +836,9 @@ void StoreImport::TakeAsWholeSet(const QStringList& fields, bool declared) {
     wholeSetDeclared_ = declared;
     wholeSetIndices_ = fieldIndices(fields);
     rowsNamed_.clear();
+    // A table that holds no row when the payload begins ends holding only rows the payload
+    // named: none to remove, so none is named (a text a row) and the table is not read again.
+    if (!wholeSetIndices_.empty() && TableHoldsNoRow(M::gTableDefs().at(kind_.table).TableName)) wholeSetIndices_.clear();
 }
 
 std::vector<int> StoreImport::fieldIndices(const QStringList& fields) const {

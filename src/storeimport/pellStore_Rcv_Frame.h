@@ -730,8 +730,9 @@ public:
     void NameRowRead(const zolDBRK_Frame::TableModule& m);
     // Deletes every row of the kind's table that the payload named none of (see
     // Kind::wholeSet), or that lies in a group it named and was not named itself (see
-    // Kind::replacedGroups); raises zolRuntimeError when a delete is refused.
-    void RemoveRowsNotNamed();
+    // Kind::replacedGroups); raises zolRuntimeError when a delete is refused. A kind that
+    // keeps its own account of the rows a payload named (the kits) removes the others itself.
+    virtual void RemoveRowsNotNamed();
     // The default save: the record from the file is kept aside, the row is read by
     // `key` (which loads the table's record), the file's record is put back, then the
     // found row is updated or a new one inserted. True when the row was written.

@@ -1,8 +1,11 @@
 #include "storeimport/pellStore_Rcv_Kits.h"
 
 #include "common/rk_Conv.h"
+#include "common/zolError.h"
 #include "common/zolFormats.h"
 #include "exchange/pellExchangeKinds.h"
+#include "exchange/pellImportPackage.h"
+#include "exchange/pellLog.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/zolBatch.h"
@@ -13,8 +16,10 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace M = ZolDBRK_MSDE;
+namespace P = pellImportPackage;
 using zolDBRK_Kits::gKitsRec;
 
 namespace pellStore_Rcv_Kits {
@@ -90,6 +95,8 @@ KitsImport::KitsImport() : StoreImport(pellStore_Rcv_Kits::kind()) {}
 void KitsImport::ReadPayload(QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
     kits_.clear();
     heldRows_.reset();
+    wholeTable_ = false;
+    refusedKits_.clear();
     StoreImport::ReadPayload(payload, tally);
 }
 
@@ -176,10 +183,33 @@ namespace {
 void deleteKitComponent(const QString& table, const QString& kitCode, const QString& sl) {
     M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE KitSL = ? AND SL = ?"), {kitCode, sl});
 }
+
+// Removes every row of the kits `codes` (bound as SaveKitLine binds them), a statement for
+// up to `page` kits.
+void deleteKits(const QString& table, const QVariantList& codes, int page) {
+    const bool pg = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    for (qsizetype at = 0; at < codes.size(); at += page) {
+        const QVariantList some = codes.mid(at, page);
+        QVariantList params;
+        std::vector<QVariantList> kits;
+        if (pg)
+            for (const QVariant& k : some) kits.push_back({k});
+        // PostgreSQL: each kit looked up by the index (the table's statistics may be those
+        // of the table before this import filled it).
+        const QString where =
+            pg ? M::RowsOfKeysLookedUp(table, {QStringLiteral("KitSL")}, kits, {QStringLiteral("bpchar")}, params)
+               : M::AnyOf(QStringLiteral("KitSL"), some, QStringLiteral("bpchar"), page, params);
+        M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, params);
+    }
+}
 }  // namespace
 
 bool KitsImport::SaveKitLine() {
     const QString kit = compared(gKitsRec.KitSL);
+    // A line of the whole table that is refused still names its kit: the kit keeps what it held.
+    auto refused = qScopeGuard([&] {
+        if (wholeTable_ && !kits_.contains(kit)) refusedKits_.insert(kit);
+    });
     const QString table = M::gTableDefs().at(kKits).TableName;
     // Codes are bound without their trailing blanks, as the table compares them.
     const QString kitCode = rk_Conv::RTrim(gKitsRec.KitSL), sl = rk_Conv::RTrim(gKitsRec.SL);
@@ -191,6 +221,7 @@ bool KitsImport::SaveKitLine() {
     else
         deleteKitComponent(table, kitCode, sl);
     if (!M::DBOperation(kKits, opInsert, 0)) return false;
+    refused.dismiss();
     kits_.insert(kit);
     return true;
 }
@@ -205,11 +236,37 @@ bool KitsImport::RemoveKit() {
 
 bool KitsImport::TakeAllKits() {
     // Every kit listed from here on replaces the store's, as if none had been listed yet;
-    // the rows written so far may be any kit's.
+    // the rows written so far may be any kit's. A table that holds no row now ends holding
+    // only kits listed after this: none is looked for, by a page or at the end.
     kits_.clear();
-    heldRows_ = true;
-    TakeAsWholeSet({QStringLiteral("KitSL")}, true);
+    refusedKits_.clear();
+    heldRows_.reset();
+    wholeTable_ = HeldRowsAtStart();
     return true;
+}
+
+void KitsImport::RemoveRowsNotNamed() {
+    StoreImport::RemoveRowsNotNamed();
+    if (!std::exchange(wholeTable_, false)) return;
+    const QString table = M::gTableDefs().at(kKits).TableName;
+    // Each kit the table holds, by its own code: read whole first, as nothing else may run
+    // while a selection is handed over. Only the kits to remove are kept.
+    QVariantList gone;
+    const bool read = M::ReadRows(QStringLiteral("SELECT DISTINCT KitSL FROM ") + table, {},
+                                  [&](const zolSqlStatement& row) {
+                                      const QString code = rk_Conv::RTrim(row.textValue(0));
+                                      const QString kit = compared(code);
+                                      if (!kits_.contains(kit) && !refusedKits_.contains(kit)) gone << code;
+                                      return true;
+                                  });
+    if (!read)
+        throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The rows of ") + table + QStringLiteral(" cannot be read"));
+    deleteKits(table, gone, std::max(1, kind().pageSize));
+    if (!gone.isEmpty())
+        pellLog::ShowActivity(kind().what + QStringLiteral(": ") + QString::number(gone.size()) +
+                                  (gone.size() == 1 ? QStringLiteral(" kit") : QStringLiteral(" kits")) +
+                                  QStringLiteral(" the sender no longer holds removed"),
+                              true);
 }
 
 // A page of kit lines written as SaveKitLine writes them one after another: the rows of
@@ -255,18 +312,7 @@ public:
         }
         const bool pg = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
         // A table that held no row when the package began holds no row of a kit new to it.
-        if (!fresh.isEmpty() && owner_.HeldRowsAtStart()) {
-            QVariantList params;
-            std::vector<QVariantList> kits;
-            if (pg)
-                for (const QVariant& k : fresh) kits.push_back({k});
-            // PostgreSQL: each kit looked up by the index (the table's statistics may be those
-            // of the table before this import filled it).
-            const QString where =
-                pg ? M::RowsOfKeysLookedUp(table, {QStringLiteral("KitSL")}, kits, {QStringLiteral("bpchar")}, params)
-                   : M::AnyOf(QStringLiteral("KitSL"), fresh, QStringLiteral("bpchar"), imp.kind().pageSize, params);
-            M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, params);
-        }
+        if (!fresh.isEmpty() && owner_.HeldRowsAtStart()) deleteKits(table, fresh, std::max(1, imp.kind().pageSize));
         if (!known.empty()) {
             if (pg) {
                 QVariantList params;

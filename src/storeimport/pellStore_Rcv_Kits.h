@@ -34,6 +34,9 @@ public:
     bool TakeAllKits();
     // A page of this package's kit lines (see the frame's PageSave).
     std::unique_ptr<pellStore_Rcv_Frame::PageSave> NewPage();
+    // Once a package that said it is the whole kit table is read to its end: every kit it
+    // did not list after "[ALL KITS]" deleted.
+    void RemoveRowsNotNamed() override;
 
 private:
     class Page;
@@ -57,11 +60,17 @@ private:
         QSet<QString> others_;
     };
     KitSet kits_;
-    // Whether the table held any row when this package's first page was saved (asked once a
-    // package): a table that held none holds only rows this package wrote, and a kit new to
-    // the package then has no row to take out.
+    // Whether the table held any row when this package's first page was saved, or when its
+    // "[ALL KITS]" came (asked once each): a table that held none holds only rows this
+    // package wrote since, and a kit new to the package then has no row to take out.
     std::optional<bool> heldRows_;
     bool HeldRowsAtStart();
+    // After "[ALL KITS]" in a table that held rows then: the kits the package lists are
+    // kits_, and those of its lines that were refused (a refused line keeps what its kit
+    // held), by their compared codes. A table that held none then holds only the kits
+    // listed after it, and has no kit to remove.
+    bool wholeTable_ = false;
+    QSet<QString> refusedKits_;
 };
 
 KitsImport& importer();

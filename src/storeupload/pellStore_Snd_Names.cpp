@@ -4,9 +4,11 @@
 #include "common/rk_Text.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
+#include "exchange/pellSendFiles.h"
 #include "hubexport/pellHub_Snd_AdditionalInfo.h"
 #include "hubexport/pellHub_Snd_Names.h"
 #include "records/ZolDBRK_MSDE.h"
+#include "records/SqlDialect.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Names.h"
@@ -24,6 +26,9 @@ constexpr int kNames = pellDBRK_Interface::tblNames;
 constexpr int kNotes = pellDBRK_Interface::tblNotes;
 constexpr size_t kList = 0, kNotesFile = 1;
 const QString kClaimed = QStringLiteral("S");
+const QString kMarked = QStringLiteral("Y");
+// The row versions of the customers claimed (PostgreSQL): a temporary table of the session.
+const QString kVersions = QStringLiteral("zol_names_claimed");
 
 QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
@@ -34,6 +39,26 @@ bool movePoll(const QString& from, const QString& to) {
                       QStringLiteral(" SET POLL = ? WHERE POLL = ?"),
                   {to, from}, M::ExecMode::Data, &ok);
     return ok;
+}
+
+// PostgreSQL: notes the version of every marked customer's row (after a claim an older run
+// left returns to a mark), in place of writing a claim into each row: a full update of the
+// table, as costly as the one that marks them sent. False on an error.
+bool noteVersions() {
+    const QString names = M::gTableDefs().at(kNames).TableName;
+    bool ok = movePoll(kClaimed, kMarked);
+    for (const QString& sql :
+         {QStringLiteral("DROP TABLE IF EXISTS ") + kVersions,
+          QStringLiteral("CREATE TEMPORARY TABLE ") + kVersions + QStringLiteral(" AS SELECT ARCode, xmin AS version FROM ") +
+              names + QStringLiteral(" WHERE POLL = '") + kMarked + QLatin1Char('\''),
+          QStringLiteral("CREATE INDEX ") + kVersions + QStringLiteral("_code ON ") + kVersions + QStringLiteral(" (ARCode)")})
+        if (ok) M::ExecuteSQL(sql, {}, M::ExecMode::Data, &ok);
+    return ok;
+}
+
+void dropVersions() {
+    bool ok = true;
+    M::ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kVersions, {}, M::ExecMode::Data, &ok);
 }
 
 }  // namespace
@@ -85,13 +110,33 @@ bool NamesUpload::ExportStore(const QString& store) {
     if (!module_ || !M::OpenTable(kNames)) return StoreUpload::ExportStore(store);
     // Without the notes table the customers go without their notes.
     notesOpen_ = notes() && M::OpenTable(kNotes);
-    if (!movePoll(QStringLiteral("Y"), kClaimed)) {
+    byVersions_ = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
+    if (!(byVersions_ ? noteVersions() : movePoll(kMarked, kClaimed))) {
+        if (byVersions_) dropVersions();
+        byVersions_ = false;
         failed_ = true;
         return false;
     }
     const bool ok = StoreUpload::ExportStore(store);
-    if (!movePoll(kClaimed, QStringLiteral("Y"))) failed_ = true;
+    if (byVersions_) dropVersions();
+    else if (!movePoll(kClaimed, kMarked)) failed_ = true;
+    byVersions_ = false;
     return ok;
+}
+
+QString NamesUpload::SelectionCondition() const {
+    if (!byVersions_ || p_.sendAllOn()) return StoreUpload::SelectionCondition();
+    const QString mark = kind_.markColumn + QStringLiteral(" = '") + kMarked + QLatin1Char('\'');
+    return kind_.where.isEmpty() ? mark : mark + QStringLiteral(" AND (") + kind_.where + QLatin1Char(')');
+}
+
+bool NamesUpload::MarkRowsSent() {
+    if (!byVersions_) return StoreUpload::MarkRowsSent();
+    if (!KeepsSentRows()) return true;
+    const QString names = M::gTableDefs().at(kNames).TableName;
+    return sent_.Reset(kNames, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kMarked, kind_.sent, {}, {},
+                       QStringLiteral("xmin = (SELECT v.version FROM ") + kVersions + QStringLiteral(" v WHERE v.ARCode = ") +
+                           names + QStringLiteral(".ARCode)"));
 }
 
 bool NamesUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {

@@ -12,6 +12,10 @@
 // upload runs is marked "Y" again and goes with the next run. Whatever is still claimed
 // at the end (a Stop, a failed zip) returns to "Y"; a run that died half-way leaves "S",
 // which the next run sends. The file carries a claimed customer's Poll as "Y".
+// On PostgreSQL the claim writes no row: each marked customer's row version (xmin) is
+// noted in a temporary table, and only a customer written and zipped whose row is still
+// that version becomes "N" (a till's change makes a new version); the marks stay as they
+// are until then, so a run that died half-way has changed none.
 #include "storeupload/pellStore_Snd_Frame.h"
 
 #include <QStringList>
@@ -38,10 +42,15 @@ protected:
     bool AfterRun() override;
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
     bool AfterPage(StoreFiles& files) override;
+    // Claimed by row versions: the marked customers ("Y"), not the claimed ones.
+    QString SelectionCondition() const override;
+    // Claimed by row versions: "N" only on the rows still of their noted version.
+    bool MarkRowsSent() override;
 
 private:
     QString sendNotes_, sendInfo_;
     bool notesOpen_ = false;
+    bool byVersions_ = false;  // this store's customers claimed by their row versions
     QString store_;
     QStringList page_;  // the codes of the page being read
 };

@@ -95,6 +95,17 @@ TEST_P(Kits, ACutSectionOrARefusedRowKeepsThePackage) {
     EXPECT_EQ(kits(), (QStringList{"K1|A|9", "K2|X|4"})) << "the refused row took its kit's deletion back with it";
     EXPECT_EQ(shown(QStringLiteral("] Save Failed")), QStringList{QStringLiteral("Kit Item [9999999.9] Save Failed")});
     EXPECT_EQ(entries(inPath), QStringList{"HBKT0012.ERROR"});
+
+    // The whole table: a refused line still names its kit, which keeps what it held; a kit
+    // not listed goes.
+    QFile::remove(in(QStringLiteral("HBKT0012.ERROR")));
+    seed();
+    exec(QStringLiteral("INSERT INTO kit (KitSL, SL, Qty) VALUES ('K3', 'Y', 5)"));
+    makeZip(in(QStringLiteral("HBKT121714320012.ZIP")),
+            {{QStringLiteral("HBKT0012.EXP"), allKits() + first("K2", "99999999", 1) + first("K1", "A", 9)}});
+    import12("SKITRCV");
+    EXPECT_EQ(kits(), (QStringList{"K1|A|9", "K2|X|4"}));
+    EXPECT_EQ(entries(inPath), QStringList{"HBKT0012.ERROR"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Kits, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
