@@ -9,6 +9,7 @@
 #include "records/zolSqlStatement.h"
 #include "tables/zolDBRK_Name_AdditionallInfo.h"
 #include "tables/zolDBRK_Vendor_AdditionallInfo.h"
+#include "tables/zolTableRules.h"
 
 namespace K = pellExchangeKinds;
 using zolDBRK_Name_AdditionallInfo::gNameAdditionalInfoRec;
@@ -43,6 +44,8 @@ pellStore_Rcv_Frame::Kind infoKind(const char* code, const char* what, int table
         .activity = [line](const zolDBRK_Frame::TableModule&) { return line(); },
         // The hub sends every value it holds: one it no longer has goes at the store too.
         .wholeSet = {QLatin1String(accountField), QStringLiteral("DefinitionID")},
+        // A value keyed in at the till is the store's until the hub's set names it.
+        .placedMark = QLatin1String(zolTableRules::kPlacedColumn),
     };
 }
 

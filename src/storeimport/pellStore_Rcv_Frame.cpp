@@ -18,6 +18,7 @@
 #include "records/zolBatch.h"
 #include "records/zolDBRK_Frame.h"
 #include "station/clsDataPath.h"
+#include "tables/zolTableRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -835,6 +836,7 @@ void StoreImport::TakeAsWholeSet(const QStringList& fields, bool declared) {
     wholeSetFields_ = fields;
     wholeSetDeclared_ = declared;
     wholeSetIndices_ = fieldIndices(fields);
+    placedIndex_ = fields.isEmpty() || kind_.placedMark.isEmpty() ? -1 : fieldIndices({kind_.placedMark}).front();
     rowsNamed_.clear();
     // A table that holds no row when the payload begins ends holding only rows the payload
     // named: none to remove, so none is named (a text a row) and the table is not read again.
@@ -866,8 +868,9 @@ QString comparedKey(const zolDBRK_Frame::TableModule& m, const std::vector<int>&
 }
 }  // namespace
 
-void StoreImport::NameRowRead(const zolDBRK_Frame::TableModule& m) {
+void StoreImport::NameRowRead(zolDBRK_Frame::TableModule& m) {
     if (!wholeSetIndices_.empty()) rowsNamed_.insert(comparedKey(m, wholeSetIndices_));
+    if (placedIndex_ >= 0) m.set(placedIndex_, QLatin1String(zolTableRules::kPlacedByHub));
     if (groupIndices_.empty()) return;
     // Whether the table held a row of the store's is asked before the payload's first row is
     // saved: a table that held none has no row of a group to remove.
@@ -900,8 +903,12 @@ void StoreImport::RemoveRowsNotNamed() {
     // not name, by the row's own values: read whole first, as nothing else may run while a
     // selection is handed over.
     std::vector<QVariantList> gone;
+    // Of a kind whose rows may be keyed in here, only the rows the sender's set placed.
+    const bool placedOnly = whole && placedIndex_ >= 0;
+    const QString placed = placedOnly ? QStringLiteral(" WHERE ") + m.columnName(placedIndex_) + QStringLiteral(" = ?") : QString();
+    const QVariantList placedBy = placedOnly ? QVariantList{QLatin1String(zolTableRules::kPlacedByHub)} : QVariantList{};
     const bool ok = M::ReadRows(
-        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table, {},
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table + placed, placedBy,
         [&](const zolSqlStatement& row) {
             QString first, rest;
             QVariantList values, group;

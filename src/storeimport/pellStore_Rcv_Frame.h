@@ -617,6 +617,12 @@ struct Kind {
     // exactly the rows the sender holds; a record that failed still names its row, which
     // keeps what it held. Empty: rows the payload does not name stay as they are.
     QStringList wholeSet{};
+    // Of a whole-set kind whose rows may also be keyed in here: the column (also a field)
+    // that says a row came from the sender's set. Each row the payload names is saved
+    // holding "H" there, and only a row holding "H" goes when a later set no longer names
+    // it: what a person keyed in here stays until a set names it. Empty: every row the
+    // payload does not name goes.
+    QString placedMark{};
     // A kind whose package carries each group of rows it names whole (a reference's note
     // lines): the fields (by name, each also its column) that name a group. Once a payload is
     // read to its end (as above), the store's rows of a group it named that it did not name
@@ -727,7 +733,9 @@ public:
     // none): the fields naming a row, and the row the module's record names, as read. The
     // rows named so far are forgotten when the fields are set.
     void TakeAsWholeSet(const QStringList& fields, bool declared = false);
-    void NameRowRead(const zolDBRK_Frame::TableModule& m);
+    // The row the module's record names is the whole set's (its placed mark set, when the
+    // kind has one).
+    void NameRowRead(zolDBRK_Frame::TableModule& m);
     // Deletes every row of the kind's table that the payload named none of (see
     // Kind::wholeSet), or that lies in a group it named and was not named itself (see
     // Kind::replacedGroups); raises zolRuntimeError when a delete is refused. A kind that
@@ -802,6 +810,7 @@ protected:
     std::vector<int> wholeSetIndices_;
     QSet<QString> rowsNamed_;
     bool wholeSetDeclared_ = false;
+    int placedIndex_ = -1;  // Kind::placedMark's field, -1: none
     // The groups the payload named so far and their rows, and whether the table held no row
     // when it began (then no group has a row of the store's to delete).
     std::vector<int> groupIndices_, groupRowIndices_;

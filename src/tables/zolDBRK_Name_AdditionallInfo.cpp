@@ -31,8 +31,10 @@ Layout<NameAdditionalInfoRecord> layout() {
         {text(&R::ARCode, "ARCode", 15), "CHAR (15), "},
         {integer(&R::DefinitionID, "DefinitionID"), "SMALLINT, "},
         {text(&R::Info, "Info", 100), "CHAR (100),"},
-        {longInt(&R::UID, "UID"), "INTEGER"},
+        {longInt(&R::UID, "UID"), "INTEGER, "},
+        {text(&R::Origin, QLatin1String(zolTableRules::kPlacedColumn), 1), "CHAR (1)"},
     };
+    s.packedOrder = {0, 1, 2, 3};
     s.separator = QString();
     s.end = QString();
     s.keys = {
@@ -42,7 +44,8 @@ Layout<NameAdditionalInfoRecord> layout() {
         {3, {QStringLiteral("UID")}},
     };
     s.indexes = kIndexes;
-    s.upgrades = {custom([](int t) { zolTableRules::NumberRows(t, kIndexes); })};
+    s.upgrades = {custom([](int t) { zolTableRules::NumberRows(t, kIndexes); }),
+                  custom([](int t) { zolTableRules::AddPlacedColumn(t); })};
     return s;
 }
 

@@ -4,12 +4,14 @@
 // of the exchange file HBNI.
 #include "records/zolDBRK_Frame.h"
 
-// One NameAdditionalInfo row. Packed: 121 bytes (ARCode 0, DefinitionID 15, Info 17, UID 117).
+// One NameAdditionalInfo row. Packed: 121 bytes (ARCode 0, DefinitionID 15, Info 17, UID 117);
+// Origin is the store's own and is not packed.
 struct NameAdditionalInfoRecord {
     QString ARCode;         // text 15: the customer code
     qint16 DefinitionID{};  // the definition (table 18)
     QString Info;           // text 100: the value
     qint32 UID{};           // the row number
+    QString Origin;         // text 1: "H" a value the hub's set brought, blank one keyed in here (not packed)
 };
 
 namespace zolDBRK_Name_AdditionallInfo {

@@ -31,8 +31,10 @@ Layout<VendorAdditionalInfoRecord> layout() {
         {text(&R::APCode, "APCode", 15), "CHAR (15) NOT NULL, "},
         {integer(&R::DefinitionID, "DefinitionID"), "SMALLINT, "},
         {text(&R::Info, "Info", 100), "CHAR (100),"},
-        {longInt(&R::UID, "UID"), "INTEGER"},
+        {longInt(&R::UID, "UID"), "INTEGER, "},
+        {text(&R::Origin, QLatin1String(zolTableRules::kPlacedColumn), 1), "CHAR (1)"},
     };
+    s.packedOrder = {0, 1, 2, 3};
     s.separator = QString();
     s.end = QString();
     s.keys = {
@@ -45,7 +47,8 @@ Layout<VendorAdditionalInfoRecord> layout() {
         QStringLiteral("Create Index idx_1 On %T (APCode)"),
         QStringLiteral("Create Index idx_2 On %T (UID)"),
     };
-    s.upgrades = {custom([](int t) { zolTableRules::NumberRows(t, kUpgradedIndexes); })};
+    s.upgrades = {custom([](int t) { zolTableRules::NumberRows(t, kUpgradedIndexes); }),
+                  custom([](int t) { zolTableRules::AddPlacedColumn(t); })};
     return s;
 }
 

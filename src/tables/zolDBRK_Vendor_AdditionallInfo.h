@@ -4,12 +4,14 @@
 // record of the exchange file HBVI.
 #include "records/zolDBRK_Frame.h"
 
-// One VENDORAI row. Packed: 121 bytes (APCode 0, DefinitionID 15, Info 17, UID 117).
+// One VENDORAI row. Packed: 121 bytes (APCode 0, DefinitionID 15, Info 17, UID 117);
+// Origin is the store's own and is not packed.
 struct VendorAdditionalInfoRecord {
     QString APCode;         // text 15: the vendor code
     qint16 DefinitionID{};  // the definition (table 18)
     QString Info;           // text 100: the value
     qint32 UID{};           // the row number
+    QString Origin;         // text 1: "H" a value the hub's set brought, blank one keyed in here (not packed)
 };
 
 namespace zolDBRK_Vendor_AdditionallInfo {

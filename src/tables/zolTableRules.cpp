@@ -170,15 +170,27 @@ bool NumberRows(int t, const QStringList& indexes) {
 }
 
 bool AddBlankColumns(int t, const std::vector<std::pair<QString, QString>>& columns) {
+    return AddFilledColumns(t, columns, QStringLiteral(" "));
+}
+
+void AddPlacedColumn(int t) {
+    const QString table = M::gTableDefs().at(t).TableName;
+    if (!SqlDialect::isIdentifier(table) || HasColumn(table, QLatin1String(kPlacedColumn))) return;
+    AddFilledColumns(t, {{QLatin1String(kPlacedColumn), QStringLiteral("CHAR (1)")}}, QLatin1String(kPlacedByHub));
+}
+
+bool AddFilledColumns(int t, const std::vector<std::pair<QString, QString>>& columns, const QString& value) {
     const QString table = M::gTableDefs().at(t).TableName;
     const bool tx = M::BeginTrans();
     bool ok = true;
-    QStringList blanks;
+    QStringList sets;
+    QVariantList values;
     for (const auto& [column, type] : columns) {
         ok = ok && M::AddColumn(t, column, type);
-        blanks << column + QStringLiteral(" = ' '");
+        sets << column + QStringLiteral(" = ?");
+        values << value;
     }
-    if (ok) M::ExecuteSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + blanks.join(QLatin1Char(',')), {},
+    if (ok) M::ExecuteSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')), values,
                           M::ExecMode::Data, &ok);
     if (tx) ok ? M::EndTrans() : M::AbortTrans();
     return ok;

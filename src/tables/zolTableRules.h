@@ -69,5 +69,17 @@ protected:
 // Adds each (column, type) to table t's table and puts a blank in it in every row, all in
 // one transaction or none of it. False when a step failed (reported).
 bool AddBlankColumns(int t, const std::vector<std::pair<QString, QString>>& columns);
+// As AddBlankColumns, with `value` in every row that is there.
+bool AddFilledColumns(int t, const std::vector<std::pair<QString, QString>>& columns, const QString& value);
+
+// The column of a whole-set table that says a row came from the hub's set: "H" there (a
+// row the hub's whole set imported), blank or NULL for a row keyed in here. Only a row so
+// marked goes when a later set no longer names it. It is no part of the packed record.
+inline constexpr const char* kPlacedColumn = "Origin";
+inline constexpr const char* kPlacedByHub = "H";
+// The upgrade of a table made before it had that column: the column, with every row there
+// marked as the hub's (before, the hub's set left the store no row of its own past a night),
+// once; a table that has it is left as it is.
+void AddPlacedColumn(int t);
 
 }  // namespace zolTableRules

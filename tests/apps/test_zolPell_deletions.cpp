@@ -6,7 +6,9 @@
 // mix-and-match tables go whole every night (the store ends holding exactly the hub's rows);
 // a vendor sent again carries all its note lines, and a line the hub removed goes.
 // A value the store numbered itself with a UID the hub's value carries does not fail the
-// package: the hub's numbering wins. Either engine, both sites on it.
+// package: the hub's numbering wins. A value keyed in at the store's till, which no set of
+// the hub's ever brought, stays through every night; one the hub's set brought goes once
+// the hub deleted it. Either engine, both sites on it.
 #include "zolTwoSitesFixture.h"
 
 #include <QDate>
@@ -88,7 +90,10 @@ TEST_P(zolPellDeletions, WholeSetKindsLeaveTheStoreHoldingExactlyTheHubsRows) {
     };
     const std::vector<Kind> kinds = {
         {"departments", "SELECT DeptCode, Department FROM Departments ORDER BY DeptCode"},
-        {"customer values", "SELECT ARCode, DefinitionID, Info, UID FROM NameAdditionalInfo ORDER BY ARCode, DefinitionID"},
+        // The values keyed in at the store's till (numbered 10 and on there) aside.
+        {"customer values", "SELECT ARCode, DefinitionID, Info, UID FROM NameAdditionalInfo WHERE UID < 10 "
+                            "ORDER BY ARCode, DefinitionID"},
+        {"vendor values", "SELECT APCode, DefinitionID, Info, UID FROM VENDORAI WHERE UID < 10 ORDER BY APCode, DefinitionID"},
         {"definitions", "SELECT DefinitionID, Description FROM AIDEF ORDER BY DefinitionID"},
         {"mix groups", "SELECT MixGroupUID, Label, Code FROM MIXGROUPS ORDER BY MixGroupUID"},
         {"mix levels", "SELECT MixGroupLevelUID, MixGroupUID, QtyLevel FROM MIXGRPLV ORDER BY MixGroupLevelUID"},
@@ -96,16 +101,19 @@ TEST_P(zolPellDeletions, WholeSetKindsLeaveTheStoreHoldingExactlyTheHubsRows) {
         {"vendor note lines", "SELECT REFCODE, LINENUM, NOTETEXT FROM Notes WHERE FILECODE = 'V' ORDER BY LINENUM"},
     };
     const QStringList tasks{"HDEPTSND TOSTORE=12", "HNAMESND TOSTORE=12 SENDAI=Y", "HAIDSND TOSTORE=12",
-                            "HMIXMSND TOSTORE=12", "HVENDSND TOSTORE=12 SENDNOTES=Y"};
+                            "HMIXMSND TOSTORE=12", "HVENDSND TOSTORE=12 SENDNOTES=Y SENDAI=Y"};
     exec(hub, "INSERT INTO Departments (DeptCode, Department, TaxCode, Margin, Printer) VALUES "
               "('100.000.000', 'Groceries', 'Y', 25, 1), ('200.000.000', 'Hardware', 'N', 40, 1), "
               "('300.000.000', 'Toys', 'Y', 10, 1)");
     exec(hub, "INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES "
               "('C1', 1, 'Birthday 1 May', 5), ('C1', 2, 'Likes tea', 6), ('C2', 1, 'Birthday 2 June', 7)");
-    // The store numbered a value of its own 5, and holds C2's value under another number:
-    // neither fails the package.
+    // The store numbered a value keyed in at its till 5, and holds C2's value under another
+    // number: neither fails the package. The till writes its rows as it always has.
     exec(store, "INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES "
                 "('STORE1', 1, 'Entered at the till', 5), ('C2', 1, 'Old birthday', 9)");
+    exec(hub, "INSERT INTO VENDORAI (APCode, DefinitionID, Info, UID) VALUES ('ACME', 1, 'Net 30', 3), "
+              "('ACME', 2, 'Ring the bell', 4)");
+    exec(store, "INSERT INTO VENDORAI (APCode, DefinitionID, Info, UID) VALUES ('ACME', 3, 'Typed at the store', 12)");
     exec(hub, "INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (1, 'Birthday', ''), (2, 'Drink', ''), "
               "(3, 'Pet', '')");
     exec(hub, "INSERT INTO MIXGROUPS (MixGroupUID, Label, Code, Built, Spare, Loyalty, AddlInfo) VALUES "
@@ -121,14 +129,18 @@ TEST_P(zolPellDeletions, WholeSetKindsLeaveTheStoreHoldingExactlyTheHubsRows) {
     night(tasks);
     ASSERT_EQ(read(store, kinds.back().rows).size(), 3);
     for (const Kind& k : kinds) EXPECT_EQ(read(store, k.rows), read(hub, k.rows)) << k.what;
+    // The till's value stays, under the next free number.
     EXPECT_EQ(read(store, "SELECT ARCode, UID FROM NameAdditionalInfo ORDER BY UID"),
-              (QStringList{"C1|5", "C1|6", "C2|7"}));
+              (QStringList{"C1|5", "C1|6", "C2|7", "STORE1|10"}));
     const QString log = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
     EXPECT_FALSE(log.contains("Save Failed")) << log.toStdString();
 
     // A row of each kind deleted at the hub.
     exec(hub, "DELETE FROM Departments WHERE DeptCode = '300.000.000'");
     exec(hub, "DELETE FROM NameAdditionalInfo WHERE ARCode = 'C1' AND DefinitionID = 2");
+    // Another value keyed in at the till between the nights.
+    exec(store, "INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C1', 3, 'Typed today', 11)");
+    exec(hub, "DELETE FROM VENDORAI WHERE DefinitionID = 2");
     exec(hub, "DELETE FROM AIDEF WHERE DefinitionID = 2");
     exec(hub, "DELETE FROM MIXGROUPS WHERE MixGroupUID = 9");
     exec(hub, "DELETE FROM MIXGRPLV WHERE MixGroupLevelUID = 2");
@@ -142,6 +154,12 @@ TEST_P(zolPellDeletions, WholeSetKindsLeaveTheStoreHoldingExactlyTheHubsRows) {
         EXPECT_EQ(read(store, k.rows).size(), read(hub, k.rows).size()) << k.what;
     }
     EXPECT_EQ(read(store, "SELECT DefinitionID FROM AIDEF ORDER BY DefinitionID"), (QStringList{"1", "3"}));
+    // The value the hub deleted went; the till's values stayed as typed.
+    EXPECT_EQ(read(store, "SELECT ARCode, DefinitionID, Info, UID FROM NameAdditionalInfo ORDER BY UID"),
+              (QStringList{"C1|1|Birthday 1 May|5", "C2|1|Birthday 2 June|7", "STORE1|1|Entered at the till|10",
+                           "C1|3|Typed today|11"}));
+    EXPECT_EQ(read(store, "SELECT APCode, DefinitionID, Info, UID FROM VENDORAI ORDER BY UID"),
+              (QStringList{"ACME|1|Net 30|3", "ACME|3|Typed at the store|12"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, zolPellDeletions, testing::Values(QString("SQLITE"), QString("PSQL")),

@@ -60,6 +60,7 @@ struct chainOwnColumn {
 const std::vector<chainOwnColumn>& chainOwnColumns() {
     static const std::vector<chainOwnColumn> list = {
         {"*", "Poll", "the send flag is the sending site's own: it is cleared on what is sent and on what is received"},
+        {"*", "Origin", "the store's own: whether a row came from the hub's whole set or was keyed in there"},
         // The store's item import merges the hub's row with the store's own.
         {"items", "QtyOnHand", "the store counts its own stock"},
         {"items", "OnOrder", "the store's own orders"},

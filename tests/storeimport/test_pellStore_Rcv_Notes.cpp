@@ -133,15 +133,20 @@ TEST_P(Notes, DefinitionsAreUpdatedOrAddedAndADescriptionClashIsRefused) {
 
 TEST_P(Notes, ValuesAreUpdatedByCodeAndDefinitionAndATakenUidIsGivenUp) {
     exec(QStringLiteral("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C1', 1, 'old', 10)"));
-    exec(QStringLiteral("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C9', 1, 'x', 30)"));
+    // C9 came with an earlier set of the hub's; C8 was keyed in here.
+    exec(QStringLiteral("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID, Origin) VALUES ('C9', 1, 'x', 30, 'H')"));
+    exec(QStringLiteral("INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C8', 1, 'till', 31)"));
     package("HBNI", packedInfo("C1", 1, "O'Brien \x80 blue", 11) + packedInfo("C2", 1, "new", 20));
     package("HBVI", packedInfo("ACME", 2, "Caf\xe9", 5), "12171431");
 
     EXPECT_TRUE(import(QStringLiteral("SAIRCV")));
 
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, DefinitionID, Info, UID FROM NameAdditionalInfo ORDER BY ARCode")),
-              (QStringList{QStringLiteral("C1|1|O'Brien \u20ac blue|11"), "C2|1|new|20"}))
-        << "an update keeps the apostrophe; C9, which the hub does not send, goes";
+              (QStringList{QStringLiteral("C1|1|O'Brien \u20ac blue|11"), "C2|1|new|20", "C8|1|till|31"}))
+        << "an update keeps the apostrophe; C9, which the hub does not send, goes; C8 never came from the hub";
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT ARCode, Origin FROM NameAdditionalInfo ORDER BY ARCode")),
+              (QStringList{"C1|H", "C2|H", "C8|"}));
+    exec(QStringLiteral("DELETE FROM NameAdditionalInfo WHERE ARCode = 'C8'"));
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT APCode, DefinitionID, Info, UID FROM VENDORAI")),
               QStringList{QStringLiteral("ACME|2|Caf\u00e9|5")});
     EXPECT_EQ(entries(inPath), QStringList());

@@ -82,7 +82,9 @@ inline QByteArray golden(const std::vector<Slot>& layout, int size) {
 // Fills the module's record (field i from slot i) from the layout's values, packs it against the golden bytes,
 // then clears the record and reads the golden bytes back.
 inline void expectRoundTrip(zolDBRK_Frame::TableModule& m, const std::vector<Slot>& layout, int size) {
-    ASSERT_EQ(static_cast<int>(layout.size()), m.fieldCount()) << "every field has a slot";
+    // A field a table keeps for itself, outside the packed order, has none.
+    const int packed = m.packedOrder.empty() ? m.fieldCount() : static_cast<int>(m.packedOrder.size());
+    ASSERT_EQ(static_cast<int>(layout.size()), packed) << "every packed field has a slot";
     const QByteArray want = golden(layout, size);
     m.ClearRecord();
     // Slots stand in field order (column order for these tables).

@@ -1,5 +1,6 @@
 // Customer and vendor additional information: the 121-byte packed records, the numbering of
-// an old three-column table's rows, the next row number, and the blank row.
+// an old three-column table's rows, the mark of an older table's rows as the hub's, the next
+// row number, and the blank row.
 #include "packedLayout.h"
 #include "tablesFixture.h"
 #include "tables/zolDBRK_Name_AdditionallInfo.h"
@@ -19,6 +20,16 @@ TEST(AdditionalInfoRecordLayout, BothPackToThe121ByteRecordAndBack) {
                                    {"Info", 17, K::Text, 100}, {"UID", 117, K::Int32}}, 121);
     expectRoundTrip(VA::module(), {{"APCode", 0, K::Text, 15}, {"DefinitionID", 15, K::Int16},
                                    {"Info", 17, K::Text, 100}, {"UID", 117, K::Int32}}, 121);
+    // Where a value came from is the store's own: never in the file, never taken from it.
+    for (zolDBRK_Frame::TableModule* m : {&NA::module(), &VA::module()}) {
+        m->ClearRecord();
+        const QByteArray blank = m->Pack();
+        ASSERT_TRUE(m->setFieldValue(QStringLiteral("Origin"), QStringLiteral("H")));
+        EXPECT_EQ(m->Pack(), blank);
+        rk_Packed::Reader r(blank.constData(), blank.size());
+        ASSERT_TRUE(m->Unpack(r));
+        EXPECT_EQ(m->fieldValue(QStringLiteral("Origin")).toString(), QStringLiteral("H"));
+    }
 }
 
 // One case per table: its number, SQL name, code column, and the indexes of a new table.
@@ -45,12 +56,16 @@ protected:
         return column(QStringLiteral("SELECT rtrim(%1) || ':' || UID FROM %2 ORDER BY UID").arg(QLatin1String(a.code),
                                                                                                  QLatin1String(a.name)));
     }
+    QStringList originsByCode(const AITable& a) {
+        return column(QStringLiteral("SELECT rtrim(%1) || ':' || coalesce(rtrim(Origin), '') FROM %2 ORDER BY UID")
+                          .arg(QLatin1String(a.code), QLatin1String(a.name)));
+    }
 };
 
 TEST_P(AdditionalInfo, NewTablesHaveTheirIndexes) {
     ASSERT_TRUE(R::OpenAllTables());
     for (const AITable& a : kAITables) {
-        EXPECT_EQ(columnsOf(QLatin1String(a.name)).size(), 4) << a.name;
+        EXPECT_EQ(columnsOf(QLatin1String(a.name)).size(), 5) << a.name;
         EXPECT_EQ(indexesOf(QLatin1String(a.name)).size(), a.newIndexes) << a.name;
     }
     EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
@@ -94,8 +109,46 @@ TEST_P(AdditionalInfo, OldThreeColumnTablesGetRowNumbersOneToN) {
     M::reset();
     ASSERT_TRUE(R::OpenAllTables());
     EXPECT_EQ(schema(), before);
-    for (const AITable& a : kAITables) EXPECT_EQ(uidsByCode(a), (QStringList{"ZED:1", "ALPHA:2"})) << a.name;
+    for (const AITable& a : kAITables) {
+        EXPECT_EQ(uidsByCode(a), (QStringList{"ZED:1", "ALPHA:2"})) << a.name;
+        EXPECT_EQ(originsByCode(a), (QStringList{"ZED:H", "ALPHA:H"})) << a.name;
+    }
     EXPECT_TRUE(prompter->shown.empty()) << prompter->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
+}
+
+// A table of the layout before the store kept where a value came from: every row it holds
+// is marked the hub's once (the hub's set of the night before left no other), a row written
+// here after is not, and the next start marks nothing again.
+TEST_P(AdditionalInfo, FourColumnTablesMarkTheirRowsTheHubsOnce) {
+    openEngine();
+    for (const AITable& a : kAITables) {
+        exec(QStringLiteral("Create Table %1 (%2 CHAR (15) NOT NULL, DefinitionID SMALLINT, Info CHAR (100), UID INTEGER)")
+                 .arg(QLatin1String(a.name), QLatin1String(a.code)));
+        exec(QStringLiteral("INSERT INTO %1 (%2, DefinitionID, Info, UID) VALUES ('ZED', 1, 'x', 4), ('ALPHA', 2, 'y', 8)")
+                 .arg(QLatin1String(a.name), QLatin1String(a.code)));
+    }
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    for (const AITable& a : kAITables) {
+        EXPECT_EQ(columnsOf(QLatin1String(a.name)).size(), 5) << a.name;
+        EXPECT_EQ(uidsByCode(a), (QStringList{"ZED:4", "ALPHA:8"})) << a.name;
+        EXPECT_EQ(originsByCode(a), (QStringList{"ZED:H", "ALPHA:H"})) << a.name;
+    }
+    // A value written here, by the module and by a till that knows nothing of the column.
+    NA::module().setFieldValue(QStringLiteral("ARCode"), QStringLiteral("MID"));
+    gNameAdditionalInfoRec.DefinitionID = 3;
+    gNameAdditionalInfoRec.UID = 9;
+    ASSERT_TRUE(M::DBOperation(R::tblNameAdditionalInfo, opInsert, 0)) << sqlErrLog().toStdString();
+    exec(QStringLiteral("INSERT INTO VENDORAI (APCode, DefinitionID, Info, UID) VALUES ('MID', 3, 'z', 9)"));
+    // The packed record is the file's still.
+    EXPECT_EQ(NA::module().PackedSize(), 121);
+    EXPECT_EQ(VA::module().PackedSize(), 121);
+    const QStringList before = schema();
+    M::reset();
+    ASSERT_TRUE(R::OpenAllTables());
+    EXPECT_EQ(schema(), before);
+    for (const AITable& a : kAITables) EXPECT_EQ(originsByCode(a), (QStringList{"ZED:H", "ALPHA:H", "MID:"})) << a.name;
     EXPECT_TRUE(sqlErrLog().isEmpty()) << sqlErrLog().toStdString();
 }
 
