@@ -126,13 +126,16 @@ protected:
         return out;
     }
     // A folder's files with their bytes, but for those named in `leave` (the log, the
-    // database's own files: their bytes are the engine's).
+    // database's own files: their bytes are the engine's). The stamps a site gave are the
+    // clock's, and a send the kill cut gave one the night never killed did not: that file
+    // is there or not, its bytes aside.
     static std::map<QString, QByteArray> filesOf(const QString& root, const QStringList& leave = {}) {
         auto tree = treeOf(root);
         for (auto it = tree.begin(); it != tree.end();) {
             const QString top = it->first.section('/', 0, 0);
             bool drop = top == "PELLLOG.ZOL" || top.startsWith("zol.db");
             for (const QString& l : leave) drop = drop || top == l;
+            if (!drop && top == "ZIPSTAMP.ZOL") it->second.clear();
             it = drop ? tree.erase(it) : std::next(it);
         }
         return tree;
