@@ -456,6 +456,17 @@ bool gfb_CopyIntoPlace(const QString& source, const QString& path, QString* erro
     return true;
 }
 
+bool gfb_SameBytes(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
+    constexpr qint64 kChunk = 1 << 16;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk);
+        if (x.isEmpty() || x != fb.read(kChunk)) return false;
+    }
+    return fb.atEnd();
+}
+
 bool gfb_CopyFileData(const QString& from, const QString& to, QString* error) {
 #ifdef Q_OS_UNIX
     auto fail = [&](const QString& what) {

@@ -145,6 +145,8 @@ private:
 // into place with gfb_MoveIntoPlace. On failure nothing of `to` is left and `error`
 // (when given) says why.
 bool gfb_CopyFileData(const QString& from, const QString& to, QString* error = nullptr);
+// True when both files can be read and hold the same bytes.
+bool gfb_SameBytes(const QString& a, const QString& b);
 // Copies the file `source` over `path` through a temporary file beside it, so `path` is
 // the old file or the whole copy, never half. False when the copy could not be made;
 // `error` (when given) then says the system's reason.

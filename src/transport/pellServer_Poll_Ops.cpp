@@ -120,6 +120,14 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
         r.failed = r.listed;
         return r;
     }
+    // Exactly what was sent leaves the export folder: the zip and the exchange file of its
+    // base name. A put-aside "...ZIP<stamp>OLD" of the same base was not sent and stays for
+    // the site to deal with.
+    const auto removeSent = [&exportFolder](const QString& name) {
+        rk_Files::gp_KillIfExists(rk_Files::gfs_RealPath(exportFolder + name));
+        const QString base = zipBase(name);
+        if (!base.isEmpty()) rk_Files::gp_KillIfExists(rk_Files::gfs_RealPath(exportFolder + base + QStringLiteral(".EXP")));
+    };
     for (const QString& name : names) {
         if (side.yields) yieldOnce();
         if (cancelled()) {
@@ -130,6 +138,18 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
         // A whole set takes the place of its unimported older copy (which it holds all of);
         // any other zip waits, so that the other site takes the older one first.
         const bool prior = rk_Files::gfb_FileExistsFso(importFolder + name);
+        const QString source = exportFolder + name;
+        // The very zip, byte for byte: a run stopped between the copy and removing its own
+        // copy delivered it. Held back, it would wait here for ever and go a second time
+        // once the other site had taken the first.
+        if (prior && rk_Files::gfb_SameBytes(rk_Files::gfs_RealPath(source), rk_Files::gfs_RealPath(importFolder + name))) {
+            activity(QStringLiteral("Copied ") + name + QStringLiteral(" To ") + side.where +
+                         QStringLiteral(" Before - The Copy Here Removed"),
+                     true, true);
+            ++r.copied;
+            removeSent(name);
+            continue;
+        }
         const bool replace = prior && side.replacesUnimported && side.replacesUnimported(name);
         if (prior && !replace) {
             activity(QStringLiteral("Prior Export [") + name + QStringLiteral("] Not Imported At ") + side.where, true, true);
@@ -141,7 +161,6 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
             activity(QStringLiteral("Prior Export [") + name + QStringLiteral("] Not Imported At ") + side.where +
                          QStringLiteral(" - Replaced by the Newer Set"),
                      true, true);
-        const QString source = exportFolder + name;
         QString why;
         if (!CopyFile(side.taskCode, source, importFolder + name, &why, replace)) {
             activity(QStringLiteral("Unable To Copy: ") + source + QStringLiteral(" To ") + importFolder +
@@ -153,12 +172,7 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
         activity(QStringLiteral("Copied ") + name + QStringLiteral(" To ") + side.where, true, true);
         ++r.copied;
         if (replace) ++r.replaced;
-        // Exactly what was sent leaves the export folder: the zip and the exchange file
-        // of its base name. A put-aside "...ZIP<stamp>OLD" of the same base was not sent
-        // and stays for the site to deal with.
-        rk_Files::gp_KillIfExists(rk_Files::gfs_RealPath(source));
-        const QString base = zipBase(name);
-        if (!base.isEmpty()) rk_Files::gp_KillIfExists(rk_Files::gfs_RealPath(exportFolder + base + QStringLiteral(".EXP")));
+        removeSent(name);
         if (side.yields) yieldOnce();
     }
     return r;

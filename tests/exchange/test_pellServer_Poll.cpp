@@ -90,6 +90,26 @@ TEST_F(ServerPollTask, AStoreAlreadyHoldingTheZipIsNotAFailure) {
     EXPECT_TRUE(logText().contains("PELLHSVR Prior Export [HBDP0012.ZIP] Not Imported At Store 0012\r\n"));
 }
 
+// A run stopped after its copy and before it removed its own: the next run finds the very
+// zip at the other site and removes its copy here, rather than holding it back for ever.
+TEST_F(ServerPollTask, AZipTheOtherSiteHoldsByteForByteWasDeliveredAndLeavesHere) {
+    for (const char* task : {"PELLHSVR", "PELLSSVR"}) {
+        SCOPED_TRACE(task);
+        const bool hub = QString(task) == "PELLHSVR";
+        const QString name = hub ? "HBIV121714300012.ZIP" : "STSA121714300012.ZIP";
+        ASSERT_TRUE(zolTest::writeAll(out + name, "the package"));
+        ASSERT_TRUE(zolTest::writeAll(out + name.chopped(4) + ".EXP", "its file"));
+        ASSERT_TRUE(zolTest::writeAll(in + name, "the package"));
+        EXPECT_TRUE(run(task, QString(hub ? "TOSTORE=12" : "FROMSTORE=12") + " EXPORTPATH=" + out + " IMPORTPATH=" + in));
+        EXPECT_EQ(files(out), QStringList{});
+        EXPECT_EQ(zolTest::readAll(in + name), QByteArray("the package"));
+        EXPECT_TRUE(logText().contains(task + QString(" Copied ") + name + " To " + (hub ? "Store 0012" : "Hub ") +
+                                       " Before - The Copy Here Removed\r\n"))
+            << logText().toStdString();
+        QFile::remove(in + name);
+    }
+}
+
 // A whole set (the users, the store's users, the price levels...) holds all its older copy
 // held: it takes the place of the one the other site has not imported; a bundle waits.
 TEST_F(ServerPollTask, AWholeSetReplacesItsUnimportedOlderCopyAndABundleWaits) {
