@@ -341,6 +341,7 @@ protected:
         }
         if (!what.storeOff) {
             runList(store, "STORE.TSK", n, 21, 0);
+            for (chainSale& s : st.sales) s.sent = true;
             if (what.storeRepeat) {
                 clockAt(n, 21, 0);
                 storeCorrection(d);
@@ -566,7 +567,9 @@ protected:
         qint32 id;
         double firstLine;  // the first line's price
         qint64 total;      // as the head holds it (currency)
+        int lines;
         bool voided = false;
+        bool sent = false;  // a run of the store sent it: the hub holds it
     };
     struct chainStoreState {
         QStringList customers;
@@ -892,19 +895,19 @@ protected:
     // ---- The store's day ----
     void storeDay(chainDice& d) {
         openEngine(store, false);
-        // The customer sold to on account yesterday, keyed in today.
-        if (!st.lateCustomer.isEmpty()) {
-            if (insertRow(R::tblNames, {{"NameID", st.nextNumber++}, {"ARCode", st.lateCustomer}, {"BUSINESS", d.text(40)},
-                                        {"LASTNAME", d.text(15)}, {"STORENUM", qint16(12)}, {"LIMIT", d.money(900)},
-                                        {"POLL", "Y"}}))
-                st.customers << st.lateCustomer;
-            st.lateCustomer.clear();
-        }
-        // A sale sent on an earlier night voided.
+        lateCustomerKeyed(d);
+        // A sale of an earlier day voided: mostly one sent; one the store has not sent yet
+        // (its run was missed) never goes, since the hub never held it, and is not compared.
         if (!st.sales.empty() && d.chance(20)) {
             chainSale& sale = st.sales.at(d.below(int(st.sales.size())));
-            if (!sale.voided && updateRow(R::tblSalesHead, 0, {{"SALEID", sale.id}}, {{"Status", "V"}, {"Poll", "Y"}}))
+            if (!sale.voided && updateRow(R::tblSalesHead, 0, {{"SALEID", sale.id}}, {{"Status", "V"}, {"Poll", "Y"}})) {
                 sale.voided = true;
+                if (!sale.sent) {
+                    h.notCarried["sales"].insert(chainValue(sale.id));
+                    for (int l = 1; l <= sale.lines; ++l)
+                        h.notCarried["sale lines"].insert(chainValue(sale.id) + " | " + chainValue(qint16(l)));
+                }
+            }
         }
         // The clerk's punches of the day.
         for (int i = 0, n = d.below(3); i < n; ++i)
@@ -955,16 +958,29 @@ protected:
                                         {"TotalSale", total}, {"SubTotal", total}, {"Poll", "Y"}, {"Status", " "},
                                         {"Tenders", qint16(1)}, {"TendType1", qint16(onAccount ? 0 : 1)}, {"TendAmount1", total},
                                         {"Taxed", "Y"}, {"Reference", d.text(15, false)}, {"Description", d.text(15)}});
-            st.sales.push_back({sale, firstLine, total});
+            st.sales.push_back({sale, firstLine, total, lines});
         }
         closeEngine();
+    }
+    // The customer sold to on account on the store's last day, keyed in the day after.
+    void lateCustomerKeyed(chainDice& d) {
+        if (st.lateCustomer.isEmpty()) return;
+        if (insertRow(R::tblNames, {{"NameID", st.nextNumber++}, {"ARCode", st.lateCustomer}, {"BUSINESS", d.text(40)},
+                                    {"LASTNAME", d.text(15)}, {"STORENUM", qint16(12)}, {"LIMIT", d.money(900)},
+                                    {"POLL", "Y"}}))
+            st.customers << st.lateCustomer;
+        st.lateCustomer.clear();
     }
     // The store corrects a sale it sent (its first line's price, and the total with it),
     // between two sends of one minute.
     void storeCorrection(chainDice& d) {
-        if (st.sales.empty()) return;
+        // A void ends a sale: the till corrects only a sale that stands.
+        std::vector<chainSale*> standing;
+        for (chainSale& s : st.sales)
+            if (!s.voided) standing.push_back(&s);
+        if (standing.empty()) return;
         openEngine(store, false);
-        chainSale& sale = st.sales.at(d.below(int(st.sales.size())));
+        chainSale& sale = *standing.at(d.below(int(standing.size())));
         const double price = d.money(60);
         const qint64 total = sale.total - qRound64(sale.firstLine * 10000) + qRound64(price * 10000);
         if (updateRow(R::tblSalesItem, 0, {{"SaleID", sale.id}, {"LineNum", qint16(1)}},
@@ -1174,8 +1190,20 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         night(n, what, d);
     }
     // A quiet night: what the last night took in at the hub goes out again.
+    // A customer sold to on the last day is keyed in on that quiet day: the hub posts the
+    // sale that night, and a second quiet night hands the posting to the store.
     clockAt(nights + 1, 12, 0);
+    const bool late = !st.lateCustomer.isEmpty();
+    if (late) {
+        openEngine(store, false);
+        lateCustomerKeyed(d);
+        closeEngine();
+    }
     night(nights + 1, {}, d);
+    if (late) {
+        clockAt(nights + 2, 12, 0);
+        night(nights + 2, {}, d);
+    }
     // The invariants, each failing under its own name.
     QStringList same;
     int kindsEqual = 0;
