@@ -864,13 +864,15 @@ protected:
         const QString code = codes.at(d.below(codes.size()));
         const qint16 def = h.definitions.at(d.below(h.definitions.size()));
         const QString table = M::gTableDefs().at(t).TableName;
+        // Found by the table's key, as a program finds it: a lone quote of a code is stored as
+        // a blank here, and the key finds the row by either.
         if (made.count({code, def})) {
+            const Fields key = {{codeColumn, code}, {"DefinitionID", def}};
             if (d.chance(50)) {
-                statement("DELETE FROM " + table + " WHERE " + codeColumn + " = ? AND DefinitionID = ?", {code, def});
+                EXPECT_TRUE(deleteRow(t, 1, key)) << table.toStdString() << " " << code.toStdString();
                 made.erase({code, def});
             } else {
-                statement("UPDATE " + table + " SET Info = ? WHERE " + codeColumn + " = ? AND DefinitionID = ?",
-                          {d.text(100), code, def});
+                EXPECT_TRUE(updateRow(t, 1, key, {{"Info", d.text(100)}})) << table.toStdString() << " " << code.toStdString();
             }
             return;
         }
@@ -1120,8 +1122,10 @@ protected:
             else if (norm(posted[invoice]) != norm(v))
                 out << "account postings [" + invoice + "]: store " + QString::fromStdString(chainShown(norm(v))) + ", hub " +
                            QString::fromStdString(chainShown(norm(posted[invoice])));
+        // A posting taken back (its sale voided) stays as a row of nothing owed.
         for (const auto& [invoice, v] : posted)
-            if (!sold.count(invoice)) out << "account postings [" + invoice + "]: posted at the hub only";
+            if (!sold.count(invoice) && v.section('|', 1).toDouble() != 0)
+                out << "account postings [" + invoice + "]: posted at the hub only";
         // Every customer starts at nothing owed: the hub's consolidated balance is the sum of
         // what is posted to the customer.
         for (const QString& r : read(hub, "SELECT n.ARCode, n.ConsolidatedBalance, (SELECT SUM(c.Amount) FROM "
