@@ -8,8 +8,9 @@
 // to the night's own day, a day further each night. The schedule is adversarial and the
 // seed's alone: the store misses one night or several in a row, a site repeats its send
 // within the same minute after a change, a store sells on account to a customer it keys
-// in the night after, corrects and voids sales it sent, the hub renumbers items and
-// customers and changes users the store has not taken in yet. After a last quiet night
+// in the night after, corrects sales it sent and voids sales (mostly sent ones), the hub
+// renumbers items and customers and changes users the store has not taken in yet. After a
+// last quiet night (two, when the last day's customer is keyed in on the first of them)
 // every column that travels is compared, kind by kind, between the hub and the store; each
 // difference is printed after the name of the invariant it breaks, with its kind, key,
 // column and both values.
@@ -129,6 +130,9 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
          "the vendor export sends the rows marked to be sent; a deleted row is marked nowhere"},
         {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
          "the item export sends the rows marked to be sent; a deleted row is marked nowhere"},
+        {"sales, sale lines", "a sale voided before any run of the store sent it (its rows stay at the store)",
+         "the sales upload sends a sale that is not blank in status only when its line 1 went before: the hub never "
+         "held or posted it, so there is nothing to take back"},
     };
     return list;
 }
