@@ -8,8 +8,9 @@
 // to the night's own day, a day further each night. The schedule is adversarial and the
 // seed's alone: the store misses one night or several in a row, a site repeats its send
 // within the same minute after a change, a store sells on account to a customer it keys
-// in the night after, corrects and voids sales it sent, the hub renumbers items and
-// customers and changes users the store has not taken in yet. After a last quiet night
+// in the night after, corrects sales it sent and voids sales (mostly sent ones), the hub
+// renumbers items and customers and changes users the store has not taken in yet. After a
+// last quiet night (two, when the last day's customer is keyed in on the first of them)
 // every column that travels is compared, kind by kind, between the hub and the store; each
 // difference is printed after the name of the invariant it breaks, with its kind, key,
 // column and both values.
@@ -130,6 +131,9 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
          "the vendor export sends the rows marked to be sent; a deleted row is marked nowhere"},
         {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
          "the item export sends the rows marked to be sent; a deleted row is marked nowhere"},
+        {"sales, sale lines", "a sale voided before any run of the store sent it (its rows stay at the store)",
+         "the sales upload sends a sale that is not blank in status only when its line 1 went before: the hub never "
+         "held or posted it, so there is nothing to take back"},
     };
     return list;
 }
@@ -342,6 +346,7 @@ protected:
         }
         if (!what.storeOff) {
             runList(store, "STORE.TSK", n, 21, 0);
+            for (chainSale& s : st.sales) s.sent = true;
             if (what.storeRepeat) {
                 clockAt(n, 21, 0);
                 storeCorrection(d);
@@ -567,7 +572,9 @@ protected:
         qint32 id;
         double firstLine;  // the first line's price
         qint64 total;      // as the head holds it (currency)
+        int lines;
         bool voided = false;
+        bool sent = false;  // a run of the store sent it: the hub holds it
     };
     struct chainStoreState {
         QStringList customers;
@@ -862,13 +869,15 @@ protected:
         const QString code = codes.at(d.below(codes.size()));
         const qint16 def = h.definitions.at(d.below(h.definitions.size()));
         const QString table = M::gTableDefs().at(t).TableName;
+        // Found by the table's key, as a program finds it: a lone quote of a code is stored as
+        // a blank here, and the key finds the row by either.
         if (made.count({code, def})) {
+            const Fields key = {{codeColumn, code}, {"DefinitionID", def}};
             if (d.chance(50)) {
-                statement("DELETE FROM " + table + " WHERE " + codeColumn + " = ? AND DefinitionID = ?", {code, def});
+                EXPECT_TRUE(deleteRow(t, 1, key)) << table.toStdString() << " " << code.toStdString();
                 made.erase({code, def});
             } else {
-                statement("UPDATE " + table + " SET Info = ? WHERE " + codeColumn + " = ? AND DefinitionID = ?",
-                          {d.text(100), code, def});
+                EXPECT_TRUE(updateRow(t, 1, key, {{"Info", d.text(100)}})) << table.toStdString() << " " << code.toStdString();
             }
             return;
         }
@@ -893,19 +902,19 @@ protected:
     // ---- The store's day ----
     void storeDay(chainDice& d) {
         openEngine(store, false);
-        // The customer sold to on account yesterday, keyed in today.
-        if (!st.lateCustomer.isEmpty()) {
-            if (insertRow(R::tblNames, {{"NameID", st.nextNumber++}, {"ARCode", st.lateCustomer}, {"BUSINESS", d.text(40)},
-                                        {"LASTNAME", d.text(15)}, {"STORENUM", qint16(12)}, {"LIMIT", d.money(900)},
-                                        {"POLL", "Y"}}))
-                st.customers << st.lateCustomer;
-            st.lateCustomer.clear();
-        }
-        // A sale sent on an earlier night voided.
+        lateCustomerKeyed(d);
+        // A sale of an earlier day voided: mostly one sent; one the store has not sent yet
+        // (its run was missed) never goes, since the hub never held it, and is not compared.
         if (!st.sales.empty() && d.chance(20)) {
             chainSale& sale = st.sales.at(d.below(int(st.sales.size())));
-            if (!sale.voided && updateRow(R::tblSalesHead, 0, {{"SALEID", sale.id}}, {{"Status", "V"}, {"Poll", "Y"}}))
+            if (!sale.voided && updateRow(R::tblSalesHead, 0, {{"SALEID", sale.id}}, {{"Status", "V"}, {"Poll", "Y"}})) {
                 sale.voided = true;
+                if (!sale.sent) {
+                    h.notCarried["sales"].insert(chainValue(sale.id));
+                    for (int l = 1; l <= sale.lines; ++l)
+                        h.notCarried["sale lines"].insert(chainValue(sale.id) + " | " + chainValue(qint16(l)));
+                }
+            }
         }
         // The clerk's punches of the day.
         for (int i = 0, n = d.below(3); i < n; ++i)
@@ -956,16 +965,29 @@ protected:
                                         {"TotalSale", total}, {"SubTotal", total}, {"Poll", "Y"}, {"Status", " "},
                                         {"Tenders", qint16(1)}, {"TendType1", qint16(onAccount ? 0 : 1)}, {"TendAmount1", total},
                                         {"Taxed", "Y"}, {"Reference", d.text(15, false)}, {"Description", d.text(15)}});
-            st.sales.push_back({sale, firstLine, total});
+            st.sales.push_back({sale, firstLine, total, lines});
         }
         closeEngine();
+    }
+    // The customer sold to on account on the store's last day, keyed in the day after.
+    void lateCustomerKeyed(chainDice& d) {
+        if (st.lateCustomer.isEmpty()) return;
+        if (insertRow(R::tblNames, {{"NameID", st.nextNumber++}, {"ARCode", st.lateCustomer}, {"BUSINESS", d.text(40)},
+                                    {"LASTNAME", d.text(15)}, {"STORENUM", qint16(12)}, {"LIMIT", d.money(900)},
+                                    {"POLL", "Y"}}))
+            st.customers << st.lateCustomer;
+        st.lateCustomer.clear();
     }
     // The store corrects a sale it sent (its first line's price, and the total with it),
     // between two sends of one minute.
     void storeCorrection(chainDice& d) {
-        if (st.sales.empty()) return;
+        // A void ends a sale: the till corrects only a sale that stands.
+        std::vector<chainSale*> standing;
+        for (chainSale& s : st.sales)
+            if (!s.voided) standing.push_back(&s);
+        if (standing.empty()) return;
         openEngine(store, false);
-        chainSale& sale = st.sales.at(d.below(int(st.sales.size())));
+        chainSale& sale = *standing.at(d.below(int(standing.size())));
         const double price = d.money(60);
         const qint64 total = sale.total - qRound64(sale.firstLine * 10000) + qRound64(price * 10000);
         if (updateRow(R::tblSalesItem, 0, {{"SaleID", sale.id}, {"LineNum", qint16(1)}},
@@ -1105,8 +1127,10 @@ protected:
             else if (norm(posted[invoice]) != norm(v))
                 out << "account postings [" + invoice + "]: store " + QString::fromStdString(chainShown(norm(v))) + ", hub " +
                            QString::fromStdString(chainShown(norm(posted[invoice])));
+        // A posting taken back (its sale voided) stays as a row of nothing owed.
         for (const auto& [invoice, v] : posted)
-            if (!sold.count(invoice)) out << "account postings [" + invoice + "]: posted at the hub only";
+            if (!sold.count(invoice) && v.section('|', 1).toDouble() != 0)
+                out << "account postings [" + invoice + "]: posted at the hub only";
         // Every customer starts at nothing owed: the hub's consolidated balance is the sum of
         // what is posted to the customer.
         for (const QString& r : read(hub, "SELECT n.ARCode, n.ConsolidatedBalance, (SELECT SUM(c.Amount) FROM "
@@ -1175,8 +1199,20 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         night(n, what, d);
     }
     // A quiet night: what the last night took in at the hub goes out again.
+    // A customer sold to on the last day is keyed in on that quiet day: the hub posts the
+    // sale that night, and a second quiet night hands the posting to the store.
     clockAt(nights + 1, 12, 0);
+    const bool late = !st.lateCustomer.isEmpty();
+    if (late) {
+        openEngine(store, false);
+        lateCustomerKeyed(d);
+        closeEngine();
+    }
     night(nights + 1, {}, d);
+    if (late) {
+        clockAt(nights + 2, 12, 0);
+        night(nights + 2, {}, d);
+    }
     // The invariants, each failing under its own name.
     QStringList same;
     int kindsEqual = 0;
