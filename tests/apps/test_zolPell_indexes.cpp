@@ -85,8 +85,13 @@ TEST_P(TableIndexes, KillsDuringTheFirstStartLeaveEachTableWithAllItsIndexesOrNo
     QElapsedTimer took;
     took.start();
     int point = 0;
-    for (const int committed : {1, total / 8, total / 3, total / 2, total * 3 / 4}) {
-        SCOPED_TRACE("killed past " + std::to_string(committed) + " of " + std::to_string(total) + " tables and indexes");
+    for (const int committed : {1, total / 8, total / 3, total / 2, total * 3 / 4})
+      // A look that found the start busy committing comes again a moment later, and on a
+      // loaded machine the start may make every table in that moment: such a kill tested
+      // nothing, and the point is tried again (three times at most).
+      for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("killed past " + std::to_string(committed) + " of " + std::to_string(total) +
+                     " tables and indexes, attempt " + std::to_string(attempt));
         Site s;
         makeSite(s, "killed-" + GetParam() + QString::number(++point), onPg(), false);
         ASSERT_FALSE(HasFailure());
@@ -122,6 +127,10 @@ TEST_P(TableIndexes, KillsDuringTheFirstStartLeaveEachTableWithAllItsIndexesOrNo
         }
         // Each table the killed start left has every index it declares.
         const Catalogue left = catalogue(s);
+        if (left.size() == whole.size() && attempt < 3) {
+            closeConnection(s);
+            continue;
+        }
         for (const auto& [table, names] : left) {
             ASSERT_TRUE(whole.count(table)) << table.toStdString();
             EXPECT_EQ(names, whole.at(table)) << table.toStdString() << " was left without some of its indexes";
@@ -134,7 +143,8 @@ TEST_P(TableIndexes, KillsDuringTheFirstStartLeaveEachTableWithAllItsIndexesOrNo
         EXPECT_EQ(catalogue(s), whole);
         closeConnection(s);
         if (HasFailure()) return;
-    }
+        break;
+      }
     std::printf("[ measure  ] first start killed (%s): 5 kill points in %lld ms\n", qPrintable(GetParam()),
                 static_cast<long long>(took.elapsed()));
 }

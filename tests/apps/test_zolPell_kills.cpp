@@ -348,8 +348,8 @@ TEST_P(SharedFolderCopyKills, EveryKillLeavesEachPackageWholeAtOneSideAndTheStor
         deliverEverything();
     });
     // Copied, and killed before the hub's own copy was deleted: that moment is a rename and
-    // an unlink apart, so its state is laid down as the kill leaves it. The package goes
-    // again, and the store takes it again to the same rows.
+    // an unlink apart, so its state is laid down as the kill leaves it. The next copy finds
+    // the very package at the store and removes the hub's copy, so it never goes twice.
     {
         SCOPED_TRACE("copied, the hub's package not yet deleted");
         putPackagesAtTheHub();
@@ -363,7 +363,7 @@ TEST_P(SharedFolderCopyKills, EveryKillLeavesEachPackageWholeAtOneSideAndTheStor
         checkNoneLostNoneHalf();
         deliverEverything();
         EXPECT_TRUE(QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"))
-                        .contains("Prior Export [" + packages.first() + "] Not Imported"));
+                        .contains("Copied " + packages.first() + " To Store 0012 Before - The Copy Here Removed"));
     }
 }
 
