@@ -17,6 +17,9 @@ protected:
     void SetUp() override {
         const bool pg = GetParam() == "PSQL";
         if (pg && !zolTest::pgServer()) GTEST_SKIP() << "no PostgreSQL cluster for this run";
+        // The sanitizer build makes only the programs the logic tests need, as for the
+        // other zolFwr roads.
+        if (!QFileInfo(zolTest::binaryDir() + "/bin/zolFwr").isExecutable()) GTEST_SKIP() << "zolFwr is not built here";
         makeSite(store, "Dépôt ü/Store 12/store", pg);
         if (HasFailure()) return;
         seed(store, 12, "N");

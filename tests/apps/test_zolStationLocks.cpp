@@ -31,7 +31,11 @@ struct LeftLock {
 
 const LeftLock kLeftLocks[] = {
     {"Empty", [] { return QByteArray(); }},
-    {"Garbage", [] { return QByteArray("\x01\xff not a lock \x00\x7f\r\n", 20); }},
+    {"Garbage",
+     [] {
+         static const char bytes[] = "\x01\xff not a lock \x00\x7f\r\n";
+         return QByteArray(bytes, sizeof bytes - 1);
+     }},
     {"DeadProcess",
      [] {
          return QByteArray::number(zolTest::deadProcessId()) + "\nzolPell\n" + QSysInfo::machineHostName().toUtf8() + "\n";
