@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kTable = pellDBRK_Interface::tblUpc;
 constexpr int kBySLAndUpc = 1;
+constexpr int kByUpc = 2;
 constexpr int kUpcWidth = 15;
 
 bool isDeleteRequest() { return gUpcRec.UPC.startsWith(QLatin1Char('D')) || gUpcRec.UPC.startsWith(QLatin1Char('I')); }
@@ -37,7 +38,9 @@ const pellStore_Rcv_Frame::Kind& kind() {
         // Shown as it came: a delete request with its "D" or "I".
         .activity = [](const zolDBRK_Frame::TableModule&) { return gUpcRec.UPC + QLatin1Char(' ') + gUpcRec.LABEL; },
         .paged = pellStore_Rcv_Frame::Kind::Paged{
-            .key = kBySLAndUpc,
+            // By the code alone: a code the store holds under another stock number is no
+            // new row (the table holds a code once) but one SaveUpc moves.
+            .key = kByUpc,
             // A new code is inserted as SaveUpc inserts it; a delete request goes by SaveUpc.
             .asNew =
                 [](zolDBRK_Frame::TableModule&) {
@@ -67,8 +70,12 @@ bool SaveUpc() {
         gUpcRec = fromFile;
         return ok;
     }
+    // A code the store holds under another stock number moved there at the hub (its item
+    // renumbered, or the code given to another item): the hub's record says where it is now,
+    // and the table holds a code once, so an insert beside it could never be stored.
+    const bool held = found || M::DBOperation(kTable, opGetEqual, kByUpc);
     gUpcRec = fromFile;
-    if (found) return M::DBOperation(kTable, opUpdate, kBySLAndUpc);
+    if (held) return M::DBOperation(kTable, opUpdate, found ? kBySLAndUpc : kByUpc);
     gUpcRec.POLL = QStringLiteral(" ");
     return M::DBOperation(kTable, opInsert, kBySLAndUpc);
 }

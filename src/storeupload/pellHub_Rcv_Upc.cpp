@@ -21,7 +21,10 @@ const pellHub_Rcv_Frame::HubKind& kind() {
                  .what = QStringLiteral("UPC"),
                  .code = QStringLiteral("STUP"),
                  .table = pellDBRK_Interface::tblUpc,
-                 .key = 1,
+                 // By the code alone: the table holds a code once, so a code the store
+                 // now holds under another stock number (its item renumbered, or the code
+                 // given to another item) moves there rather than being refused for ever.
+                 .key = 2,
                  .readPayload =
                      [](pellStore_Rcv_Frame::StoreImport& i, QIODevice& payload, pellStore_Rcv_Frame::PackageTally& tally) {
                          // The empty report the store's UPC package leaves beside it; nothing

@@ -206,6 +206,38 @@ TEST_P(zolPellNights, AnItemRenumberedAfterAMissedNightKeepsItsNotesAndBarCodesU
         << QDir(store.data).entryList({"*.ERROR"}, QDir::Files).join(' ').toStdString();
 }
 
+// A bar code the hub gives to another item, the store having sent it under the first one:
+// each site's import finds the code under the old stock number (a table holds a code once)
+// and moves it to the new one, the hub's copy of the store's codes too once the store sends
+// it back, with no save failing and no package kept aside.
+TEST_P(zolPellNights, ABarCodeGivenToAnotherItemMovesAtTheStoreAndInTheHubsCopyOfIt) {
+    ASSERT_FALSE(HasFailure());
+    list(store, "STORE.TSK", {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SUPCSND FROMSTORE=12",
+                              pathItem("PELLSSVR FROMSTORE=12 IMPORTPATH=", hub.data)});
+    runAt(hub, "HUB.TSK", 1, "08:00");  // makes the hub's tables of items
+    exec(hub, "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, LocFront, Poll) VALUES "
+              "('00000001', 'MUG', 'Mug', 1, 10, 0, 1, '', 'Y'), ('00000002', 'CUP', 'Cup', 2, 8, 0, 1, '', 'Y')");
+    exec(hub, "INSERT INTO UPC1 (SL, UPC, LABEL, POLL, InvUID) VALUES ('00000001', '0999', 'Mug code', 'Y', 1)");
+    runAt(hub, "HUB.TSK", 1, "20:00");
+    runAt(store, "STORE.TSK", 1, "21:00");
+    // The store's label of the code reaches the hub's copy of the store's codes.
+    exec(store, "UPDATE UPC12 SET LABEL = 'Our mug code', POLL = 'Y' WHERE UPC = '0999'");
+    runAt(store, "STORE.TSK", 1, "21:30");
+    runAt(hub, "RECEIVE.TSK", 1, "22:00");
+    ASSERT_EQ(read(hub, "SELECT SL, UPC, LABEL FROM UPC0012"), QStringList{"00000001|0999|Our mug code"}) << logs.toStdString();
+
+    exec(hub, "UPDATE UPC1 SET SL = '00000002', InvUID = 2, LABEL = 'Cup code', POLL = 'Y' WHERE UPC = '0999'");
+    runAt(hub, "HUB.TSK", 2, "20:00");
+    runAt(store, "STORE.TSK", 2, "21:00");
+    runAt(hub, "RECEIVE.TSK", 2, "22:00");
+    EXPECT_EQ(read(store, "SELECT SL, UPC, LABEL, InvUID FROM UPC12"), QStringList{"00000002|0999|Cup code|2"}) << logs.toStdString();
+    EXPECT_EQ(read(hub, "SELECT SL, UPC, LABEL, InvUID FROM UPC0012"), QStringList{"00000002|0999|Cup code|2"}) << logs.toStdString();
+    EXPECT_FALSE(logs.contains("Failed")) << logs.toStdString();
+    for (const Site* s : {&hub, &store})
+        EXPECT_TRUE(QDir(s->data).entryList({"*.ERROR"}, QDir::Files).isEmpty())
+            << s->name.toStdString() << ": " << QDir(s->data).entryList({"*.ERROR"}, QDir::Files).join(' ').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, zolPellNights, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          [](const auto& info) { return info.param.toStdString(); });
 

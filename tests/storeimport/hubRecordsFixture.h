@@ -137,6 +137,23 @@ protected:
         makeZip(in(QLatin1String(code) + QLatin1String(stamp) + QStringLiteral("0012.ZIP")),
                 {{QLatin1String(code) + QStringLiteral("0012.EXP"), payload}});
     }
+    // Makes `table` refuse every insert or update of bar code `code` (a write the engine turns
+    // down, as a full disk or a lock would).
+    void refuseCode(const QString& table, const QString& code) {
+        QSqlQuery q(M::goConnection());
+        const QString when = QStringLiteral("rtrim(NEW.UPC) = '") + code + QLatin1Char('\'');
+        const QStringList sql =
+            GetParam() == QLatin1String("PSQL")
+                ? QStringList{QStringLiteral("CREATE OR REPLACE FUNCTION zol_refuse_code() RETURNS trigger AS $$ BEGIN IF ") + when +
+                                  QStringLiteral(" THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"),
+                              QStringLiteral("CREATE TRIGGER refuse_code BEFORE INSERT OR UPDATE ON ") + table +
+                                  QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION zol_refuse_code()")}
+                : QStringList{QStringLiteral("CREATE TRIGGER refuse_code_i BEFORE INSERT ON ") + table + QStringLiteral(" WHEN ") +
+                                  when + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                              QStringLiteral("CREATE TRIGGER refuse_code_u BEFORE UPDATE ON ") + table + QStringLiteral(" WHEN ") +
+                                  when + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused'); END")};
+        for (const QString& s : sql) EXPECT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
+    }
     // The rows of a query, each its values joined by "|": texts without trailing blanks,
     // numbers in their shortest form.
     QStringList rowsOf(const QString& sql) {

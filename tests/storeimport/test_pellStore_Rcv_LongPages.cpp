@@ -44,15 +44,9 @@ TEST_P(LongPages, ARefusedRecordAnywhereInAPageOfNewRowsIsRolledBackAloneAndTheR
 }
 
 TEST_P(LongPages, TheLinesOfAPageOfNewRowsComeInTheirRecordsTurnAroundARefusal) {
-    // Bar codes, each shown as read; one code of another item already there is refused in
-    // the middle of the second statement of the page.
-    namespace U = zolDBRK_Upc;
-    U::module().ClearRecord();
-    U::module().setFieldValue(QStringLiteral("SL"), QStringLiteral("2000"));
-    U::module().setFieldValue(QStringLiteral("UPC"), QStringLiteral("0000200"));
-    U::module().setFieldValue(QStringLiteral("LABEL"), QStringLiteral("Another item's"));
-    U::gUpcRec.InvUID = 9;
-    ASSERT_TRUE(M::DBOperation(R::tblUpc, opInsert, 0));
+    // Bar codes, each shown as read; one the table refuses in the middle of the second
+    // statement of the page.
+    refuseCode(QStringLiteral("UPC12"), QStringLiteral("0000200"));
     QByteArray payload;
     QStringList lines;
     for (int n = 1; n <= 300; ++n) {

@@ -154,11 +154,14 @@ TEST_P(PagedRecords, BarCodesEndAsSavedOneByOneAndEachLineComesInItsTurn) {
     ASSERT_TRUE(store("1001", "0001000", "Held"));
     ASSERT_TRUE(store("1001", "0002000", "To delete"));
     ASSERT_TRUE(store("2000", "0009000", "Another item's"));
+    ASSERT_TRUE(store("2000", "0009500", "Refused"));
+    refuseCode(QStringLiteral("UPC12"), QStringLiteral("0009500"));
     const QByteArray payload = packedUpc("1001", "0001000", "Held, relabelled", 1) +  // found: updated
                                packedUpc("1001", "0003000", "New one", 1) +           // new: inserted
                                packedUpc("1001", "D0002000", "", 1) +                 // a delete request
                                packedUpc("1001", "0002000", "Back again", 1) +        // inserted after it
-                               packedUpc("1001", "0009000", "Clash", 1) +             // another item's code: refused
+                               packedUpc("1001", "0009000", "Moved", 1) +             // another item's code: moved here
+                               packedUpc("1001", "0009500", "Clash", 1) +             // refused by the table
                                packedUpc("1001", "0003000", "New one, relabelled", 1) +  // again: updated
                                packedUpc("1001", "0004000", "Last", 1);
     package("HBUP", payload);
@@ -167,10 +170,11 @@ TEST_P(PagedRecords, BarCodesEndAsSavedOneByOneAndEachLineComesInItsTurn) {
 
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT SL, UPC, LABEL, POLL FROM UPC12 ORDER BY UPC")),
               (QStringList{"1001|0001000|Held, relabelled|Y", "1001|0002000|Back again|", "1001|0003000|New one, relabelled|Y",
-                           "1001|0004000|Last|", "2000|0009000|Another item s|N"}));
+                           "1001|0004000|Last|", "1001|0009000|Moved|Y", "2000|0009500|Refused|N"}));
     EXPECT_EQ(linesOf({QStringLiteral("0"), QStringLiteral("D0"), QStringLiteral("UPC [")}),
               (QStringList{"0001000         Held, relabelled", "0003000         New one", "D0002000", "0002000         Back again",
-                           "0009000         Clash", "UPC [0009000        ] Save Failed (0)", "0003000         New one, relabelled",
+                           "0009000         Moved", "0009500         Clash", "UPC [0009500        ] Save Failed (0)",
+                           "0003000         New one, relabelled",
                            "0004000         Last"}))
         << activity().toStdString();
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No UPC'S Imported (1 record failed)")));

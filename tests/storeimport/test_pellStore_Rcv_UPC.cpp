@@ -1,6 +1,6 @@
 // SUPCRCV: HBUP packages built from the 58-byte UPC layout into the target store's UPC
-// table: inserts, updates, "D" and "I" delete requests (of codes the store has, does not
-// have, or has under another item), and a refused row.
+// table: inserts, updates, a code moved to another item, "D" and "I" delete requests (of
+// codes the store has, does not have, or has under another item), and a refused row.
 #include "hubRecordsFixture.h"
 #include "tables/zolDBRK_Upc.h"
 
@@ -31,6 +31,7 @@ TEST_P(Upc, EachRuleOfTheSave) {
     storeUpc("1001", "0003333", "Goes (D)", 1001);
     storeUpc("1002", "0004444", "Goes (I)", 1002);
     storeUpc("1003", "0005555", "Another item's", 1003);
+    storeUpc("1004", "0006666", "Moves", 1004);
     const struct {
         QByteArray record;
         const char* rule;
@@ -41,6 +42,7 @@ TEST_P(Upc, EachRuleOfTheSave) {
         {packedUpc("1002", "I0004444", "", 1002), "I: likewise"},
         {packedUpc("1001", "D0009999", "", 1001), "D of a code the store lacks: done, nothing changes"},
         {packedUpc("1001", "D0005555", "", 1001), "D of another item's code: not found by item and code"},
+        {packedUpc("1001", "0006666", "Moved", 1001, "Y"), "a code held under another item: moved to this one"},
     };
     QByteArray payload;
     for (const auto& c : cases) payload += c.record;
@@ -49,7 +51,7 @@ TEST_P(Upc, EachRuleOfTheSave) {
     EXPECT_TRUE(import(QStringLiteral("SUPCRCV")));
 
     EXPECT_EQ(upcs(), (QStringList{"1001|0001111|Caf\u00e9's \u20ac label||1001", "1001|0002222|New label|Y|1001",
-                                   "1003|0005555|Another item s|N|1003"}))
+                                   "1003|0005555|Another item s|N|1003", "1001|0006666|Moved|Y|1001"}))
         << "a package's quote is kept, on insert as on update\n" << activity().toStdString();
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_TRUE(hasActivity(QStringLiteral("D0003333        ") + QString(30, QLatin1Char(' '))))
@@ -60,6 +62,7 @@ TEST_P(Upc, EachRuleOfTheSave) {
 
 TEST_P(Upc, ARefusedRowEndsThePackageAsErrorAndTheOthersAreStored) {
     storeUpc("2000", "0007777", "Held by item 2000", 2000);
+    refuseCode(QStringLiteral("UPC12"), QStringLiteral("0007777"));
     package("HBUP", packedUpc("2001", "0007777", "Same code, other item", 2001) +
                         packedUpc("2001", "0008888", "Stored", 2001));
 

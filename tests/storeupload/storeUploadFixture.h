@@ -249,6 +249,18 @@ protected:
         QSqlQuery q(M::goConnection());
         EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
+    // A trigger that refuses the insert of the rows `when` names (a condition on NEW).
+    void refuseInserts(const QString& table, const QString& when) {
+        if (GetParam() == QLatin1String("PSQL")) {
+            execDirect(QStringLiteral("CREATE OR REPLACE FUNCTION zol_refuse_q() RETURNS trigger AS $$ BEGIN IF ") + when +
+                       QStringLiteral(" THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
+            execDirect(QStringLiteral("CREATE TRIGGER refuse_q BEFORE INSERT ON ") + table +
+                       QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION zol_refuse_q()"));
+        } else {
+            execDirect(QStringLiteral("CREATE TRIGGER refuse_q BEFORE INSERT ON ") + table + QStringLiteral(" WHEN ") + when +
+                       QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        }
+    }
     QStringList files(const QString& folder) const {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }

@@ -41,18 +41,6 @@ protected:
         }
         return out;
     }
-    // A trigger that refuses the insert of the rows `when` names (a condition on NEW).
-    void refuseInserts(const QString& table, const QString& when) {
-        if (GetParam() == QLatin1String("PSQL")) {
-            execDirect(QStringLiteral("CREATE OR REPLACE FUNCTION zol_refuse_q() RETURNS trigger AS $$ BEGIN IF ") + when +
-                       QStringLiteral(" THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
-            execDirect(QStringLiteral("CREATE TRIGGER refuse_q BEFORE INSERT ON ") + table +
-                       QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION zol_refuse_q()"));
-        } else {
-            execDirect(QStringLiteral("CREATE TRIGGER refuse_q BEFORE INSERT ON ") + table + QStringLiteral(" WHEN ") + when +
-                       QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        }
-    }
 };
 
 QByteArray transfer(const QString& id, const QString& from, int invUid, int qty, const QString& status) {

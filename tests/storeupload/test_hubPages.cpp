@@ -34,19 +34,20 @@ TEST_P(HubPages, ABarCodePageStoresAndShowsWhatRecordByRecordWould) {
     ASSERT_TRUE(import(QStringLiteral("HUPCRCV")));
     display.allActivity.clear();
 
-    // New; a code the table holds under another stock number (refused); new; the first one's
-    // key again; a row already there.
+    // New; a code the table holds under another stock number (moved to the record's); one
+    // the table refuses; new; the first one's key again; a row already there.
+    refuseInserts(QStringLiteral("UPC0002"), QStringLiteral("rtrim(NEW.UPC) = '2004'"));
     package(QStringLiteral("STUP121500000002.ZIP"),
-            packedUpc("1000002", "2002", "Two", 'N', 2) + packedUpc("1000005", "2009", "Clash", 'N', 5) +
-                packedUpc("1000003", "2003", "Three", 'N', 3) + packedUpc("1000002", "2002", "Two again", 'Y', 22) +
-                packedUpc("1000001", "2001", "One again", 'N', 11));
+            packedUpc("1000002", "2002", "Two", 'N', 2) + packedUpc("1000005", "2009", "Moved", 'N', 5) +
+                packedUpc("1000004", "2004", "Refused", 'N', 4) + packedUpc("1000003", "2003", "Three", 'N', 3) +
+                packedUpc("1000002", "2002", "Two again", 'Y', 22) + packedUpc("1000001", "2001", "One again", 'N', 11));
     EXPECT_FALSE(import(QStringLiteral("HUPCRCV")));
     EXPECT_EQ(rows(QStringLiteral("SELECT UPC, SL, LABEL, POLL, InvUID FROM UPC0002 ORDER BY UPC")),
               (QStringList{"2001|1000001|One again|N|11", "2002|1000002|Two again|Y|22", "2003|1000003|Three|N|3",
-                           "2009|1000009|Nine|N|9"}));
+                           "2009|1000005|Moved|N|5"}));
     EXPECT_EQ(recordLines(QRegularExpression(QStringLiteral("^(20\\d\\d) {11} ")),
                           QRegularExpression(QStringLiteral("^UPC Item \\[(\\d+) *\\] Insert Failed$"))),
-              (QStringList{"line:2002", "line:2009", "fail:2009", "line:2003", "line:2002", "line:2001"}))
+              (QStringList{"line:2002", "line:2009", "line:2004", "fail:2004", "line:2003", "line:2002", "line:2001"}))
         << display.allActivity.join(" | ").toStdString();
     EXPECT_TRUE(shown(QStringLiteral("No Store #0002 UPC Imported (1 record failed)")));
     EXPECT_EQ(files(xPath), (QStringList{"STUP0002.ERR", "STUP0002.ERROR"}));

@@ -37,12 +37,15 @@ TEST_P(HubCodes, EachStoresBarCodesGoToItsOwnTable) {
     EXPECT_EQ(QFileInfo(x(QStringLiteral("STUP0002.ERR"))).size(), 0);
 
     // Again with FROMSTORE=2: the label updated in the same table; a code the table holds
-    // under another stock number is refused by name, the package kept.
-    package(QStringLiteral("STUP121509000002.ZIP"),
-            packedUpc("1000001", "0001", "One again", 'N', 1) + packedUpc("1000009", "0002", "Clash", 'N', 5));
+    // under another stock number moves to the record's; a code the table refuses is named,
+    // the package kept.
+    refuseInserts(QStringLiteral("UPC0002"), QStringLiteral("rtrim(NEW.UPC) = '0003'"));
+    package(QStringLiteral("STUP121509000002.ZIP"), packedUpc("1000001", "0001", "One again", 'N', 1) +
+                                                        packedUpc("1000009", "0002", "Moved", 'N', 5) +
+                                                        packedUpc("1000003", "0003", "Refused", 'N', 3));
     EXPECT_FALSE(import(QStringLiteral("HUPCRCV"), QStringLiteral("FROMSTORE=2")));
-    EXPECT_EQ(codes(QStringLiteral("UPC0002")), (QStringList{"1000001|0001|One again|N|1", "1000002|0002|Two|N|2"}));
-    EXPECT_TRUE(activity(QStringLiteral("UPC Item [0002           ] Insert Failed"))) << display.allActivity.join(" | ").toStdString();
+    EXPECT_EQ(codes(QStringLiteral("UPC0002")), (QStringList{"1000001|0001|One again|N|1", "1000009|0002|Moved|N|5"}));
+    EXPECT_TRUE(activity(QStringLiteral("UPC Item [0003           ] Insert Failed"))) << display.allActivity.join(" | ").toStdString();
     EXPECT_TRUE(shown(QStringLiteral("No Store #2 UPC Imported (1 record failed)")));
     EXPECT_EQ(files(xPath), (QStringList{"STUP0002.ERR", "STUP0002.ERROR", "STUP0003.ERR"}));
 }
