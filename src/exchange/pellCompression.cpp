@@ -22,6 +22,7 @@
 #include "exchange/pellZipPlacement.h"
 #include "exchange/pellZipReader.h"
 #include "exchange/pellZipShared.h"
+#include "exchange/pellZipList.h"
 #include "exchange/pellZipWriter.h"
 #include "station/clsDataPath.h"
 
@@ -260,25 +261,15 @@ const QString kStampsFile = QStringLiteral("ZIPSTAMP.ZOL");
 
 std::map<QString, QDateTime> readGivenStamps() {
     std::map<QString, QDateTime> given;
-    QFile f(joinPath(dataFolder(), kStampsFile));
-    if (!f.open(QIODevice::ReadOnly)) return given;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const QList<QByteArray> parts = raw.trimmed().split(' ');
-        if (parts.size() != 2) continue;
-        const QDateTime t = QDateTime::fromString(QString::fromLatin1(parts[1]), QStringLiteral("yyyyMMddhhmm"));
-        if (t.isValid()) given[QString::fromLatin1(parts[0]).toUpper()] = t;
-    }
+    for (const pellMain::StampEntry& e : pellMain::ReadStampBook(joinPath(dataFolder(), kStampsFile))) given[e.key] = e.made;
     return given;
 }
 
 void writeGivenStamps(const std::map<QString, QDateTime>& given) {
-    QByteArray bytes;
-    for (const auto& [name, t] : given)
-        bytes += name.toLatin1() + ' ' + t.toString(QStringLiteral("yyyyMMddhhmm")).toLatin1() + "\r\n";
+    std::vector<pellMain::StampEntry> entries;
+    for (const auto& [name, t] : given) entries.push_back({name, t, {}});
     QString why;
-    const QString path = joinPath(dataFolder(), kStampsFile);
-    rk_Files::gp_RemoveStaleTempsBeside(path);  // of a run killed while it noted a stamp
-    if (!rk_Files::gfb_SaveFileAtomic(path, bytes, rk_Files::SaveMode::Replace, &why))
+    if (!pellMain::WriteStampBook(joinPath(dataFolder(), kStampsFile), entries, &why))
         activity(QStringLiteral("Unable to Note the Zip Stamp in [") + kStampsFile + QStringLiteral("]: ") + why, true);
 }
 

@@ -3,13 +3,18 @@
 #include "common/rk_Files.h"
 #include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
+#include "exchange/pellCompression.h"
 #include "exchange/pellLog.h"
+#include "exchange/pellZipList.h"
 #include "records/ZolDBRK_MSDE.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+
+#include <algorithm>
 
 namespace M = ZolDBRK_MSDE;
 
@@ -72,6 +77,87 @@ QString KeepAsError(const QString& base, const QString& path) {
 void KeepRefusedPackage(const QString& base, const QString& zipPath) {
     const QString kept = KeepAsError(base, zipPath);
     pellLog::ShowActivity(QFileInfo(zipPath).fileName() + QStringLiteral(" Not Imported - Kept as ") + kept, true);
+}
+
+namespace {
+
+// The packages of a kind the book remembers: enough to know again every one a sender may
+// still bring after a few missed receipts.
+constexpr size_t kTakenPerKind = 32;
+constexpr int kAmbiguousAfterDays = 183;
+
+QString takenBookPath(const QString& dataFolder, const QString& key) {
+    return rk_Files::gfs_AddBackslash(dataFolder) + QStringLiteral("ZIPTAKEN") + key.right(4) + QStringLiteral(".ZOL");
+}
+
+QString fileDigest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f)) return {};
+    return QString::fromLatin1(h.result().toHex().left(32));
+}
+
+// The book's entries that can be believed: a stamp the book holds from beyond a day after
+// this clock (the site's clock set back since) orders nothing.
+std::vector<pellMain::StampEntry> believedEntries(const QString& path, const QDateTime& now) {
+    std::vector<pellMain::StampEntry> entries = pellMain::ReadStampBook(path);
+    std::erase_if(entries, [&](const pellMain::StampEntry& e) { return e.made > now.addDays(1); });
+    return entries;
+}
+
+}  // namespace
+
+ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath) {
+    ArrivalCheck check;
+    const QString name = QFileInfo(zipPath).fileName();
+    const QString key = pellMain::StampKey(name);
+    if (key.isEmpty() || dataFolder.trimmed().isEmpty()) return check;
+    const QDateTime now = pellLog::Now();
+    const std::optional<QDateTime> made = pellMain::MadeAt(name, now);
+    check.digest = fileDigest(zipPath);
+    std::optional<QDateTime> newest;
+    for (const pellMain::StampEntry& e : believedEntries(takenBookPath(dataFolder, key), now)) {
+        if (e.key != key) continue;
+        if (e.made == *made && !check.digest.isEmpty() && e.tag == check.digest) {
+            check.arrival = Arrival::TakenBefore;
+            return check;
+        }
+        if (!newest || e.made > *newest) newest = e.made;
+    }
+    // Another package of a minute taken in is imported as before: only an older sender gives
+    // a stamp twice, and then the second was made after the first. The name holds no year: a
+    // stamp that reads as half a year old or more may be a sender's clock running ahead of
+    // this one, which orders nothing either.
+    if (newest && *newest > *made && *made > now.addDays(-kAmbiguousAfterDays)) {
+        check.arrival = Arrival::Late;
+        check.newest = name.left(4) + pellCompression::StampText(*newest) + key.right(4) + name.right(4);
+    }
+    return check;
+}
+
+void NoteTaken(const QString& dataFolder, const QString& zipName, const QString& digest) {
+    const QString key = pellMain::StampKey(zipName);
+    if (key.isEmpty() || dataFolder.trimmed().isEmpty()) return;
+    const QDateTime now = pellLog::Now();
+    const QString path = takenBookPath(dataFolder, key);
+    std::vector<pellMain::StampEntry> entries = believedEntries(path, now);
+    entries.push_back({key, *pellMain::MadeAt(zipName, now), digest.isEmpty() ? QStringLiteral("-") : digest});
+    // Newest first within each kind, the oldest beyond the book's reach dropped.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.key != b.key ? a.key < b.key : a.made > b.made;
+    });
+    std::vector<pellMain::StampEntry> kept;
+    size_t ofKey = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ofKey = (i > 0 && entries[i].key == entries[i - 1].key) ? ofKey + 1 : 0;
+        if (ofKey < kTakenPerKind) kept.push_back(entries[i]);
+    }
+    QString why;
+    if (!pellMain::WriteStampBook(path, kept, &why))
+        pellLog::ShowActivity(QStringLiteral("Unable to Note [") + zipName + QStringLiteral("] as Imported in [") +
+                                  QFileInfo(path).fileName() + QStringLiteral("]: ") + why,
+                              true);
 }
 
 WorkFolders::WorkFolders(QString importFolder, QString prefix)

@@ -50,6 +50,26 @@ QString KeepAsError(const QString& base, const QString& path);
 // Raises error 75 when it cannot be moved.
 void KeepRefusedPackage(const QString& base, const QString& zipPath);
 
+// What became of a stamped package the site took in before: a package is applied once, and
+// never over the rows a newer package of its kind and store already set, whatever brings
+// it again or late (a sender that died before it saw the receipt, a server that kept it).
+// The book is the data folder's ZIPTAKEN<store>.ZOL: the newest packages taken in of each
+// kind, by stamp and digest.
+enum class Arrival {
+    New,          // newer than every package of its kind taken in: to be imported
+    TakenBefore,  // this very package was taken in before
+    Late,         // made before the newest package of its kind taken in
+};
+struct ArrivalCheck {
+    Arrival arrival = Arrival::New;
+    QString newest;  // Late: the name of the newest package of its kind taken in
+    QString digest;  // the zip's, for NoteTaken
+};
+// Blank-named zips and zips without a stamp are always New (nothing orders them).
+ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath);
+// Notes the zip `zipName` as taken in; a note that cannot be saved is said in the log.
+void NoteTaken(const QString& dataFolder, const QString& zipName, const QString& digest);
+
 // The site's files that no received bundle may replace, beyond the settings and task
 // lists the zip helper knows by name: the database file (an embedded one) and the log.
 QStringList SiteFiles();

@@ -1,8 +1,11 @@
 #include "exchange/pellZipList.h"
 
 #include "common/rk_FileSearch.h"
+#include "common/rk_Files.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellLog.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -78,6 +81,39 @@ QStringList ImportOrder(QStringList names, const QDateTime& now) {
     names.clear();
     for (const auto& k : keyed) names << k.second;
     return names;
+}
+
+std::vector<StampEntry> ReadStampBook(const QString& path) {
+    std::vector<StampEntry> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = raw.trimmed().split(' ');
+        if (parts.size() != 2 && parts.size() != 3) continue;
+        const QDateTime t = QDateTime::fromString(QString::fromLatin1(parts[1]), QStringLiteral("yyyyMMddhhmm"));
+        if (!t.isValid()) continue;
+        out.push_back({QString::fromLatin1(parts[0]).toUpper(), t,
+                       parts.size() == 3 ? QString::fromLatin1(parts[2]) : QString()});
+    }
+    return out;
+}
+
+bool WriteStampBook(const QString& path, const std::vector<StampEntry>& entries, QString* why) {
+    QByteArray bytes;
+    for (const StampEntry& e : entries) {
+        bytes += e.key.toLatin1() + ' ' + e.made.toString(QStringLiteral("yyyyMMddhhmm")).toLatin1();
+        if (!e.tag.isEmpty()) bytes += ' ' + e.tag.toLatin1();
+        bytes += "\r\n";
+    }
+    rk_Files::gp_RemoveStaleTempsBeside(path);  // of a run killed while it wrote the book
+    return rk_Files::gfb_SaveFileAtomic(path, bytes, rk_Files::SaveMode::Replace, why);
+}
+
+QString StampKey(const QString& name) {
+    if (!MadeAt(name, pellLog::Now())) return {};
+    QString base = name;
+    if (base.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive)) base.chop(4);
+    return (base.left(4) + base.right(4)).toUpper();
 }
 
 bool ListImportZipFiles(const QString& patternIn) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace pellMain {
 
@@ -32,6 +33,21 @@ QStringList ReceiveOrder(QStringList names, const QDateTime& now);
 // one, so an older package of one kind never lands after a newer package of another (an
 // item renumbered the next night, then the older night's notes under its old number).
 void SetImportMadeUpTo(std::optional<QDateTime> madeUpTo);
+
+// A book of zip stamps, a line "<code><store> yyyyMMddhhmm[ <tag>]" each: the stamps a
+// site gave its zips, the packages it took in. Lines it cannot read are passed over.
+struct StampEntry {
+    QString key;  // code and store, upper case
+    QDateTime made;
+    QString tag;
+};
+std::vector<StampEntry> ReadStampBook(const QString& path);
+// Saves the book whole in place of the old (a run killed meanwhile leaves the old one);
+// false with `why` when it could not.
+bool WriteStampBook(const QString& path, const std::vector<StampEntry>& entries, QString* why);
+// The book's key of the zip `name`: its code and store, upper case; blank for a name with
+// no stamp (see MadeAt).
+QString StampKey(const QString& name);
 
 // Fills gaZipFiles with the zips matching `pattern` (folder, code, "*", store; ".ZIP"
 // appended when the upper-cased pattern holds none), names matched without regard to

@@ -148,8 +148,18 @@ bool StoreImport::ImportFile() {
             }
             const QString zip = p_.importFolder + name;
             if (!rk_Files::gfb_FileExistsFso(zip)) continue;  // handled under an earlier slot
-            switch (ImportPackage(rk_Files::gfs_RealPath(zip))) {
-            case PackageResult::Imported: handled = true; break;
+            const QString path = rk_Files::gfs_RealPath(zip);
+            const P::ArrivalCheck arrival = P::CheckArrival(p_.dataFolder, path);
+            if (arrival.arrival != P::Arrival::New) {
+                handled = true;
+                if (!TakeBackArrival(path, arrival)) allImported = false;
+                continue;
+            }
+            switch (ImportPackage(path)) {
+            case PackageResult::Imported:
+                handled = true;
+                P::NoteTaken(p_.dataFolder, QFileInfo(path).fileName(), arrival.digest);
+                break;
             case PackageResult::Failed: handled = true; allImported = false; break;
             case PackageResult::Skipped: break;
             }
@@ -163,6 +173,23 @@ bool StoreImport::ImportFile() {
     }
     if (G::gbCancel) allImported = false;
     return handled && allImported;
+}
+
+bool StoreImport::TakeBackArrival(const QString& zipPath, const P::ArrivalCheck& arrival) {
+    const QString zipName = QFileInfo(zipPath).fileName();
+    if (arrival.arrival == P::Arrival::TakenBefore) {
+        // Its rows are in already, and a newer package may have set them since.
+        if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
+        pellLog::ShowActivity(zipName + QStringLiteral(" Imported Before - Removed"), true);
+        return true;
+    }
+    // Applied now, it would undo what the newer one set; dropped, its own changes would be
+    // lost unseen. A person decides.
+    const QString kept = P::KeepAsError(BaseName(), zipPath);
+    pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported - Made Before ") + arrival.newest +
+                              QStringLiteral(", Imported Already - Kept as ") + kept,
+                          true);
+    return false;
 }
 
 bool StoreImport::OpenTables() {

@@ -30,6 +30,7 @@
 // table that both the writer and this reader follow, for example
 //   k.sections = {{.layout = *pellExchangeKinds::Get("HBAV").section("ALT VENDOR"),
 //                  .skip = [](auto& m) { return /* pass over: */ blank(vendor code); }, .save = save}};
+#include "exchange/pellImportPackage.h"
 #include "records/pellItemsAhead.h"
 #include "records/pellPackedReadAhead.h"
 #include "records/pellRecordCodec.h"
@@ -785,6 +786,9 @@ protected:
     enum class PackageResult { Imported, Failed, Skipped };
     // One listed package, start to end. Throws zolRuntimeError for the error path.
     virtual PackageResult ImportPackage(const QString& zipPath);
+    // A package CheckArrival did not find new: removed when it was taken in before, kept as
+    // .ERROR when it came late. True for the first.
+    bool TakeBackArrival(const QString& zipPath, const pellImportPackage::ArrivalCheck& arrival);
 
     Kind kind_;
     Parameters p_;

@@ -211,6 +211,7 @@ protected:
     }
     void emptyStore() {
         for (const char* t : {"invt12", "InvtVendors12"}) exec(store, QString(onPg() ? "TRUNCATE %1" : "DELETE FROM %1").arg(t));
+        zolTest::forgetTakenPackages(store.data);
     }
     // The store's items and vendors as rows of text.
     QStringList storeRows() {
@@ -329,6 +330,7 @@ protected:
         removeZips(hub.data);
         removeZips(store.data);
         exec(store, "DELETE FROM Departments WHERE DeptCode <> '001.000.000'");
+        zolTest::forgetTakenPackages(store.data);
         for (const QString& z : packages) ASSERT_TRUE(QFile::copy(tmp.file("packages/" + z), hub.data + "/" + z));
     }
 
@@ -514,6 +516,7 @@ TEST_P(HubImportKills, EveryKillLeavesTheSalesBeforeOrAfterAndTheRerunTakesEachS
     const auto emptyHub = [&] {
         for (const char* t : {"SALESHEAD0012", "SALESITEM0012", "SALESHUBHEAD", "SALEHUBITEM"})
             exec(hub, QString(onPg() ? "TRUNCATE %1" : "DELETE FROM %1").arg(t));
+        zolTest::forgetTakenPackages(hub.data);
     };
 
     const std::vector<KillPoint> points{

@@ -7,6 +7,8 @@
 // ends with the newest of what the other site set.
 #include "zolTwoSitesFixture.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,6 +181,71 @@ TEST_P(zolPellNights, TheNewestPackageIsTheLastAppliedAfterAMissedNightAndASendR
     for (const Site* s : {&hub, &store})
         EXPECT_TRUE(QDir(s->data).entryList({"*OLD", "*.ERROR"}, QDir::Files).isEmpty())
             << s->name.toStdString() << ": " << QDir(s->data).entryList({"*OLD", "*.ERROR"}, QDir::Files).join(' ').toStdString();
+}
+
+// A package arrives again after it was taken in (a sender that died before it saw the
+// receipt sends it once more, an SFTP server that kept it hands it over again), or a
+// package made before one already taken in comes late: neither is applied over what the
+// newer one set, at the store (the hub's items) or at the hub (the store's customers).
+// The very package taken in before is removed; an older one that never was is kept as
+// .ERROR and said, for a person to look at.
+TEST_P(zolPellNights, APackageThatComesAgainOrLateIsNeverAppliedOverANewerOne) {
+    ASSERT_FALSE(HasFailure());
+    QTemporaryDir kept;
+    ASSERT_TRUE(kept.isValid());
+    // The zips of `pattern` now in the site's folder, copied aside into `into`.
+    const auto keep = [&](const Site& s, const QString& pattern, const QString& into) {
+        QDir().mkpath(kept.filePath(into));
+        const QStringList names = QDir(s.data).entryList({pattern}, QDir::Files);
+        for (const QString& n : names) QFile::copy(s.data + "/" + n, kept.filePath(into) + "/" + n);
+        return names;
+    };
+    const auto bringBack = [&](const Site& s, const QString& from) {
+        for (const QString& n : QDir(kept.filePath(from)).entryList(QDir::Files))
+            QFile::copy(kept.filePath(from) + "/" + n, s.data + "/" + n);
+    };
+    runAt(hub, "HUB.TSK", 1, "08:00");  // makes the hub's tables of items
+    exec(hub, "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, LocFront, Poll) "
+              "VALUES ('100001', 'MUG', 'Mug', 1, 10, 0, 1, '', 'Y')");
+    exec(store, "INSERT INTO Names (NameID, ARCode, ADDRESS, PHONE, NOTES, BALANCE, STORENUM, POLL) VALUES "
+                "(7, 'C7', 'First Street', '555-0100', 'N', 0, 12, 'Y')");
+    // Night 1, whose packages are kept aside as they arrived.
+    runAt(hub, "HUB.TSK", 1, "20:00");
+    ASSERT_FALSE(keep(store, "HBIV*0012.ZIP", "first-at-store").isEmpty());
+    runAt(store, "STORE.TSK", 1, "21:00");
+    ASSERT_FALSE(keep(hub, "STNA*0012.ZIP", "first-at-hub").isEmpty());
+    runAt(hub, "RECEIVE.TSK", 1, "22:00");
+    // Day 2: a send of the morning is lost on its way; the night's sends arrive.
+    exec(hub, "UPDATE invt1 SET Price = 12, Poll = 'Y' WHERE SL = '100001'");
+    runAt(hub, "HUB.TSK", 2, "08:00");
+    ASSERT_FALSE(keep(store, "HBIV*0012.ZIP", "lost-at-store").isEmpty());
+    for (const QString& n : QDir(store.data).entryList({"HB*0012.ZIP"}, QDir::Files)) QFile::remove(store.data + "/" + n);
+    exec(hub, "UPDATE invt1 SET Price = 15, Poll = 'Y' WHERE SL = '100001'");
+    exec(store, "UPDATE Names SET ADDRESS = 'Second Street', Poll = 'Y' WHERE ARCode = 'C7'");
+    runAt(hub, "HUB.TSK", 2, "20:00");
+    runAt(store, "STORE.TSK", 2, "21:00");
+    runAt(hub, "RECEIVE.TSK", 2, "22:00");
+    ASSERT_EQ(read(store, "SELECT Price FROM invt12 WHERE SL = '100001'"), QStringList{"15"}) << logs.toStdString();
+    ASSERT_EQ(read(hub, "SELECT ADDRESS FROM Names WHERE ARCode = 'C7'"), QStringList{"Second Street"}) << logs.toStdString();
+    // Night 3: the first night's packages come again, and the lost one comes late.
+    bringBack(store, "first-at-store");
+    bringBack(store, "lost-at-store");
+    bringBack(hub, "first-at-hub");
+    logs.clear();
+    runAt(store, "STORE.TSK", 3, "21:00");
+    runAt(hub, "RECEIVE.TSK", 3, "22:00");
+
+    EXPECT_EQ(read(store, "SELECT Price FROM invt12 WHERE SL = '100001'"), QStringList{"15"}) << logs.toStdString();
+    EXPECT_EQ(read(hub, "SELECT ADDRESS FROM Names WHERE ARCode = 'C7'"), QStringList{"Second Street"}) << logs.toStdString();
+    // What came again is gone; what came late waits as .ERROR, said in the log.
+    EXPECT_TRUE(QDir(hub.data).entryList({"ST*0012.ZIP", "*.ERROR"}, QDir::Files).isEmpty())
+        << QDir(hub.data).entryList({"ST*0012.ZIP", "*.ERROR"}, QDir::Files).join(' ').toStdString();
+    EXPECT_TRUE(QDir(store.data).entryList({"HB*0012.ZIP"}, QDir::Files).isEmpty())
+        << QDir(store.data).entryList({"HB*0012.ZIP"}, QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(QDir(store.data).entryList({"HBIV*.ERROR"}, QDir::Files).size(), 1)
+        << QDir(store.data).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_TRUE(logs.contains("Imported Before - Removed")) << logs.toStdString();
+    EXPECT_TRUE(logs.contains("Made Before")) << logs.toStdString();
 }
 
 // An item given a bar code and a note on a night the store misses, then a new stock number

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <random>
 
 namespace {
@@ -136,6 +137,16 @@ protected:
             bool drop = top == "PELLLOG.ZOL" || top.startsWith("zol.db");
             for (const QString& l : leave) drop = drop || top == l;
             if (!drop && top == "ZIPSTAMP.ZOL") it->second.clear();
+            // The kinds of packages taken in: a stamp is never given twice, so a rerun's
+            // packages go a minute later than the killed run's, with other digests, and a
+            // killed export's zip may go beside the rerun's.
+            if (!drop && top.startsWith("ZIPTAKEN")) {
+                std::set<QByteArray> kinds;
+                for (const QByteArray& line : it->second.split('\n'))
+                    if (!line.trimmed().isEmpty()) kinds.insert(line.trimmed().split(' ').first());
+                it->second.clear();
+                for (const QByteArray& k : kinds) it->second += k + '\n';
+            }
             it = drop ? tree.erase(it) : std::next(it);
         }
         return tree;

@@ -89,6 +89,7 @@ inline std::vector<QStringList> StoredHeldAndLookingUp(OtherSession& other, cons
         SCOPED_TRACE(othersWriting ? "another session writing" : "held");
         QSqlQuery q(M::goConnection());
         EXPECT_TRUE(q.exec(QStringLiteral("DELETE FROM ") + table)) << q.lastError().text().toStdString();
+        zolTest::forgetTakenPackages(goDataPath().DataPath());
         if (othersWriting) {
             other.exec(QStringLiteral("BEGIN"));
             other.exec(otherWrite);

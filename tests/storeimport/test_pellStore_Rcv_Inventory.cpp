@@ -207,6 +207,7 @@ protected:
     // as importWithOneRefused imports it, with nothing shown before.
     void importAfresh(const std::vector<Item>& store, const std::vector<Item>& hub, bool pages, int pageSize) {
         ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        forgetTakenPackages();
         seed(store);
         package(hub);
         display.processLines.clear();
@@ -362,6 +363,7 @@ TEST_P(Inventory, TheHandOverSwitchesAndTheStatusDecideEachGroup) {
     for (const MergeCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        forgetTakenPackages();
         const Item store = storeItem();
         Item hub = hubItem();
         if (c.change) c.change(hub);
@@ -399,6 +401,7 @@ TEST_P(Inventory, AnItemChangedHereSinceItsLastUploadKeepsItsSendMark) {
     for (const bool pages : {false, true}) {
         SCOPED_TRACE(pages ? "a page" : "one by one");
         ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        forgetTakenPackages();
         seed({changed, sent});
         package(hub);
         pellGlobal::gsTaskParameters = QStringLiteral("STORE=12 IMPORTPATH=") + inPath;
@@ -456,7 +459,7 @@ TEST_P(Inventory, AStockNumberUnderAnotherRecordNumberIsMovedWithItsOwnValues) {
         << "the row keeps its description, prices, stock and poll flag under the hub's record number";
 
     // The next package finds the item by its record number and merges it.
-    package({hub});
+    package({hub}, QStringLiteral("HBIV121814300012.ZIP"));
     EXPECT_TRUE(importItems());
     Row merged;
     Row hubRow = rowOf(hub);
@@ -686,6 +689,7 @@ TEST_P(Inventory, ARefusedRecordOfAPageIsRolledBackAloneAndTheRestStored) {
     for (const RefusedCase& c : kRefusedCases) {
         SCOPED_TRACE(c.name);
         ASSERT_GE(M::ExecuteSQL(QStringLiteral("DELETE FROM invt12")), 0);
+        forgetTakenPackages();
         QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_INSERT"));
         QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_UPDATE"));
         QSqlQuery(M::goConnection()).exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_one ON invt12"));

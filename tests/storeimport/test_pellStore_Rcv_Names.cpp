@@ -97,6 +97,7 @@ TEST_P(NamesSwitches, BlockingRowsMoveAsideAndTheSwitchesChooseTheFigures) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM Names"));
+        forgetTakenPackages();
         storeName(480, "C1", "Store's C1", 5, 10, 20, 30, "N");
         storeName(500, "C2", "Second", 0, 0, 0, 0);
         storeName(700, "C9", "Ninth", 0, 0, 0, 0);

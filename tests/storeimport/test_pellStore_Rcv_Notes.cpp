@@ -84,6 +84,7 @@ TEST_P(Notes, TheNotesOfACustomerChangedHereSinceItsLastUploadStayAsTheStoreHasT
         exec(QStringLiteral("DELETE FROM Notes"));
         zolDBRK_Names::module().InitTable(R::tblNames, {dataPath});
         exec(QStringLiteral("DELETE FROM Names"));
+        forgetTakenPackages();
         exec(QStringLiteral("INSERT INTO Names (NameID, ARCode, POLL) VALUES (1, 'C1', 'Y'), (3, 'C3', 'N')"));
         storeNote("N", "C1", "changed here");
         storeNote("N", "C3", "sent already");

@@ -68,6 +68,7 @@ protected:
     // Runs `task` over the package `zip` whose payload is `payload` (its <code>0012.EXP named by
     // the zip's first four letters); the pages written counted, the activity lines of the run alone kept.
     Run importPages(const QString& zip, const QByteArray& payload, const char* task) {
+        forgetTakenPackages();  // each run over the tables as the case left them
         makeZip(in(zip), {{zip.left(4) + QStringLiteral("0012.EXP"), payload}});
         display.allActivity.clear();
         PageCount count;

@@ -36,6 +36,7 @@ protected:
                   (GetParam() == QLatin1String("PSQL") ? QStringLiteral(" ON qprice") : QString()));
         M::Execute(QStringLiteral("DELETE FROM qprice"));
         for (const QString& f : entries(inPath)) QFile::remove(in(f));
+        forgetTakenPackages();
     }
     QStringList breaks() {
         return rowsOf(QStringLiteral("SELECT InvUID, SL, QTY, PRICE FROM qprice ORDER BY InvUID, QTY"));

@@ -85,18 +85,22 @@ TEST_P(Transfers, TheHubsLinesAreReceivedAndWrittenOverOnlyWhenAQuantityDiffers)
 
 TEST_P(Transfers, ADirectLineIsReceivedOnlyByItsReceivingStore) {
     const QByteArray sent = directLine("00002X0007", 500, " 3", "12") + directLine("00002X0007", 501, " 1", "0012");
-    for (const char* run : {"first delivery", "delivered twice: Saved, nothing written"}) {
-        SCOPED_TRACE(run);
-        display.allActivity.clear();
-        package("HBXD", sent);
-        EXPECT_TRUE(import12("SXFDRCV"));
-        EXPECT_EQ(lines(), (QStringList{"00002X0007|500|  12|3|R|Y|DIRECT|CLERK|PO'1",
-                                        "00002X0007|501|  12|1|R|Y|DIRECT|CLERK|PO'1"}))
-            << "status \"R\" whatever was sent; poll and mark kept";
-        EXPECT_EQ(shown(QStringLiteral("Saved")), QStringList(2, QStringLiteral("Transfer InvtXfer[00002X0007] Saved")));
-        EXPECT_EQ(entries(inPath), QStringList());
-        exec(QStringLiteral("UPDATE INVTXFER SET SCode = 'CLERK'"));
-    }
+    const QStringList received{"00002X0007|500|  12|3|R|Y|DIRECT|CLERK|PO'1", "00002X0007|501|  12|1|R|Y|DIRECT|CLERK|PO'1"};
+    package("HBXD", sent);
+    EXPECT_TRUE(import12("SXFDRCV"));
+    EXPECT_EQ(lines(), received) << "status \"R\" whatever was sent; poll and mark kept";
+    EXPECT_EQ(shown(QStringLiteral("Saved")), QStringList(2, QStringLiteral("Transfer InvtXfer[00002X0007] Saved")));
+    EXPECT_EQ(entries(inPath), QStringList());
+    // Delivered twice: the very package is removed, its lines as the store has them since.
+    exec(QStringLiteral("UPDATE INVTXFER SET SCode = 'KEPT'"));
+    display.allActivity.clear();
+    package("HBXD", sent);
+    EXPECT_TRUE(import12("SXFDRCV"));
+    EXPECT_EQ(select(QStringLiteral("SELECT DISTINCT SCode FROM INVTXFER")), QStringList{"KEPT"});
+    EXPECT_EQ(shown(QStringLiteral("Saved")), QStringList());
+    EXPECT_TRUE(log().contains("HBXD121714300012.ZIP Imported Before - Removed"));
+    EXPECT_EQ(entries(inPath), QStringList());
+    exec(QStringLiteral("UPDATE INVTXFER SET SCode = 'CLERK'"));
 
     package("HBXD", directLine("00003X0007", 600, " 1", "7") + directLine("00003X0007", 601, " 1", " 12"), "12171431");
     EXPECT_FALSE(import12("SXFDRCV"));

@@ -126,6 +126,7 @@ TEST_P(TransfersIntoEmpty, PagedIntoAnEmptyTableTheRowsAreThoseOfTheLinesSavedOn
         std::vector<QStringList> rows;
         for (const bool paged : {false, true}) {
             ASSERT_TRUE(exec(QStringLiteral("DELETE FROM INVTXFER")));
+            forgetTakenPackages();
             if (c.rowsBefore) ASSERT_TRUE(exec(before));
             for (size_t p = 0; p < c.packages.size(); ++p) {
                 std::vector<bool> held;

@@ -8,6 +8,7 @@
 #include "exchange/pellGlobal.h"
 #include "tables/zolDBRK_Exception.h"
 
+#include <QSqlQuery>
 #include <QtEndian>
 
 using namespace storeUploadTest;
@@ -155,24 +156,39 @@ TEST_P(ExceptionImport, TwoZipsOfAStoreAreBothImportedInOneRun) {
     EXPECT_TRUE(log().contains("HEHSTRCV Store #0003 Exceptions History Imported\r\n")) << log().toStdString();
 }
 
-TEST_P(ExceptionImport, AFileImportedTwiceIsKeptAsErrorAndAddsNoRow) {
+// The very package taken in before, brought again (its sender never saw the receipt), is
+// removed without a row read; a package of the same stamp with other rows is read, each row
+// already at the hub present, not failed.
+TEST_P(ExceptionImport, AFileImportedTwiceIsRemovedAndAddsNoRow) {
     const std::vector<Exception> sent{{.id = 1, .invoice = "1001"}, {.id = 2, .invoice = "1002"}};
     package(QStringLiteral("STEH121415300002.ZIP"), sent);
     ASSERT_TRUE(import());
     const QStringList once = exceptions();
+    ASSERT_TRUE(QSqlQuery(M::goConnection()).exec(QStringLiteral("UPDATE SaleExceptions SET Invoice = 'MINE' WHERE ExceptID = 2")));
     package(QStringLiteral("STEH121415300002.ZIP"), sent);
-    EXPECT_FALSE(import());
-    EXPECT_EQ(exceptions(), once);
-    EXPECT_EQ(files(xPath), QStringList{"STEH0002.ERROR"});
-    EXPECT_TRUE(shown(QStringLiteral("No Store #0002 Exceptions History Imported")));
-    EXPECT_TRUE(log().contains("HEHSTRCV No Store #0002 Exceptions History Imported\r\n")) << log().toStdString();
-
-    // A row already at the hub is present, not failed: beside a new one the file is imported,
-    // and the hub's row stays as it was.
-    package(QStringLiteral("STEH121510000002.ZIP"), {{.id = 2, .invoice = "9999"}, {.id = 5, .invoice = "1005"}});
     EXPECT_TRUE(import());
-    EXPECT_EQ(exceptions(), (QStringList{"1|2|1001|", "2|2|1002|", "5|2|1005|"}));
+    EXPECT_EQ(exceptions(), (QStringList{"1|2|1001|", "2|2|MINE|"}));
+    EXPECT_EQ(files(xPath), QStringList{});
+    EXPECT_TRUE(log().contains("STEH121415300002.ZIP Imported Before - Removed\r\n")) << log().toStdString();
+
+    package(QStringLiteral("STEH121415300002.ZIP"), {{.id = 2, .invoice = "9999"}, {.id = 5, .invoice = "1005"}});
+    EXPECT_TRUE(import());
+    EXPECT_EQ(exceptions(), (QStringList{"1|2|1001|", "2|2|MINE|", "5|2|1005|"}));
+    EXPECT_EQ(files(xPath), QStringList{});
+}
+
+// A package made before the newest one taken in is not read over what that one set: kept as
+// .ERROR and said.
+TEST_P(ExceptionImport, AnOlderPackageThanOneTakenInIsKeptAsError) {
+    package(QStringLiteral("STEH121510000002.ZIP"), {{.id = 1, .invoice = "NEWER"}});
+    ASSERT_TRUE(import());
+    package(QStringLiteral("STEH121415300002.ZIP"), {{.id = 1, .invoice = "OLDER"}, {.id = 3, .invoice = "1003"}});
+    EXPECT_FALSE(import());
+    EXPECT_EQ(exceptions(), QStringList{"1|2|NEWER|"});
     EXPECT_EQ(files(xPath), QStringList{"STEH0002.ERROR"});
+    EXPECT_TRUE(log().contains("STEH121415300002.ZIP Not Imported - Made Before STEH121510000002.ZIP, Imported Already - "
+                               "Kept as STEH0002.ERROR\r\n"))
+        << log().toStdString();
 }
 
 TEST_P(ExceptionImport, OneStoreByFromStoreTakesItsStampedZipsOldestFirst) {

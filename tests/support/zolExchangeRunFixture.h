@@ -119,6 +119,7 @@ protected:
         return pellTask::DispatchTask(code);
     }
     void forgetGivenStamps() const { QFile::remove(dataPath + QStringLiteral("/ZIPSTAMP.ZOL")); }
+    void forgetTakenPackages() const { zolTest::forgetTakenPackages(dataPath); }
     QByteArray log() const { return zolTest::readAll(dataPath + QStringLiteral("/PELLLOG.ZOL")); }
 
     zolTest::TempDir dir;

@@ -30,6 +30,11 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
     return f.write(bytes) == bytes.size();
 }
 
+void forgetTakenPackages(const QString& dataFolder) {
+    const QDir dir(dataFolder);
+    for (const QString& name : dir.entryList({QStringLiteral("ZIPTAKEN*.ZOL")}, QDir::Files)) QFile::remove(dir.filePath(name));
+}
+
 namespace {
 QTemporaryDir* currentSettings = nullptr;
 // The databases this process made on the cluster, dropped when its tests end: a whole run

@@ -21,6 +21,11 @@ private:
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
 
+// Removes the books of the packages a site in `dataFolder` took in (ZIPTAKEN*.ZOL): a test
+// that starts a case over from empty tables reads the very same package again, as a
+// fresh site would.
+void forgetTakenPackages(const QString& dataFolder);
+
 // Points the per-user settings ("ZOL Settings" and friends) at a fresh empty folder.
 // Each test process starts with one; call it again to start a test from empty settings.
 void freshSettings();
