@@ -141,8 +141,11 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
     if (page_.empty()) return true;
     // The lines of the page's sales, read in one pass along their key.
     std::map<qint32, std::vector<QByteArray>> lines;
-    // The sales whose line 1 went out before (its mark cleared): sales the hub holds.
+    // The sales the hub holds: their head carries the sent mark, or (a head sent before the
+    // mark existed) their line 1 went out before, its mark cleared.
     std::set<qint32> sentBefore;
+    for (const SalesHeadRecord& h : page_)
+        if (h.Spare == kSentToHub) sentBefore.insert(h.SALEID);
     zolDBRK_Frame::TableModule& item = zolDBRK_SalesItem::module(R::tblSalesItem);
     rk_Packed::Writer one(zolDBRK_SalesItem::kPackedSize);
     const bool read = pellHub_Snd_Frame::ReadTableRows(
@@ -201,8 +204,9 @@ bool SalesUpload::MarkRowsSent() {
     const QString items = M::gTableDefs().at(R::tblSalesItem).TableName;
     const QVariant sent = QStringLiteral(" "), marked = QStringLiteral("Y");
     // With SENDALL=Y a head passed over keeps its mark; without, it leaves the waiting state.
-    std::vector<qint32> clearHeads;
-    for (const Written& w : written_) clearHeads.push_back(w.sale);
+    std::vector<qint32> writtenHeads;
+    for (const Written& w : written_) writtenHeads.push_back(w.sale);
+    std::vector<qint32> clearHeads = writtenHeads;
     if (!p_.sendAllOn()) clearHeads.insert(clearHeads.end(), passedOver_.begin(), passedOver_.end());
     // Exactly the lines written: 1 to the count of each sale, grouped by that count.
     std::map<int, std::vector<qint32>> byCount;
@@ -221,6 +225,10 @@ bool SalesUpload::MarkRowsSent() {
     };
     run(QStringLiteral("UPDATE ") + heads + QStringLiteral(" SET Poll = ? WHERE Poll = ? AND SALEID IN ("),
         {sent, marked}, clearHeads);
+    // A head written is the hub's from now on, whatever a till later does to it or its lines.
+    const QVariant sentToHub = rk_Conv::CurToDouble(kSentToHub);
+    run(QStringLiteral("UPDATE ") + heads + QStringLiteral(" SET Spare = ? WHERE Spare <> ? AND SALEID IN ("),
+        {sentToHub, sentToHub}, writtenHeads);
     for (const auto& [count, sales] : byCount)
         run(QStringLiteral("UPDATE ") + items +
                 QStringLiteral(" SET Poll = ? WHERE Poll = ? AND LineNum >= 1 AND LineNum <= ? AND SaleID IN ("),

@@ -6,13 +6,16 @@
 //
 // - Selection: the heads with Poll "Y"; with DATE= (M/d/yyyy) every head dated that day
 //   or later; with SENDALL=Y every head. Heads with a blank status are sent, and a head
-//   of another status (a sale voided) whose line 1 went out before, with its status, so
-//   that the hub takes back its posting; any other is passed over.
+//   of another status (a sale voided) that went out before, with its status, so that the
+//   hub takes back its posting; any other is passed over. A head went out before when it
+//   carries kSentToHub (see there) or, for heads sent before that mark existed, when its
+//   line 1 went out (its mark cleared).
 // - A sale's lines are 1, 2, 3 ... up to the first number missing; a sale without line 1
 //   is not sent and keeps its mark, so the next run tries it again.
 // - Marks are cleared only after the zip was made, in one transaction, on exactly what
 //   went out: the lines written, the heads written and (without SENDALL=Y) the heads
-//   passed over for their status. A row the tills flag meanwhile keeps its "Y".
+//   passed over for their status. A row the tills flag meanwhile keeps its "Y". Every head
+//   written gets kSentToHub in the same transaction, whatever its Poll.
 // - The result line says "Invoices Exported" when the last blank-status sale reached was
 //   written, "No Invoices Exported" otherwise (a sale still waiting for its lines, a
 //   Stop, nothing selected).
@@ -22,6 +25,15 @@
 #include <vector>
 
 namespace pellStore_Snd_Sales {
+
+// The Spare (currency, ten-thousandths) of a store's sale head the upload has written once.
+// Poll cannot tell it: a till that corrects a sale flags its head and lines "Y" again, and a
+// sale corrected and then voided before the next send would look never sent, its void and
+// its posting never taken back at the hub. The tables leave Spare free, and its value never
+// travels (the file carries the line count there, the hub stores 0). Negative, so it never
+// reads as a line count; not -1.00, which the hub's consolidated heads use for a sale waiting
+// for its customer.
+inline constexpr qint64 kSentToHub = -20000;
 
 // The value of `keyword` in a parameter line where it stands as a whole key (at the start
 // or after a blank), so "DATE=" is never found inside "INVOICEDATE="; "" when missing.

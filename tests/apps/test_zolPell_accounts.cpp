@@ -145,27 +145,59 @@ TEST_P(zolPellAccounts, ACorrectedPostingReachesTheStoreWhole) {
     EXPECT_EQ(balance(store, "C002"), "25");
 }
 
-// A sale voided at the store after it went to the hub: the void travels, the hub takes its
-// posting back (the history row at 0), and the store's history follows. A sale voided before
-// it was ever sent stays at the store.
+// How a sale that went to the hub came to be voided at the store.
+struct zolPellVoid {
+    int sale;
+    const char* invoice;
+    double total;
+    double correctedTo;  // 0: never corrected; else corrected to this total, its lines flagged again
+    bool sentCorrected;  // the correction went to the hub before the void
+};
+const zolPellVoid kVoidsAfterSending[] = {
+    {1, "I800", 25, 0, false},  // voided as it went, its lines left as sent
+    {4, "I803", 5, 6, false},   // corrected (line 1 flagged again too), voided before the next send
+    {5, "I804", 3, 4, true},    // corrected, sent again, then voided with its lines flagged again
+};
+
+// A sale voided at the store after it went to the hub, whatever became of its lines in
+// between: the void travels, the hub takes its posting back (the history row at 0, the
+// balance and total with it), and the store's history follows. A sale voided before it was
+// ever sent stays at the store.
 TEST_P(zolPellAccounts, ASaleVoidedAfterItWasSentIsTakenBackAtTheHub) {
     ASSERT_FALSE(HasFailure());
     customer(hub, "C001", 3);
     night();
     ASSERT_FALSE(HasFatalFailure());
-    sale(1, "I800", "C001", 25);
     sale(2, "I801", "C001", 10);
+    for (const zolPellVoid& v : kVoidsAfterSending) sale(v.sale, v.invoice, "C001", v.total);
     night();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(balance(hub, "C001"), "35");
-    exec(store, "UPDATE SALESHEAD12 SET Status = 'V', Poll = 'Y' WHERE SALEID = 1");
+    EXPECT_EQ(balance(hub, "C001"), "43");
+
+    // The corrections that go first, then the voids of the next send.
+    for (const zolPellVoid& v : kVoidsAfterSending)
+        if (v.correctedTo != 0 && v.sentCorrected) changeSale(v.sale, "C001", v.correctedTo);
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(balance(hub, "C001"), "44");
+    for (const zolPellVoid& v : kVoidsAfterSending) {
+        if (v.correctedTo != 0 && !v.sentCorrected) changeSale(v.sale, "C001", v.correctedTo);
+        // The till flags the lines of a sale it voids after a correction went out.
+        if (v.sentCorrected) exec(store, QString("UPDATE SALESITEM12 SET Poll = 'Y' WHERE SaleID = %1").arg(v.sale));
+        exec(store, QString("UPDATE SALESHEAD12 SET Status = 'V', Poll = 'Y' WHERE SALEID = %1").arg(v.sale));
+    }
     sale(3, "I802", "C001", 7);
     exec(store, "UPDATE SALESHEAD12 SET Status = 'V' WHERE SALEID = 3");
     night();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(read(hub, "SELECT Invoice, Status FROM SALESHUBHEAD ORDER BY Invoice"), (QStringList{"I800|V", "I801|"}));
-    EXPECT_EQ(history(hub), (QStringList{"C001|I800|0", "C001|I801|10"}));
+    EXPECT_EQ(read(hub, "SELECT Invoice, Status FROM SALESHUBHEAD ORDER BY Invoice"),
+              (QStringList{"I800|V", "I801|", "I803|V", "I804|V"}));
+    // The corrected lines came with the void.
+    EXPECT_EQ(read(hub, "SELECT SaleID, LineTotal FROM SALESITEM0012 ORDER BY SaleID"),
+              (QStringList{"1|25", "2|10", "4|6", "5|4"}));
+    EXPECT_EQ(history(hub), (QStringList{"C001|I800|0", "C001|I801|10", "C001|I803|0", "C001|I804|0"}));
     EXPECT_EQ(balance(hub, "C001"), "10");
+    EXPECT_EQ(read(hub, "SELECT TOTALSALES FROM Names WHERE ARCode = 'C001'"), QStringList{"10"});
     EXPECT_EQ(read(store, "SELECT COUNT(*) FROM SALESHEAD12 WHERE Poll = 'Y'"), QStringList{"0"});
     night(2);
     ASSERT_FALSE(HasFatalFailure());

@@ -74,6 +74,47 @@ TEST_P(SalesUpload, AFailedZipLeavesEveryMarkAndNothingSelectedMakesNoFile) {
     EXPECT_TRUE(files(xPath).contains(QStringLiteral("STSA0002.EXP"))) << "the payload stays for the next zip";
 }
 
+// A head once written is known as sent whatever a till does to its lines afterwards: voided
+// after a correction flagged its lines (line 1 too) again, it goes with its status. The mark
+// stays at the store (the file's Spare is the line count); a head passed over gets none, and a
+// head of an older upload, without the mark, is judged by its line 1.
+TEST_P(SalesUpload, AHeadWrittenOnceIsKnownAsSentWhateverLaterHappensToItsLines) {
+    const Head a{.saleId = 1, .invoice = "A1", .total = 300000};
+    const Head never{.saleId = 2, .invoice = "A2", .status = 'V'};
+    sale("2", a, linesOf(a, 2));
+    sale("2", never, linesOf(never, 1));
+    EXPECT_TRUE(upload(QStringLiteral("FROMSTORE=2")));
+    Head fileA = a;
+    fileA.spare = 2 * 10000;
+    QByteArray expected = fileA.bytes();
+    for (const Line& l : linesOf(a, 2)) expected += l.bytes();
+    EXPECT_EQ(payload(), expected);
+    const QString mark = QString::number(double(pellStore_Snd_Sales::kSentToHub) / 10000);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SALEID, Spare, Poll FROM SALESHEAD2 ORDER BY SALEID")),
+              (QStringList{"1|" + mark + "|", "2|0|"}));
+    for (const QString& f : files(xPath)) QFile::remove(x(f));
+
+    // Corrected (its lines flagged again), then voided before the next send.
+    exec(QStringLiteral("UPDATE SALESITEM2 SET Poll = 'Y' WHERE SaleID = 1"));
+    exec(QStringLiteral("UPDATE SALESHEAD2 SET Status = 'V', Poll = 'Y' WHERE SALEID = 1"));
+    // Sent by an older upload (no mark, its lines sent), voided since.
+    Head older{.saleId = 3, .invoice = "A3", .status = 'V'};
+    std::vector<Line> olderLines = linesOf(older, 1);
+    olderLines.front().poll = ' ';
+    sale("2", older, olderLines);
+    upload(QStringLiteral("FROMSTORE=2"));
+    Head voided = fileA;
+    voided.status = 'V';
+    older.spare = 10000;
+    expected = voided.bytes();
+    for (const Line& l : linesOf(a, 2)) expected += l.bytes();
+    expected += older.bytes() + olderLines.front().bytes();
+    EXPECT_EQ(payload(), expected);
+    EXPECT_EQ(rows(QStringLiteral("SELECT SALEID, Spare, Poll FROM SALESHEAD2 ORDER BY SALEID")),
+              (QStringList{"1|" + mark + "|", "2|0|", "3|" + mark + "|"}));
+    EXPECT_EQ(linePolls(), (QStringList{"1|1|", "1|2|", "2|1|Y", "3|1|"}));
+}
+
 // One case of the upload table: the store's sales, the task line, and what must come of it.
 struct SalesUploadCase {
     const char* name;
