@@ -99,6 +99,7 @@ const std::vector<chainOwnColumn>& chainOwnColumns() {
         {"time clock", "ClockUID", "each site numbers its punches"},
         // The hub's copy of a store's sales carries the hub's own numbering.
         {"sales", "HubUID", "the hub's consolidation number"},
+        {"sales", "Spare", "the store's upload marks there a sale it has sent; the file carries the line count in its place, and the hub stores 0"},
         {"sale lines", "HubUID", "the hub's consolidation number"},
     };
     return list;
@@ -132,7 +133,7 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
         {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
          "the item export sends the rows marked to be sent; a deleted row is marked nowhere"},
         {"sales, sale lines", "a sale voided before any run of the store sent it (its rows stay at the store)",
-         "the sales upload sends a sale that is not blank in status only when its line 1 went before: the hub never "
+         "the sales upload sends a sale that is not blank in status only when it went before: the hub never "
          "held or posted it, so there is nothing to take back"},
     };
     return list;
