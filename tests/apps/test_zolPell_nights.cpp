@@ -42,6 +42,19 @@ protected:
         EXPECT_FALSE(log.contains("Save Failed")) << taskList << ":\n" << log.toStdString();
     }
     QString logs;
+    // The night of `day` at its usual hours: the hub sends, the store takes in and sends, the
+    // hub takes in.
+    void nightOn(int day) {
+        runAt(hub, "HUB.TSK", day, "20:00");
+        runAt(store, "STORE.TSK", day, "21:00");
+        runAt(hub, "RECEIVE.TSK", day, "22:00");
+    }
+    // The hub's tables of items made by a first run, and item 100001 at 10.00 marked to go.
+    void hubWithAMug() {
+        runAt(hub, "HUB.TSK", 1, "08:00");
+        exec(hub, "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, LocFront, Poll) "
+                  "VALUES ('100001', 'MUG', 'Mug', 1, 10, 0, 1, '', 'Y')");
+    }
 
     void night() {
         for (const auto& [site, taskList] : {std::pair{&hub, "HUB.TSK"}, {&store, "STORE.TSK"}, {&hub, "RECEIVE.TSK"}}) {
@@ -149,9 +162,7 @@ TEST_P(zolPellNights, AStoresChangeToAnItemTheHubAlsoChangedStillGoesUp) {
 // back to the hub instead of the older one.
 TEST_P(zolPellNights, TheNewestPackageIsTheLastAppliedAfterAMissedNightAndASendRepeatedInItsMinute) {
     ASSERT_FALSE(HasFailure());
-    runAt(hub, "HUB.TSK", 1, "08:00");  // makes the hub's tables of items
-    exec(hub, "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, LocFront, Poll) "
-              "VALUES ('100001', 'MUG', 'Mug', 1, 10, 0, 1, '', 'Y')");
+    hubWithAMug();
     exec(hub, "INSERT INTO SalesCode (UserID, SalesCode, StoreNumber, ShortCut, FullName, Status, ResetQ1, ResetQ2, ResetQ3) "
               "VALUES (7, 'CLERK7', 12, 'K7', 'Ann First', 'A', 0, 0, 0)");
     // Night 1: the store's machine is off; what the hub sent waits in its folder.
@@ -168,9 +179,7 @@ TEST_P(zolPellNights, TheNewestPackageIsTheLastAppliedAfterAMissedNightAndASendR
     runAt(store, "STORE.TSK", 2, "21:00");
     runAt(hub, "RECEIVE.TSK", 2, "22:00");
     // Night 3: nothing changed; whatever was kept back goes now.
-    runAt(hub, "HUB.TSK", 3, "20:00");
-    runAt(store, "STORE.TSK", 3, "21:00");
-    runAt(hub, "RECEIVE.TSK", 3, "22:00");
+    nightOn(3);
 
     EXPECT_EQ(read(store, "SELECT Price FROM invt12 WHERE SL = '100001'"), QStringList{"17"}) << logs.toStdString();
     EXPECT_EQ(read(hub, "SELECT FullName FROM SalesCode WHERE SalesCode = 'CLERK7'"), QStringList{"Ann Second"})
@@ -204,9 +213,7 @@ TEST_P(zolPellNights, APackageThatComesAgainOrLateIsNeverAppliedOverANewerOne) {
         for (const QString& n : QDir(kept.filePath(from)).entryList(QDir::Files))
             QFile::copy(kept.filePath(from) + "/" + n, s.data + "/" + n);
     };
-    runAt(hub, "HUB.TSK", 1, "08:00");  // makes the hub's tables of items
-    exec(hub, "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, LocFront, Poll) "
-              "VALUES ('100001', 'MUG', 'Mug', 1, 10, 0, 1, '', 'Y')");
+    hubWithAMug();
     exec(store, "INSERT INTO Names (NameID, ARCode, ADDRESS, PHONE, NOTES, BALANCE, STORENUM, POLL) VALUES "
                 "(7, 'C7', 'First Street', '555-0100', 'N', 0, 12, 'Y')");
     // Night 1, whose packages are kept aside as they arrived.
@@ -222,9 +229,7 @@ TEST_P(zolPellNights, APackageThatComesAgainOrLateIsNeverAppliedOverANewerOne) {
     for (const QString& n : QDir(store.data).entryList({"HB*0012.ZIP"}, QDir::Files)) QFile::remove(store.data + "/" + n);
     exec(hub, "UPDATE invt1 SET Price = 15, Poll = 'Y' WHERE SL = '100001'");
     exec(store, "UPDATE Names SET ADDRESS = 'Second Street', Poll = 'Y' WHERE ARCode = 'C7'");
-    runAt(hub, "HUB.TSK", 2, "20:00");
-    runAt(store, "STORE.TSK", 2, "21:00");
-    runAt(hub, "RECEIVE.TSK", 2, "22:00");
+    nightOn(2);
     ASSERT_EQ(read(store, "SELECT Price FROM invt12 WHERE SL = '100001'"), QStringList{"15"}) << logs.toStdString();
     ASSERT_EQ(read(hub, "SELECT ADDRESS FROM Names WHERE ARCode = 'C7'"), QStringList{"Second Street"}) << logs.toStdString();
     // Night 3: the first night's packages come again, and the lost one comes late.
@@ -294,9 +299,7 @@ TEST_P(zolPellNights, ABarCodeGivenToAnotherItemMovesAtTheStoreAndInTheHubsCopyO
     ASSERT_EQ(read(hub, "SELECT SL, UPC, LABEL FROM UPC0012"), QStringList{"00000001|0999|Our mug code"}) << logs.toStdString();
 
     exec(hub, "UPDATE UPC1 SET SL = '00000002', InvUID = 2, LABEL = 'Cup code', POLL = 'Y' WHERE UPC = '0999'");
-    runAt(hub, "HUB.TSK", 2, "20:00");
-    runAt(store, "STORE.TSK", 2, "21:00");
-    runAt(hub, "RECEIVE.TSK", 2, "22:00");
+    nightOn(2);
     EXPECT_EQ(read(store, "SELECT SL, UPC, LABEL, InvUID FROM UPC12"), QStringList{"00000002|0999|Cup code|2"}) << logs.toStdString();
     EXPECT_EQ(read(hub, "SELECT SL, UPC, LABEL, InvUID FROM UPC0012"), QStringList{"00000002|0999|Cup code|2"}) << logs.toStdString();
     EXPECT_FALSE(logs.contains("Failed")) << logs.toStdString();
