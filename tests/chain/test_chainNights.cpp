@@ -9,7 +9,9 @@
 // seed's alone: the store misses one night or several in a row, a site repeats its send
 // within the same minute after a change, a store sells on account to a customer it keys
 // in the night after, corrects sales it sent and voids sales (mostly sent ones), the hub
-// renumbers items and customers and changes users the store has not taken in yet. After a
+// renumbers items and customers and changes users the store has not taken in yet, posts
+// other stores' sales on account and corrects them; both sites raise purchase orders and
+// send transfers, now and then between two sends of one minute. After a
 // last quiet night (two, when the last day's customer is keyed in on the first of them)
 // every column that travels is compared, kind by kind, between the hub and the store; each
 // difference is printed after the name of the invariant it breaks, with its kind, key,
@@ -359,7 +361,7 @@ protected:
     struct chainNight {
         bool storeOff = false, hubRepeat = false, storeRepeat = false;
     };
-    void night(int n, const chainNight& what, chainDice& d) {
+    void night(int n, const chainNight& what, chainDice& d, chainDice& o) {
         SCOPED_TRACE("night " + std::to_string(n));
         std::cout << "chain: night " << n << " (" << calendarStart.addDays(n).toString("yyyy-MM-dd").toStdString() << ")"
                   << (what.storeOff ? ": the store's run is missed" : "")
@@ -369,17 +371,30 @@ protected:
         if (what.hubRepeat) {
             clockAt(n, 20, 0);
             hubRepeatChange(d);
+            openEngine(hub, true);
+            if (o.chance(50)) hubOrder(o);
+            if (o.chance(50)) hubTransfer(o);
+            closeEngine();
             runList(hub, "HUB.TSK", n, 20, 0);
         }
         if (!what.storeOff) {
+            // What a run of the store carried.
+            const auto sent = [this] {
+                for (chainSale& s : st.sales) s.sent = true;
+                for (chainStoreState::Order& order : st.orders)
+                    if (order.pending) order.pending = false, ++order.sends;
+            };
             runList(store, "STORE.TSK", n, 21, 0);
-            for (chainSale& s : st.sales) s.sent = true;
-            for (chainStoreState::Order& o : st.orders)
-                if (o.pending) o.pending = false, ++o.sends;
+            sent();
             if (what.storeRepeat) {
                 clockAt(n, 21, 0);
                 storeCorrection(d);
+                openEngine(store, false);
+                if (o.chance(50)) storeOrderChange(o);
+                if (o.chance(50)) storeTransfer(o);
+                closeEngine();
                 runList(store, "STORE.TSK", n, 21, 0);
+                sent();
             }
         }
         runList(hub, "RECEIVE.TSK", n, 22, 0);
@@ -1049,7 +1064,11 @@ protected:
                     moveAccount(p.arCode, now - was);
             }
         }
-        if (!h.items.empty() && !h.vendors.isEmpty() && d.chance(30)) {
+        if (d.chance(30)) hubOrder(d);
+        if (d.chance(40)) hubTransfer(d);
+    }
+    void hubOrder(chainDice& d) {
+        if (!h.items.empty() && !h.vendors.isEmpty()) {
             // The copy of store 12's orders.
             zolDBRK_POHeader::module().InitTable(R::tblPOHeader, {hub.data, "12"});
             zolDBRK_POLine::module().InitTable(R::tblPOLine, {hub.data, "12"});
@@ -1059,8 +1078,9 @@ protected:
             zolDBRK_POHeader::module().InitTable(R::tblPOHeader, {hub.data});
             zolDBRK_POLine::module().InitTable(R::tblPOLine, {hub.data});
         }
-        if (!h.items.empty() && d.chance(40))
-            transfer(d, QString("%1X0001").arg(h.nextXfer++, 5, 10, QChar('0')), "1", "12");
+    }
+    void hubTransfer(chainDice& d) {
+        if (!h.items.empty()) transfer(d, QString("%1X0001").arg(h.nextXfer++, 5, 10, QChar('0')), "1", "12");
     }
     // The store's day: an order raised (to be sent), now and then an order changed while
     // the hub still takes its changes (before the hub closes it: an order sent a second
@@ -1072,10 +1092,14 @@ protected:
             if (const int lines = order(d, po, "SV" + po.mid(1), "", h.vendors.at(d.below(h.vendors.size())), "Y"))
                 st.orders.push_back({po, lines});
         }
+        if (d.chance(40)) storeOrderChange(d);
+        if (d.chance(40)) storeTransfer(d);
+    }
+    void storeOrderChange(chainDice& d) {
         std::vector<chainStoreState::Order*> open;
         for (chainStoreState::Order& o : st.orders)
             if (o.sends <= 1) open.push_back(&o);
-        if (!open.empty() && d.chance(40)) {
+        if (!open.empty()) {
             chainStoreState::Order& o = *open.at(d.below(int(open.size())));
             const qint16 line = qint16(1 + d.below(o.lines));
             const float qty = float(1 + d.below(40));
@@ -1087,7 +1111,9 @@ protected:
                           {{"TOTAL", qRound64(d.money(900) * 10000)}, {"CHANGEDATE", date8()}, {"REMARKS", "Y"}, {"POLL", "Y"}});
             o.pending = true;
         }
-        if (!h.items.empty() && d.chance(40))
+    }
+    void storeTransfer(chainDice& d) {
+        if (!h.items.empty())
             transfer(d, QString("%1X0012").arg(st.nextXfer++, 5, 10, QChar('0')), "12", d.chance(50) ? "7" : "1");
     }
     // A customer's balance moved by a posting, as the hub's sales import moves it.
@@ -1379,7 +1405,7 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         what.hubRepeat = d.chance(30);
         what.storeRepeat = d.chance(30);
         missed = what.storeOff;
-        night(n, what, d);
+        night(n, what, d, o);
     }
     // A quiet night: what the last night took in at the hub goes out again.
     // A customer sold to on the last day is keyed in on that quiet day: the hub posts the
@@ -1391,10 +1417,10 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         lateCustomerKeyed(d);
         closeEngine();
     }
-    night(nights + 1, {}, d);
+    night(nights + 1, {}, d, o);
     if (late) {
         clockAt(nights + 2, 12, 0);
-        night(nights + 2, {}, d);
+        night(nights + 2, {}, d, o);
     }
     // The invariants, each failing under its own name.
     QStringList same;
