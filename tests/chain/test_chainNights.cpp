@@ -31,6 +31,7 @@
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_POHeader.h"
 #include "tables/zolDBRK_POLine.h"
@@ -111,6 +112,7 @@ const std::vector<chainOwnColumn>& chainOwnColumns() {
         // A transfer line is the sending site's until it is sent, then the receiving site's.
         {"transfers", "Status", "each site's: the sending site completes a line as it sends it, the receiving site holds it "
                                 "to be received"},
+        {"transfers", "Spare3", "the sending site's mark of a line sent again; no exchange file carries it"},
         // The hub's copy of a store's sales carries the hub's own numbering.
         {"sales", "HubUID", "the hub's consolidation number"},
         {"sale lines", "HubUID", "the hub's consolidation number"},
@@ -145,6 +147,11 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
          "the vendor export sends the rows marked to be sent; a deleted row is marked nowhere"},
         {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
          "the item export sends the rows marked to be sent; a deleted row is marked nowhere"},
+        {"purchase orders, purchase order lines", "a store's order changed after the hub closed it",
+         "the hub closes an order with the send that follows its upload as sent out (its second), and no import "
+         "writes over a closed order; the store's work changes an order only before that"},
+        {"purchase orders, purchase order lines", "an order of the hub's changed after it was sent",
+         "the store's import of orders only adds; the hub's work raises orders and sends them once"},
         {"sales, sale lines", "a sale voided before any run of the store sent it (its rows stay at the store)",
          "the sales upload sends a sale that is not blank in status only when its line 1 went before: the hub never "
          "held or posted it, so there is nothing to take back"},
@@ -619,6 +626,7 @@ protected:
             QString arCode, invDate, invoice;
         };
         std::vector<Posting> otherPostings;
+        QStringList xfers;  // the transfers the hub sent
         qint32 nextXfer = 1, nextPO = 1, nextInvoice = 1;
     } h;
     struct chainSale {
@@ -643,6 +651,7 @@ protected:
             bool pending = true;
         };
         std::vector<Order> orders;
+        QStringList xfers;  // the transfers the store sent
         qint32 nextXfer = 1, nextPO = 1;
     } st;
 
@@ -1066,6 +1075,7 @@ protected:
         }
         if (d.chance(30)) hubOrder(d);
         if (d.chance(40)) hubTransfer(d);
+        if (d.chance(20)) sendAgain(d, h.xfers);
     }
     void hubOrder(chainDice& d) {
         if (!h.items.empty() && !h.vendors.isEmpty()) {
@@ -1080,7 +1090,9 @@ protected:
         }
     }
     void hubTransfer(chainDice& d) {
-        if (!h.items.empty()) transfer(d, QString("%1X0001").arg(h.nextXfer++, 5, 10, QChar('0')), "1", "12");
+        if (h.items.empty()) return;
+        h.xfers << QString("%1X0001").arg(h.nextXfer++, 5, 10, QChar('0'));
+        transfer(d, h.xfers.back(), "1", "12");
     }
     // The store's day: an order raised (to be sent), now and then an order changed while
     // the hub still takes its changes (before the hub closes it: an order sent a second
@@ -1094,6 +1106,7 @@ protected:
         }
         if (d.chance(40)) storeOrderChange(d);
         if (d.chance(40)) storeTransfer(d);
+        if (d.chance(20)) sendAgain(d, st.xfers);
     }
     void storeOrderChange(chainDice& d) {
         std::vector<chainStoreState::Order*> open;
@@ -1113,8 +1126,9 @@ protected:
         }
     }
     void storeTransfer(chainDice& d) {
-        if (!h.items.empty())
-            transfer(d, QString("%1X0012").arg(st.nextXfer++, 5, 10, QChar('0')), "12", d.chance(50) ? "7" : "1");
+        if (h.items.empty()) return;
+        st.xfers << QString("%1X0012").arg(st.nextXfer++, 5, 10, QChar('0'));
+        transfer(d, st.xfers.back(), "12", d.chance(50) ? "7" : "1");
     }
     // A customer's balance moved by a posting, as the hub's sales import moves it.
     bool moveAccount(const QString& arCode, qint64 amount) {
@@ -1171,6 +1185,14 @@ protected:
                                        {"Issued", date8()}, {"Updated", date8()}, {"SCode", "CLERK"}, {"Status", "S"},
                                        {"LineCount", qint16(taken.size())}, {"Poll", "Y"}, {"Spare2", ""}, {"Spare3", ""}});
         }
+    }
+    // A transfer this site sent, sent again as the transfer program's Send Again does it: its
+    // carried lines sent and marked to be sent again, and marked as carried before.
+    void sendAgain(chainDice& d, const QStringList& xfers) {
+        if (xfers.isEmpty()) return;
+        statement("UPDATE " + M::gTableDefs().at(R::tblInvtXfer).TableName +
+                      " SET Status = 'S', Poll = 'Y', Spare3 = ? WHERE XferID = ? AND (Status = 'C' OR Status = 'W')",
+                  {QLatin1String(zolDBRK_InvtXfer::kSentBefore), xfers.at(d.below(xfers.size()))});
     }
     // The customer sold to on account on the store's last day, keyed in the day after.
     void lateCustomerKeyed(chainDice& d) {
