@@ -1049,8 +1049,9 @@ protected:
     // import posts one (its row marked to be sent, the customer's balance moved and the
     // customer marked), now and then one of those corrected; an order the hub raises for
     // store 12 in its copy of the store's orders, sent out; a transfer from the hub to store 12.
+    // The first day has one of each, so that every chain carries them.
     void hubOrders(chainDice& d) {
-        if (!h.customers.isEmpty() && d.chance(40)) {
+        if (!h.customers.isEmpty() && (h.otherPostings.empty() || d.chance(40))) {
             const chainHubState::Posting p{h.customers.at(d.below(h.customers.size())), date8(),
                                            QString("T%1").arg(h.nextInvoice++, 5, 10, QChar('0'))};
             const qint64 amount = qRound64(d.money(80) * 10000);
@@ -1073,8 +1074,8 @@ protected:
                     moveAccount(p.arCode, now - was);
             }
         }
-        if (d.chance(30)) hubOrder(d);
-        if (d.chance(40)) hubTransfer(d);
+        if (h.nextPO == 1 || d.chance(30)) hubOrder(d);
+        if (h.xfers.isEmpty() || d.chance(40)) hubTransfer(d);
         if (d.chance(20)) sendAgain(d, h.xfers);
     }
     void hubOrder(chainDice& d) {
@@ -1097,15 +1098,15 @@ protected:
     // The store's day: an order raised (to be sent), now and then an order changed while
     // the hub still takes its changes (before the hub closes it: an order sent a second
     // time is sent out, and the hub closes it with its next send); a transfer to another
-    // store or to the hub.
+    // store or to the hub; on the first day one of each.
     void storeOrders(chainDice& d) {
-        if (!h.items.empty() && !h.vendors.isEmpty() && d.chance(40)) {
+        if (!h.items.empty() && !h.vendors.isEmpty() && (st.orders.empty() || d.chance(40))) {
             const QString po = QString("S%1").arg(st.nextPO++, 7, 10, QChar('0'));
             if (const int lines = order(d, po, "SV" + po.mid(1), "", h.vendors.at(d.below(h.vendors.size())), "Y"))
                 st.orders.push_back({po, lines});
         }
         if (d.chance(40)) storeOrderChange(d);
-        if (d.chance(40)) storeTransfer(d);
+        if (st.xfers.isEmpty() || d.chance(40)) storeTransfer(d);
         if (d.chance(20)) sendAgain(d, st.xfers);
     }
     void storeOrderChange(chainDice& d) {
@@ -1161,10 +1162,10 @@ protected:
         }
         const bool saved = insertRow(R::tblPOHeader,
                          {{"PO", po}, {"VendorPONum", vendorPO}, {"SENTOUT", sentOut}, {"VENDORCODE", vendor},
-                          {"WHO", d.text(15, false)}, {"ETADATE", date8()}, {"REMARKS", "N"}, {"SCODE", "CLERK"},
+                          {"WHO", d.text(15)}, {"ETADATE", date8()}, {"REMARKS", "N"}, {"SCODE", "CLERK"},
                           {"ORDERDATE", date8()}, {"TOTAL", total}, {"CHANGEDATE", date8()}, {"STATUS", ""}, {"POTYPE", ""},
                           {"Store", qint16(12)}, {"SHIPDATE", date8()}, {"CANCELDATE", ""}, {"CostCenter", "01"},
-                          {"ApprovedBy", "ADMIN"}, {"BillTo", d.text(15, false)}, {"ShippingMethod", d.text(16, false)},
+                          {"ApprovedBy", "ADMIN"}, {"BillTo", d.text(15)}, {"ShippingMethod", d.text(16, false)},
                           {"ShipUID", qint32(d.below(9))}, {"POLL", poll}, {"Spare1", ""}});
         return saved ? int(taken.size()) : 0;
     }
