@@ -11,7 +11,8 @@
 // in the night after, corrects sales it sent and voids sales (mostly sent ones), the hub
 // renumbers items and customers and changes users the store has not taken in yet, posts
 // other stores' sales on account and corrects them; both sites raise purchase orders and
-// send transfers, now and then between two sends of one minute. After a
+// send transfers (the store's with the PO history of the stock they issue) and send
+// transfers again, now and then between two sends of one minute. After a
 // last quiet night (two, when the last day's customer is keyed in on the first of them)
 // every column that travels is compared, kind by kind, between the hub and the store; each
 // difference is printed after the name of the invariant it breaks, with its kind, key,
@@ -28,8 +29,8 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
-#include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
+#include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
 #include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_Names.h"
@@ -388,8 +389,10 @@ protected:
             // What a run of the store carried.
             const auto sent = [this] {
                 for (chainSale& s : st.sales) s.sent = true;
-                for (chainStoreState::Order& order : st.orders)
-                    if (order.pending) order.pending = false, ++order.sends;
+                for (chainStoreState::Order& order : st.orders) {
+                    if (order.pending) ++order.sends;
+                    order.pending = false;
+                }
             };
             runList(store, "STORE.TSK", n, 21, 0);
             sent();
@@ -502,7 +505,7 @@ protected:
             {R::tblAdditionalInfoDefinitions, "additional-info definitions"},
             {R::tblConsolidatedHistory, "consolidated sales"},
             {R::tblPOHeader, "purchase orders"},   {R::tblPOLine, "purchase order lines"},
-            {R::tblInvtXfer, "transfers"}};
+            {R::tblInvtXfer, "transfers"},         {R::tblPOHistory, "PO history of store 12"}};
         if (t == R::tblNotes)
             for (const auto& [name, v] : fields)
                 if (name == "FILECODE")
@@ -1170,21 +1173,35 @@ protected:
         return saved ? int(taken.size()) : 0;
     }
     // A transfer of one or two items sent from one store to another, as the transfer
-    // program saves one sent now (sent, to be carried).
+    // program saves one sent now (sent, to be carried); at the store with the row of the
+    // stock each line issues in its PO history (to be sent to the hub).
     void transfer(chainDice& d, const QString& xferID, const QString& from, const QString& to) {
         std::set<qint32> taken;
         for (int l = 1, n = 1 + d.below(2); l <= n; ++l) {
             const Item it = h.items.at(d.below(int(h.items.size())));
             if (!taken.insert(it.recordNum).second) continue;
             QSqlQuery q(M::goConnection());
-            q.prepare("SELECT ItemID FROM " + M::gTableDefs().at(R::tblInventory).TableName + " WHERE RecordNum = ?");
+            q.prepare("SELECT ItemID, Cost FROM " + M::gTableDefs().at(R::tblInventory).TableName + " WHERE RecordNum = ?");
             q.addBindValue(it.recordNum);
-            const QString itemID = q.exec() && q.next() ? q.value(0).toString().trimmed() : QString();
+            const bool found = q.exec() && q.next();
+            const QString itemID = found ? q.value(0).toString().trimmed() : QString();
+            const double cost = found ? q.value(1).toDouble() : 0;
+            const float qty = float(1 + d.below(20));
             insertRow(R::tblInvtXfer, {{"XferID", xferID}, {"FromStore", from}, {"InvUID", it.recordNum}, {"Spare1", qint32(0)},
-                                       {"ItemID", itemID.left(15)}, {"QtyReceived", 0.0f},
-                                       {"QtyOnXfer", float(1 + d.below(20))}, {"ToStore", to}, {"PO", ""},
-                                       {"Issued", date8()}, {"Updated", date8()}, {"SCode", "CLERK"}, {"Status", "S"},
-                                       {"LineCount", qint16(taken.size())}, {"Poll", "Y"}, {"Spare2", ""}, {"Spare3", ""}});
+                                       {"ItemID", itemID.left(15)}, {"QtyReceived", 0.0f}, {"QtyOnXfer", qty},
+                                       {"ToStore", to}, {"PO", ""}, {"Issued", date8()}, {"Updated", date8()},
+                                       {"SCode", "CLERK"}, {"Status", "S"}, {"LineCount", qint16(taken.size())},
+                                       {"Poll", "Y"}, {"Spare2", ""}, {"Spare3", ""}});
+            if (atHub) continue;
+            QSqlQuery last(M::goConnection());
+            const QString history = M::gTableDefs().at(R::tblPOHistory).TableName;
+            const qint32 uid = 1 + (last.exec("SELECT MAX(UniqueID) FROM " + history) && last.next() ? last.value(0).toInt() : 0);
+            insertRow(R::tblPOHistory, {{"DateReceived", date8()}, {"PONumber", zolDBRK_InvtXfer::TransferPO(xferID)},
+                                        {"InvUID", it.recordNum}, {"Spare", qint16(0)}, {"UnitQty", -qty},
+                                        {"UnitCost", cost}, {"Pack", qint16(1)},
+                                        {"VendorCode", from}, {"Status", "X"}, {"Poll", "Y"}, {"ARCode", to},
+                                        {"SalesCode", "CLERK"}, {"UniqueID", uid}, {"DateOrdered", date8()},
+                                        {"SPARE2", from + " to " + to}});
         }
     }
     // A transfer this site sent, sent again as the transfer program's Send Again does it: its
@@ -1333,6 +1350,7 @@ protected:
             {"purchase orders", "POHeader12", "POHeader", {"PO"}},
             {"purchase order lines", "POLine12", "POLine", {"PO", "LineNum"}},
             {"transfers", "INVTXFER", "INVTXFER", {"XferID", "InvUID"}},
+            {"PO history of store 12", "POHistory0012", "POHistory12", {"UniqueID"}},
         };
     }
     // The store's sales on account and the hub's postings of them, as rows of one kind.
