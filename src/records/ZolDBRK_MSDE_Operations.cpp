@@ -308,7 +308,8 @@ void SetFieldIfChanged(int t, int ordinal, const QVariant& value) {
     }
     if (!r.hasCurrentRow()) return;
     const QVariant cur = r.Value(ordinal);
-    if (type == QMetaType::QString && value.toString().trimmed().isEmpty()) {
+    // Blanks only: a text of line breaks or tabs is a value (Trim takes off blanks alone).
+    if (type == QMetaType::QString && rk_Conv::Trim(value.toString()).isEmpty()) {
         // A text column blank already is left as it is: marking it would write the row (and
         // every index on the column) again for nothing when a whole record is stored back.
         const auto& cols = RSA::columns(r);

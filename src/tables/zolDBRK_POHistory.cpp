@@ -75,6 +75,15 @@ QString TableOfStore(const QString& store) {
     return numeric && n >= 0 ? NumberedName(layout().sqlName, QString::number(n)) : QString();
 }
 
+QStringList TablesOfStore(const QString& store) {
+    const QString byNumber = TableOfStore(store);
+    if (byNumber.isEmpty()) return {};
+    const int n = store.trimmed().toInt();
+    const QString digits = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+    if (n > 9999 || digits == QString::number(n)) return {byNumber};
+    return {byNumber, NumberedName(layout().sqlName, digits)};
+}
+
 QString TransferRowsWhere(const QString& xferID, qint32 invUID, TransferRows which, QVariantList& params) {
     const bool received = which == TransferRows::Received;
     params = {zolDBRK_InvtXfer::TransferPO(xferID), invUID, received ? QStringLiteral("R") : QStringLiteral("X")};

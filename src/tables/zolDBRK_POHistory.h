@@ -36,6 +36,10 @@ zolDBRK_Frame::TableModule& module();
 // The POHistory table of a store ("POHistory" and the store's number: "12" and "0012"
 // alike); "" for a text that is no store number.
 QString TableOfStore(const QString& store);
+// The names a store's table may have in this database: TableOfStore's, and the one a hub's
+// import of the store's PO history gives it, after the four digits of the store's packages
+// (POHistory0012); none for a text that is no store number.
+QStringList TablesOfStore(const QString& store);
 
 // The rows a transfer line has left in a store's POHistory table: its issue rows ("X", the
 // stock it took from that store, quantities negative) or its receipt rows ("R", the stock

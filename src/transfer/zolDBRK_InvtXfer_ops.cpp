@@ -19,6 +19,7 @@
 #include <QLockFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace M = ZolDBRK_MSDE;
@@ -191,17 +192,23 @@ bool incomingHere(const InvtXferRecord& line) {
 }
 
 // What the receiving store's receipt rows say arrived of the line, where this database holds
-// that store's POHistory table (a hub holds every store's); `held` is False when it does not.
-// False when the rows could not be read.
+// that store's POHistory table (a hub holds every store's, under the name its import of the
+// store's PO history gives it); `held` is False when it does not. Held under both names, the
+// larger total counts: a receipt is never counted twice. False when the rows could not be read.
 bool receivedThere(const InvtXferRecord& line, bool& held, float& received) {
     held = false;
     received = 0;
-    const QString table = H::TableOfStore(line.ToStore);
-    if (table.isEmpty()) return true;
-    bool looked = false;
-    held = M::TableExists(table, &looked);
-    if (!looked) return false;
-    return !held || H::TransferRowsTotal(table, line.XferID, line.InvUID, H::TransferRows::Received, received);
+    for (const QString& table : H::TablesOfStore(line.ToStore)) {
+        bool looked = false;
+        const bool exists = M::TableExists(table, &looked);
+        if (!looked) return false;
+        if (!exists) continue;
+        float total = 0;
+        if (!H::TransferRowsTotal(table, line.XferID, line.InvUID, H::TransferRows::Received, total)) return false;
+        received = held ? std::max(received, total) : total;
+        held = true;
+    }
+    return true;
 }
 
 // The stock a delete gives back for the line: all that left this store under the transfer

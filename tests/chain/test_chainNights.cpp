@@ -9,7 +9,10 @@
 // seed's alone: the store misses one night or several in a row, a site repeats its send
 // within the same minute after a change, a store sells on account to a customer it keys
 // in the night after, corrects sales it sent and voids sales (mostly sent ones), the hub
-// renumbers items and customers and changes users the store has not taken in yet. After a
+// renumbers items and customers and changes users the store has not taken in yet, posts
+// other stores' sales on account and corrects them; both sites raise purchase orders and
+// send transfers (the store's with the PO history of the stock they issue) and send
+// transfers again, now and then between two sends of one minute. After a
 // last quiet night (two, when the last day's customer is keyed in on the first of them)
 // every column that travels is compared, kind by kind, between the hub and the store; each
 // difference is printed after the name of the invariant it breaks, with its kind, key,
@@ -26,9 +29,13 @@
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
+#include "tables/zolDBRK_ConsolidatedHistory.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
+#include "tables/zolDBRK_InvtXfer.h"
 #include "tables/zolDBRK_Names.h"
+#include "tables/zolDBRK_POHeader.h"
+#include "tables/zolDBRK_POLine.h"
 #include "tables/zolDBRK_SalesCodes.h"
 #include "tables/zolDBRK_SalesHead.h"
 #include "tables/zolDBRK_SalesItem.h"
@@ -97,6 +104,16 @@ const std::vector<chainOwnColumn>& chainOwnColumns() {
         {"price levels", "ChangeDate", "not in the price-level section"},
         {"price levels", "Updated", "not in the price-level section"},
         {"time clock", "ClockUID", "each site numbers its punches"},
+        // An order goes up as the store keeps it and down once, closed at the hub as it goes.
+        {"purchase orders", "STATUS", "the hub's: its export closes an order it sent; the store's import only adds orders"},
+        {"purchase orders", "SENTOUT",
+         "the store's upload marks an order sent out once it has written it: the hub holds an order sent once unmarked"},
+        {"purchase order lines", "Status", "the hub's: its export closes the lines of an order it sent"},
+        {"purchase order lines", "Spare", "not in the line's section"},
+        // A transfer line is the sending site's until it is sent, then the receiving site's.
+        {"transfers", "Status", "each site's: the sending site completes a line as it sends it, the receiving site holds it "
+                                "to be received"},
+        {"transfers", "Spare3", "the sending site's mark of a line sent again; no exchange file carries it"},
         // The hub's copy of a store's sales carries the hub's own numbering.
         {"sales", "HubUID", "the hub's consolidation number"},
         {"sales", "Spare", "the store's upload marks there a sale it has sent; the file carries the line count in its place, and the hub stores 0"},
@@ -132,11 +149,31 @@ const std::vector<chainNotCarried>& chainNotCarriedList() {
          "the vendor export sends the rows marked to be sent; a deleted row is marked nowhere"},
         {"items", "an item deleted at the hub (its rows of items and item notes stay at the store)",
          "the item export sends the rows marked to be sent; a deleted row is marked nowhere"},
+        {"purchase orders, purchase order lines", "a store's order changed after the hub closed it",
+         "the hub closes an order with the send that follows its upload as sent out (its second), and no import "
+         "writes over a closed order; the store's work changes an order only before that"},
+        {"purchase orders, purchase order lines", "an order of the hub's changed after it was sent",
+         "the store's import of orders only adds; the hub's work raises orders and sends them once"},
         {"sales, sale lines", "a sale voided before any run of the store sent it (its rows stay at the store)",
          "the sales upload sends a sale that is not blank in status only when it went before: the hub never "
          "held or posted it, so there is nothing to take back"},
     };
     return list;
+}
+
+// A column whose value the comparison reads without its leading blanks: the same value is
+// held in two forms, and every reader of the column trims it.
+const std::vector<chainOwnColumn>& chainTrimmedColumns() {
+    static const std::vector<chainOwnColumn> list = {
+        {"transfers", "FromStore", "the transfer program writes a store number as typed, an import right-aligned"},
+        {"transfers", "ToStore", "the transfer program writes a store number as typed, an import right-aligned"},
+    };
+    return list;
+}
+bool chainTrimmed(const QString& kind, const QString& column) {
+    for (const chainOwnColumn& c : chainTrimmedColumns())
+        if (kind == QLatin1String(c.kind) && column.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 bool chainOwn(const QString& kind, const QString& column) {
@@ -333,7 +370,7 @@ protected:
     struct chainNight {
         bool storeOff = false, hubRepeat = false, storeRepeat = false;
     };
-    void night(int n, const chainNight& what, chainDice& d) {
+    void night(int n, const chainNight& what, chainDice& d, chainDice& o) {
         SCOPED_TRACE("night " + std::to_string(n));
         std::cout << "chain: night " << n << " (" << calendarStart.addDays(n).toString("yyyy-MM-dd").toStdString() << ")"
                   << (what.storeOff ? ": the store's run is missed" : "")
@@ -343,15 +380,32 @@ protected:
         if (what.hubRepeat) {
             clockAt(n, 20, 0);
             hubRepeatChange(d);
+            openEngine(hub, true);
+            if (o.chance(50)) hubOrder(o);
+            if (o.chance(50)) hubTransfer(o);
+            closeEngine();
             runList(hub, "HUB.TSK", n, 20, 0);
         }
         if (!what.storeOff) {
+            // What a run of the store carried.
+            const auto sent = [this] {
+                for (chainSale& s : st.sales) s.sent = true;
+                for (chainStoreState::Order& order : st.orders) {
+                    if (order.pending) ++order.sends;
+                    order.pending = false;
+                }
+            };
             runList(store, "STORE.TSK", n, 21, 0);
-            for (chainSale& s : st.sales) s.sent = true;
+            sent();
             if (what.storeRepeat) {
                 clockAt(n, 21, 0);
                 storeCorrection(d);
+                openEngine(store, false);
+                if (o.chance(50)) storeOrderChange(o);
+                if (o.chance(50)) storeTransfer(o);
+                closeEngine();
                 runList(store, "STORE.TSK", n, 21, 0);
+                sent();
             }
         }
         runList(hub, "RECEIVE.TSK", n, 22, 0);
@@ -449,7 +503,10 @@ protected:
             {R::tblInvtQuantity, "quantities"},    {R::tblInventoryVendors, "alternate vendors"},
             {R::tblSalesHead, "sales"},            {R::tblSalesItem, "sale lines"},
             {R::tblPromoPricing, "promotions"},    {R::tblMtxGroupAxises, "matrix axes"},
-            {R::tblAdditionalInfoDefinitions, "additional-info definitions"}};
+            {R::tblAdditionalInfoDefinitions, "additional-info definitions"},
+            {R::tblConsolidatedHistory, "consolidated sales"},
+            {R::tblPOHeader, "purchase orders"},   {R::tblPOLine, "purchase order lines"},
+            {R::tblInvtXfer, "transfers"},         {R::tblPOHistory, "PO history of store 12"}};
         if (t == R::tblNotes)
             for (const auto& [name, v] : fields)
                 if (name == "FILECODE")
@@ -568,6 +625,13 @@ protected:
         std::map<qint32, QStringList> formerSl;  // item -> the stock numbers it had before
         qint32 nextNumber = 1, nextPromo = 1, nextMix = 1, nextRecord = 11, nextDept = 100, nextDefinition = 1;
         int nextCode = 0;
+        // Postings of another store's sales on account, as the hub's sales import made them.
+        struct Posting {
+            QString arCode, invDate, invoice;
+        };
+        std::vector<Posting> otherPostings;
+        QStringList xfers;  // the transfers the hub sent
+        qint32 nextXfer = 1, nextPO = 1, nextInvoice = 1;
     } h;
     struct chainSale {
         qint32 id;
@@ -582,11 +646,23 @@ protected:
         std::vector<chainSale> sales;
         QString lateCustomer;  // sold to on account today, keyed in at the store tomorrow
         qint32 nextSale = 1, nextNumber = 50000, nextLate = 1;
+        // The store's purchase orders: how many uploads carried each, and whether it waits
+        // for the next.
+        struct Order {
+            QString po;
+            int lines;
+            int sends = 0;
+            bool pending = true;
+        };
+        std::vector<Order> orders;
+        QStringList xfers;  // the transfers the store sent
+        qint32 nextXfer = 1, nextPO = 1;
     } st;
 
     QString date8() const { return rk_DateTime::gfd_Today().toString("yyyyMMdd"); }
 
-    void hubDay(chainDice& d) {
+    // `o` draws the postings of other stores, the orders and the transfers.
+    void hubDay(chainDice& d, chainDice& o) {
         openEngine(hub, true);
         // Departments.
         for (int i = 0, n = 1 + d.below(3); i < n; ++i) {
@@ -851,6 +927,7 @@ protected:
             statement("DELETE FROM MIXGRPLV WHERE MixGroupUID = ?", {g});
             statement("DELETE FROM MIXGROUPS WHERE MixGroupUID = ?", {g});
         }
+        hubOrders(o);
         closeEngine();
     }
     // A note of `lines` rows (text 500 each, line breaks in it) in place of the one there was.
@@ -901,7 +978,7 @@ protected:
     }
 
     // ---- The store's day ----
-    void storeDay(chainDice& d) {
+    void storeDay(chainDice& d, chainDice& o) {
         openEngine(store, false);
         lateCustomerKeyed(d);
         // A sale of an earlier day voided: mostly one sent; one the store has not sent yet
@@ -968,7 +1045,173 @@ protected:
                                         {"Taxed", "Y"}, {"Reference", d.text(15, false)}, {"Description", d.text(15)}});
             st.sales.push_back({sale, firstLine, total, lines});
         }
+        storeOrders(o);
         closeEngine();
+    }
+    // ---- Account postings, purchase orders and transfers ----
+    // The hub's day: a sale on account made at another store, posted as the hub's sales
+    // import posts one (its row marked to be sent, the customer's balance moved and the
+    // customer marked), now and then one of those corrected; an order the hub raises for
+    // store 12 in its copy of the store's orders, sent out; a transfer from the hub to store 12.
+    // The first day has one of each, so that every chain carries them.
+    void hubOrders(chainDice& d) {
+        if (!h.customers.isEmpty() && (h.otherPostings.empty() || d.chance(40))) {
+            const chainHubState::Posting p{h.customers.at(d.below(h.customers.size())), date8(),
+                                           QString("T%1").arg(h.nextInvoice++, 5, 10, QChar('0'))};
+            const qint64 amount = qRound64(d.money(80) * 10000);
+            if (insertRow(R::tblConsolidatedHistory, {{"Store", qint16(3)}, {"Invoice", p.invoice}, {"InvDate", p.invDate},
+                                                      {"Amount", amount}, {"PaymentDesc", d.text(15, false)},
+                                                      {"ARCode", p.arCode}, {"Poll", "Y"}, {"Spare", "N"}}) &&
+                moveAccount(p.arCode, amount))
+                h.otherPostings.push_back(p);
+        }
+        if (!h.otherPostings.empty() && d.chance(30)) {
+            const chainHubState::Posting p = h.otherPostings.at(d.below(int(h.otherPostings.size())));
+            module(R::tblConsolidatedHistory).reset();
+            fill(R::tblConsolidatedHistory, {{"ARCode", p.arCode}, {"InvDate", p.invDate}, {"Store", qint16(3)}, {"Invoice", p.invoice}});
+            if (operation(R::tblConsolidatedHistory, opGetEqual, 0)) {
+                const qint64 was = zolDBRK_ConsolidatedHistory::gConsolidatedHistoryRec.Amount;
+                const qint64 now = d.chance(25) ? 0 : qRound64(d.money(80) * 10000);
+                if (updateRow(R::tblConsolidatedHistory, 0,
+                              {{"ARCode", p.arCode}, {"InvDate", p.invDate}, {"Store", qint16(3)}, {"Invoice", p.invoice}},
+                              {{"Amount", now}, {"Poll", "Y"}}))
+                    moveAccount(p.arCode, now - was);
+            }
+        }
+        if (h.nextPO == 1 || d.chance(30)) hubOrder(d);
+        if (h.xfers.isEmpty() || d.chance(40)) hubTransfer(d);
+        if (d.chance(20)) sendAgain(d, h.xfers);
+    }
+    void hubOrder(chainDice& d) {
+        if (!h.items.empty() && !h.vendors.isEmpty()) {
+            // The copy of store 12's orders.
+            zolDBRK_POHeader::module().InitTable(R::tblPOHeader, {hub.data, "12"});
+            zolDBRK_POLine::module().InitTable(R::tblPOLine, {hub.data, "12"});
+            ASSERT_TRUE(M::OpenTable(R::tblPOLine) && M::OpenTable(R::tblPOHeader));
+            const QString po = QString("H%1").arg(h.nextPO++, 7, 10, QChar('0'));
+            order(d, po, "HV" + po.mid(1), "Y", h.vendors.at(d.below(h.vendors.size())), "");
+            zolDBRK_POHeader::module().InitTable(R::tblPOHeader, {hub.data});
+            zolDBRK_POLine::module().InitTable(R::tblPOLine, {hub.data});
+        }
+    }
+    void hubTransfer(chainDice& d) {
+        if (h.items.empty()) return;
+        h.xfers << QString("%1X0001").arg(h.nextXfer++, 5, 10, QChar('0'));
+        transfer(d, h.xfers.back(), "1", "12");
+    }
+    // The store's day: an order raised (to be sent), now and then an order changed while
+    // the hub still takes its changes (before the hub closes it: an order sent a second
+    // time is sent out, and the hub closes it with its next send); a transfer to another
+    // store or to the hub; on the first day one of each.
+    void storeOrders(chainDice& d) {
+        if (!h.items.empty() && !h.vendors.isEmpty() && (st.orders.empty() || d.chance(40))) {
+            const QString po = QString("S%1").arg(st.nextPO++, 7, 10, QChar('0'));
+            if (const int lines = order(d, po, "SV" + po.mid(1), "", h.vendors.at(d.below(h.vendors.size())), "Y"))
+                st.orders.push_back({po, lines});
+        }
+        if (d.chance(40)) storeOrderChange(d);
+        if (st.xfers.isEmpty() || d.chance(40)) storeTransfer(d);
+        if (d.chance(20)) sendAgain(d, st.xfers);
+    }
+    void storeOrderChange(chainDice& d) {
+        std::vector<chainStoreState::Order*> open;
+        for (chainStoreState::Order& o : st.orders)
+            if (o.sends <= 1) open.push_back(&o);
+        if (!open.empty()) {
+            chainStoreState::Order& o = *open.at(d.below(int(open.size())));
+            const qint16 line = qint16(1 + d.below(o.lines));
+            const float qty = float(1 + d.below(40));
+            const qint64 cost = qRound64(d.money(30) * 10000);
+            if (updateRow(R::tblPOLine, 0, {{"PO", o.po}, {"LineNum", line}},
+                          {{"Quantity2Order", qty}, {"Cost", cost}, {"LineTotal", qint64(cost * qty)}, {"OnOrder", qty},
+                           {"ChangeDate", date8()}, {"Poll", "Y"}}))
+                updateRow(R::tblPOHeader, 0, {{"PO", o.po}},
+                          {{"TOTAL", qRound64(d.money(900) * 10000)}, {"CHANGEDATE", date8()}, {"REMARKS", "Y"}, {"POLL", "Y"}});
+            o.pending = true;
+        }
+    }
+    void storeTransfer(chainDice& d) {
+        if (h.items.empty()) return;
+        st.xfers << QString("%1X0012").arg(st.nextXfer++, 5, 10, QChar('0'));
+        transfer(d, st.xfers.back(), "12", d.chance(50) ? "7" : "1");
+    }
+    // A customer's balance moved by a posting, as the hub's sales import moves it.
+    bool moveAccount(const QString& arCode, qint64 amount) {
+        module(R::tblNames).reset();
+        fill(R::tblNames, {{"ARCode", arCode}});
+        if (!operation(R::tblNames, opGetEqual, 1)) return false;
+        NamesRecord& c = zolDBRK_Names::gNamesRec;
+        c.ConsolidatedBalance += amount;
+        c.BALANCE = c.ConsolidatedBalance;
+        c.POLL = QStringLiteral("Y");
+        return operation(R::tblNames, opUpdate, 1);
+    }
+    // An order of one to three items (one line an item) with the given numbers and marks;
+    // its count of lines (0: not saved).
+    int order(chainDice& d, const QString& po, const QString& vendorPO, const char* sentOut, const QString& vendor,
+               const char* poll) {
+        std::set<qint32> taken;
+        qint64 total = 0;
+        for (int l = 1, n = 1 + d.below(3); l <= n; ++l) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            if (!taken.insert(it.recordNum).second) continue;
+            const float qty = float(1 + d.below(40));
+            const qint64 cost = qRound64(d.money(30) * 10000);
+            total += qint64(cost * qty);
+            insertRow(R::tblPOLine, {{"PO", po}, {"LineNum", qint16(taken.size())}, {"ARCode", it.sl}, {"SCode", "CLERK"},
+                                     {"OrderDate", date8()}, {"Quantity2Order", qty}, {"Cost", cost},
+                                     {"LineTotal", qint64(cost * qty)}, {"Tags", float(d.below(3))}, {"ChangeDate", date8()},
+                                     {"Status", ""}, {"Store", qint16(12)}, {"InvUID", it.recordNum}, {"OnOrder", qty},
+                                     {"Received", 0.0f}, {"Poll", poll}, {"Spare1", ""}});
+        }
+        const bool saved = insertRow(R::tblPOHeader,
+                         {{"PO", po}, {"VendorPONum", vendorPO}, {"SENTOUT", sentOut}, {"VENDORCODE", vendor},
+                          {"WHO", d.text(15)}, {"ETADATE", date8()}, {"REMARKS", "N"}, {"SCODE", "CLERK"},
+                          {"ORDERDATE", date8()}, {"TOTAL", total}, {"CHANGEDATE", date8()}, {"STATUS", ""}, {"POTYPE", ""},
+                          {"Store", qint16(12)}, {"SHIPDATE", date8()}, {"CANCELDATE", ""}, {"CostCenter", "01"},
+                          {"ApprovedBy", "ADMIN"}, {"BillTo", d.text(15)}, {"ShippingMethod", d.text(16, false)},
+                          {"ShipUID", qint32(d.below(9))}, {"POLL", poll}, {"Spare1", ""}});
+        return saved ? int(taken.size()) : 0;
+    }
+    // A transfer of one or two items sent from one store to another, as the transfer
+    // program saves one sent now (sent, to be carried); at the store with the row of the
+    // stock each line issues in its PO history (to be sent to the hub).
+    void transfer(chainDice& d, const QString& xferID, const QString& from, const QString& to) {
+        std::set<qint32> taken;
+        for (int l = 1, n = 1 + d.below(2); l <= n; ++l) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            if (!taken.insert(it.recordNum).second) continue;
+            QSqlQuery q(M::goConnection());
+            q.prepare("SELECT ItemID, Cost FROM " + M::gTableDefs().at(R::tblInventory).TableName + " WHERE RecordNum = ?");
+            q.addBindValue(it.recordNum);
+            const bool found = q.exec() && q.next();
+            const QString itemID = found ? q.value(0).toString().trimmed() : QString();
+            const double cost = found ? q.value(1).toDouble() : 0;
+            const float qty = float(1 + d.below(20));
+            insertRow(R::tblInvtXfer, {{"XferID", xferID}, {"FromStore", from}, {"InvUID", it.recordNum}, {"Spare1", qint32(0)},
+                                       {"ItemID", itemID.left(15)}, {"QtyReceived", 0.0f}, {"QtyOnXfer", qty},
+                                       {"ToStore", to}, {"PO", ""}, {"Issued", date8()}, {"Updated", date8()},
+                                       {"SCode", "CLERK"}, {"Status", "S"}, {"LineCount", qint16(taken.size())},
+                                       {"Poll", "Y"}, {"Spare2", ""}, {"Spare3", ""}});
+            if (atHub) continue;
+            QSqlQuery last(M::goConnection());
+            const QString history = M::gTableDefs().at(R::tblPOHistory).TableName;
+            const qint32 uid = 1 + (last.exec("SELECT MAX(UniqueID) FROM " + history) && last.next() ? last.value(0).toInt() : 0);
+            insertRow(R::tblPOHistory, {{"DateReceived", date8()}, {"PONumber", zolDBRK_InvtXfer::TransferPO(xferID)},
+                                        {"InvUID", it.recordNum}, {"Spare", qint16(0)}, {"UnitQty", -qty},
+                                        {"UnitCost", cost}, {"Pack", qint16(1)},
+                                        {"VendorCode", from}, {"Status", "X"}, {"Poll", "Y"}, {"ARCode", to},
+                                        {"SalesCode", "CLERK"}, {"UniqueID", uid}, {"DateOrdered", date8()},
+                                        {"SPARE2", from + " to " + to}});
+        }
+    }
+    // A transfer this site sent, sent again as the transfer program's Send Again does it: its
+    // carried lines sent and marked to be sent again, and marked as carried before.
+    void sendAgain(chainDice& d, const QStringList& xfers) {
+        if (xfers.isEmpty()) return;
+        statement("UPDATE " + M::gTableDefs().at(R::tblInvtXfer).TableName +
+                      " SET Status = 'S', Poll = 'Y', Spare3 = ? WHERE XferID = ? AND (Status = 'C' OR Status = 'W')",
+                  {QLatin1String(zolDBRK_InvtXfer::kSentBefore), xfers.at(d.below(xfers.size()))});
     }
     // The customer sold to on account on the store's last day, keyed in the day after.
     void lateCustomerKeyed(chainDice& d) {
@@ -1040,7 +1283,7 @@ protected:
         for (int i = 0; i < rec.count(); ++i) {
             const QString c = rec.fieldName(i).toLower();
             if (c == "zol_walkid" || chainOwn(k.name, c)) continue;
-            row[c] = chainValue(q.value(i));
+            row[c] = chainTrimmed(k.name, c) ? chainValue(q.value(i)).trimmed() : chainValue(q.value(i));
         }
         QStringList key;
         for (const QString& c : k.key) key << row[c.toLower()];
@@ -1105,6 +1348,10 @@ protected:
             {"sales", "SALESHEAD0012", "SALESHEAD12", {"SALEID"}},
             {"sale lines", "SALESITEM0012", "SALESITEM12", {"SaleID", "LineNum"}},
             {"time clock", "ClockInOut", "ClockInOut", {"SCode", "dtDateTime", "InOut"}, "Store = 12"},
+            {"purchase orders", "POHeader12", "POHeader", {"PO"}},
+            {"purchase order lines", "POLine12", "POLine", {"PO", "LineNum"}},
+            {"transfers", "INVTXFER", "INVTXFER", {"XferID", "InvUID"}},
+            {"PO history of store 12", "POHistory0012", "POHistory12", {"UniqueID"}},
         };
     }
     // The store's sales on account and the hub's postings of them, as rows of one kind.
@@ -1184,11 +1431,14 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     std::cout << "chain: ZOL_CHAIN_SEED=" << seed << " ZOL_CHAIN_NIGHTS=" << nights << std::endl;
     RecordProperty("seed", std::to_string(seed));
     chainDice d(seed);
+    // The postings of other stores, the orders and the transfers draw from a stream of their
+    // own, so that the rest of a seed's schedule stays as it was.
+    chainDice o(seed ^ 0x5bd1e995u);
     bool missed = false;
     for (int n = 1; n <= nights; ++n) {
         clockAt(n, 12, 0);
-        hubDay(d);
-        storeDay(d);
+        hubDay(d, o);
+        storeDay(d, o);
         // The store's machine is off for a night now and then, often for the next one too:
         // what the hub sent waits, and the hub's next night sends again beside it. A site
         // repeats its send within the minute after a change now and then.
@@ -1197,7 +1447,7 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         what.hubRepeat = d.chance(30);
         what.storeRepeat = d.chance(30);
         missed = what.storeOff;
-        night(n, what, d);
+        night(n, what, d, o);
     }
     // A quiet night: what the last night took in at the hub goes out again.
     // A customer sold to on the last day is keyed in on that quiet day: the hub posts the
@@ -1209,10 +1459,10 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         lateCustomerKeyed(d);
         closeEngine();
     }
-    night(nights + 1, {}, d);
+    night(nights + 1, {}, d, o);
     if (late) {
         clockAt(nights + 2, 12, 0);
-        night(nights + 2, {}, d);
+        night(nights + 2, {}, d, o);
     }
     // The invariants, each failing under its own name.
     QStringList same;
@@ -1226,6 +1476,8 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     std::cout << "chain: kinds equal: " << kindsEqual << " of " << kinds().size() << std::endl;
     std::cout << "chain: left out of the comparison:\n";
     for (const chainOwnColumn& c : chainOwnColumns()) std::cout << "  " << c.kind << " " << c.column << ": " << c.reason << "\n";
+    for (const chainOwnColumn& c : chainTrimmedColumns())
+        std::cout << "  " << c.kind << " " << c.column << " (compared without its leading blanks): " << c.reason << "\n";
     for (const chainNotCarried& c : chainNotCarriedList()) std::cout << "  " << c.kind << ", " << c.what << ": " << c.reason << "\n";
     const std::string replay = " after " + std::to_string(nights) + " nights (ZOL_CHAIN_SEED=" + std::to_string(seed) +
                                " ZOL_CHAIN_NIGHTS=" + std::to_string(nights) + " replays them):\n";

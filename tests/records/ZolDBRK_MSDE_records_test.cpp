@@ -454,6 +454,34 @@ TEST_P(Records, SetFieldIfChangedWritesOverNull) {
     EXPECT_EQ(M::CountRows(T, where, {QStringLiteral("filled"), 0}), 1);
 }
 
+// A record read and stored back with another field changed keeps a text made only of
+// blanks and line breaks or tabs: only blanks are no part of a text.
+TEST_P(Records, ARecordStoredBackKeepsATextOfBlanksAndLineBreaks) {
+    const QStringList texts = {QStringLiteral(" \r\n"), QStringLiteral("\r\n"), QStringLiteral("\t"), QStringLiteral(" \t "),
+                               QStringLiteral("\n  "), QStringLiteral("   ")};
+    for (int i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(M::Execute(QStringLiteral("INSERT INTO TestRows (Code, Id, Memo, Seq) VALUES (?, ?, ?, 1)"),
+                             {QStringLiteral("W%1").arg(i), 40 + i, texts.at(i)}),
+                  1);
+    for (int i = 0; i < texts.size(); ++i) {
+        gTestRec.Id = 40 + i;
+        ASSERT_TRUE(M::DBOperation(T, opGetEqual, kById));
+        gTestRec.Seq = 2;
+        ASSERT_TRUE(M::DBOperation(T, opUpdate, 0));
+    }
+    QSqlQuery q(M::goConnection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Id, Memo, Seq FROM TestRows WHERE Id >= 40 ORDER BY Id")));
+    int n = 0;
+    while (q.next()) {
+        const QString text = texts.at(q.value(0).toInt() - 40);
+        SCOPED_TRACE(text.toUtf8().toHex().toStdString());
+        EXPECT_EQ(rk_Conv::RTrim(q.value(1).toString()), rk_Conv::RTrim(text));
+        EXPECT_EQ(q.value(2).toInt(), 2);
+        ++n;
+    }
+    EXPECT_EQ(n, texts.size());
+}
+
 TEST_P(Records, EveryOperationCode) {
     insertAll(walkRows());
     struct Case { int op; bool result; };

@@ -219,73 +219,79 @@ TEST_P(XferOps, TheReceivingStoreCannotDeleteWhatCameFromAnotherStore) {
 // A delete gives back only stock that left this store and that nobody can have received:
 // a line carried to the receiving store (completed here, or sent again since) is given back
 // nothing, and the transfer is refused whole, unless the receiving store's receipt rows,
-// held here as a hub holds them, show the line arrived whole. Each transfer also has a line
-// of item 2 issued and never carried, given back only when the transfer is deleted.
+// held here as a hub holds them (by the store's number, or under the name the hub's import
+// of the store's PO history gives it, the four digits of its packages), show the line
+// arrived whole. Each transfer also has a line of item 2 issued and never carried, given
+// back only when the transfer is deleted.
 TEST_P(XferOps, DeletingGivesBackOnlyStockNobodyCanHaveReceived) {
     X::setClockForTests(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
-    // Store 3's POHistory, as a hub holds it; store 4's is not held here.
-    F::registry().Module(F::fwrDestPOHistory)->InitTable(F::fwrDestPOHistory, {data, "3", {}, {}});
-    ASSERT_TRUE(M::OpenTable(F::fwrDestPOHistory));
-    const struct {
-        const char* name;
-        const char* status;
-        bool sentBefore;      // Send Again has marked the line
-        const char* to;       // "3": receipts held here; "4": not
-        float issued;         // what the issue rows took (0: never issued)
-        float receivedThere;  // the receipt rows at store 3
-        bool deleted;
-        float back;           // given back to item 1
-    } cases[] = {
-        {"issued, not carried yet", "D", false, "4", 4, 0, true, 4},
-        {"never issued", "A", false, "4", 0, 0, true, 0},
-        {"carried, completed here", "C", false, "4", 4, 0, false, 0},
-        {"sent again, receipts not held here", "D", true, "4", 4, 0, false, 0},
-        {"sent again to the hub", "S", true, "4", 4, 0, false, 0},
-        {"sent again, received whole", "D", true, "3", 4, 4, true, 0},
-        {"sent again, received in part", "D", true, "3", 4, 3, false, 0},
-        {"sent again, nothing received yet", "D", true, "3", 4, 0, false, 0},
-        {"received in part, never carried", "D", false, "3", 4, 1, false, 0},
-    };
     int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString id = QStringLiteral("%1X0012").arg(++n, 5, 10, QLatin1Char('0'));
-        const QString po = zolDBRK_InvtXfer::TransferPO(id);
-        M::ExecuteSQL(QStringLiteral("DELETE FROM invt12"));
-        addItem(1, "00000010", 10);
-        addItem(2, "00000020", 10);
-        addLine(id, 1, 4, c.status, "12", c.to);
-        addLine(id, 2, 2, "D", "12", c.to);
-        if (c.sentBefore)
-            M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Spare3 = ? WHERE XferID = ? AND InvUID = 1"),
-                          {QLatin1String(zolDBRK_InvtXfer::kSentBefore), id});
-        if (c.issued != 0) addHistory(po, 1, -c.issued, "X");
-        addHistory(po, 2, -2, "X");
-        if (c.receivedThere != 0) {
-            zolDBRK_POHistory::module().reset();
-            auto& h = zolDBRK_POHistory::gPOHistoryRec;
-            h.PONumber = po;
-            h.InvUID = 1;
-            h.UnitQty = c.receivedThere;
-            h.Status = QStringLiteral("R");
-            h.ARCode = id;
-            h.UniqueID = ++historyCount;
-            ASSERT_TRUE(M::DBOperation(F::fwrDestPOHistory, opInsert, 0)) << M::gsDBMessage.toStdString();
-        }
-        const size_t issueRows = history().size();
+    for (const char* held : {"3", "0003"}) {
+        SCOPED_TRACE(std::string("store 3's PO history held as POHistory") + held);
+        // Store 3's POHistory, as a hub holds it; store 4's is not held here.
+        F::registry().Module(F::fwrDestPOHistory)->InitTable(F::fwrDestPOHistory, {data, held, {}, {}});
+        ASSERT_TRUE(M::OpenTable(F::fwrDestPOHistory));
+        const struct {
+            const char* name;
+            const char* status;
+            bool sentBefore;      // Send Again has marked the line
+            const char* to;       // "3": receipts held here; "4": not
+            float issued;         // what the issue rows took (0: never issued)
+            float receivedThere;  // the receipt rows at store 3
+            bool deleted;
+            float back;           // given back to item 1
+        } cases[] = {
+            {"issued, not carried yet", "D", false, "4", 4, 0, true, 4},
+            {"never issued", "A", false, "4", 0, 0, true, 0},
+            {"carried, completed here", "C", false, "4", 4, 0, false, 0},
+            {"sent again, receipts not held here", "D", true, "4", 4, 0, false, 0},
+            {"sent again to the hub", "S", true, "4", 4, 0, false, 0},
+            {"sent again, received whole", "D", true, "3", 4, 4, true, 0},
+            {"sent again, received in part", "D", true, "3", 4, 3, false, 0},
+            {"sent again, nothing received yet", "D", true, "3", 4, 0, false, 0},
+            {"received in part, never carried", "D", false, "3", 4, 1, false, 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString id = QStringLiteral("%1X0012").arg(++n, 5, 10, QLatin1Char('0'));
+            const QString po = zolDBRK_InvtXfer::TransferPO(id);
+            M::ExecuteSQL(QStringLiteral("DELETE FROM invt12"));
+            addItem(1, "00000010", 10);
+            addItem(2, "00000020", 10);
+            addLine(id, 1, 4, c.status, "12", c.to);
+            addLine(id, 2, 2, "D", "12", c.to);
+            if (c.sentBefore)
+                M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Spare3 = ? WHERE XferID = ? AND InvUID = 1"),
+                              {QLatin1String(zolDBRK_InvtXfer::kSentBefore), id});
+            if (c.issued != 0) addHistory(po, 1, -c.issued, "X");
+            addHistory(po, 2, -2, "X");
+            if (c.receivedThere != 0) {
+                zolDBRK_POHistory::module().reset();
+                auto& h = zolDBRK_POHistory::gPOHistoryRec;
+                h.PONumber = po;
+                h.InvUID = 1;
+                h.UnitQty = c.receivedThere;
+                h.Status = QStringLiteral("R");
+                h.ARCode = id;
+                h.UniqueID = ++historyCount;
+                ASSERT_TRUE(M::DBOperation(F::fwrDestPOHistory, opInsert, 0)) << M::gsDBMessage.toStdString();
+            }
+            const size_t issueRows = history().size();
 
-        const QString refusal = c.deleted ? QString() : X::CannotDeleteText(id, c.to);
-        EXPECT_EQ(X::DeleteRefusal(id), refusal);
-        QString why = QStringLiteral("(not set)");
-        EXPECT_EQ(X::DeleteTransfer(id, &why), c.deleted);
-        EXPECT_EQ(why, refusal);
-        EXPECT_DOUBLE_EQ(qty(1), 10 + c.back);
-        EXPECT_DOUBLE_EQ(qty(2), c.deleted ? 12 : 10) << "a transfer is deleted whole or not at all";
-        const auto l = lines(id);
-        EXPECT_EQ(l.at(1).status, c.deleted ? "X" : c.status);
-        EXPECT_EQ(l.at(2).status, c.deleted ? "X" : "D");
-        // The issue rows of what was given back go; those of stock that stays gone stay.
-        EXPECT_EQ(history().size(), issueRows - (c.deleted ? 1 + (c.back != 0) : 0));
+            const QString refusal = c.deleted ? QString() : X::CannotDeleteText(id, c.to);
+            EXPECT_EQ(X::DeleteRefusal(id), refusal);
+            QString why = QStringLiteral("(not set)");
+            EXPECT_EQ(X::DeleteTransfer(id, &why), c.deleted);
+            EXPECT_EQ(why, refusal);
+            EXPECT_DOUBLE_EQ(qty(1), 10 + c.back);
+            EXPECT_DOUBLE_EQ(qty(2), c.deleted ? 12 : 10) << "a transfer is deleted whole or not at all";
+            const auto l = lines(id);
+            EXPECT_EQ(l.at(1).status, c.deleted ? "X" : c.status);
+            EXPECT_EQ(l.at(2).status, c.deleted ? "X" : "D");
+            // The issue rows of what was given back go; those of stock that stays gone stay.
+            EXPECT_EQ(history().size(), issueRows - (c.deleted ? 1 + (c.back != 0) : 0));
+        }
+        M::CloseTable(F::fwrDestPOHistory);
     }
     EXPECT_EQ(X::CannotDeleteText(QStringLiteral("00004X0012 "), QStringLiteral("   3")),
               QStringLiteral("Can't delete this Transfer.\r\nTransfer 00004X0012 has already been sent to Store 3, and "
