@@ -14,7 +14,8 @@
 // send transfers (the store's with the PO history of the stock they issue) and send
 // transfers again, now and then between two sends of one minute. After a
 // last quiet night (two, when the last day's customer is keyed in on the first of them)
-// every column that travels is compared, kind by kind, between the hub and the store; each
+// every column that travels is compared, kind by kind, between the hub and the store (and
+// every kind must have rows: the day's work gives each task something to carry); each
 // difference is printed after the name of the invariant it breaks, with its kind, key,
 // column and both values.
 //
@@ -30,6 +31,7 @@
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_ConsolidatedHistory.h"
+#include "tables/zolDBRK_Exception.h"
 #include "tables/zolDBRK_Inventory.h"
 #include "tables/zolDBRK_Inventory_Vendors.h"
 #include "tables/zolDBRK_InvtXfer.h"
@@ -618,6 +620,11 @@ protected:
         std::set<std::pair<QString, int>> nameInfo, vendorInfo;  // code, definition
         qint32 nextUid = 1;
         std::set<QString> kits;         // kit item codes
+        // Whether a bar code, a store's quantity, a quantity price, a price level and a
+        // promotion were ever given: until
+        // then the day gives one, so that every chain carries each kind.
+        bool upcGiven = false, quantityGiven = false, qpriceGiven = false, priceLevelGiven = false,
+             promoGiven = false;
         std::vector<qint32> mixGroups, matrixGroups;
         std::set<qint32> matrixItems;
         std::map<qint32, QString> altVendor;  // item -> its alternate vendor
@@ -656,7 +663,7 @@ protected:
         };
         std::vector<Order> orders;
         QStringList xfers;  // the transfers the store sent
-        qint32 nextXfer = 1, nextPO = 1;
+        qint32 nextXfer = 1, nextPO = 1, nextException = 1;
     } st;
 
     QString date8() const { return rk_DateTime::gfd_Today().toString("yyyyMMdd"); }
@@ -792,13 +799,15 @@ protected:
         }
         // UPCs and quantity prices of items.
         for (const Item& it : h.items) {
-            if (!d.chance(20)) continue;
+            if (!d.chance(20) && h.upcGiven) continue;
+            h.upcGiven = true;
             insertRow(R::tblUpc, {{"SL", it.sl}, {"UPC", QString("0%1%2").arg(it.recordNum).arg(d.below(100000))},
                                   {"LABEL", d.text(30)}, {"POLL", "Y"}, {"InvUID", it.recordNum}});
         }
         // The quantities of items at the stores, as the hub keeps them.
         for (const Item& it : h.items) {
-            if (!d.chance(25)) continue;
+            if (!d.chance(25) && h.quantityGiven) continue;
+            h.quantityGiven = true;
             const qint16 at = qint16(d.chance(50) ? 12 : 1);
             if (!updateRow(R::tblInvtQuantity, 0, {{"InvUID", it.recordNum}, {"Store", at}},
                            {{"Quantity", d.money(500)}, {"Poll", "Y"}}))
@@ -821,15 +830,19 @@ protected:
                       {{"FullName", d.text(30, false)}, {"StaffDept", d.text(25, false)}});
         // Quantity prices of items, changed and dropped now and then.
         for (const Item& it : h.items) {
-            if (!d.chance(15)) continue;
-            const float qty = float(2 + d.below(10));
+            const bool first = !d.chance(15);
+            if (first && h.qpriceGiven) continue;
+            // The first at a quantity of 1, which no day's drop takes.
+            const float qty = first ? 1.0f : float(2 + d.below(10));
+            h.qpriceGiven = true;
             if (!updateRow(R::tblQPrice, 0, {{"SL", it.sl}, {"QTY", qty}}, {{"PRICE", d.money(40)}}))
                 insertRow(R::tblQPrice, {{"SL", it.sl}, {"QTY", qty}, {"PRICE", d.money(40)}, {"QPTYPE", "Q"},
                                          {"InvUID", it.recordNum}});
         }
         if (d.chance(30)) statement("DELETE FROM qprice WHERE QTY = ?", {float(2 + d.below(10))});
         // Promotions of items running from today, marked to be sent.
-        if (!h.items.empty() && d.chance(60)) {
+        if (!h.items.empty() && (d.chance(60) || !h.promoGiven)) {
+            h.promoGiven = true;
             const Item it = h.items.at(d.below(int(h.items.size())));
             const double today = QDate(1899, 12, 30).daysTo(rk_DateTime::gfd_Today());
             insertRow(R::tblPromoPricing, {{"Store", qint16(0)}, {"SL", it.sl}, {"Dept", hubValue(M::gTableDefs().at(R::tblInventory).TableName, "DeptCode", "SL", it.sl)},
@@ -838,7 +851,7 @@ protected:
                                            {"GroupID", 0}, {"Invuid", it.recordNum}, {"UniqueID", h.nextPromo++}});
         }
         // Alternate vendors of items (sent with the items they belong to, so the item is marked too).
-        if (!h.items.empty() && !h.vendors.isEmpty() && d.chance(50)) {
+        if (!h.items.empty() && !h.vendors.isEmpty() && (d.chance(50) || h.altVendor.empty())) {
             const Item it = h.items.at(d.below(int(h.items.size())));
             // One alternate vendor per item (see the list of what is not compared).
             if (!h.altVendor.count(it.recordNum)) h.altVendor[it.recordNum] = h.vendors.at(d.below(h.vendors.size()));
@@ -851,7 +864,8 @@ protected:
             updateRow(R::tblInventory, 0, {{"RecordNum", it.recordNum}}, {{"Poll", "Y"}});
         }
         // Price levels, by item and by department; the whole table goes every night.
-        if (!h.items.empty() && d.chance(60)) {
+        if (!h.items.empty() && (d.chance(60) || !h.priceLevelGiven)) {
+            h.priceLevelGiven = true;
             const Item it = h.items.at(d.below(int(h.items.size())));
             const QString level = QString::number(1 + d.below(3));
             if (!updateRow(R::tblPriceLevels, 0, {{"SL", it.sl}, {"Level", level}}, {{"Amount", float(d.money(30))}}))
@@ -860,9 +874,13 @@ protected:
                                               {"AllItems", "N"}, {"Status", "A"}, {"UniqueID", h.nextPromo++},
                                               {"ChangeDate", date8()}, {"Updated", "Y"}});
         }
-        if (d.chance(25)) statement("DELETE FROM PriceLevel WHERE Level = ?", {QString::number(1 + d.below(3))});
+        // A level dropped, the table never emptied (so that every chain carries some).
+        if (d.chance(25)) {
+            const QString level = QString::number(1 + d.below(3));
+            statement("DELETE FROM PriceLevel WHERE Level = ? AND EXISTS (SELECT 1 FROM PriceLevel WHERE Level <> ?)", {level, level});
+        }
         // Matrix groups of an item, with their axes and cells; a known axis or cell changed.
-        if (!h.items.empty() && d.chance(50)) {
+        if (!h.items.empty() && (d.chance(50) || h.matrixGroups.empty())) {
             const Item it = h.items.at(d.below(int(h.items.size())));
             const qint32 g = h.nextMix++;
             if (!h.matrixItems.count(it.recordNum) &&
@@ -885,12 +903,15 @@ protected:
             updateRow(R::tblMtxGroupAxises, 0, {{"GroupAxisUID", g * 10}}, {{"AxisValue", d.text(32)}});
         }
         // Kits: an item made a kit of two others, the change written to the item change log.
-        if (h.items.size() >= 3 && d.chance(60)) {
+        if (h.items.size() >= 3 && (d.chance(60) || h.kits.empty())) {
             const Item kit = h.items.at(d.below(int(h.items.size())));
             statement("DELETE FROM kit WHERE KitSL = ?", {kit.sl});
             QString first;
             for (int c = 0; c < 2; ++c) {
-                const Item part = h.items.at(d.below(int(h.items.size())));
+                // A kit holds other items: a draw of the kit itself takes the next item.
+                int at = d.below(int(h.items.size()));
+                if (h.items.at(at).sl == kit.sl) at = (at + 1) % int(h.items.size());
+                const Item part = h.items.at(at);
                 // One line a component (see the list of what is not compared).
                 if (part.sl != kit.sl && part.sl != first)
                     insertRow(R::tblKits, {{"KitSL", kit.sl}, {"SL", part.sl}, {"Qty", qint16(1 + d.below(5))}});
@@ -899,14 +920,14 @@ protected:
             h.kits.insert(kit.sl);
             changeLog('K', kit.sl);
         }
-        if (!h.kits.empty() && d.chance(30)) {
+        if (!h.kits.empty() && d.chance(30) && h.kits.size() > 1) {
             const QString kit = *std::next(h.kits.begin(), d.below(int(h.kits.size())));
             statement("DELETE FROM kit WHERE KitSL = ?", {kit});
             h.kits.erase(kit);
             changeLog('K', kit);
         }
         // Mix-and-match: a group with its levels and items.
-        if (!h.items.empty() && d.chance(60)) {
+        if (!h.items.empty() && (d.chance(60) || h.mixGroups.empty())) {
             const qint32 g = h.nextMix++;
             const QString label = d.text(28, false) + QString::number(g);
             insertRow(R::tblMixGroups, {{"MixGroupUID", g}, {"Label", label}, {"Code", QString("M%1").arg(g, 2, 10, QChar('0'))},
@@ -1046,6 +1067,7 @@ protected:
             st.sales.push_back({sale, firstLine, total, lines});
         }
         storeOrders(o);
+        storeExceptions(o);
         closeEngine();
     }
     // ---- Account postings, purchase orders and transfers ----
@@ -1112,6 +1134,20 @@ protected:
         if (d.chance(40)) storeOrderChange(d);
         if (st.xfers.isEmpty() || d.chance(40)) storeTransfer(d);
         if (d.chance(20)) sendAgain(d, st.xfers);
+    }
+    // The till's exceptions of the day (a price overridden at a sale), to go to the hub;
+    // the first day has one, so that every chain carries them.
+    void storeExceptions(chainDice& d) {
+        for (int i = 0, n = st.nextException == 1 ? 1 : d.below(3); i < n && !h.items.empty(); ++i) {
+            const Item it = h.items.at(d.below(int(h.items.size())));
+            const double sold = d.money(60), net = sold + d.money(5);
+            insertRow(R::tblException, {{"ExceptID", st.nextException++}, {"SaleDate", date8()}, {"SaleTime", qint16(1000 + i)},
+                                        {"sCode", "CLERK"}, {"Invoice", QString("E%1").arg(st.nextException, 5, 10, QChar('0'))},
+                                        {"Store", qint16(12)}, {"Station", qint16(1)}, {"ExCode", "PC"}, {"item", it.sl},
+                                        {"Qty", 1.0}, {"NetPrice", qRound64(net * 10000)}, {"SoldPrice", qRound64(sold * 10000)},
+                                        {"PriceChange", qRound64((sold - net) * 10000)}, {"Description", d.text(30)},
+                                        {"Poll", "Y"}});
+        }
     }
     void storeOrderChange(chainDice& d) {
         std::vector<chainStoreState::Order*> open;
@@ -1289,12 +1325,15 @@ protected:
         for (const QString& c : k.key) key << row[c.toLower()];
         return {key.join(" | "), row};
     }
+    // The kinds with no row at either site: their tasks carried nothing the test compares.
+    QStringList emptyKinds;
     // Every difference of one kind, one line each.
     QStringList differences(const chainKind& k) {
         QStringList out;
         const auto atHub = rowsOf(hub, k.hubTable, k), atStore = rowsOf(store, k.storeTable, k);
         std::cout << "chain: " << k.name.toStdString() << ": " << atHub.size() << " rows at the hub, " << atStore.size()
                   << " at the store" << std::endl;
+        if (atHub.empty() && atStore.empty()) emptyKinds << k.name;
         auto shown = [](const QString& v) { return QString::fromStdString(chainShown(v)); };
         for (const auto& [key, row] : atHub) {
             auto it = atStore.find(key);
@@ -1352,6 +1391,7 @@ protected:
             {"purchase order lines", "POLine12", "POLine", {"PO", "LineNum"}},
             {"transfers", "INVTXFER", "INVTXFER", {"XferID", "InvUID"}},
             {"PO history of store 12", "POHistory0012", "POHistory12", {"UniqueID"}},
+            {"sale exceptions", "SaleExceptions", "SaleExceptions", {"Store", "ExceptID"}, "Store = 12"},
         };
     }
     // The store's sales on account and the hub's postings of them, as rows of one kind.
@@ -1481,6 +1521,8 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     for (const chainNotCarried& c : chainNotCarriedList()) std::cout << "  " << c.kind << ", " << c.what << ": " << c.reason << "\n";
     const std::string replay = " after " + std::to_string(nights) + " nights (ZOL_CHAIN_SEED=" + std::to_string(seed) +
                                " ZOL_CHAIN_NIGHTS=" + std::to_string(nights) + " replays them):\n";
+    EXPECT_TRUE(emptyKinds.isEmpty()) << "invariant [every task of the lists carries rows that are compared]: no rows of "
+                                      << emptyKinds.join(", ").toStdString() << replay;
     EXPECT_TRUE(same.isEmpty()) << "invariant [every row that travels is the same at both sites]: " << same.size()
                                 << " differences" << replay << same.join('\n').toStdString();
     EXPECT_TRUE(accounts.isEmpty())
