@@ -664,6 +664,7 @@ protected:
         std::vector<Order> orders;
         QStringList xfers;  // the transfers the store sent
         qint32 nextXfer = 1, nextPO = 1, nextException = 1;
+        bool punched = false;
     } st;
 
     QString date8() const { return rk_DateTime::gfd_Today().toString("yyyyMMdd"); }
@@ -1015,8 +1016,8 @@ protected:
                 }
             }
         }
-        // The clerk's punches of the day.
-        for (int i = 0, n = d.below(3); i < n; ++i)
+        // The clerk's punches of the day (the first day with one at least).
+        for (int i = 0, n = d.below(3) + (st.punched ? 0 : 1); i < n; ++i, st.punched = true)
             insertRow(R::tblTimeClock, {{"SCode", "CLERK"}, {"dtDateTime", QDateTime(rk_DateTime::gfd_Today(), QTime(8 + i, d.below(60)))},
                                         {"InOut", i % 2 ? "O" : "I"}, {"Store", qint16(12)}, {"Poll", "Y"},
                                         {"Shift", qint16(1)}, {"Spare", ""}});
