@@ -114,12 +114,14 @@ ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath) {
     const QString key = pellMain::StampKey(name);
     if (key.isEmpty() || dataFolder.trimmed().isEmpty()) return check;
     const QDateTime now = pellLog::Now();
-    const std::optional<QDateTime> made = pellMain::MadeAt(name, now);
+    check.key = key;
+    check.made = *pellMain::MadeAt(name, now);
     check.digest = fileDigest(zipPath);
+    const QDateTime& made = check.made;
     std::optional<QDateTime> newest;
     for (const pellMain::StampEntry& e : believedEntries(takenBookPath(dataFolder, key), now)) {
         if (e.key != key) continue;
-        if (e.made == *made && !check.digest.isEmpty() && e.tag == check.digest) {
+        if (e.made == made && !check.digest.isEmpty() && e.tag == check.digest) {
             check.arrival = Arrival::TakenBefore;
             return check;
         }
@@ -129,20 +131,18 @@ ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath) {
     // a stamp twice, and then the second was made after the first. The name holds no year: a
     // stamp that reads as half a year old or more may be a sender's clock running ahead of
     // this one, which orders nothing either.
-    if (newest && *newest > *made && *made > now.addDays(-kAmbiguousAfterDays)) {
+    if (newest && *newest > made && made > now.addDays(-kAmbiguousAfterDays)) {
         check.arrival = Arrival::Late;
-        check.newest = name.left(4) + pellCompression::StampText(*newest) + key.right(4) + name.right(4);
+        check.newest = pellCompression::StampedZipName(key.left(4), key.right(4).toInt(), *newest);
     }
     return check;
 }
 
-void NoteTaken(const QString& dataFolder, const QString& zipName, const QString& digest) {
-    const QString key = pellMain::StampKey(zipName);
-    if (key.isEmpty() || dataFolder.trimmed().isEmpty()) return;
-    const QDateTime now = pellLog::Now();
-    const QString path = takenBookPath(dataFolder, key);
-    std::vector<pellMain::StampEntry> entries = believedEntries(path, now);
-    entries.push_back({key, *pellMain::MadeAt(zipName, now), digest.isEmpty() ? QStringLiteral("-") : digest});
+void NoteTaken(const QString& dataFolder, const ArrivalCheck& arrival) {
+    if (arrival.key.isEmpty()) return;
+    const QString path = takenBookPath(dataFolder, arrival.key);
+    std::vector<pellMain::StampEntry> entries = believedEntries(path, pellLog::Now());
+    entries.push_back({arrival.key, arrival.made, arrival.digest.isEmpty() ? QStringLiteral("-") : arrival.digest});
     // Newest first within each kind, the oldest beyond the book's reach dropped.
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.key != b.key ? a.key < b.key : a.made > b.made;
@@ -155,7 +155,9 @@ void NoteTaken(const QString& dataFolder, const QString& zipName, const QString&
     }
     QString why;
     if (!pellMain::WriteStampBook(path, kept, &why))
-        pellLog::ShowActivity(QStringLiteral("Unable to Note [") + zipName + QStringLiteral("] as Imported in [") +
+        pellLog::ShowActivity(QStringLiteral("Unable to Note [") +
+                                  pellCompression::StampedZipName(arrival.key.left(4), arrival.key.right(4).toInt(), arrival.made) +
+                                  QStringLiteral("] as Imported in [") +
                                   QFileInfo(path).fileName() + QStringLiteral("]: ") + why,
                               true);
 }

@@ -11,6 +11,7 @@
 //   and never stops the run;
 // - a package is expanded into a private work folder that the next run clears when a
 //   run died with it.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -63,12 +64,16 @@ enum class Arrival {
 struct ArrivalCheck {
     Arrival arrival = Arrival::New;
     QString newest;  // Late: the name of the newest package of its kind taken in
-    QString digest;  // the zip's, for NoteTaken
+    // For NoteTaken: the book's key (blank: nothing to note), the stamp and the digest.
+    QString key;
+    QDateTime made;
+    QString digest;
 };
 // Blank-named zips and zips without a stamp are always New (nothing orders them).
 ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath);
-// Notes the zip `zipName` as taken in; a note that cannot be saved is said in the log.
-void NoteTaken(const QString& dataFolder, const QString& zipName, const QString& digest);
+// Notes the New package `arrival` was judged of as taken in; a note that cannot be saved is
+// said in the log.
+void NoteTaken(const QString& dataFolder, const ArrivalCheck& arrival);
 
 // The site's files that no received bundle may replace, beyond the settings and task
 // lists the zip helper knows by name: the database file (an embedded one) and the log.

@@ -158,7 +158,7 @@ bool StoreImport::ImportFile() {
             switch (ImportPackage(path)) {
             case PackageResult::Imported:
                 handled = true;
-                P::NoteTaken(p_.dataFolder, QFileInfo(path).fileName(), arrival.digest);
+                P::NoteTaken(p_.dataFolder, arrival);
                 break;
             case PackageResult::Failed: handled = true; allImported = false; break;
             case PackageResult::Skipped: break;

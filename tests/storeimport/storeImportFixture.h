@@ -16,7 +16,9 @@
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "station/clsDataPath.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
@@ -72,12 +74,17 @@ inline QByteArray packedDept(const QByteArray& code, const QByteArray& name, flo
         .bytes();
 }
 
-// Zips the entries (name -> bytes) into `zipPath` with Info-ZIP's zip, names as given.
+// Zips the entries (name -> bytes) into `zipPath` with Info-ZIP's zip, names as given. Each
+// entry carries one fixed time, so that the same entries make the same bytes whenever they
+// are zipped: a test never hangs on whether two zips were made within one second.
 inline void makeZip(const QString& zipPath, const std::map<QString, QByteArray>& entries) {
     zolTest::TempDir staging;
     QStringList args{QStringLiteral("-q"), QStringLiteral("-X"), QStringLiteral("-j"), zipPath};
+    const QDateTime entryTime(QDate(2026, 12, 14), QTime(12, 0));
     for (const auto& [name, bytes] : entries) {
         ASSERT_TRUE(zolTest::writeAll(staging.file(name), bytes));
+        QFile staged(staging.file(name));
+        ASSERT_TRUE(staged.open(QIODevice::ReadWrite) && staged.setFileTime(entryTime, QFileDevice::FileModificationTime));
         args << staging.file(name);
     }
     QProcess zip;

@@ -87,6 +87,9 @@ TEST_P(Transfers, ADirectLineIsReceivedOnlyByItsReceivingStore) {
     const QByteArray sent = directLine("00002X0007", 500, " 3", "12") + directLine("00002X0007", 501, " 1", "0012");
     const QStringList received{"00002X0007|500|  12|3|R|Y|DIRECT|CLERK|PO'1", "00002X0007|501|  12|1|R|Y|DIRECT|CLERK|PO'1"};
     package("HBXD", sent);
+    // Delivered again as the very bytes (a zip made anew in another second holds other times).
+    const QString zip = in(QStringLiteral("HBXD121714300012.ZIP"));
+    const QByteArray bytes = zolTest::readAll(zip);
     EXPECT_TRUE(import12("SXFDRCV"));
     EXPECT_EQ(lines(), received) << "status \"R\" whatever was sent; poll and mark kept";
     EXPECT_EQ(shown(QStringLiteral("Saved")), QStringList(2, QStringLiteral("Transfer InvtXfer[00002X0007] Saved")));
@@ -94,7 +97,7 @@ TEST_P(Transfers, ADirectLineIsReceivedOnlyByItsReceivingStore) {
     // Delivered twice: the very package is removed, its lines as the store has them since.
     exec(QStringLiteral("UPDATE INVTXFER SET SCode = 'KEPT'"));
     display.allActivity.clear();
-    package("HBXD", sent);
+    ASSERT_TRUE(zolTest::writeAll(zip, bytes));
     EXPECT_TRUE(import12("SXFDRCV"));
     EXPECT_EQ(select(QStringLiteral("SELECT DISTINCT SCode FROM INVTXFER")), QStringList{"KEPT"});
     EXPECT_EQ(shown(QStringLiteral("Saved")), QStringList());

@@ -162,10 +162,11 @@ TEST_P(ExceptionImport, TwoZipsOfAStoreAreBothImportedInOneRun) {
 TEST_P(ExceptionImport, AFileImportedTwiceIsRemovedAndAddsNoRow) {
     const std::vector<Exception> sent{{.id = 1, .invoice = "1001"}, {.id = 2, .invoice = "1002"}};
     package(QStringLiteral("STEH121415300002.ZIP"), sent);
+    // The very bytes again (a zip made anew in another second holds other entry times).
+    const QByteArray bytes = zolTest::readAll(x(QStringLiteral("STEH121415300002.ZIP")));
     ASSERT_TRUE(import());
-    const QStringList once = exceptions();
     ASSERT_TRUE(QSqlQuery(M::goConnection()).exec(QStringLiteral("UPDATE SaleExceptions SET Invoice = 'MINE' WHERE ExceptID = 2")));
-    package(QStringLiteral("STEH121415300002.ZIP"), sent);
+    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STEH121415300002.ZIP")), bytes));
     EXPECT_TRUE(import());
     EXPECT_EQ(exceptions(), (QStringList{"1|2|1001|", "2|2|MINE|"}));
     EXPECT_EQ(files(xPath), QStringList{});
