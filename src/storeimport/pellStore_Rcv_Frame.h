@@ -302,6 +302,24 @@ protected:
     std::vector<Record> records_;
 };
 
+// True where the database takes a refused statement back alone (SQLite): a page may then
+// write without a savepoint of its own (see PageSave).
+bool RefusalTakenBackAlone();
+
+// A page that writes without a savepoint where a refused statement is taken back alone,
+// each of its records one statement or saved under a savepoint of its own (SaveInTurn):
+// `written_` tells, per record of the page, which a failed Save left stored.
+template <typename Base>
+class WrittenAlonePage : public Base {
+public:
+    using Base::Base;
+    bool WritesAlone() const override { return RefusalTakenBackAlone(); }
+    bool KeepWritten(int i) override { return size_t(i) < written_.size() && written_[size_t(i)]; }
+
+protected:
+    std::vector<bool> written_;  // per record of the page: stored
+};
+
 // The copies of a module's records a page keeps, taken as each is read and put back into
 // the module to be written. The frame's own keep each field's value through the module; a
 // kind whose record is a plain struct gives copies of the struct (RecordCopiesOf), which

@@ -305,7 +305,7 @@ public:
     // SQLite takes a refused insert or update back alone; the items batched in a page touch
     // no key that another item of the page touches before them, so the items a refusal
     // leaves written end as they would have ended saved one by one.
-    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
+    bool WritesAlone() const override { return pellStore_Rcv_Frame::RefusalTakenBackAlone(); }
     bool KeepWritten(int i) override {
         const Item& it = items_[size_t(i)];
         if (it.written) pellLog::ShowActivity(it.line, false);

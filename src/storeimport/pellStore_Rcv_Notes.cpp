@@ -91,9 +91,11 @@ bool saveNoteLine() {
 // Where the table held no row when the payload's first page was saved (SQLite: no other
 // connection writes into it meanwhile), every row in it is one of the payload's lines, so a
 // page none of whose keys the filter of the lines written may hold reads nothing.
-class NotesPageSave : public pellStore_Rcv_Frame::RecordsPage<NotesRecord> {
+// Written alone on SQLite: the batch writes a statement a line (a refused one again alone),
+// so what was written before a refusal is what one by one would have written before it.
+class NotesPageSave : public pellStore_Rcv_Frame::WrittenAlonePage<pellStore_Rcv_Frame::RecordsPage<NotesRecord>> {
 public:
-    NotesPageSave() : RecordsPage(gNotesRec) {}
+    NotesPageSave() : WrittenAlonePage(gNotesRec) {}
 
     bool Save(pellStore_Rcv_Frame::StoreImport& imp) override {
         zolDBRK_Frame::TableModule& m = imp.Module();
@@ -195,11 +197,6 @@ public:
         sentBack.dismiss();
         return true;
     }
-    // SQLite takes a refused statement back alone and the batch writes a statement a line
-    // (a refused one again alone): what was written before a refusal is what one by one
-    // would have written before it.
-    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
-    bool KeepWritten(int i) override { return written_[size_t(i)]; }
 
 private:
     // The three texts each as LooseText gives them, joined by a unit separator; made in one
@@ -265,7 +262,6 @@ private:
     std::unique_ptr<NotesKeysWritten> writtenBy_;
     QStringList columns_;
     std::vector<int> pending_;   // the lines of the batch not yet written
-    std::vector<bool> written_;  // per line of the page: stored (see WritesAlone)
     M::FillPlans plans_;  // see M::HoldPlansWhileFilling
 };
 

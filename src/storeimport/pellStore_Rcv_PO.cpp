@@ -55,10 +55,13 @@ void dropHubPoll() { gPOHeaderRec.POLL = QStringLiteral(" "); }
 // inserted in a batch, and one whose key exactly one row holds exactly may be kept as its
 // save would keep it. Any other record is saved by its save, after the batch before it. A
 // batch refused by the table's indexes (a key a row holds in a form the loose look-up did
-// not match) fails the page, which is then saved record by record.
+// not match) fails the page, which is then saved record by record. Written alone on SQLite:
+// a batch writes a statement a record, so a refusal leaves the records written before it,
+// as they would have ended one by one.
 template <typename Record>
-class OrderTablePage : public pellStore_Rcv_Frame::RecordsPage<Record> {
-    using Base = pellStore_Rcv_Frame::RecordsPage<Record>;
+class OrderTablePage : public pellStore_Rcv_Frame::WrittenAlonePage<pellStore_Rcv_Frame::RecordsPage<Record>> {
+    using Base = pellStore_Rcv_Frame::WrittenAlonePage<pellStore_Rcv_Frame::RecordsPage<Record>>;
+    using Base::written_;
 
 public:
     // `columns`: the key's, then those `keep` is given (after the key's) to tell whether the
@@ -132,7 +135,7 @@ public:
             }
             flush();
             this->current_ = this->records_[i];
-            if (!WritesAlone()) {
+            if (!this->WritesAlone()) {
                 if (!save_()) return false;
                 continue;
             }
@@ -148,10 +151,6 @@ public:
         inserts_.SentBack();
         Base::Restore(i, m);
     }
-    // SQLite takes a refused statement back alone, and a batch writes a statement a record:
-    // a refusal leaves the records written before it, as they would have ended one by one.
-    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
-    bool KeepWritten(int i) override { return size_t(i) < written_.size() && written_[size_t(i)]; }
     // Before a page is written: none of its records is stored yet.
     void Forget() { written_.clear(); }
 
@@ -190,7 +189,6 @@ private:
     std::vector<int> fields_;
     QStringList types_;
     pellStore_Rcv_Frame::PageInserts inserts_;
-    std::vector<bool> written_;   // per record of the page: stored (see WritesAlone)
 };
 
 // A page of heads and lines, each table's records written by a page of its own (a head

@@ -110,7 +110,10 @@ private:
 // updated in a batch by the kind's rule. Any other record goes through the kind's save (or
 // Upsert) as always, after the batches written so far. The batches are written in the
 // order of their records: a batch of the other sort is written first.
-class UpsertPage : public PageSave {
+// Written alone on SQLite: a batch writes a statement a record, so a refusal leaves the
+// records written before it, which touch no key that a record of the page touches before
+// them: they end as they would have ended saved one by one.
+class UpsertPage : public WrittenAlonePage<PageSave> {
 public:
     UpsertPage(int key, const Kind::Paged* rules, std::function<bool(StoreImport&)> save,
                std::unique_ptr<RecordCopies> copies)
@@ -254,11 +257,6 @@ public:
         sentBack.dismiss();
         return true;
     }
-    // SQLite takes a refused statement back alone, and a batch writes a statement a record:
-    // a refusal leaves the records written before it, which touch no key that a record of the
-    // page touches before them, so they end as they would have ended saved one by one.
-    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
-    bool KeepWritten(int i) override { return written_[size_t(i)]; }
 
 private:
     enum class Pending { None, Inserts, Updates };
@@ -392,7 +390,6 @@ private:
     std::vector<zolInsertValue> insertValues_;  // the pending inserts' values, row after row
     std::vector<QVariantList> updates_;
     std::vector<int> owners_;   // the records of the pending batch's rows
-    std::vector<bool> written_;  // per record of the page: stored (see WritesAlone)
     M::FillPlans plans_;  // see M::HoldPlansWhileFilling
     PayloadKeysWritten written_by_;
 };
@@ -465,6 +462,8 @@ void StoreImport::EndPages(PageSave* page, PackageTally& tally) {
     // Lines of records passed over after the last page.
     for (const PageLine& l : std::exchange(pageLines_, {})) pellLog::ShowActivity(l.text, false);
 }
+
+bool RefusalTakenBackAlone() { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
 
 bool PageSave::SaveInTurn(const std::function<bool()>& save, std::vector<bool>& written, int i) const {
     if (!WritesAlone()) return save();

@@ -100,12 +100,10 @@ namespace {
 // session can write until the package is committed (TableEmptyAndOurs), every row is one an
 // earlier line of the package wrote: a page none of whose keys an earlier page may have
 // written (PayloadKeysWritten) has no row to look for, and its read is left out.
-class TransferPage : public pellStore_Rcv_Frame::RecordsPage<InvtXferRecord> {
+class TransferPage : public pellStore_Rcv_Frame::WrittenAlonePage<pellStore_Rcv_Frame::RecordsPage<InvtXferRecord>> {
 public:
     TransferPage(std::function<bool()> prepare, std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save)
-        : RecordsPage(gInvtXferRec), prepare_(std::move(prepare)), save_(std::move(save)) {}
-    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
-    bool KeepWritten(int i) override { return written_[size_t(i)]; }
+        : WrittenAlonePage(gInvtXferRec), prepare_(std::move(prepare)), save_(std::move(save)) {}
     void Restore(int i, zolDBRK_Frame::TableModule& m) override {
         // Only the frame restores a line (Save reads its own copies): the page is saved again
         // line by line (on a server, after its savepoint, and with it the lock, went back), and
@@ -262,7 +260,6 @@ private:
     std::function<bool(pellStore_Rcv_Frame::StoreImport&)> save_;
     std::vector<size_t> pending_;        // the page's lines of the batch not yet written
     std::vector<InvtXferRecord> made_;   // each as its insert writes it
-    std::vector<bool> written_;   // per line of the page: stored (see WritesAlone)
     // The loose keys of the lines the package's pages may have written; 1 MB, three probes.
     pellStore_Rcv_Frame::PayloadKeysWritten writtenBy_;
 };

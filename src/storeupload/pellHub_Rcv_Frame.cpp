@@ -458,7 +458,7 @@ private:
 // far), as record by record. The activity lines of the page are shown once it is written;
 // a page that fails shows none (the record-by-record pass that follows shows each record's
 // line before its save).
-class HubPage : public pellStore_Rcv_Frame::PageSave {
+class HubPage : public pellStore_Rcv_Frame::WrittenAlonePage<pellStore_Rcv_Frame::PageSave> {
 public:
     explicit HubPage(HubImport& imp)
         : imp_(imp), table_(M::gTableDefs().at(imp.kind().table).TableName), kept_(records()), made_(records()),
@@ -571,9 +571,8 @@ public:
     // written by one statement (a batch's row, or the one write of its upsert) in the
     // page's order: a refusal leaves the records before it written as they would be one by
     // one, and the frame saves the others record by record.
-    bool WritesAlone() const override { return M::dialect().engine() == SqlDialect::Engine::SQLite; }
     bool KeepWritten(int i) override {
-        if (size_t(i) >= written_.size() || !written_[size_t(i)]) return false;
+        if (!WrittenAlonePage::KeepWritten(i)) return false;
         if (!lines_.at(i).isNull()) pellLog::ShowActivity(lines_.at(i), false);
         return true;
     }
@@ -615,7 +614,6 @@ private:
     std::unique_ptr<KeptRecords> hand_;  // the record at hand while a batch goes
     QStringList lines_;
     HubPageKey key_, held_;
-    std::vector<bool> written_;  // by the last Save
     M::FillPlans plans_;  // see M::HoldPlansWhileFilling
 };
 
