@@ -155,11 +155,9 @@ bool StoreImport::ImportFile() {
                 if (!TakeBackArrival(path, arrival)) allImported = false;
                 continue;
             }
+            arriving_ = arrival;
             switch (ImportPackage(path)) {
-            case PackageResult::Imported:
-                handled = true;
-                P::NoteTaken(p_.dataFolder, arrival);
-                break;
+            case PackageResult::Imported: handled = true; break;
             case PackageResult::Failed: handled = true; allImported = false; break;
             case PackageResult::Skipped: break;
             }
@@ -173,6 +171,16 @@ bool StoreImport::ImportFile() {
     }
     if (G::gbCancel) allImported = false;
     return handled && allImported;
+}
+
+void StoreImport::RemoveTaken(const QString& zipPath) {
+    // Noted before it goes: a run that dies between the two meets the package again and
+    // removes it as taken; one that died after removing it unnoted would leave the book
+    // without it, and the very package brought again would be applied over newer rows.
+    // Dying before the note (its rows committed) leaves the package to be applied again,
+    // as it stands.
+    P::NoteTaken(p_.dataFolder, arriving_);
+    if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(QFileInfo(zipPath).fileName());
 }
 
 bool StoreImport::TakeBackArrival(const QString& zipPath, const P::ArrivalCheck& arrival) {
@@ -232,7 +240,7 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
 
     failedTotal_ += tally.failed;
     if (tally.stored > 0 && tally.failed == 0 && !tally.stopped) {
-        if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
+        RemoveTaken(zipPath);
         return PackageResult::Imported;
     }
     // Kept for inspection: the payload, or the package itself when nothing came out of it.
@@ -247,9 +255,8 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
 }
 
 StoreImport::PackageResult BundleImport::ImportPackage(const QString& zipPath) {
-    const QString zipName = QFileInfo(zipPath).fileName();
     if (Place(zipPath)) {
-        if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
+        RemoveTaken(zipPath);
         return PackageResult::Imported;
     }
     P::KeepRefusedPackage(BaseName(), zipPath);

@@ -807,11 +807,14 @@ protected:
     // A package CheckArrival did not find new: removed when it was taken in before, kept as
     // .ERROR when it came late. True for the first.
     bool TakeBackArrival(const QString& zipPath, const pellImportPackage::ArrivalCheck& arrival);
+    // A package taken in whole: noted as taken, then removed (see ImportFile).
+    void RemoveTaken(const QString& zipPath);
 
     Kind kind_;
     Parameters p_;
     int failedTotal_ = 0;
     bool nothingListed_ = false;
+    pellImportPackage::ArrivalCheck arriving_;  // of the package ImportPackage is given
     // The activity lines read with the page: each before the page's record `record`, or
     // (`saved`) after it once it is stored.
     struct PageLine {

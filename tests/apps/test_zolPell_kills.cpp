@@ -250,6 +250,9 @@ TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThe
         {"the item rows being written", [&] { return itemPackageExpanded() && itemRowsBeingWritten(); }},
         // Committed: the zip may still be there, and the rerun then takes it again.
         {"the items committed", [&] { return count("invt12") == kKillRunItems; }},
+        // Gone from the folder: it must be in the book of packages taken, or the very
+        // package brought again would be applied a second time over whatever came after it.
+        {"the item zip removed", [&] { return filesIn(store.data, "HBIV*0012.ZIP").isEmpty(); }},
     };
     const auto prepare = [&] {
         emptyStore();
@@ -262,6 +265,10 @@ TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThe
         EXPECT_TRUE(items == 0 || items == kKillRunItems) << items;
         EXPECT_TRUE(vendors == 0 || vendors == kKillRunItems) << vendors;
         EXPECT_EQ(read(store, "SELECT COUNT(DISTINCT SL) FROM invt12").value(0).toInt(), items);
+        const QByteArray book = zolTest::readAll(store.data + "/ZIPTAKEN0012.ZOL");
+        for (const QString& z : packages)
+            if (!QFileInfo::exists(store.data + "/" + z))
+                EXPECT_TRUE(book.contains(z.left(4).toLatin1() + "0012 ")) << z.toStdString() << " went unnoted: " << book.toStdString();
 
         ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
         EXPECT_TRUE(storeRows() == reference) << "the rerun's rows differ from an uninterrupted run's";
