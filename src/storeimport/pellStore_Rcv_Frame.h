@@ -807,7 +807,8 @@ protected:
     // A package CheckArrival did not find new: removed when it was taken in before, kept as
     // .ERROR when it came late. True for the first.
     bool TakeBackArrival(const QString& zipPath, const pellImportPackage::ArrivalCheck& arrival);
-    // A package taken in whole: noted as taken, then removed (see ImportFile).
+    // A package taken in whole: noted in the book of packages taken, then removed, in that
+    // order (a run killed between the two meets it again as taken).
     void RemoveTaken(const QString& zipPath);
 
     Kind kind_;
