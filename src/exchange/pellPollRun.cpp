@@ -4,6 +4,7 @@
 #include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Messages.h"
 #include "common/rk_Prompt.h"
 #include "common/zolError.h"
@@ -91,8 +92,11 @@ int IntervalMinutes(const QString& duration) {
 
 void DeleteSendFiles() {
     const QString folder = rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder());
+    // This run's own work lists, and plain ones an older version left; another station's,
+    // whose run may be exporting now, are its own (a dead one's go with the start's sweep).
+    const QString own = QLatin1Char('.') + rk_WorkFiles::OwnerTag() + QLatin1Char('.');
     for (const QString& name : rk_FileSearch::gfa_FindFiles(folder + QStringLiteral("*.SND")))
-        QFile::remove(folder + name);
+        if (!rk_WorkFiles::IsOwnListName(name) || name.contains(own)) QFile::remove(folder + name);
 }
 
 bool ShowTaskList() {

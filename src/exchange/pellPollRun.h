@@ -63,7 +63,8 @@ void PollButton(int index);
 
 // Loads gsTaskListFile; on success shows its name, description and "Ready".
 bool ShowTaskList();
-// Deletes every "*.SND" file of the program folder; one that cannot be deleted is skipped.
+// Deletes the "*.SND" work lists of the program folder that are this run's own or carry no
+// owner; another run's stay. One that cannot be deleted is skipped.
 void DeleteSendFiles();
 // The interval in minutes of a Stores row's Duration: digits read as a number when it
 // holds an upper-case "M", that number times 60 when it holds an upper-case "H", else 0.

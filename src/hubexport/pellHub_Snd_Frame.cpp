@@ -5,6 +5,7 @@
 #include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Packed.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Text.h"
@@ -326,6 +327,7 @@ bool HubExport::BuildSendList() {
         rk_Files::gp_KillIfExists(workList);
         return false;
     }
+    rk_WorkFiles::NoteOwnList(workList);
     return true;
 }
 
@@ -642,8 +644,9 @@ HubExport::StoreFiles HubExport::OpenStoreFiles(const QString& store) const {
 }
 
 QString HubExport::WorkListPath() const {
+    // The run's own: the stations of one program folder export side by side.
     const QString name = kind_.code() + kind_.workListExtension;
-    return kind_.workListInExportFolder ? p_.exportFolder + name : programFile(name);
+    return rk_WorkFiles::OwnListPath(kind_.workListInExportFolder ? p_.exportFolder + name : programFile(name));
 }
 
 QString HubExport::BaseName(const QString& store) const { return BaseName(kind_.code(), store); }
@@ -654,7 +657,16 @@ QString HubExport::ZipBaseName(const QString& base, const QDateTime& when) const
     return pellSendFiles::StampedBase(p_.exportFolder, base, when);
 }
 
-bool HubExport::CopyWorkList(const QString& path) const { return CopyIntoPlace(WorkListPath(), path); }
+bool HubExport::CopyWorkList(const QString& path) const {
+    QString why;
+    if (!WorkListAsWritten(&why)) {
+        pellSendFiles::ShowUnwritable(path, why);
+        return false;
+    }
+    return CopyIntoPlace(WorkListPath(), path);
+}
+
+bool HubExport::WorkListAsWritten(QString* why) const { return rk_WorkFiles::OwnListUnchanged(WorkListPath(), why); }
 
 bool CopyIntoPlace(const QString& source, const QString& path) {
     QString why;
