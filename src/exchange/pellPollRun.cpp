@@ -7,6 +7,7 @@
 #include "common/rk_WorkFiles.h"
 #include "common/rk_Messages.h"
 #include "common/rk_Prompt.h"
+#include "common/rk_StopSignals.h"
 #include "common/zolError.h"
 #include "exchange/pellAutoPoll.h"
 #include "exchange/pellDisplay.h"
@@ -42,6 +43,8 @@ QTimer* gTimer = nullptr;
 bool gListLoaded = true;
 bool gAnyFailed = false;
 bool gAnyCanceled = false;
+int gStopSignal = 0;
+bool gListRunning = false;
 
 void setStatus(int index, const QString& text) {
     if (pellDisplay* d = pellDisplay::current()) d->setStatus(index, text);
@@ -125,6 +128,12 @@ Outcome RunTaskList() {
     }
 
     bool running = true;
+    gListRunning = true;
+    // Asked to stop before the list began: no task of it runs.
+    if (gStopSignal != 0) {
+        gbCancel = true;
+        running = false;
+    }
     // The manual store of the command line (/MANUAL=) is a store text from outside: one
     // that is no store number runs nothing, rather than every store or a file pattern.
     const QString manual = goPoll_Parameter.Manual;
@@ -195,7 +204,8 @@ Outcome RunTaskList() {
     QString closing = QStringLiteral("Tasks Completed");
     if (canceled || (!running && gbCancel)) {
         outcome = Outcome::Canceled;
-        closing = QStringLiteral("User Canceled");
+        closing = gStopSignal != 0 ? QStringLiteral("Stopped by ") + rk_StopSignals::Name(gStopSignal)
+                                   : QStringLiteral("User Canceled");
     } else if (!loaded) {
         // Nothing of the list ran: the closing line says so rather than that it completed.
         outcome = Outcome::Failed;
@@ -221,6 +231,9 @@ Outcome RunTaskList() {
         if (isUnattendedMode() && gWindow) gWindow->PressQuit();
     }
     if (gWindow) gWindow->SetPollingButtons(true);
+    gListRunning = false;
+    // A run the system stopped goes no further: no other list, no wait for the next one.
+    if (gStopSignal != 0 && !pellMain::ProgramEnding()) pellMain::EndProgram(ExitStatus());
     return outcome;
 }
 
@@ -314,7 +327,21 @@ void PollButton(int index) {
 }
 
 // A run whose log refused lines has not left the record it was asked for.
-int ExitStatus() { return gAnyFailed || pellLog::LinesLost() > 0 ? 1 : gAnyCanceled ? 2 : 0; }
+int ExitStatus() {
+    if (gAnyFailed || pellLog::LinesLost() > 0) return 1;
+    if (gStopSignal != 0) return pellMain::kExitStoppedBySignal;
+    return gAnyCanceled ? 2 : 0;
+}
+
+void StopAsked(int signal) {
+    if (gStopSignal == 0) gStopSignal = signal;
+    // As the Stop button: raised until the list run it ends.
+    pellGlobal::RequestStop();
+}
+
+int StopSignal() { return gStopSignal; }
+
+bool ListRunning() { return gListRunning; }
 
 void SetTaskPauseForTests(int ms) { gTaskPauseMs = ms; }
 void SetMinuteForTests(int ms) { gMinuteMs = ms > 0 ? ms : 60000; }
@@ -329,6 +356,8 @@ void reset() {
     gListLoaded = true;
     gAnyFailed = false;
     gAnyCanceled = false;
+    gStopSignal = 0;
+    gListRunning = false;
 }
 
 }  // namespace pellPollRun

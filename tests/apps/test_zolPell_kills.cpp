@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <map>
 
 namespace {
@@ -279,6 +280,58 @@ TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThe
 }
 
 ZOL_ON_EVERY_ENGINE(StoreImportKills);
+
+// The store's import asked to stop by the system (a shutdown's SIGTERM, a terminal's SIGINT
+// or SIGHUP) at points chosen by its progress: the run ends as a Stop ends it, each
+// package whole or not at all, says so in its closing line, exits 5, and the next run
+// takes in what is left once.
+class StoreImportStops : public StoreKills {};
+
+TEST_P(StoreImportStops, ASignalEndsTheRunAsAStopWithItsLineAndStatusAndTheRerunCompletes) {
+    ASSERT_FALSE(HasFailure());
+    deliver(store.data);
+    ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
+    const QStringList reference = storeRows();
+    const struct {
+        int signal;
+        const char* name;
+        const char* point;
+        std::function<bool()> reached;
+    } cases[] = {
+        {SIGTERM, "SIGTERM", "the item rows being written", [&] { return itemPackageExpanded() && itemRowsBeingWritten(); }},
+        {SIGINT, "SIGINT", "the item package expanded", [&] { return itemPackageExpanded(); }},
+        {SIGHUP, "SIGHUP", "the items committed", [&] { return count("invt12") == kKillRunItems; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + c.point);
+        emptyStore();
+        removeZips(store.data);
+        deliver(store.data);
+        QFile::remove(store.data + "/PELLLOG.ZOL");
+        int status = -1;
+        ASSERT_TRUE(zolTest::signalProgramWhen(zolTest::zolPellProgram(), siteArgs(store, "RECEIVE.TSK"), siteEnv(store),
+                                               c.reached, c.signal, output, status))
+            << output.toStdString();
+        EXPECT_EQ(status, 5) << output.toStdString();
+        const QString log = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
+        const QStringList lines = log.split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2) << log.toStdString();
+        EXPECT_TRUE(lines.at(lines.size() - 2).endsWith(QString("Stopped by ") + c.name)) << log.toStdString();
+        EXPECT_TRUE(lines.last().contains("End ")) << log.toStdString();
+        const int items = count("invt12"), vendors = count("InvtVendors12");
+        EXPECT_TRUE(items == 0 || items == kKillRunItems) << items;
+        EXPECT_TRUE(vendors == 0 || vendors == kKillRunItems) << vendors;
+
+        ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
+        EXPECT_TRUE(storeRows() == reference) << "the rerun's rows differ from an uninterrupted run's";
+        EXPECT_EQ(filesIn(store.data, "*.ZIP"), QStringList{});
+        EXPECT_EQ(strayFiles(store.data), QStringList{});
+        logOnFailure(store);
+        if (HasFailure()) return;
+    }
+}
+
+ZOL_ON_EVERY_ENGINE(StoreImportStops);
 
 // ---- The shared-folder copy -----------------------------------------------------------------
 
