@@ -35,6 +35,10 @@ bool gbWebCancel = false;
 
 namespace {
 
+// This run's list as it wrote it; a list that is not says so (`said` and the reason) and
+// fails the batch (`result`), and gives nothing.
+QStringList listAsWritten(const QString& list, const QString& said, bool& result);
+
 namespace Lists = pellExportFiles_Ops;
 
 LogonInfo gLogon;
@@ -255,12 +259,7 @@ bool UploadFiles(const QString& folder, const QString& patterns, bool /*rename*/
     ShowWebStatus(QStringLiteral("Sending Files..."), false, false);
     bool result = true;
     bool cancelled = false;
-    QString refused;
-    const QStringList paths = Lists::ReadList(Lists::kSendList, &refused);
-    if (!refused.isEmpty()) {
-        ShowWebStatus(QStringLiteral("Unable To Read The Send List: ") + refused, true, true);
-        result = false;
-    }
+    const QStringList paths = listAsWritten(Lists::kSendList, QStringLiteral("Unable To Read The Send List: "), result);
     for (const QString& path : paths) {
         if (letter != QLatin1String("I") && letter != QLatin1String("F")) {
             // No web transport: nothing goes, and that is no success.
@@ -358,12 +357,7 @@ bool DownloadFiles(const QString& targetFolder, const QString& pattern) {
     if (listing == Listing::None) return refused == 0;
     ShowWebStatus(QStringLiteral("Receiving Web Site's Files..."), false, false);
     bool result = refused == 0;
-    QString unread;
-    const QStringList names = Lists::ReadList(Lists::kRemoteList, &unread);
-    if (!unread.isEmpty()) {
-        ShowWebStatus(QStringLiteral("File List Error: ") + unread, true, true);
-        result = false;
-    }
+    const QStringList names = listAsWritten(Lists::kRemoteList, QStringLiteral("File List Error: "), result);
     for (const QString& name : names) {
         if (!DownloadFile(targetFolder, name)) result = false;
         if (gbWebCancel) break;
@@ -451,5 +445,18 @@ void reset() {
     giWebMaxTrys = 0;
     gbFtpSession = gbWebConnected = gbWebCancel = false;
 }
+
+namespace {
+
+QStringList listAsWritten(const QString& list, const QString& said, bool& result) {
+    QString refused;
+    QStringList lines = Lists::ReadList(list, &refused);
+    if (refused.isEmpty()) return lines;
+    ShowWebStatus(said + refused, true, true);
+    result = false;
+    return {};
+}
+
+}  // namespace
 
 }  // namespace pellWeb_wMabry_Ops

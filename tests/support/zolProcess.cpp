@@ -125,21 +125,29 @@ qint64 deadProcessId() {
     return pid;
 }
 
-KillOutcome killProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                            const std::function<bool()>& reached, QString& output, int* exitCode, int guardMs) {
-    output.clear();
+// Starts a program to be watched at a point of its work, with a temporary folder of its
+// own; False (a test failure added) when it is not built or does not start.
+static bool startWatched(QProcess& p, const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                  const QTemporaryDir& programTemp) {
     if (!QFileInfo(program).isExecutable()) {
         ADD_FAILURE() << "not built: " << program.toStdString();
-        return KillOutcome::Stuck;
+        return false;
     }
-    const QTemporaryDir programTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
-    QProcess p;
     prepare(p, program, args, withOwnTemp(env, programTemp));
     p.start();
     if (!p.waitForStarted()) {
         ADD_FAILURE() << "did not start: " << program.toStdString();
-        return KillOutcome::Stuck;
+        return false;
     }
+    return true;
+}
+
+KillOutcome killProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                            const std::function<bool()>& reached, QString& output, int* exitCode, int guardMs) {
+    output.clear();
+    const QTemporaryDir programTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
+    QProcess p;
+    if (!startWatched(p, program, args, env, programTemp)) return KillOutcome::Stuck;
     QElapsedTimer guard;
     guard.start();
     QByteArray out;
@@ -173,18 +181,9 @@ bool signalProgramWhen(const QString& program, const QStringList& args, const QP
                        const std::function<bool()>& reached, int signal, QString& output, int& exitCode, int guardMs) {
     output.clear();
     exitCode = -1;
-    if (!QFileInfo(program).isExecutable()) {
-        ADD_FAILURE() << "not built: " << program.toStdString();
-        return false;
-    }
     const QTemporaryDir programTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
     QProcess p;
-    prepare(p, program, args, withOwnTemp(env, programTemp));
-    p.start();
-    if (!p.waitForStarted()) {
-        ADD_FAILURE() << "did not start: " << program.toStdString();
-        return false;
-    }
+    if (!startWatched(p, program, args, env, programTemp)) return false;
     QElapsedTimer guard;
     guard.start();
     QByteArray out;

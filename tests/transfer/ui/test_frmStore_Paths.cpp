@@ -172,7 +172,7 @@ TEST_F(FwrStorePaths, AFolderTheFileCannotKeepIsRefusedAndTheDialogStays) {
     const QByteArray before = "[STORE]0007 [DATAPATH]/s7 \r\n";
     writeFile(before);
     frmStore_Paths w;
-    w.grid()->setCurrentCell(1, 0);
+    w.grid()->setCurrentCell(0, 0);
     bool stayed = false;
     const QString folder = QString::fromUtf8("/srv/Склад 7");
     whenModal<frmStore_DataPath_Edit>([&](frmStore_DataPath_Edit* e) {
@@ -190,7 +190,7 @@ TEST_F(FwrStorePaths, AFolderTheFileCannotKeepIsRefusedAndTheDialogStays) {
         << prompter->shown[0].text.toStdString();
     EXPECT_TRUE(prompter->shown[0].text.contains(QString::fromUtf8("cannot keep: Склад")));
     EXPECT_EQ(file(), before);
-    EXPECT_EQ(cell(w, 1, 1), "/s7");
+    EXPECT_EQ(cell(w, 0, 1), "/s7");
 }
 
 TEST_F(FwrStorePaths, StoreBoxTakesDigitsOnlyAndEnterMovesOn) {
