@@ -248,6 +248,9 @@ void NoteFolder(const QString& folder) {
 void DropJournal() {
     Journal& j = journal();
     QMutexLocker lock(&j.mutex);
+    for (auto it = j.lists.cbegin(); it != j.lists.cend(); ++it)
+        if (!it->identity.isEmpty() && identityOf(it.key()) == it->identity) QFile::remove(it.key());
+    j.lists.clear();
     if (!j.folder.isEmpty()) QFile::remove(journalPath(j.folder));
     j.noted.clear();
 }
@@ -351,6 +354,12 @@ std::optional<QByteArray> ReadOwnList(const QString& path, QString* why) {
         return std::nullopt;
     }
     return bytes;
+}
+
+bool OwnListNoted(const QString& path) {
+    Journal& j = journal();
+    QMutexLocker lock(&j.mutex);
+    return j.lists.contains(listKey(path));
 }
 
 void RemoveOwnList(const QString& path) {

@@ -24,7 +24,8 @@ bool OwnerLives(const QString& tag);
 void SetJournalFolder(const QString& folder);
 // Notes `folder` in this run's journal (once per folder).
 void NoteFolder(const QString& folder);
-// A run that ends normally has finished or removed its work: its journal goes.
+// A run that ends normally has finished or removed its work: its journal goes, and so do
+// its own lists (those still as it wrote them).
 void DropJournal();
 
 // A template for a temporary folder or file in `folder` (QTemporaryDir, QTemporaryFile):
@@ -69,6 +70,8 @@ void NoteOwnList(const QString& path);
 std::optional<QByteArray> ReadOwnList(const QString& path, QString* why = nullptr);
 // True when `path` is still the very list this run wrote and noted (else `why` says why).
 bool OwnListUnchanged(const QString& path, QString* why = nullptr);
+// True when this run wrote (and noted) the list `path` and has not removed it.
+bool OwnListNoted(const QString& path);
 // Removes this run's own list `path` and forgets it.
 void RemoveOwnList(const QString& path);
 

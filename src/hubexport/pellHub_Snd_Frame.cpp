@@ -140,11 +140,17 @@ QString StoreShown(const QString& store) {
 
 QStringList StoreListStores(bool* opened) {
     if (opened) *opened = false;
-    QFile f(rk_Files::gfs_RealPath(programFile(pellStores::kStoreListFile)));
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString why;
+    const std::optional<QByteArray> list = pellStores::ReadStoreList(&why);
+    if (!list) {
+        if (rk_WorkFiles::OwnListNoted(rk_WorkFiles::OwnListPath(programFile(pellStores::kStoreListFile))))
+            pellLog::ShowActivity(QStringLiteral("Export Error: ") + pellStores::kStoreListFile + QStringLiteral(": ") + why,
+                                  true);
+        return {};
+    }
     if (opened) *opened = true;
     QStringList stores;
-    for (const QString& line : pellRecordCodec::SplitLines(f.readAll())) {
+    for (const QString& line : pellRecordCodec::SplitLines(*list)) {
         const QString store = line.left(4).trimmed();
         if (!store.isEmpty()) stores << pellMessage::FormatStoreNumber(store);
     }

@@ -6,6 +6,7 @@
 // after each package, no send mark went without its complete zip, and the next run
 // finishes and leaves what an uninterrupted run leaves, with no file of the killed run in
 // its way. Needs the zolPell program built (ctest runs after the whole build).
+#include "common/rk_WorkFiles.h"
 #include "zolEngineFixture.h"
 #include "zolTwoSitesFixture.h"
 #include "zolZipEntries.h"
@@ -326,6 +327,10 @@ TEST_P(StoreImportStops, ASignalEndsTheRunAsAStopWithItsLineAndStatusAndTheRerun
         EXPECT_TRUE(storeRows() == reference) << "the rerun's rows differ from an uninterrupted run's";
         EXPECT_EQ(filesIn(store.data, "*.ZIP"), QStringList{});
         EXPECT_EQ(strayFiles(store.data), QStringList{});
+        // Neither run left a list of its own behind.
+        for (const QString& folder : {store.data, store.program})
+            for (const QString& name : filesIn(folder, "*"))
+                EXPECT_FALSE(rk_WorkFiles::IsOwnListName(name)) << name.toStdString();
         logOnFailure(store);
         if (HasFailure()) return;
     }
@@ -381,6 +386,9 @@ protected:
             ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
         }
         EXPECT_EQ(filesIn(hub.data, "*.ZIP"), QStringList{});
+        // The copy lists of the runs (a killed one's swept at the next start) are gone.
+        for (const QString& name : filesIn(hub.program, "*"))
+            EXPECT_FALSE(rk_WorkFiles::IsOwnListName(name)) << name.toStdString();
         EXPECT_EQ(filesIn(store.data, "*.ZIP"), QStringList{});
         EXPECT_EQ(departments(store).join('\n').toStdString(), departments(hub).join('\n').toStdString());
         EXPECT_EQ(strayFiles(hub.data), QStringList{});

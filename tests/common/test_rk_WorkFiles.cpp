@@ -156,6 +156,9 @@ TEST(rk_WorkFiles, AnOwnListIsReadBackOnlyAsWrittenAndADeadOwnersGoes) {
     rk_WorkFiles::FinishLeftWork(data);
     EXPECT_EQ(treeOf(data), (std::map<QString, QByteArray>{{QFileInfo(own).fileName(), "mine\r\n"},
                                                            {"PELLHSVR.SND", "an older version's"}}));
+    // A run that ends normally takes its own lists with it.
+    rk_WorkFiles::DropJournal();
+    EXPECT_EQ(treeOf(data), (std::map<QString, QByteArray>{{"PELLHSVR.SND", "an older version's"}}));
 }
 
 }  // namespace
