@@ -186,6 +186,52 @@ TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunS
 
 ZOL_ON_EVERY_ENGINE(HubExportKills);
 
+// The hub's export asked to stop by the system while its item file is written: the run
+// ends as a Stop, no file stands half under its name, no mark goes without its zip, it says
+// so and exits 5, and the next run sends every row once.
+class HubExportStops : public KillSites {
+protected:
+    void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
+};
+
+TEST_P(HubExportStops, SigtermWhileAFileIsWrittenLeavesItWholeOrNotAtAll) {
+    makeHub(onPg());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
+    const auto sent = payloads(hub.data, "HB*0012.ZIP");
+    ASSERT_EQ(sent.count("HBIV"), 1u);
+    const QByteArray items = sent.at("HBIV").front();
+    removeZips(hub.data);
+    exec(hub, "UPDATE invt1 SET Poll = 'Y'");
+    QFile::remove(hub.data + "/PELLLOG.ZOL");
+
+    int status = -1;
+    ASSERT_TRUE(zolTest::signalProgramWhen(
+        zolTest::zolPellProgram(), siteArgs(hub, "EXPORT.TSK"), siteEnv(hub),
+        [&] { return largest(hub.data, "~HBIV0012.EXP.*.tmp") >= items.size() / 2; }, SIGTERM, output, status))
+        << output.toStdString();
+    EXPECT_EQ(status, 5) << output.toStdString();
+    const QStringList lines = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL")).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.at(lines.size() - 2).endsWith("Stopped by SIGTERM")) << lines.join('\n').toStdString();
+    for (const QString& f : filesIn(hub.data, "HB??0012.EXP"))
+        EXPECT_TRUE(zolTest::readAll(hub.data + "/" + f) == sent.at(f.left(4)).front()) << described(hub.data + "/" + f);
+    const int marks = sentMarks();
+    EXPECT_TRUE(marks == 0 || marks == kKillRunItems) << marks;
+    if (marks > 0) EXPECT_TRUE(payloads(hub.data, "HBIV*0012.ZIP").count("HBIV"));
+
+    ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
+    EXPECT_EQ(sentMarks(), kKillRunItems);
+    const auto after = payloads(hub.data, "HB*0012.ZIP");
+    ASSERT_EQ(after.count("HBIV"), 1u);
+    for (const QByteArray& payload : after.at("HBIV")) EXPECT_TRUE(payload == items) << described("HBIV", payload);
+    EXPECT_EQ(filesIn(hub.data, "*.EXP"), QStringList{});
+    EXPECT_EQ(strayFiles(hub.data), QStringList{});
+    logOnFailure(hub);
+}
+
+ZOL_ON_EVERY_ENGINE(HubExportStops);
+
 // ---- The store's import and the shared-folder copy ------------------------------------------
 
 // The hub's packages for store 12, made once on SQLite and kept aside.
