@@ -126,15 +126,18 @@ protected:
 class HubExportKills : public KillSites {
 protected:
     void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
+    // The hub made, and what its uninterrupted run sends the store (one zip of each kind).
+    std::map<QString, QList<QByteArray>> sentUninterrupted() {
+        makeHub(onPg());
+        if (HasFailure()) return {};
+        EXPECT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
+        return payloads(hub.data, "HB*0012.ZIP");
+    }
 };
 
 TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunSendsEachRowOnce) {
-    makeHub(onPg());
+    const auto sent = sentUninterrupted();
     ASSERT_FALSE(HasFailure());
-
-    // The uninterrupted run: what the store is to get.
-    ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
-    const auto sent = payloads(hub.data, "HB*0012.ZIP");
     ASSERT_EQ(sent.count("HBIV"), 1u);
     ASSERT_EQ(sent.count("HBAV"), 1u);
     const QByteArray items = sent.at("HBIV").front(), vendors = sent.at("HBAV").front();
@@ -189,16 +192,11 @@ ZOL_ON_EVERY_ENGINE(HubExportKills);
 // The hub's export asked to stop by the system while its item file is written: the run
 // ends as a Stop, no file stands half under its name, no mark goes without its zip, it says
 // so and exits 5, and the next run sends every row once.
-class HubExportStops : public KillSites {
-protected:
-    void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
-};
+class HubExportStops : public HubExportKills {};
 
 TEST_P(HubExportStops, SigtermWhileAFileIsWrittenLeavesItWholeOrNotAtAll) {
-    makeHub(onPg());
+    const auto sent = sentUninterrupted();
     ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
-    const auto sent = payloads(hub.data, "HB*0012.ZIP");
     ASSERT_EQ(sent.count("HBIV"), 1u);
     const QByteArray items = sent.at("HBIV").front();
     removeZips(hub.data);
@@ -279,6 +277,13 @@ protected:
         return false;
     }
 
+    // The rows an uninterrupted run leaves at the store.
+    QStringList uninterruptedRows() {
+        deliver(store.data);
+        EXPECT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
+        return storeRows();
+    }
+
     QStringList packages;
     qint64 itemPayloadSize = 0;
 };
@@ -287,9 +292,8 @@ class StoreImportKills : public StoreKills {};
 
 TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThePackagesOnce) {
     ASSERT_FALSE(HasFailure());
-    deliver(store.data);
-    ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
-    const QStringList reference = storeRows();
+    const QStringList reference = uninterruptedRows();
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(count("invt12"), kKillRunItems);
     ASSERT_EQ(count("InvtVendors12"), kKillRunItems);
 
@@ -336,9 +340,8 @@ class StoreImportStops : public StoreKills {};
 
 TEST_P(StoreImportStops, ASignalEndsTheRunAsAStopWithItsLineAndStatusAndTheRerunCompletes) {
     ASSERT_FALSE(HasFailure());
-    deliver(store.data);
-    ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
-    const QStringList reference = storeRows();
+    const QStringList reference = uninterruptedRows();
+    ASSERT_FALSE(HasFailure());
     const struct {
         int signal;
         const char* name;
