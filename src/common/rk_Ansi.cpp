@@ -25,6 +25,19 @@ bool carries(const QString& text) {
     return true;
 }
 
+QString uncarried(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A letter beyond the basic plane is two halves: it goes whole.
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString letter = text.mid(i, n);
+        i += n - 1;
+        if (n == 1 && codeOf(letter.at(0)) >= 0) continue;
+        if (!out.contains(letter)) out += letter;
+    }
+    return out;
+}
+
 QString carried(const QString& text) { return carries(text) ? text : decode(encode(text)); }
 
 int codeOf(QChar c) {

@@ -27,6 +27,9 @@ qint64 replacedCount();
 void countReplaced();
 // True when every character of the text has a code in the code page.
 bool carries(const QString& text);
+// The letters of the text that have no code in the code page, each once, in the order met
+// ("" when it carries them all).
+QString uncarried(const QString& text);
 // The text as the files give it back: each character outside the code page as '?'.
 QString carried(const QString& text);
 

@@ -1,11 +1,14 @@
 #include "common/rk_WorkFiles.h"
 
+#include "common/rk_Files.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -18,6 +21,7 @@
 
 #ifdef Q_OS_UNIX
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -41,10 +45,18 @@ const QStringList kUnownedKinds = {QStringLiteral(".zolunzip-"), QStringLiteral(
                                    QStringLiteral(".zolimport-"), QStringLiteral(".zolzip-"),
                                    QStringLiteral(".zoldefl-"),   QStringLiteral(".zolcdir-")};
 
+// What a run's own list was when the run wrote it: the file (device, inode), its size and
+// times (a write or a rename over it changes them), and the digest of its bytes.
+struct ListMark {
+    QByteArray identity;
+    QByteArray digest;
+};
+
 struct Journal {
     QMutex mutex;
     QString folder;
     QSet<QString> noted;
+    QHash<QString, ListMark> lists;
 };
 Journal& journal() {
     static Journal j;
@@ -54,6 +66,33 @@ Journal& journal() {
 QString journalPath(const QString& folder) { return QDir(folder).filePath(kJournalPrefix + OwnerTag()); }
 
 QString cleanFolder(const QString& folder) { return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); }
+
+const QRegularExpression& ownListName() {
+    static const QRegularExpression re(QStringLiteral("^[^.~][^.]*\\.([0-9a-f]{6}p[0-9]{1,10})\\.[A-Za-z0-9]{1,4}$"));
+    return re;
+}
+
+// The file as the file system has it now: "" when it is not there.
+QByteArray identityOf(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino)) + ':' +
+           QByteArray::number(qlonglong(st.st_size)) + ':' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ':' + QByteArray::number(qlonglong(st.st_ctim.tv_sec)) +
+           '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
+#else
+    const QFileInfo fi(path);
+    if (!fi.isFile()) return {};
+    return QByteArray::number(fi.size()) + ':' +
+           QByteArray::number(fi.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch()) + ':' +
+           QByteArray::number(fi.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
+#endif
+}
+
+QByteArray digestOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+QString listKey(const QString& path) { return cleanFolder(path); }
 
 bool isPlacementWork(const QString& name) {
     return name.startsWith(QLatin1String(".zolunzip-")) || name.startsWith(QLatin1String(".zolhotkeys-"));
@@ -136,7 +175,7 @@ void sweepFolder(const QString& folder, bool unowned, Swept& s) {
         // What a placement set aside and could not put back is the site's to see: it goes
         // only with its placement, finished above.
         if (name.startsWith(kAsidePrefix)) continue;
-        bool ours = false;
+        bool ours = ownListName().match(name).hasMatch();
         for (const QString& p : kWorkPrefixes) ours = ours || name.startsWith(p);
         if (!ours) continue;
         const QString tag = TagIn(name);
@@ -209,6 +248,9 @@ void NoteFolder(const QString& folder) {
 void DropJournal() {
     Journal& j = journal();
     QMutexLocker lock(&j.mutex);
+    for (auto it = j.lists.cbegin(); it != j.lists.cend(); ++it)
+        if (!it->identity.isEmpty() && identityOf(it.key()) == it->identity) QFile::remove(it.key());
+    j.lists.clear();
     if (!j.folder.isEmpty()) QFile::remove(journalPath(j.folder));
     j.noted.clear();
 }
@@ -228,6 +270,105 @@ QString OwnedTempNameBeside(const QString& path) {
                                   QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
         if (!QFileInfo::exists(candidate)) return QDir::toNativeSeparators(candidate);
     }
+}
+
+QString OwnListPath(const QString& plainPath) {
+    const QFileInfo fi(plainPath);
+    const QString name = fi.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    const QString folder = fi.path();
+    NoteFolder(folder);
+    return QDir::toNativeSeparators(QDir(folder).filePath(stem + QLatin1Char('.') + OwnerTag() + ext));
+}
+
+bool IsOwnListName(const QString& name) { return ownListName().match(name).hasMatch(); }
+
+bool SaveOwnList(const QString& path, const QByteArray& bytes, QString* error) {
+    Journal& j = journal();
+    {
+        QMutexLocker lock(&j.mutex);
+        j.lists.remove(listKey(path));
+    }
+    if (!rk_Files::gfb_SaveFileAtomic(path, bytes, rk_Files::SaveMode::Replace, error)) return false;
+    QMutexLocker lock(&j.mutex);
+    j.lists.insert(listKey(path), ListMark{identityOf(path), digestOf(bytes)});
+    return true;
+}
+
+void NoteOwnList(const QString& path) {
+    Journal& j = journal();
+    QMutexLocker lock(&j.mutex);
+    j.lists.insert(listKey(path), ListMark{identityOf(path), {}});
+}
+
+bool OwnListUnchanged(const QString& path, QString* why) {
+    Journal& j = journal();
+    ListMark mark;
+    {
+        QMutexLocker lock(&j.mutex);
+        const auto it = j.lists.constFind(listKey(path));
+        if (it == j.lists.constEnd()) {
+            if (why) *why = QStringLiteral("this run wrote no such list");
+            return false;
+        }
+        mark = *it;
+    }
+    const QByteArray now = identityOf(path);
+    if (now.isEmpty()) {
+        if (why) *why = QStringLiteral("the list this run wrote is gone");
+        return false;
+    }
+    if (now != mark.identity) {
+        if (why) *why = QStringLiteral("the list was changed by another writer since this run wrote it");
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> ReadOwnList(const QString& path, QString* why) {
+    Journal& j = journal();
+    QByteArray digest;
+    bool written = false;
+    {
+        QMutexLocker lock(&j.mutex);
+        const auto it = j.lists.constFind(listKey(path));
+        written = it != j.lists.constEnd();
+        if (written) digest = it->digest;
+    }
+    if (!written) {
+        if (!QFileInfo::exists(path)) return QByteArray();
+        if (why) *why = QStringLiteral("this run wrote no such list");
+        return std::nullopt;
+    }
+    if (!OwnListUnchanged(path, why)) return std::nullopt;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why) *why = f.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    if (!digest.isEmpty() && digestOf(bytes) != digest) {
+        if (why) *why = QStringLiteral("the list does not hold what this run wrote");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool OwnListNoted(const QString& path) {
+    Journal& j = journal();
+    QMutexLocker lock(&j.mutex);
+    return j.lists.contains(listKey(path));
+}
+
+void RemoveOwnList(const QString& path) {
+    Journal& j = journal();
+    {
+        QMutexLocker lock(&j.mutex);
+        j.lists.remove(listKey(path));
+    }
+    QFile::remove(path);
 }
 
 bool BeginPlacement(const QString& work, const QString& asidePattern) {

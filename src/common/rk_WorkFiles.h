@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace rk_WorkFiles {
 
 // This process's owner tag: 6 hex digits of the machine's name, "p", the process number.
@@ -22,7 +24,8 @@ bool OwnerLives(const QString& tag);
 void SetJournalFolder(const QString& folder);
 // Notes `folder` in this run's journal (once per folder).
 void NoteFolder(const QString& folder);
-// A run that ends normally has finished or removed its work: its journal goes.
+// A run that ends normally has finished or removed its work: its journal goes, and so do
+// its own lists (those still as it wrote them).
 void DropJournal();
 
 // A template for a temporary folder or file in `folder` (QTemporaryDir, QTemporaryFile):
@@ -47,6 +50,30 @@ void EndPlacement(const QString& work);
 // placement: one left without a placement's note (a placement that failed and could not
 // put everything back) is the site's to see and is never swept.
 QString AsideFolderOf(const QString& work);
+
+// A list a run writes for itself and reads back (a copy list, a send or kill list, a work
+// list) is the run's own: beside the plain name, with the owner between the name and its
+// extension (PELLHSVR.SND becomes PELLHSVR.<tag>.SND), so that the runs of the stations
+// of one program folder, which go side by side, never share one; a killed run's lists are
+// swept with its other work. What is read back is checked against what this run wrote.
+QString OwnListPath(const QString& plainPath);
+// True when `name` is a run's own list of some owner (<stem>.<tag>.<ext>).
+bool IsOwnListName(const QString& name);
+// Writes `bytes` as this run's own list `path` (through a temporary and a rename) and
+// notes what was written. False (with why) when it cannot be written.
+bool SaveOwnList(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Notes the list `path` as this run wrote it (one written by other means, as a stream).
+void NoteOwnList(const QString& path);
+// The bytes of this run's own list `path`: an empty list when it is missing and this run
+// wrote none (or removed it); nullopt, with why, when it is missing though written, or
+// is not the file this run wrote (another writer replaced or changed it).
+std::optional<QByteArray> ReadOwnList(const QString& path, QString* why = nullptr);
+// True when `path` is still the very list this run wrote and noted (else `why` says why).
+bool OwnListUnchanged(const QString& path, QString* why = nullptr);
+// True when this run wrote (and noted) the list `path` and has not removed it.
+bool OwnListNoted(const QString& path);
+// Removes this run's own list `path` and forgets it.
+void RemoveOwnList(const QString& path);
 
 // What a start found of killed runs' work.
 struct Swept {

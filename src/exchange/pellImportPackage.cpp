@@ -24,7 +24,7 @@ void FileError(const QString& what) {
     throw zolRuntimeError(kPathFileAccessError, QStringLiteral("Path/File access error [") + what + QLatin1Char(']'));
 }
 
-void ReadInTransaction(const std::function<void()>& read) {
+void ReadInTransaction(const std::function<void()>& read, const std::function<bool()>& keep) {
     if (!M::BeginTrans())
         throw zolRuntimeError(kDatabaseCallFailed, QStringLiteral("The import's transaction could not be begun"));
     try {
@@ -32,6 +32,10 @@ void ReadInTransaction(const std::function<void()>& read) {
     } catch (...) {
         M::AbortTrans();
         throw;
+    }
+    if (keep && !keep()) {
+        M::AbortTrans();
+        return;
     }
     if (!M::EndTrans()) {
         M::goConnection().rollback();

@@ -29,8 +29,10 @@ inline constexpr int kDatabaseCallFailed = 3146;
 
 // Runs `read` inside one transaction and commits what it saved. An exception from `read`
 // rolls the whole package back and goes on to the caller; a transaction that cannot be
-// begun or committed raises error 3146 (nothing of the package stays).
-void ReadInTransaction(const std::function<void()>& read);
+// begun or committed raises error 3146 (nothing of the package stays). When `keep` is
+// given and says False after the read (a read that was stopped), the whole package is
+// rolled back instead.
+void ReadInTransaction(const std::function<void()>& read, const std::function<bool()>& keep = {});
 
 // Saves one row inside its own savepoint: True when `save` gave True and the savepoint
 // was released; otherwise the row is rolled back alone and `error` holds the text of an

@@ -7,6 +7,7 @@
 #include "common/rk_Registry.h"
 #include "common/rk_Shell.h"
 #include "common/rk_SingleInstance.h"
+#include "common/rk_StopSignals.h"
 #include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
 #include "exchange/pellAutoPoll.h"
@@ -367,8 +368,20 @@ bool AcceptNamedUser() {
     return in;
 }
 
+// The system asked the run to stop: a list run under way ends as a Stop ends it and then
+// the program; a program that waits in its event loop with no list running ends at once.
+void stopAskedBySystem(int signal) {
+    const bool first = pellPollRun::StopSignal() == 0;
+    pellPollRun::StopAsked(signal);
+    // A list run says it in its closing line.
+    if (gEnding || pellPollRun::ListRunning()) return;
+    if (first) logIfPossible(QStringLiteral("Stopped by ") + rk_StopSignals::Name(signal));
+    if (gLoopRunning) EndProgram(pellPollRun::ExitStatus());
+}
+
 int Main() {
     auto& p = pellGlobal::goPoll_Parameter;
+    rk_StopSignals::Install(stopAskedBySystem);
     pellGlobal::RunHooks runHooks;
     runHooks.login = [] { return gHooks.login ? gHooks.login() : false; };
     runHooks.userId = [] { return userId(); };
@@ -550,6 +563,7 @@ void UnattendedPromptLine(const QString& line) {
 }
 
 void reset() {
+    rk_StopSignals::reset();
     pellLog::DropHeldLines();
     zolDataPath_Ops::gp_SetCommandLineDataPath({});
     ZolDBRK_MSDE::setEndProgram({});

@@ -26,8 +26,9 @@ inline const QString kAlreadyRunning = QStringLiteral("Pell is already running")
 
 // Exit statuses besides pellPollRun::ExitStatus (0 all done, 1 a task failed, 2 stopped):
 // 3 start-up could not open its site (no usable data folder or program folder, the
-// database not found or not opened, the login refused); 4 another copy is running.
-enum ExitCode { kExitStartupFailed = 3, kExitAlreadyRunning = 4 };
+// database not found or not opened, the login refused); 4 another copy is running;
+// 5 the system asked the run to stop (SIGTERM, SIGINT, SIGHUP) and it did.
+enum ExitCode { kExitStartupFailed = 3, kExitAlreadyRunning = 4, kExitStoppedBySignal = 5 };
 
 struct Hooks {
     // The interactive login (zolUserLogin_Ops::gfb_UserLogin); True after a good login.

@@ -4,8 +4,10 @@
 #include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Messages.h"
 #include "common/rk_Prompt.h"
+#include "common/rk_StopSignals.h"
 #include "common/zolError.h"
 #include "exchange/pellAutoPoll.h"
 #include "exchange/pellDisplay.h"
@@ -41,6 +43,8 @@ QTimer* gTimer = nullptr;
 bool gListLoaded = true;
 bool gAnyFailed = false;
 bool gAnyCanceled = false;
+int gStopSignal = 0;
+bool gListRunning = false;
 
 void setStatus(int index, const QString& text) {
     if (pellDisplay* d = pellDisplay::current()) d->setStatus(index, text);
@@ -91,8 +95,11 @@ int IntervalMinutes(const QString& duration) {
 
 void DeleteSendFiles() {
     const QString folder = rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder());
+    // This run's own work lists, and plain ones an older version left; another station's,
+    // whose run may be exporting now, are its own (a dead one's go with the start's sweep).
+    const QString own = QLatin1Char('.') + rk_WorkFiles::OwnerTag() + QLatin1Char('.');
     for (const QString& name : rk_FileSearch::gfa_FindFiles(folder + QStringLiteral("*.SND")))
-        QFile::remove(folder + name);
+        if (!rk_WorkFiles::IsOwnListName(name) || name.contains(own)) QFile::remove(folder + name);
 }
 
 bool ShowTaskList() {
@@ -121,6 +128,12 @@ Outcome RunTaskList() {
     }
 
     bool running = true;
+    gListRunning = true;
+    // Asked to stop before the list began: no task of it runs.
+    if (gStopSignal != 0) {
+        gbCancel = true;
+        running = false;
+    }
     // The manual store of the command line (/MANUAL=) is a store text from outside: one
     // that is no store number runs nothing, rather than every store or a file pattern.
     const QString manual = goPoll_Parameter.Manual;
@@ -191,7 +204,8 @@ Outcome RunTaskList() {
     QString closing = QStringLiteral("Tasks Completed");
     if (canceled || (!running && gbCancel)) {
         outcome = Outcome::Canceled;
-        closing = QStringLiteral("User Canceled");
+        closing = gStopSignal != 0 ? QStringLiteral("Stopped by ") + rk_StopSignals::Name(gStopSignal)
+                                   : QStringLiteral("User Canceled");
     } else if (!loaded) {
         // Nothing of the list ran: the closing line says so rather than that it completed.
         outcome = Outcome::Failed;
@@ -217,6 +231,9 @@ Outcome RunTaskList() {
         if (isUnattendedMode() && gWindow) gWindow->PressQuit();
     }
     if (gWindow) gWindow->SetPollingButtons(true);
+    gListRunning = false;
+    // A run the system stopped goes no further: no other list, no wait for the next one.
+    if (gStopSignal != 0 && !pellMain::ProgramEnding()) pellMain::EndProgram(ExitStatus());
     return outcome;
 }
 
@@ -310,7 +327,21 @@ void PollButton(int index) {
 }
 
 // A run whose log refused lines has not left the record it was asked for.
-int ExitStatus() { return gAnyFailed || pellLog::LinesLost() > 0 ? 1 : gAnyCanceled ? 2 : 0; }
+int ExitStatus() {
+    if (gAnyFailed || pellLog::LinesLost() > 0) return 1;
+    if (gStopSignal != 0) return pellMain::kExitStoppedBySignal;
+    return gAnyCanceled ? 2 : 0;
+}
+
+void StopAsked(int signal) {
+    if (gStopSignal == 0) gStopSignal = signal;
+    // As the Stop button: raised until the list run it ends.
+    pellGlobal::RequestStop();
+}
+
+int StopSignal() { return gStopSignal; }
+
+bool ListRunning() { return gListRunning; }
 
 void SetTaskPauseForTests(int ms) { gTaskPauseMs = ms; }
 void SetMinuteForTests(int ms) { gMinuteMs = ms > 0 ? ms : 60000; }
@@ -325,6 +356,8 @@ void reset() {
     gListLoaded = true;
     gAnyFailed = false;
     gAnyCanceled = false;
+    gStopSignal = 0;
+    gListRunning = false;
 }
 
 }  // namespace pellPollRun

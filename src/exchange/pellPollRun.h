@@ -63,7 +63,8 @@ void PollButton(int index);
 
 // Loads gsTaskListFile; on success shows its name, description and "Ready".
 bool ShowTaskList();
-// Deletes every "*.SND" file of the program folder; one that cannot be deleted is skipped.
+// Deletes the "*.SND" work lists of the program folder that are this run's own or carry no
+// owner; another run's stay. One that cannot be deleted is skipped.
 void DeleteSendFiles();
 // The interval in minutes of a Stores row's Duration: digits read as a number when it
 // holds an upper-case "M", that number times 60 when it holds an upper-case "H", else 0.
@@ -75,9 +76,19 @@ void gp_AutoRun_Timer_stop();
 int MinuteCount();
 
 // 0 when every list run of this program run completed; 1 when one failed (or could not
-// be loaded), or the log refused a line (pellLog::LinesLost); 2 when one was stopped by
-// the user.
+// be loaded), or the log refused a line (pellLog::LinesLost); 5 when the system asked the
+// run to stop (StopAsked); 2 when one was stopped by the user.
 int ExitStatus();
+
+// The system asked the run to stop (`signal`, rk_StopSignals): the cancel flag is raised,
+// so the list run under way ends as a Stop ends it (its current file whole or not at all),
+// its closing line "Stopped by SIGTERM" (or the signal's name), and the program then ends;
+// no list run starts after it.
+void StopAsked(int signal);
+// The signal of StopAsked; 0 when none.
+int StopSignal();
+// True while a list run is under way.
+bool ListRunning();
 
 // Tests: the pause after each task (1000 ms) and the length of a timer minute.
 void SetTaskPauseForTests(int ms);

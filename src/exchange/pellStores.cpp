@@ -4,6 +4,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
 #include "exchange/pellGlobal.h"
@@ -91,7 +92,8 @@ bool PrepareStoreList(const QDate& todayDate) {
     }
     const QString path = rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + kStoreListFile;
     QString error;
-    const bool written = rk_Files::gfb_SaveFileAtomic(path, list, rk_Files::SaveMode::Replace, &error);
+    const bool written = rk_WorkFiles::SaveOwnList(rk_WorkFiles::OwnListPath(path), list, &error) &&
+                         rk_Files::gfb_SaveFileAtomic(path, list, rk_Files::SaveMode::Replace, &error);
     if (!written) pellLog::ShowActivity(QStringLiteral("Store List Not Written: ") + error, true);
     if (written && !list.isEmpty()) {
         pellLog::ShowActivity(QStringLiteral("Store List Ready"), false);
@@ -99,6 +101,18 @@ bool PrepareStoreList(const QDate& todayDate) {
     }
     pellLog::ShowActivity(QStringLiteral("Terminating - Store List Prep Failed"), true);
     return false;
+}
+
+std::optional<QByteArray> ReadStoreList(QString* why) {
+    const QString path = rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + kStoreListFile;
+    const QString own = rk_WorkFiles::OwnListPath(path);
+    if (rk_WorkFiles::OwnListNoted(own)) return rk_WorkFiles::ReadOwnList(own, why);
+    QFile f(rk_Files::gfs_RealPath(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why) *why = f.errorString();
+        return std::nullopt;
+    }
+    return f.readAll();
 }
 
 ComboFill PollingStoreEntries(const QString& storeToSelect, bool withAll) {

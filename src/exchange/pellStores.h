@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace pellStores {
 
 inline const QString kStoreListFile = QStringLiteral("STORES.LST");
@@ -37,8 +39,15 @@ QList<StoreRow> ReadStoreRows();
 // every other store (LoadOtherStoreNumbers) whose PollDays hold today's day code, each
 // also shown as an activity line. True with "Store List Ready" when a line was written;
 // else False with the logged line "Terminating - Store List Prep Failed".
+// The run works from its own copy (rk_WorkFiles::OwnListPath), so that a station of the
+// same program folder preparing its list meanwhile never changes this run's stores;
+// STORES.LST itself is written too, for a person and a task run on its own.
 bool PrepareStoreList();
 bool PrepareStoreList(const QDate& today);
+// The store list a task walks: the copy this run prepared, read back only as written
+// (nullopt, with why, when it is not), else STORES.LST as it stands (nullopt when it
+// cannot be read).
+std::optional<QByteArray> ReadStoreList(QString* why = nullptr);
 
 // One entry of the polling-store choice.
 struct ComboEntry {

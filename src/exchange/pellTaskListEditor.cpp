@@ -404,6 +404,21 @@ bool TaskListEditor::ValidateTask() {
         current_.OptionValue[n] = QStringLiteral("Y");
     }
     const QString line = ComposeTaskLine(current_);
+    // A task list is Windows-1252: a folder with a letter outside it would be saved with a
+    // "?" and every night's task would look in a folder that is not there.
+    if (!rk_Ansi::carries(line)) {
+        const auto& path = rk_Stores_Path::goStorePath;
+        QString refusal;
+        const std::pair<QString, QString> folders[] = {{panel_.label[1].caption, panel_.option[0].text},
+                                                       {QStringLiteral("Data Path"), path.DataPath},
+                                                       {QStringLiteral("Export Path"), path.ExportPath},
+                                                       {QStringLiteral("Import Path"), path.ImportPath}};
+        for (const auto& [what, folder] : folders)
+            if (refusal.isEmpty() && line.contains(folder)) refusal = rk_Stores_Path::FolderNotCarried(what, folder);
+        if (refusal.isEmpty()) refusal = rk_Stores_Path::FolderNotCarried(QStringLiteral("task line"), line);
+        rk_Prompt::show(refusal, QStringLiteral("Task List Editor"), rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);
+        return false;
+    }
     const QString description = DescribeTaskLine(line, current_);
     if (isBlank(description)) return false;
     hasLines_ = true;

@@ -5,6 +5,7 @@
 #include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Packed.h"
 #include "common/rk_Prompt.h"
 #include "common/rk_Text.h"
@@ -139,11 +140,17 @@ QString StoreShown(const QString& store) {
 
 QStringList StoreListStores(bool* opened) {
     if (opened) *opened = false;
-    QFile f(rk_Files::gfs_RealPath(programFile(pellStores::kStoreListFile)));
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString why;
+    const std::optional<QByteArray> list = pellStores::ReadStoreList(&why);
+    if (!list) {
+        if (rk_WorkFiles::OwnListNoted(rk_WorkFiles::OwnListPath(programFile(pellStores::kStoreListFile))))
+            pellLog::ShowActivity(QStringLiteral("Export Error: ") + pellStores::kStoreListFile + QStringLiteral(": ") + why,
+                                  true);
+        return {};
+    }
     if (opened) *opened = true;
     QStringList stores;
-    for (const QString& line : pellRecordCodec::SplitLines(f.readAll())) {
+    for (const QString& line : pellRecordCodec::SplitLines(*list)) {
         const QString store = line.left(4).trimmed();
         if (!store.isEmpty()) stores << pellMessage::FormatStoreNumber(store);
     }
@@ -326,6 +333,7 @@ bool HubExport::BuildSendList() {
         rk_Files::gp_KillIfExists(workList);
         return false;
     }
+    rk_WorkFiles::NoteOwnList(workList);
     return true;
 }
 
@@ -642,8 +650,9 @@ HubExport::StoreFiles HubExport::OpenStoreFiles(const QString& store) const {
 }
 
 QString HubExport::WorkListPath() const {
+    // The run's own: the stations of one program folder export side by side.
     const QString name = kind_.code() + kind_.workListExtension;
-    return kind_.workListInExportFolder ? p_.exportFolder + name : programFile(name);
+    return rk_WorkFiles::OwnListPath(kind_.workListInExportFolder ? p_.exportFolder + name : programFile(name));
 }
 
 QString HubExport::BaseName(const QString& store) const { return BaseName(kind_.code(), store); }
@@ -654,7 +663,16 @@ QString HubExport::ZipBaseName(const QString& base, const QDateTime& when) const
     return pellSendFiles::StampedBase(p_.exportFolder, base, when);
 }
 
-bool HubExport::CopyWorkList(const QString& path) const { return CopyIntoPlace(WorkListPath(), path); }
+bool HubExport::CopyWorkList(const QString& path) const {
+    QString why;
+    if (!WorkListAsWritten(&why)) {
+        pellSendFiles::ShowUnwritable(path, why);
+        return false;
+    }
+    return CopyIntoPlace(WorkListPath(), path);
+}
+
+bool HubExport::WorkListAsWritten(QString* why) const { return rk_WorkFiles::OwnListUnchanged(WorkListPath(), why); }
 
 bool CopyIntoPlace(const QString& source, const QString& path) {
     QString why;

@@ -276,7 +276,10 @@ protected:
     // This site's own store number (the COMMON row's), as a number text.
     QString OwnStoreNumber() const;
     // Copies the work list to `path` (replacing it); False on any failure.
+    // Copies the work list to `path`: only the very list this run wrote (else it says why).
     bool CopyWorkList(const QString& path) const;
+    // True when the work list is still the one this run wrote (else `why` says why).
+    bool WorkListAsWritten(QString* why) const;
     // False, with the log line "Invalid Store [...]" and the run failed, when the store text
     // cannot stand in a file name.
     bool AcceptStore(const QString& store);

@@ -77,8 +77,10 @@ bool MatrixExport::ExportStore(const QString& store) {
     pellLog::ShowLookingFor(kind_.what);
     if (G::gbCancel) return false;
     for (const pellHub_Snd_Frame::SendFile& f : kind_.files) DeleteOldExports(f.code, store);
-    QFile list(rk_Files::gfs_RealPath(WorkListPath()));
-    if (!list.open(QIODevice::ReadOnly)) {
+    QFile list(WorkListPath());
+    QString why;
+    if (!WorkListAsWritten(&why)) pellLog::ShowActivity(QStringLiteral("Export Error: ") + WorkListPath() + QStringLiteral(": ") + why, true);
+    if (!why.isEmpty() || !list.open(QIODevice::ReadOnly)) {
         failed_ = true;
         return false;
     }

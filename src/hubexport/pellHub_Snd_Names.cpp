@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Text.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellGlobal.h"
@@ -62,7 +63,8 @@ bool AccountsExport::AfterRun() {
 }
 
 QString AccountsExport::NotesWorkFile() const {
-    return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + kind_.files[kNotesFile].code + QStringLiteral(".EXP");
+    return rk_WorkFiles::OwnListPath(rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) +
+                                     kind_.files[kNotesFile].code + QStringLiteral(".EXP"));
 }
 
 bool AccountsExport::SendToStores() {

@@ -228,11 +228,14 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
         pellDisplay::yieldOnce();
         QFile in(payload);
         if (!in.open(QIODevice::ReadOnly)) P::FileError(PayloadName());
-        P::ReadInTransaction([&] {
-            // What a package carries is stored as it came, on insert as on update.
-            const M::QuotesAsData asData;
-            ReadPayload(in, tally);
-        });
+        // A package stopped part way is rolled back whole: it is taken in whole or not at all.
+        P::ReadInTransaction(
+            [&] {
+                // What a package carries is stored as it came, on insert as on update.
+                const M::QuotesAsData asData;
+                ReadPayload(in, tally);
+            },
+            [&] { return !tally.stopped; });
         in.close();
     } else if (expanded) {
         pellLog::ShowActivity(PayloadName() + QStringLiteral(" Not Found in ") + zipName, true);
@@ -242,6 +245,12 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
     if (tally.stored > 0 && tally.failed == 0 && !tally.stopped) {
         RemoveTaken(zipPath);
         return PackageResult::Imported;
+    }
+    // A Stop is no fault of the package: nothing of it stays, and it waits where it came
+    // to be taken in by the next run.
+    if (tally.stopped && tally.failed == 0) {
+        pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported (stopped) - Left To Be Taken In Again"), true);
+        return PackageResult::Failed;
     }
     // Kept for inspection: the payload, or the package itself when nothing came out of it.
     const QString kept = P::KeepAsError(BaseName(), hasPayload ? payload : zipPath);

@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
 #include "exchange/pellImportPackage.h"
@@ -735,18 +736,25 @@ QStringList HubImport::StoresFound() {
     }
     if (!hub_.workList.isEmpty()) {
         // The names go through the work list, as the later steps of these kinds read it.
-        const QString list = rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + hub_.workList;
+        // The run's own, read back only as written: the stations of one program folder
+        // take in side by side.
+        const QString list =
+            rk_WorkFiles::OwnListPath(rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + hub_.workList);
         QByteArray bytes;
         for (const QString& n : names) bytes += n.toLatin1() + "\r\n";
-        if (!rk_Files::gfb_SaveFileAtomic(list, bytes)) {
+        if (!rk_WorkFiles::SaveOwnList(list, bytes)) {
             pellLog::ShowActivity(QStringLiteral("Unable to write ") + list, true);
             return {};
         }
-        QFile f(rk_Files::gfs_RealPath(list));
-        names.clear();
-        if (f.open(QIODevice::ReadOnly)) names = pellRecordCodec::SplitLines(f.readAll());
-        f.close();
-        rk_Files::gp_KillIfExists(list);
+        QString why;
+        const std::optional<QByteArray> back = rk_WorkFiles::ReadOwnList(list, &why);
+        rk_WorkFiles::RemoveOwnList(list);
+        if (!back) {
+            pellLog::ShowActivity(QStringLiteral("Unable to read ") + list + QStringLiteral(": ") + why, true);
+            ++leftAlone_;  // every package found is left where it is: the night was not quiet
+            return {};
+        }
+        names = pellRecordCodec::SplitLines(*back);
     }
     QStringList stores;
     QSet<QString> seen;

@@ -352,7 +352,10 @@ QStringList TcpPollSession::sendList() {
     X::ClearKillList();
     X::BuildSendList(folder, site_.patterns);
     QStringList out;
-    for (const QString& line : X::ReadList(X::kSendList)) {
+    QString refused;
+    const QStringList lines = X::ReadList(X::kSendList, &refused);
+    if (!refused.isEmpty()) status(QStringLiteral("Unable To Read The Send List: ") + refused, true, true);
+    for (const QString& line : lines) {
         if (line.isEmpty()) continue;
         // A site never sends back the hub's HBXD zips that carry its own number.
         const QString name = rk_Files::gfs_FileNameOnly(line);
@@ -379,4 +382,7 @@ void TcpPollSession::delivered(const QString& path) {
     }
 }
 
-void TcpPollSession::batchDone(bool) { X::DeleteKillListFiles(); }
+void TcpPollSession::batchDone(bool) {
+    if (!X::DeleteKillListFiles())
+        status(QStringLiteral("Unable To Clear Files: The List Of Files Sent Is Not As Written"), true, true);
+}

@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,8 @@ QByteArray linesBytes(const QStringList& lines) {
     return out;
 }
 
-bool writeList(const QString& listName, const QStringList& lines) {
-    return rk_Files::gfb_SaveFileAtomic(ListPath(listName), linesBytes(lines));
+bool writeList(const QString& listName, const QStringList& lines, QString* error = nullptr) {
+    return rk_WorkFiles::SaveOwnList(ListPath(listName), linesBytes(lines), error);
 }
 
 // The matches of every pattern in turn: (name) pairs in the order the list takes them.
@@ -47,18 +48,18 @@ QStringList matches(const QString& folder, const QString& patterns) {
 }  // namespace
 
 QString ListPath(const QString& listName) {
-    return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + listName;
+    return rk_WorkFiles::OwnListPath(rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + listName);
 }
 
 void BuildSendList(const QString& folder, const QString& patterns) {
-    rk_Files::gp_KillIfExists(ListPath(kSendList));
+    rk_WorkFiles::RemoveOwnList(ListPath(kSendList));
     QStringList lines;
     for (const QString& n : matches(folder, patterns)) lines << folder + QDir::separator() + n;
     if (!lines.isEmpty()) writeList(kSendList, lines);
 }
 
 QString BuildReceiveList(const QString& folder, const QString& patterns) {
-    rk_Files::gp_KillIfExists(ListPath(kReceiveList));
+    rk_WorkFiles::RemoveOwnList(ListPath(kReceiveList));
     const QStringList names = matches(folder, patterns);
     if (names.isEmpty()) return {};
     writeList(kReceiveList, names);
@@ -70,27 +71,40 @@ QString BuildReceiveList(const QString& folder, const QString& patterns) {
 bool ClearKillList() { return writeList(kKillList, {}); }
 
 void AddToKillList(const QString& path) {
-    QStringList lines = ReadList(kKillList);
-    lines << path;
     QString error;
-    if (!rk_Files::gfb_SaveFileAtomic(ListPath(kKillList), linesBytes(lines), rk_Files::SaveMode::Replace, &error))
+    QStringList lines = ReadList(kKillList, &error);
+    if (!error.isEmpty()) throw zolRuntimeError(75, QStringLiteral("Path/File access error: ") + error, kKillList);
+    lines << path;
+    if (!writeList(kKillList, lines, &error))
         throw zolRuntimeError(75, QStringLiteral("Path/File access error: ") + error, kKillList);
 }
 
-void DeleteKillListFiles() {
-    for (const QString& path : ReadList(kKillList)) rk_Files::gp_KillIfExists(path);
+bool DeleteKillListFiles() {
+    QString refused;
+    const QStringList paths = ReadList(kKillList, &refused);
+    // A list that is not the one this run wrote deletes nothing: its paths may be files
+    // that were never sent.
+    if (!refused.isEmpty()) return false;
+    for (const QString& path : paths) rk_Files::gp_KillIfExists(path);
+    return true;
 }
 
 bool WriteRemoteFileList(const QStringList& names) {
-    rk_Files::gp_KillIfExists(ListPath(kRemoteList));
+    rk_WorkFiles::RemoveOwnList(ListPath(kRemoteList));
     if (names.isEmpty()) return true;
     return writeList(kRemoteList, names);
 }
 
-QStringList ReadList(const QString& listName) {
-    QFile f(rk_Files::gfs_RealPath(ListPath(listName)));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = rk_Ansi::decode(f.readAll()).split(QLatin1Char('\n'));
+QStringList ReadList(const QString& listName, QString* refused) {
+    if (refused) refused->clear();
+    QString why;
+    const std::optional<QByteArray> bytes = rk_WorkFiles::ReadOwnList(ListPath(listName), &why);
+    if (!bytes) {
+        if (refused) *refused = ListPath(listName) + QStringLiteral(": ") + why;
+        return {};
+    }
+    if (bytes->isEmpty()) return {};
+    QStringList lines = rk_Ansi::decode(*bytes).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r'))) l.chop(1);

@@ -1,6 +1,8 @@
 #pragma once
 // The transports' batch lists in the program folder, one entry a line (Windows-1252,
-// CR LF, no header):
+// CR LF, no header), each the run's own (rk_WorkFiles::OwnListPath: PELLSEND.<owner>.LST),
+// so that the runs of the stations of one program folder never share one, and read back
+// only as this run wrote it:
 //   PELLSEND.LST  folder + separator + name of each file to send
 //   PELLRCV.FIL   name of each received zip found
 //   KILLLIST.SET  full path of each local file sent, deleted together at the batch's end
@@ -16,7 +18,7 @@ inline const QString kReceiveList = QStringLiteral("PELLRCV.FIL");
 inline const QString kKillList = QStringLiteral("KILLLIST.SET");
 inline const QString kRemoteList = QStringLiteral("PELLRECV.LST");
 
-// The list file's path in the program folder.
+// This run's own list file of that name in the program folder.
 QString ListPath(const QString& listName);
 
 // PELLSEND.LST: for each ";"-separated pattern in order (trimmed, blank ones skipped),
@@ -29,10 +31,12 @@ QString BuildReceiveList(const QString& folder, const QString& patterns);
 
 // KILLLIST.SET made empty (created when missing). False when it cannot be written.
 bool ClearKillList();
-// Appends one path to KILLLIST.SET. Throws zolRuntimeError when the list cannot be written.
+// Appends one path to KILLLIST.SET. Throws zolRuntimeError when the list cannot be written,
+// or is not as this run wrote it.
 void AddToKillList(const QString& path);
-// Deletes every file KILLLIST.SET names that still exists; the list itself stays.
-void DeleteKillListFiles();
+// Deletes every file KILLLIST.SET names that still exists; the list itself stays. A list
+// that is not as this run wrote it deletes nothing (False).
+bool DeleteKillListFiles();
 
 // PELLRECV.LST written from `names` (no names: no file). False when it cannot be written.
 bool WriteRemoteFileList(const QStringList& names);
@@ -47,7 +51,8 @@ QString ZipStoreDigits(const QString& name);
 // that receives it and which names that store, counts as the sender's.
 bool IsFileOfStore(const QString& name, const QString& fourDigits);
 
-// The lines of a list file of the program folder; empty when it is missing.
-QStringList ReadList(const QString& listName);
+// The lines of this run's list file of the program folder; empty when it is missing.
+// Empty too, and `refused` (when given) says why, when the list is not as this run wrote it.
+QStringList ReadList(const QString& listName, QString* refused = nullptr);
 
 }  // namespace pellExportFiles_Ops

@@ -4,6 +4,7 @@
 #include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Registry.h"
 #include "common/rk_Secret.h"
 #include "transport/pellExportFiles_Ops.h"
@@ -584,7 +585,7 @@ int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString
     bool& bad = failed ? *failed : dummy;
     bad = true;
     Web::ShowWebStatus(QStringLiteral("Getting Web Site's File List..."), false, false);
-    rk_Files::gp_KillIfExists(Lists::ListPath(Lists::kRemoteList));
+    rk_WorkFiles::RemoveOwnList(Lists::ListPath(Lists::kRemoteList));
     if (!Connect()) return 0;
     QStringList listed;
     if (!listFolder(&listed)) return 0;

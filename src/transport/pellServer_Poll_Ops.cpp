@@ -57,18 +57,19 @@ void reset() {
 }
 
 QString CopyListPath(const QString& taskCode) {
-    return rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + taskCode + QStringLiteral(".SND");
+    return rk_WorkFiles::OwnListPath(rk_Files::gfs_AddBackslash(rk_Files::gfs_ProgramFolder()) + taskCode +
+                                     QStringLiteral(".SND"));
 }
 
 QString BuildCopyList(const QString& taskCode, const QString& prefix, const QString& folder, const QString& store) {
     const QString list = CopyListPath(taskCode);
-    rk_Files::gp_KillIfExists(list);
+    rk_WorkFiles::RemoveOwnList(list);
     const QStringList names =
         rk_FileSearch::gfa_FindFiles(rk_Files::gfs_AddBackslash(folder) + prefix + QStringLiteral("*") + store + QStringLiteral(".ZIP"));
     if (names.isEmpty()) return {};
     QByteArray bytes;
     for (const QString& n : names) bytes += rk_Ansi::encode(n) + "\r\n";
-    if (!rk_Files::gfb_SaveFileAtomic(list, bytes)) return {};
+    if (!rk_WorkFiles::SaveOwnList(list, bytes)) return {};
     return list;
 }
 
@@ -103,13 +104,20 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
     const QString list = BuildCopyList(side.taskCode, side.prefix, exportFolder, store);
     if (list.isEmpty()) return r;
     QStringList names;
-    {
-        QFile f(list);
-        if (!f.open(QIODevice::ReadOnly)) return r;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QString name = rk_Ansi::decode(line.trimmed());
-            if (!name.isEmpty()) names << name;
-        }
+    QString listWhy;
+    const std::optional<QByteArray> listed = rk_WorkFiles::ReadOwnList(list, &listWhy);
+    // A list that is not what this run wrote copies nothing: a name another run put there
+    // could be another store's zip.
+    if (!listed) {
+        activity(QStringLiteral("Unable To Copy To ") + side.where.trimmed() + QStringLiteral(": Copy List [") + list +
+                     QStringLiteral("] Not As Written (") + listWhy + QStringLiteral(")"),
+                 true, true);
+        r.failed = 1;
+        return r;
+    }
+    for (const QByteArray& line : listed->split('\n')) {
+        const QString name = rk_Ansi::decode(line.trimmed());
+        if (!name.isEmpty()) names << name;
     }
     r.listed = int(names.size());
     // A folder the other site's zips cannot reach is one failure, said once: no zip goes.

@@ -1,6 +1,6 @@
 #pragma once
 // The shared-folder transport's work, shared by the hub task PELLHSVR and the store task
-// PELLSSVR: the copy list of a task (<task code>.SND in the program folder), the copy of
+// PELLSSVR: the copy list of a task (<task code>.<owner>.SND in the program folder), the copy of
 // one store's zips from an export folder into an import folder that the other site
 // reads, and the wait until a clock time.
 //
@@ -23,13 +23,15 @@ struct Hooks {
 };
 void SetHooks(Hooks hooks);
 
-// The copy list's path: the program folder + taskCode + ".SND".
+// The copy list's path: this run's own list (rk_WorkFiles::OwnListPath) of the program
+// folder + taskCode + ".SND", so that the stations of one program folder never share one.
 QString CopyListPath(const QString& taskCode);
 
 // Rewrites the task's copy list with the names (no folder) of the files of `folder`
 // matching prefix + "*" + store + ".ZIP" (without regard to case, in name order), one
 // a line. Returns the list's path; "" (and no list left) when nothing matched or the
-// list could not be written.
+// list could not be written. The copy reads back only what this run wrote: a list
+// changed by another writer copies nothing and counts as one failure.
 QString BuildCopyList(const QString& taskCode, const QString& prefix, const QString& folder, const QString& store);
 
 // Copies `source` to `target` through a temporary file beside the target, so the

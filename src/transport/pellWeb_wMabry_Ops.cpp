@@ -5,6 +5,7 @@
 #include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_WorkFiles.h"
 #include "common/rk_Messages.h"
 #include "common/rk_Secret.h"
 #include "common/rk_Text.h"
@@ -33,6 +34,10 @@ bool gbWebConnected = false;
 bool gbWebCancel = false;
 
 namespace {
+
+// This run's list as it wrote it; a list that is not says so (`said` and the reason) and
+// fails the batch (`result`), and gives nothing.
+QStringList listAsWritten(const QString& list, const QString& said, bool& result);
 
 namespace Lists = pellExportFiles_Ops;
 
@@ -84,7 +89,7 @@ enum class Listing { Found, None, Failed };
 Listing listRemote(const QString& pattern, int* refused) {
     *refused = 0;
     ShowWebStatus(QStringLiteral("Getting Web Site's File List..."), false, false);
-    rk_Files::gp_KillIfExists(Lists::ListPath(Lists::kRemoteList));
+    rk_WorkFiles::RemoveOwnList(Lists::ListPath(Lists::kRemoteList));
     QList<cDirItem> found;
     if (gFtp && gbFtpSession && !gFtp->FindFiles(pattern, found)) {
         failFtp();
@@ -254,7 +259,8 @@ bool UploadFiles(const QString& folder, const QString& patterns, bool /*rename*/
     ShowWebStatus(QStringLiteral("Sending Files..."), false, false);
     bool result = true;
     bool cancelled = false;
-    for (const QString& path : Lists::ReadList(Lists::kSendList)) {
+    const QStringList paths = listAsWritten(Lists::kSendList, QStringLiteral("Unable To Read The Send List: "), result);
+    for (const QString& path : paths) {
         if (letter != QLatin1String("I") && letter != QLatin1String("F")) {
             // No web transport: nothing goes, and that is no success.
             ShowWebStatus(QStringLiteral("Unable To Send File: ") + path, false, true);
@@ -292,7 +298,10 @@ bool UploadFiles(const QString& folder, const QString& patterns, bool /*rename*/
     if (!cancelled)
         ShowWebStatus(result ? QStringLiteral("File Transfer - Successful") : QStringLiteral("File Transfer - Failed"),
                       false, false);
-    Lists::DeleteKillListFiles();
+    if (!Lists::DeleteKillListFiles()) {
+        ShowWebStatus(QStringLiteral("Unable To Clear Files: The List Of Files Sent Is Not As Written"), true, true);
+        result = false;
+    }
     return result;
 }
 
@@ -348,7 +357,8 @@ bool DownloadFiles(const QString& targetFolder, const QString& pattern) {
     if (listing == Listing::None) return refused == 0;
     ShowWebStatus(QStringLiteral("Receiving Web Site's Files..."), false, false);
     bool result = refused == 0;
-    for (const QString& name : Lists::ReadList(Lists::kRemoteList)) {
+    const QStringList names = listAsWritten(Lists::kRemoteList, QStringLiteral("File List Error: "), result);
+    for (const QString& name : names) {
         if (!DownloadFile(targetFolder, name)) result = false;
         if (gbWebCancel) break;
     }
@@ -435,5 +445,18 @@ void reset() {
     giWebMaxTrys = 0;
     gbFtpSession = gbWebConnected = gbWebCancel = false;
 }
+
+namespace {
+
+QStringList listAsWritten(const QString& list, const QString& said, bool& result) {
+    QString refused;
+    QStringList lines = Lists::ReadList(list, &refused);
+    if (refused.isEmpty()) return lines;
+    ShowWebStatus(said + refused, true, true);
+    result = false;
+    return {};
+}
+
+}  // namespace
 
 }  // namespace pellWeb_wMabry_Ops

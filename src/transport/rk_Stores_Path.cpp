@@ -56,7 +56,14 @@ double storeValue(const QString& store) {
 
 bool writeLines(const QStringList& lines, QString* error) {
     QByteArray bytes;
-    for (const QString& l : lines) bytes += rk_Ansi::encode(l) + "\r\n";
+    for (const QString& l : lines) {
+        // A folder saved with a "?" for a letter is a folder no night finds.
+        if (const QString lost = rk_Ansi::uncarried(l); !lost.isEmpty()) {
+            if (error) *error = QStringLiteral("a folder holds letters the file cannot keep (") + lost + QLatin1Char(')');
+            return false;
+        }
+        bytes += rk_Ansi::encode(l) + "\r\n";
+    }
     return rk_Files::gfb_SaveFileAtomic(StorePathsFile(), bytes, rk_Files::SaveMode::Replace, error);
 }
 
@@ -172,6 +179,15 @@ void ShowNotSaved(const QString& reason) {
     rk_Prompt::show(QStringLiteral("The data paths for stores were not saved: ") + reason +
                         QStringLiteral(".\rYour changes are still in the window."),
                     QStringLiteral("Save Store Paths"), rk_Prompt::Icon::Critical);
+}
+
+QString FolderNotCarried(const QString& what, const QString& folder) {
+    const QString lost = rk_Ansi::uncarried(folder);
+    if (lost.isEmpty()) return {};
+    return QStringLiteral("The ") + what + QStringLiteral(" \"") + folder + QStringLiteral("\" holds letters that ") +
+           kFileName + QStringLiteral(" and the task lists cannot keep: ") + lost +
+           QStringLiteral("\r\rThey are saved in Windows-1252, where these letters become \"?\" and the folder "
+                          "would never be found. Use a folder whose name has none of them.");
 }
 
 void reset() {

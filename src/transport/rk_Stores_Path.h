@@ -83,14 +83,21 @@ QString GetStoreDataPathFwr(const QString& store, const QString& defaultPath);
 // when a row was filled.
 bool FillStorePathsGrid(StorePathsGrid& grid);
 // Sorts the grid by store and rewrites STORES.PTH from its rows that have a data folder.
-// False when the file could not be written (the old file then stays whole); `error`
-// (when given) then says why.
+// False when the file could not be written, or a folder holds a letter the file cannot
+// (the old file then stays whole); `error` (when given) then says why.
 bool SaveStorePathsFromGrid(StorePathsGrid& grid, QString* error = nullptr);
-// Rewrites STORES.PTH from gaStorePaths, entries with a store only, values as held.
+// Rewrites STORES.PTH from gaStorePaths, entries with a store only, values as held (and
+// refused as SaveStorePathsFromGrid refuses).
 bool SaveStorePaths(QString* error = nullptr);
 // The box a window shows when its save of STORES.PTH failed for `reason`: the window
 // stays open with the person's edits.
 void ShowNotSaved(const QString& reason);
+
+// The text of the box that refuses a folder typed as `what` ("Data Path") when the files
+// it is kept in cannot hold it: STORES.PTH and the task lists are Windows-1252, where a
+// letter outside it is saved as "?" and the folder is never found again. "" when every
+// letter of `folder` has its code there.
+QString FolderNotCarried(const QString& what, const QString& folder);
 
 // Tests: empties the list and the current record.
 void reset();

@@ -6,6 +6,7 @@
 // after each package, no send mark went without its complete zip, and the next run
 // finishes and leaves what an uninterrupted run leaves, with no file of the killed run in
 // its way. Needs the zolPell program built (ctest runs after the whole build).
+#include "common/rk_WorkFiles.h"
 #include "zolEngineFixture.h"
 #include "zolTwoSitesFixture.h"
 #include "zolZipEntries.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <map>
 
 namespace {
@@ -124,15 +126,18 @@ protected:
 class HubExportKills : public KillSites {
 protected:
     void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
+    // The hub made, and what its uninterrupted run sends the store (one zip of each kind).
+    std::map<QString, QList<QByteArray>> sentUninterrupted() {
+        makeHub(onPg());
+        if (HasFailure()) return {};
+        EXPECT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
+        return payloads(hub.data, "HB*0012.ZIP");
+    }
 };
 
 TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunSendsEachRowOnce) {
-    makeHub(onPg());
+    const auto sent = sentUninterrupted();
     ASSERT_FALSE(HasFailure());
-
-    // The uninterrupted run: what the store is to get.
-    ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
-    const auto sent = payloads(hub.data, "HB*0012.ZIP");
     ASSERT_EQ(sent.count("HBIV"), 1u);
     ASSERT_EQ(sent.count("HBAV"), 1u);
     const QByteArray items = sent.at("HBIV").front(), vendors = sent.at("HBAV").front();
@@ -184,6 +189,47 @@ TEST_P(HubExportKills, EveryKillLeavesWholeFilesAndMarksWithTheirZipAndTheRerunS
 
 ZOL_ON_EVERY_ENGINE(HubExportKills);
 
+// The hub's export asked to stop by the system while its item file is written: the run
+// ends as a Stop, no file stands half under its name, no mark goes without its zip, it says
+// so and exits 5, and the next run sends every row once.
+class HubExportStops : public HubExportKills {};
+
+TEST_P(HubExportStops, SigtermWhileAFileIsWrittenLeavesItWholeOrNotAtAll) {
+    const auto sent = sentUninterrupted();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(sent.count("HBIV"), 1u);
+    const QByteArray items = sent.at("HBIV").front();
+    removeZips(hub.data);
+    exec(hub, "UPDATE invt1 SET Poll = 'Y'");
+    QFile::remove(hub.data + "/PELLLOG.ZOL");
+
+    int status = -1;
+    ASSERT_TRUE(zolTest::signalProgramWhen(
+        zolTest::zolPellProgram(), siteArgs(hub, "EXPORT.TSK"), siteEnv(hub),
+        [&] { return largest(hub.data, "~HBIV0012.EXP.*.tmp") >= items.size() / 2; }, SIGTERM, output, status))
+        << output.toStdString();
+    EXPECT_EQ(status, 5) << output.toStdString();
+    const QStringList lines = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL")).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines.at(lines.size() - 2).endsWith("Stopped by SIGTERM")) << lines.join('\n').toStdString();
+    for (const QString& f : filesIn(hub.data, "HB??0012.EXP"))
+        EXPECT_TRUE(zolTest::readAll(hub.data + "/" + f) == sent.at(f.left(4)).front()) << described(hub.data + "/" + f);
+    const int marks = sentMarks();
+    EXPECT_TRUE(marks == 0 || marks == kKillRunItems) << marks;
+    if (marks > 0) EXPECT_TRUE(payloads(hub.data, "HBIV*0012.ZIP").count("HBIV"));
+
+    ASSERT_EQ(run(hub, "EXPORT.TSK"), 0) << output.toStdString();
+    EXPECT_EQ(sentMarks(), kKillRunItems);
+    const auto after = payloads(hub.data, "HB*0012.ZIP");
+    ASSERT_EQ(after.count("HBIV"), 1u);
+    for (const QByteArray& payload : after.at("HBIV")) EXPECT_TRUE(payload == items) << described("HBIV", payload);
+    EXPECT_EQ(filesIn(hub.data, "*.EXP"), QStringList{});
+    EXPECT_EQ(strayFiles(hub.data), QStringList{});
+    logOnFailure(hub);
+}
+
+ZOL_ON_EVERY_ENGINE(HubExportStops);
+
 // ---- The store's import and the shared-folder copy ------------------------------------------
 
 // The hub's packages for store 12, made once on SQLite and kept aside.
@@ -231,6 +277,13 @@ protected:
         return false;
     }
 
+    // The rows an uninterrupted run leaves at the store.
+    QStringList uninterruptedRows() {
+        deliver(store.data);
+        EXPECT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
+        return storeRows();
+    }
+
     QStringList packages;
     qint64 itemPayloadSize = 0;
 };
@@ -239,9 +292,8 @@ class StoreImportKills : public StoreKills {};
 
 TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThePackagesOnce) {
     ASSERT_FALSE(HasFailure());
-    deliver(store.data);
-    ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
-    const QStringList reference = storeRows();
+    const QStringList reference = uninterruptedRows();
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(count("invt12"), kKillRunItems);
     ASSERT_EQ(count("InvtVendors12"), kKillRunItems);
 
@@ -279,6 +331,61 @@ TEST_P(StoreImportKills, EveryKillLeavesTheItemsBeforeOrAfterAndTheRerunTakesThe
 }
 
 ZOL_ON_EVERY_ENGINE(StoreImportKills);
+
+// The store's import asked to stop by the system (a shutdown's SIGTERM, a terminal's SIGINT
+// or SIGHUP) at points chosen by its progress: the run ends as a Stop ends it, each
+// package whole or not at all, says so in its closing line, exits 5, and the next run
+// takes in what is left once.
+class StoreImportStops : public StoreKills {};
+
+TEST_P(StoreImportStops, ASignalEndsTheRunAsAStopWithItsLineAndStatusAndTheRerunCompletes) {
+    ASSERT_FALSE(HasFailure());
+    const QStringList reference = uninterruptedRows();
+    ASSERT_FALSE(HasFailure());
+    const struct {
+        int signal;
+        const char* name;
+        const char* point;
+        std::function<bool()> reached;
+    } cases[] = {
+        {SIGTERM, "SIGTERM", "the item rows being written", [&] { return itemPackageExpanded() && itemRowsBeingWritten(); }},
+        {SIGINT, "SIGINT", "the item package expanded", [&] { return itemPackageExpanded(); }},
+        {SIGHUP, "SIGHUP", "the items committed", [&] { return count("invt12") == kKillRunItems; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + c.point);
+        emptyStore();
+        removeZips(store.data);
+        deliver(store.data);
+        QFile::remove(store.data + "/PELLLOG.ZOL");
+        int status = -1;
+        ASSERT_TRUE(zolTest::signalProgramWhen(zolTest::zolPellProgram(), siteArgs(store, "RECEIVE.TSK"), siteEnv(store),
+                                               c.reached, c.signal, output, status))
+            << output.toStdString();
+        EXPECT_EQ(status, 5) << output.toStdString();
+        const QString log = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
+        const QStringList lines = log.split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 2) << log.toStdString();
+        EXPECT_TRUE(lines.at(lines.size() - 2).endsWith(QString("Stopped by ") + c.name)) << log.toStdString();
+        EXPECT_TRUE(lines.last().contains("End ")) << log.toStdString();
+        const int items = count("invt12"), vendors = count("InvtVendors12");
+        EXPECT_TRUE(items == 0 || items == kKillRunItems) << items;
+        EXPECT_TRUE(vendors == 0 || vendors == kKillRunItems) << vendors;
+
+        ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
+        EXPECT_TRUE(storeRows() == reference) << "the rerun's rows differ from an uninterrupted run's";
+        EXPECT_EQ(filesIn(store.data, "*.ZIP"), QStringList{});
+        EXPECT_EQ(strayFiles(store.data), QStringList{});
+        // Neither run left a list of its own behind.
+        for (const QString& folder : {store.data, store.program})
+            for (const QString& name : filesIn(folder, "*"))
+                EXPECT_FALSE(rk_WorkFiles::IsOwnListName(name)) << name.toStdString();
+        logOnFailure(store);
+        if (HasFailure()) return;
+    }
+}
+
+ZOL_ON_EVERY_ENGINE(StoreImportStops);
 
 // ---- The shared-folder copy -----------------------------------------------------------------
 
@@ -328,6 +435,9 @@ protected:
             ASSERT_EQ(run(store, "RECEIVE.TSK"), 0) << output.toStdString();
         }
         EXPECT_EQ(filesIn(hub.data, "*.ZIP"), QStringList{});
+        // The copy lists of the runs (a killed one's swept at the next start) are gone.
+        for (const QString& name : filesIn(hub.program, "*"))
+            EXPECT_FALSE(rk_WorkFiles::IsOwnListName(name)) << name.toStdString();
         EXPECT_EQ(filesIn(store.data, "*.ZIP"), QStringList{});
         EXPECT_EQ(departments(store).join('\n').toStdString(), departments(hub).join('\n').toStdString());
         EXPECT_EQ(strayFiles(hub.data), QStringList{});

@@ -113,4 +113,52 @@ TEST(rk_WorkFiles, WorkOfNoLiveProcessGoesAndNothingElse) {
     EXPECT_EQ(treeOf(data), stays);
 }
 
+// A run's own list: its name carries its owner; what is read back is what this run wrote,
+// and a dead owner's list goes with the start's sweep while a live one's stays.
+TEST(rk_WorkFiles, AnOwnListIsReadBackOnlyAsWrittenAndADeadOwnersGoes) {
+    zolTest::TempDir tmp;
+    const QString data = tmp.file("data");
+    QDir().mkpath(data);
+    const QString plain = data + "/PELLHSVR.SND";
+    const QString own = rk_WorkFiles::OwnListPath(plain);
+    EXPECT_EQ(QFileInfo(own).fileName(), "PELLHSVR." + rk_WorkFiles::OwnerTag() + ".SND");
+    EXPECT_TRUE(rk_WorkFiles::IsOwnListName(QFileInfo(own).fileName()));
+    EXPECT_FALSE(rk_WorkFiles::IsOwnListName("PELLHSVR.SND"));
+    EXPECT_EQ(rk_WorkFiles::ReadOwnList(own).value_or("?"), QByteArray()) << "never written: an empty list";
+
+    ASSERT_TRUE(rk_WorkFiles::SaveOwnList(own, "HBIV0012.ZIP\r\n"));
+    EXPECT_EQ(rk_WorkFiles::ReadOwnList(own).value_or("?"), QByteArray("HBIV0012.ZIP\r\n"));
+    // Another writer's bytes under the same name, in place or renamed over it: refused.
+    for (const bool inPlace : {true, false}) {
+        ASSERT_TRUE(rk_WorkFiles::SaveOwnList(own, "HBIV0012.ZIP\r\n"));
+        if (inPlace) {
+            QFile f(own);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.write("HBIV0003");
+        } else {
+            wfPut(own + ".other", "HBIV0003.ZIP\r\n");
+            ASSERT_EQ(std::rename(QFile::encodeName(own + ".other").constData(), QFile::encodeName(own).constData()), 0);
+        }
+        QString why;
+        EXPECT_FALSE(rk_WorkFiles::ReadOwnList(own, &why).has_value()) << inPlace;
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_FALSE(rk_WorkFiles::OwnListUnchanged(own));
+    }
+    ASSERT_TRUE(rk_WorkFiles::SaveOwnList(own, "x\r\n"));
+    ASSERT_TRUE(QFile::remove(own));
+    EXPECT_FALSE(rk_WorkFiles::ReadOwnList(own).has_value()) << "written, then gone";
+    rk_WorkFiles::RemoveOwnList(own);
+    EXPECT_EQ(rk_WorkFiles::ReadOwnList(own).value_or("?"), QByteArray());
+
+    ASSERT_TRUE(rk_WorkFiles::SaveOwnList(own, "mine\r\n"));
+    wfPut(data + "/PELLHSVR." + wfDeadTag() + ".SND", "a killed run's");
+    wfPut(plain, "an older version's");
+    rk_WorkFiles::FinishLeftWork(data);
+    EXPECT_EQ(treeOf(data), (std::map<QString, QByteArray>{{QFileInfo(own).fileName(), "mine\r\n"},
+                                                           {"PELLHSVR.SND", "an older version's"}}));
+    // A run that ends normally takes its own lists with it.
+    rk_WorkFiles::DropJournal();
+    EXPECT_EQ(treeOf(data), (std::map<QString, QByteArray>{{"PELLHSVR.SND", "an older version's"}}));
+}
+
 }  // namespace

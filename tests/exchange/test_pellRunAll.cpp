@@ -12,6 +12,7 @@
 #include "exchange/pellStore_Rcv_All.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Store.h"
+#include "transport/pellExportFiles_Ops.h"
 #include "pellRunFixture.h"
 
 #include <QDir>
@@ -284,7 +285,7 @@ TEST_F(RunAll, HubReceiveRunsEachKindOnceAndSkipsWhatHasNoTask) {
     // The runner's line names the task that failed and never reads as completed.
     EXPECT_TRUE(log().endsWith("HALLRCV  Hub Receive All Failed: HCONSRCV\r\n")) << log().toStdString();
     // The names of the walk were left in PELLRCV.FIL.
-    EXPECT_TRUE(QFile::exists(data + "/PELLRCV.FIL"));
+    EXPECT_TRUE(QFile::exists(pellExportFiles_Ops::ListPath(pellExportFiles_Ops::kReceiveList)));
 }
 
 TEST_F(RunAll, HubReceiveTakesOneStoresZipsWhenFromStoreIsGiven) {

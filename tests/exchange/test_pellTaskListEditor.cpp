@@ -219,6 +219,37 @@ TEST_F(TaskEditor, AFolderWithABlankIsQuotedAndReadBackWhole) {
     EXPECT_EQ(rk_Text::gfv_ValueAfterKey(line, "FROMSTORE="), "12");
 }
 
+// A folder with letters a Windows-1252 file cannot keep reaches neither STORES.PTH nor a
+// task line: each refuses it, saying why, and nothing is saved with a "?" for a letter.
+TEST_F(TaskEditor, AFolderTheFilesCannotKeepIsRefusedWithTheReason) {
+    atStore(12);
+    writePaths("[STORE]12 [DATAPATH]/old \r\n");
+    open();
+    choose("Store Send", "SINVTSND");
+    const QString folder = QString::fromUtf8("/srv/Магазин 12");
+    ed.pathEditor = [&] {
+        rk_Stores_Path::goStorePath.DataPath = folder;
+        return true;
+    };
+    ed.EditPath();
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_TRUE(prompter->shown[0].text.contains(QString::fromUtf8("cannot keep (Магзин)"))) << prompter->shown[0].text.toStdString();
+    EXPECT_EQ(list("STORES.PTH"), "[STORE]12 [DATAPATH]/old \r\n");
+    // A folder typed in the task's own box: the unzip folder of the user files.
+    choose("Store Receive", "SFILERCV");
+    ASSERT_EQ(ed.panel().label[1].caption, "Unzip To");
+    const QString unzip = QString::fromUtf8("/srv/Склад/in");
+    ed.SetOptionText(0, unzip);
+    prompter->shown.clear();
+    ed.AddNew();
+    EXPECT_TRUE(lines().isEmpty()) << lines().join("|").toStdString();
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_EQ(prompter->shown[0].icon, rk_Prompt::Icon::Critical);
+    EXPECT_TRUE(prompter->shown[0].text.startsWith("The Unzip To \"" + unzip + "\" holds letters"))
+        << prompter->shown[0].text.toStdString();
+    EXPECT_TRUE(prompter->shown[0].text.contains("Windows-1252"));
+}
+
 TEST_F(TaskEditor, AddNewPlaceMovesAndTheCancelQuestion) {
     writePaths("[STORE]1 [DATAPATH]/d \r\n");
     zolTest::writeAll(dir.file("FIVE.TSK"), "Five\r\nHARCSND DATAPATH=/d TOSTORE=1\r\nHARCSND DATAPATH=/d TOSTORE=2\r\n"

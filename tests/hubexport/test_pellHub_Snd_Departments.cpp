@@ -93,7 +93,8 @@ TEST_P(Departments, AWorkListLeftByAnEarlierRunIsNeverSent) {
     EXPECT_TRUE(dispatch(QStringLiteral("HDEPTSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath))
         << "nothing to send is no failure";
     EXPECT_EQ(files(outPath), QStringList{});
-    EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBDP.SND")));
+    EXPECT_EQ(QDir(progPath).entryList({QStringLiteral("HBDP.*")}, QDir::Files), QStringList{QStringLiteral("HBDP.SND")})
+        << "the run's own list is removed; the one found was neither read nor touched";
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Exported")));
     EXPECT_TRUE(log().endsWith("HDEPTSND No Departments Exported\r\n")) << log().toStdString();
 }

@@ -138,7 +138,8 @@ TEST_P(Matrix, TheWorkListIsMadeAfreshAndNoFlaggedGroupSendsNothing) {
     EXPECT_TRUE(dispatch(QStringLiteral("HMTRXSND"), QStringLiteral("TOSTORE=12 EXPORTPATH=") + outPath));
     EXPECT_TRUE(files(outPath).isEmpty()) << files(outPath).join(' ').toStdString();
     EXPECT_TRUE(log().contains("HMTRXSND No Matrix Group Exported\r\n")) << log().toStdString();
-    EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBMG.SND")));
+    EXPECT_EQ(QDir(progPath).entryList({QStringLiteral("HBMG.*")}, QDir::Files), QStringList{QStringLiteral("HBMG.SND")})
+        << "the run's own list is removed; the one found was neither read nor touched";
 }
 
 // A Stop while a store's group is written: that store gets no zip and no file of this run.

@@ -90,8 +90,11 @@ TEST_P(NamesExport, CustomersNotesAndInfoGoToEveryOtherStoreAndOnlyTheWrittenLos
     EXPECT_EQ(list.mid(315, 1), QByteArray("Y")) << "POLL at 315, as selected";
     EXPECT_EQ(polls(), (QStringList{"A=N", "B=N", "C=Y", "D=N"}));
     EXPECT_FALSE(G::gbNamesInfoRequest) << "taken by the additional-info export";
-    EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBNA.SND"))) << "the work list is removed";
-    EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBNN.EXP"))) << "the notes work file is removed";
+    // The run's own work files are removed; what it found under the plain names it took
+    // nothing from and left as it was (another station's run may be using them).
+    EXPECT_EQ(QDir(progPath).entryList({QStringLiteral("HBNA.*"), QStringLiteral("HBNN.*")}, QDir::Files),
+              (QStringList{QStringLiteral("HBNA.SND"), QStringLiteral("HBNN.EXP")}));
+    EXPECT_EQ(zolTest::readAll(progPath + QStringLiteral("/HBNA.SND")), QByteArray(502, 'x'));
 }
 
 TEST_P(NamesExport, MarksStayWhenTheRunMayNotResetThem) {

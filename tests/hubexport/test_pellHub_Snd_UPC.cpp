@@ -104,7 +104,8 @@ TEST_P(UpcExport, NoMarkedRowSendsNothingAndAnOldWorkListIsNotSent) {
     M::Execute(QStringLiteral("UPDATE UPC1 SET POLL = 'N'"));
     zolTest::writeAll(outPath + QStringLiteral("/HBUP.EXP"), QByteArray(58, 'x'));
     EXPECT_TRUE(dispatch(QStringLiteral("HUPCSND"), QStringLiteral("EXPORTPATH=") + outPath)) << "a quiet night";
-    EXPECT_EQ(files(outPath), QStringList{});
+    EXPECT_EQ(files(outPath), QStringList{QStringLiteral("HBUP.EXP")}) << "neither sent nor touched; nothing else left";
+    EXPECT_EQ(zolTest::readAll(outPath + QStringLiteral("/HBUP.EXP")), QByteArray(58, 'x'));
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No UPC'S Exported")));
 }
 

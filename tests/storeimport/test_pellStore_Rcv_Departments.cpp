@@ -227,21 +227,21 @@ TEST_P(Departments, AStopEndsThePackageBeingReadAndLeavesTheOthersAsTheyCame) {
 
     importStore12();
 
-    EXPECT_EQ(entries(inPath), (QStringList{"HBDP0012.ERROR", "HBDP121714310012.ZIP", "HBDP121714320012.ZIP"}));
-    EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBDP0012.ERROR"))), first);
+    // The one being read waits too: a stop is no fault of the package.
+    EXPECT_EQ(entries(inPath), (QStringList{"HBDP121714300012.ZIP", "HBDP121714310012.ZIP", "HBDP121714320012.ZIP"}));
     EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBDP121714310012.ZIP"))), second);
     EXPECT_EQ(zolTest::readAll(in(QStringLiteral("HBDP121714320012.ZIP"))), third);
     EXPECT_EQ(rows(), std::vector<DeptRow>{kDefault});
-    EXPECT_TRUE(log().contains("HBDP121714300012.ZIP Not Imported (0 records saved, 0 failed, stopped)"));
+    EXPECT_TRUE(log().contains("HBDP121714300012.ZIP Not Imported (stopped) - Left To Be Taken In Again")) << log().toStdString();
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Departments Imported")));
 
-    // The next run takes the two that waited: each is the hub's whole set of its night, so
-    // the later one is what the store ends holding.
+    // The next run takes the three that waited: each is the hub's whole set of its night,
+    // so the last one is what the store ends holding.
     pellGlobal::ClearCancel();
     display.onActivity = nullptr;
     importStore12();
     EXPECT_EQ(rows(), (std::vector<DeptRow>{dept("300", QStringLiteral("Third"))}));
-    EXPECT_EQ(entries(inPath), QStringList{"HBDP0012.ERROR"});
+    EXPECT_EQ(entries(inPath), QStringList{});
 }
 
 TEST_P(Departments, APackageWithoutItsPayloadOrWithAnUnsafeEntryIsKept) {

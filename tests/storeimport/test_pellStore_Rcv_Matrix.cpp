@@ -131,20 +131,21 @@ TEST_P(Matrix, ARefusedGroupMidPageABadValueAndACutEndEndAsSectionBySection) {
     EXPECT_EQ(entries(inPath), QStringList{"HBMG0012.ERROR"});
 }
 
-// Stop pressed while the first page of 2,500 new axis values is written: that page's 1,000 stay
-// stored and none that the reading had read beyond it.
-TEST_P(Matrix, AStopKeepsThePageTakenBeforeItAndNothingReadBeyond) {
+// Stop pressed while the first page of 2,500 new axis values is written: the package is taken
+// in whole or not at all, so the store keeps what it had, and the package waits as it came.
+TEST_P(Matrix, AStopLeavesTheStoreAsItWasAndThePackageWaiting) {
     pellStore_Rcv_Frame::setPageWrittenHook([] { pellGlobal::gbCancel = true; });
     QByteArray payload;
     for (int n = 101; n <= 2600; ++n) payload += axis(n, 7, "X", n % 30, QStringLiteral("V%1").arg(n));
     package("HBMA", payload);
+    const QStringList arrived = entries(inPath);
 
     EXPECT_FALSE(import12("SMTRXRCV"));
 
     EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*), MIN(GroupAxisUID), MAX(GroupAxisUID) FROM MTXGRPAXIS")),
-              QStringList{"1001|10|1100"})
-        << "axis 10 as it was, and the first page";
-    EXPECT_EQ(entries(inPath), QStringList{"HBMA0012.ERROR"});
+              QStringList{"1|10|10"})
+        << "axis 10 as it was, and nothing of the package";
+    EXPECT_EQ(entries(inPath), arrived);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Matrix, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);

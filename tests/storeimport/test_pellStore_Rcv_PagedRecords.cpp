@@ -119,10 +119,9 @@ TEST_P(PagedRecords, QuantitiesOfSeveralPagesEndAsSavedOneByOneInTheirTurn) {
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Inventory Qty Imported (1 record failed)")));
 }
 
-// Stop pressed while the first page is written. Every record a page took before it stays:
-// on a server the page after it was taken while the first was on the server, and is saved
-// with it; nothing read after that.
-TEST_P(PagedRecords, AStopWhileAPageIsWrittenKeepsThePagesTakenAndNothingBeyond) {
+// Stop pressed while the first page is written: the package is taken in whole or not at
+// all, so nothing of it stays, nothing is read beyond the pages under way, and it waits.
+TEST_P(PagedRecords, AStopWhileAPageIsWrittenLeavesNothingOfThePackageAndItWaiting) {
     int pages = 0;
     pellStore_Rcv_Frame::setPageWrittenHook([&] {
         if (++pages == 1) pellGlobal::gbCancel = true;
@@ -130,14 +129,14 @@ TEST_P(PagedRecords, AStopWhileAPageIsWrittenKeepsThePagesTakenAndNothingBeyond)
     QByteArray payload;
     for (int n = 1; n <= 3500; ++n) payload += packedQuantity(n, 12, 20000);
     package("HBIQ", payload);
+    const QStringList arrived = entries(inPath);
 
     EXPECT_FALSE(import(QStringLiteral("SQTYRCV")));
 
-    const int taken = GetParam() == QLatin1String("PSQL") ? 2000 : 1000;
-    EXPECT_EQ(pages, taken / 1000);
-    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*), MIN(InvUID), MAX(InvUID) FROM InvtQuantity")),
-              QStringList{QStringLiteral("%1|1|%1").arg(taken)});
-    EXPECT_EQ(entries(inPath), QStringList{"HBIQ0012.ERROR"});
+    // On a server the page after the first was taken while the first was written.
+    EXPECT_EQ(pages, GetParam() == QLatin1String("PSQL") ? 2 : 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM InvtQuantity")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(entries(inPath), arrived);
 }
 
 TEST_P(PagedRecords, BarCodesEndAsSavedOneByOneAndEachLineComesInItsTurn) {

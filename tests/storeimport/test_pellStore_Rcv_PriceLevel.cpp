@@ -82,9 +82,11 @@ TEST_P(PriceLevels, APackageThatIsNotWholeLeavesTheOldRows) {
         makeZip(in(kZip), {{QStringLiteral("HBPL0012.EXP"), c.payload}});
         EXPECT_FALSE(import12("SPRLRCV"));
         EXPECT_EQ(levels(), before);
-        EXPECT_EQ(entries(inPath), QStringList{"HBPL0012.ERROR"});
+        // A stop is no fault of the package: it waits as it came.
+        const QString left = c.stop ? kZip : QStringLiteral("HBPL0012.ERROR");
+        EXPECT_EQ(entries(inPath), QStringList{left});
         EXPECT_EQ(display.processLines.last(), c.result);
-        QFile::remove(in(QStringLiteral("HBPL0012.ERROR")));
+        QFile::remove(in(left));
     }
     display.onActivity = nullptr;
     pellGlobal::gbCancel = false;

@@ -85,18 +85,19 @@ TEST_P(ReadAheadPages, AVendorRefusedMidPageAndAShortEndEndAsRecordByRecord) {
         << display.processLines.join(QLatin1Char('\n')).toStdString();
 }
 
-// Stop pressed while the first page is written: the page's 1,000 vendors stay stored, none
-// that the reading had unpacked beyond it is, and the payload is kept.
-TEST_P(ReadAheadPages, AStopKeepsThePageTakenBeforeItAndNothingReadBeyond) {
+// Stop pressed while the first page is written: the package is taken in whole or not at
+// all, so none of its vendors stays, nothing is read beyond the page, and the package waits
+// as it came for the next run.
+TEST_P(ReadAheadPages, AStopLeavesNothingOfThePackageAndThePackageWaiting) {
     pellStore_Rcv_Frame::setPageWrittenHook([] { pellGlobal::gbCancel = true; });
     package("HBVN", vendors(3000));
+    const QStringList arrived = entries(inPath);
 
     EXPECT_FALSE(import(QStringLiteral("SVENDRCV")));
 
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VENDOR")), 1000);
-    EXPECT_EQ(count(QStringLiteral("SELECT MAX(VendorID) FROM VENDOR")), 1000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VENDOR")), 0);
     EXPECT_EQ(linesFrom(QStringLiteral("Importing: VendorsV")).size(), 1000);
-    EXPECT_EQ(entries(inPath), QStringList{"HBVN0012.ERROR"});
+    EXPECT_EQ(entries(inPath), arrived);
 }
 
 // Three prices an item for two pages and some: item `span`'s rows are the last of the first

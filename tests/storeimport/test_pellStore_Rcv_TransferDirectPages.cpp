@@ -111,7 +111,7 @@ TEST_P(TransferDirectPages, ALastLineCutShortKeepsEveryWholeLineBeforeItAndIsRep
     }
 }
 
-TEST_P(TransferDirectPages, AStopWhileAPageIsWrittenKeepsThatPageAndNothingReadBeyondIt) {
+TEST_P(TransferDirectPages, AStopWhileAPageIsWrittenLeavesNothingOfThePackageAndItWaiting) {
     for (const PagesKind& k : kPagesKinds) {
         SCOPED_TRACE(k.task);
         ASSERT_TRUE(exec(QStringLiteral("DELETE FROM INVTXFER")));
@@ -119,14 +119,14 @@ TEST_P(TransferDirectPages, AStopWhileAPageIsWrittenKeepsThatPageAndNothingReadB
         QByteArray payload;
         for (int n = 1; n <= 2600; ++n) payload += k.line(QStringLiteral("00007X0007"), n, 0);
         package(k, payload);
+        const QStringList arrived = entries(inPath);
 
         EXPECT_FALSE(import12(k.task));
 
-        EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*), MIN(InvUID), MAX(InvUID) FROM INVTXFER")),
-                  QStringList{"1000|1|1000"})
-            << "the first page, and none of the lines read ahead of it";
-        EXPECT_EQ(entries(inPath), QStringList{QLatin1String(k.code) + QStringLiteral("0012.ERROR")});
-        QFile::remove(in(QLatin1String(k.code) + QStringLiteral("0012.ERROR")));
+        EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM INVTXFER")), QStringList{"0"})
+            << "whole or not at all";
+        EXPECT_EQ(entries(inPath), arrived) << "the package waits as it came";
+        for (const QString& z : arrived) QFile::remove(in(z));
         pellStore_Rcv_Frame::setPageWrittenHook({});
         pellGlobal::gbCancel = false;
     }

@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <csignal>
+#include <sys/types.h>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -122,21 +125,29 @@ qint64 deadProcessId() {
     return pid;
 }
 
-KillOutcome killProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                            const std::function<bool()>& reached, QString& output, int* exitCode, int guardMs) {
-    output.clear();
+// Starts a program to be watched at a point of its work, with a temporary folder of its
+// own; False (a test failure added) when it is not built or does not start.
+static bool startWatched(QProcess& p, const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                  const QTemporaryDir& programTemp) {
     if (!QFileInfo(program).isExecutable()) {
         ADD_FAILURE() << "not built: " << program.toStdString();
-        return KillOutcome::Stuck;
+        return false;
     }
-    const QTemporaryDir programTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
-    QProcess p;
     prepare(p, program, args, withOwnTemp(env, programTemp));
     p.start();
     if (!p.waitForStarted()) {
         ADD_FAILURE() << "did not start: " << program.toStdString();
-        return KillOutcome::Stuck;
+        return false;
     }
+    return true;
+}
+
+KillOutcome killProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                            const std::function<bool()>& reached, QString& output, int* exitCode, int guardMs) {
+    output.clear();
+    const QTemporaryDir programTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
+    QProcess p;
+    if (!startWatched(p, program, args, env, programTemp)) return KillOutcome::Stuck;
     QElapsedTimer guard;
     guard.start();
     QByteArray out;
@@ -164,6 +175,39 @@ KillOutcome killProgramWhen(const QString& program, const QStringList& args, con
     if (outcome == KillOutcome::Killed && p.exitStatus() == QProcess::NormalExit) outcome = KillOutcome::Ended;
     if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return outcome;
+}
+
+bool signalProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                       const std::function<bool()>& reached, int signal, QString& output, int& exitCode, int guardMs) {
+    output.clear();
+    exitCode = -1;
+    const QTemporaryDir programTemp(QDir::tempPath() + QStringLiteral("/zolchild-XXXXXX"));
+    QProcess p;
+    if (!startWatched(p, program, args, env, programTemp)) return false;
+    QElapsedTimer guard;
+    guard.start();
+    QByteArray out;
+    bool sent = false;
+    while (guard.elapsed() < guardMs) {
+        if (!sent && reached()) {
+            sent = ::kill(pid_t(p.processId()), signal) == 0;
+            if (!sent) ADD_FAILURE() << "the signal could not be sent";
+            break;
+        }
+        if (p.waitForFinished(2)) break;
+        out += p.readAll();
+    }
+    if (!sent && p.state() == QProcess::NotRunning) ADD_FAILURE() << "it ended before the point was reached";
+    const bool ended = p.waitForFinished(std::max<qint64>(1000, guardMs - guard.elapsed()));
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(30000);
+        ADD_FAILURE() << QFileInfo(program).fileName().toStdString() << " did not end after the signal";
+    }
+    out += p.readAll();
+    output = QString::fromLocal8Bit(out);
+    exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return sent && ended;
 }
 
 }  // namespace zolTest

@@ -50,4 +50,13 @@ KillOutcome killProgramWhen(const QString& program, const QStringList& args, con
                             const std::function<bool()>& reached, QString& output, int* exitCode = nullptr,
                             int guardMs = 240000);
 
+// Starts `program` as runProgram does and, as soon as `reached()` holds (asked as
+// killProgramWhen asks it), sends it `signal` (SIGTERM, SIGINT, SIGHUP) and waits for it to
+// end. True when the signal went to the running program; `exitCode` is then its status (-1
+// when the signal ended it). A program that ends before the point, or does not end
+// within `guardMs` (it is then killed), adds a test failure.
+bool signalProgramWhen(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                       const std::function<bool()>& reached, int signal, QString& output, int& exitCode,
+                       int guardMs = 240000);
+
 }  // namespace zolTest

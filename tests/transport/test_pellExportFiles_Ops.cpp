@@ -27,7 +27,8 @@ protected:
     }
     void TearDown() override { zolTest::freshSettings(); }
 
-    QByteArray list(const QString& name) const { return zolTest::readAll(program.file(name)); }
+    // This run's own list of that name.
+    QByteArray list(const QString& name) const { return zolTest::readAll(ListPath(name)); }
     QString sep() const { return QString(QDir::separator()); }
 
     zolTest::TempDir program, files;
@@ -47,9 +48,9 @@ TEST_F(ListFiles, SendListGolden) {
     EXPECT_EQ(lines.count(f + QStringLiteral("STSA121701000012.ZIP")), 2);
     // A batch that finds nothing leaves no list behind, even after an earlier one.
     BuildSendList(folder, QStringLiteral("HB*0012.ZIP"));
-    EXPECT_FALSE(QFileInfo::exists(program.file(kSendList)));
+    EXPECT_FALSE(QFileInfo::exists(ListPath(kSendList)));
     BuildSendList(files.file(QStringLiteral("missing")), QStringLiteral("*.ZIP"));
-    EXPECT_FALSE(QFileInfo::exists(program.file(kSendList)));
+    EXPECT_FALSE(QFileInfo::exists(ListPath(kSendList)));
     EXPECT_TRUE(ReadList(kSendList).isEmpty());
 }
 
@@ -58,7 +59,7 @@ TEST_F(ListFiles, ReceiveListGolden) {
               QStringLiteral("STSA121701000003.ZIP\rSTSA121701000012.ZIP\r"));
     EXPECT_EQ(list(kReceiveList), QByteArray("STSA121701000003.ZIP\r\nSTSA121701000012.ZIP\r\n"));
     EXPECT_EQ(BuildReceiveList(folder, QStringLiteral("HB*0012.ZIP")), QString());
-    EXPECT_FALSE(QFileInfo::exists(program.file(kReceiveList)));
+    EXPECT_FALSE(QFileInfo::exists(ListPath(kReceiveList)));
 }
 
 TEST_F(ListFiles, KillListDeletesWhatWasSentAndKeepsItsLines) {
@@ -67,7 +68,7 @@ TEST_F(ListFiles, KillListDeletesWhatWasSentAndKeepsItsLines) {
     DeleteKillListFiles();  // no list: nothing happens
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_TRUE(ClearKillList());
-    EXPECT_TRUE(QFileInfo::exists(program.file(kKillList)));
+    EXPECT_TRUE(QFileInfo::exists(ListPath(kKillList)));
     EXPECT_EQ(list(kKillList), QByteArray());
     AddToKillList(a);
     AddToKillList(b);
@@ -95,11 +96,53 @@ TEST_F(ListFiles, RemoteListAndNoTemporaryLeftovers) {
     EXPECT_TRUE(WriteRemoteFileList({QStringLiteral("HB0012.ZIP"), QStringLiteral("HBDP121701000012.ZIP")}));
     EXPECT_EQ(list(kRemoteList), QByteArray("HB0012.ZIP\r\nHBDP121701000012.ZIP\r\n"));
     EXPECT_TRUE(WriteRemoteFileList({}));
-    EXPECT_FALSE(QFileInfo::exists(program.file(kRemoteList)));
+    EXPECT_FALSE(QFileInfo::exists(ListPath(kRemoteList)));
     BuildSendList(folder, QStringLiteral("*.ZIP"));
     ClearKillList();
     EXPECT_EQ(QDir(program.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("KILLLIST.SET"), QStringLiteral("PELLSEND.LST")}));
+              (QStringList{QFileInfo(ListPath(kKillList)).fileName(), QFileInfo(ListPath(kSendList)).fileName()}));
+}
+
+// The stations of one program folder run side by side: each run's lists are its own, and
+// one read back is only what this run wrote.
+TEST_F(ListFiles, AnotherStationsListsAreNeitherReadNorChangedAndAListChangedSinceWrittenIsRefused) {
+    const QString a = files.file(QStringLiteral("STTC121701000012.ZIP"));
+    const QString b = files.file(QStringLiteral("STSA121701000012.ZIP"));
+    const QString theirs = files.file(QStringLiteral("STSA121701000003.ZIP"));  // not yet sent by the other station
+    EXPECT_TRUE(QFileInfo(ListPath(kKillList)).fileName().startsWith(QStringLiteral("KILLLIST.")));
+    EXPECT_NE(ListPath(kKillList), program.file(kKillList));
+    // The other station's batch is under way: its send and kill lists as it wrote them.
+    const QByteArray otherKill = (theirs + QStringLiteral("\r\n")).toLocal8Bit();
+    const QByteArray otherSend = (theirs + QStringLiteral("\r\n")).toLocal8Bit();
+    ASSERT_TRUE(zolTest::writeAll(program.file(kKillList), otherKill));
+    ASSERT_TRUE(zolTest::writeAll(program.file(kSendList), otherSend));
+
+    BuildSendList(folder, QStringLiteral("STTC*0012.ZIP"));
+    EXPECT_TRUE(ClearKillList());
+    EXPECT_EQ(ReadList(kSendList), QStringList{folder + sep() + QStringLiteral("STTC121701000012.ZIP")});
+    AddToKillList(a);
+    EXPECT_TRUE(DeleteKillListFiles());
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(theirs));
+    EXPECT_EQ(zolTest::readAll(program.file(kKillList)), otherKill);
+    EXPECT_EQ(zolTest::readAll(program.file(kSendList)), otherSend);
+
+    // This run's own kill list rewritten by another writer: nothing it names is deleted.
+    EXPECT_TRUE(ClearKillList());
+    AddToKillList(b);
+    ASSERT_TRUE(zolTest::writeAll(ListPath(kKillList), otherKill));
+    QString refused;
+    EXPECT_TRUE(ReadList(kKillList, &refused).isEmpty());
+    EXPECT_FALSE(refused.isEmpty());
+    EXPECT_FALSE(DeleteKillListFiles());
+    EXPECT_TRUE(QFileInfo::exists(theirs));
+    EXPECT_TRUE(QFileInfo::exists(b)) << "kept to go again rather than a file never sent deleted";
+    EXPECT_THROW(AddToKillList(a), zolRuntimeError);
+    // A list removed by another hand after it was written is no empty list either.
+    BuildSendList(folder, QStringLiteral("ST*0012.ZIP"));
+    ASSERT_TRUE(QFile::remove(ListPath(kSendList)));
+    EXPECT_TRUE(ReadList(kSendList, &refused).isEmpty());
+    EXPECT_FALSE(refused.isEmpty());
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(ServerPollOps, CopiesTheStoresZipsAndClearsExactlyWhatWasSent) {
                          "\tCopied HBNA0012.ZIP To Store 0012 [log]",
                      }));
     // The copy list stays in the program folder with the names in order.
-    EXPECT_EQ(zolTest::readAll(tmp.file("prog/PELLHSVR.SND")),
+    EXPECT_EQ(zolTest::readAll(PollOps::CopyListPath("PELLHSVR")),
               QByteArray("HBDP121714300012.ZIP\r\nHBIV121714300012.ZIP\r\nHBNA0012.ZIP\r\n"));
     EXPECT_GE(yields, 5);
 }
@@ -100,13 +100,33 @@ TEST_F(ServerPollOps, AZipTheOtherSiteHasNotImportedIsNeitherReplacedNorSent) {
 }
 
 TEST_F(ServerPollOps, NothingToCopyLeavesNoCopyList) {
-    put(tmp.file("prog/"), "PELLHSVR.SND", "HBOLD0012.ZIP\r\n");
+    put(exportDir, "HBDP0012.ZIP");
+    ASSERT_EQ(PollOps::CopyStoreFiles(hub(), exportDir, importDir, "0012").copied, 1);
+    ASSERT_TRUE(QFile::exists(PollOps::CopyListPath("PELLHSVR")));
     put(exportDir, "HBDP0007.ZIP");
+    lines.clear();
     const PollOps::CopyResult r = PollOps::CopyStoreFiles(hub(), exportDir, importDir, "0012");
     EXPECT_EQ(r.listed, 0);
     EXPECT_TRUE(lines.isEmpty());
-    EXPECT_FALSE(QFile::exists(tmp.file("prog/PELLHSVR.SND")));
-    EXPECT_TRUE(files(importDir).isEmpty());
+    EXPECT_FALSE(QFile::exists(PollOps::CopyListPath("PELLHSVR")));
+    EXPECT_EQ(files(importDir), QStringList{"HBDP0012.ZIP"});
+}
+
+// Two stations of one program folder: station 2's copy for store 3 is under way while this
+// one copies for store 12. Its copy list is its own: this run neither takes a name from it
+// nor rewrites it, and store 12's folder gets store 12's zips alone.
+TEST_F(ServerPollOps, AnotherStationsCopyListIsNeitherReadNorRewritten) {
+    put(exportDir, "HBDP121714300003.ZIP");
+    put(exportDir, "HBIV121714300012.ZIP");
+    const QByteArray theirs = "HBDP121714300003.ZIP\r\n";
+    put(tmp.file("prog/"), "PELLHSVR.SND", theirs);
+    EXPECT_NE(QFileInfo(PollOps::CopyListPath("PELLHSVR")).fileName(), QString("PELLHSVR.SND"));
+    const PollOps::CopyResult r = PollOps::CopyStoreFiles(hub(), exportDir, importDir, "0012");
+    EXPECT_EQ(r.copied, 1);
+    EXPECT_EQ(r.failed, 0);
+    EXPECT_EQ(files(importDir), QStringList{"HBIV121714300012.ZIP"});
+    EXPECT_EQ(files(exportDir).filter("0003"), QStringList{"HBDP121714300003.ZIP"});
+    EXPECT_EQ(zolTest::readAll(tmp.file("prog/PELLHSVR.SND")), theirs);
 }
 
 TEST_F(ServerPollOps, AnUnreachableFolderLeavesEveryZipInPlace) {

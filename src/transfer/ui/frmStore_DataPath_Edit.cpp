@@ -99,6 +99,12 @@ bool frmStore_DataPath_Edit::ValidEntry() {
         message = QStringLiteral("Data Path Is Missing");
         hint = QStringLiteral("Use the 'Browse' operation to find a path.");
         offending = txtEdit_[1];
+    } else if (const QString refusal = rk_Stores_Path::FolderNotCarried(QStringLiteral("Data Path"), txtEdit_[1]->text());
+               !refusal.isEmpty()) {
+        // Refused where it is typed: saved, it would come back with a "?" for each letter.
+        rk_Prompt::show(refusal, fwrGlobal::kProductName, rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);
+        txtEdit_[1]->setFocus();
+        return false;
     }
     if (!offending) return true;
     rk_Prompt::show(message + QStringLiteral("\r\r") + hint, fwrGlobal::kProductName, rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);

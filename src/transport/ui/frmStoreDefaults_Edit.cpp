@@ -1,5 +1,6 @@
 #include "transport/ui/frmStoreDefaults_Edit.h"
 
+#include "common/rk_Prompt.h"
 #include "common/ui/rk_TextUi.h"
 #include "station/clsDataPath.h"
 #include "transport/rk_Stores_Path.h"
@@ -75,6 +76,15 @@ bool frmStoreDefaults_Edit::Edit(QWidget* parent) {
 }
 
 void frmStoreDefaults_Edit::Accept() {
+    // A folder the files cannot keep is refused here, where it was typed.
+    const char* what[3] = {"Data Path", "Export Path", "Import Path"};
+    for (int i = 0; i < 3; ++i) {
+        const QString refusal = rk_Stores_Path::FolderNotCarried(QLatin1String(what[i]), txtEdit_[i]->text());
+        if (refusal.isEmpty()) continue;
+        rk_Prompt::show(refusal, windowTitle(), rk_Prompt::Icon::Critical, rk_Prompt::Buttons::OK);
+        txtEdit_[i]->setFocus();
+        return;
+    }
     auto& rec = rk_Stores_Path::goStorePath;
     rec.DataPath = txtEdit_[0]->text();
     rec.ExportPath = txtEdit_[1]->text();

@@ -1,6 +1,7 @@
 // STORES.LST and the polling-store choice, read from a real Stores table.
 #include "common/rk_Prompt.h"
 #include "common/rk_Registry.h"
+#include "common/rk_WorkFiles.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellStores.h"
@@ -93,6 +94,24 @@ TEST_P(pellStoresTest, StoreListGolden) {
     EXPECT_TRUE(display.activity.contains(QStringLiteral("0003 Main Street") + QString(29, QLatin1Char(' '))));
     EXPECT_TRUE(display.activity.contains(QStringLiteral("0012 Harbor") + QString(34, QLatin1Char(' '))));
     EXPECT_EQ(display.activity.last(), QStringLiteral("Store List Ready"));
+}
+
+// Two stations of one program folder: another station's list run rewrites STORES.LST while
+// this run's sends walk its stores. This run reads its own copy, as it prepared it; a copy
+// changed by another writer is refused, never read.
+TEST_P(pellStoresTest, AnotherStationsStoreListNeverChangesThisRunsStores) {
+    store("0012", "Harbor", "Salem", "MA", "h", "0100", "Th", 3);
+    store("   3", "Main Street", "Lynn", "MA", "", "23", "Th ", 9);
+    zolDBRK_Common::gCommonRec.StoreNumber = 7;
+    ASSERT_TRUE(pellStores::PrepareStoreList(kThursday));
+    const QByteArray mine = storeList();
+    ASSERT_TRUE(zolTest::writeAll(program.file(QStringLiteral("STORES.LST")), "  99 manual run of another station\r\n"));
+    EXPECT_EQ(pellStores::ReadStoreList().value_or("?"), mine);
+    const QString own = rk_WorkFiles::OwnListPath(program.file(QStringLiteral("STORES.LST")));
+    ASSERT_TRUE(zolTest::writeAll(own, "  99\r\n"));
+    QString why;
+    EXPECT_FALSE(pellStores::ReadStoreList(&why).has_value());
+    EXPECT_FALSE(why.isEmpty());
 }
 
 TEST_P(pellStoresTest, NoStoreDueToday) {

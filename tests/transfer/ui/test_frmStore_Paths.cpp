@@ -166,6 +166,33 @@ TEST_F(FwrStorePaths, DuplicateStoreAndMissingPathAreRefusedAndTheDialogStays) {
     EXPECT_EQ(cell(w, 1, 1), "/s8");
 }
 
+// A data folder with letters STORES.PTH cannot keep is refused in the dialog, saying why;
+// the file keeps what it held.
+TEST_F(FwrStorePaths, AFolderTheFileCannotKeepIsRefusedAndTheDialogStays) {
+    const QByteArray before = "[STORE]0007 [DATAPATH]/s7 \r\n";
+    writeFile(before);
+    frmStore_Paths w;
+    w.grid()->setCurrentCell(0, 0);
+    bool stayed = false;
+    const QString folder = QString::fromUtf8("/srv/Склад 7");
+    whenModal<frmStore_DataPath_Edit>([&](frmStore_DataPath_Edit* e) {
+        e->box(1)->setText(folder);
+        e->acceptCancel(0)->setEnabled(true);
+        e->acceptCancel(0)->click();
+        stayed = e->isVisible();
+        e->acceptCancel(1)->click();
+    });
+    w.editButton(1)->click();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(prompter->shown.size(), 1u);
+    EXPECT_EQ(prompter->shown[0].icon, rk_Prompt::Icon::Critical);
+    EXPECT_TRUE(prompter->shown[0].text.startsWith("The Data Path \"" + folder + "\" holds letters"))
+        << prompter->shown[0].text.toStdString();
+    EXPECT_TRUE(prompter->shown[0].text.contains(QString::fromUtf8("cannot keep: Склад")));
+    EXPECT_EQ(file(), before);
+    EXPECT_EQ(cell(w, 0, 1), "/s7");
+}
+
 TEST_F(FwrStorePaths, StoreBoxTakesDigitsOnlyAndEnterMovesOn) {
     frmStore_DataPath_Edit e;
     e.Store = "12";

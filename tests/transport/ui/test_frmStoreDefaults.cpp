@@ -236,4 +236,61 @@ TEST_F(StorePathsWindows, OneRowEditorAsTheTaskListEditorOpensIt) {
     EXPECT_EQ(rk_Stores_Path::goStorePath.Store, QStringLiteral("0012"));
 }
 
+// A folder with a letter Windows-1252 has no code for is refused where it is typed, saying
+// why, in "Task List Editor Defaults" (each of its boxes) and, should one reach it, by the
+// save of STORES.PTH itself; letters the code page holds (é, ü, ß) are taken.
+TEST_F(StorePathsWindows, AFolderTheFileCannotKeepIsRefusedWhereItIsTyped) {
+    auto* prompter = new rk_Prompt::ScriptedPrompter;
+    auto previous = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
+    const QByteArray before = "[STORE]0012 [DATAPATH]/s12 [EXPORTPATH]/s12/out [IMPORTPATH]/s12/in \r\n";
+    writeFile(before);
+    const struct {
+        int box;
+        const char* what;
+        QString folder;
+        QString lost;
+    } cases[] = {
+        {0, "Data Path", QString::fromUtf8("/srv/Магазин 12"), QString::fromUtf8("Магзин")},
+        {1, "Export Path", QString::fromUtf8("/srv/Łódź/out"), QString::fromUtf8("Łź")},
+        {2, "Import Path", QString::fromUtf8("/srv/店/in🙂"), QString::fromUtf8("店🙂")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter->shown.clear();
+        rk_Stores_Path::goStorePath.Store = QStringLiteral("12");
+        frmStoreDefaults_Edit e;
+        e.box(c.box)->setText(c.folder);
+        e.Accept();
+        ASSERT_EQ(prompter->shown.size(), 1u);
+        const rk_Prompt::Box& b = prompter->shown.front();
+        EXPECT_EQ(b.icon, rk_Prompt::Icon::Critical);
+        EXPECT_EQ(b.title, QStringLiteral("Task List Editor Defaults"));
+        EXPECT_TRUE(b.text.startsWith(QStringLiteral("The ") + QLatin1String(c.what) + QStringLiteral(" \"") + c.folder + "\""))
+            << b.text.toStdString();
+        EXPECT_TRUE(b.text.contains(QStringLiteral("cannot keep: ") + c.lost)) << b.text.toStdString();
+        EXPECT_TRUE(b.text.contains(QStringLiteral("Windows-1252"))) << b.text.toStdString();
+        EXPECT_NE(e.result(), int(QDialog::Accepted)) << "the window stays with what was typed";
+        EXPECT_EQ(e.box(c.box)->text(), c.folder);
+        EXPECT_NE(rk_Stores_Path::goStorePath.DataPath, c.folder);
+        EXPECT_NE(rk_Stores_Path::goStorePath.ExportPath, c.folder);
+        EXPECT_NE(rk_Stores_Path::goStorePath.ImportPath, c.folder);
+    }
+    prompter->shown.clear();
+    {
+        frmStoreDefaults_Edit e;
+        e.box(0)->setText(QString::fromUtf8("/srv/Dépôt ü ß"));
+        e.Accept();
+        EXPECT_TRUE(prompter->shown.empty());
+        EXPECT_EQ(rk_Stores_Path::goStorePath.DataPath, QString::fromUtf8("/srv/Dépôt ü ß"));
+    }
+    // The save itself never writes a "?" for a letter.
+    rk_Stores_Path::goStorePath.DataPath = QString::fromUtf8("/srv/Магазин");
+    rk_Stores_Path::gaStorePaths = {StorePathRecord{}, rk_Stores_Path::goStorePath};
+    QString why;
+    EXPECT_FALSE(rk_Stores_Path::SaveStorePaths(&why));
+    EXPECT_TRUE(why.contains(QString::fromUtf8("(Магзин)"))) << why.toStdString();
+    EXPECT_EQ(file(), before);
+    rk_Prompt::install(std::move(previous));
+}
+
 }  // namespace
