@@ -8,6 +8,7 @@
 #include "records/zolSqlStatement.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -215,11 +216,13 @@ bool SentRows::Holds(qint64 key) const {
 namespace {
 
 // Hands `each` the kept keys a statement at a time: the condition on `keyColumn` (a range
-// for a run of consecutive whole keys, else a list) and its bound values.
+// for a run of consecutive whole keys, else a list), its bound values, and the keys of a
+// list one by one (none for a range).
 template <typename Kept>
 bool sentEachStatement(const std::vector<Kept>& ints, const std::vector<Kept>& tuples,
                        const pellSendFiles::PackedTexts& texts, const QString& keyColumn,
-                       const std::function<bool(const QString& condition, const QVariantList& bound)>& each) {
+                       const std::function<bool(const QString& condition, const QVariantList& bound,
+                                                const QVariantList& listed)>& each) {
     const bool array = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
     const int perStatement = array ? kKeysPerArray : kKeysPerStatement;
     QVariantList listed;
@@ -227,11 +230,11 @@ bool sentEachStatement(const std::vector<Kept>& ints, const std::vector<Kept>& t
     auto flush = [&] {
         if (listed.isEmpty() || !ok) return;
         if (array) {
-            ok = each(keyColumn + QStringLiteral(" = ANY(?)"), {M::ArrayLiteral(listed)});
+            ok = each(keyColumn + QStringLiteral(" = ANY(?)"), {M::ArrayLiteral(listed)}, listed);
         } else {
             QString marks = QStringLiteral("?,").repeated(listed.size());
             marks.chop(1);
-            ok = each(keyColumn + QStringLiteral(" IN (") + marks + QLatin1Char(')'), listed);
+            ok = each(keyColumn + QStringLiteral(" IN (") + marks + QLatin1Char(')'), listed, listed);
         }
         listed.clear();
     };
@@ -241,7 +244,7 @@ bool sentEachStatement(const std::vector<Kept>& ints, const std::vector<Kept>& t
         size_t end = at + 1;
         while (end < ints.size() && ints[end].key == ints[end - 1].key + 1) ++end;
         if (end - at >= kFewestInRange) {
-            ok = each(keyColumn + QStringLiteral(" BETWEEN ? AND ?"), {ints[at].key, ints[end - 1].key});
+            ok = each(keyColumn + QStringLiteral(" BETWEEN ? AND ?"), {ints[at].key, ints[end - 1].key}, {});
         } else {
             for (size_t i = at; i < end; ++i) listed << ints[i].key;
             if (listed.size() >= perStatement) flush();
@@ -264,7 +267,7 @@ bool sentEachStatement(const std::vector<Kept>& ints, const std::vector<Kept>& t
 
 }  // namespace
 
-bool SentRows::KeepUnchanged(int t, const QString& keyColumn, const QString& orderBy) {
+bool SentRows::KeepUnchanged(int t, const QString& keyColumn, const QString& orderBy, const QString& rowCondition) {
     if (Empty()) return true;
     zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(t);
     if (!m || keyColumn.isEmpty()) return false;
@@ -278,52 +281,84 @@ bool SentRows::KeepUnchanged(int t, const QString& keyColumn, const QString& ord
     std::vector<Print> intSoFar(ints_.size()), tupleSoFar(tuples_.size()), textSoFar(texts_.size());
     const bool grouped = !orderBy.isEmpty();
     const QString head = QStringLiteral("SELECT *, ") + keyColumn + QStringLiteral(" AS zol_sentkey FROM ") + table +
-                         QStringLiteral(" WHERE ");
+                         QStringLiteral(" WHERE (");
+    const QString rows = QLatin1Char(')') + (rowCondition.isEmpty() ? QString() : QStringLiteral(" AND (") + rowCondition + QLatin1Char(')'));
     const QString tail = grouped ? QStringLiteral(" ORDER BY ") + keyColumn + QStringLiteral(", ") + orderBy : QString();
-    auto take = [&](const zolSqlStatement& row) {
-        m->LoadFromStatement(row, t, columns);
-        const Print print = RowPrint(*m);
-        qint64 number = 0;
-        QString text;
+    struct Slot {
         char* state = nullptr;
         Print* soFar = nullptr;
-        const Form form = formOf(row.value(row.columnCount() - 1), number, text);
+    };
+    auto slotOf = [&](const QVariant& key) {
+        qint64 number = 0;
+        QString text;
+        const Form form = formOf(key, number, text);
         if (form == Form::Whole || form == Form::Tuple) {
             std::vector<Kept>& kept = form == Form::Whole ? ints_ : tuples_;
             const auto found = std::lower_bound(kept.begin(), kept.end(), Kept{number, 0});
-            if (found != kept.end() && found->key == number) {
-                const size_t i = size_t(found - kept.begin());
-                state = form == Form::Whole ? &intState[i] : &tupleState[i];
-                soFar = form == Form::Whole ? &intSoFar[i] : &tupleSoFar[i];
-            }
-        } else if (form == Form::Text) {
-            const auto found = textAt.constFind(text);
-            if (found != textAt.cend()) {
-                state = &textState[size_t(*found)];
-                soFar = &textSoFar[size_t(*found)];
-            }
+            if (found == kept.end() || found->key != number) return Slot{};
+            const size_t i = size_t(found - kept.begin());
+            return form == Form::Whole ? Slot{&intState[i], &intSoFar[i]} : Slot{&tupleState[i], &tupleSoFar[i]};
         }
-        if (!state) return true;  // a key that was not kept: a text the engine matched without regard to case
-        if (*state == 0) {
-            *state = 1;
-            *soFar = grouped ? Joined(0, print) : print;
+        if (form != Form::Text) return Slot{};
+        const auto found = textAt.constFind(text);
+        if (found == textAt.cend()) return Slot{};
+        return Slot{&textState[size_t(*found)], &textSoFar[size_t(*found)]};
+    };
+    auto fold = [&](const Slot& slot, const zolSqlStatement& row) {
+        m->LoadFromStatement(row, t, columns);
+        const Print print = RowPrint(*m);
+        if (*slot.state == 0) {
+            *slot.state = 1;
+            *slot.soFar = grouped ? Joined(NoRows, print) : print;
         } else if (grouped) {
-            *soFar = Joined(*soFar, print);
+            *slot.soFar = Joined(*slot.soFar, print);
         } else {
-            *state = 2;  // a unique key read twice names no one row
+            *slot.state = 2;  // a unique key read twice names no one row
         }
+    };
+    // A row whose key is none of the kept ones as written: a text the engine's comparison
+    // alone finds equal to one of them (its letters' case or width).
+    bool stray = false;
+    auto take = [&](const zolSqlStatement& row) {
+        const Slot slot = slotOf(row.value(row.columnCount() - 1));
+        if (slot.state) fold(slot, row);
+        else stray = true;
         return true;
     };
-    const bool read = sentEachStatement(ints_, tuples_, texts_, keyColumn, [&](const QString& condition, const QVariantList& bound) {
+    const bool read = sentEachStatement(ints_, tuples_, texts_, keyColumn,
+                                        [&](const QString& condition, const QVariantList& bound, const QVariantList& listed) {
         // Held first: a station that would change them now waits for the marks, and one that
         // changed them has committed before they are read.
-        return M::LockRows(t, condition, bound) && M::ReadRows(head + condition + tail, bound, take);
+        stray = false;
+        if (!M::LockRows(t, QLatin1Char('(') + condition + rows, bound) || !M::ReadRows(head + condition + rows + tail, bound, take))
+            return false;
+        // A unique key's stray row is another row; under a key of several rows it is one of
+        // them, so the statement's keys are read again one at a time, each taking every row
+        // its own statement gives, as the package's read took them.
+        if (!stray || !grouped) return true;
+        for (const QVariant& key : listed) {
+            const Slot slot = slotOf(key);
+            if (!slot.state) continue;
+            *slot.state = 0;
+            *slot.soFar = NoRows;
+            if (!M::ReadRows(head + keyColumn + QStringLiteral(" = ?") + rows + tail, {key}, [&](const zolSqlStatement& row) {
+                    fold(slot, row);
+                    return true;
+                }))
+                return false;
+        }
+        return true;
     });
     if (!read) return false;
-    auto keep = [](auto& kept, const std::vector<char>& state, const std::vector<Print>& soFar) {
+    // Unchanged: read again with the print it went with, or (a key of several rows) none
+    // then and none now.
+    auto unchanged = [&](char state, Print soFar, Print kept) {
+        return state == 1 ? soFar == kept : grouped && state == 0 && kept == NoRows;
+    };
+    auto keep = [&](auto& kept, const std::vector<char>& state, const std::vector<Print>& soFar) {
         size_t to = 0;
         for (size_t i = 0; i < kept.size(); ++i)
-            if (state[i] == 1 && soFar[i] == kept[i].print) kept[to++] = kept[i];
+            if (unchanged(state[i], soFar[i], kept[i].print)) kept[to++] = kept[i];
         kept.resize(to);
     };
     keep(ints_, intState, intSoFar);
@@ -331,7 +366,7 @@ bool SentRows::KeepUnchanged(int t, const QString& keyColumn, const QString& ord
     pellSendFiles::PackedTexts texts;
     std::vector<Print> prints;
     for (size_t i = 0; i < texts_.size(); ++i)
-        if (textState[i] == 1 && textSoFar[i] == textPrints_[i]) {
+        if (unchanged(textState[i], textSoFar[i], textPrints_[i])) {
             texts.appendBytes(texts_.bytes(i));
             prints.push_back(textPrints_[i]);
         }
@@ -340,13 +375,37 @@ bool SentRows::KeepUnchanged(int t, const QString& keyColumn, const QString& ord
     return true;
 }
 
+void SentRows::KeepKeysOf(const SentRows& other) {
+    auto common = [](std::vector<Kept>& kept, const std::vector<Kept>& theirs) {
+        size_t to = 0;
+        for (const Kept& k : kept)
+            if (std::binary_search(theirs.begin(), theirs.end(), k)) kept[to++] = k;
+        kept.resize(to);
+    };
+    common(ints_, other.ints_);
+    common(tuples_, other.tuples_);
+    if (texts_.empty()) return;
+    QSet<QString> theirs;
+    theirs.reserve(qsizetype(other.texts_.size()));
+    for (size_t i = 0; i < other.texts_.size(); ++i) theirs.insert(other.texts_.at(i));
+    pellSendFiles::PackedTexts texts;
+    std::vector<Print> prints;
+    for (size_t i = 0; i < texts_.size(); ++i)
+        if (theirs.contains(texts_.at(i))) {
+            texts.appendBytes(texts_.bytes(i));
+            prints.push_back(textPrints_[i]);
+        }
+    texts_ = std::move(texts);
+    textPrints_ = std::move(prints);
+}
+
 bool SentRows::Update(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
                       const QString& condition) const {
     if (Empty()) return true;
     const QString head = QStringLiteral("UPDATE ") + M::gTableDefs().at(t).TableName + QLatin1Char(' ') + set +
                          QStringLiteral(" WHERE ") +
                          (condition.isEmpty() ? QString() : QLatin1Char('(') + condition + QStringLiteral(") AND "));
-    return sentEachStatement(ints_, tuples_, texts_, keyColumn, [&](const QString& keys, const QVariantList& bound) {
+    return sentEachStatement(ints_, tuples_, texts_, keyColumn, [&](const QString& keys, const QVariantList& bound, const QVariantList&) {
         bool ok = true;
         M::ExecuteSQL(head + keys, params + bound, M::ExecMode::Data, &ok);
         return ok;

@@ -33,8 +33,10 @@ using Print = quint64;
 // The print of the row loaded in `record`: every field's value as the record holds it
 // (the same row gives the same record on every read path, and so the same print).
 Print RowPrint(const zolDBRK_Frame::TableModule& record);
-// The print of several rows taken in order (a sale's lines): `soFar`, then `row`.
+// The print of several rows taken in order (a sale's lines): `soFar`, then `row`. The
+// rows of a key are taken from NoRows on; a key that had none keeps NoRows.
 Print Joined(Print soFar, Print row);
+inline constexpr Print NoRows = 0;
 
 // Opens the marks' write transaction (ZolDBRK_MSDE::BeginWriteTrans: on SQLite the
 // database's write lock, waited for; on a server the rows are held as they are read again).
@@ -61,14 +63,19 @@ public:
     size_t Size() const { return ints_.size() + tuples_.size() + texts_.size(); }
     // True when the whole-number key is kept.
     bool Holds(qint64 key) const;
+    // Keeps only the keys `other` keeps as well (a parent and its children kept apart: a
+    // parent goes whole, or neither it nor its children are marked).
+    void KeepKeysOf(const SentRows& other);
 
     // Inside the marks' transaction (BeginMarks): holds the kept
     // rows of table t (found by `keyColumn`) until it ends, reads them again and keeps only
     // the keys whose rows still give their print. With `orderBy` (a non-unique key column:
     // the rows of a key are those of a parent) the rows of each key are taken together in
-    // that order (Joined), so a row added, changed or removed under the key changes it.
+    // that order (Joined), so a row added, changed or removed under the key changes it; a
+    // key kept with NoRows that has none still is unchanged. `rowCondition` (when given)
+    // names the rows of a key that went (those a package leaves out cannot change it).
     // False after an error (the kept rows are then as unknown: mark none).
-    bool KeepUnchanged(int t, const QString& keyColumn, const QString& orderBy = {});
+    bool KeepUnchanged(int t, const QString& keyColumn, const QString& orderBy = {}, const QString& rowCondition = {});
     // Runs "UPDATE <t> " + `set` (its values `params`) + " WHERE " + `condition` (when given)
     // on the kept rows, found by `keyColumn`; inside the caller's transaction. False after
     // an error.
