@@ -267,7 +267,8 @@ bool sentEachStatement(const std::vector<Kept>& ints, const std::vector<Kept>& t
 
 }  // namespace
 
-bool SentRows::KeepUnchanged(int t, const QString& keyColumn, const QString& orderBy, const QString& rowCondition) {
+bool SentRows::KeepUnchanged(int t, const QString& keyColumn, const QString& orderBy, const QString& rowCondition,
+                              const QVariantList& rowParams) {
     if (Empty()) return true;
     zolDBRK_Frame::TableModule* m = pellDBRK_Interface::registry().Module(t);
     if (!m || keyColumn.isEmpty()) return false;
@@ -330,7 +331,8 @@ bool SentRows::KeepUnchanged(int t, const QString& keyColumn, const QString& ord
         // Held first: a station that would change them now waits for the marks, and one that
         // changed them has committed before they are read.
         stray = false;
-        if (!M::LockRows(t, QLatin1Char('(') + condition + rows, bound) || !M::ReadRows(head + condition + rows + tail, bound, take))
+        const QVariantList all = bound + rowParams;
+        if (!M::LockRows(t, QLatin1Char('(') + condition + rows, all) || !M::ReadRows(head + condition + rows + tail, all, take))
             return false;
         // A unique key's stray row is another row; under a key of several rows it is one of
         // them, so the statement's keys are read again one at a time, each taking every row
@@ -341,7 +343,8 @@ bool SentRows::KeepUnchanged(int t, const QString& keyColumn, const QString& ord
             if (!slot.state) continue;
             *slot.state = 0;
             *slot.soFar = NoRows;
-            if (!M::ReadRows(head + keyColumn + QStringLiteral(" = ?") + rows + tail, {key}, [&](const zolSqlStatement& row) {
+            if (!M::ReadRows(head + keyColumn + QStringLiteral(" = ?") + rows + tail, QVariantList{key} + rowParams,
+                             [&](const zolSqlStatement& row) {
                     fold(slot, row);
                     return true;
                 }))
@@ -413,7 +416,7 @@ bool SentRows::Update(int t, const QString& set, const QVariantList& params, con
 }
 
 bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, const QString& marked, const QString& sent,
-                     const QString& alsoColumn, const QString& alsoValue) {
+                     const QString& alsoColumn, const QString& alsoValue, const Children& children) {
     if (Empty()) return true;
     const bool also = !alsoColumn.isEmpty();
     const QString set = QStringLiteral("SET ") + column + QStringLiteral(" = ?") +
@@ -421,8 +424,13 @@ bool SentRows::Reset(int t, const QString& keyColumn, const QString& column, con
     // The values ahead of the keys: the sent value, the other column's, the marked value.
     const QVariantList lead = also ? QVariantList{sent, alsoValue, marked} : QVariantList{sent, marked};
     if (!BeginMarks()) return false;
-    const bool ok = KeepUnchanged(t, keyColumn) &&
-                    Update(t, set, lead, keyColumn, M::dialect().unindexed(column) + QStringLiteral(" = ?"));
+    bool ok = KeepUnchanged(t, keyColumn);
+    if (ok && children.rows) {
+        ok = children.rows->KeepUnchanged(children.table, children.keyColumn, children.orderBy, children.rowCondition,
+                                          children.rowParams);
+        KeepKeysOf(*children.rows);
+    }
+    ok = ok && Update(t, set, lead, keyColumn, M::dialect().unindexed(column) + QStringLiteral(" = ?"));
     return EndMarks(ok);
 }
 

@@ -45,6 +45,20 @@ bool BeginMarks();
 // Commits the marks when `ok`, else rolls them back; True when they were committed.
 bool EndMarks(bool ok);
 
+class SentRows;
+
+// Rows of another table that went with the kept rows, under their keys, and carry no
+// mark of their own (a customer's notes): a kept row is marked only when they too
+// still hold what went. `rows` holds each kept key with the print of its rows taken
+// together (NoRows: none); they are read again as KeepUnchanged(table, keyColumn,
+// orderBy, rowCondition, rowParams) reads them.
+struct Children {
+    SentRows* rows = nullptr;
+    int table = -1;
+    QString keyColumn, orderBy, rowCondition;
+    QVariantList rowParams;
+};
+
 // The rows a run sent: those written to every store of the run with the same values (a
 // row marked or changed while the run went on reached only some stores as it stands, and
 // keeps its mark). The keys are held compactly: whole numbers and row identities as
@@ -73,19 +87,21 @@ public:
     // the rows of a key are those of a parent) the rows of each key are taken together in
     // that order (Joined), so a row added, changed or removed under the key changes it; a
     // key kept with NoRows that has none still is unchanged. `rowCondition` (when given)
-    // names the rows of a key that went (those a package leaves out cannot change it).
-    // False after an error (the kept rows are then as unknown: mark none).
-    bool KeepUnchanged(int t, const QString& keyColumn, const QString& orderBy = {}, const QString& rowCondition = {});
+    // names the rows of a key that went (those a package leaves out cannot change it), its
+    // values `rowParams`. False after an error (the kept rows are then as unknown: mark none).
+    bool KeepUnchanged(int t, const QString& keyColumn, const QString& orderBy = {}, const QString& rowCondition = {},
+                       const QVariantList& rowParams = {});
     // Runs "UPDATE <t> " + `set` (its values `params`) + " WHERE " + `condition` (when given)
     // on the kept rows, found by `keyColumn`; inside the caller's transaction. False after
     // an error.
     bool Update(int t, const QString& set, const QVariantList& params, const QString& keyColumn,
                 const QString& condition) const;
-    // The marks of a frame: BeginMarks, KeepUnchanged, then `column` set to
-    // `sent` on the rows still holding `marked` (and `alsoColumn` to `alsoValue` when
-    // given). True when every statement ran (nothing is marked otherwise).
+    // The marks of a frame: BeginMarks, KeepUnchanged (of the rows and of their
+    // `children`, when given), then `column` set to `sent` on the rows still holding
+    // `marked` (and `alsoColumn` to `alsoValue` when given). True when every statement ran
+    // (nothing is marked otherwise).
     bool Reset(int t, const QString& keyColumn, const QString& column, const QString& marked, const QString& sent,
-               const QString& alsoColumn = {}, const QString& alsoValue = {});
+               const QString& alsoColumn = {}, const QString& alsoValue = {}, const Children& children = {});
 
 private:
     struct Kept {

@@ -619,7 +619,8 @@ void HubExport::MarkSent(bool everyStoreExported) {
     if (kind_.markColumn.isEmpty() || p_.sendAllOn() || !p_.manualStore.trimmed().isEmpty() || G::gbCancel) return;
     if (!MayResetMarks(everyStoreExported)) return;
     // A statement that fails is logged by the engine, and the transaction leaves every mark.
-    sent_.Reset(kind_.table, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kind_.marked, kind_.sent);
+    sent_.Reset(kind_.table, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kind_.marked, kind_.sent, {}, {},
+                SentChildren());
 }
 
 // ---- Names and files -----------------------------------------------------------------------

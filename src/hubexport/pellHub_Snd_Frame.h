@@ -261,6 +261,9 @@ protected:
     virtual bool KeepsSentRows() const {
         return !kind_.markColumn.isEmpty() && !p_.sendAllOn() && p_.manualStore.trimmed().isEmpty();
     }
+    // The rows of another table that went with the rows sent and have no mark of their own
+    // (none unless a kind sends such): a row is marked only when they too still hold what went.
+    virtual pellSentMarks::Children SentChildren() { return {}; }
 
     // Writes the kind's selection into `files`, remembering the rows written for the
     // marks. The rows written; -1 on an error; `stopped` tells a Stop.

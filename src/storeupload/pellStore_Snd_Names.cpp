@@ -28,6 +28,8 @@ constexpr size_t kList = 0, kNotesFile = 1;
 // left it there.
 const QString kClaimed = QStringLiteral("S");
 const QString kMarked = QStringLiteral("Y");
+// The notes' file code of the customers.
+const QString kNoteFile = QStringLiteral("N");
 
 QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
@@ -89,6 +91,8 @@ bool NamesUpload::ExportStore(const QString& store) {
     if (!module_ || !M::OpenTable(kNames)) return StoreUpload::ExportStore(store);
     // Without the notes table the customers go without their notes.
     notesOpen_ = notes() && M::OpenTable(kNotes);
+    notes_.Clear();
+    notes_.BeginStore();
     // What an older upload claimed and never sent goes with this one.
     if (!movePoll(kClaimed, kMarked)) {
         failed_ = true;
@@ -106,9 +110,20 @@ bool NamesUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record)
 
 bool NamesUpload::AfterPage(StoreFiles& files) {
     const pellRecordCodec::SectionLayout& layout = *K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE"));
-    if (pellHub_Snd_Names::WriteAccountsNotes(files[kNotesFile], layout, QStringLiteral("N"), page_) < 0) return false;
+    if (pellHub_Snd_Names::WriteAccountsNotes(files[kNotesFile], layout, kNoteFile, page_,
+                                              KeepsSentRows() ? &notes_ : nullptr) < 0)
+        return false;
     page_.clear();
     return true;
+}
+
+bool NamesUpload::MarkRowsSent() {
+    notes_.EndStore();
+    return StoreUpload::MarkRowsSent();
+}
+
+pellSentMarks::Children NamesUpload::SentChildren() {
+    return notesOpen_ ? pellHub_Snd_Names::NotesOf(notes_, kNoteFile) : pellSentMarks::Children{};
 }
 
 bool NamesUpload::ZipExport(bool zip, const QString&) {

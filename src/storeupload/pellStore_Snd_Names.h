@@ -8,8 +8,9 @@
 // once and takes it.
 //
 // The customers go as the frame sends them: only those written and zipped that still
-// hold what was written become "N" (pellSentMarks); a customer the tills change while the
-// upload runs keeps its "Y" and goes with the next run, and a run that died half-way has
+// hold what was written, and whose notes (when they went) still hold what went, become
+// "N" (pellSentMarks); a customer the tills change while the upload runs, or whose notes
+// they change, keeps its "Y" and goes with the next run, and a run that died half-way has
 // changed no mark. A claim ("S") an older upload left is marked "Y" again first.
 #include "storeupload/pellStore_Snd_Frame.h"
 
@@ -36,12 +37,15 @@ protected:
     bool AfterRun() override;
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
     bool AfterPage(StoreFiles& files) override;
+    bool MarkRowsSent() override;
+    pellSentMarks::Children SentChildren() override;
 
 private:
     QString sendNotes_, sendInfo_;
     bool notesOpen_ = false;
     QString store_;
     QStringList page_;  // the codes of the page being read
+    pellSentMarks::SentRows notes_;  // the customers' notes as written, for their marks
 };
 
 const pellStore_Snd_Frame::UploadKind& kind();
