@@ -5,8 +5,12 @@
 // additional-info request raised after every run and taken at once with SENDAI=Y.
 #include "hubSectionsFixture.h"
 #include "zolPutAside.h"
+#include "exchange/pellCompression.h"
 #include "hubexport/pellHub_Snd_Names.h"
 #include "tables/zolDBRK_Names.h"
+
+#include <functional>
+#include <utility>
 
 using namespace hubExportTest;
 namespace G = pellGlobal;
@@ -92,6 +96,37 @@ TEST_P(NamesExport, CustomersNotesAndInfoGoToEveryOtherStoreAndOnlyTheWrittenLos
     EXPECT_FALSE(G::gbNamesInfoRequest) << "taken by the additional-info export";
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBNA.SND"))) << "the work list is removed";
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HBNN.EXP"))) << "the notes work file is removed";
+}
+
+// A customer's notes carry no mark of their own: a customer whose notes change after the
+// list was built keeps its mark and goes with the next run, notes and all, as they stand.
+TEST_P(NamesExport, ACustomerWhoseNotesChangeWhileItIsSentKeepsItsMark) {
+    // While the store's zip is made.
+    struct Station : pellZipEvents {
+        std::function<void()> meanwhile;
+        void fileZipping(const QString& name, const QString&) override {
+            if (meanwhile && name.startsWith(QLatin1String("HBNA"))) std::exchange(meanwhile, {})();
+        }
+    } station;
+    station.meanwhile = [&] {
+        M::Execute(QStringLiteral("UPDATE Notes SET NOTETEXT = 'changed' WHERE FILECODE = 'N' AND REFCODE = 'A' AND LINENUM = '0002'"));
+        note(QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("0001"), QStringLiteral("new"));
+    };
+    pellCompression::setEvents(&station);
+    EXPECT_TRUE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("TOSTORE=12 SENDNOTES=Y EXPORTPATH=") + outPath));
+    pellCompression::setEvents(nullptr);
+    EXPECT_TRUE(station.meanwhile == nullptr) << "the zip was made";
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBNN"), QStringLiteral("0012")), notesOfA());
+    EXPECT_EQ(polls(), (QStringList{"A=Y", "B=N", "C=N", "D=Y"}));
+
+    clearExportFolder();
+    const QByteArray customers = packed(QStringLiteral("A")) + packed(QStringLiteral("D"));  // as they stand, still marked
+    EXPECT_TRUE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("TOSTORE=12 SENDNOTES=Y EXPORTPATH=") + outPath));
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBNA"), QStringLiteral("0012")), customers);
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBNN"), QStringLiteral("0012")),
+              noteSection("N", "A", "0001", "first", -5) + noteSection("N", "A", "0002", "changed") +
+                  noteSection("N", "A", "0003", "third") + noteSection("N", "D", "0001", "new"));
+    EXPECT_EQ(polls(), (QStringList{"A=N", "B=N", "C=N", "D=N"}));
 }
 
 TEST_P(NamesExport, MarksStayWhenTheRunMayNotResetThem) {
