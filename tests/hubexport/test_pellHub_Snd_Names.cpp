@@ -5,12 +5,9 @@
 // additional-info request raised after every run and taken at once with SENDAI=Y.
 #include "hubSectionsFixture.h"
 #include "zolPutAside.h"
-#include "exchange/pellCompression.h"
 #include "hubexport/pellHub_Snd_Names.h"
 #include "tables/zolDBRK_Names.h"
-
-#include <functional>
-#include <utility>
+#include "zolZipMeanwhile.h"
 
 using namespace hubExportTest;
 namespace G = pellGlobal;
@@ -102,20 +99,12 @@ TEST_P(NamesExport, CustomersNotesAndInfoGoToEveryOtherStoreAndOnlyTheWrittenLos
 // list was built keeps its mark and goes with the next run, notes and all, as they stand.
 TEST_P(NamesExport, ACustomerWhoseNotesChangeWhileItIsSentKeepsItsMark) {
     // While the store's zip is made.
-    struct Station : pellZipEvents {
-        std::function<void()> meanwhile;
-        void fileZipping(const QString& name, const QString&) override {
-            if (meanwhile && name.startsWith(QLatin1String("HBNA"))) std::exchange(meanwhile, {})();
-        }
-    } station;
-    station.meanwhile = [&] {
+    zolTest::ZipMeanwhile station(QStringLiteral("HBNA"), [&] {
         M::Execute(QStringLiteral("UPDATE Notes SET NOTETEXT = 'changed' WHERE FILECODE = 'N' AND REFCODE = 'A' AND LINENUM = '0002'"));
         note(QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("0001"), QStringLiteral("new"));
-    };
-    pellCompression::setEvents(&station);
+    });
     EXPECT_TRUE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("TOSTORE=12 SENDNOTES=Y EXPORTPATH=") + outPath));
-    pellCompression::setEvents(nullptr);
-    EXPECT_TRUE(station.meanwhile == nullptr) << "the zip was made";
+    EXPECT_TRUE(station.ran()) << "the zip was made";
     EXPECT_EQ(stampedPayload(QStringLiteral("HBNN"), QStringLiteral("0012")), notesOfA());
     EXPECT_EQ(polls(), (QStringList{"A=Y", "B=N", "C=N", "D=Y"}));
 

@@ -7,8 +7,8 @@
 
 #include "exchange/pellGlobal.h"
 #include "storeupload/pellHub_Rcv_Names.h"
+#include "zolZipMeanwhile.h"
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -114,13 +114,7 @@ TEST_P(Names, ACustomerWhoseNotesChangeWhileItIsSentGoesAgainWithThem) {
     note(QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("0002"), 40, QStringLiteral("second"));
     note(QStringLiteral("N"), QStringLiteral("C"), QStringLiteral("0001"), 40, QStringLiteral("gone"));
     note(QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("0001"), 40, QStringLiteral("kept"));
-    struct Till : pellZipEvents {
-        std::function<void()> meanwhile;
-        void fileZipping(const QString& name, const QString&) override {
-            if (meanwhile && name.startsWith(QLatin1String("STNA"))) std::exchange(meanwhile, {})();
-        }
-    } till;
-    till.meanwhile = [&] {
+    zolTest::ZipMeanwhile till(QStringLiteral("STNA"), [&] {
         const QString flag = QStringLiteral("UPDATE Names SET POLL = 'Y' WHERE ARCode = ?");
         M::Execute(QStringLiteral("UPDATE Notes SET NOTETEXT = 'changed' WHERE REFCODE = 'A' AND LINENUM = '0002'"));
         M::Execute(flag, {QStringLiteral("A")});
@@ -128,10 +122,9 @@ TEST_P(Names, ACustomerWhoseNotesChangeWhileItIsSentGoesAgainWithThem) {
         M::Execute(flag, {QStringLiteral("B")});
         M::Execute(QStringLiteral("DELETE FROM Notes WHERE REFCODE = 'C'"));
         M::Execute(flag, {QStringLiteral("C")});
-    };
-    pellCompression::setEvents(&till);
+    });
     EXPECT_TRUE(dispatch(QStringLiteral("SNAMESND"), QStringLiteral("STORE=2 SENDNOTES=Y EXPORTPATH=") + xPath));
-    pellCompression::setEvents(nullptr);
+    EXPECT_TRUE(till.ran()) << "the zip was made";
     EXPECT_EQ(customers(), (QStringList{"1|A|Lee|Y|0|0", "2|B|Lee|Y|0|0", "3|C|Lee|Y|0|0", "4|D|Lee|N|0|0"}));
 
     for (const QString& f : files(xPath)) QFile::remove(x(f));
