@@ -167,32 +167,4 @@ private:
     std::vector<quint32> ends_;  // where each text ends in bytes_
 };
 
-// The rows a run sent: those written to every store of the run (a row marked while the
-// run went on reached only some stores and keeps its mark). The keys are held compactly:
-// whole numbers and row identities as numbers, texts packed, so that a chain's 100,000
-// rows are a few hundred kilobytes, not a string each.
-class SentRows {
-public:
-    void Clear();
-    // A store's rows begin; Add each row written; EndStore keeps what every store so far
-    // received.
-    void BeginStore();
-    void Add(const QVariant& key);
-    void EndStore();
-    bool Empty() const { return ints_.empty() && tuples_.empty() && texts_.empty(); }
-    // In one transaction, sets `column` to `sent` on the rows remembered whose `column`
-    // still holds `marked`, found by `keyColumn` of table slot t's SQL table; on those rows
-    // `alsoColumn` (when given) becomes `alsoValue` too; `alsoWhere` (when given) is a
-    // further condition those rows must meet, on the table's own columns and binding no
-    // value. True when every statement ran (nothing is reset otherwise).
-    bool Reset(int t, const QString& keyColumn, const QString& column, const QString& marked, const QString& sent,
-               const QString& alsoColumn = {}, const QString& alsoValue = {}, const QString& alsoWhere = {}) const;
-
-private:
-    bool have_ = false;
-    std::vector<qint64> ints_, storeInts_;
-    std::vector<qint64> tuples_, storeTuples_;  // row identities, as TupleNumber makes them
-    PackedTexts texts_, storeTexts_;
-};
-
 }  // namespace pellSendFiles

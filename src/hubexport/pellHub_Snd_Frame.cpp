@@ -475,6 +475,8 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     for (;;) {
         page.clear();
         const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant& key) {
+            // The row as read, before a step changes the record for the file.
+            if (keep) sent_.Add(key, pellSentMarks::RowPrint(record));
             const qint64 replaced = rk_Ansi::replacedCount();
             const auto say = qScopeGuard([&] {
                 if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(record);
@@ -492,7 +494,6 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
                 return kind_.writeKey(out, record.fieldValue(kind_.pageKey));
             });
             else if (ok) ok = TakeRow(files, record);
-            if (keep) sent_.Add(key);
         });
         if (rows < 0 || !ok) return -1;
         if (rows == 0) break;
@@ -540,12 +541,12 @@ qint64 HubExport::WriteIdentityPagesInOneRead(StoreFiles& files, int pageRows, b
             table + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition),
         {}, pageRows, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
+            if (keep) sent_.Add(row.value(row.columnCount() - 1), pellSentMarks::RowPrint(m));
             const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
             ok = TakeRow(files, m);
             if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(m);
             if (!ok) return false;
-            if (keep) sent_.Add(row.value(row.columnCount() - 1));
             return ++rows < pageRows || endPage();
         });
     if (!read || !ok || end < 0) return -1;
@@ -584,11 +585,11 @@ qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stop
         bool ok = true;
         const bool read = M::ReadRows(head + in + QStringLiteral(" ORDER BY ") + id, bound, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
+            if (keep) sent_.Add(row.value(row.columnCount() - 1), pellSentMarks::RowPrint(m));
             const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
             ok = TakeRow(files, m);
             if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(m);
-            if (keep) sent_.Add(row.value(row.columnCount() - 1));
             ++rows;
             return ok;
         });
@@ -626,7 +627,8 @@ void HubExport::MarkSent(bool everyStoreExported) {
     if (kind_.markColumn.isEmpty() || p_.sendAllOn() || !p_.manualStore.trimmed().isEmpty() || G::gbCancel) return;
     if (!MayResetMarks(everyStoreExported)) return;
     // A statement that fails is logged by the engine, and the transaction leaves every mark.
-    sent_.Reset(kind_.table, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kind_.marked, kind_.sent);
+    sent_.Reset(kind_.table, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kind_.marked, kind_.sent, {}, {},
+                SentChildren());
 }
 
 // ---- Names and files -----------------------------------------------------------------------
@@ -866,11 +868,16 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
     qint64 written = 0;
     bool ok = true;
     const bool read = ReadOrderedRows(kind_.table, condition, params, orderBy, [&](const zolSqlStatement& row) {
+        // The row's print from the row as read: a kind's own step may write straight from
+        // the statement and never load the record.
+        if (keep && identity) {
+            module_->LoadFromStatement(row, kind_.table, columns);
+            sent_.Add(row.value(row.columnCount() - 1), pellSentMarks::RowPrint(*module_));
+        }
         if (!TakeStatementRow(files, row, columns)) {
             ok = false;
             return false;
         }
-        if (keep) sent_.Add(identity ? row.value(row.columnCount() - 1) : QVariant());
         if (++written % kRowsPerYield == 0) pellDisplay::yieldOnce();
         if (G::gbCancel) {
             stopped = true;

@@ -17,10 +17,12 @@
 // result a failure.
 //
 // Marked kinds select the rows whose mark column holds "Y" (every row with SENDALL=Y).
-// The frame remembers the rows written to every store and, after the last store's zip
-// was made, sets their mark to the sent value in one transaction, on exactly those rows
-// still marked; a run with a manual store, SENDALL=Y, a Stop or a store that failed
-// leaves every mark set.
+// The frame remembers the rows written to every store, each with the print of its values
+// as written, and, after the last store's zip was made, sets their mark to the sent value
+// in one transaction, on exactly those rows still marked and still holding what was
+// written (pellSentMarks): a row another station changes meanwhile keeps its mark and
+// goes with the next run. A run with a manual store, SENDALL=Y, a Stop or a store that
+// failed leaves every mark set.
 //
 // A kind is its data, for example
 //   k.taskCode = "HDEPTSND"; k.title = "Hub Send Departments"; k.what = "Departments";
@@ -28,6 +30,7 @@
 #include "common/rk_FileSearch.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellSendFiles.h"
+#include "exchange/pellSentMarks.h"
 #include "exchange/pellSiteFiles.h"
 
 #include <QBuffer>
@@ -258,6 +261,9 @@ protected:
     virtual bool KeepsSentRows() const {
         return !kind_.markColumn.isEmpty() && !p_.sendAllOn() && p_.manualStore.trimmed().isEmpty();
     }
+    // The rows of another table that went with the rows sent and have no mark of their own
+    // (none unless a kind sends such): a row is marked only when they too still hold what went.
+    virtual pellSentMarks::Children SentChildren() { return {}; }
 
     // Writes the kind's selection into `files`, remembering the rows written for the
     // marks. The rows written; -1 on an error; `stopped` tells a Stop.
@@ -290,7 +296,7 @@ protected:
     Kind kind_;
     Parameters p_;
     QString what_;                    // this run's kind text
-    pellSendFiles::SentRows sent_;    // rows every store received
+    pellSentMarks::SentRows sent_;    // rows every store received, with their prints
     zolDBRK_Frame::TableModule* module_ = nullptr;
 
     // ---- Kinds that read their table in an order of their own, in one read ----

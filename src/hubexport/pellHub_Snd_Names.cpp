@@ -78,7 +78,10 @@ bool AccountsExport::BuildSendList() {
     rk_Files::gp_KillIfExists(NotesWorkFile());
     notesFile_ = std::make_unique<pellSendFiles::ExchangeFile>(NotesWorkFile(), false);
     page_.clear();
+    notes_.Clear();
+    notes_.BeginStore();
     bool built = HubExport::BuildSendList();
+    notes_.EndStore();
     if (built && !notesFile_->finish()) {  // the file has said which and why
         rk_Files::gp_KillIfExists(WorkListPath());
         failed_ = true;
@@ -94,12 +97,16 @@ bool AccountsExport::TakeRow(StoreFiles&, zolDBRK_Frame::TableModule& record) {
     return true;
 }
 
+pellSentMarks::Children AccountsExport::SentChildren() {
+    return notes() ? NotesOf(notes_, a_.noteFileCode) : pellSentMarks::Children{};
+}
+
 bool AccountsExport::AfterPage(StoreFiles&) {
     if (notes() && !page_.isEmpty() && !M::OpenTable(kNotes)) sendNotes_ = QStringLiteral("N");
     if (notes() && notesFile_) {
         const pellRecordCodec::SectionLayout& layout =
             K::Get(kind_.files[kNotesFile].code.toLatin1().constData()).sections.front();
-        WriteAccountsNotes(*notesFile_, layout, a_.noteFileCode, page_);
+        WriteAccountsNotes(*notesFile_, layout, a_.noteFileCode, page_, KeepsSentRows() ? &notes_ : nullptr);
     }
     page_.clear();
     return !notesFile_ || !notesFile_->failed();
@@ -168,7 +175,7 @@ bool writeNoteBytes(pellSendFiles::ExchangeFile& file, QByteArray& bytes) {
 }  // namespace
 
 int WriteAccountsNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
-                       const QString& fileCode, const QStringList& codes) {
+                       const QString& fileCode, const QStringList& codes, pellSentMarks::SentRows* sent) {
     if (codes.isEmpty()) return 0;
     pellHub_Snd_NotePages::NotesPage page;
     const bool paged = page.Read(fileCode, codes);
@@ -181,7 +188,16 @@ int WriteAccountsNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec:
     for (const QString& code : codes) {
         int r = 0;
         if (paged) {
-            r = appendAccountNoteRows(bytes, layout, fileCode, code, page.Rows(code));
+            const std::vector<NotesRecord>& rows = page.Rows(code);
+            if (sent) {
+                pellSentMarks::Print print = pellSentMarks::NoRows;
+                for (const NotesRecord& note : rows) {
+                    N::gNotesRec = note;
+                    print = pellSentMarks::Joined(print, pellSentMarks::RowPrint(N::module()));
+                }
+                sent->Add(code, print);
+            }
+            r = appendAccountNoteRows(bytes, layout, fileCode, code, rows);
             if (r < 0) file.fail();
             else if (r > 0 && (bytes.size() >= kFlushAt || !opened) && !writeNoteBytes(file, bytes)) r = -1;
             if (r > 0) opened = true;
@@ -192,6 +208,16 @@ int WriteAccountsNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec:
         accounts += r;
     }
     return writeNoteBytes(file, bytes) ? accounts : -1;
+}
+
+pellSentMarks::Children NotesOf(pellSentMarks::SentRows& sent, const QString& fileCode) {
+    // As the page read them: the account's notes of the file code from line "0001" on.
+    return {.rows = &sent,
+            .table = kNotes,
+            .keyColumn = QStringLiteral("REFCODE"),
+            .orderBy = QStringLiteral("LINENUM"),
+            .rowCondition = QStringLiteral("FILECODE = ? AND LINENUM >= ?"),
+            .rowParams = {fileCode, QStringLiteral("0001")}};
 }
 
 bool AccountsExport::WriteNoteSections(const QString& code) {

@@ -57,6 +57,8 @@ protected:
     bool AfterRun() override;
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
     bool AfterPage(StoreFiles& files) override;
+    // The notes that went with the accounts (NotesOf), when they went.
+    pellSentMarks::Children SentChildren() override;
 
 private:
     // Appends the account's note sections; False when it has none from line "0001".
@@ -67,6 +69,7 @@ private:
     QString sendNotes_, sendInfo_;
     QStringList page_;  // the codes of the page being read
     std::unique_ptr<pellSendFiles::ExchangeFile> notesFile_;
+    pellSentMarks::SentRows notes_;  // the accounts' notes as written, for their marks
 };
 
 // Appends the "[NOTE]" sections of one account (file code and code) to `file` in
@@ -75,11 +78,17 @@ private:
 // -1 when the file could not be written (it is then failed).
 int WriteAccountNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
                       const QString& fileCode, const QString& code);
-// WriteAccountNotes for each of `codes` in turn, the notes of them all read in one
+// WriteAccountsNotes for each of `codes` in turn, the notes of them all read in one
 // statement (each code walks its own when that read fails). -1 as soon as the file could
-// not be written, else the number of accounts that had notes.
+// not be written, else the number of accounts that had notes. With `sent`, each code read
+// in the one statement is kept there with the print of its notes as read (NoRows: none),
+// for the accounts' marks (NotesOf); a code that walked its own is not kept, and so keeps
+// its mark.
 int WriteAccountsNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::SectionLayout& layout,
-                       const QString& fileCode, const QStringList& codes);
+                       const QString& fileCode, const QStringList& codes, pellSentMarks::SentRows* sent = nullptr);
+// The accounts' notes of `fileCode` as WriteAccountsNotes kept them in `sent`, to be read
+// again for the accounts' marks.
+pellSentMarks::Children NotesOf(pellSentMarks::SentRows& sent, const QString& fileCode);
 
 const pellHub_Snd_Frame::Kind& kind();
 AccountsExport& exporter();

@@ -98,25 +98,35 @@ bool POExport::ExportStore(const QString& store) {
     struct Head {
         QString po, vendor;
         QByteArray section;
+        pellSentMarks::Print print;  // the head as read
     };
     std::vector<Head> heads;
     const pellRecordCodec::SectionLayout& headLayout = *K::Get(K::kHubPurchaseOrders).section(QStringLiteral("PO Head"));
     const pellRecordCodec::SectionLayout& lineLayout = *K::Get(K::kHubPurchaseOrders).section(QStringLiteral("PO Line"));
-    pellHub_Snd_Frame::KeyList written;  // the orders written, held compactly until they are closed
+    // The orders written, held compactly until they are closed: the heads, and each order's
+    // lines taken together, as read.
+    pellSentMarks::SentRows written, writtenLines;
+    written.BeginStore();
+    writtenLines.BeginStore();
     bool stopped = false, shown = false;
     auto takeHead = [&] {
+        const pellSentMarks::Print print = pellSentMarks::RowPrint(H::module());
         // The store reads a pending order as "S"; the table keeps its "P".
         if (H::gPOHeaderRec.STATUS == QLatin1String("P"))
             H::module().setFieldValue(QStringLiteral("STATUS"), QStringLiteral("S"));
         bool sectionOk = false;
         QByteArray section = pellHub_Snd_Frame::SectionBytes(headLayout, H::module(), sectionOk);
         if (!sectionOk) return false;
-        heads.push_back({H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, std::move(section)});
+        heads.push_back({H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, std::move(section), print});
         return true;
     };
     // The page's lines in one read, by their heads' numbers, kept as their sections until
     // their head is written.
-    std::unordered_map<qsizetype, QByteArray> linesOf;  // by the head's place in the page
+    struct HeadLines {
+        QByteArray sections;
+        pellSentMarks::Print print = pellSentMarks::NoRows;  // the lines as read, in line order
+    };
+    std::unordered_map<qsizetype, HeadLines> linesOf;  // by the head's place in the page
     auto readLines = [&] {
         linesOf.clear();
         QVariantList pos;
@@ -124,7 +134,9 @@ bool POExport::ExportStore(const QString& store) {
         for (const Head& head : heads) pos << rk_Conv::RTrim(head.po);
         bool sectionOk = true;
         const bool read = ReadOrderLines(pos, QString(), [&] { linesOf.clear(); }, [&](qsizetype order) {
-            sectionOk = pellHub_Snd_Frame::AppendSectionBytes(linesOf[order], lineLayout, L::module());
+            HeadLines& of = linesOf[order];
+            of.print = pellSentMarks::Joined(of.print, pellSentMarks::RowPrint(L::module()));
+            sectionOk = pellHub_Snd_Frame::AppendSectionBytes(of.sections, lineLayout, L::module());
             return sectionOk;
         });
         return read && sectionOk;
@@ -144,12 +156,11 @@ bool POExport::ExportStore(const QString& store) {
             }
             ok = files[0].write(head.section.constData(), head.section.size());
             pellLog::ShowActivity(QStringLiteral("POheader: ") + head.po + QStringLiteral(" VenCode: ") + head.vendor, false);
-            if (ok) {
-                const auto lines = linesOf.find(qsizetype(at));
-                if (lines != linesOf.end()) ok = files[0].write(lines->second.constData(), lines->second.size());
-            }
-            written.Add(rk_Conv::RTrim(head.po));
+            const auto lines = linesOf.find(qsizetype(at));
+            if (ok && lines != linesOf.end()) ok = files[0].write(lines->second.sections.constData(), lines->second.sections.size());
             if (!ok) return false;
+            written.Add(rk_Conv::RTrim(head.po), head.print);
+            writtenLines.Add(rk_Conv::RTrim(head.po), lines != linesOf.end() ? lines->second.print : pellSentMarks::NoRows);
         }
         heads.clear();
         return true;
@@ -160,30 +171,37 @@ bool POExport::ExportStore(const QString& store) {
         ok = false;
     if (G::gbCancel) stopped = true;
 
+    written.EndStore();
+    writtenLines.EndStore();
     bool exported = false;
     if (stopped || !ok || !files.Finish()) {
         files[0].discard();  // a Stop or an error sends nothing and closes nothing
         if (!stopped) failed_ = true;
-    } else if (!written.empty()) {
-        exported = ZipStoreFiles(store, {0}).front() && CloseOrders(written);
+    } else if (!written.Empty()) {
+        exported = ZipStoreFiles(store, {0}).front() && CloseOrders(written, writtenLines);
         if (!exported) failed_ = true;
     }
     pellMessage::ShowTaskResult(what, QStringLiteral("Exported"), exported);
     pellMessage::ClearResultLine();
-    return ok && !stopped && (written.empty() || exported);
+    return ok && !stopped && (written.Empty() || exported);
 }
 
-bool POExport::CloseOrders(const pellHub_Snd_Frame::KeyList& keys) {
-    const bool tx = M::BeginTrans();
-    const bool ok = tx &&
-                    pellHub_Snd_Frame::UpdateRowsOfKeys(kLine, QStringLiteral("SET Status = 'C'"), {}, QStringLiteral("PO"),
-                                                        QStringLiteral("bpchar"), keys, QString(), kHeadsPerPage) &&
-                    pellHub_Snd_Frame::UpdateRowsOfKeys(kHead, QStringLiteral("SET Status = 'C'"), {}, QStringLiteral("PO"),
-                                                        QStringLiteral("bpchar"), keys, openHeadsByKey(), kHeadsPerPage);
-    const bool closed = ok && M::EndTrans();
-    if (!ok && tx) M::AbortTrans();
-    if (!closed) pellLog::ShowActivity(QStringLiteral("Unable to close the purchase orders sent"), true);
-    return closed;
+bool POExport::CloseOrders(pellSentMarks::SentRows& heads, pellSentMarks::SentRows& lines) {
+    const QString po = QStringLiteral("PO"), closed = QStringLiteral("SET Status = 'C'");
+    bool ok = pellSentMarks::BeginMarks();
+    if (ok) {
+        // An order is closed whole: only when its head and every one of its lines (none
+        // added, none gone) still hold what went.
+        ok = heads.KeepUnchanged(kHead, po) && lines.KeepUnchanged(kLine, po, QStringLiteral("LineNum"));
+        if (ok) {
+            heads.KeepKeysOf(lines);
+            lines.KeepKeysOf(heads);
+        }
+        ok = ok && lines.Update(kLine, closed, {}, po, QString()) && heads.Update(kHead, closed, {}, po, openHeadsByKey());
+        ok = pellSentMarks::EndMarks(ok);
+    }
+    if (!ok) pellLog::ShowActivity(QStringLiteral("Unable to close the purchase orders sent"), true);
+    return ok;
 }
 
 bool ReadOrderLines(const QVariantList& pos, const QString& condition, const std::function<void()>& restart,

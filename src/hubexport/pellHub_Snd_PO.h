@@ -7,9 +7,11 @@
 // stamped name. The hub's own line of STORES.LST is passed over. Each store shows its own
 // header and result line.
 //
-// Only after the store's zip was made are the heads written, and their lines, closed
-// ("C"), in one transaction; a head that became selectable while the file was written, a
-// Stop (the store's file is then discarded) or a failed zip changes no status. A store
+// Only after the store's zip was made are the orders written, head and lines, closed
+// ("C"), in one transaction, each only while it still holds what went (pellSentMarks): an
+// order changed while the file was written stays open and goes with the next run; a head
+// that became selectable meanwhile, a Stop (the store's file is then discarded) or a
+// failed zip changes no status. A store
 // text that is not one to four digits names no table: nothing is exported for it and the
 // log says so.
 #include "hubexport/pellHub_Snd_Frame.h"
@@ -34,8 +36,9 @@ protected:
     bool AfterRun() override;
 
 private:
-    // Sets STATUS "C" on the heads `pos` (still open) and on their lines, in one transaction.
-    bool CloseOrders(const pellHub_Snd_Frame::KeyList& pos);
+    // Sets STATUS "C" on the orders written (`heads`, still open, and `lines`: each order's
+    // lines taken together) that still hold what went, in one transaction.
+    bool CloseOrders(pellSentMarks::SentRows& heads, pellSentMarks::SentRows& lines);
 };
 
 POExport& exporter();

@@ -129,20 +129,27 @@ bool TransfersExport::ExportStore(const QString& store) {
     const double hub = storeValue(hubText);
     pellSendFiles::SelectionPages pages(kXfer, *module_, QStringLiteral("Poll = 'Y' AND Status = 'S'"), QString(), kPageRows);
     // The lines written, sorted as they will move on once the zip is made: only their
-    // identities are held for the run.
-    pellHub_Snd_Frame::KeyList completed, waiting;
+    // identities and prints are held for the run.
+    pellSentMarks::SentRows completed, waiting;
+    completed.BeginStore();
+    waiting.BeginStore();
     qint64 written = 0;
     std::vector<std::pair<InvtXferRecord, QVariant>> page;
+    std::vector<pellSentMarks::Print> prints;  // each line's as read
     PageItems pageItems;
     QByteArray section;
     const bool shown = pellLog::ShowsActivity();
     bool ok = true;
     for (;;) {
         page.clear();
-        const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule&, const QVariant& row) {
+        prints.clear();
+        const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant& row) {
             const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
             const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
-            if ((to == s && from == h) || from == s) page.emplace_back(x, row);
+            if ((to == s && from == h) || from == s) {
+                page.emplace_back(x, row);
+                prints.push_back(pellSentMarks::RowPrint(record));
+            }
         });
         if (rows < 0) {
             ok = false;
@@ -153,7 +160,8 @@ bool TransfersExport::ExportStore(const QString& store) {
             ok = false;
             break;
         }
-        for (const auto& [line, row] : page) {
+        for (size_t at = 0; at < page.size(); ++at) {
+            const auto& [line, row] = page[at];
             zolDBRK_InvtXfer::gInvtXferRec = line;
             const InvtXferRecord& x = zolDBRK_InvtXfer::gInvtXferRec;
             const double from = storeValue(x.FromStore), to = storeValue(x.ToStore);
@@ -175,8 +183,8 @@ bool TransfersExport::ExportStore(const QString& store) {
             // From the hub, or from the store to another store: completed. From the store to
             // this site: waiting when this site is the Stores table's hub, else left as it is.
             const bool fromHub = from == h && to == s, toHub = hubKnown && to == hub, toOwn = to == h;
-            if (fromHub || !toOwn) completed.Add(row);
-            else if (toHub) waiting.Add(row);
+            if (fromHub || !toOwn) completed.Add(row, prints[at]);
+            else if (toHub) waiting.Add(row, prints[at]);
             ++written;
         }
         if (!ok) break;
@@ -189,6 +197,8 @@ bool TransfersExport::ExportStore(const QString& store) {
     } else if (!file.finish()) {
         failed_ = true;
     } else if (written > 0) {
+        completed.EndStore();
+        waiting.EndStore();
         QString source = payload;
         QString zipBase = pellSendFiles::StampedBase(p_.exportFolder, base, pellHub_Snd_Frame::Now());
         if (pellCompression::ZipFiles(source, zipBase, false, false, false)) {
@@ -202,19 +212,17 @@ bool TransfersExport::ExportStore(const QString& store) {
     return result;
 }
 
-bool TransfersExport::MoveLinesOn(const pellHub_Snd_Frame::KeyList& completed,
-                                  const pellHub_Snd_Frame::KeyList& waiting) {
+bool TransfersExport::MoveLinesOn(pellSentMarks::SentRows& completed, pellSentMarks::SentRows& waiting) {
     const QString identity = pellSendFiles::KeyColumn(QString());
-    const QString identityType = QStringLiteral("tid");
     // Found by their identities: the status's index must not win over them.
     const QString sent = M::dialect().unindexed(QStringLiteral("Status")) + QStringLiteral(" = 'S'");
-    const bool tx = M::BeginTrans();
-    const bool ok = pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'C', Poll = ' '"), {}, identity,
-                                                        identityType, completed, sent, kLinesPerUpdate) &&
-                    pellHub_Snd_Frame::UpdateRowsOfKeys(kXfer, QStringLiteral("SET Status = 'W'"), {}, identity, identityType,
-                                                        waiting, sent, kLinesPerUpdate);
-    if (tx) ok ? M::EndTrans() : M::AbortTrans();
-    return ok;
+    // Only the lines that still hold what went move on; a line zolFwr changed meanwhile
+    // stays to be sent and goes with the next run.
+    if (!pellSentMarks::BeginMarks()) return false;
+    const bool ok = completed.KeepUnchanged(kXfer, identity) && waiting.KeepUnchanged(kXfer, identity) &&
+                    completed.Update(kXfer, QStringLiteral("SET Status = 'C', Poll = ' '"), {}, identity, sent) &&
+                    waiting.Update(kXfer, QStringLiteral("SET Status = 'W'"), {}, identity, sent);
+    return pellSentMarks::EndMarks(ok);
 }
 
 bool TransfersExport::ReadPageItems(const std::vector<std::pair<InvtXferRecord, QVariant>>& page, PageItems& items) {

@@ -50,9 +50,10 @@ private:
     // to `out`; `fromHub`: the line goes from this site. Returns the text of line 16 (the
     // description or the not-found text).
     static QString AppendTransferSection(QByteArray& out, const PageItems& items, bool fromHub);
-    // Moves the written lines on, in one transaction: `completed` to status "C" (their mark
-    // cleared), `waiting` to "W"; False (nothing changed) on an error.
-    bool MoveLinesOn(const pellHub_Snd_Frame::KeyList& completed, const pellHub_Snd_Frame::KeyList& waiting);
+    // Moves the written lines that still hold what went on, in one transaction
+    // (pellSentMarks): `completed` to status "C" (their mark cleared), `waiting` to "W";
+    // False (nothing changed) on an error.
+    bool MoveLinesOn(pellSentMarks::SentRows& completed, pellSentMarks::SentRows& waiting);
 };
 
 TransfersExport& exporter();

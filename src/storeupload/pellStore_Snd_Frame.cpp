@@ -105,7 +105,7 @@ bool StoreUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record)
 bool StoreUpload::MarkRowsSent() {
     if (!KeepsSentRows()) return true;
     return sent_.Reset(kind_.table, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kind_.marked, kind_.sent,
-                       upload_.markAlsoColumn, upload_.markAlsoValue);
+                       upload_.markAlsoColumn, upload_.markAlsoValue, SentChildren());
 }
 
 }  // namespace pellStore_Snd_Frame

@@ -13,8 +13,9 @@
 //   the file) into a file beside its final name, moved into place when finished, so a
 //   payload that a failed zip left is replaced whole, never rewritten in place.
 // - The marks go to the sent value only after the zip was made, only on the rows
-//   written (by the key) and still marked, in one transaction: a row the tills mark
-//   while the upload runs keeps its mark, and a failed zip leaves every mark set.
+//   written (by the key) that are still marked and still hold what was written, in one
+//   transaction (pellSentMarks): a row the tills change while the upload runs keeps its
+//   mark and goes with the next run, and a failed zip leaves every mark set.
 // - A Stop zips and marks what was written before it; the result line then says
 //   "No ..." and the task fails.
 #include "hubexport/pellHub_Snd_Frame.h"

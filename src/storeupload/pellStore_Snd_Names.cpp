@@ -8,7 +8,6 @@
 #include "hubexport/pellHub_Snd_AdditionalInfo.h"
 #include "hubexport/pellHub_Snd_Names.h"
 #include "records/ZolDBRK_MSDE.h"
-#include "records/SqlDialect.h"
 #include "records/pellDBRK_Interface.h"
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Names.h"
@@ -25,10 +24,12 @@ namespace {
 constexpr int kNames = pellDBRK_Interface::tblNames;
 constexpr int kNotes = pellDBRK_Interface::tblNotes;
 constexpr size_t kList = 0, kNotesFile = 1;
+// The claim an older upload wrote into the customers it was sending; a run of it that died
+// left it there.
 const QString kClaimed = QStringLiteral("S");
 const QString kMarked = QStringLiteral("Y");
-// The row versions of the customers claimed (PostgreSQL): a temporary table of the session.
-const QString kVersions = QStringLiteral("zol_names_claimed");
+// The notes' file code of the customers.
+const QString kNoteFile = QStringLiteral("N");
 
 QString param(const QString& key) { return rk_Text::gfv_ValueAfterKey(G::gsTaskParameters, key); }
 
@@ -39,26 +40,6 @@ bool movePoll(const QString& from, const QString& to) {
                       QStringLiteral(" SET POLL = ? WHERE POLL = ?"),
                   {to, from}, M::ExecMode::Data, &ok);
     return ok;
-}
-
-// PostgreSQL: notes the version of every marked customer's row (after a claim an older run
-// left returns to a mark), in place of writing a claim into each row: a full update of the
-// table, as costly as the one that marks them sent. False on an error.
-bool noteVersions() {
-    const QString names = M::gTableDefs().at(kNames).TableName;
-    bool ok = movePoll(kClaimed, kMarked);
-    for (const QString& sql :
-         {QStringLiteral("DROP TABLE IF EXISTS ") + kVersions,
-          QStringLiteral("CREATE TEMPORARY TABLE ") + kVersions + QStringLiteral(" AS SELECT ARCode, xmin AS version FROM ") +
-              names + QStringLiteral(" WHERE POLL = '") + kMarked + QLatin1Char('\''),
-          QStringLiteral("CREATE INDEX ") + kVersions + QStringLiteral("_code ON ") + kVersions + QStringLiteral(" (ARCode)")})
-        if (ok) M::ExecuteSQL(sql, {}, M::ExecMode::Data, &ok);
-    return ok;
-}
-
-void dropVersions() {
-    bool ok = true;
-    M::ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS ") + kVersions, {}, M::ExecMode::Data, &ok);
 }
 
 }  // namespace
@@ -73,7 +54,7 @@ const pellStore_Snd_Frame::UploadKind& kind() {
                            pellHub_Snd_Frame::SendFile::Of(K::kStoreNameNotes)},
                  .table = kNames,
                  .markColumn = QStringLiteral("POLL"),
-                 .marked = kClaimed,
+                 .marked = kMarked,
                  .sent = QStringLiteral("N"),
                  .pageKey = QStringLiteral("ARCode"),
                  .workList = false},
@@ -110,48 +91,39 @@ bool NamesUpload::ExportStore(const QString& store) {
     if (!module_ || !M::OpenTable(kNames)) return StoreUpload::ExportStore(store);
     // Without the notes table the customers go without their notes.
     notesOpen_ = notes() && M::OpenTable(kNotes);
-    byVersions_ = M::dialect().engine() == SqlDialect::Engine::PostgreSQL;
-    if (!(byVersions_ ? noteVersions() : movePoll(kMarked, kClaimed))) {
-        if (byVersions_) dropVersions();
-        byVersions_ = false;
+    notes_.Clear();
+    notes_.BeginStore();
+    // What an older upload claimed and never sent goes with this one.
+    if (!movePoll(kClaimed, kMarked)) {
         failed_ = true;
         return false;
     }
-    const bool ok = StoreUpload::ExportStore(store);
-    if (byVersions_) dropVersions();
-    else if (!movePoll(kClaimed, kMarked)) failed_ = true;
-    byVersions_ = false;
-    return ok;
-}
-
-QString NamesUpload::SelectionCondition() const {
-    if (!byVersions_ || p_.sendAllOn()) return StoreUpload::SelectionCondition();
-    const QString mark = kind_.markColumn + QStringLiteral(" = '") + kMarked + QLatin1Char('\'');
-    return kind_.where.isEmpty() ? mark : mark + QStringLiteral(" AND (") + kind_.where + QLatin1Char(')');
-}
-
-bool NamesUpload::MarkRowsSent() {
-    if (!byVersions_) return StoreUpload::MarkRowsSent();
-    if (!KeepsSentRows()) return true;
-    const QString names = M::gTableDefs().at(kNames).TableName;
-    return sent_.Reset(kNames, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kMarked, kind_.sent, {}, {},
-                       QStringLiteral("xmin = (SELECT v.version FROM ") + kVersions + QStringLiteral(" v WHERE v.ARCode = ") +
-                           names + QStringLiteral(".ARCode)"));
+    return StoreUpload::ExportStore(store);
 }
 
 bool NamesUpload::TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) {
     NamesRecord& r = zolDBRK_Names::gNamesRec;
     pellLog::ShowActivity(QStringLiteral("Checking: ") + r.ARCode, false);
-    if (r.POLL == kClaimed) r.POLL = QStringLiteral("Y");  // as the row stood before the claim
     if (notesOpen_) page_ << r.ARCode;
     return StoreUpload::TakeRow(files, record);
 }
 
 bool NamesUpload::AfterPage(StoreFiles& files) {
     const pellRecordCodec::SectionLayout& layout = *K::Get(K::kStoreNameNotes).section(QStringLiteral("NOTE"));
-    if (pellHub_Snd_Names::WriteAccountsNotes(files[kNotesFile], layout, QStringLiteral("N"), page_) < 0) return false;
+    if (pellHub_Snd_Names::WriteAccountsNotes(files[kNotesFile], layout, kNoteFile, page_,
+                                              KeepsSentRows() ? &notes_ : nullptr) < 0)
+        return false;
     page_.clear();
     return true;
+}
+
+bool NamesUpload::MarkRowsSent() {
+    notes_.EndStore();
+    return StoreUpload::MarkRowsSent();
+}
+
+pellSentMarks::Children NamesUpload::SentChildren() {
+    return notesOpen_ ? pellHub_Snd_Names::NotesOf(notes_, kNoteFile) : pellSentMarks::Children{};
 }
 
 bool NamesUpload::ZipExport(bool zip, const QString&) {

@@ -7,15 +7,11 @@
 // additional-info request is raised; with SENDAI=Y the additional-info export runs at
 // once and takes it.
 //
-// The customers to send are first claimed (Poll "Y" becomes "S"), and only those
-// written and zipped and still claimed become "N": a customer the tills change while the
-// upload runs is marked "Y" again and goes with the next run. Whatever is still claimed
-// at the end (a Stop, a failed zip) returns to "Y"; a run that died half-way leaves "S",
-// which the next run sends. The file carries a claimed customer's Poll as "Y".
-// On PostgreSQL the claim writes no row: each marked customer's row version (xmin) is
-// noted in a temporary table, and only a customer written and zipped whose row is still
-// that version becomes "N" (a till's change makes a new version); the marks stay as they
-// are until then, so a run that died half-way has changed none.
+// The customers go as the frame sends them: only those written and zipped that still
+// hold what was written, and whose notes (when they went) still hold what went, become
+// "N" (pellSentMarks); a customer the tills change while the upload runs, or whose notes
+// they change, keeps its "Y" and goes with the next run, and a run that died half-way has
+// changed no mark. A claim ("S") an older upload left is marked "Y" again first.
 #include "storeupload/pellStore_Snd_Frame.h"
 
 #include <QStringList>
@@ -27,8 +23,7 @@ public:
     NamesUpload();
     // The frame's keys, then SENDNOTES= and SENDAI= (each on only when exactly "Y").
     void ReadParameters() override;
-    // Claims the customers, writes and zips both files, marks those written, returns the
-    // rest to "Y".
+    // Writes and zips both files and marks the customers sent that still hold what went.
     bool ExportStore(const QString& store) override;
     // Zips STNA and (when there is one) STNN of the store under one stamp; True when both
     // were zipped.
@@ -42,17 +37,15 @@ protected:
     bool AfterRun() override;
     bool TakeRow(StoreFiles& files, zolDBRK_Frame::TableModule& record) override;
     bool AfterPage(StoreFiles& files) override;
-    // Claimed by row versions: the marked customers ("Y"), not the claimed ones.
-    QString SelectionCondition() const override;
-    // Claimed by row versions: "N" only on the rows still of their noted version.
     bool MarkRowsSent() override;
+    pellSentMarks::Children SentChildren() override;
 
 private:
     QString sendNotes_, sendInfo_;
     bool notesOpen_ = false;
-    bool byVersions_ = false;  // this store's customers claimed by their row versions
     QString store_;
     QStringList page_;  // the codes of the page being read
+    pellSentMarks::SentRows notes_;  // the customers' notes as written, for their marks
 };
 
 const pellStore_Snd_Frame::UploadKind& kind();

@@ -36,8 +36,6 @@ const QString kNumbered = QStringLiteral("PO IS NOT NULL AND PO <> ''");
 
 // Heads held at once while their lines are read.
 constexpr int kHeadsPerPage = 500;
-// Flagged lines marked sent by one statement.
-constexpr int kLinesPerMark = 100;
 
 }  // namespace
 
@@ -113,7 +111,8 @@ bool POUpload::SelectHeads(qint16 store, std::vector<SelectedHead>& heads, const
     }
     return pellHub_Snd_Frame::ReadTableRowsInPages(kHead, condition, order, {store}, QStringLiteral("PO"), QStringLiteral("bpchar"), kHeadsPerPage,
                                                    [&] {
-                                                       SelectedHead head{H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, {}};
+                                                       SelectedHead head{H::gPOHeaderRec.PO, H::gPOHeaderRec.VENDORCODE, {},
+                                                                         pellSentMarks::RowPrint(H::module())};
                                                        if (!pellHub_Snd_Frame::AppendSectionBytes(head.section, K::POHeadSection(),
                                                                                                   H::module()))
                                                            return false;
@@ -134,15 +133,18 @@ bool POUpload::ExportStore(const QString& store) {
     const bool pollMarks = options_.pollWalk && !p_.sendAllOn();
     const pellRecordCodec::SectionLayout& lineLayout = K::POLineSection();
     StoreFiles files = OpenStoreFiles(store);
-    pellHub_Snd_Frame::KeyList written;  // the orders written, held compactly for their marks
-    std::vector<QVariantList> flaggedLines;
+    // The orders written, held compactly for their marks: the heads, and each order's lines
+    // taken together, as read.
+    pellSentMarks::SentRows written, writtenLines;
+    written.BeginStore();
+    writtenLines.BeginStore();
     std::vector<SelectedHead> heads;
     bool ok = true, stopped = false;
     // A page of heads, then the page's lines in one read, kept as their sections (and their
     // flags) until their head is written: a store's orders are never all held at once.
     struct HeadLines {
         QByteArray sections;
-        QVariantList flagged;  // the flagged lines' numbers
+        pellSentMarks::Print print = pellSentMarks::NoRows;  // the lines as read, in line order
     };
     std::unordered_map<qsizetype, HeadLines> linesOf;  // by the head's place in the page
     auto readLines = [&] {
@@ -154,10 +156,9 @@ bool POUpload::ExportStore(const QString& store) {
         const bool read = pellHub_Snd_PO::ReadOrderLines(pos, QStringLiteral("LineNum >= 1"), [&] { linesOf.clear(); },
                                                          [&](qsizetype order) {
             HeadLines& of = linesOf[order];
-            if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y")) {
-                of.flagged << L::gPOLineRec.LineNum;
+            of.print = pellSentMarks::Joined(of.print, pellSentMarks::RowPrint(L::module()));
+            if (pollMarks && L::gPOLineRec.Poll == QLatin1String("Y"))
                 L::module().setFieldValue(QStringLiteral("Poll"), QString());
-            }
             sectionOk = pellHub_Snd_Frame::AppendSectionBytes(of.sections, lineLayout, L::module());
             return sectionOk;
         });
@@ -176,15 +177,12 @@ bool POUpload::ExportStore(const QString& store) {
             }
             const QString po = rk_Conv::RTrim(head.po);
             ok = files[0].write(head.section.constData(), head.section.size());
-            if (ok) {
-                const auto lines = linesOf.find(qsizetype(at));
-                if (lines != linesOf.end()) {
-                    ok = files[0].write(lines->second.sections.constData(), lines->second.sections.size());
-                    for (const QVariant& line : lines->second.flagged) flaggedLines.push_back({po, line});
-                }
-            }
+            const auto lines = linesOf.find(qsizetype(at));
+            if (ok && lines != linesOf.end())
+                ok = files[0].write(lines->second.sections.constData(), lines->second.sections.size());
             if (!ok) return false;
-            written.Add(po);
+            written.Add(po, head.print);
+            writtenLines.Add(po, lines != linesOf.end() ? lines->second.print : pellSentMarks::NoRows);
             if (options_.perStore)
                 pellLog::ShowActivity(QStringLiteral("POHeader: ") + head.po + QStringLiteral(" Vencode: ") + head.vendor,
                                       false);
@@ -200,22 +198,23 @@ bool POUpload::ExportStore(const QString& store) {
         failed_ = true;
         return false;
     }
-    if (written.empty()) return false;  // a quiet night
+    written.EndStore();
+    writtenLines.EndStore();
+    if (written.Empty()) return false;  // a quiet night
     // A file that could not be finished has said which and why.
     if (!files.Finish()) {
         failed_ = true;
         return false;
     }
     // The zip helper has shown why a zip failed; the payload and every flag stay.
-    if (!ZipExport(true, BaseName(store)) || !MarkOrdersSent(written, flaggedLines)) {
+    if (!ZipExport(true, BaseName(store)) || !MarkOrdersSent(written, writtenLines)) {
         failed_ = true;
         return false;
     }
     return !stopped;
 }
 
-bool POUpload::MarkOrdersSent(const pellHub_Snd_Frame::KeyList& heads, const std::vector<QVariantList>& lines) const {
-    const QString lineTable = M::gTableDefs().at(kLine).TableName;
+bool POUpload::MarkOrdersSent(pellSentMarks::SentRows& heads, pellSentMarks::SentRows& lines) const {
     QString headMark, headCondition;
     if (!options_.pollWalk) {
         headMark = QStringLiteral("SET SENTOUT = 'Y'");
@@ -225,24 +224,23 @@ bool POUpload::MarkOrdersSent(const pellHub_Snd_Frame::KeyList& heads, const std
     }
     // A blank bound as a value is stored as the engine keeps blanks.
     const QVariantList blank = options_.pollWalk ? QVariantList{QStringLiteral(" ")} : QVariantList{};
-    const bool tx = M::BeginTrans();
-    bool ok = tx && pellHub_Snd_Frame::UpdateRowsOfKeys(kHead, headMark, blank, QStringLiteral("PO"), QStringLiteral("bpchar"),
-                                                        heads, headCondition, kHeadsPerPage);
-    // The flagged lines a statement for a number of them at a time, each found by its whole
-    // key; the last one repeated to fill the statement, so that every one runs the same.
-    QString pairs;
-    for (int i = 0; i < kLinesPerMark; ++i)
-        pairs += (i ? QStringLiteral(" OR ") : QString()) + QStringLiteral("(PO = ? AND LineNum = ?)");
-    const QString lineMark = QStringLiteral("UPDATE ") + lineTable + QStringLiteral(" SET Poll = ? WHERE ") +
-                             M::dialect().unindexed(QStringLiteral("Poll")) + QStringLiteral(" = 'Y' AND (") +
-                             pairs + QLatin1Char(')');
-    for (size_t from = 0; ok && from < lines.size(); from += kLinesPerMark) {
-        QVariantList bound{QStringLiteral(" ")};
-        for (size_t i = from; i < from + kLinesPerMark; ++i) bound << lines[std::min(i, lines.size() - 1)];
-        M::ExecuteSQL(lineMark, bound, M::ExecMode::Data, &ok);
+    // The poll walk sent its flagged lines with the flag cleared; they are marked with their head.
+    const bool lineMarks = options_.pollWalk && !p_.sendAllOn();
+    const QString po = QStringLiteral("PO"), sentLines = QStringLiteral("LineNum >= 1");
+    bool ok = pellSentMarks::BeginMarks();
+    if (ok) {
+        // An order goes whole: it is marked only when its head and every one of its lines
+        // (none added, none gone) still hold what went.
+        ok = heads.KeepUnchanged(kHead, po) && lines.KeepUnchanged(kLine, po, QStringLiteral("LineNum"), sentLines);
+        if (ok) {
+            heads.KeepKeysOf(lines);
+            lines.KeepKeysOf(heads);
+        }
+        ok = ok && heads.Update(kHead, headMark, blank, po, headCondition) &&
+             (!lineMarks || lines.Update(kLine, QStringLiteral("SET Poll = ?"), {QStringLiteral(" ")}, po,
+                                         M::dialect().unindexed(QStringLiteral("Poll")) + QStringLiteral(" = 'Y' AND ") + sentLines));
+        ok = pellSentMarks::EndMarks(ok);
     }
-    if (ok) ok = M::EndTrans();
-    else if (tx) M::AbortTrans();
     if (!ok) pellLog::ShowActivity(QStringLiteral("Unable to mark the purchase orders sent"), true);
     return ok;
 }

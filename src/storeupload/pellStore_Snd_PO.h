@@ -8,15 +8,18 @@
 // and result line.
 //
 // A head flagged "Y" goes up as stored; its lines flagged "Y" go up with a blank flag, the
-// others as stored. Only after the zip was made, in one transaction, the heads written
-// get SENTOUT "Y" and a blank POLL (SENDALL=Y: a blank POLL only) and the flagged lines
-// written a blank Poll, each only while still flagged; a failed zip, or a mark that
-// fails, leaves every flag for the next run. Heads of other stores and heads without a
-// PO number are passed over and keep their flags.
+// others as stored. Only after the zip was made, in one transaction, the orders written
+// that still hold what went, head and every line (pellSentMarks), get SENTOUT "Y" and a
+// blank POLL on the head (SENDALL=Y: a blank POLL only) and a blank Poll on the flagged
+// lines, each only while still flagged: an order a station changes while the upload runs
+// keeps its flags and goes with the next run; a failed zip, or a mark that fails, leaves
+// every flag for the next run. Heads of other stores and heads without a PO number are
+// passed over and keep their flags.
 //
 // SPREQSND (pellStore_Snd_PurchaseRequests) is the same upload with other options: the
 // store's purchase requests (POTYPE "S") not yet sent, or with FILE=Y every order of the
 // store, marked SENTOUT "Y"; one store, one result line.
+#include "exchange/pellSentMarks.h"
 #include "storeupload/pellStore_Snd_Frame.h"
 
 #include <QVariantList>
@@ -54,13 +57,15 @@ private:
     struct SelectedHead {
         QString po, vendor;
         QByteArray section;
+        pellSentMarks::Print print;  // the head as read
     };
     // The heads selected for the store, in the order of the file, a page at a time: each
     // head into `heads`, then `page` (which may read the heads' lines). False after an
     // error (a head whose section could not be made among them) or when `page` says False.
     bool SelectHeads(qint16 store, std::vector<SelectedHead>& heads, const std::function<bool()>& page) const;
-    // Marks the heads and lines written, in one transaction; False (nothing marked) on an error.
-    bool MarkOrdersSent(const pellHub_Snd_Frame::KeyList& heads, const std::vector<QVariantList>& lines) const;
+    // Marks the orders written (`heads`, and `lines`: each order's lines taken together)
+    // that still hold what went, in one transaction; False (nothing marked) on an error.
+    bool MarkOrdersSent(pellSentMarks::SentRows& heads, pellSentMarks::SentRows& lines) const;
     bool ExportOne(const QString& storeText);
 
     Options options_;

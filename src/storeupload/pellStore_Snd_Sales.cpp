@@ -118,7 +118,14 @@ bool SalesUpload::ExportStore(const QString& store) {
     }
     StoreFiles files = OpenStoreFiles(store);
     bool stopped = false;
+    // The heads as read, with their prints (the frame's), and each sale's lines as read.
+    sent_.Clear();
+    sent_.BeginStore();
+    lines_.Clear();
+    lines_.BeginStore();
     const qint64 selected = WriteSelection(files, stopped);
+    sent_.EndStore();
+    lines_.EndStore();
     if (selected < 0) {
         failed_ = true;
         return false;
@@ -141,6 +148,9 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
     if (page_.empty()) return true;
     // The lines of the page's sales, read in one pass along their key.
     std::map<qint32, std::vector<QByteArray>> lines;
+    // Every line of each sale as read, taken together in line order (pellSentMarks::Joined):
+    // a line changed, added or removed before the marks keeps the whole sale marked.
+    std::map<qint32, pellSentMarks::Print> linePrints;
     // The sales the hub holds: their head carries the sent mark, or (a head sent before the
     // mark existed) their line 1 went out before, its mark cleared.
     std::set<qint32> sentBefore;
@@ -151,6 +161,8 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
     const bool read = pellHub_Snd_Frame::ReadTableRows(
         R::tblSalesItem, QStringLiteral(" WHERE SaleID >= ? AND SaleID <= ? ORDER BY SaleID, LineNum"),
         {page_.front().SALEID, page_.back().SALEID}, [&] {
+            pellSentMarks::Print& print = linePrints[gSalesItemRec.SaleID];
+            print = pellSentMarks::Joined(print, pellSentMarks::RowPrint(item));
             std::vector<QByteArray>& sale = lines[gSalesItemRec.SaleID];
             // A sale's lines run from 1 without a gap; a line behind a gap waits.
             if (gSalesItemRec.LineNum == qint16(sale.size() + 1)) {
@@ -194,6 +206,7 @@ bool SalesUpload::AfterPage(StoreFiles& files) {
         for (const QByteArray& l : sale) block_.raw(l.constData(), l.size());
         if (!files[0].write(block_.data(), block_.size())) return false;
         written_.push_back({h.SALEID, int(sale.size())});
+        lines_.Add(h.SALEID, linePrints[h.SALEID]);
         lastReached_ = true;
     }
     return true;
@@ -203,18 +216,27 @@ bool SalesUpload::MarkRowsSent() {
     const QString heads = M::gTableDefs().at(R::tblSalesHead).TableName;
     const QString items = M::gTableDefs().at(R::tblSalesItem).TableName;
     const QVariant sent = QStringLiteral(" "), marked = QStringLiteral("Y");
+    if (written_.empty() && (p_.sendAllOn() || passedOver_.empty())) return true;
+
+    if (!pellSentMarks::BeginMarks()) return false;
+    // A sale goes whole: it is marked only when its head and every one of its lines still
+    // hold what went (a head passed over, when the head does).
+    bool ok = sent_.KeepUnchanged(R::tblSalesHead, QStringLiteral("SALEID")) &&
+              lines_.KeepUnchanged(R::tblSalesItem, QStringLiteral("SaleID"), QStringLiteral("LineNum"));
     // With SENDALL=Y a head passed over keeps its mark; without, it leaves the waiting state.
-    std::vector<qint32> writtenHeads;
-    for (const Written& w : written_) writtenHeads.push_back(w.sale);
-    std::vector<qint32> clearHeads = writtenHeads;
-    if (!p_.sendAllOn()) clearHeads.insert(clearHeads.end(), passedOver_.begin(), passedOver_.end());
+    std::vector<qint32> writtenHeads, clearHeads;
     // Exactly the lines written: 1 to the count of each sale, grouped by that count.
     std::map<int, std::vector<qint32>> byCount;
-    for (const Written& w : written_) byCount[w.lines].push_back(w.sale);
-    if (clearHeads.empty()) return true;
+    for (const Written& w : written_) {
+        writtenHeads.push_back(w.sale);
+        if (!sent_.Holds(w.sale) || !lines_.Holds(w.sale)) continue;
+        clearHeads.push_back(w.sale);
+        byCount[w.lines].push_back(w.sale);
+    }
+    if (!p_.sendAllOn())
+        for (qint32 sale : passedOver_)
+            if (sent_.Holds(sale)) clearHeads.push_back(sale);
 
-    const bool tx = M::BeginTrans();
-    bool ok = true;
     auto run = [&](const QString& sql, const QVariantList& fixed, const std::vector<qint32>& sales) {
         for (size_t at = 0; ok && at < sales.size(); at += kMarksPerStatement) {
             const size_t n = std::min(sales.size() - at, size_t(kMarksPerStatement));
@@ -233,8 +255,7 @@ bool SalesUpload::MarkRowsSent() {
         run(QStringLiteral("UPDATE ") + items +
                 QStringLiteral(" SET Poll = ? WHERE Poll = ? AND LineNum >= 1 AND LineNum <= ? AND SaleID IN ("),
             {sent, marked, count}, sales);
-    if (tx) ok ? M::EndTrans() : M::AbortTrans();
-    return ok;
+    return pellSentMarks::EndMarks(ok);
 }
 
 SalesUpload& uploader() {

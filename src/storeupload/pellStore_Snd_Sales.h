@@ -13,9 +13,11 @@
 // - A sale's lines are 1, 2, 3 ... up to the first number missing; a sale without line 1
 //   is not sent and keeps its mark, so the next run tries it again.
 // - Marks are cleared only after the zip was made, in one transaction, on exactly what
-//   went out: the lines written, the heads written and (without SENDALL=Y) the heads
-//   passed over for their status. A row the tills flag meanwhile keeps its "Y". Every head
-//   written gets kSentToHub in the same transaction, whatever its Poll.
+//   went out and still holds what went (pellSentMarks): the lines written, the heads
+//   written and (without SENDALL=Y) the heads passed over for their status. A sale goes
+//   whole: when a till changed its head or any of its lines (a void, a correction, a line
+//   added) since they were read, head and lines keep their "Y" and the sale goes again.
+//   Every head written gets kSentToHub in the same transaction, whatever its Poll.
 // - The result line says "Invoices Exported" when the last blank-status sale reached was
 //   written, "No Invoices Exported" otherwise (a sale still waiting for its lines, a
 //   Stop, nothing selected).
@@ -68,6 +70,7 @@ private:
     std::vector<SalesHeadRecord> page_;
     std::vector<Written> written_;       // sales written, with their line counts
     std::vector<qint32> passedOver_;     // heads passed over for their status
+    pellSentMarks::SentRows lines_;      // the sales written, by the print of all their lines
     bool lastReached_ = false;           // the last blank-status sale reached was written
     rk_Packed::Writer block_;
 };

@@ -7,6 +7,7 @@
 #include "zolPutAside.h"
 #include "hubexport/pellHub_Snd_Names.h"
 #include "tables/zolDBRK_Names.h"
+#include "zolZipMeanwhile.h"
 
 using namespace hubExportTest;
 namespace G = pellGlobal;
@@ -95,6 +96,29 @@ TEST_P(NamesExport, CustomersNotesAndInfoGoToEveryOtherStoreAndOnlyTheWrittenLos
     EXPECT_EQ(QDir(progPath).entryList({QStringLiteral("HBNA.*"), QStringLiteral("HBNN.*")}, QDir::Files),
               (QStringList{QStringLiteral("HBNA.SND"), QStringLiteral("HBNN.EXP")}));
     EXPECT_EQ(zolTest::readAll(progPath + QStringLiteral("/HBNA.SND")), QByteArray(502, 'x'));
+}
+
+// A customer's notes carry no mark of their own: a customer whose notes change after the
+// list was built keeps its mark and goes with the next run, notes and all, as they stand.
+TEST_P(NamesExport, ACustomerWhoseNotesChangeWhileItIsSentKeepsItsMark) {
+    // While the store's zip is made.
+    zolTest::ZipMeanwhile station(QStringLiteral("HBNA"), [&] {
+        M::Execute(QStringLiteral("UPDATE Notes SET NOTETEXT = 'changed' WHERE FILECODE = 'N' AND REFCODE = 'A' AND LINENUM = '0002'"));
+        note(QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("0001"), QStringLiteral("new"));
+    });
+    EXPECT_TRUE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("TOSTORE=12 SENDNOTES=Y EXPORTPATH=") + outPath));
+    EXPECT_TRUE(station.ran()) << "the zip was made";
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBNN"), QStringLiteral("0012")), notesOfA());
+    EXPECT_EQ(polls(), (QStringList{"A=Y", "B=N", "C=N", "D=Y"}));
+
+    clearExportFolder();
+    const QByteArray customers = packed(QStringLiteral("A")) + packed(QStringLiteral("D"));  // as they stand, still marked
+    EXPECT_TRUE(dispatch(QStringLiteral("HNAMESND"), QStringLiteral("TOSTORE=12 SENDNOTES=Y EXPORTPATH=") + outPath));
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBNA"), QStringLiteral("0012")), customers);
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBNN"), QStringLiteral("0012")),
+              noteSection("N", "A", "0001", "first", -5) + noteSection("N", "A", "0002", "changed") +
+                  noteSection("N", "A", "0003", "third") + noteSection("N", "D", "0001", "new"));
+    EXPECT_EQ(polls(), (QStringList{"A=N", "B=N", "C=N", "D=N"}));
 }
 
 TEST_P(NamesExport, MarksStayWhenTheRunMayNotResetThem) {

@@ -150,6 +150,38 @@ TEST_P(PurchaseOrdersExport, ALineTheCollationAloneMatchesStaysWithItsHead) {
     EXPECT_EQ(lineStatuses(), closed);
 }
 
+// An order is closed whole, only when its head and every one of its lines still hold what
+// went: one changed after the file was written stays open and goes again as it now stands.
+TEST_P(PurchaseOrdersExport, AnOrderChangedAfterItWasWrittenStaysOpenAndGoesAgain) {
+    for (int n = 5; n <= 8; ++n) {
+        head(QStringLiteral("PO%1").arg(n), QString(), QStringLiteral("Y"));
+        line(QStringLiteral("PO%1").arg(n), 1);
+    }
+    display.onActivity = [&](const QString& l) {
+        if (!l.startsWith(QLatin1String("Zipping:"))) return;
+        display.onActivity = {};
+        M::Execute(QStringLiteral("UPDATE POLine12 SET Quantity2Order = 9 WHERE PO = 'PO1' AND LineNum = 2"));  // a line
+        M::Execute(QStringLiteral("UPDATE POHeader12 SET VENDORCODE = 'OTHER' WHERE PO = 'PO5'"));  // a head
+        line(QStringLiteral("PO6"), 2);                                                            // a line added
+        M::Execute(QStringLiteral("DELETE FROM POLine12 WHERE PO = 'PO7'"));                         // its line gone
+    };
+    EXPECT_TRUE(dispatch(QStringLiteral("HPOSND"), QStringLiteral("MANUAL=0012 EXPORTPATH=") + outPath));
+    EXPECT_EQ(statuses(), (QStringList{"PO1=P", "PO2=C", "PO3=", "PO4=C", "PO5=", "PO6=", "PO7=", "PO8=C"}));
+    EXPECT_EQ(lineStatuses(), (QStringList{"PO11=", "PO12=", "PO31=", "PO51=", "PO61=", "PO62=", "PO81=C"}));
+
+    clearExportFolder();
+    EXPECT_TRUE(dispatch(QStringLiteral("HPOSND"), QStringLiteral("MANUAL=0012 EXPORTPATH=") + outPath));
+    QByteArray changed = lineSection("PO1", 2);
+    changed.replace("\r\n 3\r\n 2.5 ", "\r\n 9\r\n 2.5 ");
+    QByteArray other = headSection("PO5", " ");
+    other.replace("ACME           ", "OTHER          ");
+    EXPECT_EQ(stampedPayload(QStringLiteral("HBPO"), QStringLiteral("0012")),
+              headSection("PO1", "S") + lineSection("PO1", 1) + changed + other + lineSection("PO5", 1) +
+                  headSection("PO6", " ") + lineSection("PO6", 1) + lineSection("PO6", 2) + headSection("PO7", " "));
+    EXPECT_EQ(statuses(), (QStringList{"PO1=C", "PO2=C", "PO3=", "PO4=C", "PO5=C", "PO6=C", "PO7=C", "PO8=C"}));
+    EXPECT_EQ(lineStatuses(), (QStringList{"PO11=C", "PO12=C", "PO31=", "PO51=C", "PO61=C", "PO62=C", "PO81=C"}));
+}
+
 TEST_P(PurchaseOrdersExport, AStopOrAFailedZipChangesNoStatus) {
     // An unimported zip that cannot be put aside: the store's zip cannot be made.
     ASSERT_TRUE(zolTest::BlockPutAside(outPath, QStringLiteral("HBPO0012.ZIP"), clock));

@@ -7,6 +7,10 @@
 
 #include "exchange/pellGlobal.h"
 #include "storeupload/pellHub_Rcv_Names.h"
+#include "zolZipMeanwhile.h"
+
+#include <utility>
+#include <vector>
 
 using namespace storeUploadTest;
 namespace N = zolDBRK_Names;
@@ -98,6 +102,39 @@ TEST_P(Names, TheChangedCustomersAndTheirNotesGoUnderOneStampAndOnlyThoseWritten
     // Nothing marked but B: it goes alone, no notes file.
     EXPECT_TRUE(dispatch(QStringLiteral("SNAMESND"), QStringLiteral("STORE=2 SENDNOTES=Y EXPORTPATH=") + xPath));
     EXPECT_EQ(customers().at(1), QStringLiteral("2|B|Changed|N|0|0"));
+}
+
+// The notes go with their customer and carry no mark of their own: a customer whose notes
+// change while it is sent keeps its mark (a till flags it again, its own values as they
+// were) and goes with the next run, notes and all, as they then stand.
+TEST_P(Names, ACustomerWhoseNotesChangeWhileItIsSentGoesAgainWithThem) {
+    for (const auto& [id, code] : std::vector<std::pair<int, QString>>{{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}})
+        customer({id, code});
+    note(QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("0001"), 40, QStringLiteral("first"));
+    note(QStringLiteral("N"), QStringLiteral("A"), QStringLiteral("0002"), 40, QStringLiteral("second"));
+    note(QStringLiteral("N"), QStringLiteral("C"), QStringLiteral("0001"), 40, QStringLiteral("gone"));
+    note(QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("0001"), 40, QStringLiteral("kept"));
+    zolTest::ZipMeanwhile till(QStringLiteral("STNA"), [&] {
+        const QString flag = QStringLiteral("UPDATE Names SET POLL = 'Y' WHERE ARCode = ?");
+        M::Execute(QStringLiteral("UPDATE Notes SET NOTETEXT = 'changed' WHERE REFCODE = 'A' AND LINENUM = '0002'"));
+        M::Execute(flag, {QStringLiteral("A")});
+        note(QStringLiteral("N"), QStringLiteral("B"), QStringLiteral("0001"), 40, QStringLiteral("new"));
+        M::Execute(flag, {QStringLiteral("B")});
+        M::Execute(QStringLiteral("DELETE FROM Notes WHERE REFCODE = 'C'"));
+        M::Execute(flag, {QStringLiteral("C")});
+    });
+    EXPECT_TRUE(dispatch(QStringLiteral("SNAMESND"), QStringLiteral("STORE=2 SENDNOTES=Y EXPORTPATH=") + xPath));
+    EXPECT_TRUE(till.ran()) << "the zip was made";
+    EXPECT_EQ(customers(), (QStringList{"1|A|Lee|Y|0|0", "2|B|Lee|Y|0|0", "3|C|Lee|Y|0|0", "4|D|Lee|N|0|0"}));
+
+    for (const QString& f : files(xPath)) QFile::remove(x(f));
+    EXPECT_TRUE(dispatch(QStringLiteral("SNAMESND"), QStringLiteral("STORE=2 SENDNOTES=Y EXPORTPATH=") + xPath));
+    EXPECT_EQ(unzipEntries(x(QStringLiteral("STNA") + stamp() + QStringLiteral("0002.ZIP"))).at(QStringLiteral("STNA0002.EXP")),
+              packed({1, QStringLiteral("A")}) + packed({2, QStringLiteral("B")}) + packed({3, QStringLiteral("C")}));
+    EXPECT_EQ(unzipEntries(x(QStringLiteral("STNN") + stamp() + QStringLiteral("0002.ZIP"))).at(QStringLiteral("STNN0002.EXP")),
+              noteSection("N", "A", "0001", " 40", "first") + noteSection("N", "A", "0002", " 40", "changed") +
+                  noteSection("N", "B", "0001", " 40", "new"));
+    EXPECT_EQ(customers(), (QStringList{"1|A|Lee|N|0|0", "2|B|Lee|N|0|0", "3|C|Lee|N|0|0", "4|D|Lee|N|0|0"}));
 }
 
 TEST_P(Names, AFailedZipLeavesEveryMarkAsItWas) {
