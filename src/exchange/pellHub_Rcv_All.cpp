@@ -6,6 +6,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellMessage.h"
+#include "exchange/pellPackageOrder.h"
 #include "exchange/pellRunAll_Frame.h"
 #include "transport/pellExportFiles_Ops.h"
 
@@ -85,10 +86,16 @@ bool RunReceiveTasks() {
         // folder; no later package of that kind may come to remove it.
         pellImportPackage::RemoveStaleImportWork(folder, store.isEmpty() ? QString() : pellMessage::FormatStoreNumber(store));
         if (!names.trimmed().isEmpty()) {
-            for (QString element : names.split(QLatin1Char('\r'))) {
-                element = element.trimmed().remove(QStringLiteral(".ZOL"));
+            QStringList elements;
+            for (QString element : names.split(QLatin1Char('\r'))) elements << element.trimmed().remove(QStringLiteral(".ZOL"));
+            // A store's packages that say who made them go in the order it made them: each
+            // kind's task takes that store's packages up to the one it was run for.
+            for (const QString& element : pellPackageOrder::ReceiveOrder(elements, folder)) {
+                const auto id = element.isEmpty() ? std::nullopt : pellPackageOrder::ReadIdentity(folder + element);
+                if (id) pellPackageOrder::SetMadeLimit(pellPackageOrder::MadeLimit{id->site, id->epoch, id->made});
                 if (!element.isEmpty() && rk_Files::gfb_FileExistsFso(folder + element))
                     result = F::RunSubTaskFor(TaskForFile(element), result);
+                pellPackageOrder::SetMadeLimit(std::nullopt);
                 pellDisplay::yieldOnce();
                 if (G::gbCancel) {
                     result = false;

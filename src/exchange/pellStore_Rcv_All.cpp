@@ -9,6 +9,7 @@
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "exchange/pellPackageOrder.h"
 #include "exchange/pellRunAll_Frame.h"
 #include "exchange/pellZipList.h"
 #include "tables/zolDBRK_Store.h"
@@ -76,12 +77,18 @@ namespace {
 // task's result, `result` when none ran; false at a Stop.
 bool ReceiveInOrder(const QStringList& names, const QString& importPath, bool result) {
     const QDateTime now = pellLog::Now();
-    for (const QString& n : pellMain::ReceiveOrder(names, now)) {
+    // A package that says who made it goes by its maker's order; one of an older maker by
+    // its stamp, before them.
+    for (const QString& n : pellPackageOrder::ReceiveOrder(pellMain::ReceiveOrder(names, now), importPath)) {
         const QString name = n.trimmed();
         if (name.isEmpty() || !rk_Files::gfb_FileExistsFso(importPath + name)) continue;  // taken already
-        pellMain::SetImportMadeUpTo(pellMain::MadeAt(name, now));
+        if (const auto id = pellPackageOrder::ReadIdentity(importPath + name))
+            pellPackageOrder::SetMadeLimit(pellPackageOrder::MadeLimit{id->site, id->epoch, id->made});
+        else
+            pellMain::SetImportMadeUpTo(pellMain::MadeAt(name, now));
         result = F::RunSubTaskFor(TaskForFile(name), result);
         pellMain::SetImportMadeUpTo(std::nullopt);
+        pellPackageOrder::SetMadeLimit(std::nullopt);
         pellDisplay::yieldOnce();
         if (G::gbCancel) return false;
     }
