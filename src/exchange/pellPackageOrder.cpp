@@ -2,11 +2,13 @@
 
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
+#include "common/rk_Registry.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellZipList.h"
 #include "station/clsDataPath.h"
 #include "tables/zolDBRK_Common.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +54,15 @@ QString baseOf(const QString& zipName) {
 }
 
 QString senderBookPath() { return rk_Files::gfs_AddBackslash(goDataPath().DataPath()) + kSenderBook; }
+
+// The mark of the sender's book this site wrote last, kept in the settings under a key of
+// the data folder: a book put back from a copy carries an older mark.
+const QString kMarkSection = QStringLiteral("PELLBOOK");
+QString markKey() {
+    const QString folder = QFileInfo(goDataPath().DataPath()).canonicalFilePath();
+    return QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+QString lastMark() { return rk_Registry::GetSetting(rk_Registry::kZolSettings, kMarkSection, markKey()); }
 
 QString ownSite() {
     return QStringLiteral("S%1").arg(int(zolDBRK_Common::gCommonRec.StoreNumber), 4, 10, QLatin1Char('0'));
@@ -146,14 +157,19 @@ Identity NextIdentity(const QString& key, const QString& zipFolder) {
     id.key = key.toUpper();
     const QString receiver = id.key.right(4);
     quint64 seq = 0, made = 0;
+    QString mark;
     for (const pellMain::StampEntry& e : pellMain::ReadStampBook(senderBookPath())) {
-        if (e.key == kEpochKey) id.epoch = e.tag.toLower();
+        if (e.key == kEpochKey) {
+            id.epoch = e.tag.section(QLatin1Char(':'), 0, 0).toLower();
+            mark = e.tag.section(QLatin1Char(':'), 1);
+        }
         if (e.key == id.key) seq = tagCount(e.tag);
         if (e.key == kMadeKey + receiver) made = tagCount(e.tag);
     }
-    // A book lost, or written by a program that knew no sequences: a new epoch, so that no
-    // number it gives was seen by a receiver before.
-    if (id.epoch.size() != 16) {
+    // A book lost, written by a program that knew no sequences, or not the one this site
+    // wrote last (put back from a copy: its numbers are behind what the receivers saw): a
+    // new epoch, so that no number it gives was seen by a receiver before.
+    if (id.epoch.size() != 16 || mark.isEmpty() || mark != lastMark()) {
         id.epoch = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         seq = made = 0;
     }
@@ -185,7 +201,8 @@ void NoteGiven(const Identity& id) {
             }
         entries.push_back({key, kNoStamp, tag});
     };
-    set(kEpochKey, id.epoch);
+    const QString mark = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    set(kEpochKey, id.epoch + QLatin1Char(':') + mark);
     set(id.key, QStringLiteral("Q") + QString::number(id.seq));
     set(kMadeKey + id.key.right(4), QStringLiteral("Q") + QString::number(id.made));
     QString why;
@@ -193,6 +210,9 @@ void NoteGiven(const Identity& id) {
         pellLog::ShowActivity(QStringLiteral("Unable to Note Package ") + QString::number(id.seq) + QStringLiteral(" of ") +
                                   id.key + QStringLiteral(" in [") + kSenderBook + QStringLiteral("]: ") + why,
                               true);
+    // The mark of the book last written, where a copy of the data folder put back does not reach.
+    else if (!rk_Registry::SaveSetting(rk_Registry::kZolSettings, kMarkSection, markKey(), mark))
+        pellLog::ShowActivity(QStringLiteral("Unable to Note the Mark of [") + kSenderBook + QStringLiteral("] in the Settings"), true);
 }
 
 std::optional<Identity> ReadIdentity(const QString& path) {
@@ -327,6 +347,18 @@ int SayKeptAside(const QString& dataFolder, const QString& importFolder, const Q
     return kept;
 }
 
+QStringList KeptAside(const QString& dataFolder, const QString& digits) {
+    QStringList kept;
+    const QString books = QStringLiteral("ZIPSEQ") + (digits.isEmpty() ? QStringLiteral("????") : digits) + QStringLiteral(".ZOL");
+    for (const QString& name : QDir(dataFolder).entryList({books}, QDir::Files)) {
+        const QString store = name.mid(6, 4);
+        if (!allDigits(store)) continue;
+        for (const QStringList& l : ReceiverBook::Open(dataFolder, QStringLiteral("XXXX") + store).lines)
+            if (l.size() == 4 && l[0] == QLatin1String("K")) kept << l[2];
+    }
+    return kept;
+}
+
 QStringList KeptAsideStores(const QString& dataFolder, const QString& code) {
     QStringList stores;
     for (const QString& name : QDir(dataFolder).entryList({QStringLiteral("ZIPSEQ????.ZOL")}, QDir::Files)) {
@@ -341,7 +373,7 @@ QStringList KeptAsideStores(const QString& dataFolder, const QString& code) {
     return stores;
 }
 
-QStringList OrderBySender(const QStringList& names, const QString& folder) {
+QStringList OrderBySender(const QStringList& names, const QString& folder, const QString& dataFolder) {
     std::map<std::pair<QString, QString>, std::vector<qsizetype>> places;  // sender and kind: the places
     std::vector<std::optional<Identity>> ids;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -351,9 +383,15 @@ QStringList OrderBySender(const QStringList& names, const QString& folder) {
     }
     QStringList out = names;
     for (auto& [sender, at] : places) {
+        // The epochs the receiver knows of the sender come before a new one: its packages
+        // were made before the sender's book was renewed.
+        ReceiverBook book = ReceiverBook::Open(dataFolder, sender.second);
+        const auto known = [&](const Identity& id) {
+            return book.Find("H", id, 5, id.epoch) != nullptr || book.Find("R", id, 5, id.epoch) != nullptr;
+        };
         std::vector<qsizetype> byOrder = at;
         std::stable_sort(byOrder.begin(), byOrder.end(), [&](qsizetype a, qsizetype b) {
-            return std::tie(ids[a]->epoch, ids[a]->seq) < std::tie(ids[b]->epoch, ids[b]->seq);
+            return std::tuple(!known(*ids[a]), ids[a]->epoch, ids[a]->seq) < std::tuple(!known(*ids[b]), ids[b]->epoch, ids[b]->seq);
         });
         for (size_t k = 0; k < at.size(); ++k) out[at[k]] = names[byOrder[k]];
     }

@@ -77,12 +77,16 @@ void NoteKeptAside(const QString& dataFolder, const QString& key, const QString&
 // Says every package of `key` kept aside in `importFolder` that is still there, with its
 // reason (forgetting those a person applied or removed). The number still kept aside.
 int SayKeptAside(const QString& dataFolder, const QString& importFolder, const QString& key);
+// The names of the packages noted kept aside of the store `digits` (blank: of every store),
+// for a receive-all to run their kinds' tasks, which say them (or that they were dealt with).
+QStringList KeptAside(const QString& dataFolder, const QString& digits);
 // The stores (four digits) of which a package of kind `code` is noted kept aside.
 QStringList KeptAsideStores(const QString& dataFolder, const QString& code);
 
-// `names` (zips in `folder`) with each sender's packages of one kind in its order: they
-// take, in turn, the places their names held; zips without an identity keep theirs.
-QStringList OrderBySender(const QStringList& names, const QString& folder);
+// `names` (zips in `folder`) with each sender's packages of one kind in its order (the
+// epochs the book of `dataFolder` knows first): they take, in turn, the places their names
+// held; zips without an identity keep theirs.
+QStringList OrderBySender(const QStringList& names, const QString& folder, const QString& dataFolder);
 // `names` (zips of several kinds in `folder`) in the order a receive-all takes them: zips
 // without an identity first, in the given order, then each sender's by the order it made
 // them in.

@@ -136,8 +136,6 @@ bool ListImportZipFiles(const QString& patternIn) {
     // The stamp MMDDhhmm carries no year: the name alone would put a December package
     // after the January one that replaced it.
     names = ImportOrder(names, pellLog::Now());
-    // A package that says who made it takes its place in its maker's order, whatever its stamp.
-    names = pellPackageOrder::OrderBySender(names, folder);
     gaZipFiles = names;
     // The last slot repeats the first name of a directory search, which lists in name order.
     gaZipFiles << names.first();

@@ -143,7 +143,8 @@ bool StoreImport::ImportFile() {
         nothingListed_ = keptAside == 0;
         return false;
     }
-    const QStringList listed = pellMain::gaZipFiles;
+    // A package that says who made it takes its place in its maker's order, whatever its stamp.
+    const QStringList listed = pellPackageOrder::OrderBySender(pellMain::gaZipFiles, p_.importFolder, p_.dataFolder);
 
     bool handled = false, allImported = true;
     try {
@@ -213,7 +214,7 @@ bool StoreImport::TakeBackArrival(const QString& zipPath, const P::ArrivalCheck&
     const QString kept = P::KeepAsError(BaseName(), zipPath);
     pellPackageOrder::NoteKeptAside(p_.dataFolder, kind_.code + StoreDigits(p_.targetStore), kept,
                                     zipName + QStringLiteral(" ") + reason);
-    pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported - ") + reason + QStringLiteral(" - Kept as ") + kept, true);
+    pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported - ") + reason + QStringLiteral(" - Kept Aside For a Person as ") + kept, true);
     return false;
 }
 
