@@ -207,6 +207,39 @@ TEST_P(zolPellOrder, ASendersBookLostOrPutBackNeverReusesANumberAndALatePackageI
     EXPECT_FALSE(lastLog.contains("Kept Aside")) << logs.toStdString();
 }
 
+// Stores 13 and 14 send direct transfers to store 12, store 14's clock five minutes slow:
+// its transfer, stamped before store 13's and arriving after store 13's was taken in, is
+// taken in too (each sender's order is its own), and both reach store 12, the runs exit 0.
+TEST_P(zolPellOrder, DirectTransfersOfTwoStoresWithClocksApartBothReachTheirStore) {
+    ASSERT_FALSE(HasFailure());
+    Site s13, s14;
+    for (auto [s, number] : {std::pair{&s13, 13}, {&s14, 14}}) {
+        makeSite(*s, "store" + QString::number(number), GetParam() == QLatin1String("PSQL"));
+        ASSERT_FALSE(HasFailure());
+        seed(*s, number, "N");
+        list(*s, "DIRECT.TSK", {"SXFDSND TOSTORE=12", pathItem("PELLHSVR TOSTORE=12 IMPORTPATH=", store.data)});
+        // A transfer of five mugs to store 12, sent directly.
+        runAt(*s, "DIRECT.TSK", "2026-12-27T08:00");
+        exec(*s, QString("INSERT INTO INVTXFER (XferID, FromStore, InvUID, Spare1, ItemID, QtyReceived, QtyOnXfer, ToStore, "
+                         "PO, Issued, Updated, SCode, Status, LineCount, Poll, Spare2, Spare3) VALUES ('X%1', '%1', 1, 0, "
+                         "'MUG', 0, 5, '12', '', '', '', '', 'D', 1, 'Y', '', '')")
+                     .arg(number));
+    }
+    list(store, "DIRECTIN.TSK", {"SXFDRCV"});
+    EXPECT_EQ(runAt(s13, "DIRECT.TSK", "2026-12-27T22:00"), 0) << logs.toStdString();
+    EXPECT_EQ(runAt(store, "DIRECTIN.TSK", "2026-12-27T22:02"), 0) << logs.toStdString();
+    EXPECT_EQ(runAt(s14, "DIRECT.TSK", "2026-12-27T21:55"), 0) << logs.toStdString();
+    EXPECT_EQ(runAt(store, "DIRECTIN.TSK", "2026-12-27T22:04"), 0) << logs.toStdString();
+    EXPECT_EQ(read(store, "SELECT XferID, TRIM(FromStore) FROM INVTXFER ORDER BY XferID"), (QStringList{"X13|13", "X14|14"}))
+        << logs.toStdString();
+    EXPECT_TRUE(waiting(store, "HBXD*").isEmpty()) << waiting(store, "HBXD*").join(' ').toStdString();
+    for (const QString& name : {QString("road-store13"), QString("road-store14")})
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, zolPellOrder, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          [](const auto& info) { return info.param.toStdString(); });
 
