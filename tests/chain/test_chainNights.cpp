@@ -19,6 +19,9 @@
 // difference is printed after the name of the invariant it breaks, with its kind, key,
 // column and both values.
 //
+// Each site's programs run on a clock of their own, drawn each night: minutes to days off
+// either way, a clock that ran ahead set back, New Year between the nights.
+//
 // ZOL_CHAIN_SEED sets the seed (1 unless set; the run prints it), ZOL_CHAIN_NIGHTS the
 // number of working nights (3 by default), so a failure is replayed and a longer run
 // made by hand; ZOL_CHAIN_LOGS=1 prints the nights' logs of a failed run, and
@@ -349,10 +352,39 @@ protected:
         qputenv("ZOL_CLOCK",
                 QDateTime(calendarStart.addDays(n), QTime(hh, mm)).toString("yyyy-MM-ddThh:mm:ss").toLatin1());
     }
-    // One list run at a site on night n at hh:mm; the log's lines of what went wrong fail
-    // the invariant that every run of a night ends well.
+    // ---- The sites' clocks ----
+    // Each site's machine keeps a clock of its own, drawn each night from a stream of its
+    // own (so the rest of a seed's schedule stays as it was): right, minutes off (a till PC
+    // ten minutes slow), hours or days off either way (a machine back from days off, a date
+    // typed wrong), and a clock that was ahead set right again, which runs it backwards.
+    // Only the programs of the night read it; the day's work keeps the calendar's clock.
+    std::map<const Site*, qint64> clockSkew;  // minutes ahead of the calendar
+    QStringList clockNotes;
+    void drawClocks(int n, chainDice& c) {
+        for (const Site* s : {&hub, &store}) {
+            qint64& skew = clockSkew[s];
+            const qint64 before = skew;
+            const int draw = c.below(100);
+            if (draw < 30) skew = 0;
+            else if (draw < 55) skew = (c.chance(50) ? 1 : -1) * (1 + c.below(30));
+            else if (draw < 75) skew = (c.chance(50) ? 1 : -1) * 60 * (1 + c.below(23));
+            else if (draw < 90) skew = (c.chance(50) ? 1 : -1) * 24 * 60 * (1 + c.below(3));
+            else if (before > 0) skew = -c.below(60);  // set right after running ahead: backwards
+            if (skew == before) continue;
+            clockNotes << QString("night %1, %2 %3 minutes").arg(n).arg(s->name).arg(skew);
+            std::cout << "chain: night " << n << ", the " << s->name.toStdString() << "'s clock " << skew
+                      << " minutes from the calendar" << (skew < before ? " (set back)" : "") << std::endl;
+        }
+    }
+    // The clock of `site`'s programs on night n at hh:mm.
+    void siteClockAt(const Site& site, int n, int hh, int mm) {
+        const QDateTime t = QDateTime(calendarStart.addDays(n), QTime(hh, mm)).addSecs(60 * clockSkew[&site]);
+        qputenv("ZOL_CLOCK", t.toString("yyyy-MM-ddThh:mm:ss").toLatin1());
+    }
+    // One list run at a site on night n at hh:mm (its own clock); the log's lines of what
+    // went wrong fail the invariant that every run of a night ends well.
     void runList(Site& site, const char* taskList, int n, int hh, int mm) {
-        clockAt(n, hh, mm);
+        siteClockAt(site, n, hh, mm);
         QFile::remove(site.data + "/PELLLOG.ZOL");
         const int status = run(site, taskList);
         const QString log = QString::fromLatin1(zolTest::readAll(site.data + "/PELLLOG.ZOL"));
@@ -1475,6 +1507,8 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     // The postings of other stores, the orders and the transfers draw from a stream of their
     // own, so that the rest of a seed's schedule stays as it was.
     chainDice o(seed ^ 0x5bd1e995u);
+    // The sites' clocks, likewise.
+    chainDice c(seed ^ 0x27d4eb2fu);
     bool missed = false;
     for (int n = 1; n <= nights; ++n) {
         clockAt(n, 12, 0);
@@ -1483,6 +1517,7 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         // The store's machine is off for a night now and then, often for the next one too:
         // what the hub sent waits, and the hub's next night sends again beside it. A site
         // repeats its send within the minute after a change now and then.
+        drawClocks(n, c);
         chainNight what;
         what.storeOff = n < nights && d.chance(missed ? 50 : 30);
         what.hubRepeat = d.chance(30);
@@ -1490,6 +1525,7 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         missed = what.storeOff;
         night(n, what, d, o);
     }
+    // The quiet nights keep the last night's clocks.
     // A quiet night: what the last night took in at the hub goes out again.
     // A customer sold to on the last day is keyed in on that quiet day: the hub posts the
     // sale that night, and a second quiet night hands the posting to the store.
@@ -1520,8 +1556,10 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     for (const chainOwnColumn& c : chainTrimmedColumns())
         std::cout << "  " << c.kind << " " << c.column << " (compared without its leading blanks): " << c.reason << "\n";
     for (const chainNotCarried& c : chainNotCarriedList()) std::cout << "  " << c.kind << ", " << c.what << ": " << c.reason << "\n";
-    const std::string replay = " after " + std::to_string(nights) + " nights (ZOL_CHAIN_SEED=" + std::to_string(seed) +
-                               " ZOL_CHAIN_NIGHTS=" + std::to_string(nights) + " replays them):\n";
+    const std::string replay = " after " + std::to_string(nights) + " nights, the clocks " +
+                               (clockNotes.isEmpty() ? QString("right") : clockNotes.join("; ")).toStdString() +
+                               " (ZOL_CHAIN_SEED=" + std::to_string(seed) + " ZOL_CHAIN_NIGHTS=" + std::to_string(nights) +
+                               " replays them):\n";
     EXPECT_TRUE(emptyKinds.isEmpty()) << "invariant [every task of the lists carries rows that are compared]: no rows of "
                                       << emptyKinds.join(", ").toStdString() << replay;
     EXPECT_TRUE(same.isEmpty()) << "invariant [every row that travels is the same at both sites]: " << same.size()
