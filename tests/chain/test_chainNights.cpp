@@ -54,6 +54,7 @@
 #include <QSettings>
 #include <QStringEncoder>
 
+#include <array>
 #include <map>
 #include <set>
 
@@ -353,27 +354,43 @@ protected:
                 QDateTime(calendarStart.addDays(n), QTime(hh, mm)).toString("yyyy-MM-ddThh:mm:ss").toLatin1());
     }
     // ---- The sites' clocks ----
-    // Each site's machine keeps a clock of its own, drawn each night from a stream of its
-    // own (so the rest of a seed's schedule stays as it was): right, minutes off (a till PC
-    // ten minutes slow), hours or days off either way (a machine back from days off, a date
-    // typed wrong), and a clock that was ahead set right again, which runs it backwards.
-    // Only the programs of the night read it; the day's work keeps the calendar's clock.
+    // Each site's machine keeps a clock of its own, set each night from a stream of the
+    // seed's own (so the rest of a seed's schedule stays as it was). The kinds of clock come
+    // round in turn from a place the seed draws, so that even a short chain meets them: days
+    // ahead (into the new year when it is near: a date typed wrong), then set right again,
+    // which runs it backwards, minutes off (a till PC ten minutes slow), days behind (a
+    // machine back from days off), hours off. The hub's turn starts where days ahead and
+    // set back both fall within four nights. Only the programs of the night read it; the
+    // day's work keeps the calendar's clock.
     std::map<const Site*, qint64> clockSkew;  // minutes ahead of the calendar
+    std::map<const Site*, int> clockTurn;
     QStringList clockNotes;
     void drawClocks(int n, chainDice& c) {
+        constexpr qint64 kDay = 24 * 60;
         for (const Site* s : {&hub, &store}) {
+            if (!clockTurn.count(s)) clockTurn[s] = s == &hub ? std::array{0, 3, 4}[c.below(3)] : c.below(5);
             qint64& skew = clockSkew[s];
             const qint64 before = skew;
-            const int draw = c.below(100);
-            if (draw < 30) skew = 0;
-            else if (draw < 55) skew = (c.chance(50) ? 1 : -1) * (1 + c.below(30));
-            else if (draw < 75) skew = (c.chance(50) ? 1 : -1) * 60 * (1 + c.below(23));
-            else if (draw < 90) skew = (c.chance(50) ? 1 : -1) * 24 * 60 * (1 + c.below(3));
-            else if (before > 0) skew = -c.below(60);  // set right after running ahead: backwards
+            const int sign = c.chance(50) ? 1 : -1;
+            switch (clockTurn[s]++ % 5) {
+            case 0: {
+                const qint64 toNewYear = calendarStart.addDays(n).daysTo(QDate(calendarStart.addDays(n).year() + 1, 1, 1));
+                skew = kDay * (toNewYear <= 4 ? toNewYear : 1 + c.below(3));
+                break;
+            }
+            case 1: skew = before > 0 ? -c.below(60) : skew; break;
+            case 2: skew = sign * (1 + c.below(30)); break;
+            case 3: skew = -kDay * (1 + c.below(3)); break;
+            default: skew = sign * 60 * (1 + c.below(23)); break;
+            }
             if (skew == before) continue;
-            clockNotes << QString("night %1, %2 %3 minutes").arg(n).arg(s->name).arg(skew);
-            std::cout << "chain: night " << n << ", the " << s->name.toStdString() << "'s clock " << skew
-                      << " minutes from the calendar" << (skew < before ? " (set back)" : "") << std::endl;
+            const QString note = QString("night %1, the %2's clock %3 minutes from the calendar%4")
+                                     .arg(n)
+                                     .arg(s->name)
+                                     .arg(skew)
+                                     .arg(skew < before - kDay ? " (set back)" : "");
+            clockNotes << note;
+            std::cout << "chain: " << note.toStdString() << std::endl;
         }
     }
     // The clock of `site`'s programs on night n at hh:mm.
@@ -1525,7 +1542,6 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         missed = what.storeOff;
         night(n, what, d, o);
     }
-    // The quiet nights keep the last night's clocks.
     // A quiet night: what the last night took in at the hub goes out again.
     // A customer sold to on the last day is keyed in on that quiet day: the hub posts the
     // sale that night, and a second quiet night hands the posting to the store.
@@ -1536,9 +1552,11 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         lateCustomerKeyed(d);
         closeEngine();
     }
+    drawClocks(nights + 1, c);
     night(nights + 1, {}, d, o);
     if (late) {
         clockAt(nights + 2, 12, 0);
+        drawClocks(nights + 2, c);
         night(nights + 2, {}, d, o);
     }
     // The invariants, each failing under its own name.
