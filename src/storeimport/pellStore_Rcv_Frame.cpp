@@ -214,7 +214,7 @@ bool StoreImport::TakeBackArrival(const QString& zipPath, const P::ArrivalCheck&
     const QString kept = P::KeepAsError(BaseName(), zipPath);
     pellPackageOrder::NoteKeptAside(p_.dataFolder, kind_.code + StoreDigits(p_.targetStore), kept,
                                     zipName + QStringLiteral(" ") + reason);
-    pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported - ") + reason + QStringLiteral(" - Kept Aside For a Person as ") + kept, true);
+    pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported - ") + reason + QStringLiteral(" - Kept as ") + kept, true);
     return false;
 }
 

@@ -195,7 +195,9 @@ TEST_P(zolPellOrder, ASendersBookLostOrPutBackNeverReusesANumberAndALatePackageI
     bringBack(road.path());
     for (int night = 1; night <= 2; ++night) {
         EXPECT_EQ(runAt(store, "STORE.TSK", QString("2027-01-0%1T21:00").arg(night)), 1) << logs.toStdString();
-        EXPECT_TRUE(lastLog.contains("Kept Aside For a Person")) << logs.toStdString();
+        EXPECT_TRUE(lastLog.contains(night == 1 ? "Sender's Book Was Renewed - Kept as HBIV0012.ERROR"
+                                                : "HBIV0012.ERROR Kept Aside For a Person"))
+            << logs.toStdString();
         EXPECT_EQ(price(), QStringList{"6"}) << logs.toStdString();
     }
     const QStringList aside = waiting(store, "HBIV*.ERROR");

@@ -360,8 +360,8 @@ protected:
     // ahead (into the new year when it is near: a date typed wrong), then set right again,
     // which runs it backwards, minutes off (a till PC ten minutes slow), days behind (a
     // machine back from days off), hours off. The hub's turn starts where days ahead and
-    // set back both fall within four nights. Only the programs of the night read it; the
-    // day's work keeps the calendar's clock.
+    // set back both fall within four nights. The site's day's work and its programs of the
+    // night read it.
     std::map<const Site*, qint64> clockSkew;  // minutes ahead of the calendar
     std::map<const Site*, int> clockTurn;
     QStringList clockNotes;
@@ -1528,13 +1528,16 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     chainDice c(seed ^ 0x27d4eb2fu);
     bool missed = false;
     for (int n = 1; n <= nights; ++n) {
-        clockAt(n, 12, 0);
+        // A site's day is written on its own machine's clock, as its programs run on it.
+        drawClocks(n, c);
+        siteClockAt(hub, n, 12, 0);
         hubDay(d, o);
+        siteClockAt(store, n, 12, 0);
         storeDay(d, o);
+        clockAt(n, 12, 0);
         // The store's machine is off for a night now and then, often for the next one too:
         // what the hub sent waits, and the hub's next night sends again beside it. A site
         // repeats its send within the minute after a change now and then.
-        drawClocks(n, c);
         chainNight what;
         what.storeOff = n < nights && d.chance(missed ? 50 : 30);
         what.hubRepeat = d.chance(30);
