@@ -268,6 +268,7 @@ Judgement Judge(const QString& dataFolder, const QString& zipName, const Identit
     // An earlier package is missing: counted a night at a time.
     const quint64 missing = (*current)[3] == id.epoch ? (*current)[4].toULongLong() + 1 : 1;
     QStringList* wait = book.Find("W", id, 7);
+    bool counted = true;
     if (!wait || (*wait)[3] != id.epoch || (*wait)[4].toULongLong() != missing) {
         book.Drop("W", id, 7);
         book.lines.push_back({QStringLiteral("W"), id.site, id.key, id.epoch, QString::number(missing), QStringLiteral("1"),
@@ -276,9 +277,11 @@ Judgement Judge(const QString& dataFolder, const QString& zipName, const Identit
     } else if ((*wait)[6] != nightTag()) {
         (*wait)[5] = QString::number((*wait)[5].toInt() + 1);
         (*wait)[6] = nightTag();
+    } else {
+        counted = false;  // this night's count is in already
     }
     const int nights = (*wait)[5].toInt();
-    book.Save();
+    if (counted) book.Save();
     const QString what = QStringLiteral("Waits For Package ") + QString::number(missing) + of + QStringLiteral(" (Night ") +
                          QString::number(nights);
     if (nights <= kGapNights) return {Verdict::Waiting, what + QStringLiteral(" of ") + QString::number(kGapNights) + QLatin1Char(')')};
@@ -288,9 +291,14 @@ Judgement Judge(const QString& dataFolder, const QString& zipName, const Identit
 void NoteApplied(const QString& dataFolder, const Identity& id, const QString& digest) {
     ReceiverBook book = ReceiverBook::Open(dataFolder, id.key);
     QStringList* current = book.Find("H", id, 5);
-    if (current && (*current)[3] != id.epoch) {
-        // The sender's earlier epoch is kept to know its late packages again.
-        book.Drop("R", id, 5);  // only the newest few are kept, below
+    bool present = true;  // of the sender's present order
+    if (QStringList* earlier = book.Find("R", id, 5, id.epoch); earlier && current && (*current)[3] != id.epoch) {
+        // A package of an earlier epoch a person applied: the sender's present order stays.
+        (*earlier)[4] = QString::number(std::max((*earlier)[4].toULongLong(), id.seq));
+        present = false;
+    } else if (current && (*current)[3] != id.epoch) {
+        // The sender's earlier epoch is kept to know its late packages again (the newest
+        // few, below).
         book.lines.push_back({QStringLiteral("R"), id.site, id.key, (*current)[3], (*current)[4]});
         current = book.Find("H", id, 5);
         (*current)[3] = id.epoch;
@@ -300,7 +308,7 @@ void NoteApplied(const QString& dataFolder, const Identity& id, const QString& d
     } else {
         book.lines.push_back({QStringLiteral("H"), id.site, id.key, id.epoch, QString::number(id.seq)});
     }
-    book.Drop("W", id, 7);
+    if (present) book.Drop("W", id, 7);
     book.lines.push_back({QStringLiteral("D"), id.site, id.key, id.epoch, QString::number(id.seq),
                           digest.isEmpty() ? QStringLiteral("-") : digest});
     // The newest digests and earlier epochs of the sender and kind, the rest forgotten.

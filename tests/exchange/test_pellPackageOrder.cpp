@@ -6,7 +6,9 @@
 #include "exchange/pellDisplay.h"
 #include "exchange/pellPackageOrder.h"
 #include "station/clsDataPath.h"
+#include "tables/zolDBRK_Common.h"
 #include "zolTest.h"
+#include "zolZipFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,31 +17,28 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 namespace O = pellPackageOrder;
 
-class PackageOrder : public ::testing::Test {
+class PackageOrder : public zolZipFixture {
 protected:
     void SetUp() override {
         zolTest::freshSettings();
-        pellCompression::reset();
         O::reset();
-        resetGoDataPath();
-        data = tmp.file(QStringLiteral("DATA"));
-        exportDir = tmp.file(QStringLiteral("DATA/EXPORT"));
-        QDir().mkpath(exportDir);
-        goDataPath().setDataPath(data);
-        previous = pellDisplay::install(&display);
-        pellCompression::setClockForTests(QDateTime(QDate(2026, 12, 17), QTime(14, 30)));
+        zolZipFixture::SetUp();
+        // The site is store 7.
+        ownStore = std::exchange(zolDBRK_Common::gCommonRec.StoreNumber, qint16(7));
     }
     void TearDown() override {
-        pellDisplay::install(previous);
         pellCompression::setLibzipWriterForTests(false);
-        pellCompression::reset();
+        zolZipFixture::TearDown();
         O::reset();
-        resetGoDataPath();
+        zolDBRK_Common::gCommonRec.StoreNumber = ownStore;
     }
+    qint16 ownStore = 0;
     // Zips a package of `code` for store 12 stamped `stamp` (MMDDhhmm); its path.
     QString zipPackage(const QString& code, const QString& stamp) {
         const QString exp = exportDir + QLatin1Char('/') + code + QStringLiteral("0012.EXP");
@@ -54,11 +53,6 @@ protected:
         EXPECT_TRUE(id.has_value()) << path.toStdString();
         return id.value_or(O::Identity{});
     }
-
-    zolTest::TempDir tmp;
-    QString data, exportDir;
-    pellMemoryDisplay display;
-    pellDisplay* previous = nullptr;
 };
 
 // Both writers give the comment; the numbers run per kind and store, the count across kinds;
@@ -75,7 +69,7 @@ TEST_F(PackageOrder, AStampedZipCarriesItsMakersOrderInItsArchiveComment) {
         const QString third = zipPackage(QStringLiteral("HBDP"), QStringLiteral("12160900"));
         const O::Identity c = idOf(third);
         EXPECT_EQ(a.key, QStringLiteral("HBDP0012"));
-        EXPECT_EQ(a.site, QStringLiteral("S0000"));
+        EXPECT_EQ(a.site, QStringLiteral("S0007"));
         EXPECT_EQ(a.epoch.size(), 16);
         EXPECT_EQ(b.epoch, a.epoch);
         EXPECT_EQ(c.epoch, a.epoch);
@@ -157,6 +151,19 @@ TEST_F(PackageOrder, AReceiverJudgesAPackageByItsMakersOrder) {
     EXPECT_EQ(judge(id("00000000000000e1", 7), "d7"), V::TakenBefore);
     EXPECT_EQ(judge(id("00000000000000e1", 8), "d8"), V::KeepAside);
     EXPECT_EQ(judge(id("00000000000000e2", 2), "n2"), V::Apply);
+    O::NoteApplied(receiver, id("00000000000000e2", 2), QStringLiteral("n2"));
+    // A third epoch: both earlier ones are still known.
+    EXPECT_EQ(judge(id("00000000000000e3", 1), "t1"), V::Apply);
+    O::NoteApplied(receiver, id("00000000000000e3", 1), QStringLiteral("t1"));
+    EXPECT_EQ(judge(id("00000000000000e1", 7), "d7"), V::TakenBefore);
+    EXPECT_EQ(judge(id("00000000000000e2", 2), "n2"), V::TakenBefore);
+    EXPECT_EQ(judge(id("00000000000000e2", 3), "n3"), V::KeepAside);
+    // A person applies the earlier epoch's package: the present order stays the third's.
+    EXPECT_EQ(O::Judge(receiver, QStringLiteral("HBIVAPPLY0012.ZIP"), id("00000000000000e2", 3), QStringLiteral("n3")).verdict,
+              V::Apply);
+    O::NoteApplied(receiver, id("00000000000000e2", 3), QStringLiteral("n3"));
+    EXPECT_EQ(judge(id("00000000000000e2", 3), "n3"), V::TakenBefore);
+    EXPECT_EQ(judge(id("00000000000000e3", 2), "t2"), V::Apply);
 }
 
 }  // namespace
