@@ -94,6 +94,7 @@ protected:
     void SetUp() override {
         pellDeflate::reset();
         zolZipFixture::SetUp();
+        QDir().mkpath(exportDir);
     }
     void TearDown() override {
         zolZipFixture::TearDown();

@@ -29,6 +29,7 @@ protected:
         zolTest::freshSettings();
         O::reset();
         zolZipFixture::SetUp();
+        QDir().mkpath(exportDir);
         // The site is store 7.
         ownStore = std::exchange(zolDBRK_Common::gCommonRec.StoreNumber, qint16(7));
     }

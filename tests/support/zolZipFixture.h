@@ -1,6 +1,7 @@
 #pragma once
-// A data folder with an export folder for the tests that zip: the zip module and the data
-// path fresh, the activity lines kept, the zip module's clock at 17 December 2026 14:30.
+// A data folder for the tests that zip (and the name of an export folder in it, which a
+// test makes when it zips there): the zip module and the data path fresh, the activity
+// lines kept, the zip module's clock at 17 December 2026 14:30.
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "station/clsDataPath.h"
@@ -18,7 +19,7 @@ protected:
         resetGoDataPath();
         data = tmp.file(QStringLiteral("DATA"));
         exportDir = tmp.file(QStringLiteral("DATA/EXPORT"));
-        QDir().mkpath(exportDir);
+        QDir().mkpath(data);
         goDataPath().setDataPath(data);
         previous = pellDisplay::install(&display);
         pellCompression::setClockForTests(QDateTime(QDate(2026, 12, 17), QTime(14, 30)));
