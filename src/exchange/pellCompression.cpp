@@ -18,6 +18,7 @@
 #include "exchange/pellDeflate.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellLog.h"
+#include "exchange/pellPackageOrder.h"
 #include "exchange/pellSiteFiles.h"
 #include "exchange/pellZipPlacement.h"
 #include "exchange/pellZipReader.h"
@@ -259,15 +260,16 @@ const QRegularExpression kStampedName(QStringLiteral("^([A-Za-z]{4})(\\d{8})(\\d
 // here or long gone to the other site, whose folder may still hold it unimported.
 const QString kStampsFile = QStringLiteral("ZIPSTAMP.ZOL");
 
-std::map<QString, QDateTime> readGivenStamps() {
-    std::map<QString, QDateTime> given;
-    for (const pellMain::StampEntry& e : pellMain::ReadStampBook(joinPath(dataFolder(), kStampsFile))) given[e.key] = e.made;
+// The book's lines by key; a line's tag (the sequence the package order notes there) stays.
+std::map<QString, pellMain::StampEntry> readGivenStamps() {
+    std::map<QString, pellMain::StampEntry> given;
+    for (const pellMain::StampEntry& e : pellMain::ReadStampBook(joinPath(dataFolder(), kStampsFile))) given[e.key] = e;
     return given;
 }
 
-void writeGivenStamps(const std::map<QString, QDateTime>& given) {
+void writeGivenStamps(const std::map<QString, pellMain::StampEntry>& given) {
     std::vector<pellMain::StampEntry> entries;
-    for (const auto& [name, t] : given) entries.push_back({name, t, {}});
+    for (const auto& [name, e] : given) entries.push_back(e);
     QString why;
     if (!pellMain::WriteStampBook(joinPath(dataFolder(), kStampsFile), entries, &why))
         activity(QStringLiteral("Unable to Note the Zip Stamp in [") + kStampsFile + QStringLiteral("]: ") + why, true);
@@ -288,16 +290,17 @@ QString nextFreeStampedBase(const QString& zipBase) {
         t = QDateTime::fromString(QStringLiteral("2000") + m.captured(2), QStringLiteral("yyyyMMddhhmm"));
     if (!t.isValid()) return zipBase;
     const QString key = (m.captured(1) + m.captured(3)).toUpper();
-    std::map<QString, QDateTime> given = readGivenStamps();
+    std::map<QString, pellMain::StampEntry> given = readGivenStamps();
     // A stamp given within the last day that is not before this one: the next minute after it.
-    if (auto it = given.find(key); it != given.end() && it->second >= t && it->second < t.addDays(1))
-        t = it->second.addSecs(60);
+    if (auto it = given.find(key); it != given.end() && it->second.made >= t && it->second.made < t.addDays(1))
+        t = it->second.made.addSecs(60);
     QString base = folder + m.captured(1) + pellCompression::StampText(t) + m.captured(3);
     for (int i = 0; i < 24 * 60 && findPathNoCase(base + QStringLiteral(".ZIP")); ++i) {
         t = t.addSecs(60);
         base = folder + m.captured(1) + pellCompression::StampText(t) + m.captured(3);
     }
-    given[key] = t;
+    given[key].key = key;
+    given[key].made = t;
     writeGivenStamps(given);
     return base;
 }
@@ -485,12 +488,19 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
         zipBase = nextFreeStampedBase(zipBase);
         QString zipPath = zipBase + QStringLiteral(".ZIP");
         if (lastSep(zipPath) < 0) zipPath = joinPath(dataFolder(), zipPath);
-        const JobResult r = runZip(zipPath);
+        // A stamped package carries who made it and its place in its maker's order; the
+        // number is noted as given once the zip is in place, and a zip that died before the
+        // note is found in its folder by the next.
+        const QString key = pellPackageOrder::KeyOf(QFileInfo(zipPath).fileName());
+        std::optional<pellPackageOrder::Identity> identity;
+        if (!key.isEmpty()) identity = pellPackageOrder::NextIdentity(key, QFileInfo(zipPath).absolutePath());
+        const JobResult r = runZip(zipPath, false, identity ? pellPackageOrder::CommentOf(*identity) : QByteArray());
         completeJob(r);
         if (r.code != kOk) {
             activity(QStringLiteral("Unsuccessful Zip\rError: ") + r.text, true);
             return false;
         }
+        if (identity) pellPackageOrder::NoteGiven(*identity);
         if (!source.contains(QLatin1Char('*')) && !keepSource) QFile::remove(joinPath(gZip.basePath, source));
         return true;
     } catch (const zolRuntimeError& e) {

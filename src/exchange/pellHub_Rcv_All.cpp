@@ -6,8 +6,11 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellMessage.h"
+#include "exchange/pellPackageOrder.h"
 #include "exchange/pellRunAll_Frame.h"
 #include "transport/pellExportFiles_Ops.h"
+
+#include <QSet>
 
 
 namespace pellHub_Rcv_All {
@@ -84,17 +87,35 @@ bool RunReceiveTasks() {
         // A run killed after a package was taken in and its zip deleted left its work
         // folder; no later package of that kind may come to remove it.
         pellImportPackage::RemoveStaleImportWork(folder, store.isEmpty() ? QString() : pellMessage::FormatStoreNumber(store));
+        QSet<QString> ran;  // the tasks run for a package
         if (!names.trimmed().isEmpty()) {
-            for (QString element : names.split(QLatin1Char('\r'))) {
-                element = element.trimmed().remove(QStringLiteral(".ZOL"));
-                if (!element.isEmpty() && rk_Files::gfb_FileExistsFso(folder + element))
-                    result = F::RunSubTaskFor(TaskForFile(element), result);
+            QStringList elements;
+            for (QString element : names.split(QLatin1Char('\r'))) elements << element.trimmed().remove(QStringLiteral(".ZOL"));
+            // A store's packages that say who made them go in the order it made them: each
+            // kind's task takes that store's packages up to the one it was run for.
+            for (const QString& element : pellPackageOrder::ReceiveOrder(elements, folder)) {
+                const auto id = element.isEmpty() ? std::nullopt : pellPackageOrder::ReadIdentity(folder + element);
+                if (id) pellPackageOrder::SetMadeLimit(pellPackageOrder::MadeLimit{id->site, id->epoch, id->made});
+                if (!element.isEmpty() && rk_Files::gfb_FileExistsFso(folder + element)) {
+                    const QString task = TaskForFile(element);
+                    ran.insert(task);
+                    result = F::RunSubTaskFor(task, result);
+                }
+                pellPackageOrder::SetMadeLimit(std::nullopt);
                 pellDisplay::yieldOnce();
                 if (G::gbCancel) {
                     result = false;
                     break;
                 }
             }
+        }
+        // A kind whose package is kept aside for a person says it every night, waiting
+        // packages or none.
+        for (const QString& kept : pellPackageOrder::KeptAside(p.dataPath, digits)) {
+            const QString task = kept.startsWith(QLatin1String("ST"), Qt::CaseInsensitive) ? TaskForFile(kept) : QString();
+            if (task.isEmpty() || ran.contains(task)) continue;
+            ran.insert(task);
+            result = F::RunSubTaskFor(task, result);
         }
         if (yes(p.consInvt)) {
             p.inventorySeen = true;

@@ -115,8 +115,27 @@ std::vector<pellMain::StampEntry> believedEntries(const QString& path, const QDa
 ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath) {
     ArrivalCheck check;
     const QString name = QFileInfo(zipPath).fileName();
+    if (dataFolder.trimmed().isEmpty()) return check;
+    if (!name.trimmed().isEmpty()) check.identity = pellPackageOrder::ReadIdentity(zipPath);
+    if (check.identity) {
+        // Its maker's order, never the clock of either site.
+        check.digest = fileDigest(zipPath);
+        const pellPackageOrder::Judgement j = pellPackageOrder::Judge(dataFolder, name, *check.identity, check.digest);
+        check.reason = j.reason;
+        switch (j.verdict) {
+        case pellPackageOrder::Verdict::Apply: check.arrival = Arrival::New; break;
+        case pellPackageOrder::Verdict::TakenBefore: check.arrival = Arrival::TakenBefore; break;
+        case pellPackageOrder::Verdict::Waiting: check.arrival = Arrival::Waiting; break;
+        case pellPackageOrder::Verdict::Overdue: check.arrival = Arrival::Overdue; break;
+        case pellPackageOrder::Verdict::KeepAside: check.arrival = Arrival::KeptAside; break;
+        }
+        // Noted in the stamps' book too, for a program that knows no identities.
+        check.key = pellMain::StampKey(name);
+        if (!check.key.isEmpty()) check.made = *pellMain::MadeAt(name, pellLog::Now());
+        return check;
+    }
     const QString key = pellMain::StampKey(name);
-    if (key.isEmpty() || dataFolder.trimmed().isEmpty()) return check;
+    if (key.isEmpty()) return check;
     const QDateTime now = pellLog::Now();
     check.key = key;
     check.made = *pellMain::MadeAt(name, now);
@@ -143,6 +162,7 @@ ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath) {
 }
 
 void NoteTaken(const QString& dataFolder, const ArrivalCheck& arrival) {
+    if (arrival.identity) pellPackageOrder::NoteApplied(dataFolder, *arrival.identity, arrival.digest);
     if (arrival.key.isEmpty()) return;
     const QString path = takenBookPath(dataFolder, arrival.key);
     std::vector<pellMain::StampEntry> entries = believedEntries(path, pellLog::Now());

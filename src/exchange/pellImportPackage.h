@@ -11,12 +11,15 @@
 //   and never stops the run;
 // - a package is expanded into a private work folder that the next run clears when a
 //   run died with it.
+#include "exchange/pellPackageOrder.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pellImportPackage {
 
@@ -58,20 +61,28 @@ void KeepRefusedPackage(const QString& base, const QString& zipPath);
 // it again or late (a sender that died before it saw the receipt, a server that kept it).
 // The book is the data folder's ZIPTAKEN<store>.ZOL: the newest packages taken in of each
 // kind, by stamp and digest.
+// A package that carries its maker's identity is judged by its maker's order instead
+// (pellPackageOrder), and noted in that book too.
 enum class Arrival {
     New,          // newer than every package of its kind taken in: to be imported
     TakenBefore,  // this very package was taken in before
     Late,         // made before the newest package of its kind taken in
+    Waiting,      // an earlier package of its maker is missing: left where it is
+    Overdue,      // Waiting beyond the nights a gap is waited for
+    KeptAside,    // does not fit its maker's order: kept for a person
 };
 struct ArrivalCheck {
     Arrival arrival = Arrival::New;
     QString newest;  // Late: the name of the newest package of its kind taken in
+    QString reason;  // Waiting, Overdue, KeptAside: why, for the log
     // For NoteTaken: the book's key (blank: nothing to note), the stamp and the digest.
     QString key;
     QDateTime made;
     QString digest;
+    std::optional<pellPackageOrder::Identity> identity;
 };
-// Blank-named zips and zips without a stamp are always New (nothing orders them).
+// Blank-named zips and zips without a stamp or an identity are always New (nothing orders
+// them).
 ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath);
 // Notes the New package `arrival` was judged of as taken in; a note that cannot be saved is
 // said in the log.

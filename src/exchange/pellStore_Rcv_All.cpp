@@ -9,10 +9,13 @@
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "exchange/pellPackageOrder.h"
 #include "exchange/pellRunAll_Frame.h"
 #include "exchange/pellZipList.h"
 #include "tables/zolDBRK_Store.h"
 #include "transport/pellSFTP.h"
+
+#include <QSet>
 
 
 namespace pellStore_Rcv_All {
@@ -74,14 +77,22 @@ namespace {
 // The zip is not expanded here: its receive task takes only the entries it expects into a
 // work folder of its own, and nothing received is left lying in the data folder. The last
 // task's result, `result` when none ran; false at a Stop.
-bool ReceiveInOrder(const QStringList& names, const QString& importPath, bool result) {
+bool ReceiveInOrder(const QStringList& names, const QString& importPath, bool result, QSet<QString>& ran) {
     const QDateTime now = pellLog::Now();
-    for (const QString& n : pellMain::ReceiveOrder(names, now)) {
+    // A package that says who made it goes by its maker's order; one of an older maker by
+    // its stamp, before them.
+    for (const QString& n : pellPackageOrder::ReceiveOrder(pellMain::ReceiveOrder(names, now), importPath)) {
         const QString name = n.trimmed();
         if (name.isEmpty() || !rk_Files::gfb_FileExistsFso(importPath + name)) continue;  // taken already
-        pellMain::SetImportMadeUpTo(pellMain::MadeAt(name, now));
-        result = F::RunSubTaskFor(TaskForFile(name), result);
+        if (const auto id = pellPackageOrder::ReadIdentity(importPath + name))
+            pellPackageOrder::SetMadeLimit(pellPackageOrder::MadeLimit{id->site, id->epoch, id->made});
+        else
+            pellMain::SetImportMadeUpTo(pellMain::MadeAt(name, now));
+        const QString task = TaskForFile(name);
+        ran.insert(task);
+        result = F::RunSubTaskFor(task, result);
         pellMain::SetImportMadeUpTo(std::nullopt);
+        pellPackageOrder::SetMadeLimit(std::nullopt);
         pellDisplay::yieldOnce();
         if (G::gbCancel) return false;
     }
@@ -106,9 +117,10 @@ bool RunReceiveTasks() {
         // folder; no later package of that kind may come to remove it.
         pellImportPackage::RemoveStaleImportWork(p.importPath, store);
         const QString pattern = QStringLiteral("HB*") + store + QStringLiteral(".ZIP");
+        QSet<QString> ran;  // the tasks run for a package
         if (zolDBRK_Store::gStoreRec.PollMethod != QLatin1String("F")) {
             const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
-            if (!names.isEmpty()) result = ReceiveInOrder(names, p.importPath, false);
+            if (!names.isEmpty()) result = ReceiveInOrder(names, p.importPath, false, ran);
         } else {
             // The SFTP site's zips are fetched (and decrypted) first; a site that cannot
             // be reached fails the run rather than passing for an empty one.
@@ -121,13 +133,21 @@ bool RunReceiveTasks() {
                     name = name.trimmed().remove(QStringLiteral(".ZOL"));
                     if (!name.isEmpty()) names << name;
                 }
-                result = ReceiveInOrder(names, p.importPath, false);
+                result = ReceiveInOrder(names, p.importPath, false, ran);
             }
             if (failed) {
                 pellLog::ShowActivity(kSftpFetchFailed + pellSFTP::LastError(), true);
                 F::NoteFailure();
                 result = false;
             }
+        }
+        // A kind whose package is kept aside for a person says it every night, waiting
+        // packages or none.
+        for (const QString& kept : pellPackageOrder::KeptAside(p.dataPath, store)) {
+            const QString task = TaskForFile(kept);
+            if (task.isEmpty() || ran.contains(task)) continue;
+            ran.insert(task);
+            result = F::RunSubTaskFor(task, result);
         }
         F::ShowWalkEnd(result, QStringLiteral("Tasks Completed"), QStringLiteral("One or More Tasks Failed"));
     }

@@ -4,6 +4,7 @@
 #include "common/rk_Files.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellLog.h"
+#include "exchange/pellPackageOrder.h"
 
 #include <QFile>
 
@@ -121,11 +122,14 @@ bool ListImportZipFiles(const QString& patternIn) {
     QString pattern = patternIn;
     if (!pattern.toUpper().contains(QLatin1String(".ZIP"))) pattern += QStringLiteral(".ZIP");
     QStringList names = rk_FileSearch::gfa_FindFiles(pattern);
+    const QString folder = pattern.left(std::max(pattern.lastIndexOf(QLatin1Char('/')), pattern.lastIndexOf(QLatin1Char('\\'))) + 1);
+    // A receive-all's later package of the same maker waits for its turn.
+    names.removeIf([&](const QString& n) { return pellPackageOrder::LeftForLater(folder + n); });
     if (gMadeUpTo) {
         const QDateTime now = pellLog::Now();
         names.removeIf([&](const QString& n) {
             const auto made = MadeAt(n, now);
-            return made && *made > *gMadeUpTo;
+            return made && *made > *gMadeUpTo && !pellPackageOrder::ReadIdentity(folder + n);
         });
     }
     if (names.isEmpty()) return false;

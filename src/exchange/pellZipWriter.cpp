@@ -327,7 +327,7 @@ public:
     }
 
     // The central directory and the end records; the archive is closed.
-    bool finish(QString* why) {
+    bool finish(const QByteArray& comment, QString* why) {
         const quint64 centralOffset = quint64(out_.pos());
         quint64 centralSize = quint64(spooled_) + quint64(central_.size());
         if (spool_) {
@@ -365,7 +365,8 @@ public:
         putLe16(end, shownCount);
         putLe32(end, quint32(std::min<quint64>(centralSize, 0xffffffffu)));
         putLe32(end, quint32(std::min<quint64>(centralOffset, 0xffffffffu)));
-        putLe16(end, 0);
+        putLe16(end, quint16(comment.size()));
+        end += comment;
         if (out_.write(end) != end.size() || !out_.flush()) return writeError(why, out_.errorString());
         out_.close();
         return true;
@@ -579,7 +580,7 @@ bool fitsPlainRecords(const FilesToZip& files, qint64 totalBytes) {
 // Which writer makes archives: the one of this file, or libzip (tests compare them).
 bool gLibzipWriter = false;
 
-JobResult runZip(const QString& zipPath, bool takeList) {
+JobResult runZip(const QString& zipPath, bool takeList, const QByteArray& comment) {
     JobResult r;
     const QFileInfo target(zipPath);
     if (target.exists()) {
@@ -677,7 +678,7 @@ JobResult runZip(const QString& zipPath, bool takeList) {
             doneBytes += files.bytes(i);
             report(doneBytes);
         }
-        if (!zip.finish(&why)) {
+        if (!zip.finish(comment.left(0xffff), &why)) {
             r.code = kWriteFailed;
             r.text = why;
             zip.discard();
@@ -750,6 +751,12 @@ JobResult runZip(const QString& zipPath, bool takeList) {
         // keeps the default method, so that libzip takes the method from its source and
         // copies the data without compressing it again.
         if (!parallel) zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+    }
+    if (!comment.isEmpty() && zip_set_archive_comment(za, comment.constData(), zip_uint16_t(comment.left(0xffff).size())) < 0) {
+        r.code = kWriteFailed;
+        r.text = zipErrorText(zip_get_error(za));
+        zip_discard(za);
+        return r;
     }
     if (zip_close(za) < 0) {
         r.code = kWriteFailed;

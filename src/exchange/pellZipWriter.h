@@ -33,6 +33,7 @@ extern bool gLibzipWriter;
 
 // Writes the archive `zipPath` from the component's settings: under a temporary name in
 // the same folder, renamed into place only when complete, never over an existing file.
-JobResult runZip(const QString& zipPath, bool takeList = false);
+// `comment`: the archive's comment (blank: none).
+JobResult runZip(const QString& zipPath, bool takeList = false, const QByteArray& comment = {});
 
 }  // namespace pellZip

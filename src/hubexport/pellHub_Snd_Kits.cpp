@@ -130,7 +130,10 @@ QStringList KitsExport::ChangedKits(const QString& lastSent, bool& found) const 
     QFile f(rk_Files::gfs_RealPath(dataFile(QStringLiteral("INVHIST.ZOL"))));
     found = f.open(QIODevice::ReadOnly);
     if (!found) return kits;
-    const double since = rk_Conv::Val(lastSent);
+    // A date after today was written by a clock that ran ahead and was set right since: the
+    // changes logged from today on are the ones it has not sent.
+    const double since = std::min(rk_Conv::Val(lastSent),
+                                  rk_Conv::Val(pellHub_Snd_Frame::Now().date().toString(QStringLiteral("yyyyMMdd"))));
     QSet<QString> seen;
     pellRecordCodec::SectionReader in(f);
     QString line;

@@ -13,6 +13,7 @@
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "exchange/pellPackageOrder.h"
 #include "records/pellRecordCodec.h"
 #include "exchange/pellZipList.h"
 #include "records/ZolDBRK_MSDE.h"
@@ -131,12 +132,19 @@ bool StoreImport::ImportFile() {
     // kind they were made for (that kind's package may be gone already).
     P::RemoveStaleImportWork(p_.importFolder, digits);
 
+    // What is kept aside for a person is said every night until it is dealt with, and the
+    // night does not pass for a good one meanwhile.
+    const int keptAside = pellPackageOrder::SayKeptAside(p_.dataFolder, p_.importFolder, kind_.code + digits);
     const QString pattern = kind_.names == PackageNames::Exact
                                 ? BaseName()
                                 : p_.importFolder + kind_.code + QLatin1Char('*') + digits;
     nothingListed_ = !pellMain::ListImportZipFiles(pattern) || pellMain::gaZipFiles.last().trimmed().isEmpty();
-    if (nothingListed_) return false;
-    const QStringList listed = pellMain::gaZipFiles;
+    if (nothingListed_) {
+        nothingListed_ = keptAside == 0;
+        return false;
+    }
+    // A package that says who made it takes its place in its maker's order, whatever its stamp.
+    const QStringList listed = pellPackageOrder::OrderBySender(pellMain::gaZipFiles, p_.importFolder, p_.dataFolder);
 
     bool handled = false, allImported = true;
     try {
@@ -170,7 +178,7 @@ bool StoreImport::ImportFile() {
         return false;
     }
     if (G::gbCancel) allImported = false;
-    return handled && allImported;
+    return handled && allImported && keptAside == 0;
 }
 
 void StoreImport::RemoveTaken(const QString& zipPath) {
@@ -185,18 +193,28 @@ void StoreImport::RemoveTaken(const QString& zipPath) {
 
 bool StoreImport::TakeBackArrival(const QString& zipPath, const P::ArrivalCheck& arrival) {
     const QString zipName = QFileInfo(zipPath).fileName();
-    if (arrival.arrival == P::Arrival::TakenBefore) {
+    switch (arrival.arrival) {
+    case P::Arrival::TakenBefore:
         // Its rows are in already, and a newer package may have set them since.
         if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
         pellLog::ShowActivity(zipName + QStringLiteral(" Imported Before - Removed"), true);
         return true;
+    case P::Arrival::Waiting:
+    case P::Arrival::Overdue:
+        // Left where it is: the missing one may still come, and then both go in, in order.
+        pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported Yet - ") + arrival.reason, true);
+        return arrival.arrival == P::Arrival::Waiting;
+    default: break;
     }
-    // Applied now, it would undo what the newer one set; dropped, its own changes would be
+    // Applied now, it would undo what a newer one set; dropped, its own changes would be
     // lost unseen. A person decides.
+    const QString reason = arrival.arrival == P::Arrival::Late
+                               ? QStringLiteral("Made Before ") + arrival.newest + QStringLiteral(", Imported Already")
+                               : arrival.reason;
     const QString kept = P::KeepAsError(BaseName(), zipPath);
-    pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported - Made Before ") + arrival.newest +
-                              QStringLiteral(", Imported Already - Kept as ") + kept,
-                          true);
+    pellPackageOrder::NoteKeptAside(p_.dataFolder, kind_.code + StoreDigits(p_.targetStore), kept,
+                                    zipName + QStringLiteral(" ") + reason);
+    pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported - ") + reason + QStringLiteral(" - Kept as ") + kept, true);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
+#include "exchange/pellPackageOrder.h"
 #include "exchange/pellZipList.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellRecordCodec.h"
@@ -693,7 +694,13 @@ bool HubImport::ImportFile() {
     if (!fromStore_.trimmed().isEmpty()) {
         importStore(fromStore_.trimmed());
     } else {
-        const QStringList stores = StoresFound();
+        QStringList stores = StoresFound();
+        // A store with a package kept aside and none waiting is visited too, to say it.
+        for (const QString& kept : pellPackageOrder::KeptAsideStores(p_.dataFolder, kind_.code)) {
+            bool found = false;
+            for (const QString& s : stores) found = found || StoreDigits(s) == kept;
+            if (!found) stores << kept;
+        }
         // A package left alone for its name is not imported: the night was not quiet.
         if (leftAlone_ > 0) quiet = ok = false;
         // A quiet night: the word alone, not logged (or the kind's own line).

@@ -194,10 +194,10 @@ TEST_P(zolPellNights, TheNewestPackageIsTheLastAppliedAfterAMissedNightAndASendR
 
 // A package arrives again after it was taken in (a sender that died before it saw the
 // receipt sends it once more, an SFTP server that kept it hands it over again), or a
-// package made before one already taken in comes late: neither is applied over what the
-// newer one set, at the store (the hub's items) or at the hub (the store's customers).
-// The very package taken in before is removed; an older one that never was is kept as
-// .ERROR and said, for a person to look at.
+// package lost on its way comes late: none is applied over what a newer one set, at the
+// store (the hub's items) or at the hub (the store's customers). The very package taken in
+// before is removed; the packages made after the lost one wait for it, said, and go in
+// after it when it comes.
 TEST_P(zolPellNights, APackageThatComesAgainOrLateIsNeverAppliedOverANewerOne) {
     ASSERT_FALSE(HasFailure());
     QTemporaryDir kept;
@@ -230,7 +230,8 @@ TEST_P(zolPellNights, APackageThatComesAgainOrLateIsNeverAppliedOverANewerOne) {
     exec(hub, "UPDATE invt1 SET Price = 15, Poll = 'Y' WHERE SL = '100001'");
     exec(store, "UPDATE Names SET ADDRESS = 'Second Street', Poll = 'Y' WHERE ARCode = 'C7'");
     nightOn(2);
-    ASSERT_EQ(read(store, "SELECT Price FROM invt12 WHERE SL = '100001'"), QStringList{"15"}) << logs.toStdString();
+    ASSERT_EQ(read(store, "SELECT Price FROM invt12 WHERE SL = '100001'"), QStringList{"10"}) << logs.toStdString();
+    ASSERT_TRUE(logs.contains("Waits For Package 2 of HBIV0012 from S0001")) << logs.toStdString();
     ASSERT_EQ(read(hub, "SELECT ADDRESS FROM Names WHERE ARCode = 'C7'"), QStringList{"Second Street"}) << logs.toStdString();
     // Night 3: the first night's packages come again, and the lost one comes late.
     bringBack(store, "first-at-store");
@@ -242,15 +243,12 @@ TEST_P(zolPellNights, APackageThatComesAgainOrLateIsNeverAppliedOverANewerOne) {
 
     EXPECT_EQ(read(store, "SELECT Price FROM invt12 WHERE SL = '100001'"), QStringList{"15"}) << logs.toStdString();
     EXPECT_EQ(read(hub, "SELECT ADDRESS FROM Names WHERE ARCode = 'C7'"), QStringList{"Second Street"}) << logs.toStdString();
-    // What came again is gone; what came late waits as .ERROR, said in the log.
-    EXPECT_TRUE(QDir(hub.data).entryList({"ST*0012.ZIP", "*.ERROR"}, QDir::Files).isEmpty())
-        << QDir(hub.data).entryList({"ST*0012.ZIP", "*.ERROR"}, QDir::Files).join(' ').toStdString();
-    EXPECT_TRUE(QDir(store.data).entryList({"HB*0012.ZIP"}, QDir::Files).isEmpty())
-        << QDir(store.data).entryList({"HB*0012.ZIP"}, QDir::Files).join(' ').toStdString();
-    EXPECT_EQ(QDir(store.data).entryList({"HBIV*.ERROR"}, QDir::Files).size(), 1)
-        << QDir(store.data).entryList(QDir::Files).join(' ').toStdString();
+    // What came again is gone; what came late went in before what waited for it.
+    for (const Site* s : {&hub, &store})
+        EXPECT_TRUE(QDir(s->data).entryList({"ST*0012.ZIP", "HB*0012.ZIP", "*.ERROR"}, QDir::Files).isEmpty())
+            << s->name.toStdString() << ": "
+            << QDir(s->data).entryList({"ST*0012.ZIP", "HB*0012.ZIP", "*.ERROR"}, QDir::Files).join(' ').toStdString();
     EXPECT_TRUE(logs.contains("Imported Before - Removed")) << logs.toStdString();
-    EXPECT_TRUE(logs.contains("Made Before")) << logs.toStdString();
 }
 
 // An item given a bar code and a note on a night the store misses, then a new stock number

@@ -147,6 +147,15 @@ protected:
                 it->second.clear();
                 for (const QByteArray& k : kinds) it->second += k + '\n';
             }
+            // The makers' orders taken in: their epochs are random, and a killed export's
+            // number may go beside the rerun's; what is compared is which makers and kinds.
+            if (!drop && top.startsWith("ZIPSEQ")) {
+                std::set<QByteArray> kinds;
+                for (const QByteArray& line : it->second.split('\n'))
+                    if (const QList<QByteArray> f = line.trimmed().split('\t'); f.size() >= 3) kinds.insert(f[0] + ' ' + f[1] + ' ' + f[2]);
+                it->second.clear();
+                for (const QByteArray& k : kinds) it->second += k + '\n';
+            }
             it = drop ? tree.erase(it) : std::next(it);
         }
         return tree;

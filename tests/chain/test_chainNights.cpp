@@ -19,6 +19,9 @@
 // difference is printed after the name of the invariant it breaks, with its kind, key,
 // column and both values.
 //
+// Each site's programs run on a clock of their own, drawn each night: minutes to days off
+// either way, a clock that ran ahead set back, New Year between the nights.
+//
 // ZOL_CHAIN_SEED sets the seed (1 unless set; the run prints it), ZOL_CHAIN_NIGHTS the
 // number of working nights (3 by default), so a failure is replayed and a longer run
 // made by hand; ZOL_CHAIN_LOGS=1 prints the nights' logs of a failed run, and
@@ -51,6 +54,7 @@
 #include <QSettings>
 #include <QStringEncoder>
 
+#include <array>
 #include <map>
 #include <set>
 
@@ -349,10 +353,55 @@ protected:
         qputenv("ZOL_CLOCK",
                 QDateTime(calendarStart.addDays(n), QTime(hh, mm)).toString("yyyy-MM-ddThh:mm:ss").toLatin1());
     }
-    // One list run at a site on night n at hh:mm; the log's lines of what went wrong fail
-    // the invariant that every run of a night ends well.
+    // ---- The sites' clocks ----
+    // Each site's machine keeps a clock of its own, set each night from a stream of the
+    // seed's own (so the rest of a seed's schedule stays as it was). The kinds of clock come
+    // round in turn from a place the seed draws, so that even a short chain meets them: days
+    // ahead (into the new year when it is near: a date typed wrong), then set right again,
+    // which runs it backwards, minutes off (a till PC ten minutes slow), days behind (a
+    // machine back from days off), hours off. The hub's turn starts where days ahead and
+    // set back both fall within four nights. The site's day's work and its programs of the
+    // night read it.
+    std::map<const Site*, qint64> clockSkew;  // minutes ahead of the calendar
+    std::map<const Site*, int> clockTurn;
+    QStringList clockNotes;
+    void drawClocks(int n, chainDice& c) {
+        constexpr qint64 kDay = 24 * 60;
+        for (const Site* s : {&hub, &store}) {
+            if (!clockTurn.count(s)) clockTurn[s] = s == &hub ? std::array{0, 3, 4}[c.below(3)] : c.below(5);
+            qint64& skew = clockSkew[s];
+            const qint64 before = skew;
+            const int sign = c.chance(50) ? 1 : -1;
+            switch (clockTurn[s]++ % 5) {
+            case 0: {
+                const qint64 toNewYear = calendarStart.addDays(n).daysTo(QDate(calendarStart.addDays(n).year() + 1, 1, 1));
+                skew = kDay * (toNewYear <= 4 ? toNewYear : 1 + c.below(3));
+                break;
+            }
+            case 1: skew = before > 0 ? -c.below(60) : skew; break;
+            case 2: skew = sign * (1 + c.below(30)); break;
+            case 3: skew = -kDay * (1 + c.below(3)); break;
+            default: skew = sign * 60 * (1 + c.below(23)); break;
+            }
+            if (skew == before) continue;
+            const QString note = QString("night %1, the %2's clock %3 minutes from the calendar%4")
+                                     .arg(n)
+                                     .arg(s->name)
+                                     .arg(skew)
+                                     .arg(skew < before - kDay ? " (set back)" : "");
+            clockNotes << note;
+            std::cout << "chain: " << note.toStdString() << std::endl;
+        }
+    }
+    // The clock of `site`'s programs on night n at hh:mm.
+    void siteClockAt(const Site& site, int n, int hh, int mm) {
+        const QDateTime t = QDateTime(calendarStart.addDays(n), QTime(hh, mm)).addSecs(60 * clockSkew[&site]);
+        qputenv("ZOL_CLOCK", t.toString("yyyy-MM-ddThh:mm:ss").toLatin1());
+    }
+    // One list run at a site on night n at hh:mm (its own clock); the log's lines of what
+    // went wrong fail the invariant that every run of a night ends well.
     void runList(Site& site, const char* taskList, int n, int hh, int mm) {
-        clockAt(n, hh, mm);
+        siteClockAt(site, n, hh, mm);
         QFile::remove(site.data + "/PELLLOG.ZOL");
         const int status = run(site, taskList);
         const QString log = QString::fromLatin1(zolTest::readAll(site.data + "/PELLLOG.ZOL"));
@@ -1475,11 +1524,17 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     // The postings of other stores, the orders and the transfers draw from a stream of their
     // own, so that the rest of a seed's schedule stays as it was.
     chainDice o(seed ^ 0x5bd1e995u);
+    // The sites' clocks, likewise.
+    chainDice c(seed ^ 0x27d4eb2fu);
     bool missed = false;
     for (int n = 1; n <= nights; ++n) {
-        clockAt(n, 12, 0);
+        // A site's day is written on its own machine's clock, as its programs run on it.
+        drawClocks(n, c);
+        siteClockAt(hub, n, 12, 0);
         hubDay(d, o);
+        siteClockAt(store, n, 12, 0);
         storeDay(d, o);
+        clockAt(n, 12, 0);
         // The store's machine is off for a night now and then, often for the next one too:
         // what the hub sent waits, and the hub's next night sends again beside it. A site
         // repeats its send within the minute after a change now and then.
@@ -1500,9 +1555,11 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         lateCustomerKeyed(d);
         closeEngine();
     }
+    drawClocks(nights + 1, c);
     night(nights + 1, {}, d, o);
     if (late) {
         clockAt(nights + 2, 12, 0);
+        drawClocks(nights + 2, c);
         night(nights + 2, {}, d, o);
     }
     // The invariants, each failing under its own name.
@@ -1520,8 +1577,10 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     for (const chainOwnColumn& c : chainTrimmedColumns())
         std::cout << "  " << c.kind << " " << c.column << " (compared without its leading blanks): " << c.reason << "\n";
     for (const chainNotCarried& c : chainNotCarriedList()) std::cout << "  " << c.kind << ", " << c.what << ": " << c.reason << "\n";
-    const std::string replay = " after " + std::to_string(nights) + " nights (ZOL_CHAIN_SEED=" + std::to_string(seed) +
-                               " ZOL_CHAIN_NIGHTS=" + std::to_string(nights) + " replays them):\n";
+    const std::string replay = " after " + std::to_string(nights) + " nights, the clocks " +
+                               (clockNotes.isEmpty() ? QString("right") : clockNotes.join("; ")).toStdString() +
+                               " (ZOL_CHAIN_SEED=" + std::to_string(seed) + " ZOL_CHAIN_NIGHTS=" + std::to_string(nights) +
+                               " replays them):\n";
     EXPECT_TRUE(emptyKinds.isEmpty()) << "invariant [every task of the lists carries rows that are compared]: no rows of "
                                       << emptyKinds.join(", ").toStdString() << replay;
     EXPECT_TRUE(same.isEmpty()) << "invariant [every row that travels is the same at both sites]: " << same.size()

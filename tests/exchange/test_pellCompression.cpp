@@ -11,6 +11,7 @@
 #include "zolTest.h"
 #include "zolTree.h"
 #include "zolZipEntries.h"
+#include "zolZipFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,24 +33,13 @@
 
 namespace {
 
-class Compression : public ::testing::Test {
+class Compression : public zolZipFixture {
 protected:
     void SetUp() override {
-        pellCompression::reset();
-        resetGoDataPath();
-        data = tmp.file(QStringLiteral("DATA"));
-        exportDir = tmp.file(QStringLiteral("DATA/EXPORT"));
+        zolZipFixture::SetUp();
         importDir = tmp.file(QStringLiteral("DATA/IMPORT"));
         QDir().mkpath(exportDir);
         QDir().mkpath(importDir);
-        goDataPath().setDataPath(data);
-        previous = pellDisplay::install(&display);
-        pellCompression::setClockForTests(QDateTime(QDate(2026, 12, 17), QTime(14, 30)));
-    }
-    void TearDown() override {
-        pellDisplay::install(previous);
-        pellCompression::reset();
-        resetGoDataPath();
     }
 
     bool hasLine(const QString& text) const { return display.activity.contains(text); }
@@ -98,10 +88,7 @@ protected:
         return p.readAllStandardOutput();
     }
 
-    zolTest::TempDir tmp;
-    QString data, exportDir, importDir;
-    pellMemoryDisplay display;
-    pellDisplay* previous = nullptr;
+    QString importDir;
 };
 
 TEST_F(Compression, NameForms) {

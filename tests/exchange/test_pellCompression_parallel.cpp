@@ -7,6 +7,7 @@
 #include "exchange/pellSendFiles.h"
 #include "station/clsDataPath.h"
 #include "zolTest.h"
+#include "zolZipFixture.h"
 #include "deflateTestData.h"
 
 #include <QBuffer>
@@ -88,24 +89,16 @@ EntryHeaders readHeaders(const QString& zipPath) {
     return h;
 }
 
-class ParallelZip : public ::testing::Test {
+class ParallelZip : public zolZipFixture {
 protected:
     void SetUp() override {
-        pellCompression::reset();
         pellDeflate::reset();
-        resetGoDataPath();
-        data = tmp.file(QStringLiteral("DATA"));
-        exportDir = tmp.file(QStringLiteral("DATA/EXPORT"));
+        zolZipFixture::SetUp();
         QDir().mkpath(exportDir);
-        goDataPath().setDataPath(data);
-        previous = pellDisplay::install(&display);
-        pellCompression::setClockForTests(QDateTime(QDate(2026, 12, 17), QTime(14, 30)));
     }
     void TearDown() override {
-        pellDisplay::install(previous);
-        pellCompression::reset();
+        zolZipFixture::TearDown();
         pellDeflate::reset();
-        resetGoDataPath();
     }
 
     static bool haveInfoZip() {
@@ -178,11 +171,6 @@ protected:
     QStringList exportEntries() const {
         return QDir(exportDir).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
-
-    zolTest::TempDir tmp;
-    QString data, exportDir;
-    pellMemoryDisplay display;
-    pellDisplay* previous = nullptr;
 };
 
 struct SizeCase {

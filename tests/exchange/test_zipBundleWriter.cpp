@@ -9,6 +9,7 @@
 #include "exchange/pellDisplay.h"
 #include "station/clsDataPath.h"
 #include "zolTest.h"
+#include "zolZipFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,25 +29,17 @@
 
 namespace {
 
-class BundleWriter : public ::testing::Test {
+class BundleWriter : public zolZipFixture {
 protected:
     void SetUp() override {
-        pellCompression::reset();
         pellDeflate::reset();
-        resetGoDataPath();
-        data = tmp.file(QStringLiteral("DATA"));
+        zolZipFixture::SetUp();
         files = tmp.file(QStringLiteral("FILES"));
-        QDir().mkpath(data);
         QDir().mkpath(files);
-        goDataPath().setDataPath(data);
-        previous = pellDisplay::install(&display);
-        pellCompression::setClockForTests(QDateTime(QDate(2026, 12, 17), QTime(14, 30)));
     }
     void TearDown() override {
-        pellDisplay::install(previous);
-        pellCompression::reset();
+        zolZipFixture::TearDown();
         pellDeflate::reset();
-        resetGoDataPath();
     }
 
     // Writes a file of the bundle with a fixed time; its path.
@@ -100,10 +93,7 @@ protected:
         return names;
     }
 
-    zolTest::TempDir tmp;
-    QString data, files;
-    pellMemoryDisplay display;
-    pellDisplay* previous = nullptr;
+    QString files;
 };
 
 QByteArray randomBytes(qsizetype n, quint32 seed) {

@@ -87,6 +87,8 @@ TEST_P(Kits, TheChangesSinceTheLastSendGoOutEachKitOnce) {
         {"a kit the log names that holds no row: removed", "20261210", logLine("20261211", 'K', "9999999.9"),
          "[KIT REMOVED]\r\n99999999\r\n"},
         {"no change log", "20261210", "", ""},
+        {"a date after today (a clock that ran ahead, set right since): the changes from today on", "20261218",
+         logLine("20261213", 'K', "2222222.9") + logLine("20261214", 'K', "1234567.8"), kit1()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

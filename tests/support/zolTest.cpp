@@ -32,7 +32,8 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
 
 void forgetTakenPackages(const QString& dataFolder) {
     const QDir dir(dataFolder);
-    for (const QString& name : dir.entryList({QStringLiteral("ZIPTAKEN*.ZOL")}, QDir::Files)) QFile::remove(dir.filePath(name));
+    for (const QString& name : dir.entryList({QStringLiteral("ZIPTAKEN*.ZOL"), QStringLiteral("ZIPSEQ*.ZOL")}, QDir::Files))
+        QFile::remove(dir.filePath(name));
 }
 
 namespace {

@@ -21,7 +21,8 @@ private:
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
 
-// Removes the books of the packages a site in `dataFolder` took in (ZIPTAKEN*.ZOL): a test
+// Removes the books of the packages a site in `dataFolder` took in (ZIPTAKEN*.ZOL, and of
+// their makers' orders, ZIPSEQ*.ZOL): a test
 // that starts a case over from empty tables reads the very same package again, as a
 // fresh site would.
 void forgetTakenPackages(const QString& dataFolder);
