@@ -225,7 +225,7 @@ QString DeleteLine(int i) {
     // The stored row is read again inside the transaction that marks it, held so that
     // another station's save of the same line waits: a line another station (or zolPell)
     // moved on since this window read it stays as it is now, and stays in the window.
-    bool movedOn = false;
+    bool movedOn = false, inTransit = false;
     X::RunInTransaction([&] {
         if (!X::HoldLine(line.XferID, line.InvUID)) return false;
         zolDBRK_InvtXfer::module().ClearRecord();
@@ -238,6 +238,12 @@ QString DeleteLine(int i) {
             movedOn = true;
             return false;
         }
+        // Stock that has left this store under the line is on the road: a line marked
+        // removed is never carried, so that stock would be lost.
+        if (fwrTransferSave::IssuedQuantity(line) != 0) {
+            inTransit = true;
+            return false;
+        }
         rec.Status = QStringLiteral("V");
         rec.LineCount = -1;
         // A failed update is not reported: the line leaves the window all the same.
@@ -246,6 +252,7 @@ QString DeleteLine(int i) {
     });
     if (movedOn)
         return fwrTransferSave::ChangedElsewhereText(rk_Conv::Trim(fwrGlobal::gsXferID), {rk_Conv::Trim(line.ItemID)});
+    if (inTransit) return kInTransit;
     mbChanged = true;
     mcGrandTotal -= line.ExtCost;
     miLineCount = std::max(0, miLineCount - 1);

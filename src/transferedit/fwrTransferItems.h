@@ -67,7 +67,8 @@ double PickedQuantity(const QString& typed);
 void gpXferItem_delete(int i);
 // F4 after its question: "" when line i left the transfer (its stored row, when there is
 // one, marked "V" with LineCount -1; the total and the count lowered), else the refusal: a
-// received line, or a stored line another station moved on since this window read it
+// received line, a line some of whose stock has left this store (its issue rows; it is on
+// the road), or a stored line another station moved on since this window read it
 // (fwrTransferSave::MovedOnSince, judged on the row read inside the write's transaction),
 // which stays as it is, in the table and in the window (fwrTransferSave::ChangedElsewhereText).
 QString DeleteLine(int i);

@@ -201,6 +201,48 @@ TEST_P(TransferWindows, SendAgainSelectsAndAccepts) {
     EXPECT_FALSE(w.selectMode());
 }
 
+// Send Again by keys alone (F9, Space on a row, F10) offers only what this store issued:
+// a transfer it received is not its to send again, even when its last Receive left that
+// transfer's sending store as the source store. Every button of the list has its key.
+TEST_P(TransferWindows, SendAgainByKeysOffersOnlyWhatThisStoreIssued) {
+    fwrGlobal::gbMayEditTransfers = fwrGlobal::gbMayReceive = true;
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    addLine("00001X0012", 1, 1, "C", "12", "3");
+    addLine("00004X0003", 1, 1, "C", "3", "12");
+    addLine("00005X0012", 1, 1, "A", "12", "3");
+    M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Issued = ?"), {today});
+    fwrGlobal::gsHubStoreNumber = QStringLiteral("1");
+    fwrGlobal::gsSourceStore = QStringLiteral("3");  // as a Receive of 00004X0003 left it
+    frmTransfer w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 30000));
+    EXPECT_EQ(w.button("CmdReDoXfr0")->text(), "F9 &Send Again");
+    for (const char* name : {"cmdAdd", "cmdChange0", "cmdChange1", "cmdDelete", "cmdReceivePO", "CmdReDoXfr1"})
+        EXPECT_TRUE(w.button(QLatin1String(name))->text().startsWith('F')) << name << ": its key is on the button";
+    EXPECT_FALSE(w.button("cmdChange0")->text().contains('&')) << "Alt+E is the Receive menu's";
+    EXPECT_FALSE(w.button("cmdChange1")->text().contains('&')) << "Alt+T is the Transfer menu's";
+    selectRow(w, "00005X0012");
+    QTest::keyClick(w.grid(), Qt::Key_F6);
+    QTest::keyClick(w.grid(), Qt::Key_F8);
+    EXPECT_EQ(requests, (QStringList{"2 00005X0012", "2 00005X0012"}));
+
+    QTest::keyClick(w.grid(), Qt::Key_F9);
+    EXPECT_EQ(prompter->texts().last(), "Select Transfers to Send");
+    ASSERT_TRUE(w.selectMode());
+    EXPECT_EQ(column(w.grid(), 3), QStringList{"00001X0012"}) << "the transfer received here is not offered";
+    w.grid()->setFocus();
+    w.grid()->setCurrentCell(0, 3);
+    QTest::keyClick(w.grid(), Qt::Key_Space);
+    EXPECT_EQ(w.grid()->item(0, 7)->text(), "Send");
+    QTest::keyClick(w.grid(), Qt::Key_F10);
+    EXPECT_FALSE(w.selectMode());
+    EXPECT_EQ(lines("00001X0012")[1].status + lines("00001X0012")[1].poll, "DY");
+    EXPECT_EQ(lines("00004X0003")[1].status, "C") << "never sent again by its receiver";
+    // Nor by the routine behind Accept.
+    EXPECT_FALSE(fwrTransferList::SendAgain(QStringLiteral("00004X0003"), QStringLiteral("1")));
+    EXPECT_EQ(lines("00004X0003")[1].status, "C");
+}
+
 TEST_P(TransferWindows, DirectMethodsNeedStorePaths) {
     frmTransfer w;
     w.show();
