@@ -226,7 +226,7 @@ QString DeleteLine(int i) {
     // another station's save of the same line waits: a line another station (or zolPell)
     // moved on since this window read it stays as it is now, and stays in the window.
     bool movedOn = false, inTransit = false;
-    X::RunInTransaction([&] {
+    const bool written = X::RunInTransaction([&] {
         if (!X::HoldLine(line.XferID, line.InvUID)) return false;
         zolDBRK_InvtXfer::module().ClearRecord();
         auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
@@ -253,6 +253,8 @@ QString DeleteLine(int i) {
     if (movedOn)
         return fwrTransferSave::ChangedElsewhereText(rk_Conv::Trim(fwrGlobal::gsXferID), {rk_Conv::Trim(line.ItemID)});
     if (inTransit) return kInTransit;
+    // The row could not be read or held: the line stays, in the window as in the table.
+    if (!written) return fwrTransferSave::kCouldNotSave;
     mbChanged = true;
     mcGrandTotal -= line.ExtCost;
     miLineCount = std::max(0, miLineCount - 1);

@@ -70,7 +70,8 @@ void gpXferItem_delete(int i);
 // received line, a line some of whose stock has left this store (its issue rows; it is on
 // the road), or a stored line another station moved on since this window read it
 // (fwrTransferSave::MovedOnSince, judged on the row read inside the write's transaction),
-// which stays as it is, in the table and in the window (fwrTransferSave::ChangedElsewhereText).
+// which stays as it is, in the table and in the window (fwrTransferSave::ChangedElsewhereText),
+// or a row that could not be read (fwrTransferSave::kCouldNotSave).
 QString DeleteLine(int i);
 // F6's refusal for line i ("" when it may be edited).
 QString EditRefusal(int i);

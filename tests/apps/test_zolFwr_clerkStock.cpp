@@ -150,14 +150,9 @@ TEST_F(zolFwrClerkStock, PrintPickListBringsTheEditorBackWithItsLines) {
 // store in view: nothing is offered (the box, then Esc ends the program at once). Even with
 // the hub's lines marked to go again, as a request sent again after its issue would be,
 // zolPell's carriage leaves store 12's completed lines completed: they are store 12's.
-class zolFwrClerkStockAt : public testing::TestWithParam<QString>, protected Stores {
+class zolFwrClerkStockAt : public HubRoad {
 protected:
-    void SetUp() override {
-        setUpStores(GetParam(), "zolFwr_clerkStock");
-        if (IsSkipped() || HasFatalFailure()) return;
-        setUpHub(GetParam());
-    }
-    QString shot(const char* step) const { return QString("%1-%2").arg(GetParam(), QLatin1String(step)); }
+    void SetUp() override { setUpRoad("zolFwr_clerkStock", ""); }
 };
 
 TEST_P(zolFwrClerkStockAt, TheHubSendsAgainNothingItReceived) {

@@ -51,6 +51,11 @@ protected:
         for (int r = 0; r < w.grid()->rowCount(); ++r)
             if (w.grid()->item(r, 3)->text().trimmed() == xferID) w.grid()->setCurrentCell(r, 3);
     }
+    // Every line issued today, so that Send Again's 30 days hold them; the hub is store 1.
+    static void issuedTodayHub1() {
+        M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Issued = ?"), {QDate::currentDate().toString("yyyyMMdd")});
+        fwrGlobal::gsHubStoreNumber = QStringLiteral("1");
+    }
     static bool shown(frmTransfer& w, const char* name) {
         QPushButton* b = w.button(QLatin1String(name));
         return b && b->isVisible() && b->isEnabled();
@@ -169,12 +174,10 @@ TEST_P(TransferWindows, ValuesAndCaptionsReadWhole) {
 
 TEST_P(TransferWindows, SendAgainSelectsAndAccepts) {
     fwrGlobal::gbMayEditTransfers = true;
-    const QString today = QDate::currentDate().toString("yyyyMMdd");
     addLine("00001X0012", 1, 1, "C", "12", "3");
     addLine("00001X0012", 2, 1, "V", "12", "3");
     addLine("00002X0012", 1, 1, "C", "12", "3");
-    M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Issued = ?"), {today});
-    fwrGlobal::gsHubStoreNumber = QStringLiteral("1");
+    issuedTodayHub1();
     frmTransfer w;
     w.show();
     w.button("CmdReDoXfr0")->click();
@@ -206,12 +209,10 @@ TEST_P(TransferWindows, SendAgainSelectsAndAccepts) {
 // transfer's sending store as the source store. Every button of the list has its key.
 TEST_P(TransferWindows, SendAgainByKeysOffersOnlyWhatThisStoreIssued) {
     fwrGlobal::gbMayEditTransfers = fwrGlobal::gbMayReceive = true;
-    const QString today = QDate::currentDate().toString("yyyyMMdd");
     addLine("00001X0012", 1, 1, "C", "12", "3");
     addLine("00004X0003", 1, 1, "C", "3", "12");
     addLine("00005X0012", 1, 1, "A", "12", "3");
-    M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Issued = ?"), {today});
-    fwrGlobal::gsHubStoreNumber = QStringLiteral("1");
+    issuedTodayHub1();
     fwrGlobal::gsSourceStore = QStringLiteral("3");  // as a Receive of 00004X0003 left it
     frmTransfer w;
     w.show();
