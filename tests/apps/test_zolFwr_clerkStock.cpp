@@ -16,7 +16,7 @@
 // Screenshots of the steps land in the build's tests folder (zolFwr_clerkStock/*.png).
 // Skipped when Xvfb or xdotool is missing.
 #include "common/rk_Prompt.h"
-#include "tables/zolDBRK_InvtXfer.h"
+#include "records/pellDBRK_Interface.h"
 #include "transfer/fwrGlobal.h"
 #include "transfer/fwrTransferLines.h"
 #include "transfer/fwrTransferSave.h"
@@ -234,6 +234,8 @@ TEST_P(zolFwrClerkStockAt, F4InAStaleEditorLeavesAnIssuedLine) {
         auto* prompter = new rk_Prompt::ScriptedPrompter;
         auto before = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
         s12.open();
+        gbHubSite = false;
+        fwrGlobal::gsHubStoreNumber = "1";
         fwrGlobal::gsXferID = xferID;
         fwrGlobal::gsSourceStore = "12";
         fwrGlobal::gsDestinationStore = "3";
@@ -247,7 +249,8 @@ TEST_P(zolFwrClerkStockAt, F4InAStaleEditorLeavesAnIssuedLine) {
         fwrGlobal::reset();
         rk_Prompt::install(std::move(before));
     }
-    ASSERT_TRUE(lines(s12).at(0).endsWith("|D")) << lines(s12).join('\n').toStdString();
+    const QString issued = lines(s12).at(0);
+    ASSERT_TRUE(issued.endsWith("|D")) << "a transfer between two stores, issued: " << issued.toStdString();
     x.key(stale, {"F4"});
     ASSERT_TRUE(answer(x, "Delete Xfer Order Item", {"y"}));
     ASSERT_TRUE(answer(x, "Ferrow", {"Return"}, shot("stale-2-told")));
@@ -255,7 +258,7 @@ TEST_P(zolFwrClerkStockAt, F4InAStaleEditorLeavesAnIssuedLine) {
     x.key(stale, {"Escape"});
     ASSERT_TRUE(answer(x, "Save Transfer", {"n"}));
     exitAfter(x, "Polling Transfer", shot("stale-3-list"));
-    EXPECT_TRUE(lines(s12).at(0).endsWith("|D")) << "the issued line was marked removed: " << lines(s12).join('\n').toStdString();
+    EXPECT_EQ(lines(s12).at(0).toStdString(), issued.toStdString()) << "the issued line is left as station 2 left it";
     EXPECT_EQ(stock(s12).at(kItems[0].uid), kItems[0].at12 - kItems[0].moved);
     EXPECT_EQ(rows(s12, "SELECT COUNT(*) FROM %HISTORY WHERE Status = 'X'"), QStringList{"1"});
 }
