@@ -70,14 +70,27 @@ bool SameLine(const InvtXferRecord& held, const InvtXferRecord& sent) {
            held.Status.trimmed().compare(sent.Status.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+bool SendersOwnLine(const QString& store, const InvtXferRecord& held) {
+    if (rk_Conv::Val(rk_Conv::Trim(held.FromStore)) != rk_Conv::Val(rk_Conv::Trim(store))) return false;
+    const QString st = rk_Conv::Trim(held.Status);
+    return st != QLatin1String(zolDBRK_InvtXfer::kActive) && st != QLatin1String(zolDBRK_InvtXfer::kPendingOut);
+}
+
 bool WriteTransferLine(const QString& store, QString& failure) {
     alignStores();
     const InvtXferRecord fromFile = gInvtXferRec;
     failure = LineText(fromFile.XferID, QStringLiteral("] Save Failed"));
     const bool found = M::DBOperation(kXfer, opGetEqual, kByLine);
     const bool same = found && SameLine(gInvtXferRec, fromFile);
+    const bool own = found && !same && SendersOwnLine(store, gInvtXferRec);
     gInvtXferRec = fromFile;
     if (same) return true;
+    if (own) {
+        pellLog::ShowActivity(LineText(fromFile.XferID, QStringLiteral("] ")) + rk_Conv::Trim(fromFile.ItemID) +
+                                  QStringLiteral(" Issued Here: Left As It Is"),
+                              true);
+        return true;
+    }
     // A line sent again keeps what this store received of it and waits only for the rest,
     // or, received whole, is left as it is.
     bool leave = false;

@@ -35,8 +35,13 @@ pellStore_Rcv_Frame::Kind TransferKind(const char* taskCode, const char* what, c
 // line held otherwise (deleted, made Active, or not waiting) is written again, so that a
 // transfer sent again repairs it.
 bool SameLine(const InvtXferRecord& held, const InvtXferRecord& sent);
+// A line `store` sends (its FromStore) that the store holds as more than a request to
+// issue ("A", "T"): issued, carried, deleted or removed there. Its stock is the store's to
+// account for, so no import writes over it (a transfer the receiver sent again, or a
+// request sent again after it was issued, is left as the sender holds it).
+bool SendersOwnLine(const QString& store, const InvtXferRecord& held);
 // Writes gInvtXferRec unless its line (XferID, InvUID) is there with the same quantities
-// and status (SameLine);
+// and status (SameLine), or the store sends it and holds it as its own (SendersOwnLine);
 // True when written or left as it was. A line there is never made waiting again for what
 // this store received of it (KeepEarlierReceipt, `store` the run's). `failure` receives
 // the line's failure text (also when the receipt rows could not be read).

@@ -76,7 +76,9 @@ std::vector<Row> ReadIncomingTransfers(const QString& viewStore) {
         });
 }
 
-std::vector<Row> ReadOutgoingTransfers(bool resend, const QString& viewStore, const QString& sourceStore,
+bool IssuedHere(const QString& fromStore) { return number(fromStore) == zolDBRK_Common::gCommonRec.StoreNumber; }
+
+std::vector<Row> ReadOutgoingTransfers(bool resend, const QString& viewStore, const QString&,
                                        const QString& hubStore, const QDate& today) {
     const auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
     const QString where = resend ? QStringLiteral("Status = 'C' OR Status = 'W'")
@@ -86,7 +88,7 @@ std::vector<Row> ReadOutgoingTransfers(bool resend, const QString& viewStore, co
         if (!resend && (st == QLatin1String("I") || st == QLatin1String("C"))) return false;
         const bool viewMatches = number(viewStore) == -1 || number(viewStore) == number(rec.FromStore);
         bool kept = st == QLatin1String("W") ||
-                    (viewMatches && (resend ? st == QLatin1String("C") && number(rec.FromStore) == number(sourceStore)
+                    (viewMatches && (resend ? st == QLatin1String("C") && IssuedHere(rec.FromStore)
                                             : st != QLatin1String("C")));
         if (kept && resend) {
             const QDate issued = QDate::fromString(rec.Issued.trimmed(), QStringLiteral("yyyyMMdd"));
@@ -155,6 +157,7 @@ bool SendAgain(const QString& xferID, const QString& hubStore) {
     if (!M::OpenBySQL(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE XferID = ?"), F::fwrInvtXfer,
                       false, {xferID.trimmed()}))
         return false;
+    if (M::goTableRS(F::fwrInvtXfer).eof()) return false;
     F::LoadRecord(F::fwrInvtXfer);
     const auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
     const bool direct = number(hubStore) != zolDBRK_Common::gCommonRec.StoreNumber &&
@@ -162,14 +165,18 @@ bool SendAgain(const QString& xferID, const QString& hubStore) {
     // Lines removed from the transfer ("V") or deleted ("X") are never sent again. A line
     // sent again keeps the mark that it has been carried before: its stock may have arrived
     // at the receiving store, so a delete here must not give it back (DeleteTransfer).
+    // A completed line goes again only from the store whose stock it took: a transfer this
+    // site received is the sender's to send, and sent back from here it would reach its
+    // sender as a request still to be issued there.
+    const QString completed = IssuedHere(rec.FromStore) ? QStringLiteral("Status = 'C' OR ") : QString();
     bool ok = true;
     const qint32 n = M::ExecuteSQL(QStringLiteral("UPDATE ") + table +
-                                       QStringLiteral(" SET Status = ?, Poll = 'Y', Spare3 = ? WHERE XferID = ? AND "
-                                                      "(Status = 'C' OR Status = 'W')"),
+                                       QStringLiteral(" SET Status = ?, Poll = 'Y', Spare3 = ? WHERE XferID = ? AND (") +
+                                       completed + QStringLiteral("Status = 'W')"),
                                    {direct ? QStringLiteral("D") : QStringLiteral("S"),
                                     QLatin1String(zolDBRK_InvtXfer::kSentBefore), xferID.trimmed()},
                                    M::ExecMode::Data, &ok);
-    return ok && n != M::kExecuteFailed;
+    return ok && n != M::kExecuteFailed && n > 0;
 }
 
 }  // namespace fwrTransferList

@@ -19,11 +19,14 @@ struct Row {
 // when the view store is -1 (all stores).
 std::vector<Row> ReadIncomingTransfers(const QString& viewStore);
 // The outgoing transfers: lines "A", "S", "D", "T" from the view store (-1: any), and "W"
-// lines of every store. Resending: "C" lines sent from `sourceStore` and "W" lines, issued
-// within the 30 days before `today`; a transfer with the hub on neither side shows "Direct
-// Transfer".
+// lines of every store. Resending: "C" lines this site issued (IssuedHere) and "W" lines,
+// issued within the 30 days before `today`; a transfer with the hub on neither side shows
+// "Direct Transfer". (The third argument, the last transfer's source store, is not read: a
+// transfer received here is never this site's to send again.)
 std::vector<Row> ReadOutgoingTransfers(bool resend, const QString& viewStore, const QString& sourceStore,
                                        const QString& hubStore, const QDate& today);
+// The line's stock left this site: its FromStore, as a number, is this store.
+bool IssuedHere(const QString& fromStore);
 // Incoming rows, then outgoing ones (not resending).
 std::vector<Row> ReadTransfers(const QString& viewStore, const QString& sourceStore, const QString& hubStore);
 
@@ -47,10 +50,10 @@ DoubleClick DoubleClickAction(const Row& row, int thisStore);
 // number (compared as numbers; no hub: True).
 bool IsStoreToStore(const QString& source, const QString& destination, const QString& hubStore);
 
-// Sends a completed transfer again: its "C" and "W" lines get Poll "Y", the status "D"
-// (this site is not the hub and the hub is on neither side) or "S", and the mark of a line
-// carried before (zolDBRK_InvtXfer::kSentBefore in Spare3). False when the transfer has no
-// line or the update failed.
+// Sends a completed transfer again: its "W" lines, and its "C" lines when this site issued
+// it (IssuedHere), get Poll "Y", the status "D" (this site is not the hub and the hub is on
+// neither side) or "S", and the mark of a line carried before (zolDBRK_InvtXfer::kSentBefore
+// in Spare3). False when no line was sent again or the update failed.
 bool SendAgain(const QString& xferID, const QString& hubStore);
 
 // Texts of the list's boxes.

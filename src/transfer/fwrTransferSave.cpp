@@ -138,6 +138,13 @@ void closeRequest(const QString& poRequest) {
 // stock number, but its row and item number.
 bool isStoredLine(const TransferLine& line) { return isLine(line) || line.InvUID != 0; }
 
+// The one box that names the lines a save left as another station made them.
+void tellLeftAsIs(const QStringList& items) {
+    if (items.isEmpty()) return;
+    rk_Prompt::show(ChangedElsewhereText(rk_Conv::Trim(fwrGlobal::gsXferID), items), {}, rk_Prompt::Icon::Exclamation,
+                    rk_Prompt::Buttons::OK);
+}
+
 // Runs `save` for every line in its own transaction; a line that fails gets the box.
 void eachLine(const std::function<bool(int i, TransferLine& line)>& save,
               const std::function<bool(const TransferLine&)>& taken = isLine) {
@@ -236,9 +243,7 @@ bool SaveTransfer(qint16 mode, const QString& poRequest) {
         return true;
     });
     QCoreApplication::processEvents();
-    if (!leftAsIs.isEmpty())
-        rk_Prompt::show(ChangedElsewhereText(rk_Conv::Trim(fwrGlobal::gsXferID), leftAsIs), {},
-                        rk_Prompt::Icon::Exclamation, rk_Prompt::Buttons::OK);
+    tellLeftAsIs(leftAsIs);
     return true;
 }
 
@@ -260,15 +265,21 @@ QString ChangedElsewhereText(const QString& xferID, const QStringList& items) {
 
 bool SaveDirectQuick(qint16 mode) {
     if (!numberTransfer(mode)) return false;
+    QStringList leftAsIs;
     eachLine([&](int i, TransferLine& line) {
         line.XferID = fwrGlobal::gsXferID;
         const bool exists = readLineRow(line, false);
+        if (exists && MovedOnSince(line, rec().Status)) {
+            leftAsIs << rk_Conv::Trim(line.ItemID);
+            return true;
+        }
         LineToRecord(i);
         SetLineStatus(true, true);
         rec().Poll = QStringLiteral("Y");
         return writeLineRow(exists);
     });
     fwrTransfers::RunDirectTransfer(fwrGlobal::gsXferID);
+    tellLeftAsIs(leftAsIs);
     return true;
 }
 

@@ -30,8 +30,9 @@ void Accept(qint16 mode, const QString& poRequest, const std::function<void()>& 
 
 // The paths. Each numbers a new transfer first when gsXferID is blank (mode 1); False when
 // no number could be had (the box has been shown) or, for SaveTransfer, nothing was asked.
-// SaveTransfer leaves a line that another station moved on since this window read it
-// (MovedOnSince) as it is, and names such lines in one box (ChangedElsewhereText).
+// Both read each stored line inside its transaction and leave a line that another station
+// moved on since this window read it (MovedOnSince) as it is, naming such lines in one box
+// (ChangedElsewhereText); so does the editor's F4 (fwrTransferItems::DeleteLine).
 bool SaveTransfer(qint16 mode, const QString& poRequest);
 bool SaveDirectQuick(qint16 mode);
 // Receives each line still waiting ("R" in the table, read inside the line's

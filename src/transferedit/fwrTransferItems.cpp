@@ -222,18 +222,40 @@ QString DeleteLine(int i) {
     if (!hasLine(i)) return {};
     const TransferLine line = gTransferLines[i];
     if (line.QtyReceived > 0) return kInTransit;
-    mbChanged = true;
-    zolDBRK_InvtXfer::module().ClearRecord();
-    auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
-    // A line added in this window still holds the cleared "0": it has no row to mark.
-    rec.XferID = line.XferID;
-    rec.InvUID = line.InvUID;
-    // A failed update is not reported: the line leaves the window all the same.
-    if (M::DBOperation(F::fwrInvtXfer, opGetEqual, 4)) {
+    // The stored row is read again inside the transaction that marks it, held so that
+    // another station's save of the same line waits: a line another station (or zolPell)
+    // moved on since this window read it stays as it is now, and stays in the window.
+    bool movedOn = false, inTransit = false;
+    const bool written = X::RunInTransaction([&] {
+        if (!X::HoldLine(line.XferID, line.InvUID)) return false;
+        zolDBRK_InvtXfer::module().ClearRecord();
+        auto& rec = zolDBRK_InvtXfer::gInvtXferRec;
+        // A line added in this window still holds the cleared "0": it has no row to mark.
+        rec.XferID = line.XferID;
+        rec.InvUID = line.InvUID;
+        if (!M::DBOperation(F::fwrInvtXfer, opGetEqual, 4)) return true;
+        if (fwrTransferSave::MovedOnSince(line, rec.Status)) {
+            movedOn = true;
+            return false;
+        }
+        // Stock that has left this store under the line is on the road: a line marked
+        // removed is never carried, so that stock would be lost.
+        if (fwrTransferSave::IssuedQuantity(line) != 0) {
+            inTransit = true;
+            return false;
+        }
         rec.Status = QStringLiteral("V");
         rec.LineCount = -1;
+        // A failed update is not reported: the line leaves the window all the same.
         M::DBOperation(F::fwrInvtXfer, opUpdate, 4);
-    }
+        return true;
+    });
+    if (movedOn)
+        return fwrTransferSave::ChangedElsewhereText(rk_Conv::Trim(fwrGlobal::gsXferID), {rk_Conv::Trim(line.ItemID)});
+    if (inTransit) return kInTransit;
+    // The row could not be read or held: the line stays, in the window as in the table.
+    if (!written) return fwrTransferSave::kCouldNotSave;
+    mbChanged = true;
     mcGrandTotal -= line.ExtCost;
     miLineCount = std::max(0, miLineCount - 1);
     gpXferItem_delete(i);
@@ -273,6 +295,11 @@ void SortLines(int column) {
         return ColumnText(a, column).compare(ColumnText(b, column), Qt::CaseInsensitive) < 0;
     });
     for (int r = 1; r <= n; ++r) gTransferLines[r] = lines[r - 1];
+}
+
+QString TakeTypedIssueTo(const QString& text) {
+    if (giMode == 4 || rk_Conv::Trim(text) == rk_Conv::Trim(fwrGlobal::gsDestinationStore)) return {};
+    return TakeIssueTo(text);
 }
 
 QString TakeIssueTo(const QString& text) {

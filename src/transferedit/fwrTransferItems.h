@@ -66,7 +66,12 @@ double PickedQuantity(const QString& typed);
 // one element).
 void gpXferItem_delete(int i);
 // F4 after its question: "" when line i left the transfer (its stored row, when there is
-// one, marked "V" with LineCount -1; the total and the count lowered), else the refusal.
+// one, marked "V" with LineCount -1; the total and the count lowered), else the refusal: a
+// received line, a line some of whose stock has left this store (its issue rows; it is on
+// the road), or a stored line another station moved on since this window read it
+// (fwrTransferSave::MovedOnSince, judged on the row read inside the write's transaction),
+// which stays as it is, in the table and in the window (fwrTransferSave::ChangedElsewhereText),
+// or a row that could not be read (fwrTransferSave::kCouldNotSave).
 QString DeleteLine(int i);
 // F6's refusal for line i ("" when it may be edited).
 QString EditRefusal(int i);
@@ -84,5 +89,9 @@ QString ColumnText(const TransferLine& line, int column);
 // "Issue To" typed in modes 1 and 2. "" when taken: gsDestinationStore is the store's
 // number and gbStoreToStore follows it; else the refusal (the destination unchanged).
 QString TakeIssueTo(const QString& text);
+// "Issue To" as a save takes it, before anything is written, whatever started the save:
+// the box's text when it is not the destination already (TakeIssueTo); nothing in mode 4.
+// "" when the save may go on, else the refusal (nothing is to be saved).
+QString TakeTypedIssueTo(const QString& text);
 
 }  // namespace fwrTransferItems

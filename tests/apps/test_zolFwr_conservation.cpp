@@ -2,8 +2,11 @@
 // stations each, on one engine. Seeded random steps drive zolFwr's transfer engine through
 // the routines its windows call (the list's rows and refusals, New with typed items, F6
 // with its status list, Edit and Receive from copies loaded earlier at either station,
-// receipts in full, short and at 0, Delete, Send Again, the transfer methods Polling and
-// Direct-Editable, "Transfer Now?" answered either way); between them the real zolPell
+// F4 on their lines and F10 or Esc answered Yes from those copies, "Issue To" typed (another
+// store, the sending store, no number) before the save, receipts in full, short and at 0,
+// Delete, Send Again at every site (the hub, the sending and the receiving store, with the
+// source store the site's last transfer left, as the list's window has it), the transfer
+// methods Polling and Direct-Editable, "Transfer Now?" answered either way); between them the real zolPell
 // carries what each site exports (SXFDSND, SXFRSND, HXFRSND and the shared-folder copies)
 // and imports it (SXFDRCV, SXFRRCV, HXFRRCV), a site's run now and then missed. After
 // every step, for each item across the three sites:
@@ -18,8 +21,10 @@
 // sending store's hands (Active: it can be issued or deleted there) or waiting to be
 // received at its receiving store.
 //
-// ZOL_CONSERVATION_SEED sets the first seed (8 unless set; the run prints each), ZOL_CONSERVATION_SEEDS
-// how many seeds run (2), ZOL_CONSERVATION_STEPS the clerks' steps of each (40).
+// ZOL_CONSERVATION_SEED sets the first seed (47 unless set; the run prints each), ZOL_CONSERVATION_SEEDS
+// how many seeds run (3), ZOL_CONSERVATION_STEPS the clerks' steps of each (45). The default
+// seeds hold, among others, F4 in an edit window left open over a line carried meanwhile
+// (47) and Send Again at the hub of a transfer it received (49).
 #include "common/rk_Conv.h"
 #include "common/rk_Prompt.h"
 #include "lookup/rk_DataGrid.h"
@@ -88,6 +93,7 @@ struct ConsEditor {
 struct ConsSite {
     zolFwrStore store;
     bool hub = false;
+    QString lastSource;  // the source store the site's last opened transfer left behind
     QString inventory, xfer, history;  // its tables
     ConsEditor editors[2];
 };
@@ -201,11 +207,29 @@ protected:
         if (!fwrQtyAdjust::Accept(0, QString::number(qty))) return;
         T::TakeEditedLine(i);
     }
-    // F10 of modes 1 and 2, "Transfer Now?" answered.
-    void accept(qint16 mode, bool yes) {
+    // F10 of modes 1 and 2 (or Esc answered Yes, the same save), "Transfer Now?" answered;
+    // now and then "Issue To" typed just before: another store, the sending store or no
+    // number, taken as the window takes it before any save. A refused text leaves the
+    // window open with its box; the clerk types the destination shown back and saves.
+    QString accept(qint16 mode, bool yes) {
+        QString typed;
+        if (chance(30)) {
+            const QString texts[] = {QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("3"),
+                                     fwrGlobal::gsSourceStore, QStringLiteral("x")};
+            typed = texts[pick(5)];
+            const QString refusal = T::TakeTypedIssueTo(typed);
+            typed = QStringLiteral(" Issue To %1%2").arg(typed, refusal.isEmpty() ? "" : " refused");
+        }
         prompter->answers.clear();
         prompter->queueAnswer(yes ? rk_Prompt::Answer::Yes : rk_Prompt::Answer::No);
         S::Accept(mode, fwrGlobal::gsStorePOReq, {});
+        return typed;
+    }
+    // F4 on line i of the open copy, answered Yes.
+    QString deleteLine(int i) {
+        if (i < 1 || i > fwrTransferLines::UBound() || gTransferLines[i].SL.isEmpty()) return {};
+        const QString refusal = T::DeleteLine(i);
+        return refusal.isEmpty() ? QStringLiteral(" F4") : QStringLiteral(" F4 refused");
     }
 
     // New at a site: the other store chosen, one or both items typed with a quantity, F6
@@ -216,7 +240,7 @@ protected:
         QStringList others;
         for (const ConsSite& o : sites)
             if (&o != &c) others << QString::number(o.store.number);
-        fwrGlobal::gsSourceStore = QString::number(c.store.number);
+        fwrGlobal::gsSourceStore = c.lastSource = QString::number(c.store.number);
         fwrGlobal::gsDestinationStore = others[pick(2)];
         QString why;
         const QString counter = zolDBRK_InvtXfer_ops::NextTransferNumber(F::fwrInvtXfer, &why);
@@ -233,14 +257,13 @@ protected:
         const bool sent = chance(30);
         if (sent || chance(20)) adjustOut(1, 1 + pick(6), sent);
         const bool yes = chance(60);
-        const QString what = QStringLiteral("new %1 at %2 to %3%4%5, %6")
-                                 .arg(fwrGlobal::gsXferID.trimmed())
-                                 .arg(c.store.number)
-                                 .arg(fwrGlobal::gsDestinationStore)
-                                 .arg(method == 2 ? " Direct-Editable" : "")
-                                 .arg(sent ? " F6 S-Sent" : "")
-                                 .arg(yes ? "Yes" : "No");
-        accept(S::modeNew, yes);
+        QString what = QStringLiteral("new %1 at %2 to %3%4%5")
+                           .arg(fwrGlobal::gsXferID.trimmed())
+                           .arg(c.store.number)
+                           .arg(fwrGlobal::gsDestinationStore)
+                           .arg(method == 2 ? " Direct-Editable" : "")
+                           .arg(sent ? " F6 S-Sent" : "");
+        what += accept(S::modeNew, yes) + (yes ? ", Yes" : ", No");
         leave(c);
         return what;
     }
@@ -266,7 +289,7 @@ protected:
             for (const L::Row& r : rows)
                 if (r.xferID == other.xferID.trimmed()) row = r;
         fwrGlobal::gsXferID = row.xferID;
-        fwrGlobal::gsSourceStore = row.fromStore;
+        fwrGlobal::gsSourceStore = c.lastSource = row.fromStore;
         fwrGlobal::gsDestinationStore = row.toStore;
         fwrGlobal::gbStoreToStore = L::IsStoreToStore(row.fromStore, row.toStore, fwrGlobal::gsHubStoreNumber);
         const qint16 mode = receive ? S::modeReceive : S::modeEdit;
@@ -317,6 +340,7 @@ protected:
             }
             S::Accept(S::modeReceive, {}, {});
         } else {
+            if (fwrTransferLines::UBound() > 1 && chance(25)) what += deleteLine(1 + pick(fwrTransferLines::UBound()));
             for (int i = 1; i <= fwrTransferLines::UBound(); ++i) {
                 if (gTransferLines[i].SL.isEmpty() || !T::EditRefusal(i).isEmpty() || !chance(40)) continue;
                 const bool sent = chance(30);
@@ -324,8 +348,24 @@ protected:
                 what += sent ? " F6 S-Sent" : " F6";
             }
             const bool yes = chance(50);
+            what += (chance(30) ? QStringLiteral(" Esc, Yes") : QStringLiteral(" F10")) + accept(S::modeEdit, yes);
             what += yes ? ", Yes" : ", No";
-            accept(S::modeEdit, yes);
+        }
+        leave(c);
+        return what;
+    }
+
+    // F4 in a station's open edit window, answered Yes, on one of its lines: the copy, stale
+    // or not, stays open with what is left of it (Esc answered No, later, writes nothing).
+    QString deleteInEditor(ConsSite& c, int station) {
+        ConsEditor& e = c.editors[station];
+        if (!e.open || e.mode != S::modeEdit) return {};
+        enter(c);
+        restore(e);
+        QString what = deleteLine(1 + pick(std::max(1, fwrTransferLines::UBound())));
+        if (!what.isEmpty()) {
+            keep(e, e.mode);
+            what = QStringLiteral("Edit %1 at %2 station %3:%4").arg(e.xferID.trimmed()).arg(c.store.number).arg(station + 1).arg(what);
         }
         leave(c);
         return what;
@@ -353,17 +393,21 @@ protected:
         return what;
     }
 
-    // Send Again of one completed transfer of the last 30 days.
+    // Send Again of one completed transfer of the last 30 days, as the list's window offers
+    // it: with the source store the site's last transfer left, and, at the hub, the view
+    // store chosen in its list (the hub or a store).
     QString sendAgain(ConsSite& c) {
         enter(c);
         const QString here = QString::number(thisStore());
+        const QString view = c.hub ? QString::number(sites[pick(3)].store.number) : here;
+        const QString source = c.lastSource.isEmpty() ? here : c.lastSource;
         const std::vector<L::Row> rows =
-            L::ReadOutgoingTransfers(true, here, here, fwrGlobal::gsHubStoreNumber, QDate::currentDate());
+            L::ReadOutgoingTransfers(true, view, source, fwrGlobal::gsHubStoreNumber, QDate::currentDate());
         QString what;
         if (!rows.empty()) {
             const L::Row& row = rows[static_cast<size_t>(pick(static_cast<int>(rows.size())))];
             EXPECT_TRUE(L::SendAgain(row.xferID, fwrGlobal::gsHubStoreNumber));
-            what = QStringLiteral("Send Again %1 at %2").arg(row.xferID).arg(c.store.number);
+            what = QStringLiteral("Send Again %1 at %2 (viewing %3)").arg(row.xferID).arg(c.store.number).arg(view);
         }
         leave(c);
         return what;
@@ -547,7 +591,7 @@ protected:
             ConsSite& c = sites[pick(3)];
             const int station = pick(2);
             QString what;
-            switch (pick(14)) {
+            switch (pick(16)) {
             case 0: case 1: case 2: what = newTransfer(c); break;
             case 3: case 4: case 5: case 6: {
                 // At the first site, from a random one on, whose list offers such a row.
@@ -569,7 +613,12 @@ protected:
                 break;
             }
             case 10: what = deleteRow(c); break;
-            case 11: what = sendAgain(c); break;
+            case 11: case 12: what = sendAgain(c); break;
+            case 13: {
+                // F4 in an edit window left open, wherever it is.
+                for (int k = 0; k < 3 && what.isEmpty(); ++k) what = deleteInEditor(sites[(pick(3) + k) % 3], station);
+                break;
+            }
             default:
                 carry(25);
                 what = "a carriage";
@@ -604,9 +653,9 @@ protected:
 };
 
 TEST_P(StockConservation, NoClerkOrCarriageMakesOrLosesStock) {
-    const quint32 first = static_cast<quint32>(consEnvNumber("ZOL_CONSERVATION_SEED", 8));
-    const int seeds = consEnvNumber("ZOL_CONSERVATION_SEEDS", 2);
-    const int stepCount = consEnvNumber("ZOL_CONSERVATION_STEPS", 40);
+    const quint32 first = static_cast<quint32>(consEnvNumber("ZOL_CONSERVATION_SEED", 47));
+    const int seeds = consEnvNumber("ZOL_CONSERVATION_SEEDS", 3);
+    const int stepCount = consEnvNumber("ZOL_CONSERVATION_STEPS", 45);
     QElapsedTimer t;
     t.start();
     for (int k = 0; k < seeds; ++k) {

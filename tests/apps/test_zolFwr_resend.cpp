@@ -125,14 +125,9 @@ TEST_P(zolFwrResend, EachQuantityIsReceivedOnceWhateverIsSentAgain) {
 // and all of B200's 4; store 12 sends it again and zolPell carries it again. The hub is not
 // offered again what it has received: B200's line stays completed, A100's waits for the 4
 // still to come, and receiving it adds only those.
-class zolFwrHubResend : public testing::TestWithParam<QString>, protected Stores {
+class zolFwrHubResend : public HubRoad {
 protected:
-    void SetUp() override {
-        setUpStores(GetParam(), "zolFwr_resend");
-        if (IsSkipped() || HasFatalFailure()) return;
-        setUpHub(GetParam());
-    }
-    QString shot(const char* step) const { return QString("%1-hub-%2").arg(GetParam(), QLatin1String(step)); }
+    void SetUp() override { setUpRoad("zolFwr_resend", "hub-"); }
 };
 
 TEST_P(zolFwrHubResend, TheHubReceivesEachQuantityOnceWhateverTheStoreSendsAgain) {

@@ -341,4 +341,20 @@ protected:
     std::map<int, std::pair<QString, QString>> tableOf;  // each store's transfer and POHistory tables
 };
 
+// The road through the hub on the engine the test is run for (its parameter): stores 12
+// and 3 and the hub, the screenshots in `shotFolder`, each named "<engine>-<prefix><step>".
+class HubRoad : public ::testing::TestWithParam<QString>, protected Stores {
+protected:
+    void setUpRoad(const char* shotFolder, const char* shotPrefix) {
+        prefix_ = QLatin1String(shotPrefix);
+        setUpStores(GetParam(), shotFolder);
+        if (IsSkipped() || HasFatalFailure()) return;
+        setUpHub(GetParam());
+    }
+    QString shot(const char* step) const { return GetParam() + QLatin1Char('-') + prefix_ + QLatin1String(step); }
+
+private:
+    QString prefix_;
+};
+
 }  // namespace zolFwrRoadTest

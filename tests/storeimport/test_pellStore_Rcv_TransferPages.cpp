@@ -12,13 +12,15 @@ using namespace storeImportTest;
 
 namespace {
 
-QByteArray hubTransferLine(const QString& xferId, int invUid, int qty) {
+// A line of the hub's file: from the hub to store 12 to be received ("S"), unless told.
+QByteArray hubTransferLine(const QString& xferId, int invUid, int qty, const char* from = "   1",
+                           const char* to = "  12", const char* status = "S") {
     return section("HBXF", QStringLiteral("TRANSFER"),
-                   {xferId.leftJustified(10), QStringLiteral("   1"), QStringLiteral(" %1 ").arg(invUid),
+                   {xferId.leftJustified(10), QLatin1String(from), QStringLiteral(" %1 ").arg(invUid),
                     QStringLiteral("ITEM-%1").arg(invUid).leftJustified(15), QStringLiteral(" 0"),
-                    QStringLiteral(" %1").arg(qty), QStringLiteral("  12"), QStringLiteral("PO'1").leftJustified(8),
+                    QStringLiteral(" %1").arg(qty), QLatin1String(to), QStringLiteral("PO'1").leftJustified(8),
                     QStringLiteral("20261215"), QStringLiteral("20261216"), QStringLiteral("CLERK").leftJustified(8),
-                    QStringLiteral("S"), QStringLiteral(" 1"), QStringLiteral(" 0"),
+                    QLatin1String(status), QStringLiteral(" 1"), QStringLiteral(" 0"),
                     QStringLiteral("Desc").leftJustified(30), QStringLiteral("Sub").leftJustified(20),
                     QStringLiteral("001").leftJustified(11), QStringLiteral("ACME").leftJustified(15),
                     QStringLiteral("Y")});
@@ -87,6 +89,28 @@ TEST_P(TransferPages, APackageOfPagesEndsAsItsLinesSavedOneByOne) {
     expected.sort();
     EXPECT_EQ(rows.size(), 2100);
     EXPECT_EQ(rows, expected);
+}
+
+// Lines store 12 sends (to the hub), as the hub's file brings them back as requests ("T"):
+// one the store holds as a request (Active, or Pending Transfer Out) is written over; one it
+// has issued ("S", "D"), carried ("C"), deleted ("X") or removed ("V") is its own and is left
+// as it is, and the log says so.
+TEST_P(TransferPages, ALineItsSenderIssuedIsNeverWrittenOver) {
+    const char* held[] = {"A", "T", "S", "D", "C", "X", "V"};
+    QByteArray first, again;
+    for (int n = 1; n <= 7; ++n) {
+        first += hubTransferLine(QStringLiteral("00001X0012"), n, 5, "  12", "   1", "T");
+        again += hubTransferLine(QStringLiteral("00001X0012"), n, 6, "  12", "   1", "T");
+    }
+    package(first, "12171430");
+    ASSERT_TRUE(import12("SXFRRCV"));
+    for (int n = 1; n <= 7; ++n)
+        exec(QStringLiteral("UPDATE INVTXFER SET Status = '%1' WHERE InvUID = %2").arg(QLatin1String(held[n - 1])).arg(n));
+    package(again, "12171431");
+    ASSERT_TRUE(import12("SXFRRCV"));
+    EXPECT_EQ(select(QStringLiteral("SELECT InvUID, Status, CAST(QtyOnXfer AS INTEGER) FROM INVTXFER ORDER BY InvUID")),
+              (QStringList{"1|T|6", "2|T|6", "3|S|5", "4|D|5", "5|C|5", "6|X|5", "7|V|5"}));
+    EXPECT_EQ(shown(QStringLiteral("Issued Here: Left As It Is")).size(), 5) << display.allActivity.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransferPages, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

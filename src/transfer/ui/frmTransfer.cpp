@@ -144,6 +144,8 @@ void frmTransfer::buildUi() {
     fgrdXfers_->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgrdXfers_->setSelectionMode(QAbstractItemView::SingleSelection);
     fgrdXfers_->verticalHeader()->setVisible(false);
+    // Tab leaves the list for the buttons.
+    fgrdXfers_->setTabKeyNavigation(false);
     fgrdXfers_->installEventFilter(this);
     outer->addWidget(fgrdXfers_, 1);
 
@@ -159,13 +161,19 @@ void frmTransfer::buildUi() {
         buttons->addWidget(b);
         return b;
     };
-    CmdReDoXfr_[0] = make("CmdReDoXfr0", "&Send Again");
-    cmdAdd_ = make("cmdAdd", "&New Transfer");
-    cmdChange_[0] = make("cmdChange0", "&Edit Transfer");
-    cmdChange_[1] = make("cmdChange1", "&Transfer Out");
-    cmdDelete_ = make("cmdDelete", "&Delete");
-    cmdReceivePO_ = make("cmdReceivePO", "&Receive");
-    CmdReDoXfr_[1] = make("CmdReDoXfr1", "&Accept");
+    // Every action has a key of its own that works alone, named on its button; the Alt
+    // letters kept are those no menu uses ("R&eceive" and "&Transfer" are menus).
+    CmdReDoXfr_[0] = make("CmdReDoXfr0", "F9 &Send Again");
+    cmdAdd_ = make("cmdAdd", "F7 &New Transfer");
+    cmdChange_[0] = make("cmdChange0", "F6 Edit Transfer");
+    cmdChange_[1] = make("cmdChange1", "F8 Transfer Out");
+    cmdDelete_ = make("cmdDelete", "F4 &Delete");
+    cmdReceivePO_ = make("cmdReceivePO", "F3 &Receive");
+    CmdReDoXfr_[1] = make("CmdReDoXfr1", "F10 &Accept");
+    lblSelectKeys_ = new QLabel(QStringLiteral("Space (or a click) marks the row Send"), bar);
+    lblSelectKeys_->setObjectName(QStringLiteral("lblSelectKeys"));
+    lblSelectKeys_->setVisible(false);
+    buttons->addWidget(lblSelectKeys_);
     buttons->addStretch(1);
     cmdHelp_ = make("cmdHelp", "F1 Help");
     cmdExit_ = make("cmdExit", "Esc E&xit");
@@ -320,6 +328,7 @@ void frmTransfer::ShowModeButtons(bool normal) {
         b->setVisible(normal && b->isEnabled());
     CmdReDoXfr_[0]->setVisible(normal);
     CmdReDoXfr_[1]->setVisible(!normal);
+    lblSelectKeys_->setVisible(!normal);
     if (!normal) {
         cmdExit_->setText(QStringLiteral("Esc Return"));
     } else {
@@ -482,11 +491,14 @@ void frmTransfer::cmdExit_Click() {
     close();
 }
 
+void frmTransfer::toggleSend(int row) {
+    if (!selectMode_ || row < 0 || fgrdXfers_->columnCount() != 8) return;
+    QTableWidgetItem* item = fgrdXfers_->item(row, kSelectColumn);
+    if (item) item->setText(item->text() == QLatin1String("Send") ? QString() : QStringLiteral("Send"));
+}
+
 void frmTransfer::gridClicked(int row) {
-    if (selectMode_ && row >= 0 && fgrdXfers_->columnCount() == 8) {
-        QTableWidgetItem* item = fgrdXfers_->item(row, kSelectColumn);
-        if (item) item->setText(item->text() == QLatin1String("Send") ? QString() : QStringLiteral("Send"));
-    }
+    toggleSend(row);
     rk_FGrid::gp_ShowCurrentRow(fgrdXfers_, fgrdXfers_->columnCount() - 1);
 }
 
@@ -533,20 +545,36 @@ void frmTransfer::mnuOptions_update_Click() {
 
 void frmTransfer::help() { rk_Help_Ops::gp_ShowWebHelp(QStringLiteral("1")); }
 
+bool frmTransfer::runKey(int code) {
+    // Each button's key acts as its click does (and only while the button may be used).
+    switch (code) {
+    case 47: case 112: help(); return true;
+    case 88: case 27: cmdExit_Click(); return true;
+    case 114: cmdReceivePO_Click(); return true;    // F3
+    case 115: cmdDelete_Click(); return true;       // F4
+    case 117: cmdChange_Click(0); return true;      // F6
+    case 118: cmdAdd_Click(); return true;          // F7
+    case 119: cmdChange_Click(1); return true;      // F8
+    case 120: CmdReDoXfr_Click(0); return true;     // F9
+    case 121: CmdReDoXfr_Click(1); return true;     // F10
+    default: return false;
+    }
+}
+
 void frmTransfer::keyPressEvent(QKeyEvent* e) {
-    const int code = rk_Keyboard::gfi_KeyCodeOf(e);
-    if (code == 47 || code == 112) return help();
-    if (code == 88 || code == 27) return cmdExit_Click();
-    QMainWindow::keyPressEvent(e);
+    if (!runKey(rk_Keyboard::gfi_KeyCodeOf(e))) QMainWindow::keyPressEvent(e);
 }
 
 bool frmTransfer::eventFilter(QObject* watched, QEvent* event) {
     // The window sees every key before its controls.
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        const int code = rk_Keyboard::gfi_KeyCodeOf(k);
-        if (code == 47 || code == 112 || code == 88 || code == 27) {
-            keyPressEvent(k);
+        // A key held down from the window that closed before (F10 of the editor) acts once.
+        if (k->isAutoRepeat() && k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) return true;
+        if (runKey(rk_Keyboard::gfi_KeyCodeOf(k))) return true;
+        // Selecting transfers to send again: Space marks the list's current row.
+        if (selectMode_ && watched == fgrdXfers_ && k->key() == Qt::Key_Space) {
+            toggleSend(fgrdXfers_->currentRow());
             return true;
         }
     }

@@ -74,6 +74,10 @@ private:
     void ShowModeButtons(bool normal);
     void returnToList();
     void gridClicked(int row);
+    // Select mode: the row's Select column toggles between "Send" and empty.
+    void toggleSend(int row);
+    // The window's keys (codes as the key code helper gives them); True when one acted.
+    bool runKey(int code);
     void gridDoubleClicked();
     void viewStoreChanged();
     void help();
@@ -92,6 +96,7 @@ private:
     QPushButton* cmdReceivePO_ = nullptr;
     QPushButton* cmdExit_ = nullptr;
     QPushButton* cmdHelp_ = nullptr;
+    QLabel* lblSelectKeys_ = nullptr;
     QAction* mnuAdd_ = nullptr;
     QAction* mnuChange_ = nullptr;
     QAction* mnuTransfer_[3] = {};

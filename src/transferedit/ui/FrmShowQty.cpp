@@ -61,7 +61,7 @@ FrmShowQty::FrmShowQty(QWidget* lookup) : QDialog(lookup) {
     outer->addWidget(FGrid_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    Command1_ = new QPushButton(QStringLiteral("Close"), this);
+    Command1_ = new QPushButton(QStringLiteral("Esc Close"), this);  // its key, said as the others say theirs
     Command1_->setObjectName(QStringLiteral("Command1"));
     Command1_->setAutoDefault(false);
     buttons->addWidget(Command1_);

@@ -163,7 +163,10 @@ void frmTransferItems::buildUi() {
     lblXferID_->setFont(idFont);
     pdateFilter_ = new QDateEdit(header);
     pdateFilter_->setObjectName(QStringLiteral("pdateFilter0"));
-    pdateFilter_->setCalendarPopup(true);
+    // It shows the date the transfer's lines carry, which no save takes from it: shown,
+    // never typed into.
+    pdateFilter_->setReadOnly(true);
+    pdateFilter_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     for (int i = 0; i < 2; ++i) {
         lblStore_[i] = new QLineEdit(header);
         lblStore_[i]->setObjectName(QStringLiteral("lblStore%1").arg(i));
@@ -197,6 +200,8 @@ void frmTransferItems::buildUi() {
     fgrdItems_->setSelectionBehavior(QAbstractItemView::SelectRows);
     fgrdItems_->setSelectionMode(QAbstractItemView::SingleSelection);
     fgrdItems_->verticalHeader()->setVisible(false);
+    // Tab leaves the grid for the boxes and buttons; the arrows move in it.
+    fgrdItems_->setTabKeyNavigation(false);
     outer->addWidget(fgrdItems_, 1);
 
     // Entry bar.
@@ -253,7 +258,7 @@ void frmTransferItems::buildUi() {
     };
     cmdHelp_ = make("cmdHelp", "F1 Help", nullptr);
     cmdAdd_ = make("cmdAdd", "F7 Add", "Add Item to Order");
-    cmdChangeRcvd_ = make("cmdChangeRcvd", "Change", "Special Instructions");
+    cmdChangeRcvd_ = make("cmdChangeRcvd", "F3 Change", "Special Instructions");
     cmdChange_ = make("cmdChange", "F6 Edit", "Modify an Item");
     cmdDelete_ = make("cmdDelete", "F4  Delete", "Remove an Item");
     cmdPrint_ = make("cmdPrint", "F9 Print Pick List", "Print Purchase Order");
@@ -534,8 +539,33 @@ void frmTransferItems::cmdPrint_Click() {
     mbPrinted = true;
 }
 
+bool frmTransferItems::takeTypedBoxes() {
+    // An item and a quantity typed but not yet entered are entered now; a code not found or
+    // a quantity that is no number stops the save with its own box.
+    if (Shape3_->isVisible() && !txtEnterItem_->text().trimmed().isEmpty()) {
+        if (txtQty_->text().trimmed().isEmpty()) {
+            if (checkedText_ != txtEnterItem_->text() && !findTypedItem()) return false;
+            txtQty_->setFocus();
+            txtQty_->selectAll();
+            return false;
+        }
+        if (!addTypedItem()) return false;
+    }
+    if (lblStore_[0]->isReadOnly()) return true;
+    const QString refusal = T::TakeTypedIssueTo(lblStore_[0]->text());
+    if (!refusal.isEmpty()) {
+        refuseStoreBox(0, refusal);
+        return false;
+    }
+    lblStore_[0]->setText(fwrGlobal::gsDestinationStore);
+    return true;
+}
+
 void frmTransferItems::cmdAccept_Click() {
     if (!usable(cmdAccept_) || closing_) return;
+    // What the boxes show is what is saved, whatever key or click started the save: their
+    // texts are taken first, also from a box that still has the focus.
+    if (!takeTypedBoxes()) return;
     fwrGlobal::gsStorePOReq = lblPOReq_->text();
     fwrTransferSave::Accept(Mode, lblPOReq_->text(), [this] {
         mbPrinted = fwrPickList::AskPrintOrder(mbPrinted, [this] {
@@ -554,10 +584,8 @@ void frmTransferItems::cmdExit_Click() {
         QStringLiteral("Do you want to save Transfer ") + fwrGlobal::gsXferID.trimmed() + QStringLiteral(" before exiting?"),
         QStringLiteral("Save Transfer"), rk_Prompt::Icon::Question, rk_Prompt::Buttons::YesNoCancel);
     if (a == rk_Prompt::Answer::Cancel) return;
-    if (a == rk_Prompt::Answer::Yes) {
-        cmdAccept_Click();
-        if (closing_) return;
-    }
+    // Yes saves, or, when a typed box refuses the save, leaves the window open with it.
+    if (a == rk_Prompt::Answer::Yes) return cmdAccept_Click();
     Canceled = T::mbChanged;
     unload();
     closing_ = true;
@@ -619,18 +647,18 @@ void frmTransferItems::itemBoxEnter() {
     txtQty_->selectAll();
 }
 
-void frmTransferItems::addTypedItem() {
+bool frmTransferItems::addTypedItem() {
     const QString item = txtEnterItem_->text(), qty = txtQty_->text();
-    if (item.isEmpty() || item == QLatin1String(" ") || qty.isEmpty() || qty == QLatin1String(" ")) return;
+    if (item.isEmpty() || item == QLatin1String(" ") || qty.isEmpty() || qty == QLatin1String(" ")) return true;
     if (!rk_Conv::IsNumeric(qty)) {
         busy_ = true;
         box(T::kValidNumber);
         busy_ = false;
         txtQty_->clear();
         txtQty_->setFocus();
-        return;
+        return false;
     }
-    if (checkedText_ != item && !findTypedItem()) return;
+    if (checkedText_ != item && !findTypedItem()) return false;
     T::gp_SetSinglePick(msFoundSL.trimmed(), rk_Conv::CDbl(qty));
     gpXferItem_wNewItems_populate();
     msFoundSL.clear();
@@ -638,6 +666,7 @@ void frmTransferItems::addTypedItem() {
     txtEnterItem_->clear();
     txtQty_->setText(T::gbDefaultQtyOne ? QStringLiteral("1") : QString());
     txtEnterItem_->setFocus();
+    return true;
 }
 
 void frmTransferItems::check1Clicked(bool ticked) {
@@ -652,6 +681,10 @@ void frmTransferItems::storeBoxValidate(int i) {
         lblStore_[i]->setText(fwrGlobal::gsDestinationStore);
         return;
     }
+    refuseStoreBox(i, refusal);
+}
+
+void frmTransferItems::refuseStoreBox(int i, const QString& refusal) {
     busy_ = true;
     box(refusal, fwrGlobal::kProductName, refusal == T::kSameStore ? rk_Prompt::Icon::Critical : rk_Prompt::Icon::None);
     busy_ = false;

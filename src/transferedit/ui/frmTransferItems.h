@@ -85,9 +85,16 @@ private:
     int currentLine() const;
     void moveDownAndShow();
     bool findTypedItem();
-    void addTypedItem();
+    // The typed code and quantity entered as a line; False when the entry refused them
+    // (its box has been shown), True when entered or when nothing is typed.
+    bool addTypedItem();
     void itemBoxEnter();
     void storeBoxValidate(int i);
+    // The box of a refused store text; the box shows the destination again and has the focus.
+    void refuseStoreBox(int i, const QString& refusal);
+    // Before a save: what the entry bar and "Issue To" hold taken as the save will write it.
+    // False when one of them refused (its box shown): nothing is to be saved.
+    bool takeTypedBoxes();
     void check1Clicked(bool ticked);
     void unload();
     static bool usable(const QPushButton* b);

@@ -51,6 +51,11 @@ protected:
         for (int r = 0; r < w.grid()->rowCount(); ++r)
             if (w.grid()->item(r, 3)->text().trimmed() == xferID) w.grid()->setCurrentCell(r, 3);
     }
+    // Every line issued today, so that Send Again's 30 days hold them; the hub is store 1.
+    static void issuedTodayHub1() {
+        M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Issued = ?"), {QDate::currentDate().toString("yyyyMMdd")});
+        fwrGlobal::gsHubStoreNumber = QStringLiteral("1");
+    }
     static bool shown(frmTransfer& w, const char* name) {
         QPushButton* b = w.button(QLatin1String(name));
         return b && b->isVisible() && b->isEnabled();
@@ -169,12 +174,10 @@ TEST_P(TransferWindows, ValuesAndCaptionsReadWhole) {
 
 TEST_P(TransferWindows, SendAgainSelectsAndAccepts) {
     fwrGlobal::gbMayEditTransfers = true;
-    const QString today = QDate::currentDate().toString("yyyyMMdd");
     addLine("00001X0012", 1, 1, "C", "12", "3");
     addLine("00001X0012", 2, 1, "V", "12", "3");
     addLine("00002X0012", 1, 1, "C", "12", "3");
-    M::ExecuteSQL(QStringLiteral("UPDATE INVTXFER SET Issued = ?"), {today});
-    fwrGlobal::gsHubStoreNumber = QStringLiteral("1");
+    issuedTodayHub1();
     frmTransfer w;
     w.show();
     w.button("CmdReDoXfr0")->click();
@@ -199,6 +202,46 @@ TEST_P(TransferWindows, SendAgainSelectsAndAccepts) {
     w.button("CmdReDoXfr0")->click();
     EXPECT_EQ(prompter->texts().last(), "No Transfers Found in last 30 days");
     EXPECT_FALSE(w.selectMode());
+}
+
+// Send Again by keys alone (F9, Space on a row, F10) offers only what this store issued:
+// a transfer it received is not its to send again, even when its last Receive left that
+// transfer's sending store as the source store. Every button of the list has its key.
+TEST_P(TransferWindows, SendAgainByKeysOffersOnlyWhatThisStoreIssued) {
+    fwrGlobal::gbMayEditTransfers = fwrGlobal::gbMayReceive = true;
+    addLine("00001X0012", 1, 1, "C", "12", "3");
+    addLine("00004X0003", 1, 1, "C", "3", "12");
+    addLine("00005X0012", 1, 1, "A", "12", "3");
+    issuedTodayHub1();
+    fwrGlobal::gsSourceStore = QStringLiteral("3");  // as a Receive of 00004X0003 left it
+    frmTransfer w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 30000));
+    EXPECT_EQ(w.button("CmdReDoXfr0")->text(), "F9 &Send Again");
+    for (const char* name : {"cmdAdd", "cmdChange0", "cmdChange1", "cmdDelete", "cmdReceivePO", "CmdReDoXfr1"})
+        EXPECT_TRUE(w.button(QLatin1String(name))->text().startsWith('F')) << name << ": its key is on the button";
+    EXPECT_FALSE(w.button("cmdChange0")->text().contains('&')) << "Alt+E is the Receive menu's";
+    EXPECT_FALSE(w.button("cmdChange1")->text().contains('&')) << "Alt+T is the Transfer menu's";
+    selectRow(w, "00005X0012");
+    QTest::keyClick(w.grid(), Qt::Key_F6);
+    QTest::keyClick(w.grid(), Qt::Key_F8);
+    EXPECT_EQ(requests, (QStringList{"2 00005X0012", "2 00005X0012"}));
+
+    QTest::keyClick(w.grid(), Qt::Key_F9);
+    EXPECT_EQ(prompter->texts().last(), "Select Transfers to Send");
+    ASSERT_TRUE(w.selectMode());
+    EXPECT_EQ(column(w.grid(), 3), QStringList{"00001X0012"}) << "the transfer received here is not offered";
+    w.grid()->setFocus();
+    w.grid()->setCurrentCell(0, 3);
+    QTest::keyClick(w.grid(), Qt::Key_Space);
+    EXPECT_EQ(w.grid()->item(0, 7)->text(), "Send");
+    QTest::keyClick(w.grid(), Qt::Key_F10);
+    EXPECT_FALSE(w.selectMode());
+    EXPECT_EQ(lines("00001X0012")[1].status + lines("00001X0012")[1].poll, "DY");
+    EXPECT_EQ(lines("00004X0003")[1].status, "C") << "never sent again by its receiver";
+    // Nor by the routine behind Accept.
+    EXPECT_FALSE(fwrTransferList::SendAgain(QStringLiteral("00004X0003"), QStringLiteral("1")));
+    EXPECT_EQ(lines("00004X0003")[1].status, "C");
 }
 
 TEST_P(TransferWindows, DirectMethodsNeedStorePaths) {

@@ -317,6 +317,63 @@ TEST_P(EditorWindow, EscNoGivesCanceledOnlyAfterADeletion) {
     }
 }
 
+// "Issue To" typed and the save started at once, its box still holding the focus: the
+// text typed is taken before anything is written, whichever road starts the save (F10,
+// Esc answered Yes); a text the box refuses saves nothing and leaves the window open.
+TEST_P(EditorWindow, IssueToTypedIsTakenBeforeEverySave) {
+    struct Road {
+        const char* name;
+        Qt::Key key;
+    };
+    for (const Road& road : {Road{"F10", Qt::Key_F10}, Road{"Esc, Yes", Qt::Key_Escape}}) {
+        SCOPED_TRACE(road.name);
+        const QString id = road.key == Qt::Key_F10 ? QStringLiteral("00007X0012") : QStringLiteral("00008X0012");
+        fwrGlobal::gsDestinationStore = QStringLiteral("3");
+        auto w = open(1, id);
+        type(*w, "101", "5");
+        w->storeBox(0)->setFocus();
+        w->storeBox(0)->selectAll();
+        QTest::keyClicks(w->storeBox(0), "1");
+        if (road.key == Qt::Key_Escape) prompter->queueAnswer(rk_Prompt::Answer::Yes);  // save before exiting
+        prompter->queueAnswer(rk_Prompt::Answer::No);                                  // Transfer Now?
+        prompter->queueAnswer(rk_Prompt::Answer::No);                                  // the print-out
+        QTest::keyClick(w->storeBox(0), road.key);
+        EXPECT_FALSE(w->isVisible());
+        const auto saved = lines(id);
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved.at(101).to.trimmed(), "1") << "the destination typed is the one saved";
+        EXPECT_EQ(fwrGlobal::gsDestinationStore, "1");
+    }
+    // The sending store typed: refused with its box, nothing saved, the window stays.
+    fwrGlobal::gsDestinationStore = QStringLiteral("3");
+    auto w = open(1, QStringLiteral("00009X0012"));
+    type(*w, "101", "5");
+    w->storeBox(0)->setFocus();
+    w->storeBox(0)->selectAll();
+    QTest::keyClicks(w->storeBox(0), "12");
+    QTest::keyClick(w->storeBox(0), Qt::Key_F10);
+    EXPECT_EQ(prompter->shown.back().text, T::kSameStore);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->storeBox(0)->text(), "3");
+    EXPECT_TRUE(lines(QStringLiteral("00009X0012")).empty());
+}
+
+// Tab leaves the grid for the next box or button; the arrows still move in it.
+TEST_P(EditorWindow, TabLeavesTheGrid) {
+    auto w = open(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 30000));
+    type(*w, "101", "1");
+    type(*w, "102", "2");
+    w->grid()->setFocus();
+    w->grid()->setCurrentCell(0, 1);
+    QTest::keyClick(w->grid(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), w->grid()) << "Tab stayed in the grid";
+    w->grid()->setFocus();
+    QTest::keyClick(w->grid(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), w->grid()) << "Shift+Tab stayed in the grid";
+    EXPECT_EQ(w->button(QStringLiteral("cmdChangeRcvd"))->text(), "F3 Change");
+}
+
 TEST_P(EditorWindow, IssueToTakesOnlyAnOfferedOtherStore) {
     auto w = open(1);
     EXPECT_TRUE(w->storeBox(1)->isReadOnly());
