@@ -7,6 +7,7 @@
 #include "common/rk_Text.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellHub_Rcv_All.h"
 #include "exchange/pellMessage.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -67,6 +68,15 @@ QString DuplicateReportLine(const NamesRecord& hub, const NamesRecord& incoming,
 }
 
 NamesImport::NamesImport() : HubImport(pellHub_Rcv_Names::kind()) {}
+
+bool NamesImport::RunTask() {
+    bool posted = true;
+    if (!pellHub_Rcv_All::Running()) {
+        ReadParameters();
+        posted = pellHub_Rcv_Sales::importer().PostWaitingSalesAtStart(p_.dataFolder);
+    }
+    return HubImport::RunTask() && posted;
+}
 
 void NamesImport::ReadParameters() {
     HubImport::ReadParameters();
