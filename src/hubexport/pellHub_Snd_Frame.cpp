@@ -27,6 +27,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -430,6 +431,64 @@ void SayReplacedTexts(const QString& what, const zolDBRK_Frame::TableModule& rec
     }
 }
 
+namespace {
+
+// The fields of the unique indexes of a table's module, by its index statements.
+std::vector<int> uniqueKeyFields(const zolDBRK_Frame::TableModule& m) {
+    std::vector<int> out;
+    for (const QString& index : m.indexes) {
+        if (!index.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)) continue;
+        const qsizetype open = index.indexOf(QLatin1Char('(')), close = index.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close <= open) continue;
+        for (const QString& column : index.mid(open + 1, close - open - 1).split(QLatin1Char(','))) {
+            const int i = m.fieldIndex(column.trimmed());
+            if (i >= 0 && std::find(out.begin(), out.end(), i) == out.end()) out.push_back(i);
+        }
+    }
+    return out;
+}
+
+const std::vector<int>& uniqueKeyFieldsCached(const zolDBRK_Frame::TableModule& m) {
+    static QHash<const zolDBRK_Frame::TableModule*, std::vector<int>> cache;
+    auto it = cache.constFind(&m);
+    if (it == cache.cend()) it = cache.insert(&m, uniqueKeyFields(m));
+    return *it;
+}
+
+}  // namespace
+
+int KeyFieldTheFilesCannotCarry(const zolDBRK_Frame::TableModule& record) {
+    for (int i : uniqueKeyFieldsCached(record)) {
+        const QVariant v = record.get(i);
+        if (v.typeId() == QMetaType::QString && !rk_Ansi::carries(v.toString())) return i;
+    }
+    return -1;
+}
+
+void SayKeyNotCarried(const QString& what, const zolDBRK_Frame::TableModule& record, int field) {
+    QStringList row;
+    for (int i : uniqueKeyFieldsCached(record))
+        row << record.field(i).name + QLatin1Char(' ') + rk_Conv::RTrim(record.get(i).toString());
+    // The log is of the files' code page too: the characters are named by their numbers.
+    QStringList letters;
+    for (QChar c : record.get(field).toString())
+        if (rk_Ansi::codeOf(c) < 0) letters << QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    letters.removeDuplicates();
+    pellLog::ShowActivity(what + QStringLiteral(": [") + row.join(QStringLiteral(", ")) + QStringLiteral("] not sent: its ") +
+                              record.field(field).name + QStringLiteral(" holds a character the files cannot carry (") +
+                              letters.join(QLatin1Char(' ')) +
+                              QStringLiteral(") - correct the key here; the row waits to be sent"),
+                          true);
+}
+
+bool HubExport::KeyRefused(const zolDBRK_Frame::TableModule& record) {
+    const int field = KeyFieldTheFilesCannotCarry(record);
+    if (field < 0) return false;
+    SayKeyNotCarried(kind_.what, record, field);
+    RowRefused(record);
+    return true;
+}
+
 bool HubExport::WriteThrough(pellSendFiles::ExchangeFile& file, const std::function<bool(QIODevice& out)>& write) {
     if (!rowBuffer_) {
         rowBuffer_ = std::make_unique<QBuffer>(&rowBytes_);
@@ -467,6 +526,7 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     for (;;) {
         page.clear();
         const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant& key) {
+            if (KeyRefused(record)) return;
             const qint64 replaced = rk_Ansi::replacedCount();
             const auto say = qScopeGuard([&] {
                 if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(record);
@@ -532,6 +592,7 @@ qint64 HubExport::WriteIdentityPagesInOneRead(StoreFiles& files, int pageRows, b
             table + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition),
         {}, pageRows, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
+            if (KeyRefused(m)) return true;
             const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
             ok = TakeRow(files, m);
@@ -576,6 +637,7 @@ qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stop
         bool ok = true;
         const bool read = M::ReadRows(head + in + QStringLiteral(" ORDER BY ") + id, bound, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
+            if (KeyRefused(m)) return true;
             const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
             ok = TakeRow(files, m);
@@ -836,6 +898,10 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
 
 bool HubExport::TakeStatementRow(StoreFiles& files, const zolSqlStatement& row, const std::vector<zolColumnInfo>& columns) {
     module_->LoadFromStatement(row, kind_.table, columns);
+    if (KeyRefused(*module_)) {
+        rowLeftOut_ = true;
+        return true;
+    }
     return TakeRow(files, *module_);
 }
 
@@ -848,11 +914,12 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
     qint64 written = 0;
     bool ok = true;
     const bool read = ReadOrderedRows(kind_.table, condition, params, orderBy, [&](const zolSqlStatement& row) {
+        rowLeftOut_ = false;
         if (!TakeStatementRow(files, row, columns)) {
             ok = false;
             return false;
         }
-        if (keep) sent_.Add(identity ? row.value(row.columnCount() - 1) : QVariant());
+        if (keep && !rowLeftOut_) sent_.Add(identity ? row.value(row.columnCount() - 1) : QVariant());
         if (++written % kRowsPerYield == 0) pellDisplay::yieldOnce();
         if (G::gbCancel) {
             stopped = true;

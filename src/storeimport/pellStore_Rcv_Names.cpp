@@ -1,5 +1,6 @@
 #include "storeimport/pellStore_Rcv_Names.h"
 
+#include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Text.h"
 #include "exchange/pellExchangeKinds.h"
@@ -86,10 +87,27 @@ void takeAsNew(NamesRecord& in, const Switches& s) {
 int targetStoreOf(const pellStore_Rcv_Frame::StoreImport& i) { return rk_Conv::Trim(i.params().targetStore).toInt(); }
 }  // namespace
 
+namespace {
+// True when `code` is only what the files made of `own` (its characters outside the code
+// page gone as '?'): the customer's own code come back from a site that could not hold it.
+bool replacedFormOf(const QString& code, const QString& own) {
+    return !rk_Ansi::carries(own) &&
+           rk_Conv::RTrim(rk_Ansi::carried(own)).compare(rk_Conv::RTrim(code), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
 bool SaveName(const Switches& s, int targetStore) {
     NamesRecord in = gNamesRec;
     takeForStore(in, s, targetStore);
-    if (M::DBOperation(kNames, opGetEqual, kByCode)) {
+    bool found = M::DBOperation(kNames, opGetEqual, kByCode);
+    // A code that came back as '?' is the row's own that holds its number: that row is
+    // updated (its code kept), never moved aside for a customer no one made.
+    if (!found && in.ARCode.contains(QLatin1Char('?'))) {
+        const NamesRecord kept = gNamesRec;
+        found = numberTaken(in.NameID) && replacedFormOf(in.ARCode, gNamesRec.ARCode);
+        if (!found) gNamesRec = kept;
+    }
+    if (found) {
         const NamesRecord own = gNamesRec;
         if (in.NameID != own.NameID && numberTaken(in.NameID)) {
             if (!moveAside(in.NameID, kKnownMovesBy)) return false;

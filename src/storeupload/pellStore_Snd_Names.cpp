@@ -14,6 +14,8 @@
 #include "tables/zolDBRK_Names.h"
 #include "tables/zolDBRK_Notes.h"
 
+#include <utility>
+
 namespace M = ZolDBRK_MSDE;
 namespace G = pellGlobal;
 namespace K = pellExchangeKinds;
@@ -130,9 +132,19 @@ QString NamesUpload::SelectionCondition() const {
     return kind_.where.isEmpty() ? mark : mark + QStringLiteral(" AND (") + kind_.where + QLatin1Char(')');
 }
 
+void NamesUpload::RowRefused(const zolDBRK_Frame::TableModule&) { refused_ << zolDBRK_Names::gNamesRec.ARCode; }
+
 bool NamesUpload::MarkRowsSent() {
+    const QStringList refused = std::exchange(refused_, {});
     if (!byVersions_) return StoreUpload::MarkRowsSent();
     if (!KeepsSentRows()) return true;
+    // A customer left out of the package keeps its mark: the versions noted lose it.
+    for (const QString& code : refused) {
+        bool ok = true;
+        M::ExecuteSQL(QStringLiteral("DELETE FROM ") + kVersions + QStringLiteral(" WHERE ARCode = ?"), {code},
+                      M::ExecMode::Data, &ok);
+        if (!ok) return false;
+    }
     const QString names = M::gTableDefs().at(kNames).TableName;
     return sent_.Reset(kNames, pellSendFiles::KeyColumn(kind_.pageKey), kind_.markColumn, kMarked, kind_.sent, {}, {},
                        QStringLiteral("xmin = (SELECT v.version FROM ") + kVersions + QStringLiteral(" v WHERE v.ARCode = ") +

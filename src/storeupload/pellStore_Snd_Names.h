@@ -46,10 +46,13 @@ protected:
     QString SelectionCondition() const override;
     // Claimed by row versions: "N" only on the rows still of their noted version.
     bool MarkRowsSent() override;
+    // A customer whose code the files cannot carry: kept out of the row versions to be marked.
+    void RowRefused(const zolDBRK_Frame::TableModule& record) override;
 
 private:
     QString sendNotes_, sendInfo_;
     bool notesOpen_ = false;
+    QStringList refused_;      // the customers of this run left out of the package
     bool byVersions_ = false;  // this store's customers claimed by their row versions
     QString store_;
     QStringList page_;  // the codes of the page being read
