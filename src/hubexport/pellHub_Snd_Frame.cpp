@@ -9,6 +9,7 @@
 #include "common/rk_Prompt.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
@@ -187,6 +188,7 @@ bool HubExport::RunTask() {
     p_.dataFolder = rk_Files::gfs_RemoveBackslash(p_.dataFolder);
     what_ = kind_.what;
     failed_ = false;
+    pellAgreed::BeginRun();
     bool ok = false;
     // An error the database or a file raises ends this export, not the list run: it is
     // shown and logged, and the result line says nothing was exported.
@@ -527,6 +529,7 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
         page.clear();
         const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant& key) {
             if (KeyRefused(record)) return;
+            pellAgreed::RowWritten(record);
             const qint64 replaced = rk_Ansi::replacedCount();
             const auto say = qScopeGuard([&] {
                 if (rk_Ansi::replacedCount() != replaced) SayReplacedTexts(record);
@@ -593,6 +596,7 @@ qint64 HubExport::WriteIdentityPagesInOneRead(StoreFiles& files, int pageRows, b
         {}, pageRows, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
             if (KeyRefused(m)) return true;
+            pellAgreed::RowWritten(m);
             const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
             ok = TakeRow(files, m);
@@ -638,6 +642,7 @@ qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stop
         const bool read = M::ReadRows(head + in + QStringLiteral(" ORDER BY ") + id, bound, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
             if (KeyRefused(m)) return true;
+            pellAgreed::RowWritten(m);
             const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
             ok = TakeRow(files, m);
@@ -902,6 +907,7 @@ bool HubExport::TakeStatementRow(StoreFiles& files, const zolSqlStatement& row, 
         rowLeftOut_ = true;
         return true;
     }
+    pellAgreed::RowWritten(*module_);
     return TakeRow(files, *module_);
 }
 

@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
@@ -322,6 +323,9 @@ bool WriteUser(pellSendFiles::ExchangeFile& file, QByteArray& section, pellSecti
         file.fail();
         return false;
     }
+    // Users are what both sites change: the package notes what it carries of each.
+    if (row && columns && rk_Ansi::replacedCount() == replaced) S::module().LoadFromStatement(*row, pellDBRK_Interface::tblSalesCodes, *columns);
+    pellAgreed::RowWritten(S::module());
     return file.write(section.constData(), section.size());
 }
 

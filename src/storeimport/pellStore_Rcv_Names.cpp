@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Text.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellMessage.h"
@@ -116,12 +117,17 @@ bool SaveName(const Switches& s, int targetStore) {
             if (!M::DBOperation(kNames, opGetEqual, kByCode)) return false;
         }
         NamesRecord out = in;
+        // Each field as it was last agreed with the hub: the hub's change taken, the store's
+        // kept (with its mark, for the upload to take to the hub).
+        const bool merged = pellAgreed::MergeRecord(zolDBRK_Names::module(), gNamesRec, out, own);
         pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(zolDBRK_Names::module(), gNamesRec, out, own);
-        // The store changed this customer since its last upload: the hub's copy is older than
-        // the row and would undo the change and its send mark. What the store keys in stays,
-        // with its mark, for the upload to take to the hub; what the hub owns (the number,
-        // the totals and the billing) follows the hub all the same, which sends it no more.
-        if (pellStore_Rcv_Frame::CarriesUnsentChange(own.POLL)) {
+        if (merged && pellStore_Rcv_Frame::CarriesUnsentChange(own.POLL)) out.POLL = own.POLL;
+        // Without what was agreed (a hub of an earlier build): the store changed this customer
+        // since its last upload, the hub's copy is older than the row and would undo the
+        // change and its send mark. What the store keys in stays, with its mark, for the
+        // upload to take to the hub; what the hub owns (the number, the totals and the
+        // billing) follows the hub all the same, which sends it no more.
+        if (!merged && pellStore_Rcv_Frame::CarriesUnsentChange(own.POLL)) {
             out = own;
             zolDBRK_Names::TakeHubOwned(out, in);
         }
@@ -135,6 +141,7 @@ bool SaveName(const Switches& s, int targetStore) {
         return M::DBOperation(kNames, opUpdate, kByCode);
     }
     takeAsNew(in, s);
+    pellAgreed::TakenRecord(zolDBRK_Names::module());
     // Asked before the insert: a refused statement would end what a server answers
     // until the savepoint is rolled back.
     if (numberTaken(in.NameID) && !moveAside(in.NameID, kNewMovesBy)) return false;
@@ -170,6 +177,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 [](zolDBRK_Frame::TableModule&) {
                     takeForStore(gNamesRec, names().switches, targetStoreOf(names()));
                     takeAsNew(gNamesRec, names().switches);
+                    pellAgreed::TakenRecord(zolDBRK_Names::module());
                     return true;
                 },
         },
