@@ -287,6 +287,9 @@ bool PackageSent(const QString& payloadPath) {
 
 Incoming::Incoming(const Shared& kind, int peer, const QString& agrPath) : kind_(kind), peer_(peer) {
     gIncoming = this;
+    // Made here, before the package's transaction: a refused CREATE would end it on a server.
+    // Without a book the package is saved by the kinds' earlier rules, and nothing is noted.
+    book_ = haveBook();
     QFile f(agrPath);
     if (agrPath.isEmpty() || !f.open(QIODevice::ReadOnly)) return;
     const QList<QByteArray> lines = f.readAll().split('\n');
@@ -303,8 +306,7 @@ Incoming::Incoming(const Shared& kind, int peer, const QString& agrPath) : kind_
         const QByteArray digests = QByteArray::fromHex(hex);
         if (digests.size() == size) carried_.insert(rk_Ansi::decode(line.left(tab)), digests);
     }
-    // Made here, before the package's transaction: a refused CREATE would end it on a server.
-    haveBook();
+    carries_ = true;
 }
 
 Incoming::~Incoming() {
@@ -320,6 +322,8 @@ void TakenRecord(const zolDBRK_Frame::TableModule& m) {
 void Incoming::Taken(const zolDBRK_Frame::TableModule& m) { taken_.insert(RowKey(kind_, m), Digests(kind_, m)); }
 
 bool Incoming::Merge(const zolDBRK_Frame::TableModule& m, QVariantList& in, const QVariantList& own) {
+    // A package of an earlier build carries no base: the kind's earlier rule.
+    if (!carries_ || !book_) return false;
     const QString key = RowKey(kind_, m, in);
     if (!bookRead_) {
         bookRead_ = true;
@@ -362,6 +366,7 @@ bool Incoming::Merge(const zolDBRK_Frame::TableModule& m, QVariantList& in, cons
 }
 
 void Incoming::Flush() {
+    if (!book_) return;
     for (auto it = taken_.cbegin(); it != taken_.cend(); ++it) writeBook(kind_.name, peer_, it.key(), QStringLiteral("Taken"), it.value());
     taken_.clear();
 }

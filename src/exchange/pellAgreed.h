@@ -21,9 +21,10 @@
 //   meet the conflict, and both keep the hub's value; otherwise the incoming change (the
 //   receiver's was not sent yet, so the sender could not have seen it). Every value given up
 //   is logged with the kind, the row and the field.
-// A row the package carries no base for (an older sender, a row the sender never took in
-// from this site) is judged against what this site last took in of it from the sender; a row
-// with neither is saved by the kind's earlier rule.
+// A package without the entry (a sender of an earlier build) is saved by the kind's earlier
+// rule. A row the package carries no base for (one the sender never took in from this site) is
+// judged against what this site last took in of it from the sender, and by the earlier rule
+// where there is none.
 //
 // A kind gets this by being listed here: the export frame notes every row it writes
 // (RowWritten), the package's zip takes the carried base along (CarriedFor/PackageSent from
@@ -107,6 +108,8 @@ private:
     QHash<QString, QByteArray> sent_;       // this site's Sent digests
     QHash<QString, QByteArray> ownTaken_;   // this site's Taken digests, before the package
     bool bookRead_ = false;
+    bool book_ = false;     // the book is there
+    bool carries_ = false;  // the package carries its base (a sender of this build)
     QHash<QString, QByteArray> taken_;
 };
 // The package being read (nullptr: none, or no shared kind).
