@@ -43,7 +43,7 @@ QStringList customerFields() {
 const std::vector<Shared>& kinds() {
     static const std::vector<Shared> all = {
         {QStringLiteral("customers"), R::tblNames, {QLatin1String(pellExchangeKinds::kHubNames), QLatin1String(pellExchangeKinds::kStoreNames)},
-         {QStringLiteral("ARCode")}, customerFields()},
+         {QStringLiteral("ARCode")}, customerFields(), Shared::Owner::Store},
         // A user's password and its history, reset date and questions are each site's own.
         {QStringLiteral("users"), R::tblSalesCodes,
          {QLatin1String(pellExchangeKinds::kHubSalesCodes), QLatin1String(pellExchangeKinds::kStoreSalesCodes)},
@@ -336,6 +336,11 @@ bool Incoming::Merge(const zolDBRK_Frame::TableModule& m, QVariantList& in, cons
     const QByteArray base = carried_.contains(key) ? carried_.value(key) : ownTaken_.value(key);
     if (base.size() != int(kind_.fields.size()) * 4) return false;
     const QByteArray dIn = Digests(kind_, m, in), dOwn = Digests(kind_, m, own);
+    // The row as the log names it: its key fields as the row holds them.
+    QStringList keyParts;
+    for (int k : indicesOf(kind_, m, true))
+        if (k >= 0) keyParts << rk_Conv::RTrim(own.value(k).toString());
+    const QString shownKey = keyParts.join(QLatin1Char(' '));
     const QByteArray sent = sent_.value(key);
     const std::vector<int>& fields = indicesOf(kind_, m, false);
     for (size_t f = 0; f < fields.size(); ++f) {
@@ -350,13 +355,12 @@ bool Incoming::Merge(const zolDBRK_Frame::TableModule& m, QVariantList& in, cons
         // Both changed it. Where this site's value went to the sender before the sender's
         // package was made, the sender meets the conflict too: both keep the hub's.
         const bool crossing = sent.size() == dOwn.size() && sent.mid(qsizetype(f) * 4, 4) == vo;
-        const bool keepOwn = crossing && ::gbHubSite;
+        const bool keepOwn = kind_.owner == Shared::Owner::Store ? !::gbHubSite : crossing && ::gbHubSite;
         const QString here = ::gbHubSite ? QStringLiteral("the hub") : QStringLiteral("the store");
         const QString there = ::gbHubSite ? QStringLiteral("store ") + QString::number(peer_) : QStringLiteral("the hub");
         const QVariant lost = keepOwn ? in.value(i) : own.value(i);
         if (keepOwn) in[i] = own.value(i);
-        pellLog::ShowActivity(kind_.name + QStringLiteral(" [") + QString(key).replace(QChar(0x1f), QLatin1Char(' ')).trimmed() +
-                                  QStringLiteral("] ") + m.field(i).name + QStringLiteral(": changed at both sites - ") +
+        pellLog::ShowActivity(kind_.name + QStringLiteral(" [") + shownKey + QStringLiteral("] ") + m.field(i).name + QStringLiteral(": changed at both sites - ") +
                                   (keepOwn ? here : there) + QStringLiteral("'s ") + shown(keepOwn ? own.value(i) : in.value(i)) +
                                   QStringLiteral(" kept, ") + (keepOwn ? there : here) + QStringLiteral("'s ") + shown(lost) +
                                   QStringLiteral(" given up"),

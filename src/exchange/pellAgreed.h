@@ -15,12 +15,13 @@
 // three ways, against that base:
 // - the package's value is the base's: the sender did not change it; the receiver's stays;
 // - the receiver's value is the base's: only the sender changed it; the package's is taken;
-// - both changed it (to different values): the field's owner wins (what the hub owns never
-//   enters the merge: the kinds keep the hub's); where the receiver's value had already gone
-//   to the sender before the sender made its package (the receiver's Sent digest), both sites
-//   meet the conflict, and both keep the hub's value; otherwise the incoming change (the
-//   receiver's was not sent yet, so the sender could not have seen it). Every value given up
-//   is logged with the kind, the row and the field.
+// - both changed it (to different values): the field's owner wins: the store for what it keys
+//   in of a customer (what the hub owns, the number, totals and billing, never enters the
+//   merge: the kinds keep the hub's). A field with no owner (a user's): where the receiver's
+//   value had already gone to the sender before the sender made its package (the receiver's
+//   Sent digest), both sites meet the conflict, and both keep the hub's value; otherwise the
+//   incoming change (the receiver's was not sent yet, so the sender could not have seen it).
+//   Every value given up is logged with the kind, the row and the field.
 // A package without the entry (a sender of an earlier build) is saved by the kind's earlier
 // rule. A row the package carries no base for (one the sender never took in from this site) is
 // judged against what this site last took in of it from the sender, and by the earlier rule
@@ -52,6 +53,9 @@ struct Shared {
     QStringList codes;
     QStringList key;
     QStringList fields;
+    // The site whose value stands where both changed a field: the store for what it keys in of
+    // a customer (it keeps its change and the hub takes it); none for a user.
+    enum class Owner { None, Store } owner = Owner::None;
 };
 // The shared kind of table `t`, or nullptr.
 const Shared* KindOfTable(int t);

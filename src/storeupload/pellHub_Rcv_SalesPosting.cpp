@@ -624,6 +624,10 @@ QHash<qint32, qint64> SalesImport::SumItemAmountsOf(const std::vector<SalesHeadR
 namespace pellHub_Rcv_Sales {
 
 bool SalesImport::PostWaitingSalesAtStart(const QString& dataFolder) {
+    // A hub that has taken in no sales yet has none waiting (and its tables are not made here).
+    if (!R::registry().Module(R::tblSalesHubHead)) return true;
+    zolDBRK_SalesHead::InitTable(R::tblSalesHubHead, M::gsDBDataPath, QStringLiteral("0"));
+    if (!M::TableExists(table(R::tblSalesHubHead))) return true;
     if (!M::BeginTrans()) return false;
     try {
         PostWaitingSales(dataFolder, true);

@@ -98,32 +98,54 @@ TEST_P(zolPellMerge, ACustomerChangedAtBothSitesOnDifferentFieldsKeepsBothChange
     }
 }
 
-// One field changed at both sites on one day: the store meets the hub's change first and
-// takes it; its own value is logged as given up, with the row and the field. Changed on
-// different days with the hub's receive missed between (each site sent its change before it
-// saw the other's): both sites settle on the hub's, and both log it.
-TEST_P(zolPellMerge, OneFieldChangedAtBothSitesIsSettledAlikeAndLogged) {
+// One field of a customer changed at both sites on one day: the store's keyed-in value stands
+// at both sites (the store keeps it, the hub takes it), and each site logs the value it gave up
+// with the row and the field. Changed on different days with the hub's receive missed between
+// (each site sent its change before it saw the other's): the same.
+TEST_P(zolPellMerge, OneFieldOfACustomerChangedAtBothSitesIsTheStoresAtBothAndLogged) {
     ASSERT_FALSE(HasFailure());
     exec(hub, "UPDATE Names SET CITY = 'Hub Town', POLL = 'Y' WHERE ARCode = 'C001'");
     exec(store, "UPDATE Names SET CITY = 'Store Town', POLL = 'Y' WHERE ARCode = 'C001'");
     night();
     night();
-    EXPECT_EQ(customer(hub, "CITY"), "Hub Town");
-    EXPECT_EQ(customer(store, "CITY"), "Hub Town");
-    EXPECT_TRUE(logs[&store].contains("customers [c001] CITY: changed at both sites - the hub's <Hub Town> kept, the store's "
-                                      "<Store Town> given up"))
+    EXPECT_EQ(customer(hub, "CITY"), "Store Town");
+    EXPECT_EQ(customer(store, "CITY"), "Store Town");
+    EXPECT_TRUE(logs[&store].contains("customers [C001] CITY: changed at both sites - the store's <Store Town> kept, the hub's "
+                                      "<Hub Town> given up"))
         << logs[&store].toStdString();
+    // The store settled it before it sent: the hub meets no conflict.
+    EXPECT_FALSE(logs[&hub].contains("changed at both sites")) << logs[&hub].toStdString();
 
     exec(store, "UPDATE Names SET CITY = 'Store Day One', POLL = 'Y' WHERE ARCode = 'C001'");
     night(false);
     exec(hub, "UPDATE Names SET CITY = 'Hub Day Two', POLL = 'Y' WHERE ARCode = 'C001'");
     night();
     night();
-    EXPECT_EQ(customer(hub, "CITY"), "Hub Day Two");
-    EXPECT_EQ(customer(store, "CITY"), "Hub Day Two");
-    EXPECT_TRUE(logs[&hub].contains("customers [c001] CITY: changed at both sites - the hub's <Hub Day Two> kept, store 12's "
-                                    "<Store Day One> given up"))
+    EXPECT_EQ(customer(hub, "CITY"), "Store Day One");
+    EXPECT_EQ(customer(store, "CITY"), "Store Day One");
+    // Each had sent its change before it saw the other's: both meet the conflict.
+    EXPECT_TRUE(logs[&hub].contains("customers [C001] CITY: changed at both sites - store 12's <Store Day One> kept, the "
+                                    "hub's <Hub Day Two> given up"))
         << logs[&hub].toStdString();
+    EXPECT_TRUE(logs[&store].contains("customers [C001] CITY: changed at both sites - the store's <Store Day One> kept, the "
+                                      "hub's <Hub Day Two> given up"))
+        << logs[&store].toStdString();
+}
+
+// A user's field changed at both sites on different days, each site sending its change before
+// it saw the other's (the hub's receive missed between): both sites settle on the hub's.
+TEST_P(zolPellMerge, AUsersFieldChangedAtBothSitesBeforeEitherSawTheOtherIsTheHubsAtBoth) {
+    ASSERT_FALSE(HasFailure());
+    exec(store, "UPDATE SalesCode SET StaffDept = 'Store dept' WHERE SalesCode = 'ADMIN' AND StoreNumber = 12");
+    night(false);
+    exec(hub, "UPDATE SalesCode SET StaffDept = 'Hub dept' WHERE SalesCode = 'ADMIN' AND StoreNumber = 12");
+    night();
+    night();
+    EXPECT_EQ(user(hub, "StaffDept"), "Hub dept");
+    EXPECT_EQ(user(store, "StaffDept"), "Hub dept");
+    EXPECT_TRUE(logs[&store].contains("users [ADMIN 12] StaffDept: changed at both sites - the hub's <Hub dept> kept, the "
+                                      "store's <Store dept> given up"))
+        << logs[&store].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, zolPellMerge, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
