@@ -437,7 +437,14 @@ void RemoveOlderPutAsides(const QString& folder, const QString& plainName) {
     }
 }
 
+namespace {
+QString gCompanion;  // ZipWith's file, for the next ZipFiles of one source
+}  // namespace
+
+void ZipWith(const QString& companion) { gCompanion = companion; }
+
 bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource, bool preservePaths) {
+    const QString companion = std::exchange(gCompanion, {});
     try {
         gZip.preservePaths = preservePaths;
         gZip.includeSubfolders = true;
@@ -455,6 +462,8 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
             gZip.basePath = source.left(s);
             source = source.mid(s + 1);
             gZip.filesToProcess = {source};
+            if (!listMode && !companion.isEmpty() && QFileInfo(companion).path() == QFileInfo(gZip.basePath + QLatin1Char('/')).path())
+                gZip.filesToProcess << QFileInfo(companion).fileName();
         } else {
             gZip.basePath = listMode && !gListPathsBase.isEmpty() ? gListPathsBase : dataFolder();
             if (!listMode) gZip.filesToProcess = {source};
@@ -502,6 +511,7 @@ bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource,
         }
         if (identity) pellPackageOrder::NoteGiven(*identity);
         if (!source.contains(QLatin1Char('*')) && !keepSource) QFile::remove(joinPath(gZip.basePath, source));
+        if (!companion.isEmpty() && !keepSource) QFile::remove(companion);
         return true;
     } catch (const zolRuntimeError& e) {
         // Logged: the zip failed, and the run's log must say why.

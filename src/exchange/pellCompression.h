@@ -121,6 +121,9 @@ bool UnzipBundleIntoWorkFolder(const QString& zipPath, const QString& workFolder
 // characters after its folder. After a good zip a single source file is deleted unless
 // keepSource. True when a zip was written.
 bool ZipFiles(QString& source, QString& zipBase, bool listMode, bool keepSource, bool preservePaths);
+// The next ZipFiles of a single source file takes `companion` (a file of the source's folder)
+// into the zip beside it, and removes it with the source.
+void ZipWith(const QString& companion);
 
 // Renames folder/base.ZIP, when present, to a put-aside name no file has (shown and
 // logged), then keeps the kPutAsideKept most recent put-aside copies of that name. False

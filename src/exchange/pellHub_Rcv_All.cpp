@@ -10,6 +10,7 @@
 #include "exchange/pellRunAll_Frame.h"
 #include "transport/pellExportFiles_Ops.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 
@@ -23,6 +24,9 @@ Parameters gParameters;
 namespace {
 
 bool yes(const QString& v) { return v == QLatin1String("Y"); }
+
+std::function<bool(const QString&)> gAtStart;
+bool gRunning = false;
 
 }  // namespace
 
@@ -66,11 +70,18 @@ QString TaskForFile(const QString& name) {
     return code;
 }
 
+void SetAtStart(std::function<bool(const QString& dataPath)> step) { gAtStart = std::move(step); }
+
+bool Running() { return gRunning; }
+
 bool RunReceiveTasks() {
     Parameters& p = gParameters;
     bool result = false;
     {
         F::KeepRunningTask keep;
+        gRunning = true;
+        const auto running = qScopeGuard([] { gRunning = false; });
+        if (gAtStart && !gAtStart(p.dataPath)) F::NoteFailure();
         const QString store = p.fromStore.trimmed();
         // A store text that is no store number never becomes part of the file pattern.
         const QString digits = pellMessage::StoreNumberOf(store);

@@ -5,6 +5,8 @@
 // consolidation tasks that CONSINVT=, CONSSALE=, CONSNAME= switch on ("Y") run.
 #include <QString>
 
+#include <functional>
+
 namespace pellHub_Rcv_All {
 
 struct Parameters {
@@ -26,5 +28,11 @@ QString TaskForFile(const QString& name);
 // The walk over the import folder's ST zips, then the consolidation tasks. The result
 // is the last dispatch's; the runner's code and line are put back.
 bool RunReceiveTasks();
+
+// What the walk does first, with the data folder (the hub imports install it: the sales
+// waiting for their customer posted); False fails the run, the walk still goes. Unset: nothing.
+void SetAtStart(std::function<bool(const QString& dataPath)> step);
+// True while RunReceiveTasks runs: its imports leave to it what it did at its start.
+bool Running();
 
 }  // namespace pellHub_Rcv_All

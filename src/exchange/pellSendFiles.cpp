@@ -2,6 +2,7 @@
 
 #include "common/rk_Files.h"
 #include "common/rk_WorkFiles.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellLog.h"
 #include "records/SqlDialect.h"
@@ -235,7 +236,18 @@ bool ZipPayload(const QString& exportFolder, const QString& base, pellExchangeKi
     if (name == pellExchangeKinds::ZipName::None) return true;
     QString zipBase = name == pellExchangeKinds::ZipName::Stamped ? StampedBase(exportFolder, base, when) : base;
     QString source = base + QStringLiteral(".EXP");
-    return pellCompression::ZipFiles(source, zipBase, false, false, false);
+    const QString payload = source;
+    // A kind both sites change carries what this site last took in of each of its rows.
+    bool written = true;
+    const QString carried = pellAgreed::WriteCarried(payload, written);
+    if (!written) return false;
+    if (!carried.isEmpty()) pellCompression::ZipWith(carried);
+    if (!pellCompression::ZipFiles(source, zipBase, false, false, false)) {
+        if (!carried.isEmpty()) QFile::remove(carried);
+        return false;
+    }
+    if (!carried.isEmpty()) pellAgreed::PackageSent(payload);
+    return true;
 }
 
 bool HasBytes(const QString& path) {

@@ -10,6 +10,7 @@
 #include "common/rk_Prompt.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
@@ -28,6 +29,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -193,6 +195,7 @@ bool HubExport::RunTask() {
     p_.dataFolder = rk_Files::gfs_RemoveBackslash(p_.dataFolder);
     what_ = kind_.what;
     failed_ = false;
+    pellAgreed::BeginRun();
     bool ok = false;
     // An error the database or a file raises ends this export, not the list run: it is
     // shown and logged, and the result line says nothing was exported.
@@ -438,6 +441,64 @@ void SayReplacedTexts(const QString& what, const zolDBRK_Frame::TableModule& rec
     }
 }
 
+namespace {
+
+// The fields of the unique indexes of a table's module, by its index statements.
+std::vector<int> uniqueKeyFields(const zolDBRK_Frame::TableModule& m) {
+    std::vector<int> out;
+    for (const QString& index : m.indexes) {
+        if (!index.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive)) continue;
+        const qsizetype open = index.indexOf(QLatin1Char('(')), close = index.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close <= open) continue;
+        for (const QString& column : index.mid(open + 1, close - open - 1).split(QLatin1Char(','))) {
+            const int i = m.fieldIndex(column.trimmed());
+            if (i >= 0 && std::find(out.begin(), out.end(), i) == out.end()) out.push_back(i);
+        }
+    }
+    return out;
+}
+
+const std::vector<int>& uniqueKeyFieldsCached(const zolDBRK_Frame::TableModule& m) {
+    static QHash<const zolDBRK_Frame::TableModule*, std::vector<int>> cache;
+    auto it = cache.constFind(&m);
+    if (it == cache.cend()) it = cache.insert(&m, uniqueKeyFields(m));
+    return *it;
+}
+
+}  // namespace
+
+int KeyFieldTheFilesCannotCarry(const zolDBRK_Frame::TableModule& record) {
+    for (int i : uniqueKeyFieldsCached(record)) {
+        const QVariant v = record.get(i);
+        if (v.typeId() == QMetaType::QString && !rk_Ansi::carries(v.toString())) return i;
+    }
+    return -1;
+}
+
+void SayKeyNotCarried(const QString& what, const zolDBRK_Frame::TableModule& record, int field) {
+    QStringList row;
+    for (int i : uniqueKeyFieldsCached(record))
+        row << record.field(i).name + QLatin1Char(' ') + rk_Conv::RTrim(record.get(i).toString());
+    // The log is of the files' code page too: the characters are named by their numbers.
+    QStringList letters;
+    for (QChar c : record.get(field).toString())
+        if (rk_Ansi::codeOf(c) < 0) letters << QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    letters.removeDuplicates();
+    pellLog::ShowActivity(what + QStringLiteral(": [") + row.join(QStringLiteral(", ")) + QStringLiteral("] not sent: its ") +
+                              record.field(field).name + QStringLiteral(" holds a character the files cannot carry (") +
+                              letters.join(QLatin1Char(' ')) +
+                              QStringLiteral(") - correct the key here; the row waits to be sent"),
+                          true);
+}
+
+bool HubExport::KeyRefused(const zolDBRK_Frame::TableModule& record) {
+    const int field = KeyFieldTheFilesCannotCarry(record);
+    if (field < 0) return false;
+    SayKeyNotCarried(kind_.what, record, field);
+    RowRefused(record);
+    return true;
+}
+
 bool HubExport::WriteThrough(pellSendFiles::ExchangeFile& file, const std::function<bool(QIODevice& out)>& write) {
     if (!rowBuffer_) {
         rowBuffer_ = std::make_unique<QBuffer>(&rowBytes_);
@@ -475,6 +536,8 @@ qint64 HubExport::WriteSelection(StoreFiles& files, bool& stopped) {
     for (;;) {
         page.clear();
         const qint64 rows = pages.Next([&](zolDBRK_Frame::TableModule& record, const QVariant& key) {
+            if (KeyRefused(record)) return;
+            pellAgreed::RowWritten(record);
             // The row as read, before a step changes the record for the file.
             if (keep) sent_.Add(key, pellSentMarks::RowPrint(record));
             const qint64 replaced = rk_Ansi::replacedCount();
@@ -541,6 +604,8 @@ qint64 HubExport::WriteIdentityPagesInOneRead(StoreFiles& files, int pageRows, b
             table + (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition),
         {}, pageRows, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
+            if (KeyRefused(m)) return true;
+            pellAgreed::RowWritten(m);
             if (keep) sent_.Add(row.value(row.columnCount() - 1), pellSentMarks::RowPrint(m));
             const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
@@ -585,6 +650,8 @@ qint64 HubExport::WriteIdentityPages(StoreFiles& files, int pageRows, bool& stop
         bool ok = true;
         const bool read = M::ReadRows(head + in + QStringLiteral(" ORDER BY ") + id, bound, [&](const zolSqlStatement& row) {
             m.LoadFromStatement(row, kind_.table, columns);
+            if (KeyRefused(m)) return true;
+            pellAgreed::RowWritten(m);
             if (keep) sent_.Add(row.value(row.columnCount() - 1), pellSentMarks::RowPrint(m));
             const qint64 replaced = rk_Ansi::replacedCount();
             if (packed) m.Pack(page);
@@ -856,6 +923,11 @@ bool ReadOrderedRows(int t, const QString& condition, const QVariantList& params
 
 bool HubExport::TakeStatementRow(StoreFiles& files, const zolSqlStatement& row, const std::vector<zolColumnInfo>& columns) {
     module_->LoadFromStatement(row, kind_.table, columns);
+    if (KeyRefused(*module_)) {
+        rowLeftOut_ = true;
+        return true;
+    }
+    pellAgreed::RowWritten(*module_);
     return TakeRow(files, *module_);
 }
 
@@ -868,16 +940,20 @@ qint64 HubExport::WriteOrderedSelection(StoreFiles& files, const QString& condit
     qint64 written = 0;
     bool ok = true;
     const bool read = ReadOrderedRows(kind_.table, condition, params, orderBy, [&](const zolSqlStatement& row) {
+        rowLeftOut_ = false;
         // The row's print from the row as read: a kind's own step may write straight from
         // the statement and never load the record.
+        pellSentMarks::Print print{};
         if (keep && identity) {
             module_->LoadFromStatement(row, kind_.table, columns);
-            sent_.Add(row.value(row.columnCount() - 1), pellSentMarks::RowPrint(*module_));
+            print = pellSentMarks::RowPrint(*module_);
         }
         if (!TakeStatementRow(files, row, columns)) {
             ok = false;
             return false;
         }
+        // A row left out of the package (its key refused) keeps its mark.
+        if (keep && identity && !rowLeftOut_) sent_.Add(row.value(row.columnCount() - 1), print);
         if (++written % kRowsPerYield == 0) pellDisplay::yieldOnce();
         if (G::gbCancel) {
             stopped = true;

@@ -182,6 +182,14 @@ private:
 // key. A writer calls it when rk_Ansi::replacedCount() moved while it wrote the row.
 void SayReplacedTexts(const QString& what, const zolDBRK_Frame::TableModule& record);
 
+// The field of a unique key of the record's table (its index) whose text holds a character
+// the files cannot carry, or -1. Such a row cannot go: its receiver would know it by the
+// '?' form, a key no one gave, and take it for another row or make a new one.
+int KeyFieldTheFilesCannotCarry(const zolDBRK_Frame::TableModule& record);
+// Says in the log that the row in `record` is not sent for its key field `field`, the row
+// named by every unique key of its table (`what` the kind).
+void SayKeyNotCarried(const QString& what, const zolDBRK_Frame::TableModule& record, int field);
+
 class HubExport {
 public:
     explicit HubExport(Kind kind) : kind_(std::move(kind)) {}
@@ -253,6 +261,13 @@ protected:
     virtual bool AfterPage(StoreFiles& files) { (void)files; return true; }
     // SayReplacedTexts for this kind.
     void SayReplacedTexts(const zolDBRK_Frame::TableModule& record) const;
+    // True, said in the log, when the row loaded in `record` has a key field the files cannot
+    // carry: the row is left out of the package (which still goes) and keeps its mark, so it
+    // goes once its key is corrected. RowRefused is told of it.
+    bool KeyRefused(const zolDBRK_Frame::TableModule& record);
+    // A kind that notes its selection elsewhere (the customers' row versions) forgets the row
+    // in `record` there, so that the marking leaves it marked. Nothing by default.
+    virtual void RowRefused(const zolDBRK_Frame::TableModule& record) { (void)record; }
     // Whether the marks may be reset after a run in which every store was (or was not)
     // exported; the frame has already ruled out manual stores, SENDALL=Y and a Stop.
     virtual bool MayResetMarks(bool everyStoreExported) const { return everyStoreExported; }
@@ -298,6 +313,8 @@ protected:
     QString what_;                    // this run's kind text
     pellSentMarks::SentRows sent_;    // rows every store received, with their prints
     zolDBRK_Frame::TableModule* module_ = nullptr;
+    // Set by a TakeStatementRow that left its row out (KeyRefused): its mark stays.
+    bool rowLeftOut_ = false;
 
     // ---- Kinds that read their table in an order of their own, in one read ----
     // The rows of the kind's table satisfying `condition` (blank: every row; `params` its

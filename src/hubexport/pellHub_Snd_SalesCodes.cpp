@@ -3,6 +3,7 @@
 #include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Files.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
 #include "exchange/pellMessage.h"
@@ -308,13 +309,23 @@ bool WriteUser(pellSendFiles::ExchangeFile& file, QByteArray& section, pellSecti
     section.resize(0);
     const qint64 replaced = rk_Ansi::replacedCount();
     const bool made = row && columns ? SalesCodeSectionOfRow(section, *row, *columns, status) : SalesCodeSection(section, status);
-    // A user whose texts the files cannot carry was loaded whole to be written.
-    if (rk_Ansi::replacedCount() != replaced) pellHub_Snd_Frame::SayReplacedTexts(QStringLiteral("Sales Codes"), S::module());
+    // A user whose texts the files cannot carry was loaded whole to be written; one whose
+    // code they cannot carry is left out (the set still goes).
+    if (rk_Ansi::replacedCount() != replaced) {
+        if (const int key = pellHub_Snd_Frame::KeyFieldTheFilesCannotCarry(S::module()); made && key >= 0) {
+            pellHub_Snd_Frame::SayKeyNotCarried(QStringLiteral("Sales Codes"), S::module(), key);
+            return true;
+        }
+        pellHub_Snd_Frame::SayReplacedTexts(QStringLiteral("Sales Codes"), S::module());
+    }
     pellLog::ShowActivity(S::gSalesCodesRec.FullName, false);
     if (!made) {
         file.fail();
         return false;
     }
+    // Users are what both sites change: the package notes what it carries of each.
+    if (row && columns && rk_Ansi::replacedCount() == replaced) S::module().LoadFromStatement(*row, pellDBRK_Interface::tblSalesCodes, *columns);
+    pellAgreed::RowWritten(S::module());
     return file.write(section.constData(), section.size());
 }
 

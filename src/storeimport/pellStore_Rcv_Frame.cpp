@@ -7,6 +7,7 @@
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
 #include "common/zolError.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
@@ -246,12 +247,20 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
         pellDisplay::yieldOnce();
         QFile in(payload);
         if (!in.open(QIODevice::ReadOnly)) P::FileError(PayloadName());
+        // A kind both sites change: the rows merge by what the sender last took in from here.
+        std::optional<pellAgreed::Incoming> agreed;
+        if (const pellAgreed::Shared* shared = pellAgreed::KindOfTable(kind_.table); shared && kind_.table >= 0) {
+            const QString carried = rk_Files::gfs_FindNameInFolder(work->path(), CarriedName());
+            agreed.emplace(*shared, pellAgreed::PeerOf(PeerStore()),
+                           carried.isEmpty() ? QString() : QDir(work->path()).filePath(carried));
+        }
         // A package stopped part way is rolled back whole: it is taken in whole or not at all.
         P::ReadInTransaction(
             [&] {
                 // What a package carries is stored as it came, on insert as on update.
                 const M::QuotesAsData asData;
                 ReadPayload(in, tally);
+                if (agreed && !tally.stopped) agreed->Flush();
             },
             [&] { return !tally.stopped; });
         in.close();
@@ -298,7 +307,14 @@ bool StoreImport::UnzipImport(const QString& zipPath, const QString& workFolder)
     // received as "....zip" is handed over without its extension.
     QString zip = zipPath;
     if (zip.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive)) zip.chop(4);
-    return pellCompression::UnzipFile(zip, folder, keepFolders, {PayloadName()});
+    // The agreed values a sender of a kind both sites change carries beside the payload.
+    return pellCompression::UnzipFile(zip, folder, keepFolders, {PayloadName(), CarriedName()});
+}
+
+QString StoreImport::CarriedName() const {
+    QString name = PayloadName();
+    name.chop(4);
+    return name + QStringLiteral(".AGR");
 }
 
 void StoreImport::ReadPayload(QIODevice& payload, PackageTally& tally) {

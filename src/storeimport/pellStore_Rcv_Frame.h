@@ -790,6 +790,10 @@ public:
     QString BaseName() const;
     // The package's payload name, without folder: <code><store>.EXP.
     QString PayloadName() const;
+    // The entry of the agreed values beside it (pellAgreed): <code><store>.AGR.
+    QString CarriedName() const;
+    // The store the package is of (the hub's imports: the store sending; a store: its own).
+    virtual int PeerStore() const { return p_.targetStore.trimmed().toInt(); }
     // Failed records of the last run (all packages).
     int FailedRecords() const { return failedTotal_; }
     // True when the last run found no package of the kind for this store.

@@ -1,7 +1,9 @@
 #include "storeimport/pellStore_Rcv_Names.h"
 
+#include "common/rk_Ansi.h"
 #include "common/rk_Conv.h"
 #include "common/rk_Text.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellMessage.h"
@@ -86,10 +88,27 @@ void takeAsNew(NamesRecord& in, const Switches& s) {
 int targetStoreOf(const pellStore_Rcv_Frame::StoreImport& i) { return rk_Conv::Trim(i.params().targetStore).toInt(); }
 }  // namespace
 
+namespace {
+// True when `code` is only what the files made of `own` (its characters outside the code
+// page gone as '?'): the customer's own code come back from a site that could not hold it.
+bool replacedFormOf(const QString& code, const QString& own) {
+    return !rk_Ansi::carries(own) &&
+           rk_Conv::RTrim(rk_Ansi::carried(own)).compare(rk_Conv::RTrim(code), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
 bool SaveName(const Switches& s, int targetStore) {
     NamesRecord in = gNamesRec;
     takeForStore(in, s, targetStore);
-    if (M::DBOperation(kNames, opGetEqual, kByCode)) {
+    bool found = M::DBOperation(kNames, opGetEqual, kByCode);
+    // A code that came back as '?' is the row's own that holds its number: that row is
+    // updated (its code kept), never moved aside for a customer no one made.
+    if (!found && in.ARCode.contains(QLatin1Char('?'))) {
+        const NamesRecord kept = gNamesRec;
+        found = numberTaken(in.NameID) && replacedFormOf(in.ARCode, gNamesRec.ARCode);
+        if (!found) gNamesRec = kept;
+    }
+    if (found) {
         const NamesRecord own = gNamesRec;
         if (in.NameID != own.NameID && numberTaken(in.NameID)) {
             if (!moveAside(in.NameID, kKnownMovesBy)) return false;
@@ -98,12 +117,17 @@ bool SaveName(const Switches& s, int targetStore) {
             if (!M::DBOperation(kNames, opGetEqual, kByCode)) return false;
         }
         NamesRecord out = in;
+        // Each field as it was last agreed with the hub: the hub's change taken, the store's
+        // kept (with its mark, for the upload to take to the hub).
+        const bool merged = pellAgreed::MergeRecord(zolDBRK_Names::module(), gNamesRec, out, own);
         pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(zolDBRK_Names::module(), gNamesRec, out, own);
-        // The store changed this customer since its last upload: the hub's copy is older than
-        // the row and would undo the change and its send mark. What the store keys in stays,
-        // with its mark, for the upload to take to the hub; what the hub owns (the number,
-        // the totals and the billing) follows the hub all the same, which sends it no more.
-        if (pellStore_Rcv_Frame::CarriesUnsentChange(own.POLL)) {
+        if (merged && pellStore_Rcv_Frame::CarriesUnsentChange(own.POLL)) out.POLL = own.POLL;
+        // Without what was agreed (a hub of an earlier build): the store changed this customer
+        // since its last upload, the hub's copy is older than the row and would undo the
+        // change and its send mark. What the store keys in stays, with its mark, for the
+        // upload to take to the hub; what the hub owns (the number, the totals and the
+        // billing) follows the hub all the same, which sends it no more.
+        if (!merged && pellStore_Rcv_Frame::CarriesUnsentChange(own.POLL)) {
             out = own;
             zolDBRK_Names::TakeHubOwned(out, in);
         }
@@ -117,6 +141,7 @@ bool SaveName(const Switches& s, int targetStore) {
         return M::DBOperation(kNames, opUpdate, kByCode);
     }
     takeAsNew(in, s);
+    pellAgreed::TakenRecord(zolDBRK_Names::module());
     // Asked before the insert: a refused statement would end what a server answers
     // until the savepoint is rolled back.
     if (numberTaken(in.NameID) && !moveAside(in.NameID, kNewMovesBy)) return false;
@@ -152,6 +177,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
                 [](zolDBRK_Frame::TableModule&) {
                     takeForStore(gNamesRec, names().switches, targetStoreOf(names()));
                     takeAsNew(gNamesRec, names().switches);
+                    pellAgreed::TakenRecord(zolDBRK_Names::module());
                     return true;
                 },
         },

@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/zolError.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellMessage.h"
@@ -88,6 +89,8 @@ bool SaveSalesCode(pellStore_Rcv_Frame::StoreImport& import) {
     SalesCodesRecord out = in;
     if (M::DBOperation(kCodes, opGetEqual, kByCodeAndStore)) {  // loads the store's user
         const SalesCodesRecord own = gSalesCodesRec;
+        // A field only the store changed since the hub last took the user in stays.
+        pellAgreed::MergeRecord(S::module(), gSalesCodesRec, out, own);
         pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(S::module(), gSalesCodesRec, out, own);
         // The store's current password stays; the earlier ones are the hub's.
         out.Password = own.Password;
@@ -102,6 +105,7 @@ bool SaveSalesCode(pellStore_Rcv_Frame::StoreImport& import) {
         if (!M::DBOperation(kCodes, opDelete, kByCodeAndStore)) return false;
     } else {
         takeAsNew(out, blankDate);
+        pellAgreed::TakenRecord(S::module());
     }
     gSalesCodesRec = out;
     return M::DBOperation(kCodes, opInsert, kByCodeAndStore);
@@ -136,6 +140,7 @@ const pellStore_Rcv_Frame::Kind& kind() {
                     if (!ofTargetStore(gSalesCodesRec, rk_Conv::Trim(importer().params().targetStore))) return false;
                     takeStatus(gSalesCodesRec);
                     takeAsNew(gSalesCodesRec, pellSections::ResetDateIsBlank());
+                    pellAgreed::TakenRecord(S::module());
                     return true;
                 },
         },

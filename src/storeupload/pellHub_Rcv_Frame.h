@@ -174,6 +174,7 @@ public:
     // The store being imported as a number (0 when none), worked out once per store: a
     // kind's vet asks it of every record.
     int storeNumber() const { return storeNumber_; }
+    int PeerStore() const override { return storeNumber_; }
     // The store import frame's upsert by `key`, remembering whether it updated or
     // inserted (Operation(): "Update" or "Insert") for the kind's failure line.
     bool UpsertTelling(int key);

@@ -5,8 +5,10 @@
 #include "common/rk_DateTime.h"
 #include "common/rk_Files.h"
 #include "common/rk_Text.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellGlobal.h"
+#include "exchange/pellHub_Rcv_All.h"
 #include "exchange/pellMessage.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
@@ -36,6 +38,7 @@ QString fixed(const QString& text, int width) { return text.leftJustified(width,
 // takes the highest number + 1 and Poll "Y", as a save alone gives it. `nth` 0: the table
 // holds every customer the page wrote so far.
 void newCustomer(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>& held) {
+    pellAgreed::TakenRecord(zolDBRK_Names::module());
     static qint32 highest = 0;  // the highest number of the table's and the page's since
     static bool any = false;    // False: no customer at all yet
     if (nth == 0)
@@ -68,6 +71,15 @@ QString DuplicateReportLine(const NamesRecord& hub, const NamesRecord& incoming,
 
 NamesImport::NamesImport() : HubImport(pellHub_Rcv_Names::kind()) {}
 
+bool NamesImport::RunTask() {
+    bool posted = true;
+    if (!pellHub_Rcv_All::Running()) {
+        ReadParameters();
+        posted = pellHub_Rcv_Sales::importer().PostWaitingSalesAtStart(p_.dataFolder);
+    }
+    return HubImport::RunTask() && posted;
+}
+
 void NamesImport::ReadParameters() {
     HubImport::ReadParameters();
     report_ = rk_Text::gfv_ValueAfterKey(pellGlobal::gsTaskParameters, QStringLiteral("REPORT="));
@@ -93,11 +105,16 @@ bool NamesImport::SaveName(bool report) {
     const bool found = M::DBOperation(kNames, opGetEqual, 1);  // loads the hub's customer
     if (found) {
         const NamesRecord hub = gNamesRec;
+        // A field only the hub changed since the store last took the customer in stays.
+        const bool merged = pellAgreed::MergeRecord(zolDBRK_Names::module(), gNamesRec, out, hub);
         // The hub's customer echoed by the store: what the files could not carry stays.
         pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(zolDBRK_Names::module(), gNamesRec, out, hub);
         zolDBRK_Names::TakeHubOwned(out, hub);
         if (rk_Conv::RTrim(incoming.POLL) == QLatin1String("N")) out.POLL = hub.POLL;
+        // What the hub changed and kept goes to the store with the customer's next send.
+        if (merged && pellStore_Rcv_Frame::CarriesUnsentChange(hub.POLL)) out.POLL = hub.POLL;
     } else {
+        pellAgreed::TakenRecord(zolDBRK_Names::module());
         // A number another customer holds, or one beyond the stores' range, is the hub's
         // to give.
         gNamesRec = incoming;

@@ -18,6 +18,8 @@ namespace pellHub_Rcv_Names {
 class NamesImport : public pellHub_Rcv_Frame::HubImport {
 public:
     NamesImport();
+    // Run alone (not by the receive-all): the waiting sales first, then the frame's run.
+    bool RunTask() override;
     // The frame's keys, then REPORT=.
     void ReadParameters() override;
     // The frame's read, then the posting of the sales that waited for the customers.

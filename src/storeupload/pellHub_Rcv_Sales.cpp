@@ -6,6 +6,7 @@
 #include "common/rk_Conv.h"
 #include "common/rk_Prompt.h"
 #include "common/zolError.h"
+#include "exchange/pellHub_Rcv_All.h"
 #include "exchange/pellDisplay.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellImportPackage.h"
@@ -223,6 +224,15 @@ SalesImport::SalesImport() : HubImport(pellHub_Rcv_Sales::kind()) {}
 int SalesImport::OwnStore() const {
     auto* common = R::registry().Module(R::tblCommon);
     return common ? int(common->fieldValue(QStringLiteral("StoreNumber")).toLongLong()) : 0;
+}
+
+bool SalesImport::RunTask() {
+    bool posted = true;
+    if (!pellHub_Rcv_All::Running()) {
+        ReadParameters();
+        posted = PostWaitingSalesAtStart(p_.dataFolder);
+    }
+    return HubImport::RunTask() && posted;
 }
 
 bool SalesImport::ImportStoreFiles(const QString& store) {

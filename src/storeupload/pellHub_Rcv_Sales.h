@@ -59,6 +59,8 @@ inline constexpr qint64 kWaitsForCustomer = -10000;
 class SalesImport : public pellHub_Rcv_Frame::HubImport {
 public:
     SalesImport();
+    // Run alone (not by the receive-all): the waiting sales first, then the frame's run.
+    bool RunTask() override;
     // The own-site fold, then the store's packages as the frame.
     bool ImportStoreFiles(const QString& store) override;
     // The sale blocks, then the posting of the sales they numbered.
@@ -73,7 +75,15 @@ public:
     // Posts the sales that wait for their customer (see the top) whose customer the hub now
     // keeps, in HubUID order, with the tables of data folder `dataFolder`; the others keep
     // waiting. Runs inside the caller's transaction. May raise.
-    void PostWaitingSales(const QString& dataFolder);
+    // `say`: each sale that still waits is said in the log again.
+    void PostWaitingSales(const QString& dataFolder, bool say = false);
+    // At the start of a hub run that can post (the receive-all, the sales and the customer
+    // imports alone): the waiting sales whose customer the hub now keeps (keyed in here, or
+    // come with an earlier package) posted in a transaction of their own, and each sale
+    // still waiting said, so that a sale waits neither for a store's next package nor in
+    // silence. Once a run: the imports the receive-all runs leave it to the receive-all.
+    // False when the tables could not be read or written (said in the log; nothing posted).
+    bool PostWaitingSalesAtStart(const QString& dataFolder);
     // The sum of LineTotal over the merchandise lines (item 1 and above 10) of consolidated
     // sale `hubUID`, its lines taken from 1 up to the first number missing.
     qint64 SumItemAmounts(qint32 hubUID);

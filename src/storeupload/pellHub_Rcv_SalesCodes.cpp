@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/zolError.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
@@ -35,6 +36,7 @@ void vetUser(pellHub_Rcv_Frame::HubImport& hub) {
 // last, `nth` users on) and, when the store sent no reset date, the date a cleared record
 // holds.
 void newUser(pellHub_Rcv_Frame::HubImport&, int nth, const std::function<bool()>&) {
+    pellAgreed::TakenRecord(S::module());
     static qint32 next = 1;
     static const double cleared = [] {
         const SalesCodesRecord kept = gSalesCodesRec;
@@ -57,6 +59,8 @@ bool upsertUser(pellHub_Rcv_Frame::HubImport& hub) {
     const bool found = ZolDBRK_MSDE::DBOperation(kCodes, opGetEqual, 1);  // loads the hub's user
     if (found) {
         const SalesCodesRecord own = gSalesCodesRec;
+        // A field only the hub changed since the store last took the user in stays.
+        pellAgreed::MergeRecord(S::module(), gSalesCodesRec, out, own);
         // The hub's own user echoed by the store: what the files could not carry stays.
         pellStore_Rcv_Frame::KeepTextsTheFilesReplaced(S::module(), gSalesCodesRec, out, own);
         out.UserID = own.UserID;

@@ -35,6 +35,16 @@ namespace pellHub_Rcv_Sales {
 
 namespace {
 
+// The line that says a sale waits for its customer, the night it arrives and every later one.
+void sayWaiting(const SalesHeadRecord& h) {
+    pellLog::ShowActivity(QStringLiteral("Inv.") + rk_Conv::RTrim(h.Invoice) + QStringLiteral(" (sale ") +
+                              QString::number(h.SALEID) + QStringLiteral(" of store ") + QString::number(h.Store) +
+                              QStringLiteral("): customer [") + rk_Conv::RTrim(h.ARCode) +
+                              QStringLiteral("] not found - posted to the account once the customer is at the hub"),
+                          true);
+}
+
+
 using zolDBRK_ConsolidatedHistory::gConsolidatedHistoryRec;
 using zolDBRK_Names::gNamesRec;
 using zolDBRK_SalesHead::gSalesHeadRec;
@@ -268,11 +278,7 @@ void SalesImport::ReportMissingCustomer(const SalesHeadRecord& h) {
     const std::optional<SalesItemRecord> line1 = PostedLine1(h);
     if (!AccountMovement(h, line1 ? &*line1 : nullptr, QString()).any) return;
     // Not a failure of the package: the sale is stored, and posted once its customer is here.
-    pellLog::ShowActivity(QStringLiteral("Inv.") + rk_Conv::RTrim(h.Invoice) + QStringLiteral(" (sale ") +
-                              QString::number(h.SALEID) + QStringLiteral(" of store ") + QString::number(h.Store) +
-                              QStringLiteral("): customer [") + rk_Conv::RTrim(h.ARCode) +
-                              QStringLiteral("] not found - posted to the account once the customer is at the hub"),
-                          true);
+    sayWaiting(h);
     MarkWaiting(h.HubUID, kWaitsForCustomer);
 }
 
@@ -281,7 +287,7 @@ void SalesImport::MarkWaiting(qint32 hubUID, qint64 spare) {
                {rk_Conv::CurToDouble(spare), hubUID});
 }
 
-void SalesImport::PostWaitingSales(const QString& dataFolder) {
+void SalesImport::PostWaitingSales(const QString& dataFolder, bool say) {
     // A program that keeps no consolidated sales has none waiting.
     if (!R::registry().Module(R::tblSalesHubHead) || !R::registry().Module(R::tblSalesHubItem)) return;
     zolDBRK_SalesHead::InitTable(R::tblSalesHubHead, M::gsDBDataPath, QStringLiteral("0"));
@@ -314,7 +320,10 @@ void SalesImport::PostWaitingSales(const QString& dataFolder) {
         gNamesRec.ARCode = h.ARCode;
         const bool there = M::DBOperation(R::tblNames, opGetEqual, 1);
         zolDBRK_Names::ClearRecord();
-        if (!there) continue;
+        if (!there) {
+            if (say) sayWaiting(h);
+            continue;
+        }
         MarkWaiting(h.HubUID, 0);
         SalesHeadRecord posted = h;
         posted.Spare = 0;
@@ -610,4 +619,27 @@ QHash<qint32, qint64> SalesImport::SumItemAmountsOf(const std::vector<SalesHeadR
     if (!ok) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("Unable to read ") + table(R::tblSalesHubItem));
     return sums;
 }
+}  // namespace pellHub_Rcv_Sales
+
+namespace pellHub_Rcv_Sales {
+
+bool SalesImport::PostWaitingSalesAtStart(const QString& dataFolder) {
+    // A hub that has taken in no sales yet has none waiting (and its tables are not made here).
+    if (!R::registry().Module(R::tblSalesHubHead)) return true;
+    zolDBRK_SalesHead::InitTable(R::tblSalesHubHead, M::gsDBDataPath, QStringLiteral("0"));
+    if (!M::TableExists(table(R::tblSalesHubHead))) return true;
+    if (!M::BeginTrans()) return false;
+    try {
+        PostWaitingSales(dataFolder, true);
+    } catch (const zolRuntimeError& e) {
+        M::AbortTrans();
+        pellLog::ShowActivity(QStringLiteral("Waiting account sales not posted: ") + e.what(), true);
+        return false;
+    }
+    if (M::EndTrans()) return true;
+    M::AbortTrans();
+    pellLog::ShowActivity(QStringLiteral("Waiting account sales not posted: ") + M::gsDBMessage, true);
+    return false;
+}
+
 }  // namespace pellHub_Rcv_Sales

@@ -1,5 +1,6 @@
 #include "storeupload/pellStoreUploads.h"
 
+#include "exchange/pellHub_Rcv_All.h"
 #include "exchange/pellTask.h"
 #include "storeupload/pellHub_Rcv_AdditionalInfo.h"
 #include "storeupload/pellHub_Rcv_ConsolidatedInvt.h"
@@ -33,6 +34,10 @@
 namespace pellStoreUploads {
 
 void gp_RegisterTasks() {
+    // Every receive of the hub begins by posting the sales that waited for a customer the hub
+    // has had since, and by saying those that still wait.
+    pellHub_Rcv_All::SetAtStart(
+        [](const QString& dataPath) { return pellHub_Rcv_Sales::importer().PostWaitingSalesAtStart(dataPath); });
     // One line per upload or import: its task code and its entry.
     pellTask::gp_RegisterTask(pellStore_Snd_TimeClock::kind().kind.taskCode, pellStore_Snd_TimeClock::RunTask);
     pellTask::gp_RegisterTask(pellHub_Rcv_TimeClock::kind().kind.taskCode, pellHub_Rcv_TimeClock::RunTask);

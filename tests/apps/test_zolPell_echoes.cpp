@@ -85,6 +85,49 @@ TEST_P(zolPellEchoes, ATextTheFilesCannotCarryIsSaidAndNeverWrittenBackOverTheSe
     EXPECT_EQ(fullName(store, "OMEGA"), "?mega ?? Clerk");
 }
 
+// A customer and a user keyed in at the store with a letter the files lack (Ł) in their code:
+// the store sends neither, says so with the row, and keeps them marked; the hub makes no
+// "?UKASZ". A "?UKASZ" an older site made and sends under the customer's number is the
+// store's own customer come back: the store keeps its row, number and code, and moves
+// nothing aside.
+TEST_P(zolPellEchoes, AKeyTheFilesCannotCarryIsRefusedWhereItIsSentAndNeverMovesARowAside) {
+    ASSERT_FALSE(HasFailure());
+    const QString code = QString::fromUtf8("ŁUKASZ");
+    for (const char* sql : {"INSERT INTO Names (NameID, ARCode, ADDRESS, BALANCE, STORENUM, POLL) VALUES (41, ?, '1 Road', 0, 12, 'Y')",
+                            "INSERT INTO SalesCode (UserID, SalesCode, StoreNumber, FullName, ResetQ1, ResetQ2, ResetQ3) "
+                            "VALUES (9, ?, 12, 'Clerk', 0, 0, 0)"}) {
+        QSqlQuery q(db(store));
+        ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+        q.addBindValue(code);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    exec(store, "INSERT INTO Names (NameID, ARCode, ADDRESS, BALANCE, STORENUM, POLL) VALUES (42, 'PLAIN', '2 Road', 0, 12, 'Y')");
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString& storeLog = logs[&store];
+    EXPECT_TRUE(storeLog.contains("Names: [NameID 41, ARCode ?UKASZ] not sent: its ARCode holds a character the files "
+                                  "cannot carry (U+0141)"))
+        << storeLog.toStdString();
+    EXPECT_TRUE(storeLog.contains("] not sent: its SalesCode holds a character the files cannot carry (U+0141)"))
+        << storeLog.toStdString();
+    EXPECT_FALSE(storeLog.contains("sent as ?")) << storeLog.toStdString();
+    EXPECT_EQ(read(hub, "SELECT ARCode FROM Names ORDER BY ARCode"), QStringList{"PLAIN"});
+    EXPECT_EQ(read(hub, "SELECT COUNT(*) FROM SalesCode WHERE SalesCode LIKE '%UKASZ'"), QStringList{"0"});
+    EXPECT_EQ(read(store, "SELECT NameID, POLL FROM Names ORDER BY NameID"), (QStringList{"41|Y", "42|N"}));
+
+    // An older site's "?UKASZ" under number 41, sent down.
+    exec(hub, "INSERT INTO Names (NameID, ARCode, ADDRESS, BALANCE, STORENUM, POLL) VALUES (41, '?UKASZ', '1 Road', 0, 12, 'Y')");
+    night();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(read(store, "SELECT NameID FROM Names ORDER BY NameID"), (QStringList{"41", "42"}));
+    EXPECT_EQ(read(store, "SELECT COUNT(*) FROM Names WHERE ARCode = '?UKASZ'"), QStringList{"0"});
+    QSqlQuery q(db(store));
+    ASSERT_TRUE(q.prepare("SELECT NameID FROM Names WHERE ARCode = ?"));
+    q.addBindValue(code);
+    ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+    EXPECT_EQ(q.value(0).toInt(), 41);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, zolPellEchoes, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
                          [](const auto& info) { return info.param.toStdString(); });
 

@@ -273,6 +273,110 @@ private:
     QRandomGenerator g_;
 };
 
+// ---- What rows both sites change must end as -------------------------------------------------
+// The merge rule over every write the test made to the fields both sites change (customers,
+// users): a write stands unless a later write to the field was made knowing it (at its own
+// site, or at the other once a package that carried the row had brought the write there).
+// Writes made without knowing each other (both sites changed the field before either's
+// package reached the other) are a conflict the rule settles by one of them: either may
+// stand, the same at both sites. So a change the night takes back at both sites (an older
+// copy arriving over it) fails, though the two sites agree.
+class chainAgreedModel {
+public:
+    static constexpr int kHub = 0, kStore = 1;
+    // The followed fields of each kind, and whether a kind's every row goes in every package
+    // of its site (a whole set) or only a row written since the site's last package.
+    struct Followed {
+        QStringList columns;
+        bool wholeSet;
+    };
+    static const std::map<QString, Followed>& followed() {
+        static const std::map<QString, Followed> f = {
+            {"customers", {{"address", "address2", "phone", "city", "fax"}, false}},
+            {"users of store 12", {{"fullname", "staffdept", "status"}, true}},
+        };
+        return f;
+    }
+    static bool follows(const QString& kind, const QString& column) {
+        auto it = followed().find(kind);
+        return it != followed().end() && it->second.columns.contains(column.toLower());
+    }
+    void write(int site, const QString& kind, const QString& key, const QString& column, const QString& value) {
+        Row& r = rows_[{kind, key}];
+        r.has[site] = true;
+        r.dirty[site] = true;
+        r.clock[site][site] = ++r.seq[site];
+        r.columns[column.toLower()].push_back({site, r.seq[site], value, r.clock[site]});
+    }
+    // A package made at `site`.
+    void send(int site) {
+        Package p;
+        for (auto& [id, r] : rows_) {
+            const bool whole = followed().at(id.first).wholeSet;
+            if (!r.has[site] || !(r.dirty[site] || whole)) continue;
+            p.rows[id] = r.clock[site];
+            r.dirty[site] = false;
+        }
+        outbox_[site].push_back(std::move(p));
+    }
+    // Every package of the other site not taken in yet.
+    void take(int site) {
+        const int other = 1 - site;
+        for (size_t i = taken_[other]; i < outbox_[other].size(); ++i)
+            for (const auto& [id, clock] : outbox_[other][i].rows) {
+                Row& r = rows_[id];
+                r.has[site] = true;
+                for (int s = 0; s < 2; ++s) r.clock[site][s] = std::max(r.clock[site][s], clock[s]);
+            }
+        taken_[other] = outbox_[other].size();
+    }
+    struct Expected {
+        QString kind, key, column;
+        QStringList values;  // one: that value; more: one of them (a conflict)
+    };
+    std::vector<Expected> expected() const {
+        std::vector<Expected> out;
+        for (const auto& [id, r] : rows_)
+            for (const auto& [column, writes] : r.columns) {
+                Expected e{id.first, id.second, column, {}};
+                for (const Write& w : writes) {
+                    bool superseded = false;
+                    for (const Write& later : writes)
+                        if (&later != &w && later.knew[w.site] >= w.seq) superseded = true;
+                    if (!superseded && !e.values.contains(w.value)) e.values << w.value;
+                }
+                out.push_back(e);
+            }
+        return out;
+    }
+    int conflicts() const {
+        int n = 0;
+        for (const Expected& e : expected()) n += e.values.size() > 1;
+        return n;
+    }
+    size_t fields() const { return expected().size(); }
+
+private:
+    struct Write {
+        int site;
+        int seq;
+        QString value;
+        std::array<int, 2> knew;  // the writes of each site the writer knew, its own included
+    };
+    struct Row {
+        std::array<std::array<int, 2>, 2> clock{};  // per site: the writes of each site it knows
+        std::array<int, 2> seq{};
+        std::array<bool, 2> dirty{}, has{};
+        std::map<QString, std::vector<Write>> columns;
+    };
+    struct Package {
+        std::map<std::pair<QString, QString>, std::array<int, 2>> rows;
+    };
+    std::map<std::pair<QString, QString>, Row> rows_;
+    std::array<std::vector<Package>, 2> outbox_;
+    std::array<size_t, 2> taken_{};
+};
+
 // ---- The test ------------------------------------------------------------------------------
 quint32 chainSeed();
 
@@ -420,14 +524,20 @@ protected:
     // correction of a sale it sent, when `storeRepeat`), the hub's receive.
     struct chainNight {
         bool storeOff = false, hubRepeat = false, storeRepeat = false;
+        // The hub's receive is missed; the hub edits a row both sites change between its send
+        // and its receive.
+        bool hubReceiveOff = false, hubBetween = false;
     };
     void night(int n, const chainNight& what, chainDice& d, chainDice& o) {
         SCOPED_TRACE("night " + std::to_string(n));
         std::cout << "chain: night " << n << " (" << calendarStart.addDays(n).toString("yyyy-MM-dd").toStdString() << ")"
                   << (what.storeOff ? ": the store's run is missed" : "")
                   << (what.hubRepeat ? ", the hub's send repeated in its minute" : "")
-                  << (what.storeRepeat && !what.storeOff ? ", the store's send repeated in its minute" : "") << std::endl;
+                  << (what.storeRepeat && !what.storeOff ? ", the store's send repeated in its minute" : "")
+                  << (what.hubBetween ? ", the hub edits between its send and its receive" : "")
+                  << (what.hubReceiveOff ? ", the hub's receive is missed" : "") << std::endl;
         runList(hub, "HUB.TSK", n, 20, 0);
+        agreed.send(chainAgreedModel::kHub);
         if (what.hubRepeat) {
             clockAt(n, 20, 0);
             hubRepeatChange(d);
@@ -436,6 +546,11 @@ protected:
             if (o.chance(50)) hubTransfer(o);
             closeEngine();
             runList(hub, "HUB.TSK", n, 20, 0);
+            agreed.send(chainAgreedModel::kHub);
+        }
+        if (what.hubBetween) {
+            clockAt(n, 20, 30);
+            hubBetweenEdit(agreedDice, n);
         }
         if (!what.storeOff) {
             // What a run of the store carried.
@@ -447,6 +562,8 @@ protected:
                 }
             };
             runList(store, "STORE.TSK", n, 21, 0);
+            agreed.take(chainAgreedModel::kStore);
+            agreed.send(chainAgreedModel::kStore);
             sent();
             if (what.storeRepeat) {
                 clockAt(n, 21, 0);
@@ -456,10 +573,15 @@ protected:
                 if (o.chance(50)) storeTransfer(o);
                 closeEngine();
                 runList(store, "STORE.TSK", n, 21, 0);
+                agreed.take(chainAgreedModel::kStore);
+                agreed.send(chainAgreedModel::kStore);
                 sent();
             }
         }
-        runList(hub, "RECEIVE.TSK", n, 22, 0);
+        if (!what.hubReceiveOff) {
+            runList(hub, "RECEIVE.TSK", n, 22, 0);
+            agreed.take(chainAgreedModel::kHub);
+        }
         for (const Site* s : {&hub, &store}) {
             const QStringList errors = QDir(s->data).entryList({"*.ERROR"}, QDir::Files);
             EXPECT_TRUE(errors.isEmpty()) << "invariant [no package is kept as .ERROR]: night " << n << ", "
@@ -597,6 +719,141 @@ protected:
         w.kind = *k;
         for (const auto& [name, v] : columns)
             if (row.count(name.toLower())) w.columns[name.toLower()] = row[name.toLower()];
+        agreedWrites(k->name, keyText, columns, row);
+    }
+    // ---- Rows both sites change ----
+    chainAgreedModel agreed;
+    // The edits of rows both sites change and the hub's missed receives draw from a stream of
+    // their own, so that the rest of a seed's schedule stays as it was.
+    chainDice agreedDice{chainSeed() ^ 0x2545f491u};
+    // The followed fields of a write, as stored, into the model.
+    void agreedWrites(const QString& kind, const QString& key, const Fields& columns, const chainRow& row) {
+        for (const auto& [name, v] : columns)
+            if (chainAgreedModel::follows(kind, name) && row.count(name.toLower()))
+                agreed.write(atHub ? chainAgreedModel::kHub : chainAgreedModel::kStore, kind, key, name, row.at(name.toLower()));
+    }
+    // The keys of a kind's rows at both sites.
+    QStringList sharedKeys(const QString& sql) {
+        const QStringList atHub = read(hub, sql), atStore = read(store, sql);
+        QStringList both;
+        for (const QString& k : atHub)
+            if (atStore.contains(k)) both << k;
+        return both;
+    }
+    // One day's edits of rows both sites hold: a customer and a user, each changed at the hub,
+    // at the store, or at both (one field, or two different ones); a day's lone edit meets
+    // the other site's of another day.
+    void bothSitesEdits(chainDice& m, int day) {
+        struct Target {
+            int table, key;
+            QString keyColumn, sql;
+            QStringList columns;
+            Fields extra;
+        };
+        const std::vector<Target> targets = {
+            {R::tblNames, 1, "ARCode", "SELECT ARCode FROM Names ORDER BY ARCode", {"PHONE", "CITY", "FAX", "ADDRESS2"}, {{"POLL", "Y"}}},
+            {R::tblSalesCodes, 1, "SalesCode", "SELECT SalesCode FROM SalesCode WHERE StoreNumber = 12 ORDER BY SalesCode",
+             {"FullName", "StaffDept", "Status"}, {}}};
+        for (const Target& t : targets) {
+            const QStringList keys = sharedKeys(t.sql);
+            if (keys.isEmpty() || !m.chance(70)) continue;
+            const QString key = keys.at(m.below(keys.size()));
+            const int mode = m.below(4);  // the hub alone, the store alone, both one field, both two fields
+            const QString first = t.columns.at(m.below(t.columns.size()));
+            QString second = first;
+            if (mode == 3)
+                while (second == first) second = t.columns.at(m.below(t.columns.size()));
+            const auto value = [&](const QString& column, const char* site) {
+                if (column == "Status") return QString(m.chance(50) ? "A" : "I");
+                return QString("%1 %2 day %3").arg(site).arg(column).arg(day);
+            };
+            Fields key1 = {{t.keyColumn, key}};
+            if (t.table == R::tblSalesCodes) key1.push_back({"StoreNumber", qint16(12)});
+            const auto edit = [&](Site& site, bool atTheHub, const QString& column, const char* who) {
+                openEngine(site, atTheHub);
+                Fields changes = {{column, value(column, who)}};
+                changes.insert(changes.end(), t.extra.begin(), t.extra.end());
+                updateRow(t.table, t.key, key1, changes);
+                closeEngine();
+            };
+            if (mode != 1) edit(hub, true, first, "hub");
+            if (mode != 0) edit(store, false, mode == 3 ? second : first, "store");
+            std::cout << "chain: " << (t.table == R::tblNames ? "customer " : "user ") << key.toStdString() << " edited "
+                      << (mode == 0 ? "at the hub" : mode == 1 ? "at the store" : mode == 2 ? "at both sites, one field" : "at both sites, two fields")
+                      << std::endl;
+        }
+    }
+    // The hub edits a customer or a user between its send and its receive.
+    void hubBetweenEdit(chainDice& m, int n) {
+        const bool customer = m.chance(50);
+        const QStringList keys = sharedKeys(customer ? "SELECT ARCode FROM Names ORDER BY ARCode"
+                                                     : "SELECT SalesCode FROM SalesCode WHERE StoreNumber = 12 ORDER BY SalesCode");
+        if (keys.isEmpty()) return;
+        const QString key = keys.at(m.below(keys.size()));
+        openEngine(hub, true);
+        if (customer)
+            updateRow(R::tblNames, 1, {{"ARCode", key}}, {{"CITY", QString("hub night %1").arg(n)}, {"POLL", "Y"}});
+        else
+            updateRow(R::tblSalesCodes, 1, {{"SalesCode", key}, {"StoreNumber", qint16(12)}},
+                      {{"StaffDept", QString("hub night %1").arg(n)}});
+        closeEngine();
+    }
+    // Two nights every chain ends its working nights with, so that each carries them: day one
+    // a customer changed at both sites, one field alike and one each, and a user changed at
+    // the store; that night the hub's receive is missed. Day two the hub changes the user's
+    // field the store changed the day before (before the store's package reached it) and
+    // another field of the customer; that night the hub edits the customer again between its
+    // send and its receive. `n` is the last night run; it moves on by the two.
+    void bothSitesNights(int& n, chainDice& d, chainDice& o) {
+        const QStringList customers = sharedKeys("SELECT ARCode FROM Names ORDER BY ARCode");
+        const QStringList users = sharedKeys("SELECT SalesCode FROM SalesCode WHERE StoreNumber = 12 ORDER BY SalesCode");
+        ASSERT_FALSE(customers.isEmpty() || users.isEmpty()) << "no customer or user at both sites to change at both";
+        const QString customer = customers.at(agreedDice.below(customers.size()));
+        const QString user = users.at(agreedDice.below(users.size()));
+        std::cout << "chain: customer " << customer.toStdString() << " and user " << user.toStdString()
+                  << " changed at both sites over two nights" << std::endl;
+        const Fields customerKey = {{"ARCode", customer}}, userKey = {{"SalesCode", user}, {"StoreNumber", qint16(12)}};
+        const auto at = [this](Site& site, bool atTheHub, const std::function<void()>& edits) {
+            openEngine(site, atTheHub);
+            edits();
+            closeEngine();
+        };
+        clockAt(++n, 12, 0);
+        at(hub, true, [&] { updateRow(R::tblNames, 1, customerKey, {{"CITY", "hub, same day"}, {"PHONE", "555-0111"}, {"POLL", "Y"}}); });
+        at(store, false, [&] {
+            updateRow(R::tblNames, 1, customerKey, {{"CITY", "store, same day"}, {"FAX", "555-0222"}, {"POLL", "Y"}});
+            updateRow(R::tblSalesCodes, 1, userKey, {{"FullName", "store, day one"}});
+        });
+        chainNight first;
+        first.hubReceiveOff = true;
+        night(n, first, d, o);
+        clockAt(++n, 12, 0);
+        at(hub, true, [&] {
+            updateRow(R::tblSalesCodes, 1, userKey, {{"FullName", "hub, day two"}});
+            updateRow(R::tblNames, 1, customerKey, {{"ADDRESS2", "hub, day two"}, {"POLL", "Y"}});
+        });
+        chainNight second;
+        second.hubBetween = true;
+        night(n, second, d, o);
+    }
+    // Every followed field whose value at either site is not what the merge of the writes lets stand.
+    QStringList agreedDifferences() {
+        QStringList out;
+        std::map<QString, std::pair<std::map<QString, chainRow>, std::map<QString, chainRow>>> rows;
+        for (const chainAgreedModel::Expected& e : agreed.expected()) {
+            const chainKind* k = kindNamed(e.kind);
+            if (!k) continue;
+            auto& [atHub, atStore] = rows[e.kind];
+            if (atHub.empty()) atHub = rowsOf(hub, k->hubTable, *k), atStore = rowsOf(store, k->storeTable, *k);
+            auto h = atHub.find(e.key), st = atStore.find(e.key);
+            if (h == atHub.end() || st == atStore.end()) continue;  // the comparison of the kinds says it
+            for (const auto& [where, value] : {std::pair{"hub", h->second[e.column]}, std::pair{"store", st->second[e.column]}})
+                if (!e.values.contains(value))
+                    out << e.kind + " [" + e.key + "] " + e.column + ": " + where + " " + QString::fromStdString(chainShown(value)) +
+                               (e.values.size() == 1 ? ", the merge of the writes gives " : ", the merge lets one of these stand: ") +
+                               QString::fromStdString(chainShown(e.values.join("> <")));
+        }
+        return out;
     }
     // Forgets what was written of rows gone from the open site (the work deleted them).
     void forgetGone() {
@@ -630,7 +887,8 @@ protected:
                 continue;
             }
             for (const auto& [column, value] : w.columns)
-                if (it->second[column] != value)
+                // A field both sites change is judged by the merge of every write instead.
+                if (!chainAgreedModel::follows(id.first, column) && it->second[column] != value)
                     out << id.first + " [" + id.second + "] " + column + ": written at " + where + " " +
                                QString::fromStdString(chainShown(value)) + ", now " +
                                QString::fromStdString(chainShown(it->second[column]));
@@ -1535,6 +1793,7 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         siteClockAt(store, n, 12, 0);
         storeDay(d, o);
         clockAt(n, 12, 0);
+        bothSitesEdits(agreedDice, n);
         // The store's machine is off for a night now and then, often for the next one too:
         // what the hub sent waits, and the hub's next night sends again beside it. A site
         // repeats its send within the minute after a change now and then.
@@ -1542,25 +1801,31 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         what.storeOff = n < nights && d.chance(missed ? 50 : 30);
         what.hubRepeat = d.chance(30);
         what.storeRepeat = d.chance(30);
+        // The hub's machine misses its receive now and then (never on the last working night),
+        // and the hub edits between its send and its receive.
+        what.hubReceiveOff = n < nights && agreedDice.chance(30);
+        what.hubBetween = agreedDice.chance(40);
         missed = what.storeOff;
         night(n, what, d, o);
     }
+    int n = nights;
+    bothSitesNights(n, d, o);
     // A quiet night: what the last night took in at the hub goes out again.
     // A customer sold to on the last day is keyed in on that quiet day: the hub posts the
     // sale that night, and a second quiet night hands the posting to the store.
-    clockAt(nights + 1, 12, 0);
+    clockAt(n + 1, 12, 0);
     const bool late = !st.lateCustomer.isEmpty();
     if (late) {
         openEngine(store, false);
         lateCustomerKeyed(d);
         closeEngine();
     }
-    drawClocks(nights + 1, c);
-    night(nights + 1, {}, d, o);
+    drawClocks(n + 1, c);
+    night(n + 1, {}, d, o);
     if (late) {
-        clockAt(nights + 2, 12, 0);
-        drawClocks(nights + 2, c);
-        night(nights + 2, {}, d, o);
+        clockAt(n + 2, 12, 0);
+        drawClocks(n + 2, c);
+        night(n + 2, {}, d, o);
     }
     // The invariants, each failing under its own name.
     QStringList same;
@@ -1571,6 +1836,9 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         same += diffs;
     }
     const QStringList accounts = accountDifferences(), lost = lostWrites(), numbers = renumberedCustomers();
+    const QStringList merged = agreedDifferences();
+    std::cout << "chain: fields both sites wrote followed: " << agreed.fields() << ", of them in conflict: " << agreed.conflicts()
+              << std::endl;
     std::cout << "chain: kinds equal: " << kindsEqual << " of " << kinds().size() << std::endl;
     std::cout << "chain: left out of the comparison:\n";
     for (const chainOwnColumn& c : chainOwnColumns()) std::cout << "  " << c.kind << " " << c.column << ": " << c.reason << "\n";
@@ -1591,6 +1859,9 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
         << accounts.size() << " differences" << replay << accounts.join('\n').toStdString();
     EXPECT_TRUE(lost.isEmpty()) << "invariant [no change a site wrote is taken back by an older package]: " << lost.size()
                                 << " changes lost" << replay << lost.join('\n').toStdString();
+    EXPECT_TRUE(merged.isEmpty()) << "invariant [a field both sites change ends as the merge of every write to it: no change "
+                                     "is lost at both sites]: "
+                                  << merged.size() << " differences" << replay << merged.join('\n').toStdString();
     EXPECT_TRUE(numbers.isEmpty()) << "invariant [a customer the hub renumbered has the hub's number at the store]: "
                                    << numbers.size() << " differences" << replay << numbers.join('\n').toStdString();
     if (HasFailure() && qEnvironmentVariableIsSet("ZOL_CHAIN_LOGS")) std::cout << nightLogs.toStdString();

@@ -95,7 +95,11 @@ TEST_P(SalesCodes, EveryUserGoesAsSeventeenLinesUnderThePlainName) {
     EXPECT_TRUE(dispatch(QStringLiteral("SCODESND"), QStringLiteral("STORE=3 EXPORTPATH=") + xPath));
     EXPECT_EQ(files(xPath), QStringList{"STSC0003.ZIP"});
     const auto entries = unzipEntries(x(QStringLiteral("STSC0003.ZIP")));
-    ASSERT_EQ(entries.size(), 1u);
+    // The payload, and what this site last took in of each user from the hub (none yet).
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries.at(QStringLiteral("STSC0003.AGR")),
+              QByteArray("ZOL AGREED 1 users\r\nFIELDS ShortCut,FullName,Commission,ARCode,StaffDept,Status\r\n"
+                         "amy\x1f" "3\t-\r\nzed\x1f" "3\t-\r\n"));
     // Day 0 prints as its time alone, as a date printed alone does.
     const QByteArray golden = section({2, "AMY", 3, "beef", "NYY", "", "I"}, "12:00:00 AM") +
                               section({7, "ZED", 3, "c0ffee", "YYN", "ab12", " "}, "3/1/2026");

@@ -163,6 +163,37 @@ protected:
             << log.toStdString();
         EXPECT_FALSE(log.contains("No Store #0012 Invoices Imported")) << log.toStdString();
     }
+    // A sale waiting for its customer, the customer then keyed in at the hub itself: the
+    // hub's next receive posts it though no store package arrives, and every receive before
+    // that says again that it waits.
+    void customerKeyedAtTheHub(bool pg) {
+        sites(pg, pg);
+        ASSERT_FALSE(HasFailure());
+        sale(store, 12, 124, 2, true);
+        change(124, "20.00", true, "LATE1");
+        list(store, "SEND.TSK", {"SSALESND FROMSTORE=12", "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
+        runOk(store, "SEND.TSK");
+        list(hub, "HUB.TSK", {"HALLRCV"});
+        const QString waits = "Inv.I124 (sale 124 of store 12): customer [LATE1] not found";
+        for (int night = 1; night <= 2; ++night) {
+            QFile::remove(hub.data + "/PELLLOG.ZOL");
+            runOk(hub, "HUB.TSK");
+            const QString log = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+            EXPECT_TRUE(log.contains(waits)) << "night " << night << ":\n" << log.toStdString();
+            EXPECT_TRUE(postings().isEmpty()) << postings().join(' ').toStdString();
+        }
+        exec(hub, "INSERT INTO Names (NameID, ARCode, LASTNAME, ConsolidatedBalance, BALANCE, TOTALSALES, POLL) VALUES "
+                  "(7, 'LATE1', 'Late', 0, 0, 0, 'N')");
+        QFile::remove(hub.data + "/PELLLOG.ZOL");
+        runOk(hub, "HUB.TSK");
+        EXPECT_EQ(postings(), QStringList{"LATE1|I124|2000"});
+        EXPECT_EQ(accounts(), QStringList{"LATE1|2000|2000|2000"});
+        const QString log = QString::fromLatin1(zolTest::readAll(hub.data + "/PELLLOG.ZOL"));
+        EXPECT_FALSE(log.contains(waits)) << log.toStdString();
+        // Posted once: a further night moves nothing.
+        runOk(hub, "HUB.TSK");
+        EXPECT_EQ(accounts(), QStringList{"LATE1|2000|2000|2000"});
+    }
     void check(int sales) {
         const char* head = "SELECT SALEID, Invoice, Store, ARCode, TotalSale, Status, TendType1 FROM %1 ORDER BY SALEID";
         const char* line = "SELECT SaleID, LineNum, StoreNum, InvUID, LineTotal FROM %1 ORDER BY SaleID, LineNum";
@@ -224,6 +255,13 @@ TEST_F(SalesRoad, ASaleFindsItsCustomerByTheCodeAsTheCustomerHoldsItOrIsReported
 TEST_F(SalesRoad, ASaleFindsItsCustomerOrIsReportedOnPostgreSql) {
     ZOL_REQUIRE_PG();
     customerCodes(true);
+}
+
+TEST_F(SalesRoad, AWaitingSaleIsPostedByTheHubsNextReceiveOnceItsCustomerIsKeyedInThere) { customerKeyedAtTheHub(false); }
+
+TEST_F(SalesRoad, AWaitingSaleIsPostedByTheHubsNextReceiveOnPostgreSql) {
+    ZOL_REQUIRE_PG();
+    customerKeyedAtTheHub(true);
 }
 
 }  // namespace
