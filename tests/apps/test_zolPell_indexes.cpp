@@ -117,14 +117,20 @@ TEST_P(TableIndexes, KillsDuringTheFirstStartLeaveEachTableWithAllItsIndexesOrNo
             q.exec("COMMIT");
             return false;
         };
-        ASSERT_EQ(killRunWhen(s, "NEW.TSK", reached), KillOutcome::Killed)
-            << output.toStdString() << pellLog(s).toStdString() << sqlErrLog(s).toStdString() << objects(s);
+        const KillOutcome outcome = killRunWhen(s, "NEW.TSK", reached);
         if (!s.pg) {
             QSqlQuery(poll).exec("COMMIT");
             poll.close();
             poll = QSqlDatabase();
             QSqlDatabase::removeDatabase("poll-" + s.name);
         }
+        // A start that ended between two looks (a loaded machine) was not killed: tried again.
+        if (outcome == KillOutcome::Ended && attempt < 3) {
+            closeConnection(s);
+            continue;
+        }
+        ASSERT_EQ(outcome, KillOutcome::Killed)
+            << output.toStdString() << pellLog(s).toStdString() << sqlErrLog(s).toStdString() << objects(s);
         // Each table the killed start left has every index it declares.
         const Catalogue left = catalogue(s);
         if (left.size() == whole.size() && attempt < 3) {
