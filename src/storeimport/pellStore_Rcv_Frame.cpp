@@ -223,19 +223,33 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
     const QString payload = found.isEmpty() ? QString() : QDir(work->path()).filePath(found);
     const bool hasPayload = !payload.isEmpty() && QFileInfo(payload).isFile();
     PackageTally tally;
+    QString refused;  // the package's own fault that refuses it whole
     if (hasPayload) {
         pellLog::ShowActivity(QStringLiteral("Importing: ") + kind_.what, false);
         pellDisplay::yieldOnce();
         QFile in(payload);
         if (!in.open(QIODevice::ReadOnly)) P::FileError(PayloadName());
-        P::ReadInTransaction([&] {
-            // What a package carries is stored as it came, on insert as on update.
-            const M::QuotesAsData asData;
-            ReadPayload(in, tally);
-        });
+        try {
+            P::ReadInTransaction([&] {
+                // What a package carries is stored as it came, on insert as on update.
+                const M::QuotesAsData asData;
+                ReadPayload(in, tally);
+            });
+        } catch (const P::PackageFault& e) {
+            refused = e.description();
+        }
         in.close();
     } else if (expanded) {
         pellLog::ShowActivity(PayloadName() + QStringLiteral(" Not Found in ") + zipName, true);
+    }
+    if (!refused.isEmpty()) {
+        // Refused whole: nothing of it stays, and it is kept aside with the reason.
+        failedTotal_ += std::max(1, tally.failed);
+        const QString kept = P::KeepAsError(BaseName(), payload);
+        if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
+        pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported (") + refused + QStringLiteral(") - Kept as ") + kept,
+                              true);
+        return PackageResult::Failed;
     }
 
     failedTotal_ += tally.failed;

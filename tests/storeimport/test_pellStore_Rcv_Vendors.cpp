@@ -94,4 +94,37 @@ TEST_P(Vendors, APayloadOfBlankCodesOnlyImportsNothing) {
     EXPECT_EQ(entries(inPath), QStringList{"HBVN0012.ERROR"});
 }
 
+// A disk that is full refuses what the package holds for a reason of this site, not of the
+// package: nothing of it stays, it waits as it arrived (no .ERROR), the run says so and
+// fails; once there is room the next run takes it whole.
+TEST_P(Vendors, APackageThisSiteCannotStoreWaitsToBeTriedAgain) {
+    QByteArray payload;
+    for (int n = 1; n <= 400; ++n) payload += packedVendor(n, "V" + QByteArray::number(n), "Vendor " + QByteArray::number(n));
+    package("HBVN", payload);
+    QSqlQuery q(M::goConnection());
+    const bool psql = GetParam() == QLatin1String("PSQL");
+    if (psql) {
+        ASSERT_TRUE(q.exec("CREATE OR REPLACE FUNCTION zol_disk_full() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                           "'could not extend file: No space left on device' USING ERRCODE = 'disk_full'; END $$ "
+                           "LANGUAGE plpgsql"));
+        ASSERT_TRUE(q.exec("CREATE TRIGGER disk_full BEFORE INSERT OR UPDATE ON VENDOR FOR EACH ROW EXECUTE FUNCTION "
+                           "zol_disk_full()"));
+    } else {
+        // The database may not grow by a page: SQLite's own "database or disk is full".
+        ASSERT_TRUE(q.exec("PRAGMA page_count") && q.next());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toInt())));
+    }
+
+    EXPECT_FALSE(import(QStringLiteral("SVENDRCV")));
+    EXPECT_EQ(entries(inPath), QStringList{"HBVN121714300012.ZIP"}) << "as it arrived, no .ERROR";
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM VENDOR")), QStringList{"0"});
+    EXPECT_TRUE(log().contains("it waits to be tried again")) << log().toStdString();
+
+    if (psql) ASSERT_TRUE(q.exec("DROP TRIGGER disk_full ON VENDOR"));
+    else ASSERT_TRUE(q.exec("PRAGMA max_page_count = 1073741823"));
+    EXPECT_TRUE(import(QStringLiteral("SVENDRCV"))) << log().toStdString();
+    EXPECT_EQ(entries(inPath), QStringList());
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM VENDOR")), QStringList{"400"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Vendors, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);
