@@ -224,6 +224,7 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
     const bool hasPayload = !payload.isEmpty() && QFileInfo(payload).isFile();
     PackageTally tally;
     QString refused;  // the package's own fault that refuses it whole
+    heldAlready_ = 0;
     if (hasPayload) {
         pellLog::ShowActivity(QStringLiteral("Importing: ") + kind_.what, false);
         pellDisplay::yieldOnce();
@@ -253,7 +254,7 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
     }
 
     failedTotal_ += tally.failed;
-    if (tally.stored > 0 && tally.failed == 0 && !tally.stopped) {
+    if ((tally.stored > 0 || heldAlready_ > 0) && tally.failed == 0 && !tally.stopped) {
         RemoveTaken(zipPath);
         return PackageResult::Imported;
     }

@@ -8,9 +8,10 @@
 // One package at a time, each inside one transaction with a savepoint per record:
 // - a record that cannot be saved is rolled back alone, reported and counted; the
 //   others stay;
-// - a package counts as imported only when at least one record was saved and none
-//   failed (a refused save, a trailing partial record, a section cut short by the end
-//   of the file): then the package is deleted. A package that does not expand cleanly
+// - a package counts as imported only when at least one record was saved, or was found
+//   held already (the package brought again), and none failed (a refused save, a
+//   trailing partial record, a section cut short by the end of the file): then the
+//   package is deleted. A package that does not expand cleanly
 //   (a damaged zip, an entry refused) is not read at all. Otherwise the payload (or,
 //   when none was read, the package itself) is kept in the import folder as
 //   <code><store>.ERROR, or <code><store>.<n>.ERROR when that name is taken, so an
@@ -782,6 +783,9 @@ public:
     // Yields to the window system now and then; False (and the tally stopped) once Stop
     // was pressed.
     bool KeepReading(PackageTally& tally);
+    // A record passed over because the row already holds it (the package brought again): a
+    // package of such records and no failure counts as imported.
+    void NoteHeldAlready() { ++heldAlready_; }
 
     const Kind& kind() const { return kind_; }
     const Parameters& params() const { return p_; }
@@ -816,6 +820,7 @@ protected:
     int failedTotal_ = 0;
     bool nothingListed_ = false;
     pellImportPackage::ArrivalCheck arriving_;  // of the package ImportPackage is given
+    int heldAlready_ = 0;                        // of the package being read: NoteHeldAlready
     // The activity lines read with the page: each before the page's record `record`, or
     // (`saved`) after it once it is stored.
     struct PageLine {

@@ -75,8 +75,10 @@ bool SaveUpc() {
     // and the table holds a code once, so an insert beside it could never be stored.
     const bool held = found || M::DBOperation(kTable, opGetEqual, kByUpc);
     gUpcRec = fromFile;
-    if (held) return M::DBOperation(kTable, opUpdate, found ? kBySLAndUpc : kByUpc);
+    // The row now holds what the hub holds: nothing of it is this store's to send back, on
+    // update as on insert (so the same package applied again writes the same row).
     gUpcRec.POLL = QStringLiteral(" ");
+    if (held) return M::DBOperation(kTable, opUpdate, found ? kBySLAndUpc : kByUpc);
     return M::DBOperation(kTable, opInsert, kBySLAndUpc);
 }
 

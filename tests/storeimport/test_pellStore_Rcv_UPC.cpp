@@ -37,7 +37,7 @@ TEST_P(Upc, EachRuleOfTheSave) {
         const char* rule;
     } cases[] = {
         {packedUpc("1001", "0001111", "Caf\xe9's \x80 label", 1001, "Y"), "new: inserted, poll blank"},
-        {packedUpc("1001", "0002222", "New label", 1001, "Y"), "found: updated, the file's poll kept"},
+        {packedUpc("1001", "0002222", "New label", 1001, "Y"), "found: updated, poll blank"},
         {packedUpc("1001", "D0003333", "", 1001), "D: the item's code deleted"},
         {packedUpc("1002", "I0004444", "", 1002), "I: likewise"},
         {packedUpc("1001", "D0009999", "", 1001), "D of a code the store lacks: done, nothing changes"},
@@ -50,8 +50,8 @@ TEST_P(Upc, EachRuleOfTheSave) {
 
     EXPECT_TRUE(import(QStringLiteral("SUPCRCV")));
 
-    EXPECT_EQ(upcs(), (QStringList{"1001|0001111|Caf\u00e9's \u20ac label||1001", "1001|0002222|New label|Y|1001",
-                                   "1003|0005555|Another item s|N|1003", "1001|0006666|Moved|Y|1001"}))
+    EXPECT_EQ(upcs(), (QStringList{"1001|0001111|Caf\u00e9's \u20ac label||1001", "1001|0002222|New label||1001",
+                                   "1003|0005555|Another item s|N|1003", "1001|0006666|Moved||1001"}))
         << "a package's quote is kept, on insert as on update\n" << activity().toStdString();
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_TRUE(hasActivity(QStringLiteral("D0003333        ") + QString(30, QLatin1Char(' '))))

@@ -178,6 +178,22 @@ TEST_P(ExceptionImport, AFileImportedTwiceIsRemovedAndAddsNoRow) {
     EXPECT_EQ(files(xPath), QStringList{});
 }
 
+// A run killed between a package's commit and its note in the book of packages taken meets
+// the very package again unnoted: applied again, it ends as once, imported.
+TEST_P(ExceptionImport, APackageAppliedAgainUnnotedEndsAsOnce) {
+    const std::vector<Exception> sent{{.id = 1, .invoice = "1001"}, {.id = 2, .invoice = "1002"}};
+    package(QStringLiteral("STEH121415300002.ZIP"), sent);
+    const QByteArray bytes = zolTest::readAll(x(QStringLiteral("STEH121415300002.ZIP")));
+    ASSERT_TRUE(import());
+    const QStringList once = exceptions();
+    for (const QString& book : QDir(dataPath).entryList({QStringLiteral("ZIPTAKEN*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(dataPath + QLatin1Char('/') + book));
+    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STEH121415300002.ZIP")), bytes));
+    EXPECT_TRUE(import()) << log().toStdString();
+    EXPECT_EQ(exceptions(), once);
+    EXPECT_EQ(files(xPath), QStringList{});
+}
+
 // A package made before the newest one taken in is not read over what that one set: kept as
 // .ERROR and said.
 TEST_P(ExceptionImport, AnOlderPackageThanOneTakenInIsKeptAsError) {
