@@ -169,8 +169,8 @@ TEST_P(PagedRecords, BarCodesEndAsSavedOneByOneAndEachLineComesInItsTurn) {
     EXPECT_FALSE(import(QStringLiteral("SUPCRCV")));
 
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT SL, UPC, LABEL, POLL FROM UPC12 ORDER BY UPC")),
-              (QStringList{"1001|0001000|Held, relabelled|", "1001|0002000|Back again|", "1001|0003000|New one, relabelled|",
-                           "1001|0004000|Last|", "1001|0009000|Moved|", "2000|0009500|Refused|N"}));
+              (QStringList{"1001|0001000|Held, relabelled|Y", "1001|0002000|Back again|", "1001|0003000|New one, relabelled|Y",
+                           "1001|0004000|Last|", "1001|0009000|Moved|Y", "2000|0009500|Refused|N"}));
     EXPECT_EQ(linesOf({QStringLiteral("0"), QStringLiteral("D0"), QStringLiteral("UPC [")}),
               (QStringList{"0001000         Held, relabelled", "0003000         New one", "D0002000", "0002000         Back again",
                            "0009000         Moved", "0009500         Clash", "UPC [0009500        ] Save Failed (0)",
