@@ -664,9 +664,9 @@ bool frm_Lookup::keyPress(QObject* watched, QKeyEvent* e) {
     const QString t = e->text();
     if (t.isEmpty() || !t.at(0).isPrint()) return false;
     const QChar c = t.at(0);
-    // A character typed where no text is kept (the grid, a button) is typed in the search
-    // box: the grid's own search would highlight a row the search box does not say.
-    if (watched != search_ && watched != editor_ && search_->isEnabled() && search_->isVisible()) {
+    // A character typed in the grid is typed in the search box: the grid's own search would
+    // highlight a row the search box does not say.
+    if ((watched == view_ || watched == view_->viewport()) && search_->isEnabled() && search_->isVisible()) {
         search_->setFocus();
         QKeyEvent moved(e->type(), e->key(), e->modifiers(), t, e->isAutoRepeat(), e->count());
         QCoreApplication::sendEvent(search_, &moved);
