@@ -9,13 +9,13 @@
 #include "records/ZolDBRK_MSDE.h"
 
 #include <QCryptographicHash>
-#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 
 #include <algorithm>
+#include <optional>
 
 namespace M = ZolDBRK_MSDE;
 

@@ -58,9 +58,9 @@ bool sqliteSiteFault(int code) {
 }
 // PostgreSQL's SQLSTATE classes and codes of a site's trouble: connection (08), transaction
 // rolled back by the server (40: a deadlock, serialization), insufficient resources (53: the
-// disk full, out of memory, too many connections), program limit of the site (54000 is the
-// statement's, so not), object in use or a lock not had (55006, 55P03), operator
-// intervention (57: shut down, cancelled), the system's own (58), internal (XX).
+// disk full, out of memory, too many connections), object in use or a lock not had (55006,
+// 55P03), a read-only transaction (25006), operator intervention (57: shut down,
+// cancelled), the system's own (58), internal (XX).
 bool postgresSiteFault(const QString& state) {
     if (state.size() != 5) return false;
     const QString cls = state.left(2);
