@@ -2,6 +2,7 @@
 // vendors of its own: the hub's number wins over the store's for the same code, a blank
 // code is passed over, and a replace whose insert is refused keeps the store's row.
 #include "hubRecordsFixture.h"
+#include "zolDiskFull.h"
 #include "tables/zolDBRK_Vendors.h"
 
 using namespace storeImportTest;
@@ -101,27 +102,15 @@ TEST_P(Vendors, APackageThisSiteCannotStoreWaitsToBeTriedAgain) {
     QByteArray payload;
     for (int n = 1; n <= 400; ++n) payload += packedVendor(n, "V" + QByteArray::number(n), "Vendor " + QByteArray::number(n));
     package("HBVN", payload);
-    QSqlQuery q(M::goConnection());
     const bool psql = GetParam() == QLatin1String("PSQL");
-    if (psql) {
-        ASSERT_TRUE(q.exec("CREATE OR REPLACE FUNCTION zol_disk_full() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                           "'could not extend file: No space left on device' USING ERRCODE = 'disk_full'; END $$ "
-                           "LANGUAGE plpgsql"));
-        ASSERT_TRUE(q.exec("CREATE TRIGGER disk_full BEFORE INSERT OR UPDATE ON VENDOR FOR EACH ROW EXECUTE FUNCTION "
-                           "zol_disk_full()"));
-    } else {
-        // The database may not grow by a page: SQLite's own "database or disk is full".
-        ASSERT_TRUE(q.exec("PRAGMA page_count") && q.next());
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toInt())));
-    }
+    ASSERT_TRUE(zolTest::FillDisk(psql, QStringLiteral("VENDOR")));
 
     EXPECT_FALSE(import(QStringLiteral("SVENDRCV")));
     EXPECT_EQ(entries(inPath), QStringList{"HBVN121714300012.ZIP"}) << "as it arrived, no .ERROR";
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM VENDOR")), QStringList{"0"});
     EXPECT_TRUE(log().contains("it waits to be tried again")) << log().toStdString();
 
-    if (psql) ASSERT_TRUE(q.exec("DROP TRIGGER disk_full ON VENDOR"));
-    else ASSERT_TRUE(q.exec("PRAGMA max_page_count = 1073741823"));
+    ASSERT_TRUE(zolTest::FreeDisk(psql, QStringLiteral("VENDOR")));
     EXPECT_TRUE(import(QStringLiteral("SVENDRCV"))) << log().toStdString();
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM VENDOR")), QStringList{"400"});

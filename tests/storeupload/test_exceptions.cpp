@@ -3,6 +3,7 @@
 // (present rows, a file imported twice, one store by FROMSTORE=, a forged store, an
 // insert the database refuses, a package killed half way).
 #include "storeUploadFixture.h"
+#include "zolDiskFull.h"
 #include "zolPutAside.h"
 
 #include "exchange/pellGlobal.h"
@@ -201,27 +202,15 @@ TEST_P(ExceptionImport, APackageTheHubCannotStoreWaitsToBeTriedAgain) {
     std::vector<Exception> sent;
     for (int n = 1; n <= 300; ++n) sent.push_back({.id = n, .invoice = QByteArray::number(1000 + n)});
     package(QStringLiteral("STEH121415300002.ZIP"), sent);
-    QSqlQuery q(M::goConnection());
     const bool psql = GetParam() == QLatin1String("PSQL");
-    if (psql) {
-        ASSERT_TRUE(q.exec("CREATE OR REPLACE FUNCTION zol_disk_full() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                           "'could not extend file: No space left on device' USING ERRCODE = 'disk_full'; END $$ "
-                           "LANGUAGE plpgsql"));
-        ASSERT_TRUE(q.exec("CREATE TRIGGER disk_full BEFORE INSERT ON saleexceptions FOR EACH ROW EXECUTE FUNCTION "
-                           "zol_disk_full()"));
-    } else {
-        // The database may not grow by a page: SQLite's own "database or disk is full".
-        ASSERT_TRUE(q.exec("PRAGMA page_count") && q.next());
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toInt())));
-    }
+    ASSERT_TRUE(zolTest::FillDisk(psql, QStringLiteral("saleexceptions")));
 
     EXPECT_FALSE(import());
     EXPECT_EQ(files(xPath), QStringList{"STEH121415300002.ZIP"}) << "as it arrived, no .ERROR";
     EXPECT_EQ(exceptions(), QStringList());
     EXPECT_TRUE(log().contains("it waits to be tried again")) << log().toStdString();
 
-    if (psql) ASSERT_TRUE(q.exec("DROP TRIGGER disk_full ON saleexceptions"));
-    else ASSERT_TRUE(q.exec("PRAGMA max_page_count = 1073741823"));
+    ASSERT_TRUE(zolTest::FreeDisk(psql, QStringLiteral("saleexceptions")));
     EXPECT_TRUE(import()) << log().toStdString();
     EXPECT_EQ(files(xPath), QStringList{});
     EXPECT_EQ(exceptions().size(), 300);
