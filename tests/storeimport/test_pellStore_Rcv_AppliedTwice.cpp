@@ -39,10 +39,7 @@ protected:
     void SetUp() override {
         StoreKindsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        zolDBRK_Notes::module().InitTable(R::tblNotes, {dataPath});
-        zolDBRK_AdditionalInfo_Defintions::module().InitTable(R::tblAdditionalInfoDefinitions, {dataPath});
-        zolDBRK_Name_AdditionallInfo::module().InitTable(R::tblNameAdditionalInfo, {dataPath});
-        zolDBRK_Vendor_AdditionallInfo::module().InitTable(R::tblVendorAdditionalInfo, {dataPath});
+        initNotesAndInfo();
         zolDBRK_SalesCodes::module().InitTable(R::tblSalesCodes, {dataPath});
     }
 };

@@ -29,10 +29,7 @@ protected:
     void SetUp() override {
         StoreKindsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        zolDBRK_Notes::module().InitTable(R::tblNotes, {dataPath});
-        zolDBRK_AdditionalInfo_Defintions::module().InitTable(R::tblAdditionalInfoDefinitions, {dataPath});
-        zolDBRK_Name_AdditionallInfo::module().InitTable(R::tblNameAdditionalInfo, {dataPath});
-        zolDBRK_Vendor_AdditionallInfo::module().InitTable(R::tblVendorAdditionalInfo, {dataPath});
+        initNotesAndInfo();
     }
     void storeNote(const char* file, const char* ref, const char* text) {
         exec(QStringLiteral("INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES ('%1', '%2', "
