@@ -288,7 +288,9 @@ std::vector<ExchangeKind> build() {
         k("HBXF", F::Sections, Z::Stamped, "HXFRSND", "SXFRRCV", {hubTransferSection()}),
         k("HBMG", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV", {matrixGroupSection()}),
         k("HBMA", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV", {matrixAxisSection()}),
-        k("HBMI", F::Sections, Z::Plain, "HMTRXSND", "", {matrixItemSection()}),
+        // The cells travel in a package of their own: a run that took the groups and axes and
+        // no more leaves them to the next, which takes them alone.
+        k("HBMI", F::Sections, Z::Plain, "HMTRXSND", "SMTRXRCV", {matrixItemSection()}),
         k("HBXG", F::Packed, Z::Stamped, "HMIXMSND", "SXGRCV"),
         k("HBXL", F::Packed, Z::Stamped, "HMIXMSND", "SXLRCV"),
         k("HBXI", F::Packed, Z::Stamped, "HMIXMSND", "SXIRCV"),

@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 
 #include <algorithm>
+#include <optional>
 
 namespace M = ZolDBRK_MSDE;
 
@@ -25,12 +26,24 @@ void FileError(const QString& what) {
 }
 
 void ReadInTransaction(const std::function<void()>& read, const std::function<bool()>& keep) {
+    M::ClearSiteRefusal();
     if (!M::BeginTrans())
         throw zolRuntimeError(kDatabaseCallFailed, QStringLiteral("The import's transaction could not be begun"));
+    // A record this site could not store (its disk full, its database gone or locked) is no
+    // fault of the package, whatever else its refusal led to: none of it stays, and it waits
+    // as it arrived.
+    const auto siteRefused = [] {
+        const QString refusal = M::SiteRefusal();
+        return refusal.isEmpty() ? std::optional<zolRuntimeError>()
+                                 : zolRuntimeError(kDatabaseCallFailed, QStringLiteral("This site could not store the package (") +
+                                                                            refusal + QStringLiteral("); it waits to be tried again"));
+    };
     try {
         read();
+        if (const std::optional<zolRuntimeError> e = siteRefused()) throw *e;
     } catch (...) {
         M::AbortTrans();
+        if (const std::optional<zolRuntimeError> e = siteRefused()) throw *e;
         throw;
     }
     if (keep && !keep()) {

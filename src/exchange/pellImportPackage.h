@@ -11,6 +11,7 @@
 //   and never stops the run;
 // - a package is expanded into a private work folder that the next run clears when a
 //   run died with it.
+#include "common/zolError.h"
 #include "exchange/pellPackageOrder.h"
 
 #include <QDateTime>
@@ -30,10 +31,20 @@ inline constexpr int kDatabaseCallFailed = 3146;
 // Raises "Path/File access error [what]" (error 75).
 [[noreturn]] void FileError(const QString& what);
 
+// A package refused whole for a fault of its own (a value its rows carry that no table here
+// can hold): raised inside ReadInTransaction's `read`, it rolls the package back, and the
+// import keeps the package aside with the reason.
+class PackageFault : public zolRuntimeError {
+public:
+    explicit PackageFault(const QString& reason) : zolRuntimeError(kDatabaseCallFailed, reason) {}
+};
+
 // Runs `read` inside one transaction and commits what it saved. An exception from `read`
 // rolls the whole package back and goes on to the caller; a transaction that cannot be
-// begun or committed raises error 3146 (nothing of the package stays). When `keep` is
-// given and says False after the read (a read that was stopped), the whole package is
+// begun or committed, and a statement of `read` refused for a reason of this site
+// (ZolDBRK_MSDE::SiteRefusal: the disk full, the database gone, a lock), raise error 3146
+// (nothing of the package stays; the caller leaves the package as it arrived). When `keep`
+// is given and says False after the read (a read that was stopped), the whole package is
 // rolled back instead.
 void ReadInTransaction(const std::function<void()>& read, const std::function<bool()>& keep = {});
 

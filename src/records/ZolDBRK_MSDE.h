@@ -393,4 +393,13 @@ bool SavepointBegin(const QString& name);
 bool SavepointRelease(const QString& name);
 bool SavepointRollback(const QString& name);
 
+// ---- Refusals of this site ---------------------------------------------------------------
+// A statement refused for a reason of this site, not of what it wrote: the disk or the
+// database full, the database gone, read-only or damaged, the connection lost, a lock not
+// had in time, the server short of memory or shutting down. What was refused may be written
+// again once the site is mended. SiteRefusal gives the first such refusal's text since
+// ClearSiteRefusal (blank: none).
+QString SiteRefusal();
+void ClearSiteRefusal();
+
 }  // namespace ZolDBRK_MSDE

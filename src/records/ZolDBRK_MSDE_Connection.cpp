@@ -47,6 +47,29 @@ QString scrub(QString text) {
     return text;
 }
 
+namespace {
+// SQLite's primary result codes of a site's trouble: busy, locked, out of memory, read-only,
+// interrupted, input/output, damaged, full, cannot open, lock protocol, not a database.
+bool sqliteSiteFault(int code) {
+    switch (code & 0xff) {
+    case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 13: case 14: case 15: case 26: return true;
+    default: return false;
+    }
+}
+// PostgreSQL's SQLSTATE classes and codes of a site's trouble: connection (08), transaction
+// rolled back by the server (40: a deadlock, serialization), insufficient resources (53: the
+// disk full, out of memory, too many connections), object in use or a lock not had (55006,
+// 55P03), a read-only transaction (25006), operator intervention (57: shut down,
+// cancelled), the system's own (58), internal (XX).
+bool postgresSiteFault(const QString& state) {
+    if (state.size() != 5) return false;
+    const QString cls = state.left(2);
+    return cls == QLatin1String("08") || cls == QLatin1String("40") || cls == QLatin1String("53") ||
+           cls == QLatin1String("57") || cls == QLatin1String("58") || cls == QLatin1String("XX") ||
+           state == QLatin1String("55006") || state == QLatin1String("55P03") || state == QLatin1String("25006");
+}
+}  // namespace
+
 Failure failureOf(const QSqlError& e) {
     Failure f;
     f.number = e.nativeErrorCode().isEmpty() ? QStringLiteral("-1") : e.nativeErrorCode();
@@ -71,6 +94,13 @@ Failure failureOf(const QSqlError& e) {
         f.duplicate = e.databaseText().left(23) == QLatin1String("Cannot insert duplicate");
         break;
     }
+    bool numbered = false;
+    const int code = f.number.toInt(&numbered);
+    const bool site = e.type() == QSqlError::ConnectionError ||
+                      (S().dialect.engine() == SqlDialect::Engine::SQLite && numbered && sqliteSiteFault(code)) ||
+                      (S().dialect.engine() == SqlDialect::Engine::PostgreSQL && postgresSiteFault(f.number));
+    if (site && S().siteRefusal.isEmpty())
+        S().siteRefusal = f.description.isEmpty() ? QStringLiteral("error ") + f.number : f.description;
     return f;
 }
 
@@ -736,6 +766,9 @@ bool namedStep(SavepointStep step, const QString& name) {
     return SqlDialect::isIdentifier(name) && !name.contains(QLatin1Char('.')) && runSavepointStep(step, name, f);
 }
 }  // namespace
+
+QString SiteRefusal() { return S().siteRefusal; }
+void ClearSiteRefusal() { S().siteRefusal.clear(); }
 
 bool SavepointBegin(const QString& name) { return namedStep(SavepointStep::Begin, name); }
 bool SavepointRelease(const QString& name) { return namedStep(SavepointStep::Release, name); }

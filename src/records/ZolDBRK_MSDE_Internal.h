@@ -146,6 +146,8 @@ struct State {
     QString heldRelease;
     // PostgreSQL: the rows inserted since the outermost transaction began.
     quint64 rowsInserted = 0;
+    // The first refusal of this site since it was cleared (SiteRefusal).
+    QString siteRefusal;
     // A statement sent whose result is not yet taken off the connection (settleSent).
     zolSqlStatement* sent = nullptr;
     // SQLite: consecutive reads share one read transaction (taking the file's shared lock

@@ -180,8 +180,11 @@ bool HoldOffOtherWriters(int t) {
     // A refusal aborts what it runs in: a savepoint of its own keeps the transaction usable.
     if (!BeginTrans()) return false;
     Failure f;
+    // A lock not had is an answer here, not a refusal of the site.
+    const QString refusal = S().siteRefusal;
     if (runDirect(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE NOWAIT"), f))
         return EndTrans();
+    S().siteRefusal = refusal;
     AbortTrans();
     return false;
 }

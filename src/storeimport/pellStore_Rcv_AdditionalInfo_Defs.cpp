@@ -35,6 +35,9 @@ const pellStore_Rcv_Frame::Kind& kind() {
         .paged = pellStore_Rcv_Frame::Kind::Paged{.key = 0},
         // The hub sends every definition: one it no longer has goes at the store too.
         .wholeSet = {QStringLiteral("DefinitionID")},
+        // Each description names one definition: two that swapped descriptions at the hub
+        // end as the hub holds them.
+        .uniques = {{QStringLiteral("Description")}},
         .sections = {{.layout = *K::Get(K::kHubInfoDefinitions).section(QStringLiteral("ADDITIONAL INFO DEF"))}},
     };
     return k;

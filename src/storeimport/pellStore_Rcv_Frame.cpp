@@ -242,6 +242,8 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
     const QString payload = found.isEmpty() ? QString() : QDir(work->path()).filePath(found);
     const bool hasPayload = !payload.isEmpty() && QFileInfo(payload).isFile();
     PackageTally tally;
+    QString refused;  // the package's own fault that refuses it whole
+    heldAlready_ = 0;
     if (hasPayload) {
         pellLog::ShowActivity(QStringLiteral("Importing: ") + kind_.what, false);
         pellDisplay::yieldOnce();
@@ -254,22 +256,35 @@ StoreImport::PackageResult StoreImport::ImportPackage(const QString& zipPath) {
             agreed.emplace(*shared, pellAgreed::PeerOf(PeerStore()),
                            carried.isEmpty() ? QString() : QDir(work->path()).filePath(carried));
         }
-        // A package stopped part way is rolled back whole: it is taken in whole or not at all.
-        P::ReadInTransaction(
-            [&] {
-                // What a package carries is stored as it came, on insert as on update.
-                const M::QuotesAsData asData;
-                ReadPayload(in, tally);
-                if (agreed && !tally.stopped) agreed->Flush();
-            },
-            [&] { return !tally.stopped; });
+        try {
+            // A package stopped part way is rolled back whole: it is taken in whole or not at all.
+            P::ReadInTransaction(
+                [&] {
+                    // What a package carries is stored as it came, on insert as on update.
+                    const M::QuotesAsData asData;
+                    ReadPayload(in, tally);
+                    if (agreed && !tally.stopped) agreed->Flush();
+                },
+                [&] { return !tally.stopped; });
+        } catch (const P::PackageFault& e) {
+            refused = e.description();
+        }
         in.close();
     } else if (expanded) {
         pellLog::ShowActivity(PayloadName() + QStringLiteral(" Not Found in ") + zipName, true);
     }
+    if (!refused.isEmpty()) {
+        // Refused whole: nothing of it stays, and it is kept aside with the reason.
+        failedTotal_ += std::max(1, tally.failed);
+        const QString kept = P::KeepAsError(BaseName(), payload);
+        if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
+        pellLog::ShowActivity(zipName + QStringLiteral(" Not Imported (") + refused + QStringLiteral(") - Kept as ") + kept,
+                              true);
+        return PackageResult::Failed;
+    }
 
     failedTotal_ += tally.failed;
-    if (tally.stored > 0 && tally.failed == 0 && !tally.stopped) {
+    if ((tally.stored > 0 || heldAlready_ > 0) && tally.failed == 0 && !tally.stopped) {
         RemoveTaken(zipPath);
         return PackageResult::Imported;
     }
@@ -515,6 +530,8 @@ void StoreImport::TakeAsWholeSet(const QStringList& fields, bool declared) {
     wholeSetIndices_ = fieldIndices(fields);
     placedIndex_ = fields.isEmpty() || kind_.placedMark.isEmpty() ? -1 : fieldIndices({kind_.placedMark}).front();
     rowsNamed_.clear();
+    namedAt_.clear();
+    namedAtIndices_ = kind_.uniques.empty() ? std::vector<int>() : wholeSetIndices_;
     // A table that holds no row when the payload begins ends holding only rows the payload
     // named: none to remove, so none is named (a text a row) and the table is not read again.
     if (!wholeSetIndices_.empty() && TableHoldsNoRow(M::gTableDefs().at(kind_.table).TableName)) wholeSetIndices_.clear();
@@ -547,6 +564,7 @@ QString comparedKey(const zolDBRK_Frame::TableModule& m, const std::vector<int>&
 
 void StoreImport::NameRowRead(zolDBRK_Frame::TableModule& m) {
     if (!wholeSetIndices_.empty()) rowsNamed_.insert(comparedKey(m, wholeSetIndices_));
+    if (!namedAtIndices_.empty()) namedAt_.insert(comparedKey(m, namedAtIndices_), namedAt_.size());
     if (placedIndex_ >= 0) m.set(placedIndex_, QLatin1String(zolTableRules::kPlacedByHub));
     if (groupIndices_.empty()) return;
     // Whether the table held a row of the store's is asked before the payload's first row is
@@ -614,6 +632,64 @@ void StoreImport::RemoveRowsNotNamed() {
         pellLog::ShowActivity(kind_.what + QStringLiteral(": ") + plural(int(gone.size()), "row", "rows") +
                                   QStringLiteral(" the sender no longer holds removed"),
                               true);
+}
+
+bool StoreImport::ClearUniqueValues() {
+    if (kind_.uniques.empty() || namedAtIndices_.empty()) return true;
+    const zolDBRK_Frame::TableModule& m = Module();
+    const QString table = M::gTableDefs().at(kind_.table).TableName;
+    const QString own = comparedKey(m, namedAtIndices_);
+    const qint64 place = namedAt_.value(own, -1);
+    QStringList names;
+    std::vector<bool> text;
+    for (const int i : namedAtIndices_) {
+        names << m.columnName(i);
+        text.push_back(m.get(i).typeId() == QMetaType::QString);
+    }
+    for (const QStringList& columns : kind_.uniques) {
+        QStringList where;
+        QVariantList values;
+        for (const QString& c : columns) {
+            const QVariant v = m.get(m.fieldIndex(c));
+            // A float is stored to its column's decimals: the record's value within half the
+            // last place a quantity column keeps.
+            if (v.typeId() == QMetaType::Float || v.typeId() == QMetaType::Double) {
+                where << QStringLiteral("ABS(") + c + QStringLiteral(" - ?) < 0.0005");
+                values << v.toDouble();
+            } else {
+                where << c + QStringLiteral(" = ?");
+                values << (v.typeId() == QMetaType::QString ? QVariant(rk_Conv::RTrim(v.toString())) : v);
+            }
+        }
+        std::vector<QVariantList> holders;
+        bool twice = false;
+        const bool read = M::ReadRows(
+            QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
+                QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+            values, [&](const zolSqlStatement& row) {
+                QString key;
+                QVariantList named;
+                for (int c = 0; c < int(text.size()); ++c) {
+                    const QVariant v = text[size_t(c)] ? QVariant(rk_Conv::RTrim(row.textValue(c))) : QVariant(row.int64Value(c));
+                    key += comparedKeyPart(v, text[size_t(c)]);
+                    key += QLatin1Char('\t');
+                    named << v;
+                }
+                if (key == own) return true;
+                const qint64 at = namedAt_.value(key, -1);
+                if (at >= 0 && at < place) twice = true;
+                holders.push_back(std::move(named));
+                return !twice;
+            });
+        if (!read) throw zolRuntimeError(P::kDatabaseCallFailed, QStringLiteral("The rows of ") + table + QStringLiteral(" cannot be read"));
+        if (twice) return false;
+        QStringList conditions;
+        for (const QString& n : names) conditions << n + QStringLiteral(" = ?");
+        for (const QVariantList& named : holders)
+            M::Execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                       named);
+    }
+    return true;
 }
 
 zolDBRK_Frame::TableModule& StoreImport::Module(int t) {

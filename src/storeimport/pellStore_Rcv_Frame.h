@@ -8,9 +8,10 @@
 // One package at a time, each inside one transaction with a savepoint per record:
 // - a record that cannot be saved is rolled back alone, reported and counted; the
 //   others stay;
-// - a package counts as imported only when at least one record was saved and none
-//   failed (a refused save, a trailing partial record, a section cut short by the end
-//   of the file): then the package is deleted. A package that does not expand cleanly
+// - a package counts as imported only when at least one record was saved, or was found
+//   held already (the package brought again), and none failed (a refused save, a
+//   trailing partial record, a section cut short by the end of the file): then the
+//   package is deleted. A package that does not expand cleanly
 //   (a damaged zip, an entry refused) is not read at all. Otherwise the payload (or,
 //   when none was read, the package itself) is kept in the import folder as
 //   <code><store>.ERROR, or <code><store>.<n>.ERROR when that name is taken, so an
@@ -38,6 +39,7 @@
 #include "records/zolDBRK_Frame.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QIODevice>
 #include <QSet>
 #include <QString>
@@ -648,6 +650,14 @@ struct Kind {
     // by `key` go, so a row the sender no longer holds in a group it sends does not stay (a
     // record that failed still names its row). Empty: each row replaces its own row alone.
     QStringList replacedGroups{};
+    // Of a whole-set kind: the columns of each unique index of its table besides the fields
+    // its rows are named by (a group's label; its code). The sender's set holds each such
+    // value once, so a row of another name that holds a record's value is one the set moved
+    // away from it, whatever order the payload gives the two: it goes before the record is
+    // written (it comes back from its own record further on, or goes as the whole set
+    // says), unless the payload named it before this record (the package names the value
+    // twice: the record fails). Empty: none.
+    std::vector<QStringList> uniques{};
     // Of a kind with replacedGroups: a named group (its values, in replacedGroups' order)
     // whose rows stay as the store has them, a line the sender no longer holds included (a
     // customer changed here since its last upload). Unset: none.
@@ -760,6 +770,11 @@ public:
     // Kind::replacedGroups); raises zolRuntimeError when a delete is refused. A kind that
     // keeps its own account of the rows a payload named (the kits) removes the others itself.
     virtual void RemoveRowsNotNamed();
+    // Of a kind with `uniques`, before the module's record is written: moves out of the way
+    // every row of another name holding one of its unique values (see Kind::uniques). True
+    // when none stands in the way; False when a row the payload named before this record
+    // holds one. Raises zolRuntimeError when the rows cannot be read.
+    bool ClearUniqueValues();
     // The default save: the record from the file is kept aside, the row is read by
     // `key` (which loads the table's record), the file's record is put back, then the
     // found row is updated or a new one inserted. True when the row was written.
@@ -782,6 +797,9 @@ public:
     // Yields to the window system now and then; False (and the tally stopped) once Stop
     // was pressed.
     bool KeepReading(PackageTally& tally);
+    // A record passed over because the row already holds it (the package brought again): a
+    // package of such records and no failure counts as imported.
+    void NoteHeldAlready() { ++heldAlready_; }
 
     const Kind& kind() const { return kind_; }
     const Parameters& params() const { return p_; }
@@ -820,6 +838,7 @@ protected:
     int failedTotal_ = 0;
     bool nothingListed_ = false;
     pellImportPackage::ArrivalCheck arriving_;  // of the package ImportPackage is given
+    int heldAlready_ = 0;                        // of the package being read: NoteHeldAlready
     // The activity lines read with the page: each before the page's record `record`, or
     // (`saved`) after it once it is stored.
     struct PageLine {
@@ -841,6 +860,10 @@ protected:
     QSet<QString> rowsNamed_;
     bool wholeSetDeclared_ = false;
     int placedIndex_ = -1;  // Kind::placedMark's field, -1: none
+    // Of a kind with uniques: the fields naming a row, and each row's place among the rows
+    // the payload named so far (by its fields' values as the table compares them).
+    std::vector<int> namedAtIndices_;
+    QHash<QString, qint64> namedAt_;
     // The groups the payload named so far and their rows, and whether the table held no row
     // when it began (then no group has a row of the store's to delete).
     std::vector<int> groupIndices_, groupRowIndices_;

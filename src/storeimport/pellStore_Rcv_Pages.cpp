@@ -575,7 +575,7 @@ void StoreImport::CompletePage(PageSave& page, bool saved, bool alone, PackageTa
 
 bool StoreImport::Upsert(int key) {
     Module();  // raises the error of a table without its module
-    return UpsertRow(kind_.table, key);
+    return ClearUniqueValues() && UpsertRow(kind_.table, key);
 }
 
 bool UpsertRow(int t, int key, bool* found, bool likelyNew) {

@@ -1,5 +1,6 @@
 #include "storeimport/pellStore_Rcv_UPC.h"
 
+#include "common/rk_Conv.h"
 #include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "records/pellRecordCodec.h"
@@ -16,6 +17,13 @@ constexpr int kTable = pellDBRK_Interface::tblUpc;
 constexpr int kBySLAndUpc = 1;
 constexpr int kByUpc = 2;
 constexpr int kUpcWidth = 15;
+
+// True when the row `row` holds what the record `from` carries (the code, its stock number,
+// label and item; its mark aside).
+bool holdsAlready(const UpcRecord& row, const UpcRecord& from) {
+    const auto same = [](const QString& a, const QString& b) { return rk_Conv::RTrim(a) == rk_Conv::RTrim(b); };
+    return same(row.SL, from.SL) && same(row.UPC, from.UPC) && same(row.LABEL, from.LABEL) && row.InvUID == from.InvUID;
+}
 
 bool isDeleteRequest() { return gUpcRec.UPC.startsWith(QLatin1Char('D')) || gUpcRec.UPC.startsWith(QLatin1Char('I')); }
 
@@ -48,6 +56,20 @@ const pellStore_Rcv_Frame::Kind& kind() {
                     gUpcRec.POLL = QStringLiteral(" ");
                     return true;
                 },
+            // A code a row holds with what the record carries is kept as SaveUpc keeps it.
+            .compared = {zolDBRK_Upc::module().fieldIndex(QStringLiteral("SL")),
+                         zolDBRK_Upc::module().fieldIndex(QStringLiteral("LABEL")),
+                         zolDBRK_Upc::module().fieldIndex(QStringLiteral("InvUID"))},
+            .asFound =
+                [](const zolDBRK_Frame::TableModule&, const QVariantList& row) {
+                    using Found = pellStore_Rcv_Frame::Kind::Paged::Found;
+                    if (isDeleteRequest()) return Found::Save;
+                    UpcRecord held = gUpcRec;
+                    held.SL = row.value(0).toString();
+                    held.LABEL = row.value(1).toString();
+                    held.InvUID = qint32(row.value(2).toLongLong());
+                    return holdsAlready(held, gUpcRec) ? Found::Keep : Found::Save;
+                },
         },
     };
     return k;
@@ -74,7 +96,11 @@ bool SaveUpc() {
     // renumbered, or the code given to another item): the hub's record says where it is now,
     // and the table holds a code once, so an insert beside it could never be stored.
     const bool held = found || M::DBOperation(kTable, opGetEqual, kByUpc);
+    // A row that holds what the record carries is left as it is, its mark too: the same
+    // package applied again writes nothing, and sends nothing back to the hub.
+    const bool same = held && holdsAlready(gUpcRec, fromFile);
     gUpcRec = fromFile;
+    if (same) return true;
     if (held) return M::DBOperation(kTable, opUpdate, found ? kBySLAndUpc : kByUpc);
     gUpcRec.POLL = QStringLiteral(" ");
     return M::DBOperation(kTable, opInsert, kBySLAndUpc);

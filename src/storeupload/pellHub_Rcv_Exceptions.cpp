@@ -95,14 +95,17 @@ public:
     }
 };
 
-// A row the hub already holds is passed over as present; the package still needs one new
-// row to count as imported.
+// A row the hub already holds is passed over as present: a package of such rows alone is
+// one brought again, and counts as imported.
 bool passOverPresent(zolDBRK_Frame::TableModule&) {
     if (!ofThePackagesStore()) {
         heldAtHub().Taken(gExceptionRec.Store, gExceptionRec.ExceptID, importer().kind().pageSize);
         return true;  // the save refuses it
     }
-    if (heldAtHub().Held(gExceptionRec.Store, gExceptionRec.ExceptID)) return false;
+    if (heldAtHub().Held(gExceptionRec.Store, gExceptionRec.ExceptID)) {
+        importer().NoteHeldAlready();
+        return false;
+    }
     heldAtHub().Taken(gExceptionRec.Store, gExceptionRec.ExceptID, importer().kind().pageSize);
     return true;
 }

@@ -143,6 +143,9 @@ private:
     // The history row of head h's movement, unless the sale moves no account, has no
     // invoice or has its row already; True when it was written (the account is to move).
     bool WriteHistoryRow(const SalesHeadRecord& h, const Movement& move);
+    // A posting refused (a value its account or history row cannot hold): raises the fault
+    // that refuses the package whole; `sale` names the sale, blank: none.
+    [[noreturn]] static void RefusePosting(const QString& code, const QString& sale);
     // A customer's balances and totals after a posted movement of `amount` whose sale's
     // merchandise lines sum to `itemTotal`.
     static void MoveCustomer(NamesRecord& customer, qint64 amount, qint64 itemTotal);

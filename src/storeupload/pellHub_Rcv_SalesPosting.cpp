@@ -78,6 +78,21 @@ bool readHistoryRow(const ConsolidatedHistoryRecord& r) { return readHistoryRowO
 
 // ---- Account posting --------------------------------------------------------------------
 
+void SalesImport::RefusePosting(const QString& code, const QString& sale) {
+    // A sale stored and not posted would leave its account short for good: no later run posts
+    // it. A refusal of this site is said as such by the import's transaction.
+    throw pellImportPackage::PackageFault((sale.isEmpty() ? QString() : sale + QStringLiteral(": ")) +
+                                          QStringLiteral("the posting to account ") + rk_Conv::RTrim(code) +
+                                          QStringLiteral(" cannot be stored"));
+}
+
+namespace {
+QString saleText(const SalesHeadRecord& h) {
+    return QStringLiteral("Inv.") + rk_Conv::RTrim(h.Invoice) + QStringLiteral(" (sale ") + QString::number(h.SALEID) +
+           QLatin1Char(')');
+}
+}  // namespace
+
 bool SalesImport::PostAccountHistory(qint32 firstNewHubUID) {
     if (firstNewHubUID <= 0) return true;
     zolDBRK_ConsolidatedHistory::module().InitTable(R::tblConsolidatedHistory, {p_.dataFolder});
@@ -216,7 +231,7 @@ void SalesImport::MoveAccount(const QString& code, qint64 amount, qint64 itemTot
     gNamesRec.ARCode = code;
     if (M::DBOperation(R::tblNames, opGetEqual, 1)) {
         MoveCustomer(gNamesRec, amount, itemTotal);
-        M::DBOperation(R::tblNames, opUpdate, 1);
+        if (!M::DBOperation(R::tblNames, opUpdate, 1)) RefusePosting(code, {});
     }
     zolDBRK_Names::ClearRecord();
 }
@@ -395,7 +410,7 @@ void SalesImport::PostSale(const SalesHeadRecord& h, const QHash<qint32, qint64>
     const Movement move = AccountMovement(h, line1 ? &*line1 : nullptr, gNamesRec.RECURAMOUNTDESC);
     if (WriteHistoryRow(h, move)) {
         MoveCustomer(gNamesRec, move.amount, itemAmounts ? itemAmounts->value(h.HubUID) : SumItemAmounts(h.HubUID));
-        M::DBOperation(R::tblNames, opUpdate, 1);
+        if (!M::DBOperation(R::tblNames, opUpdate, 1)) RefusePosting(h.ARCode, saleText(h));
     }
     zolDBRK_Names::ClearRecord();
 }
@@ -427,6 +442,7 @@ bool SalesImport::WriteHistoryRow(const SalesHeadRecord& h, const Movement& move
     if (!M::DBOperation(R::tblConsolidatedHistory, opGetEqual, 0)) {
         gConsolidatedHistoryRec = entry;
         posted = M::InsertRecord(R::tblConsolidatedHistory);
+        if (!posted) RefusePosting(h.ARCode, saleText(h));
     }
     zolDBRK_ConsolidatedHistory::module().ClearRecord();
     return posted;
@@ -519,7 +535,7 @@ bool SalesImport::PostPage(const std::vector<SalesHeadRecord>& heads, const QSet
             gNamesRec.BALANCE = c.record.BALANCE;
             gNamesRec.POLL = c.record.POLL;
             gNamesRec.TOTALSALES = c.record.TOTALSALES;
-            M::DBOperation(R::tblNames, opUpdate, 1);
+            if (!M::DBOperation(R::tblNames, opUpdate, 1)) RefusePosting(c.record.ARCode, {});
         }
     }
     zolDBRK_Names::ClearRecord();

@@ -36,8 +36,14 @@ QString lineText() { return gInvtXferRec.XferID + QLatin1Char(' ') + gInvtXferRe
 void rewriteLine(pellHub_Rcv_Frame::HubImport&) {
     static const int status = X::module().fieldIndex(QStringLiteral("Status"));
     static const int poll = X::module().fieldIndex(QStringLiteral("Poll"));
+    static const int from = X::module().fieldIndex(QStringLiteral("FromStore"));
+    static const int to = X::module().fieldIndex(QStringLiteral("ToStore"));
     X::module().set(status, storedStatus());
     X::module().set(poll, QString());
+    // Store numbers as the table keeps them ("12" and "0012" as "  12"), inserted or
+    // written over, so the same line sent again is the same row.
+    X::module().set(from, X::AlignedStore(gInvtXferRec.FromStore));
+    X::module().set(to, X::AlignedStore(gInvtXferRec.ToStore));
 }
 
 // A store sends only the lines it sent off.

@@ -227,7 +227,7 @@ TEST_F(StoreReceive, NamesFileLineCarriesTheHubSalesKeys) {
                                                 " STORE=4 TOSTORE=12 UNZIP=Y HUBSALES=Y HUBCONBAL=Y ORGSTORE=2 ");
     EXPECT_EQ(pellStore_Rcv_All::TaskForFile("HBDP0012.ZIP"), "SDEPTRCV");
     EXPECT_FALSE(pellGlobal::gsTaskParameters.contains("HUBSALES"));
-    EXPECT_EQ(pellStore_Rcv_All::TaskForFile("HBMI0012.ZIP"), "");
+    EXPECT_EQ(pellStore_Rcv_All::TaskForFile("HBMI0012.ZIP"), "SMTRXRCV") << "the cells travel alone";
 }
 
 TEST_F(StoreReceive, EitherItemPackageWakesTheItemTaskWithTheHubSwitches) {

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -184,6 +185,44 @@ protected:
         return out;
     }
     QString in(const QString& name) const { return inPath + QLatin1Char('/') + name; }
+    // The packages waiting in the import folder, by name, as their bytes.
+    std::map<QString, QByteArray> waiting() const {
+        std::map<QString, QByteArray> out;
+        for (const QString& f : QDir(inPath).entryList({QStringLiteral("*.ZIP")}, QDir::Files)) out[f] = zolTest::readAll(in(f));
+        return out;
+    }
+    // The same packages brought again as a run killed between their commit and their note in
+    // the book of packages taken leaves them: the book gone, each zip back as it came.
+    void bringAgainUnnoted(const std::map<QString, QByteArray>& packages) {
+        for (const QString& book : QDir(dataPath).entryList({QStringLiteral("ZIPTAKEN*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(dataPath + QLatin1Char('/') + book));
+        for (const auto& [name, bytes] : packages) ASSERT_TRUE(zolTest::writeAll(in(name), bytes));
+    }
+    // Every row of each table, every column of its own, each row's values joined by "|" (texts
+    // without trailing blanks), the rows sorted: what a package applied twice must leave as once.
+    QStringList wholeTables(const QStringList& tables) {
+        QStringList out;
+        for (const QString& t : tables) {
+            QSqlQuery q(M::goConnection());
+            q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM ") + t)) << t.toStdString() << ": " << q.lastError().text().toStdString();
+            QStringList rows;
+            while (q.next()) {
+                QStringList v;
+                for (int i = 0; i < q.record().count(); ++i) {
+                    // The walk's tie-break the engine numbers its rows by is no value of theirs.
+                    if (q.record().fieldName(i).compare(QLatin1String("zol_walkid"), Qt::CaseInsensitive) == 0) continue;
+                    QString s = q.value(i).toString();
+                    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+                    v << s;
+                }
+                rows << t + QLatin1Char(':') + v.join(QLatin1Char('|'));
+            }
+            rows.sort();
+            out << rows;
+        }
+        return out;
+    }
     bool exec(const QString& sql) {
         QSqlQuery q(M::goConnection());
         const bool ok = q.exec(sql);

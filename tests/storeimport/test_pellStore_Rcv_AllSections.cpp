@@ -1,6 +1,7 @@
 // SALLRCV at a store takes the hub's section-text packages of kits, price levels,
 // promotions, matrices, purchase orders and transfers, stamped and plain, each by its
-// own task.
+// own task; and every one of them again, its note in the book of packages taken lost,
+// ends as once.
 #include "storeSectionsFixture.h"
 #include "exchange/pellExchangeTasks.h"
 #include "tables/zolDBRK_InvtXfer.h"
@@ -62,7 +63,10 @@ TEST_P(ReceiveAll, EverySectionKindIsImported) {
     pkg("HBMI0012.ZIP", "HBMI",
         section("HBMI", QStringLiteral("MATRIX ITEM"), {" 5 ", " 501 ", name, name, name, " 1 ", " 1 ", " 0 "}));
 
+    const std::map<QString, QByteArray> packages = waiting();
     EXPECT_TRUE(import12("SALLRCV"));
+    const QStringList tables{"MTXGRPS", "MTXGRPAXIS", "MtxItem", "kit", "PriceLevel", "PromoPrices", "POHeader", "POLine", "INVTXFER"};
+    const QStringList once = wholeTables(tables);
     for (const char* table : {"MTXGRPS", "MTXGRPAXIS", "MtxItem"})
         EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), QStringList{"1"}) << table;
     EXPECT_EQ(select(QStringLiteral("SELECT COUNT(*) FROM kit")), QStringList{"1"});
@@ -77,6 +81,12 @@ TEST_P(ReceiveAll, EverySectionKindIsImported) {
                                "Purchase Orders Imported", "Transfers Imported", "Transfers Direct Imported", "Matrix Group Imported",
                                "Matrix Axises Imported", "Matrix Item Imported"})
         EXPECT_TRUE(display.processLines.contains(QLatin1String(result))) << result;
+
+    // Every package applied again, its note in the book lost: it ends as once.
+    bringAgainUnnoted(packages);
+    EXPECT_TRUE(import12("SALLRCV")) << log().toStdString();
+    EXPECT_EQ(wholeTables(tables), once);
+    EXPECT_EQ(entries(inPath), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiveAll, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),

@@ -1,7 +1,8 @@
 // What the hub's exports write, these store imports read: the hub's vendor, bar-code,
 // quantity, quantity-price, mix-and-match, consolidated-history and price-change exports
 // run for store 12 into its import folder; the store's receive-all run (SALLRCV) then
-// imports every package but the price changes, which it passes over and SPRCCRCV takes.
+// imports every package but the price changes, which it passes over and SPRCCRCV takes;
+// every package applied again (its note in the book of packages taken lost) ends as once.
 #include "hubRecordsFixture.h"
 #include "exchange/pellExchangeTasks.h"
 #include "hubexport/pellHubExports.h"
@@ -110,8 +111,11 @@ TEST_P(FromHub, WhatTheHubWritesTheStoreReads) {
     M::Execute(QStringLiteral("UPDATE InvtQuantity SET Quantity = 1"));
 
     display.processLines.clear();
+    std::map<QString, QByteArray> packages = waiting();
     EXPECT_TRUE(dispatch(QStringLiteral("SALLRCV"), QStringLiteral("STORE=12 IMPORTPATH=") + inPath))
         << activity().toStdString();
+    const QStringList stored{"VENDOR", "UPC12", "InvtQuantity", "qprice", "MIXGROUPS", "MIXGRPLV", "MIXItems", "ConsolidatedSales"};
+    const QStringList once = wholeTables(stored);
 
     EXPECT_EQ(tables(QStringLiteral("UPC12")), hub) << activity().toStdString();
     for (const char* line : {"Vendors Imported", "UPC'S Imported", "Inventory Qty Imported", "Qty Pricing Imported",
@@ -123,6 +127,15 @@ TEST_P(FromHub, WhatTheHubWritesTheStoreReads) {
 
     EXPECT_TRUE(import(QStringLiteral("SPRCCRCV")));
     EXPECT_EQ(zolTest::readAll(dataPath + QStringLiteral("/PRCC0012.LST")), priceList);
+    EXPECT_EQ(entries(inPath), QStringList());
+    // Every package applied again, its note in the book lost: it ends as once, poll flags
+    // and all (nothing more goes back to the hub).
+    for (auto it = packages.begin(); it != packages.end();)
+        it = it->first.startsWith(QLatin1String("HBPC")) ? packages.erase(it) : std::next(it);
+    bringAgainUnnoted(packages);
+    EXPECT_TRUE(dispatch(QStringLiteral("SALLRCV"), QStringLiteral("STORE=12 IMPORTPATH=") + inPath)) << log().toStdString();
+    EXPECT_EQ(wholeTables(stored), once);
+
     EXPECT_EQ(entries(inPath), QStringList());
 }
 

@@ -1,6 +1,7 @@
 // The store's matrix import through the dispatcher: HBMG, HBMA and HBMI packages built
 // from their layouts; groups only added, axis values and cells written over by key.
 #include "storeSectionsFixture.h"
+#include "exchange/pellExchangeTasks.h"
 #include "exchange/pellGlobal.h"
 #include "storeimport/pellStore_Rcv_Frame.h"
 #include "tables/zolDBRK_MtxItem.h"
@@ -75,6 +76,16 @@ TEST_P(Matrix, GroupsAreAddedAxesAndCellsWrittenOverByTheirKeys) {
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_EQ(display.processLines.mid(display.processLines.size() - 3),
               (QStringList{"Matrix Group Imported", "Matrix Axises Imported", "Matrix Item Imported"}));
+}
+
+// A run killed after the groups and axes were taken in leaves the cells' package alone: the
+// next receive-all takes it by itself.
+TEST_P(Matrix, ALoneCellsPackageIsTakenByTheReceiveAll) {
+    pellExchangeTasks::gp_RegisterTasks();
+    package("HBMI", item(1, 101, "M", 2) + item(1, 102, "L", 3));
+    EXPECT_TRUE(import12("SALLRCV")) << log().toStdString();
+    EXPECT_EQ(items(), (QStringList{"101|1|M|2", "102|1|L|3"}));
+    EXPECT_EQ(entries(inPath), QStringList());
 }
 
 TEST_P(Matrix, AGroupKnownUnderAnotherNameFailsItsPackageTheOtherFilesStillRun) {

@@ -1,7 +1,7 @@
 // SXGRCV, SXLRCV, SXIRCV: HBXG, HBXL and HBXI packages built from the 108-, 17- and
-// 49-byte layouts replace the store's rows by their unique ids; rows not named stay; a
-// level of id 0 or less only removes; a refused row is a failed record, its delete taken
-// back with it.
+// 49-byte layouts replace the store's rows by their unique ids; rows the whole set does
+// not name go; a level of id 0 or less only removes; rows that swapped labels, codes or
+// quantities end as the package says; a value the package names twice is a failed record.
 #include "hubRecordsFixture.h"
 #include "tables/zolDBRK_MIXGroupLevels.h"
 #include "tables/zolDBRK_MixGroups.h"
@@ -64,18 +64,50 @@ TEST_P(MixMatch, GroupsLevelsAndItemsAreReplacedByTheirIds) {
     EXPECT_EQ(display.processLines.count(QStringLiteral("MixMatchGroup Imported")), 2) << "groups and levels";
 }
 
-TEST_P(MixMatch, AGroupWhoseLabelAnotherGroupHoldsIsAFailedRecordAndKeepsItsOldRow) {
+// A package is the hub's whole set: groups that swapped labels or codes at the hub, levels
+// that swapped quantities, a label now held by a group the hub no longer has; in either
+// order of the rows, the store ends holding exactly the package.
+TEST_P(MixMatch, RowsThatSwappedTheirUniqueValuesEndAsThePackageSays) {
+    const struct {
+        const char* name;
+        const char* stamp;
+        QByteArray groups;
+    } orders[] = {
+        {"3 first", "12171430", packedMixGroup(3, "Bravo", "S9") + packedMixGroup(9, "Alpha", "S3") + packedMixGroup(4, "Taken", "S5")},
+        {"9 first", "12171431", packedMixGroup(4, "Taken", "S5") + packedMixGroup(9, "Alpha", "S3") + packedMixGroup(3, "Bravo", "S9")},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.name);
+        M::Execute(QStringLiteral("DELETE FROM MIXGROUPS"));
+        M::Execute(QStringLiteral("DELETE FROM MIXGRPLV"));
+        storeRow(R::tblMixGroups, packedMixGroup(3, "Alpha", "S3"));
+        storeRow(R::tblMixGroups, packedMixGroup(9, "Bravo", "S9"));
+        storeRow(R::tblMixGroups, packedMixGroup(5, "Taken", "S5"));
+        storeRow(R::tblMixGroupLevels, packedMixLevel(1, 3, 1, 0.5f));
+        storeRow(R::tblMixGroupLevels, packedMixLevel(2, 3, 2.5f, 1));
+        package("HBXG", o.groups, o.stamp);
+        package("HBXL", packedMixLevel(2, 3, 1, 1) + packedMixLevel(1, 3, 2.5f, 0.5f), o.stamp);
+
+        EXPECT_TRUE(import(QStringLiteral("SXGRCV"))) << log().toStdString();
+        EXPECT_TRUE(import(QStringLiteral("SXLRCV"))) << log().toStdString();
+
+        EXPECT_EQ(groups(), (QStringList{"3|Bravo|S9|hub", "4|Taken|S5|hub", "9|Alpha|S3|hub"}));
+        EXPECT_EQ(levels(), (QStringList{"1|3|2.5|0.5", "2|3|1|1"}));
+        EXPECT_EQ(entries(inPath), QStringList());
+    }
+}
+
+// A package that names one label twice is no set the hub can hold: the second is a failed
+// record, the first stays as the package wrote it.
+TEST_P(MixMatch, ALabelThePackageNamesTwiceIsAFailedRecord) {
     storeRow(R::tblMixGroups, packedMixGroup(3, "Old three", "S3"));
-    storeRow(R::tblMixGroups, packedMixGroup(5, "Taken", "S5"));
-    package("HBXG", packedMixGroup(3, "Taken", "H3") + packedMixGroup(9, "Nine", "H9"));
+    package("HBXG", packedMixGroup(3, "Twice", "H3") + packedMixGroup(9, "Twice", "H9"));
 
     EXPECT_FALSE(import(QStringLiteral("SXGRCV")));
 
-    EXPECT_EQ(groups(), (QStringList{"3|Old three|S3|hub", "9|Nine|H9|hub"}))
-        << "the delete of 3 went back with its refused insert; 5, which the hub no longer holds, goes once the "
-           "package is read";
+    EXPECT_EQ(groups(), (QStringList{"3|Twice|H3|hub"}));
     EXPECT_EQ(entries(inPath), QStringList{"HBXG0012.ERROR"});
-    EXPECT_TRUE(log().contains("SXGRCV   MixMatchGroup [3] Save Failed\r\n")) << log().toStdString();
+    EXPECT_TRUE(log().contains("SXGRCV   MixMatchGroup [9] Save Failed\r\n")) << log().toStdString();
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No MixMatchGroup Imported (1 record failed)")));
 }
 

@@ -29,10 +29,7 @@ protected:
     void SetUp() override {
         StoreKindsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        zolDBRK_Notes::module().InitTable(R::tblNotes, {dataPath});
-        zolDBRK_AdditionalInfo_Defintions::module().InitTable(R::tblAdditionalInfoDefinitions, {dataPath});
-        zolDBRK_Name_AdditionallInfo::module().InitTable(R::tblNameAdditionalInfo, {dataPath});
-        zolDBRK_Vendor_AdditionallInfo::module().InitTable(R::tblVendorAdditionalInfo, {dataPath});
+        initNotesAndInfo();
     }
     void storeNote(const char* file, const char* ref, const char* text) {
         exec(QStringLiteral("INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES ('%1', '%2', "
@@ -111,24 +108,40 @@ TEST_P(Notes, APayloadWithoutANoteIsKept) {
     EXPECT_EQ(notes(), QStringList());
 }
 
-TEST_P(Notes, DefinitionsAreUpdatedOrAddedAndADescriptionClashIsRefused) {
-    exec(QStringLiteral("INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (1, 'Color', ' ')"));
-    exec(QStringLiteral("INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (2, 'Size', ' ')"));
+// The package is the hub's whole set of definitions: a description another definition holds
+// at the store is one the hub moved (two swapped, or one of a definition the hub no longer
+// has), in either order; a description the package gives twice is a failed record.
+TEST_P(Notes, DefinitionsEndAsTheHubsSetWhateverOrderTheirDescriptionsMove) {
     auto def = [](const QString& id, const QString& text) {
         return section("HBAD", QStringLiteral("ADDITIONAL INFO DEF"), {id, text});
     };
-    plainPackage("HBAD", def("1", QStringLiteral("Colour \u00e9")) + def("3", QStringLiteral("Size")) +
-                             def("7", QStringLiteral("Customer's birthday month")));
+    const QByteArray orders[] = {
+        def("1", QStringLiteral("Size")) + def("3", QStringLiteral("Colour \u00e9")) + def("4", QStringLiteral("Weight")) +
+            def("7", QStringLiteral("Customer's birthday month")),
+        def("7", QStringLiteral("Customer's birthday month")) + def("4", QStringLiteral("Weight")) +
+            def("3", QStringLiteral("Colour \u00e9")) + def("1", QStringLiteral("Size")),
+    };
+    for (const QByteArray& payload : orders) {
+        exec(QStringLiteral("DELETE FROM AIDEF"));
+        exec(QStringLiteral("INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (1, 'Colour \u00e9', ' ')"));
+        exec(QStringLiteral("INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (3, 'Size', ' ')"));
+        exec(QStringLiteral("INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (2, 'Weight', ' ')"));
+        plainPackage("HBAD", payload);
 
+        EXPECT_TRUE(import(QStringLiteral("SAIDRCV"))) << activity().toStdString();
+
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT DefinitionID, Description FROM AIDEF ORDER BY DefinitionID")),
+                  (QStringList{"1|Size", QStringLiteral("3|Colour \u00e9"), "4|Weight", "7|Customer's birthday"}))
+            << activity().toStdString();
+        EXPECT_EQ(entries(inPath), QStringList());
+    }
+
+    plainPackage("HBAD", def("1", QStringLiteral("Twice")) + def("3", QStringLiteral("Twice")));
     EXPECT_FALSE(import(QStringLiteral("SAIDRCV")));
-
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT DefinitionID, Description FROM AIDEF ORDER BY DefinitionID")),
-              (QStringList{QStringLiteral("1|Colour \u00e9"), "7|Customer's birthday"}))
-        << "3 refused while 2 held its description; 2, which the hub does not send, goes once the package is read\n"
-        << activity().toStdString();
+              (QStringList{"1|Twice", QStringLiteral("3|Colour \u00e9")}));
     EXPECT_EQ(entries(inPath), QStringList{"HBAD0012.ERROR"});
-    EXPECT_TRUE(log().contains("Import [Size                ] Save Failed (")) << log().toStdString();
-    EXPECT_TRUE(hasActivity(QStringLiteral("7 Customer's birthday ")));
+    EXPECT_TRUE(log().contains("Import [Twice               ] Save Failed (")) << log().toStdString();
     EXPECT_TRUE(display.processLines.contains(QStringLiteral("No Additional Info Definitions Imported (1 record failed)")));
 }
 

@@ -32,6 +32,7 @@ TEST_P(Upc, EachRuleOfTheSave) {
     storeUpc("1002", "0004444", "Goes (I)", 1002);
     storeUpc("1003", "0005555", "Another item's", 1003);
     storeUpc("1004", "0006666", "Moves", 1004);
+    storeUpc("1005", "0007777", "Same", 1005);
     const struct {
         QByteArray record;
         const char* rule;
@@ -43,6 +44,7 @@ TEST_P(Upc, EachRuleOfTheSave) {
         {packedUpc("1001", "D0009999", "", 1001), "D of a code the store lacks: done, nothing changes"},
         {packedUpc("1001", "D0005555", "", 1001), "D of another item's code: not found by item and code"},
         {packedUpc("1001", "0006666", "Moved", 1001, "Y"), "a code held under another item: moved to this one"},
+        {packedUpc("1005", "0007777", "Same", 1005, "Y"), "found holding what it carries: kept, its mark too"},
     };
     QByteArray payload;
     for (const auto& c : cases) payload += c.record;
@@ -51,7 +53,8 @@ TEST_P(Upc, EachRuleOfTheSave) {
     EXPECT_TRUE(import(QStringLiteral("SUPCRCV")));
 
     EXPECT_EQ(upcs(), (QStringList{"1001|0001111|Caf\u00e9's \u20ac label||1001", "1001|0002222|New label|Y|1001",
-                                   "1003|0005555|Another item s|N|1003", "1001|0006666|Moved|Y|1001"}))
+                                   "1003|0005555|Another item s|N|1003", "1001|0006666|Moved|Y|1001",
+                                   "1005|0007777|Same|N|1005"}))
         << "a package's quote is kept, on insert as on update\n" << activity().toStdString();
     EXPECT_EQ(entries(inPath), QStringList());
     EXPECT_TRUE(hasActivity(QStringLiteral("D0003333        ") + QString(30, QLatin1Char(' '))))

@@ -2,6 +2,7 @@
 // vendors of its own: the hub's number wins over the store's for the same code, a blank
 // code is passed over, and a replace whose insert is refused keeps the store's row.
 #include "hubRecordsFixture.h"
+#include "zolDiskFull.h"
 #include "tables/zolDBRK_Vendors.h"
 
 using namespace storeImportTest;
@@ -92,6 +93,27 @@ TEST_P(Vendors, APayloadOfBlankCodesOnlyImportsNothing) {
     EXPECT_FALSE(import(QStringLiteral("SVENDRCV")));
     EXPECT_EQ(vendors(), QStringList());
     EXPECT_EQ(entries(inPath), QStringList{"HBVN0012.ERROR"});
+}
+
+// A disk that is full refuses what the package holds for a reason of this site, not of the
+// package: nothing of it stays, it waits as it arrived (no .ERROR), the run says so and
+// fails; once there is room the next run takes it whole.
+TEST_P(Vendors, APackageThisSiteCannotStoreWaitsToBeTriedAgain) {
+    QByteArray payload;
+    for (int n = 1; n <= 400; ++n) payload += packedVendor(n, "V" + QByteArray::number(n), "Vendor " + QByteArray::number(n));
+    package("HBVN", payload);
+    const bool psql = GetParam() == QLatin1String("PSQL");
+    ASSERT_TRUE(zolTest::FillDisk(psql, QStringLiteral("VENDOR")));
+
+    EXPECT_FALSE(import(QStringLiteral("SVENDRCV")));
+    EXPECT_EQ(entries(inPath), QStringList{"HBVN121714300012.ZIP"}) << "as it arrived, no .ERROR";
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM VENDOR")), QStringList{"0"});
+    EXPECT_TRUE(log().contains("it waits to be tried again")) << log().toStdString();
+
+    ASSERT_TRUE(zolTest::FreeDisk(psql, QStringLiteral("VENDOR")));
+    EXPECT_TRUE(import(QStringLiteral("SVENDRCV"))) << log().toStdString();
+    EXPECT_EQ(entries(inPath), QStringList());
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM VENDOR")), QStringList{"400"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Vendors, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")), engineName);

@@ -3,6 +3,7 @@
 // (present rows, a file imported twice, one store by FROMSTORE=, a forged store, an
 // insert the database refuses, a package killed half way).
 #include "storeUploadFixture.h"
+#include "zolDiskFull.h"
 #include "zolPutAside.h"
 
 #include "exchange/pellGlobal.h"
@@ -176,6 +177,43 @@ TEST_P(ExceptionImport, AFileImportedTwiceIsRemovedAndAddsNoRow) {
     EXPECT_TRUE(import());
     EXPECT_EQ(exceptions(), (QStringList{"1|2|1001|", "2|2|MINE|", "5|2|1005|"}));
     EXPECT_EQ(files(xPath), QStringList{});
+}
+
+// A run killed between a package's commit and its note in the book of packages taken meets
+// the very package again unnoted: applied again, it ends as once, imported.
+TEST_P(ExceptionImport, APackageAppliedAgainUnnotedEndsAsOnce) {
+    const std::vector<Exception> sent{{.id = 1, .invoice = "1001"}, {.id = 2, .invoice = "1002"}};
+    package(QStringLiteral("STEH121415300002.ZIP"), sent);
+    const QByteArray bytes = zolTest::readAll(x(QStringLiteral("STEH121415300002.ZIP")));
+    ASSERT_TRUE(import());
+    const QStringList once = exceptions();
+    for (const QString& book : QDir(dataPath).entryList({QStringLiteral("ZIPTAKEN*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(dataPath + QLatin1Char('/') + book));
+    ASSERT_TRUE(zolTest::writeAll(x(QStringLiteral("STEH121415300002.ZIP")), bytes));
+    EXPECT_TRUE(import()) << log().toStdString();
+    EXPECT_EQ(exceptions(), once);
+    EXPECT_EQ(files(xPath), QStringList{});
+}
+
+// A disk that is full refuses the package's rows for a reason of the hub, not of the
+// package: none of it stays, it waits as it arrived (no .ERROR) and the run fails saying
+// so; once there is room the next run takes it whole.
+TEST_P(ExceptionImport, APackageTheHubCannotStoreWaitsToBeTriedAgain) {
+    std::vector<Exception> sent;
+    for (int n = 1; n <= 300; ++n) sent.push_back({.id = n, .invoice = QByteArray::number(1000 + n)});
+    package(QStringLiteral("STEH121415300002.ZIP"), sent);
+    const bool psql = GetParam() == QLatin1String("PSQL");
+    ASSERT_TRUE(zolTest::FillDisk(psql, QStringLiteral("saleexceptions")));
+
+    EXPECT_FALSE(import());
+    EXPECT_EQ(files(xPath), QStringList{"STEH121415300002.ZIP"}) << "as it arrived, no .ERROR";
+    EXPECT_EQ(exceptions(), QStringList());
+    EXPECT_TRUE(log().contains("it waits to be tried again")) << log().toStdString();
+
+    ASSERT_TRUE(zolTest::FreeDisk(psql, QStringLiteral("saleexceptions")));
+    EXPECT_TRUE(import()) << log().toStdString();
+    EXPECT_EQ(files(xPath), QStringList{});
+    EXPECT_EQ(exceptions().size(), 300);
 }
 
 // A package made before the newest one taken in is not read over what that one set: kept as

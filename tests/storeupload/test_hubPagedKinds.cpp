@@ -7,6 +7,7 @@
 #include "tables/zolDBRK_Exception.h"
 #include "tables/zolDBRK_InvtXfer.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace storeUploadTest;
@@ -146,12 +147,13 @@ TEST_P(HubPagedKinds, ExceptionsOfSeveralPagesPassOverWhatIsThereAndFailWhatIsRe
     EXPECT_TRUE(shown(QStringLiteral("No Store #0002 Exceptions History Imported (2 records failed)")))
         << display.processLines.join(" | ").toStdString();
 
-    // A package whose every record is there is not imported; one with a record new beside
-    // them is.
+    // A package whose every record is there is one brought again: imported, nothing written;
+    // so is one with a record new beside them.
     makeZip(x(QStringLiteral("STEH121600000002.ZIP")),
             {{QStringLiteral("STEH0002.EXP"), exception(1, 2, "K1") + exception(4100, 2, "K4100")}});
-    EXPECT_FALSE(import(QStringLiteral("HEHSTRCV")));
-    EXPECT_TRUE(shown(QStringLiteral("No Store #0002 Exceptions History Imported")));
+    EXPECT_TRUE(import(QStringLiteral("HEHSTRCV")));
+    EXPECT_TRUE(shown(QStringLiteral("Store #0002 Exceptions History Imported")));
+    EXPECT_FALSE(QFile::exists(x(QStringLiteral("STEH121600000002.ZIP"))));
     execDirect(QStringLiteral("DROP TRIGGER refuse_q") +
                (GetParam() == QLatin1String("PSQL") ? QStringLiteral(" ON SaleExceptions") : QString()));
     makeZip(x(QStringLiteral("STEH121700000002.ZIP")),

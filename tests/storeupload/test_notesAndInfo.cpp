@@ -4,6 +4,9 @@
 // sections (a known pair keeps the hub's UID, a new one takes the next).
 #include "accountsFixture.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace storeUploadTest;
 
 namespace {
@@ -77,6 +80,35 @@ TEST_P(HubNotes, AKnownValueKeepsItsUidANewPairTakesTheNext) {
     display.allActivity.clear();
     EXPECT_TRUE(import(QStringLiteral("HAIRCV")));
     EXPECT_TRUE(activity(QStringLiteral("Imported")));
+}
+
+// A run killed between a package's commit and its note in the book of packages taken meets
+// the very packages again unnoted: notes and values applied again end as once, every column.
+TEST_P(HubNotes, PackagesAppliedAgainUnnotedEndAsOnce) {
+    note(QStringLiteral("N"), QStringLiteral("CUST1"), QStringLiteral("0001"), 10, QStringLiteral("old text"));
+    const std::vector<std::pair<QString, QByteArray>> packages{
+        {"STNN121415300003.ZIP", noteSection("N", "CUST1", "0001", " 40", "first") + noteSection("N", "CUST2", "0001", "40", "O'Brien")},
+        {"STNI0003.ZIP", infoSection("CUST1", "1", "Blue") + infoSection("CUST2", "2", "Large")},
+    };
+    const auto place = [&] {
+        for (const auto& [name, payload] : packages) makeZip(x(name), {{name.left(4) + QStringLiteral("0003.EXP"), payload}});
+    };
+    const auto whole = [&] {
+        QStringList out;
+        for (const char* t : {"Notes", "NameAdditionalInfo"})
+            for (const QString& row : rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t))) out << QLatin1String(t) + row;
+        out.sort();
+        return out;
+    };
+    place();
+    ASSERT_TRUE(import(QStringLiteral("HNOTERCV")) && import(QStringLiteral("HAIRCV"))) << log().toStdString();
+    const QStringList once = whole();
+    for (const QString& book : QDir(dataPath).entryList({QStringLiteral("ZIPTAKEN*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(dataPath + QLatin1Char('/') + book));
+    place();
+    EXPECT_TRUE(import(QStringLiteral("HNOTERCV")) && import(QStringLiteral("HAIRCV"))) << log().toStdString();
+    EXPECT_EQ(whole(), once);
+    EXPECT_EQ(files(xPath), QStringList{});
 }
 
 ZOL_ON_EVERY_ENGINE(HubNotes);

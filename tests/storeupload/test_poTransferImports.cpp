@@ -9,6 +9,7 @@
 #include "tables/zolDBRK_Common.h"
 #include "zolProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <tuple>
@@ -176,6 +177,42 @@ TEST_P(POImports, ASentTransferIsReceivedAndALineThereIsOverwritten) {
     makeZip(x("STXF121415310012.ZIP"), {{"STXF0012.EXP", crlf({"[PO Head]", "PO1", "ACME", "20261201", "1", "2", "3", "4"})}});
     EXPECT_FALSE(import(QStringLiteral("HXFRRCV")));
     EXPECT_EQ(files(xPath), QStringList{"STXF0012.ERROR"});
+}
+
+// A run killed between a package's commit and its note in the book of packages taken meets
+// the very packages again unnoted: orders, requests and transfers applied again end as once,
+// every column of every row.
+TEST_P(POImports, PackagesAppliedAgainUnnotedEndAsOnce) {
+    seedCopy();
+    const std::vector<std::pair<QString, QByteArray>> packages{
+        {"STPO121415300012.ZIP", poHead("C1", 12, "NEW") + poLine("C1", 1, 5) + poHead("N1", 12, "NEW") + poLine("N1", 1, 9)},
+        {"STRP0012.ZIP", poHead("R1", 12, "REQUEST") + poLine("R1", 2, 8)},
+        {"STXF121415300012.ZIP", transferSection("00001X0012", "12", 1234, 5, "S") +
+                                     transferSection("00002X0012", "0012", 77, 2.5, "C", "  13")},
+    };
+    const auto place = [&] {
+        for (const auto& [name, payload] : packages)
+            makeZip(x(name), {{name.left(4) + QStringLiteral("0012.EXP"), payload}});
+    };
+    const auto whole = [&] {
+        QStringList out;
+        for (const char* t : {"POHeader12", "POLine12", "INVTXFER"})
+            for (const QString& row : rows(QStringLiteral("SELECT * FROM ") + QLatin1String(t))) out << QLatin1String(t) + row;
+        out.sort();
+        return out;
+    };
+    const auto importAll = [&] {
+        return import(QStringLiteral("HPORCV")) && import(QStringLiteral("HPREQRCV")) && import(QStringLiteral("HXFRRCV"));
+    };
+    place();
+    ASSERT_TRUE(importAll()) << log().toStdString();
+    const QStringList once = whole();
+    for (const QString& book : QDir(dataPath).entryList({QStringLiteral("ZIPTAKEN*")}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(dataPath + QLatin1Char('/') + book));
+    place();
+    EXPECT_TRUE(importAll()) << log().toStdString();
+    EXPECT_EQ(whole(), once);
+    EXPECT_EQ(files(xPath), QStringList{});
 }
 
 // A store's transfer to the hub that the hub has received (all or part), sent again by the

@@ -521,6 +521,23 @@ TEST_P(SalesImport, AKilledPackageLeavesSalesHistoryAndBalancesAsBefore) {
     EXPECT_EQ(files(xPath), QStringList{});
 }
 
+// A sale whose account posting the history cannot hold (more than its DECIMAL(15,4) takes)
+// refuses its package whole, with the reason: no sale of it stored, nothing posted, the
+// package kept aside, the run failed.
+TEST_P(SalesImport, ASaleWhosePostingCannotBeStoredRefusesItsPackageWhole) {
+    customer("C001", 100000);
+    const Head fine = onAccount("P1", 250000);
+    const Head huge = onAccount("P2", Q_INT64_C(20000000000000000));  // 2,000,000,000,000.00
+    package("STSA121415300002.ZIP", block(fine, linesOf(fine, 1)) + block(huge, linesOf(huge, 1)));
+
+    EXPECT_FALSE(import());
+    EXPECT_EQ(hubHeads(), QStringList());
+    EXPECT_EQ(customers(), QStringList{"C001|1000|1000|0|N"}) << "nothing posted";
+    EXPECT_EQ(files(xPath), QStringList{"STSA0002.ERROR"});
+    EXPECT_TRUE(log().contains("Inv.P2")) << log().toStdString();
+    EXPECT_FALSE(log().contains("Invoices Imported\r\n")) << log().toStdString();
+}
+
 ZOL_ON_EVERY_ENGINE(SalesImport);
 
 // The child of the kill test: runs the hub's sales import and stops dead half way.

@@ -1,10 +1,15 @@
 // The store's uploads end to end, zolPell run as a program at two sites: store 12 sends
 // its punches, items, bar codes and receipt history and copies the zips into the hub's
 // folder (STIMESND, SINVTSND, SUPCSND, SPHSTSND, PELLSSVR); the hub imports what arrived
-// (HALLRCV). Needs the zolPell program built (ctest runs after the whole build).
+// (HALLRCV), and every package again as a hub killed before noting them meets them: each
+// ends as once. Needs the zolPell program built (ctest runs after the whole build).
 #include "zolTwoSitesFixture.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +41,27 @@ protected:
         list(hub, "HUB.TSK", {"HALLRCV"});
         ASSERT_EQ(run(store, "STORE.TSK"), 0) << output.toStdString()
                                               << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
+        std::map<QString, QByteArray> sent;
+        for (const QString& f : QDir(hub.data).entryList({QStringLiteral("ST*.ZIP")}, QDir::Files))
+            sent[f] = zolTest::readAll(hub.data + QLatin1Char('/') + f);
+        ASSERT_EQ(sent.size(), 4u);
         ASSERT_EQ(run(hub, "HUB.TSK"), 0) << output.toStdString() << zolTest::readAll(hub.data + "/PELLLOG.ZOL").toStdString();
+        // The hub killed between each package's commit and its note in the book of packages
+        // taken meets every package again unnoted: each applied again ends as once.
+        const QStringList tables{"ClockInOut", "invt0012", "UPC0012", "POHistory0012"};
+        const QStringList once = wholeTables(hub, tables);
+        for (const QString& book : QDir(hub.data).entryList({QStringLiteral("ZIPTAKEN*")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(hub.data + QLatin1Char('/') + book));
+        for (const auto& [name, bytes] : sent) ASSERT_TRUE(zolTest::writeAll(hub.data + QLatin1Char('/') + name, bytes));
+        ASSERT_EQ(run(hub, "HUB.TSK"), 0) << output.toStdString() << zolTest::readAll(hub.data + "/PELLLOG.ZOL").toStdString();
+        EXPECT_EQ(wholeTables(hub, tables), once);
+    }
+    QStringList wholeTables(const Site& site, const QStringList& tables) {
+        QStringList out;
+        for (const QString& t : tables)
+            for (const QString& row : read(site, QStringLiteral("SELECT * FROM ") + t)) out << t + QLatin1Char(':') + row;
+        out.sort();
+        return out;
     }
     void check() {
         EXPECT_EQ(read(hub, "SELECT SCode, InOut, Store, Shift FROM ClockInOut ORDER BY SCode, InOut"),

@@ -32,7 +32,6 @@ namespace D = rk_DataGrid;
 
 namespace {
 constexpr int kRowTwips = 600;
-void yield() { QCoreApplication::processEvents(); }
 bool isDigitKey(int key) { return key >= Qt::Key_0 && key <= Qt::Key_9; }
 }  // namespace
 
@@ -400,7 +399,6 @@ void frm_Lookup::clearSearch() {
     search_->clear();
     settingText_ = false;
     G::gsLookupSearch.clear();
-    msTypeAhead.clear();
     D::gbLookupSearched = false;
     D::gfb_ReloadFirstPage(grid_);
     wait_->hide();
@@ -477,10 +475,18 @@ void frm_Lookup::wildcardClicked() {
 
 void frm_Lookup::move(qint16 code) {
     if (editor_->isVisible() && !leaveEditor()) return;
+    takeHighlight();
     D::giLookupRow = grid_.Row;
     D::gp_GridNavigate(grid_, code, [this] { focusSearch(); });
     D::giLookupRow = grid_.Row;
     syncSelection();
+}
+
+// The grid's own moves (Home and End with Ctrl, a drag of the mouse) highlight a row the
+// engine did not choose: the row highlighted is the one the next step starts from.
+void frm_Lookup::takeHighlight() {
+    const QModelIndexList rows = view_->selectionModel()->selectedRows();
+    if (rows.size() == 1 && rows[0].row() + 1 < grid_.Rows()) grid_.Row = rows[0].row() + 1;
 }
 
 void frm_Lookup::syncSelection() {
@@ -490,7 +496,6 @@ void frm_Lookup::syncSelection() {
 }
 
 void frm_Lookup::gridClicked(int row) {
-    msTypeAhead.clear();
     if (row < 1) return;
     if (editor_->isVisible() && !leaveEditor()) return;
     grid_.Row = row;
@@ -515,7 +520,6 @@ void frm_Lookup::openQtyEditor() {
     editor_->show();
     editor_->selectAll();
     editor_->setFocus();
-    msTypeAhead.clear();
 }
 
 bool frm_Lookup::commitEditor() {
@@ -552,6 +556,7 @@ void frm_Lookup::editorEnter() {
 
 void frm_Lookup::acceptRow() {
     if (D::gbLookupWildcard || G::giLookupScanField >= 0) D::gbLookupStop = true;
+    takeHighlight();
     if (grid_.Row < 1) grid_.Row = 1;
     // A quantity the editor refuses keeps the window open, so nothing typed is lost.
     if (items() && editor_->isVisible() && !leaveEditor()) return;
@@ -634,16 +639,13 @@ bool frm_Lookup::keyDown(QObject* watched, QKeyEvent* e) {
             return true;
         }
         if (!wildcard_->isChecked()) {
+            takeHighlight();
             if (items()) {
                 if (watched == search_) gridClicked(grid_.Row < 1 ? 1 : grid_.Row);
                 return true;
             }
-            if (!msTypeAhead.trimmed().isEmpty() && msTypeAhead != search_->text()) {
-                D::gbLookupSearched = false;
-                search_->setText(msTypeAhead);
-                yield();
-            }
-            msTypeAhead.clear();
+            // Every character typed is in the search box and the grid shows its search:
+            // Enter answers the row highlighted, never a search run again.
             acceptRow();
             return true;
         }
@@ -662,11 +664,20 @@ bool frm_Lookup::keyPress(QObject* watched, QKeyEvent* e) {
     const QString t = e->text();
     if (t.isEmpty() || !t.at(0).isPrint()) return false;
     const QChar c = t.at(0);
+    // A character typed in the grid is typed in the search box: the grid's own search would
+    // highlight a row the search box does not say.
+    if ((watched == view_ || watched == view_->viewport()) && search_->isEnabled() && search_->isVisible()) {
+        search_->setFocus();
+        QKeyEvent moved(e->type(), e->key(), e->modifiers(), t, e->isAutoRepeat(), e->count());
+        QCoreApplication::sendEvent(search_, &moved);
+        return true;
+    }
     if (c.isDigit()) return false;
     // After Enter only digits and the decimal point still reach the controls.
     if (mbEnterPressed && c != QLatin1Char('.')) return true;
     if (c == QLatin1Char('.')) return false;
-    msTypeAhead += c.toUpper();
+    // The control receives the upper-case form, once: the form sent comes back through
+    // this filter as a character of its own.
     if (c.isLower()) {
         QKeyEvent upper(e->type(), e->key(), e->modifiers(), t.toUpper(), e->isAutoRepeat(), e->count());
         QCoreApplication::sendEvent(watched, &upper);
@@ -679,16 +690,12 @@ bool frm_Lookup::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Escape) {
-            msTypeAhead.clear();
             reject();
             return true;
         }
         if (keyDown(watched, k)) return true;
         if (!mbFormReady || !isEnabled()) return false;
-        if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) {
-            msTypeAhead.clear();
-            return false;
-        }
+        if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) return false;
         return keyPress(watched, k);
     }
     if (event->type() == QEvent::FocusOut && watched == editor_ && editor_->isVisible() && !leaving_) {

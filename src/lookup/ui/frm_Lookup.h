@@ -93,6 +93,7 @@ private:
     void stopSearch();
     void wildcardClicked();
     void move(qint16 code);
+    void takeHighlight();
     void syncSelection();
     void gridClicked(int row);
     void openQtyEditor();
@@ -124,7 +125,6 @@ private:
     bool settingText_ = false;
     bool leaving_ = false;
     bool titleBarClose_ = false;
-    QString msTypeAhead;
     int miEditRow = 0;
     int sortCol_ = -1;
 };

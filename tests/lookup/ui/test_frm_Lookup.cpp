@@ -9,7 +9,10 @@
 #include "tables/zolDBRK_Vendors.h"
 #include "zolGridText.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,11 +106,12 @@ protected:
         return show();
     }
     QString arCode(frm_Lookup& w, int row) { return w.grid().TextMatrix(row, G::giLookupARCodeCol).trimmed(); }
-    void addVendor(int id, const QString& code, const QString& business) {
+    void addVendor(int id, const QString& code, const QString& business, const QString& lastName = {}) {
         zolDBRK_Vendors::ClearRecord();
         zolDBRK_Vendors::gVendorsRec.VendorID = id;
         zolDBRK_Vendors::gVendorsRec.VENDCODE = code;
         zolDBRK_Vendors::gVendorsRec.BUSINESS = business;
+        zolDBRK_Vendors::gVendorsRec.LASTNAME = lastName;
         ASSERT_TRUE(M::DBOperation(F::fwrVendors, opInsert, 0)) << M::gsDBMessage.toStdString();
     }
 };
@@ -309,6 +313,87 @@ TEST_P(LookupWindow, AVendorIsPickedByEnter) {
         QTest::keyClick(w.txtEditValue(), Qt::Key_Escape);
     });
     EXPECT_EQ(G::gfs_SelectVendor(), "");
+    G::gp_SetLookupOpener({});
+}
+
+// What the vendor lookup highlights when Enter is pressed is what it answers, whatever was
+// typed before: lower case, digits, a letter taken back, keys typed while the grid has the
+// focus, the grid's own moves (Ctrl+Home, a drag of the mouse).
+TEST_P(LookupWindow, EnterAnswersTheHighlightedVendor) {
+    addVendor(1, "ACORN", "ACORN SUPPLY", "ADAMS");
+    addVendor(2, "BOLT", "BOLT TRADING", "JONES");
+    addVendor(3, "CRATE", "CRATE AND CO", "JORDAN");
+    addVendor(4, "DELTA", "DELTA GOODS", "KING");
+    addVendor(5, "ECHO", "ECHO 2 LTD", "J2ONES");
+    struct Case {
+        const char* name;
+        std::function<void(frm_Lookup&)> keys;
+        QString highlighted;  // the row's vendor code as the grid shows it; empty: any row
+    };
+    auto typed = [](const char* text) {
+        return [text](frm_Lookup& w) { QTest::keyClicks(w.txtEditValue(), QString::fromLatin1(text)); };
+    };
+    const Case cases[] = {
+        {"Jon", typed("Jon"), "BOLT"},
+        {"JON", typed("JON"), "BOLT"},
+        {"jones", typed("jones"), "BOLT"},
+        {"jor", typed("jor"), "CRATE"},
+        {"j2", typed("j2"), "ECHO"},
+        {"jx taken back, then o",
+         [](frm_Lookup& w) {
+             QTest::keyClicks(w.txtEditValue(), "jx");
+             QTest::keyClick(w.txtEditValue(), Qt::Key_Backspace);
+             QTest::keyClicks(w.txtEditValue(), "or");
+         },
+         "CRATE"},
+        {"typed in the grid",
+         [](frm_Lookup& w) {
+             w.fgrdItems()->setFocus();
+             QTest::keyClicks(w.fgrdItems(), "jor");
+         },
+         "CRATE"},
+        {"Ctrl+Home in the grid",
+         [](frm_Lookup& w) {
+             QTest::keyClicks(w.txtEditValue(), "jor");
+             w.fgrdItems()->setFocus();
+             QTest::keyClick(w.fgrdItems(), Qt::Key_Home, Qt::ControlModifier);
+         },
+         "ACORN"},
+        {"dragged with the mouse",
+         [](frm_Lookup& w) {
+             QTest::keyClicks(w.txtEditValue(), "jon");
+             QWidget* vp = w.fgrdItems()->viewport();
+             const QPoint from = w.fgrdItems()->visualRect(w.grid().index(0, 0)).center();
+             const QPoint to = w.fgrdItems()->visualRect(w.grid().index(2, 0)).center();
+             QTest::mousePress(vp, Qt::LeftButton, {}, from);
+             QMouseEvent drag(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+             QCoreApplication::sendEvent(vp, &drag);
+             QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString highlighted = "none", answer = "unset";
+        G::gp_SetLookupOpener([&] {
+            frm_Lookup w;
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
+            QTest::keyClick(w.txtEditValue(), Qt::Key_F6);
+            ASSERT_EQ(w.lblPad()->text(), "--Last Name");
+            c.keys(w);
+            const QModelIndexList rows = w.fgrdItems()->selectionModel()->selectedRows();
+            ASSERT_EQ(rows.size(), 1);
+            highlighted = w.grid().TextMatrix(rows[0].row() + 1, G::giLookupVendorCodeCol).trimmed();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : w.txtEditValue(), Qt::Key_Return);
+            EXPECT_FALSE(w.isVisible());
+        });
+        answer = G::gfs_SelectVendor();
+        if (!c.highlighted.isEmpty()) EXPECT_EQ(highlighted, c.highlighted);
+        EXPECT_FALSE(highlighted.isEmpty());
+        EXPECT_EQ(answer, highlighted);
+    }
     G::gp_SetLookupOpener({});
 }
 
