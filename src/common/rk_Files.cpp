@@ -264,7 +264,9 @@ QString gfs_FolderWriteFailure(const QString& folder) {
     if (const QString why = gfs_FolderUnreachable(folder); !why.isEmpty()) return why;
     // As much as a log line or two: a folder with no room for that cannot keep a night's log.
     const QByteArray probe(512, ' ');
-    QFile f(gfs_TempNameBeside(gfs_AddBackslash(folder) + QStringLiteral("write-test")));
+    // Named by its owner: a run killed between the write and the remove leaves a probe
+    // that the next start's sweep knows as dead work.
+    QFile f(rk_WorkFiles::OwnedTempNameBeside(gfs_AddBackslash(folder) + QStringLiteral("write-test")));
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) return f.errorString();
     const QString why = writeWhole(f, probe) ? QString() : f.errorString();
     f.close();
