@@ -241,7 +241,9 @@ TEST_F(TcpPollSessionTest, AFileCutShortLeavesNothingBehind) {
     EXPECT_EQ(files("in"), QStringList{});
 }
 
-TEST_F(TcpPollSessionTest, AWholeFileReplacesOneOfThatName) {
+// A package of that name waits unimported: it keeps its place and the new one takes the
+// next free name of its kind and store; the very bytes again are placed once.
+TEST_F(TcpPollSessionTest, AWholeFileNeverReplacesOneOfThatName) {
     ASSERT_TRUE(zolTest::writeAll(tmp.file("in/HB0012.ZIP"), "old"));
     auto s = makeSession();
     const quint16 port = listen(*s);
@@ -253,8 +255,9 @@ TEST_F(TcpPollSessionTest, AWholeFileReplacesOneOfThatName) {
     EXPECT_TRUE(P::Answer(*s, false));
     s->CloseTcp();
     peer.join();
-    EXPECT_EQ(files("in"), QStringList{"HB0012.ZIP"});
-    EXPECT_EQ(zolTest::readAll(tmp.file("in/HB0012.ZIP")), "new");
+    EXPECT_EQ(files("in"), (QStringList{"HB0012.ZIP", "hb010100000012.zip"}));  // in the sender's case
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/HB0012.ZIP")), "old");
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/hb010100000012.zip")), "new");
 }
 
 TEST_F(TcpPollSessionTest, TheAnswererRepliesWithItsNumberAndVersion) {
@@ -401,8 +404,11 @@ TEST_F(TcpPollSessionTest, WhatAPeerThatWasNotRefusedSentIsPlacedWhenTheSessionC
     s->CloseTcp();
     peer.join();
     EXPECT_EQ(acks, "END TRANSFER|END TRANSFER|<closed>|");
-    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden), (QStringList{"STCO0012.ZIP", "STSA0012.ZIP"}));
-    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "new");
+    // The package waiting under its name keeps it; the new one takes the next free name.
+    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"STCO0012.ZIP", "STSA0012.ZIP", "STSA010100000012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "waiting");
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA010100000012.ZIP")), "new");
     EXPECT_EQ(zolTest::readAll(tmp.file("in/STCO0012.ZIP")), "c");
 }
 
