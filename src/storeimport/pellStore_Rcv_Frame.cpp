@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
 #include <utility>
@@ -131,12 +132,20 @@ bool StoreImport::ImportFile() {
     // kind they were made for (that kind's package may be gone already).
     P::RemoveStaleImportWork(p_.importFolder, digits);
 
-    const QString pattern = kind_.names == PackageNames::Exact
-                                ? BaseName()
-                                : p_.importFolder + kind_.code + QLatin1Char('*') + digits;
-    nothingListed_ = !pellMain::ListImportZipFiles(pattern) || pellMain::gaZipFiles.last().trimmed().isEmpty();
+    nothingListed_ = !pellMain::ListImportZipFiles(p_.importFolder + kind_.code + QLatin1Char('*') + digits) ||
+                     pellMain::gaZipFiles.last().trimmed().isEmpty();
     if (nothingListed_) return false;
-    const QStringList listed = pellMain::gaZipFiles;
+    QStringList listed = pellMain::gaZipFiles;
+    // A kind named exactly takes its own name and the names a road gave a copy that found
+    // one of its name waiting (<code><MMDDhhmm><store>.ZIP), and no other.
+    if (kind_.names == PackageNames::Exact) {
+        const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(kind_.code) + QStringLiteral("(\\d{8})?") +
+                                         digits + QStringLiteral("\\.ZIP$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+        listed.removeIf([&own](const QString& n) { return !own.match(n).hasMatch(); });
+        nothingListed_ = listed.isEmpty();
+        if (nothingListed_) return false;
+    }
 
     bool handled = false, allImported = true;
     try {

@@ -1,6 +1,7 @@
 #include "transport/pellExportFiles_Ops.h"
 
 #include "common/rk_Ansi.h"
+#include "common/rk_DateTime.h"
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_WorkFiles.h"
@@ -130,15 +131,17 @@ QString FreeZipName(const QString& name, const std::function<bool(const QString&
     if (!taken(name)) return name;
     const auto m = kZipName.match(name);
     if (!m.hasMatch()) return {};
-    // A plain name takes the stamps of the year from its first on, whichever way is asked.
+    // A plain name takes the stamps from the clock's minute on, whichever way is asked: a
+    // later one of its kind never reads as made before one the receiver took.
     const bool plain = m.captured(2).isEmpty();
     if (plain) step = 1;
-    QDateTime t = plain ? stampTime(QStringLiteral("01010000")).addSecs(-60) : stampTime(m.captured(2));
+    QDateTime t = plain ? stampTime(rk_DateTime::gfd_Now().toString(QStringLiteral("MMddhhmm"))).addSecs(-60)
+                        : stampTime(m.captured(2));
     if (!t.isValid()) return {};
     for (int i = 0; i < 24 * 60; ++i) {
         // Within the stamp's own year: a stamp never wraps to sort before the kind's others.
         const QDateTime next = t.addSecs(60 * step);
-        if (next.date().year() != 2000 && !(plain && i == 0)) return {};
+        if (next.date().year() != 2000 && !plain) return {};
         t = next;
         const QString candidate = m.captured(1) + t.toString(QStringLiteral("MMddhhmm")) + m.captured(3) + m.captured(4);
         if (!taken(candidate)) return candidate;

@@ -52,7 +52,7 @@ bool IsFileOfStore(const QString& name, const QString& fourDigits);
 // The name a zip takes where `name` is taken already (a copy waits there that its receiver
 // has not imported, or another sender's of the same minute): the next stamp minute of
 // <code><MMDDhhmm><store>.ZIP that `taken` does not hold (a plain <code><store>.ZIP takes
-// the stamps of the year from the first), so nothing ever goes over a package not yet
+// the stamps from the clock's minute on), so nothing ever goes over a package not yet
 // taken in and the name still shows its kind and store;
 // `step` -1 counts back instead (for a copy older than the one of its name). A name
 // already free comes back as it is; "" when no name of the kind is free in a day's

@@ -449,6 +449,7 @@ bool downloadOne(const QString& folder, const QString& remote, const QString& lo
         return false;
     }
     QFile::remove(temp);
+    QFile::remove(target);  // a copy an earlier poll could not decrypt and kept
     if (!Connect()) {
         Web::ShowWebStatus(QStringLiteral("Not Deleted ") + printable(remote), true, true);
         return true;

@@ -89,38 +89,38 @@ TEST_F(ServerPollOps, CopiesTheStoresZipsAndClearsExactlyWhatWasSent) {
 // one takes the next free name of its kind and store, and both are taken in; the very
 // bytes already there (under either name) are not copied again.
 TEST_F(ServerPollOps, AZipWhoseNameTheOtherSiteHasNotImportedTakesTheNextFreeName) {
-    put(exportDir, "STSA0012.ZIP", "new");
-    put(exportDir, "STSA0012.EXP", "new exp");
+    put(exportDir, "STSA121714300012.ZIP", "new");
+    put(exportDir, "STSA121714300012.EXP", "new exp");
     put(exportDir, "STDP121714300012.ZIP", "dp new");
-    put(importDir, "stsa0012.zip", "old");
+    put(importDir, "stsa121714300012.zip", "old");
     put(importDir, "STDP121714300012.ZIP", "dp old");
     put(importDir, "STDP121714310012.ZIP", "dp another");
     const PollOps::CopyResult r = PollOps::CopyStoreFiles({"PELLSSVR", "ST", "Hub ", false}, exportDir, importDir, "0012");
     EXPECT_EQ(r.prior, 0);
     EXPECT_EQ(r.renamed, 2);
     EXPECT_EQ(r.copied, 2);
-    EXPECT_EQ(zolTest::readAll(importDir + "stsa0012.zip"), QByteArray("old"));
-    EXPECT_EQ(zolTest::readAll(importDir + "STSA010100000012.ZIP"), QByteArray("new"));
+    EXPECT_EQ(zolTest::readAll(importDir + "stsa121714300012.zip"), QByteArray("old"));
+    EXPECT_EQ(zolTest::readAll(importDir + "STSA121714310012.ZIP"), QByteArray("new"));
     EXPECT_EQ(zolTest::readAll(importDir + "STDP121714300012.ZIP"), QByteArray("dp old"));
     EXPECT_EQ(zolTest::readAll(importDir + "STDP121714310012.ZIP"), QByteArray("dp another"));
     EXPECT_EQ(zolTest::readAll(importDir + "STDP121714320012.ZIP"), QByteArray("dp new"));
     EXPECT_TRUE(files(exportDir).isEmpty());
     EXPECT_EQ(lines, (QStringList{"Copying STDP121714300012.ZIP To Hub ",
                                   "\tPrior Export [STDP121714300012.ZIP] Not Imported At Hub  - Copied As [STDP121714320012.ZIP] [log]",
-                                  "\tCopied STDP121714300012.ZIP To Hub  [log]", "Copying STSA0012.ZIP To Hub ",
-                                  "\tPrior Export [STSA0012.ZIP] Not Imported At Hub  - Copied As [STSA010100000012.ZIP] [log]",
-                                  "\tCopied STSA0012.ZIP To Hub  [log]"}));
+                                  "\tCopied STDP121714300012.ZIP To Hub  [log]", "Copying STSA121714300012.ZIP To Hub ",
+                                  "\tPrior Export [STSA121714300012.ZIP] Not Imported At Hub  - Copied As [STSA121714310012.ZIP] [log]",
+                                  "\tCopied STSA121714300012.ZIP To Hub  [log]"}));
     EXPECT_EQ(yields, 0);  // the store's loop does not yield
     // A run stopped after the copy, before it removed its own: the very zip waits there
     // under the name it took, and goes no second time.
-    put(exportDir, "STSA0012.ZIP", "new");
+    put(exportDir, "STSA121714300012.ZIP", "new");
     lines.clear();
     const PollOps::CopyResult again = PollOps::CopyStoreFiles({"PELLSSVR", "ST", "Hub ", false}, exportDir, importDir, "0012");
     EXPECT_EQ(again.copied, 1);
     EXPECT_EQ(again.renamed, 0);
     EXPECT_EQ(files(importDir).size(), 5);
     EXPECT_TRUE(files(exportDir).isEmpty());
-    EXPECT_TRUE(lines.contains("\tCopied STSA0012.ZIP To Hub  Before - The Copy Here Removed [log]")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("\tCopied STSA121714300012.ZIP To Hub  Before - The Copy Here Removed [log]")) << lines.join('\n').toStdString();
 }
 
 TEST_F(ServerPollOps, NothingToCopyLeavesNoCopyList) {

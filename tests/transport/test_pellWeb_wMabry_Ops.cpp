@@ -135,21 +135,21 @@ TEST_F(WebTransport, UploadsThePatternsFilesByteIdenticalInPassiveAndActiveMode)
 TEST_F(WebTransport, ASameNamedServerZipKeepsItsNameAndTheNewOneTakesTheNextFreeName) {
     ASSERT_TRUE(server->start());
     writeLogon(false);
-    put(inServer("STDP0012.ZIP"), "the server's older copy");
-    put(inServer("STDP010100000012.ZIP"), "another sender's");
-    put(inServer("STDP0012.ZIP03040506OLD"), "put aside by an older peer");
-    put(exportDir() + "/STDP0012.ZIP", zipBytes("new"));
-    put(exportDir() + "/STIV0012.ZIP", zipBytes("next"));
+    put(inServer("STDP121714300012.ZIP"), "the server's older copy");
+    put(inServer("STDP121714310012.ZIP"), "another sender's");
+    put(inServer("STDP121714300012.ZIP03040506OLD"), "put aside by an older peer");
+    put(exportDir() + "/STDP121714300012.ZIP", zipBytes("new"));
+    put(exportDir() + "/STIV121714300012.ZIP", zipBytes("next"));
     ASSERT_TRUE(connect());
     EXPECT_TRUE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
-    EXPECT_EQ(serverFiles(), (QStringList{"STDP0012.ZIP", "STDP0012.ZIP03040506OLD", "STDP010100000012.ZIP",
-                                          "STDP010100010012.ZIP", "STIV0012.ZIP"}));
-    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP")), "the server's older copy");
-    EXPECT_EQ(zolTest::readAll(inServer("STDP010100000012.ZIP")), "another sender's");
-    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP03040506OLD")), "put aside by an older peer");
-    EXPECT_EQ(zolTest::readAll(inServer("STDP010100010012.ZIP")), zipBytes("new"));
-    EXPECT_EQ(zolTest::readAll(inServer("STIV0012.ZIP")), zipBytes("next"));
-    EXPECT_TRUE(status.lines.contains("\tSent: " + exportDir() + "/STDP0012.ZIP As STDP010100010012.ZIP"))
+    EXPECT_EQ(serverFiles(), (QStringList{"STDP121714300012.ZIP", "STDP121714300012.ZIP03040506OLD", "STDP121714310012.ZIP",
+                                          "STDP121714320012.ZIP", "STIV121714300012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(inServer("STDP121714300012.ZIP")), "the server's older copy");
+    EXPECT_EQ(zolTest::readAll(inServer("STDP121714310012.ZIP")), "another sender's");
+    EXPECT_EQ(zolTest::readAll(inServer("STDP121714300012.ZIP03040506OLD")), "put aside by an older peer");
+    EXPECT_EQ(zolTest::readAll(inServer("STDP121714320012.ZIP")), zipBytes("new"));
+    EXPECT_EQ(zolTest::readAll(inServer("STIV121714300012.ZIP")), zipBytes("next"));
+    EXPECT_TRUE(status.lines.contains("\tSent: " + exportDir() + "/STDP121714300012.ZIP As STDP121714320012.ZIP"))
         << status.lines.join("\n").toStdString();
     EXPECT_TRUE(localFiles(exportDir()).isEmpty());
     EXPECT_EQ(status.lines.last(), "File Transfer - Successful");
