@@ -2,14 +2,17 @@
 // roads where a kill used to leave something behind: a site's first start (on either
 // engine), a bundle placed over many files (SFILERCV UNZIP=Y) and the hot-key sets
 // (SHOTKRCV), and one night of the exchange (the hub sends, the store takes in and sends,
-// the hub takes in). After each kill the next start of the site (a list with no task)
+// the hub takes in) through the shared folder and over the SFTP site (a real sshd) and the
+// FTP site (a real vsftpd) on loopback. After each kill the next start of the site (a list with no task)
 // must find nothing half: a placement is the old set whole or the new one, and no work
 // file of the killed run is left anywhere; then the road is run again without a kill and
 // every table and every file of the sites must be what a twin run never killed left.
 // The moments come from a seed printed at the start (ZOL_RANDOM_KILL_SEED=<n> repeats a
-// run; ZOL_RANDOM_KILLS=<n> sets the kills per road, 3 unless told). Beside them, a kill
+// run; ZOL_RANDOM_KILLS=<n> sets the kills per road, 3 unless told, 2 for the web nights). Beside them, a kill
 // between making a table and filling it with its default rows, chosen by what the run has
 // done. Needs the zolPell program built (ctest runs after the whole build).
+#include "../transport/zolFtpServer.h"
+#include "../transport/zolSshServer.h"
 #include "zolEngineFixture.h"
 #include "zolInfoZip.h"
 #include "zolTree.h"
@@ -46,10 +49,10 @@ quint64 rkSeed() {
     }();
     return seed;
 }
-int rkKillsPerRoad() {
+int rkKillsPerRoad(int usual = 3) {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("ZOL_RANDOM_KILLS", &ok);
-    return ok && n > 0 ? n : 3;
+    return ok && n > 0 ? n : usual;
 }
 // A road's own draw: the same seed gives each road the same moments, whichever runs.
 std::mt19937_64 rkDraw(const std::string& road) {
@@ -507,5 +510,140 @@ TEST_P(NightKills, ANightKilledAnywhereEndsAsANightNeverKilled) {
 // whole of this file may.)
 INSTANTIATE_TEST_SUITE_P(Engines, NightKills, testing::Values(QStringLiteral("SQLITE")),
                          [](const auto& info) { return info.param.toStdString(); });
+
+
+// The night of NightKills over a web road: the hub's sends go up to the site and the
+// store's come down, the store's receive-all (which fetches an SFTP site's files itself)
+// taking every kind the hub sent; a kill anywhere in the night, then the night run on
+// without one, must end as the night never killed: both sites' tables and files, and the
+// site's folder empty. Temporary files of the transfers are work files like any other.
+class WebNightKills : public NightKills {
+protected:
+    bool sftp() const { return road() == "SFTP"; }
+    QString road() const { return GetParam().section('/', 1); }
+    bool onPg() const { return GetParam().section('/', 0, 0) == QLatin1String("PSQL"); }
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam().section('/', 0, 0));
+        if (sftp() && !zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
+        if (!sftp() && !zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
+        if (sftp()) {
+            ssh = std::make_unique<zolSshServer>();
+            ASSERT_TRUE(ssh->start()) << ssh->output().toStdString();
+        } else {
+            ftp = std::make_unique<zolFtpServer>();
+            ASSERT_TRUE(ftp->start());
+        }
+    }
+    QString serverFolder() const { return sftp() ? ssh->root() : ftp->file("IN"); }
+    QStringList serverFiles() const { return QDir(serverFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    void makeWebSites() {
+        QDir(serverFolder()).removeRecursively();
+        QDir().mkpath(serverFolder());
+        forget(hub);
+        forget(store);
+        wipe("hub");
+        wipe("store");
+        makeNightSites(onPg());
+        if (HasFailure()) return;
+        const QString method = sftp() ? "F" : "I";
+        for (::Site* s : {&hub, &store}) {
+            exec(*s, "UPDATE Stores SET PollMethod = '" + method + "', PollAfter = '0000', PollBefore = '2359'");
+            if (sftp()) {
+                QFile f(s->config + "/ZOL Settings.conf");
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write(("\r\n[PELL]\r\nServer.SFTP=127.0.0.1\r\nPort.SFTP=" + QString::number(ssh->port()) +
+                         "\r\nUserName.SFTP=" + ssh->user() + "\r\nKeyFile.SFTP=" + ssh->userKey() + "\r\nMethod.SFTP=P\r\n")
+                            .toUtf8());
+            } else {
+                QByteArray text;
+                for (const char* number : {"0012", "0001"})
+                    text += QByteArray("[STORE]") + number + " [FOLDER]IN [ADDRESS]127.0.0.1 [USERID]anonymous [PASSWORD]guest [PORT]" +
+                            QByteArray::number(ftp->port()) + " [ACTCONNECT]0 \r\n";
+                ASSERT_TRUE(zolTest::writeAll(s->data + "/PELLWEB.SET", text));
+            }
+        }
+        const QString receive = "SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y";
+        list(hub, "HUB.TSK", {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1", "PELLHWEB MANUAL=12"});
+        QStringList storeNight;
+        if (!sftp()) storeNight << "PELLSWEB";  // an FTP store fetches in its web poll
+        storeNight << receive << "SNAMESND FROMSTORE=12 SENDNOTES=Y" << "SINVTSND FROMSTORE=12" << "PELLSWEB";
+        list(store, "STORE.TSK", storeNight);
+        list(hub, "RECEIVE.TSK", {"PELLHWEB MANUAL=12", "HALLRCV"});
+        run(hub, "HUB.TSK");
+        exec(hub, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, Poll) "
+                  "SELECT CAST(100000 + i AS TEXT), 'N' || CAST(i AS TEXT), 'Item ' || CAST(i AS TEXT), i, 1 + i / 100.0, "
+                  "0, 1, 'Y' FROM n");
+        exec(store, "INSERT INTO Names (NameID, ARCode, ADDRESS, PHONE, NOTES, BALANCE, STORENUM, POLL) VALUES "
+                    "(7, 'STORECUST', '1 Old Road', '555-0100', 'N', 0, 12, 'Y')");
+        forget(hub);
+        forget(store);
+    }
+
+    std::unique_ptr<zolSshServer> ssh;
+    std::unique_ptr<zolFtpServer> ftp;
+};
+
+TEST_P(WebNightKills, ANightOverTheWebSiteKilledAnywhereEndsAsANightNeverKilled) {
+    makeWebSites();
+    ASSERT_FALSE(HasFailure());
+    std::vector<qint64> lengths;
+    for (const Step& s : steps()) {
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(run(*s.site, s.list), 0) << zolTest::readAll(s.site->data + "/PELLLOG.ZOL").toStdString();
+        lengths.push_back(took.elapsed());
+    }
+    const State twin = state();
+    ASSERT_TRUE(serverFiles().isEmpty()) << serverFiles().join(' ').toStdString();
+    size_t items = 0;
+    for (const auto& [table, rows] : twin.storeTables)
+        if (table.startsWith("invt")) items += rows.size();
+    ASSERT_GE(items, 3000u) << "the hub's items reached the store";
+    qint64 total = 0;
+    for (qint64 l : lengths) total += l;
+
+    auto draw = rkDraw("WebNight" + GetParam().toStdString());
+    RkCount count;
+    // (Two unless told: a night over a web site is long, and there are four of them.)
+    for (int k = 0; k < rkKillsPerRoad(2); ++k) {
+        qint64 at = std::uniform_int_distribution<qint64>(0, total)(draw);
+        size_t killed = 0;
+        while (killed + 1 < lengths.size() && at > lengths[killed]) at -= lengths[killed++];
+        SCOPED_TRACE(std::string(steps()[killed].list) + " killed at " + std::to_string(at) + " ms");
+        makeWebSites();
+        ASSERT_FALSE(HasFailure());
+        const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        for (size_t i = 0; i < steps().size(); ++i) {
+            const Step s = steps()[i];
+            if (i == killed) {
+                const auto outcome = killAfter(*s.site, s.list, at);
+                ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
+                ++count.kills;
+                if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
+                startAgain(*s.site);
+                for (const QString& f : folders(*s.site)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
+            }
+            run(*s.site, s.list);
+        }
+        // A send the kill cut short leaves its temporary file on the site for the next
+        // send of that machine to remove; by the night's end the site is empty.
+        const State after = state();
+        EXPECT_TRUE(after.hubTables == twin.hubTables) << "the hub's tables";
+        EXPECT_TRUE(after.storeTables == twin.storeTables) << "the store's tables";
+        EXPECT_EQ(after.hubFiles, twin.hubFiles);
+        EXPECT_EQ(after.storeFiles, twin.storeFiles);
+        EXPECT_TRUE(serverFiles().isEmpty()) << serverFiles().join(' ').toStdString();
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before)
+            ++count.survived;
+    }
+    report(sftp() ? "one night over the SFTP site" : "one night over the FTP site", count, total);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WebNightKills,
+                         testing::Values(QStringLiteral("SQLITE/SFTP"), QStringLiteral("SQLITE/FTP"), QStringLiteral("PSQL/SFTP"),
+                                         QStringLiteral("PSQL/FTP")),
+                         [](const auto& info) { return QString(info.param).replace('/', '_').toStdString(); });
 
 }  // namespace
