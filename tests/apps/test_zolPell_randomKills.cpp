@@ -3,12 +3,12 @@
 // engine), a bundle placed over many files (SFILERCV UNZIP=Y) and the hot-key sets
 // (SHOTKRCV), and one night of the exchange (the hub sends, the store takes in and sends,
 // the hub takes in) through the shared folder and over the SFTP site (a real sshd) and the
-// FTP site (a real vsftpd) on loopback. After each kill the next start of the site (a list with no task)
-// must find nothing half: a placement is the old set whole or the new one, and no work
+// FTP site (a real vsftpd) on loopback. After each kill the next start of the site (a list
+// with no task) must find nothing half: a placement is the old set whole or the new one, and no work
 // file of the killed run is left anywhere; then the road is run again without a kill and
 // every table and every file of the sites must be what a twin run never killed left.
 // The moments come from a seed printed at the start (ZOL_RANDOM_KILL_SEED=<n> repeats a
-// run; ZOL_RANDOM_KILLS=<n> sets the kills per road, 3 unless told, 2 for the web nights). Beside them, a kill
+// run; ZOL_RANDOM_KILLS=<n> sets the kills per road, 3 unless told). Beside them, a kill
 // between making a table and filling it with its default rows, chosen by what the run has
 // done. Needs the zolPell program built (ctest runs after the whole build).
 #include "../transport/zolFtpServer.h"
@@ -49,10 +49,10 @@ quint64 rkSeed() {
     }();
     return seed;
 }
-int rkKillsPerRoad(int usual = 3) {
+int rkKillsPerRoad() {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("ZOL_RANDOM_KILLS", &ok);
-    return ok && n > 0 ? n : usual;
+    return ok && n > 0 ? n : 3;
 }
 // A road's own draw: the same seed gives each road the same moments, whichever runs.
 std::mt19937_64 rkDraw(const std::string& road) {
@@ -456,54 +456,71 @@ protected:
         forget(store);
         return s;
     }
+
+    // The night run through once never killed (the twin, and the night's length), then
+    // `kills` times made anew by `make` and killed at a moment drawn from the whole night
+    // (`eachRunInTurn`: from each run of the night in turn, so that a short one is killed
+    // as often as a long one); after each, both sites must be the twin's and `alsoAfter`
+    // (when given) hold.
+    void killNights(const char* road, const std::string& drawName, const std::function<void()>& make,
+                    const std::function<void(const State& twin)>& alsoAfter, int kills, bool eachRunInTurn = false) {
+        make();
+        ASSERT_FALSE(HasFailure());
+        std::vector<qint64> lengths;
+        for (const Step& s : steps()) {
+            QElapsedTimer took;
+            took.start();
+            run(*s.site, s.list);
+            lengths.push_back(took.elapsed());
+        }
+        const State twin = state();
+        if (alsoAfter) alsoAfter(twin);
+        ASSERT_FALSE(HasFailure());
+        qint64 total = 0;
+        for (qint64 l : lengths) total += l;
+
+        auto draw = rkDraw(drawName + GetParam().toStdString());
+        RkCount count;
+        for (int k = 0; k < kills; ++k) {
+            // A moment of the whole night: the run it falls in is killed there.
+            qint64 at = std::uniform_int_distribution<qint64>(0, total)(draw);
+            size_t killed = 0;
+            while (killed + 1 < lengths.size() && at > lengths[killed]) at -= lengths[killed++];
+            if (eachRunInTurn) {
+                killed = size_t(k) % lengths.size();
+                at = std::uniform_int_distribution<qint64>(0, lengths[killed])(draw);
+            }
+            SCOPED_TRACE(std::string(steps()[killed].list) + " killed at " + std::to_string(at) + " ms");
+            make();
+            ASSERT_FALSE(HasFailure());
+            const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            for (size_t i = 0; i < steps().size(); ++i) {
+                const Step s = steps()[i];
+                if (i == killed) {
+                    const auto outcome = killAfter(*s.site, s.list, at);
+                    ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
+                    ++count.kills;
+                    if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
+                    startAgain(*s.site);
+                    for (const QString& f : folders(*s.site)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
+                }
+                run(*s.site, s.list);
+            }
+            const State after = state();
+            EXPECT_TRUE(after.hubTables == twin.hubTables) << "the hub's tables";
+            EXPECT_TRUE(after.storeTables == twin.storeTables) << "the store's tables";
+            EXPECT_EQ(after.hubFiles, twin.hubFiles);
+            EXPECT_EQ(after.storeFiles, twin.storeFiles);
+            if (alsoAfter) alsoAfter(twin);
+            if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before)
+                ++count.survived;
+        }
+        report(road, count, total);
+    }
 };
 
 TEST_P(NightKills, ANightKilledAnywhereEndsAsANightNeverKilled) {
-    makeSites();
-    ASSERT_FALSE(HasFailure());
-    std::vector<qint64> lengths;
-    for (const Step& s : steps()) {
-        QElapsedTimer took;
-        took.start();
-        run(*s.site, s.list);
-        lengths.push_back(took.elapsed());
-    }
-    const State twin = state();
-    qint64 total = 0;
-    for (qint64 l : lengths) total += l;
-
-    auto draw = rkDraw("Night" + GetParam().toStdString());
-    RkCount count;
-    for (int k = 0; k < rkKillsPerRoad(); ++k) {
-        // A moment of the whole night: the run it falls in is killed there.
-        qint64 at = std::uniform_int_distribution<qint64>(0, total)(draw);
-        size_t killed = 0;
-        while (killed + 1 < lengths.size() && at > lengths[killed]) at -= lengths[killed++];
-        SCOPED_TRACE(std::string(steps()[killed].list) + " killed at " + std::to_string(at) + " ms");
-        makeSites();
-        ASSERT_FALSE(HasFailure());
-        const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        for (size_t i = 0; i < steps().size(); ++i) {
-            const Step s = steps()[i];
-            if (i == killed) {
-                const auto outcome = killAfter(*s.site, s.list, at);
-                ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
-                ++count.kills;
-                if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
-                startAgain(*s.site);
-                for (const QString& f : folders(*s.site)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
-            }
-            run(*s.site, s.list);
-        }
-        const State after = state();
-        EXPECT_TRUE(after.hubTables == twin.hubTables) << "the hub's tables";
-        EXPECT_TRUE(after.storeTables == twin.storeTables) << "the store's tables";
-        EXPECT_EQ(after.hubFiles, twin.hubFiles);
-        EXPECT_EQ(after.storeFiles, twin.storeFiles);
-        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before)
-            ++count.survived;
-    }
-    report("one night", count, total);
+    killNights("one night", "Night", [this] { makeSites(); }, {}, rkKillsPerRoad());
 }
 
 // (On SQLite: a night's sites made anew for every kill on PostgreSQL take longer than the
@@ -586,59 +603,20 @@ protected:
 };
 
 TEST_P(WebNightKills, ANightOverTheWebSiteKilledAnywhereEndsAsANightNeverKilled) {
-    makeWebSites();
-    ASSERT_FALSE(HasFailure());
-    std::vector<qint64> lengths;
-    for (const Step& s : steps()) {
-        QElapsedTimer took;
-        took.start();
-        EXPECT_EQ(run(*s.site, s.list), 0) << zolTest::readAll(s.site->data + "/PELLLOG.ZOL").toStdString();
-        lengths.push_back(took.elapsed());
-    }
-    const State twin = state();
-    ASSERT_TRUE(serverFiles().isEmpty()) << serverFiles().join(' ').toStdString();
-    size_t items = 0;
-    for (const auto& [table, rows] : twin.storeTables)
-        if (table.startsWith("invt")) items += rows.size();
-    ASSERT_GE(items, 3000u) << "the hub's items reached the store";
-    qint64 total = 0;
-    for (qint64 l : lengths) total += l;
-
-    auto draw = rkDraw("WebNight" + GetParam().toStdString());
-    RkCount count;
-    // (Two unless told: a night over a web site is long, and there are four of them.)
-    for (int k = 0; k < rkKillsPerRoad(2); ++k) {
-        qint64 at = std::uniform_int_distribution<qint64>(0, total)(draw);
-        size_t killed = 0;
-        while (killed + 1 < lengths.size() && at > lengths[killed]) at -= lengths[killed++];
-        SCOPED_TRACE(std::string(steps()[killed].list) + " killed at " + std::to_string(at) + " ms");
-        makeWebSites();
-        ASSERT_FALSE(HasFailure());
-        const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        for (size_t i = 0; i < steps().size(); ++i) {
-            const Step s = steps()[i];
-            if (i == killed) {
-                const auto outcome = killAfter(*s.site, s.list, at);
-                ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
-                ++count.kills;
-                if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
-                startAgain(*s.site);
-                for (const QString& f : folders(*s.site)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
-            }
-            run(*s.site, s.list);
-        }
-        // A send the kill cut short leaves its temporary file on the site for the next
-        // send of that machine to remove; by the night's end the site is empty.
-        const State after = state();
-        EXPECT_TRUE(after.hubTables == twin.hubTables) << "the hub's tables";
-        EXPECT_TRUE(after.storeTables == twin.storeTables) << "the store's tables";
-        EXPECT_EQ(after.hubFiles, twin.hubFiles);
-        EXPECT_EQ(after.storeFiles, twin.storeFiles);
-        EXPECT_TRUE(serverFiles().isEmpty()) << serverFiles().join(' ').toStdString();
-        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before)
-            ++count.survived;
-    }
-    report(sftp() ? "one night over the SFTP site" : "one night over the FTP site", count, total);
+    // A send the kill cut short leaves its temporary file on the site for the next send of
+    // that machine to remove; by the night's end the site is empty. Each run of the night is
+    // killed in turn: the store's receive-all, which fetches an SFTP site's files itself, is
+    // short beside the hub's sends.
+    killNights(
+        sftp() ? "one night over the SFTP site" : "one night over the FTP site", "WebNight", [this] { makeWebSites(); },
+        [this](const State& twin) {
+            EXPECT_TRUE(serverFiles().isEmpty()) << serverFiles().join(' ').toStdString();
+            size_t items = 0;
+            for (const auto& [table, rows] : twin.storeTables)
+                if (table.startsWith("invt")) items += rows.size();
+            EXPECT_GE(items, 3000u) << "the hub's items reached the store";
+        },
+        rkKillsPerRoad(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, WebNightKills,
