@@ -660,6 +660,7 @@ int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString
     if (!Connect()) return 0;
     QStringList listed;
     if (!listFolder(&listed)) return 0;
+    removeDeadTemps(listed);
     bad = false;
     QStringList kept;
     for (const QString& remote : listed) {

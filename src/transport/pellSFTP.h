@@ -68,7 +68,7 @@ bool SendEncrypted(const QString& path);
 // received.
 bool DownloadFile(const QString& folder, const QString& name);
 // Lists the remote folder and downloads every entry matching `pattern` (see
-// MatchesPattern). Returns how many came; `names` gets their upper-cased names joined
+// MatchesPattern); a temporary file a killed send of this machine left there is removed. Returns how many came; `names` gets their upper-cased names joined
 // by CR. `failed` (when given) tells a failed connection, listing or matching file from
 // an empty folder.
 int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString& names, bool* failed = nullptr);

@@ -84,7 +84,8 @@ struct RkCount {
 
 class RandomKills : public zolTwoSites, public testing::WithParamInterface<QString> {
 protected:
-    bool onPg() const { return GetParam() == QLatin1String("PSQL"); }
+    // The engine: the parameter, or its first part ("PSQL/SFTP").
+    bool onPg() const { return GetParam().section('/', 0, 0) == QLatin1String("PSQL"); }
 
     // Takes a site's folders away, for the site to be made anew.
     void wipe(const QString& name) {
@@ -416,13 +417,16 @@ protected:
     void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
 
     // Both sites as a night finds them: a customer and items of the hub's, a customer of
-    // the store's, the night's lists.
-    void makeSites() {
+    // the store's, the night's lists (`road`, when given, sets the sites on another road
+    // before the hub's first send).
+    void makeSites(const std::function<void()>& road = {}) {
         forget(hub);
         forget(store);
         wipe("hub");
         wipe("store");
         makeNightSites(onPg());
+        if (HasFailure()) return;
+        if (road) road();
         if (HasFailure()) return;
         // The hub's first send makes its table of items.
         run(hub, "HUB.TSK");
@@ -455,6 +459,28 @@ protected:
         forget(hub);
         forget(store);
         return s;
+    }
+
+    // The tables that differ, with their first row that differs either way.
+    static std::string differing(const std::map<QString, QStringList>& got, const std::map<QString, QStringList>& twin) {
+        QStringList out;
+        for (const auto& [table, rows] : twin) {
+            const QStringList mine = got.count(table) ? got.at(table) : QStringList{};
+            if (mine == rows) continue;
+            QString first;
+            for (const QString& r : rows)
+                if (!mine.contains(r)) {
+                    first = " missing " + r.left(200);
+                    break;
+                }
+            for (const QString& r : mine)
+                if (!rows.contains(r)) {
+                    first += " extra " + r.left(200);
+                    break;
+                }
+            out << table + " (" + QString::number(mine.size()) + " rows, the twin " + QString::number(rows.size()) + ")" + first;
+        }
+        return out.join("; ").toStdString();
     }
 
     // The night run through once never killed (the twin, and the night's length), then
@@ -507,8 +533,9 @@ protected:
                 run(*s.site, s.list);
             }
             const State after = state();
-            EXPECT_TRUE(after.hubTables == twin.hubTables) << "the hub's tables";
-            EXPECT_TRUE(after.storeTables == twin.storeTables) << "the store's tables";
+            EXPECT_TRUE(after.hubTables == twin.hubTables) << "the hub's tables: " << differing(after.hubTables, twin.hubTables);
+            EXPECT_TRUE(after.storeTables == twin.storeTables)
+                << "the store's tables: " << differing(after.storeTables, twin.storeTables);
             EXPECT_EQ(after.hubFiles, twin.hubFiles);
             EXPECT_EQ(after.storeFiles, twin.storeFiles);
             if (alsoAfter) alsoAfter(twin);
@@ -536,9 +563,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, NightKills, testing::Values(QStringLiteral("SQ
 // site's folder empty. Temporary files of the transfers are work files like any other.
 class WebNightKills : public NightKills {
 protected:
-    bool sftp() const { return road() == "SFTP"; }
-    QString road() const { return GetParam().section('/', 1); }
-    bool onPg() const { return GetParam().section('/', 0, 0) == QLatin1String("PSQL"); }
+    bool sftp() const { return GetParam().section('/', 1) == "SFTP"; }
     void SetUp() override {
         ZOL_REQUIRE_ENGINE(GetParam().section('/', 0, 0));
         if (sftp() && !zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
@@ -557,12 +582,10 @@ protected:
     void makeWebSites() {
         QDir(serverFolder()).removeRecursively();
         QDir().mkpath(serverFolder());
-        forget(hub);
-        forget(store);
-        wipe("hub");
-        wipe("store");
-        makeNightSites(onPg());
-        if (HasFailure()) return;
+        makeSites([this] { onTheWebSite(); });
+    }
+    // Both sites' Stores rows, logons and night lists for the site.
+    void onTheWebSite() {
         const QString method = sftp() ? "F" : "I";
         for (::Site* s : {&hub, &store}) {
             exec(*s, "UPDATE Stores SET PollMethod = '" + method + "', PollAfter = '0000', PollBefore = '2359'");
@@ -580,22 +603,13 @@ protected:
                 ASSERT_TRUE(zolTest::writeAll(s->data + "/PELLWEB.SET", text));
             }
         }
-        const QString receive = "SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y";
         list(hub, "HUB.TSK", {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1", "PELLHWEB MANUAL=12"});
         QStringList storeNight;
         if (!sftp()) storeNight << "PELLSWEB";  // an FTP store fetches in its web poll
-        storeNight << receive << "SNAMESND FROMSTORE=12 SENDNOTES=Y" << "SINVTSND FROMSTORE=12" << "PELLSWEB";
+        storeNight << "SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y"
+                   << "SNAMESND FROMSTORE=12 SENDNOTES=Y" << "SINVTSND FROMSTORE=12" << "PELLSWEB";
         list(store, "STORE.TSK", storeNight);
         list(hub, "RECEIVE.TSK", {"PELLHWEB MANUAL=12", "HALLRCV"});
-        run(hub, "HUB.TSK");
-        exec(hub, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                  "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, Poll) "
-                  "SELECT CAST(100000 + i AS TEXT), 'N' || CAST(i AS TEXT), 'Item ' || CAST(i AS TEXT), i, 1 + i / 100.0, "
-                  "0, 1, 'Y' FROM n");
-        exec(store, "INSERT INTO Names (NameID, ARCode, ADDRESS, PHONE, NOTES, BALANCE, STORENUM, POLL) VALUES "
-                    "(7, 'STORECUST', '1 Old Road', '555-0100', 'N', 0, 12, 'Y')");
-        forget(hub);
-        forget(store);
     }
 
     std::unique_ptr<zolSshServer> ssh;
