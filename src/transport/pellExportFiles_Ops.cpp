@@ -215,9 +215,29 @@ bool PlaceReceivedZip(const QString& temp, const QString& target, QString* place
         if (placedAs) *placedAs = target;
         return true;
     }
-    if (!asideOf.isEmpty())
+    const auto sameAt = [&](const QString& n) {
+        const QString path = rk_Files::gfs_RealPath(dir + n);
+        if (!taken(n) || !rk_Files::gfb_SameBytes(temp, path)) return false;
+        QFile::remove(temp);
+        if (placedAs) *placedAs = path;
+        return true;
+    };
+    if (!asideOf.isEmpty()) {
+        // A put-aside copy comes under its own name (the receive-all gives it a zip's name);
+        // only when that is taken by another does it take the free zip name before its zip's.
+        if (sameAt(name)) return true;
+        if (!taken(name)) {
+            QString why;
+            if (rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::NoOverwrite, &why)) {
+                if (placedAs) *placedAs = target;
+                return true;
+            }
+            if (error) *error = why;
+            return false;
+        }
         name = FreeZipName(asideOf, [&](const QString& c) { return c.compare(asideOf, Qt::CaseInsensitive) == 0 || taken(c); }, -1);
-    if (const QString same = FindSameZip(dir, name.isEmpty() ? t.fileName() : name, temp); !same.isEmpty()) {
+    }
+    if (const QString same = FindSameZip(dir, name.isEmpty() ? asideOf : name, temp); !same.isEmpty()) {
         QFile::remove(temp);
         if (placedAs) *placedAs = dir + same;
         return true;

@@ -71,9 +71,9 @@ QString FindSameZip(const QString& folder, const QString& name, const QString& f
 // Places the received file `temp` as `target` without ever going over a file of its name:
 // one of the same bytes waiting there already is the very package (a sender that was
 // stopped before it heard it had arrived sent it again), and `temp` goes; one that differs
-// keeps its place and `temp` takes the next free name (FreeZipName), a put-aside
-// ...ZIP<MMddhhmm>OLD the free name before its zip's; a file that is no zip replaces one
-// of its name, as before. True when the file is in place;
+// keeps its place and `temp` takes the next free name (FreeZipName); a put-aside
+// ...ZIP<MMddhhmm>OLD keeps its own name, or when another holds it takes the free name
+// before its zip's; a file that is no zip replaces one of its name, as before. True when the file is in place;
 // `placedAs` (when given) is the full path it is found at, `error` says why not.
 bool PlaceReceivedZip(const QString& temp, const QString& target, QString* placedAs = nullptr, QString* error = nullptr);
 // What a log line of a received `name` adds when it was placed as `placedAs` (a path) under

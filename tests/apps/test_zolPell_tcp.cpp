@@ -491,12 +491,19 @@ TEST_F(zolPellTcp, ACallerLeavesOnlyItsOwnStoresFilesAndALyingOneLeavesNothing) 
         const QString log = hub.log();
         // The task fails, and nothing the hub may not keep waits where HALLRCV takes its files.
         EXPECT_NE(exitOf(*hb), 0) << log.toStdString();
-        EXPECT_EQ(QDir(hub.in).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.kept) << log.toStdString();
-        // Only the store itself replaces its waiting package.
+        QStringList in = QDir(hub.in).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        // Only the store itself leaves a package of its own, and the one waiting keeps its
+        // place: the new one takes the next free name (a stamp of the clock's minute).
         const bool storeItself = c.caller.claim == "12";
+        const QStringList beside = in.filter(QRegularExpression("^STSA\\d{8}0012\\.ZIP$"));
+        EXPECT_EQ(beside.size(), storeItself ? 1 : 0) << in.join(' ').toStdString();
+        for (const QString& b : beside) {
+            EXPECT_TRUE(zolTest::readAll(hub.in + "/" + b) == zip12) << b.toStdString();
+            in.removeAll(b);
+        }
+        EXPECT_EQ(in, c.kept) << log.toStdString();
         for (const QString& name : c.kept)
-            EXPECT_TRUE(zolTest::readAll(hub.in + "/" + name) ==
-                        (!name.startsWith("ST") ? zip13 : storeItself ? zip12 : waiting))
+            EXPECT_TRUE(zolTest::readAll(hub.in + "/" + name) == (!name.startsWith("ST") ? zip13 : waiting))
                 << name.toStdString();
         for (const QString& said : c.said) EXPECT_TRUE(log.contains(said)) << said.toStdString() << "\n" << log.toStdString();
         EXPECT_FALSE(log.contains("Received " + hub.in + "/STSA0013.ZIP")) << log.toStdString();

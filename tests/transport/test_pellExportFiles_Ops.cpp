@@ -159,6 +159,8 @@ TEST_F(ListFiles, PutAsideCopiesTakeZipNamesAndAReceivedOneNeverGoesOverAWaiting
     ASSERT_TRUE(received("HBXD122722000012.ZIP", "another store's of the minute", &placed));  // sent again
     EXPECT_EQ(placed, folder + sep() + "HBXD122722010012.ZIP");
     ASSERT_TRUE(received("HBXD122722000012.ZIP12272209OLD", "put aside late", &placed));
+    EXPECT_EQ(placed, folder + sep() + "HBXD122722000012.ZIP12272209OLD");
+    ASSERT_TRUE(received("HBXD122722000012.ZIP12272209OLD", "another put aside in that minute", &placed));
     EXPECT_EQ(placed, folder + sep() + "HBXD122721560012.ZIP");
     ASSERT_TRUE(received("NOTES.TXT", "not a package", &placed));  // replaces, as ever
     EXPECT_EQ(zolTest::readAll(files.file("NOTES.TXT")), "not a package");

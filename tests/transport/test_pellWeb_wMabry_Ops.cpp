@@ -173,18 +173,19 @@ TEST_F(WebTransport, DownloadsTheMatchingFilesAndOnlyThenDeletesThemOnTheServer)
     put(inServer("HBDP0007.ZIP"), "another store's");
     put(inServer("~HBIV0012.ZIP"), "half an upload");
     // A package waiting here unimported keeps its place: the one of its name takes the next
-    // free name, and the copy an older peer put aside the free name before its zip's.
+    // free name; the copy an older peer put aside comes as it is (the receive-all gives it
+    // a zip's name).
     put(importDir() + "/HBDP121714300012.ZIP", "an older local copy, kept");
     put(importDir() + "/HBIV121714300012.ZIP", zipBytes("HBIV121714300012.ZIP", 3000));  // the very one: once
     ASSERT_TRUE(server->start());
     writeLogon(false);
     ASSERT_TRUE(connect());
     EXPECT_TRUE(Ops::DownloadFiles(importDir(), "HB*0012.ZIP*"));
-    EXPECT_EQ(localFiles(importDir()), (QStringList{"HBDP121714290012.ZIP", "HBDP121714300012.ZIP", "HBDP121714310012.ZIP",
-                                                    "HBIV121714300012.ZIP"}));
+    EXPECT_EQ(localFiles(importDir()), (QStringList{"HBDP121714300012.ZIP", "HBDP121714300012.ZIP12171431OLD",
+                                                    "HBDP121714310012.ZIP", "HBIV121714300012.ZIP"}));
     EXPECT_EQ(zolTest::readAll(importDir() + "/HBDP121714300012.ZIP"), "an older local copy, kept");
     EXPECT_EQ(zolTest::readAll(importDir() + "/HBDP121714310012.ZIP"), zipBytes(wanted[0], 3000));
-    EXPECT_EQ(zolTest::readAll(importDir() + "/HBDP121714290012.ZIP"), zipBytes(wanted[1], 3000));
+    EXPECT_EQ(zolTest::readAll(importDir() + "/HBDP121714300012.ZIP12171431OLD"), zipBytes(wanted[1], 3000));
     EXPECT_EQ(zolTest::readAll(importDir() + "/HBIV121714300012.ZIP"), zipBytes(wanted[2], 3000));
     EXPECT_EQ(serverFiles(), (QStringList{"HBDP0007.ZIP", "~HBIV0012.ZIP"}));
     QStringList listed = pellExportFiles_Ops::ReadList(pellExportFiles_Ops::kRemoteList);
@@ -192,7 +193,7 @@ TEST_F(WebTransport, DownloadsTheMatchingFilesAndOnlyThenDeletesThemOnTheServer)
     EXPECT_EQ(listed, wanted);
     EXPECT_TRUE(status.lines.contains("\tReceived: HBDP121714300012.ZIP As HBDP121714310012.ZIP"))
         << status.lines.join("\n").toStdString();
-    EXPECT_TRUE(logLines.contains("Received: HBDP121714300012.ZIP12171431OLD As HBDP121714290012.ZIP"));
+    EXPECT_TRUE(logLines.contains("Received: HBDP121714300012.ZIP12171431OLD"));
     EXPECT_TRUE(logLines.contains("Received: HBIV121714300012.ZIP"));
 }
 
