@@ -114,6 +114,10 @@ bool RunReceiveTasks() {
             pellHub_Web::InstallTransportHooks();
             QString fetched;
             pellSFTP::DownloadMatchingFiles(pattern + QStringLiteral(".ZOL"), p.importPath, fetched, &fetchFailed);
+            if (fetchFailed) {
+                pellLog::ShowActivity(kSftpFetchFailed + pellSFTP::LastError(), true);
+                F::NoteFailure();
+            }
         }
         // Every package of the hub's that waits here is taken, whatever run brought it: one a
         // killed run fetched (and the server let go) is taken by the next, and a copy that an
@@ -121,11 +125,7 @@ bool RunReceiveTasks() {
         pellExportFiles_Ops::RestoreSetAsideZips(p.importPath, QStringLiteral("HB"), store);
         const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
         if (!names.isEmpty()) result = ReceiveInOrder(names, p.importPath, false);
-        if (fetchFailed) {
-            pellLog::ShowActivity(kSftpFetchFailed + pellSFTP::LastError(), true);
-            F::NoteFailure();
-            result = false;
-        }
+        if (fetchFailed) result = false;
         F::ShowWalkEnd(result, QStringLiteral("Tasks Completed"), QStringLiteral("One or More Tasks Failed"));
     }
     return result;

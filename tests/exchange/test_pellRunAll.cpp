@@ -257,7 +257,7 @@ TEST_F(StoreReceive, ASftpStoreWhoseSiteCannotBeReachedFailsAndTakesWhatWaitsInI
     zolDBRK_Store::gStoreRec.PollMethod = "F";
     EXPECT_FALSE(run("SALLRCV", "STORE=12 IMPORTPATH=" + import));
     ASSERT_EQ(calls.size(), 1) << "what lay in the folder is run";
-    EXPECT_TRUE(calls.first().startsWith("SDEPTRCV ")) << calls.first().toStdString();
+    EXPECT_TRUE(calls.first().startsWith("SDEPTRCV|")) << calls.first().toStdString();
     EXPECT_TRUE(log().contains("SALLRCV  " + pellStore_Rcv_All::kSftpFetchFailed.toLatin1() + "Connect error"));
 }
 
