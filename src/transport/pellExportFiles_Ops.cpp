@@ -192,7 +192,17 @@ QString FindSameZip(const QString& folder, const QString& name, const QString& f
     if (name.size() < 4 || store.isEmpty()) return {};
     const QString dir = rk_Files::gfs_AddBackslash(folder);
     const qint64 size = QFileInfo(file).size();
+    // Only the names a road may have given it: its own, and the free names after it (any
+    // stamp for a plain name); an older package of the kind is another, whatever its bytes.
+    const auto m = kZipName.match(name);
+    const QString from = m.hasMatch() ? m.captured(2) : QString();
+    const auto mayBeIt = [&](const QString& n) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0 || from.isEmpty()) return true;
+        const auto c = kZipName.match(n);
+        return c.hasMatch() && !c.captured(2).isEmpty() && c.captured(2) > from;
+    };
     for (const QString& n : rk_FileSearch::gfa_FindFiles(dir + name.left(4) + QStringLiteral("*") + store + QStringLiteral(".ZIP"))) {
+        if (!mayBeIt(n)) continue;
         const QString path = rk_Files::gfs_RealPath(dir + n);
         if (QFileInfo(path).size() == size && rk_Files::gfb_SameBytes(file, path)) return n;
     }

@@ -66,7 +66,9 @@ QString SetAsideZipOf(const QString& name);
 // aside from, the first put aside the earliest, as they were made. Returns the names given.
 QStringList RestoreSetAsideZips(const QString& folder, const QString& prefix, const QString& store);
 // The zip of `folder` of the kind and store of `name` (its first four characters and its
-// store digits) that holds the very bytes of the file `file`: its name, "" when none does.
+// store digits) under `name` or a free name a road may have given it (a later stamp; any
+// stamp for a plain name) that holds the very bytes of the file `file`: its name, "" when
+// none does.
 QString FindSameZip(const QString& folder, const QString& name, const QString& file);
 // Places the received file `temp` as `target` without ever going over a file of its name:
 // one of the same bytes waiting there already is the very package (a sender that was

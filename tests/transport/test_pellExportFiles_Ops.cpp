@@ -165,7 +165,9 @@ TEST_F(ListFiles, PutAsideCopiesTakeZipNamesAndAReceivedOneNeverGoesOverAWaiting
     ASSERT_TRUE(received("NOTES.TXT", "not a package", &placed));  // replaces, as ever
     EXPECT_EQ(zolTest::readAll(files.file("NOTES.TXT")), "not a package");
     EXPECT_FALSE(QFile::exists(files.file("~incoming.tmp")));
-    EXPECT_EQ(FindSameZip(folder, "HBXD122722000012.ZIP", files.file("HBXD122721590012.ZIP")), "HBXD122721590012.ZIP");
+    // The very bytes under the name it took; an older package of the kind is another.
+    EXPECT_EQ(FindSameZip(folder, "HBXD122722000012.ZIP", files.file("HBXD122722010012.ZIP")), "HBXD122722010012.ZIP");
+    EXPECT_EQ(FindSameZip(folder, "HBXD122722000012.ZIP", files.file("HBXD122721590012.ZIP")), QString());
 }
 
 // A send's temporary name on a server carries its owner, and only a dead one of this
