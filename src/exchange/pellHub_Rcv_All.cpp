@@ -91,6 +91,8 @@ bool RunReceiveTasks() {
             return false;
         }
         const QString pattern = store.isEmpty() ? QStringLiteral("ST*.ZIP") : QStringLiteral("ST*") + digits + QStringLiteral(".ZIP");
+        // A copy that an older peer put aside takes a zip's name again, so it is taken too.
+        pellExportFiles_Ops::RestoreSetAsideZips(p.importPath, QStringLiteral("ST"), store.isEmpty() ? QString() : digits);
         const QString names = pellExportFiles_Ops::BuildReceiveList(p.importPath, pattern);
         // The folder as given may lack its separator (a blank IMPORTPATH= is the data
         // folder without one); the files are looked for inside it either way.

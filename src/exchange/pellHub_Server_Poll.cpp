@@ -100,7 +100,7 @@ bool RunTask(Side side) {
         const Ops::CopyResult r = Ops::CopyStoreFiles(s, p.exportPath, p.importPath, store);
         // A zip that could not be copied is a failed delivery: the run must not end as
         // done while the other site waits for it.
-        ok = r.failed == 0;
+        ok = r.failed == 0 && !r.folderFailed;
     }
     pellMessage::ShowTaskResult(QStringLiteral("Server Poll"), QStringLiteral("Completed"), ok);
     pellMessage::ClearResultLine();

@@ -13,6 +13,7 @@
 #include "exchange/pellRunAll_Frame.h"
 #include "exchange/pellZipList.h"
 #include "tables/zolDBRK_Store.h"
+#include "transport/pellExportFiles_Ops.h"
 #include "transport/pellSFTP.h"
 
 #include <QSet>
@@ -118,29 +119,25 @@ bool RunReceiveTasks() {
         pellImportPackage::RemoveStaleImportWork(p.importPath, store);
         const QString pattern = QStringLiteral("HB*") + store + QStringLiteral(".ZIP");
         QSet<QString> ran;  // the tasks run for a package
-        if (zolDBRK_Store::gStoreRec.PollMethod != QLatin1String("F")) {
-            const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
-            if (!names.isEmpty()) result = ReceiveInOrder(names, p.importPath, false, ran);
-        } else {
+        bool fetchFailed = false;
+        if (zolDBRK_Store::gStoreRec.PollMethod == QLatin1String("F")) {
             // The SFTP site's zips are fetched (and decrypted) first; a site that cannot
             // be reached fails the run rather than passing for an empty one.
             pellHub_Web::InstallTransportHooks();
             QString fetched;
-            bool failed = false;
-            if (pellSFTP::DownloadMatchingFiles(pattern + QStringLiteral(".ZOL"), p.importPath, fetched, &failed) > 0) {
-                QStringList names;
-                for (QString name : fetched.split(QLatin1Char('\r'))) {
-                    name = name.trimmed().remove(QStringLiteral(".ZOL"));
-                    if (!name.isEmpty()) names << name;
-                }
-                result = ReceiveInOrder(names, p.importPath, false, ran);
-            }
-            if (failed) {
+            pellSFTP::DownloadMatchingFiles(pattern + QStringLiteral(".ZOL"), p.importPath, fetched, &fetchFailed);
+            if (fetchFailed) {
                 pellLog::ShowActivity(kSftpFetchFailed + pellSFTP::LastError(), true);
                 F::NoteFailure();
-                result = false;
             }
         }
+        // Every package of the hub's that waits here is taken, whatever run brought it: one a
+        // killed run fetched (and the server let go) is taken by the next, and a copy that an
+        // older peer put aside takes a zip's name again first.
+        pellExportFiles_Ops::RestoreSetAsideZips(p.importPath, QStringLiteral("HB"), store);
+        const QStringList names = rk_FileSearch::gfa_FindFiles(p.importPath + pattern);
+        if (!names.isEmpty()) result = ReceiveInOrder(names, p.importPath, false, ran);
+        if (fetchFailed) result = false;
         // A kind whose package is kept aside for a person says it every night, waiting
         // packages or none.
         for (const QString& kept : pellPackageOrder::KeptAside(p.dataPath, store)) {

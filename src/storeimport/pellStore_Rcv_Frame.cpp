@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
 #include <utility>
@@ -136,16 +137,24 @@ bool StoreImport::ImportFile() {
     // What is kept aside for a person is said every night until it is dealt with, and the
     // night does not pass for a good one meanwhile.
     const int keptAside = pellPackageOrder::SayKeptAside(p_.dataFolder, p_.importFolder, kind_.code + digits);
-    const QString pattern = kind_.names == PackageNames::Exact
-                                ? BaseName()
-                                : p_.importFolder + kind_.code + QLatin1Char('*') + digits;
-    nothingListed_ = !pellMain::ListImportZipFiles(pattern) || pellMain::gaZipFiles.last().trimmed().isEmpty();
+    nothingListed_ = !pellMain::ListImportZipFiles(p_.importFolder + kind_.code + QLatin1Char('*') + digits) ||
+                     pellMain::gaZipFiles.last().trimmed().isEmpty();
+    QStringList listed = nothingListed_ ? QStringList() : pellMain::gaZipFiles;
+    // A kind named exactly takes its own name and the names a road gave a copy that found
+    // one of its name waiting (<code><MMDDhhmm><store>.ZIP), and no other.
+    if (!nothingListed_ && kind_.names == PackageNames::Exact) {
+        const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(kind_.code) + QStringLiteral("(\\d{8})?") +
+                                         digits + QStringLiteral("\\.ZIP$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+        listed.removeIf([&own](const QString& n) { return !own.match(n).hasMatch(); });
+        nothingListed_ = listed.isEmpty();
+    }
     if (nothingListed_) {
         nothingListed_ = keptAside == 0;
         return false;
     }
     // A package that says who made it takes its place in its maker's order, whatever its stamp.
-    const QStringList listed = pellPackageOrder::OrderBySender(pellMain::gaZipFiles, p_.importFolder, p_.dataFolder);
+    listed = pellPackageOrder::OrderBySender(listed, p_.importFolder, p_.dataFolder);
 
     bool handled = false, allImported = true;
     try {

@@ -770,9 +770,13 @@ QStringList HubImport::StoresFound() {
         if (name.isEmpty()) continue;
         if (name.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive)) name.chop(4);
         QString store;
+        // Twelve digits are a stamp and a store: the name a road gave a package that found
+        // one of its name waiting.
+        const QString digits = name.mid(kind_.code.size());
         if (name.size() > kind_.code.size())
-            store = hub_.storeInName == StoreInName::Digits ? pellMessage::DigitsValue(name.mid(kind_.code.size()))
-                                                            : name.right(4);
+            store = hub_.storeInName != StoreInName::Digits ? name.right(4)
+                    : digits.size() == 12 && allDigits(digits) ? digits.right(4)
+                                                               : pellMessage::DigitsValue(digits);
         // A name whose store part is no store number names no store's table: the package
         // is left where it is, and said so. (A stamped name read for all its digits runs
         // them together with the stamp.)

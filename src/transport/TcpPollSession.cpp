@@ -228,8 +228,10 @@ TcpPollProtocol::Side::Receipt TcpPollSession::receiveBytes(qint32 size, const Q
 }
 
 bool TcpPollSession::placeOne(const QString& temp, const QString& target) {
-    if (rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace)) {
-        status(QStringLiteral("Received ") + target, true, true);
+    // A zip of its name waiting here unimported keeps its place: this one takes the next.
+    QString placed;
+    if (X::PlaceReceivedZip(temp, target, &placed)) {
+        status(QStringLiteral("Received ") + target + X::PlacedAsText(rk_Files::gfs_FileNameOnly(target), placed), true, true);
         return true;
     }
     QFile::remove(temp);
@@ -298,8 +300,9 @@ int TcpPollSession::FinishKilledSession(const std::function<void(const QString& 
         if (!QFileInfo::exists(temp)) continue;
         ++settled;
         if (parts[0] == QLatin1Char(kLetGo)) {
-            if (rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace)) {
-                if (log) log(QStringLiteral("Received ") + target);
+            QString placed;
+            if (X::PlaceReceivedZip(temp, target, &placed)) {
+                if (log) log(QStringLiteral("Received ") + target + X::PlacedAsText(rk_Files::gfs_FileNameOnly(target), placed));
                 continue;
             }
             QFile::remove(temp);

@@ -7,6 +7,7 @@
 #include "common/rk_WorkFiles.h"
 #include "common/rk_Registry.h"
 #include "common/rk_Secret.h"
+#include "common/rk_WorkFiles.h"
 #include "transport/pellExportFiles_Ops.h"
 #include "transport/pellWeb_wMabry_Ops.h"
 
@@ -300,8 +301,11 @@ bool soundZip(const QString& path, QString* why) {
 // Encrypts or decrypts `source` into `target` through a temporary file; True when the
 // whole file went through (and, when `sound` is given, the temporary copy passed it) and
 // was renamed into place.
+// `place` puts the finished temporary file at the target (unset: over a file of its name);
+// it may say where the file went.
+using Place = std::function<bool(const QString& temp, const QString& target)>;
 bool cryptFile(const QString& operation, bool encrypt, const QString& source, const QString& target,
-               const std::function<bool(const QString& path, QString* why)>& sound = {}) {
+               const std::function<bool(const QString& path, QString* why)>& sound = {}, const Place& place = {}) {
     bool usedDefault = false;
     const QByteArray key16 = hexSetting(gSettings.fileKey, kDefaultFileKey, &usedDefault);
     const QByteArray iv = hexSetting(gSettings.fileIV, kDefaultFileIV, &usedDefault);
@@ -320,7 +324,7 @@ bool cryptFile(const QString& operation, bool encrypt, const QString& source, co
         gLastError = operation + QStringLiteral(" error: cannot open ") + source;
         return false;
     }
-    const QString temp = rk_Files::gfs_TempNameBeside(target);
+    const QString temp = rk_WorkFiles::OwnedTempNameBeside(target);
     QFile out(temp);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         gLastError = operation + QStringLiteral(" error: cannot write beside ") + target;
@@ -364,7 +368,7 @@ bool cryptFile(const QString& operation, bool encrypt, const QString& source, co
                      QStringLiteral(" could not be decrypted into a sound package (") + unsound + QLatin1Char(')');
         return false;
     }
-    if (!ok || !rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace)) {
+    if (!ok || !(place ? place(temp, target) : rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace))) {
         QFile::remove(temp);
         gLastError = operation + QStringLiteral(" error: ") + rk_FileSearch::gfs_NamePart(source) +
                      QStringLiteral(" could not be ") + (encrypt ? QStringLiteral("encrypted") : QStringLiteral("decrypted"));
@@ -386,6 +390,23 @@ bool decryptZol(const QString& path, const std::function<bool(const QString& pat
     return cryptFile(QStringLiteral("Decrypt"), false, path, target, sound);
 }
 
+// Renames `from` to `to` on the server; False when the server refused (OpenSSH's server
+// never renames over a file that exists).
+bool renameRemote(const QString& from, const QString& to) {
+    SList commands;
+    commands.add("rename " + quoted(from) + ' ' + quoted(to));
+    return call(QStringLiteral("Rename"), QString(), [&] {
+        curl_easy_setopt(gCurl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(gCurl, CURLOPT_QUOTE, commands.list);
+    });
+}
+
+// What a killed run of this machine left half sent on the server goes.
+void removeDeadTemps(const QStringList& listed) {
+    for (const QString& n : listed)
+        if (Lists::IsDeadOwnersTemp(n)) removeRemote(n);
+}
+
 // Fetches `remote` into `folder` under `local`, then as DownloadFile.
 bool downloadOne(const QString& folder, const QString& remote, const QString& local) {
     if (!sendableName(remote) || !Web::IsBareName(local)) {
@@ -393,7 +414,9 @@ bool downloadOne(const QString& folder, const QString& remote, const QString& lo
         return false;
     }
     const QString target = rk_Files::gfs_AddBackslash(folder) + local;
-    const QString temp = rk_Files::gfs_TempNameBeside(target);
+    // The encrypted copy comes under a temporary name of this run's: a kill leaves nothing
+    // the next start does not sweep.
+    const QString temp = rk_WorkFiles::OwnedTempNameBeside(target);
     QFile file(temp);
     bool received = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (!received) fail(QStringLiteral("Download error: cannot write ") + temp);
@@ -402,8 +425,6 @@ bool downloadOne(const QString& folder, const QString& remote, const QString& lo
                    curl_easy_setopt(gCurl, CURLOPT_WRITEDATA, &file);
                });
     file.close();
-    if (received && !rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace))
-        received = fail(QStringLiteral("Download error: cannot write ") + target);
     if (!received) {
         QFile::remove(temp);
         return false;
@@ -412,21 +433,31 @@ bool downloadOne(const QString& folder, const QString& remote, const QString& lo
     // the server, so that a poll after the keys are set right takes it again: a download
     // nothing can import is a failed one. Every file of this transport is a zip (the
     // batches send only ".ZIP" names and a fetch takes only ".ZIP.ZOL" ones): it is received
-    // only when it decrypts into a sound one.
-    if (!decryptZol(target, soundZip)) {
-        const QString why = gLastError;
+    // only when it decrypts into a sound one. A zip of its name waiting here unimported
+    // keeps its place: this one takes the next free name.
+    QString zip = target;
+    zip.remove(QStringLiteral(".ZOL"), Qt::CaseSensitive);
+    QString placed;
+    const Place placeZip = [&placed](const QString& t, const QString& to) { return Lists::PlaceReceivedZip(t, to, &placed); };
+    if (zip == target || rk_FileSearch::gfs_NamePart(zip).isEmpty() ||
+        !cryptFile(QStringLiteral("Decrypt"), false, temp, zip, soundZip, placeZip)) {
+        const QString why = zip == target ? QStringLiteral("Decrypt error: ") + local + QStringLiteral(" is not a .ZOL file")
+                                          : gLastError.replace(rk_FileSearch::gfs_NamePart(temp), local);
+        if (!rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace)) QFile::remove(temp);
         fail(why + QStringLiteral(" - the two sites' file keys (FileKey.SFTP, FileIV.SFTP) may differ; kept as ") + target);
         Web::ShowWebStatus(QStringLiteral("Not Decrypted: ") + local + QStringLiteral(" - The File Keys May Differ"), true,
                            true);
         return false;
     }
-    QFile::remove(target);
+    QFile::remove(temp);
+    QFile::remove(target);  // a copy an earlier poll could not decrypt and kept
     if (!Connect()) {
         Web::ShowWebStatus(QStringLiteral("Not Deleted ") + printable(remote), true, true);
         return true;
     }
     if (!removeRemote(remote)) return false;
-    Web::ShowWebStatus(QStringLiteral("Received: ") + local, true, true);
+    Web::ShowWebStatus(QStringLiteral("Received: ") + local + Lists::PlacedAsText(rk_FileSearch::gfs_NamePart(zip), placed), true,
+                       true);
     return true;
 }
 
@@ -517,10 +548,13 @@ bool Connect() {
     return ok;
 }
 
-bool UploadFile(const QString& path) {
-    const QString name = rk_FileSearch::gfs_NamePart(path);
-    const auto notSent = [&path] {
-        Web::ShowWebStatus(QStringLiteral("Not Sent: ") + path, true, true);
+namespace {
+
+// UploadFile, its lines naming `shown` as the file sent.
+bool uploadAs(const QString& path, const QString& remoteName, const QString& shown) {
+    const QString name = remoteName.isEmpty() ? rk_FileSearch::gfs_NamePart(path) : remoteName;
+    const auto notSent = [&shown] {
+        Web::ShowWebStatus(QStringLiteral("Not Sent: ") + shown, true, true);
         return false;
     };
     if (!sendableName(name)) {
@@ -532,19 +566,37 @@ bool UploadFile(const QString& path) {
         fail(QStringLiteral("Upload error: cannot open ") + path);
         return notSent();
     }
-    const QString temp = QStringLiteral("~") + name;
-    // The file goes whole under "~" + its name, then takes its name (replacing one).
-    SList after;
-    after.add("*rm " + quoted(name));
-    after.add("rename " + quoted(temp) + ' ' + quoted(name));
+    const QString temp = Lists::OwnedRemoteTemp(name);
     const bool sent = call(QStringLiteral("Upload"), temp, [&] {
         curl_easy_setopt(gCurl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(gCurl, CURLOPT_READFUNCTION, readFromFile);
         curl_easy_setopt(gCurl, CURLOPT_READDATA, &file);
         curl_easy_setopt(gCurl, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-        curl_easy_setopt(gCurl, CURLOPT_POSTQUOTE, after.list);
     });
-    if (!sent) {
+    // The file goes whole under its temporary name, then takes its name; a copy of that
+    // name on the server waits for its receiver (another sender's of the same minute, or an
+    // older one not fetched yet) and is never touched: this one takes the next free name.
+    QString sendName = name;
+    bool placed = false;
+    for (int tries = 0; sent && !placed && tries < 100; ++tries) {
+        if (renameRemote(temp, sendName)) {
+            placed = true;
+            break;
+        }
+        QStringList listed;
+        if (!listFolder(&listed)) break;
+        if (tries == 0) removeDeadTemps(listed);
+        const auto taken = [&listed](const QString& n) {
+            return std::any_of(listed.begin(), listed.end(), [&n](const QString& l) { return l.compare(n, Qt::CaseInsensitive) == 0; });
+        };
+        if (!taken(sendName)) break;  // refused for another reason
+        QString zip = sendName;
+        zip.remove(QStringLiteral(".ZOL"), Qt::CaseSensitive);
+        zip = Lists::FreeZipName(zip, [&](const QString& n) { return taken(n + QStringLiteral(".ZOL")); });
+        if (zip.isEmpty()) break;
+        sendName = zip + QStringLiteral(".ZOL");
+    }
+    if (!placed) {
         const QString error = gLastError;
         SList cleanup;
         cleanup.add("*rm " + quoted(temp));
@@ -555,13 +607,33 @@ bool UploadFile(const QString& path) {
         gLastError = error;
         return notSent();
     }
-    Web::ShowWebStatus(QStringLiteral("Sent: ") + path, true, true);
+    Web::ShowWebStatus(QStringLiteral("Sent: ") + shown + Lists::PlacedAsText(name, sendName), true, true);
     try {
         Lists::AddToKillList(path);
     } catch (...) {
         // The kill list only tidies the export folder; the file went.
     }
     return true;
+}
+
+}  // namespace
+
+bool UploadFile(const QString& path, const QString& remoteName) { return uploadAs(path, remoteName, path); }
+
+bool SendEncrypted(const QString& path) {
+    // The encrypted copy is a temporary file of this run's: a kill between the encryption
+    // and the send leaves nothing the next start does not sweep.
+    const QString zol = rk_WorkFiles::OwnedTempNameBeside(path + QStringLiteral(".ZOL"));
+    const auto asTemp = [&zol](const QString& temp, const QString&) {
+        return rk_Files::gfb_RenameIntoPlace(temp, zol, rk_Files::SaveMode::NoOverwrite);
+    };
+    if (!cryptFile(QStringLiteral("Encrypt"), true, path, path + QStringLiteral(".ZOL"), {}, asTemp)) {
+        QFile::remove(zol);
+        return false;
+    }
+    const bool sent = uploadAs(zol, rk_FileSearch::gfs_NamePart(path) + QStringLiteral(".ZOL"), path + QStringLiteral(".ZOL"));
+    QFile::remove(zol);
+    return sent;
 }
 
 bool DownloadFile(const QString& folder, const QString& name) { return downloadOne(folder, name, name); }
@@ -589,6 +661,7 @@ int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString
     if (!Connect()) return 0;
     QStringList listed;
     if (!listFolder(&listed)) return 0;
+    removeDeadTemps(listed);
     bad = false;
     QStringList kept;
     for (const QString& remote : listed) {

@@ -10,7 +10,8 @@
 // it (and logs its SHA-256 fingerprint), a key that differs later is refused and nothing
 // moves. A login is by password, or by a private key when KeyFile.SFTP names one.
 // Files cross over only whole: a download, decryption or encryption writes a temporary
-// file renamed when complete; an upload goes to "~" + its name, renamed on the server.
+// file of this process's renamed when complete; an upload goes to "~" + its name and the
+// owner, renamed on the server.
 // Failures append the time and the error text to ErrSFTP.txt; each encryption or
 // decryption appends a line to debug.txt. Neither file, the log nor a status line ever
 // holds a password or a key.
@@ -51,15 +52,23 @@ QString KnownHostsPath();
 // A new connection and login (settings loaded first when the port is blank). False with
 // an ErrSFTP.txt entry when the server, the host key, the login or the channel fails.
 bool Connect();
-// Sends the local file under its file name (replacing one of that name). "Sent: " +
-// path and the path added to the kill list on success; False with ErrSFTP.txt (or
-// "Not Sent: " + path) otherwise.
-bool UploadFile(const QString& path);
+// Sends the local file under `remoteName` (blank: its file name) through a temporary name
+// of this process's; a file of that name on the server is never replaced: the next free
+// name is taken (pellExportFiles_Ops::FreeZipName). "Sent: " + path (and " As " the name
+// taken) and the path added to the kill list on success; False with ErrSFTP.txt (or
+// "Not Sent: " + path) otherwise. A temporary file a killed send of this machine left on
+// the server is removed.
+bool UploadFile(const QString& path, const QString& remoteName = {});
+// Encrypts the zip `path` into a temporary file of this process's and sends it as
+// <name>.ZOL (UploadFile); the temporary file goes either way.
+bool SendEncrypted(const QString& path);
 // Fetches the remote `name` (a bare name) into `folder`, decrypts it (the .ZOL file
-// stays when that fails) and removes it on the server. False when it was not received.
+// stays when that fails) and removes it on the server. A zip of its name waiting in the
+// folder keeps its place (pellExportFiles_Ops::PlaceReceivedZip). False when it was not
+// received.
 bool DownloadFile(const QString& folder, const QString& name);
 // Lists the remote folder and downloads every entry matching `pattern` (see
-// MatchesPattern). Returns how many came; `names` gets their upper-cased names joined
+// MatchesPattern); a temporary file a killed send of this machine left there is removed. Returns how many came; `names` gets their upper-cased names joined
 // by CR. `failed` (when given) tells a failed connection, listing or matching file from
 // an empty folder.
 int DownloadMatchingFiles(const QString& pattern, const QString& folder, QString& names, bool* failed = nullptr);

@@ -5,6 +5,7 @@
 #include "common/rk_FileSearch.h"
 #include "common/rk_Files.h"
 #include "common/rk_WorkFiles.h"
+#include "transport/pellExportFiles_Ops.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +13,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace pellServer_Poll_Ops {
 
@@ -98,9 +103,51 @@ bool CopyFile(const QString& /*taskCode*/, const QString& source, const QString&
     return true;
 }
 
+namespace {
+
+// Whether two folders are one (the same device and inode, as a link or a second mount
+// makes them), or their real paths agree.
+bool sameFolder(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && ca == cb) return true;
+#ifdef Q_OS_UNIX
+    struct stat sa {}, sb {};
+    if (::stat(rk_Files::gfs_NativeName(a).constData(), &sa) == 0 && ::stat(rk_Files::gfs_NativeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#endif
+    return false;
+}
+
+// Why the task cannot copy between the two folders ("" when it can): a folder it cannot
+// reach or write (the export folder loses what was sent, the import folder gains it), or
+// one folder given for both, where a copy would land on the very file it copies.
+QString folderFault(const Side& side, const QString& exportFolder, const QString& importFolder) {
+    const auto fault = [](const QString& what, const QString& folder) -> QString {
+        QString why = rk_Files::gfs_FolderUnreachable(folder);
+        if (!why.isEmpty()) return what + QStringLiteral(" [") + folder + QStringLiteral("] Cannot Be Reached (") + why + QLatin1Char(')');
+        why = rk_Files::gfs_FolderWriteFailure(folder);
+        if (!why.isEmpty()) return what + QStringLiteral(" [") + folder + QStringLiteral("] Cannot Be Written (") + why + QLatin1Char(')');
+        return {};
+    };
+    if (QString why = fault(QStringLiteral("Export Folder"), exportFolder); !why.isEmpty()) return why;
+    if (QString why = fault(QStringLiteral("Folder"), importFolder); !why.isEmpty()) return why;
+    if (sameFolder(exportFolder, importFolder))
+        return QStringLiteral("Export Folder [") + exportFolder + QStringLiteral("] Is Also The Import Folder of ") +
+               side.where.trimmed() + QStringLiteral(" - Nothing Copied, Nothing Removed");
+    return {};
+}
+
+}  // namespace
+
 CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const QString& importFolder,
                           const QString& store) {
     CopyResult r;
+    // Said once, by the folder and the reason, and no zip is tried.
+    if (const QString why = folderFault(side, exportFolder, importFolder); !why.isEmpty()) {
+        activity(QStringLiteral("Unable To Copy To ") + side.where.trimmed() + QStringLiteral(": ") + why, true, true);
+        r.folderFailed = true;
+        return r;
+    }
     const QString list = BuildCopyList(side.taskCode, side.prefix, exportFolder, store);
     if (list.isEmpty()) return r;
     QStringList names;
@@ -120,14 +167,6 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
         if (!name.isEmpty()) names << name;
     }
     r.listed = int(names.size());
-    // A folder the other site's zips cannot reach is one failure, said once: no zip goes.
-    if (const QString why = rk_Files::gfs_FolderUnreachable(importFolder); !why.isEmpty()) {
-        activity(QStringLiteral("Unable To Copy To ") + side.where.trimmed() + QStringLiteral(": Folder [") + importFolder +
-                     QStringLiteral("] Cannot Be Reached (") + why + QStringLiteral(")"),
-                 true, true);
-        r.failed = r.listed;
-        return r;
-    }
     // Exactly what was sent leaves the export folder: the zip and the exchange file of its
     // base name. A put-aside "...ZIP<stamp>OLD" of the same base was not sent and stays for
     // the site to deal with.
@@ -136,6 +175,7 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
         const QString base = zipBase(name);
         if (!base.isEmpty()) rk_Files::gp_KillIfExists(rk_Files::gfs_RealPath(exportFolder + base + QStringLiteral(".EXP")));
     };
+    const auto taken = [&importFolder](const QString& n) { return rk_Files::gfb_FileExistsFso(importFolder + n); };
     for (const QString& name : names) {
         if (side.yields) yieldOnce();
         if (cancelled()) {
@@ -143,14 +183,12 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
             break;
         }
         activity(QStringLiteral("Copying ") + name + QStringLiteral(" To ") + side.where, false, false);
-        // A whole set takes the place of its unimported older copy (which it holds all of);
-        // any other zip waits, so that the other site takes the older one first.
-        const bool prior = rk_Files::gfb_FileExistsFso(importFolder + name);
         const QString source = exportFolder + name;
-        // The very zip, byte for byte: a run stopped between the copy and removing its own
-        // copy delivered it. Held back, it would wait here for ever and go a second time
-        // once the other site had taken the first.
-        if (prior && rk_Files::gfb_SameBytes(rk_Files::gfs_RealPath(source), rk_Files::gfs_RealPath(importFolder + name))) {
+        // The very zip, byte for byte, under its name or the one it took: a run stopped
+        // between the copy and removing its own copy delivered it. Copied again, it would
+        // come a second time.
+        if (const QString same = pellExportFiles_Ops::FindSameZip(importFolder, name, rk_Files::gfs_RealPath(source));
+            !same.isEmpty()) {
             activity(QStringLiteral("Copied ") + name + QStringLiteral(" To ") + side.where +
                          QStringLiteral(" Before - The Copy Here Removed"),
                      true, true);
@@ -158,19 +196,30 @@ CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const Q
             removeSent(name);
             continue;
         }
+        // A whole set takes the place of its unimported older copy (which it holds all of);
+        // any other zip whose name waits there takes the next free name, so both are taken.
+        const bool prior = taken(name);
         const bool replace = prior && side.replacesUnimported && side.replacesUnimported(name);
+        QString target = name;
         if (prior && !replace) {
-            activity(QStringLiteral("Prior Export [") + name + QStringLiteral("] Not Imported At ") + side.where, true, true);
-            ++r.prior;
-            if (side.yields) yieldOnce();
-            continue;
+            target = pellExportFiles_Ops::FreeZipName(name, taken);
+            if (target.isEmpty()) {
+                activity(QStringLiteral("Prior Export [") + name + QStringLiteral("] Not Imported At ") + side.where, true, true);
+                ++r.prior;
+                if (side.yields) yieldOnce();
+                continue;
+            }
+            activity(QStringLiteral("Prior Export [") + name + QStringLiteral("] Not Imported At ") + side.where +
+                         QStringLiteral(" - Copied As [") + target + QLatin1Char(']'),
+                     true, true);
+            ++r.renamed;
         }
         if (replace)
             activity(QStringLiteral("Prior Export [") + name + QStringLiteral("] Not Imported At ") + side.where +
                          QStringLiteral(" - Replaced by the Newer Set"),
                      true, true);
         QString why;
-        if (!CopyFile(side.taskCode, source, importFolder + name, &why, replace)) {
+        if (!CopyFile(side.taskCode, source, importFolder + target, &why, replace)) {
             activity(QStringLiteral("Unable To Copy: ") + source + QStringLiteral(" To ") + importFolder +
                          QStringLiteral(" (") + why + QStringLiteral(")"),
                      true, true);

@@ -56,20 +56,24 @@ struct Side {
 struct CopyResult {
     int listed = 0;     // zips in the copy list
     int copied = 0;     // copied and cleared from the export folder
-    int prior = 0;      // left waiting: the import folder still holds one of that name
+    int prior = 0;      // left waiting: the import folder holds one of that name and no next name is free
+    int renamed = 0;    // copied under the next free name: the import folder still holds one of its own
     int replaced = 0;   // copied over an unimported older one of its name (a whole set)
     int failed = 0;     // could not be copied; left in the export folder
     bool canceled = false;
+    bool folderFailed = false;  // a folder could not be reached or written, or both are one: nothing tried
 };
 
 // Copies every zip of the store (four digits) listed from `exportFolder` into
 // `importFolder` (both ending with a separator), with the activity lines of each step.
-// A zip whose name the import folder still holds is not copied. After a good copy the
-// zip itself and the .EXP of its base name are deleted from the export folder, and
-// nothing else. A raised cancel flag stops before the next zip. An import folder that
-// cannot be reached is told once, by the folder and the reason, and no zip is tried (all
-// count as failed); a zip that cannot be copied is told by the zip, the folder and the
-// reason.
+// A zip whose very bytes wait there already is not copied again; one whose name the
+// import folder holds (a package not imported yet) takes the next free name
+// (pellExportFiles_Ops::FreeZipName), but for a whole set, which replaces it. After a
+// good copy the zip itself and the .EXP of its base name are deleted from the export
+// folder, and nothing else. A raised cancel flag stops before the next zip. A folder that
+// cannot be reached or written, or one folder given for both, is told once, by the folder
+// and the reason, and nothing is tried or removed (folderFailed); a zip that cannot be
+// copied is told by the zip, the folder and the reason.
 CopyResult CopyStoreFiles(const Side& side, const QString& exportFolder, const QString& importFolder,
                           const QString& store);
 

@@ -9,6 +9,7 @@
 #include "common/rk_Messages.h"
 #include "common/rk_Secret.h"
 #include "common/rk_Text.h"
+#include "common/rk_WorkFiles.h"
 #include "common/zolError.h"
 #include "station/clsUserLogin.h"
 #include "tables/zolDBRK_Common.h"
@@ -275,17 +276,15 @@ bool UploadFiles(const QString& folder, const QString& patterns, bool /*rename*/
             }
         } else if (letter == QLatin1String("F")) {
             // Every file goes encrypted; one that fails leaves the others to go.
-            if (!pellSFTP::EncryptFile(path)) {
-                ShowWebStatus(QStringLiteral("Unable To Send File: ") + path, false, false);
-                result = false;
-            } else if (pellSFTP::UploadFile(path + QStringLiteral(".ZOL"))) {
+            if (pellSFTP::SendEncrypted(path)) {
                 try {
                     Lists::AddToKillList(path);
                 } catch (...) {
                     // The file went; only the tidying of the export folder is lost.
                 }
             } else {
-                rk_Files::gp_KillIfExists(path + QStringLiteral(".ZOL"));
+                if (pellSFTP::LastError().startsWith(QStringLiteral("Encrypt")))
+                    ShowWebStatus(QStringLiteral("Unable To Send File: ") + path, false, false);
                 result = false;
             }
         }
@@ -320,12 +319,16 @@ bool UploadFile(const QString& path) {
     // Without the server's list it cannot be known whether a copy there would be
     // overwritten: nothing is sent.
     if (!gFtp->FindFiles(QStringLiteral("*"), remote)) return notSent();
-    if (const cDirItem* held = findNoCase(remote, name)) {
+    // What a killed run of this machine left half sent is nobody's.
+    for (const cDirItem& item : std::as_const(remote))
+        if (Lists::IsDeadOwnersTemp(item.Filename)) gFtp->DeleteFTPFile(item.Filename);
+    if (findNoCase(remote, name)) {
         if (name.endsWith(QLatin1String("ZIP"))) {
-            // The server's copy is put aside, never overwritten: when that cannot be
-            // done (its ...OLD name is taken, or the rename fails), the file stays here.
-            const QString aside = name + now().toString(QStringLiteral("MMddhhmm")) + QStringLiteral("OLD");
-            if (findNoCase(remote, aside) || !gFtp->RenameFTPFile(held->Filename, aside)) return notSent();
+            // The server's copy waits for its receiver (another sender's of the same
+            // minute, or an older one not fetched yet) and is never touched: this one
+            // takes the next free name; with none free the file stays here.
+            sendName = Lists::FreeZipName(name, [&remote](const QString& n) { return findNoCase(remote, n) != nullptr; });
+            if (sendName.isEmpty()) return notSent();
         } else if (name.size() >= 4 && name.at(name.size() - 4).isDigit()) {
             sendName = name.left(19) + QString::number(qint64(rk_Conv::Val(name.mid(19, 1))) + 1) + QStringLiteral("OLD");
             localPath = rk_Files::gfs_AddBackslash(folder) + sendName;
@@ -333,14 +336,23 @@ bool UploadFile(const QString& path) {
         }
     }
     yieldOnce();
-    const QString temp = QStringLiteral("~") + sendName;
-    if (!gFtp->SimpleFTPPutFile(localPath, temp) || !gFtp->RenameFTPFile(temp, sendName)) {
+    const QString temp = Lists::OwnedRemoteTemp(sendName);
+    const auto freeNameNow = [&]() {
+        // An FTP rename goes over what it meets: the server is asked again just before, so
+        // a copy another sender placed meanwhile keeps its name too.
+        if (!name.endsWith(QLatin1String("ZIP"))) return true;
+        QList<cDirItem> now;
+        if (!gFtp->FindFiles(QStringLiteral("*"), now)) return false;
+        sendName = Lists::FreeZipName(sendName, [&now](const QString& n) { return findNoCase(now, n) != nullptr; });
+        return !sendName.isEmpty();
+    };
+    if (!gFtp->SimpleFTPPutFile(localPath, temp) || !freeNameNow() || !gFtp->RenameFTPFile(temp, sendName)) {
         failFtp();
         gFtp->DeleteFTPFile(temp);
         ShowWebStatus(QStringLiteral("Not Sent: ") + path, true, true);
         return false;
     }
-    ShowWebStatus(QStringLiteral("Sent: ") + path, true, true);
+    ShowWebStatus(QStringLiteral("Sent: ") + path + Lists::PlacedAsText(name, sendName), true, true);
     rk_Files::gp_KillIfExists(localPath);
     try {
         Lists::AddToKillList(localPath);
@@ -376,16 +388,18 @@ bool DownloadFile(const QString& targetFolder, const QString& name) {
         return false;
     }
     const QString target = rk_Files::gfs_AddBackslash(targetFolder) + name;
-    const QString temp = rk_Files::gfs_TempNameBeside(target);
+    const QString temp = rk_WorkFiles::OwnedTempNameBeside(target);
+    // A zip of its name waiting here unimported keeps its place: this one takes the next.
+    QString placed;
     const bool received = gFtp && gbFtpSession &&
                           (gFtp->SimpleFTPGetFile(temp, name) || failFtp()) &&
-                          rk_Files::gfb_MoveIntoPlace(temp, target, rk_Files::SaveMode::Replace);
+                          Lists::PlaceReceivedZip(temp, target, &placed);
     if (!received) {
         QFile::remove(temp);
         ShowWebStatus(QStringLiteral("Not Received: ") + name, true, true);
         return false;
     }
-    ShowWebStatus(QStringLiteral("Received: ") + name, true, true);
+    ShowWebStatus(QStringLiteral("Received: ") + name + Lists::PlacedAsText(name, placed), true, true);
     gFtp->DeleteFTPFile(name);
     return true;
 }

@@ -255,6 +255,129 @@ TEST_F(WebRoad, TheSharedFolderTasksCopyOnlyTheNamedStoresZips) {
     EXPECT_EQ(exchangeFiles(store.data), (QStringList{"HBDP121714300012.ZIP", "STSA121714300013.ZIP"}));
 }
 
+// A package of a name that one not yet imported already has (a bundle of user files sent
+// on two nights before the store takes the first, as two stores' direct transfers of one
+// minute are named alike too) never takes the older one's place on any road: over the
+// FTP site (the server's copy was renamed aside, fetched and never imported), over the
+// SFTP site (the server's copy was removed) and through the shared folder (the newer one
+// waited a night behind it), the store takes both: the first night's file and the second's.
+class WebRoadEvery : public WebRoad, public testing::WithParamInterface<const char*> {};
+
+TEST_P(WebRoadEvery, APackageOfANameNotYetImportedNeverTakesItsPlace) {
+    struct Road {
+        const char* method;
+        QStringList hubSends, storeTakes;
+    };
+    const QList<Road> roads = {
+        {"I", {"PELLHWEB MANUAL=12"}, {"PELLSWEB", "SALLRCV"}},
+        {"F", {"PELLHWEB MANUAL=12"}, {"SALLRCV"}},
+        {"S", {"PELLHSVR TOSTORE=12 IMPORTPATH=<store>"}, {"SALLRCV"}},
+    };
+    for (const Road& road : roads) {
+        if (QString(road.method) != GetParam()) continue;
+        SCOPED_TRACE(road.method);
+        const QString method = road.method;
+        if (method == "I" && !zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
+        if (method == "F" && !zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
+        if (method == "I") setUpFtpSites();
+        else if (method == "F") setUpSftpSites();
+        else setUpSites("S");
+        ASSERT_FALSE(HasFailure());
+        for (const QString& n : kStoreZips) QFile::remove(store.data + "/" + n);
+        QStringList sends;
+        for (const QString& l : road.hubSends) sends << QString(l).replace("<store>", store.data);
+        // The hub's user files: A.TXT one night, B.TXT the next, each night's bundle named
+        // HBUF0012.ZIP.
+        const QString forms = tmp.file("forms");
+        ASSERT_TRUE(QDir().mkpath(forms));
+        ASSERT_TRUE(zolTest::writeAll(hub.data + "/UFILES.UFL", (forms + "/*.TXT\r\n").toUtf8()));
+        list(hub, "FILES.TSK", {"HFILESND TOSTORE=12"});
+        list(hub, "SEND.TSK", sends);
+        list(store, "RECV.TSK", road.storeTakes);
+        ASSERT_TRUE(zolTest::writeAll(forms + "/A.TXT", "the first night's"));
+        ASSERT_EQ(runLogged(hub, "FILES.TSK"), 0) << lastLog.toStdString();
+        ASSERT_TRUE(QFile::exists(hub.data + "/HBUF0012.ZIP"));
+        ASSERT_EQ(runLogged(hub, "SEND.TSK"), 0) << lastLog.toStdString();
+        ASSERT_FALSE(QFile::exists(hub.data + "/HBUF0012.ZIP"));
+        ASSERT_TRUE(QFile::remove(forms + "/A.TXT"));
+        ASSERT_TRUE(zolTest::writeAll(forms + "/B.TXT", "the second night's"));
+        ASSERT_EQ(runLogged(hub, "FILES.TSK"), 0) << lastLog.toStdString();
+        ASSERT_EQ(runLogged(hub, "SEND.TSK"), 0) << lastLog.toStdString();
+        ASSERT_EQ(runLogged(store, "RECV.TSK"), 0) << lastLog.toStdString();
+        const QString storeLog = QString::fromLatin1(zolTest::readAll(store.data + "/PELLLOG.ZOL"));
+        EXPECT_EQ(zolTest::readAll(store.data + "/A.TXT"), "the first night's") << storeLog.toStdString();
+        EXPECT_EQ(zolTest::readAll(store.data + "/B.TXT"), "the second night's") << storeLog.toStdString();
+        EXPECT_TRUE(QDir(store.data).entryList({"HB*"}, QDir::Files).isEmpty())
+            << QDir(store.data).entryList({"HB*"}, QDir::Files).join(' ').toStdString();
+        EXPECT_TRUE(QDir(hub.data).entryList({"HB*"}, QDir::Files).isEmpty())
+            << QDir(hub.data).entryList({"HB*"}, QDir::Files).join(' ').toStdString();
+        if (method == "I") EXPECT_TRUE(QDir(ftp->file("IN")).entryList(QDir::Files).isEmpty());
+        if (method == "F") EXPECT_TRUE(ssh->files().isEmpty()) << ssh->files().join(' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WebRoadEvery, testing::Values("I", "F", "S"), [](const auto& info) {
+    return std::string(info.param) == "I" ? "Ftp" : std::string(info.param) == "F" ? "Sftp" : "SharedFolder";
+});
+
+// A store's receive-all over the SFTP site takes every package of the hub's that waits in
+// its folder, not only what its own fetch brought: one a killed run fetched (the server let
+// it go) is imported by the next run.
+TEST_F(WebRoad, AnSftpStoresReceiveAllTakesAPackageAlreadyWaitingInItsFolder) {
+    if (!zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
+    setUpSftpSites();
+    ASSERT_FALSE(HasFailure());
+    list(hub, "DEPT.TSK", {"HDEPTSND TOSTORE=12"});
+    ASSERT_EQ(runLogged(hub, "DEPT.TSK"), 0) << lastLog.toStdString();
+    const QStringList zips = QDir(hub.data).entryList({"HBDP*0012.ZIP"}, QDir::Files);
+    ASSERT_EQ(zips.size(), 1);
+    ASSERT_TRUE(QFile::rename(hub.data + "/" + zips[0], store.data + "/" + zips[0]));
+    list(store, "RECV.TSK", {"SALLRCV"});
+    ASSERT_EQ(runLogged(store, "RECV.TSK"), 0) << lastLog.toStdString();
+    EXPECT_EQ(departments(store).join('\n').toStdString(), departments(hub).join('\n').toStdString());
+    EXPECT_EQ(departments(store).size(), 3);
+    EXPECT_FALSE(QFile::exists(store.data + "/" + zips[0]));
+}
+
+// The shared-folder task with a folder it cannot serve fails with the folder named and
+// touches nothing: one folder for both paths (the task-list editor writes it so when the
+// export path is copied from the import path), where the zips waiting were removed as
+// "copied before", and a missing export or import folder.
+TEST_F(WebRoad, TheSharedFolderTaskWithAFolderItCannotServeFailsAndRemovesNothing) {
+    setUpSites("S");
+    ASSERT_FALSE(HasFailure());
+    const QString waiting = "HBDP121714300012.ZIP";
+    struct Case {
+        const char* what;
+        Site* site;
+        QString line, folder, said;
+    };
+    const QList<Case> cases = {
+        {"one folder for both at the hub", &hub, "PELLHSVR TOSTORE=12 EXPORTPATH=" + store.data + " IMPORTPATH=" + store.data,
+         store.data + "/", "Is Also The Import Folder of Store 0012"},
+        {"one folder for both at the store", &store, "PELLSSVR FROMSTORE=12 EXPORTPATH=" + hub.data + " IMPORTPATH=" + hub.data,
+         hub.data + "/", "Is Also The Import Folder of Hub"},
+        {"a missing export folder", &hub, "PELLHSVR TOSTORE=12 EXPORTPATH=" + hub.data + "/gone IMPORTPATH=" + store.data,
+         hub.data + "/gone/", "Cannot Be Reached"},
+        {"a missing import folder", &hub, "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data + "/gone", store.data + "/gone/",
+         "Cannot Be Reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(zolTest::writeAll(store.data + "/" + waiting, stZip(waiting)));
+        ASSERT_TRUE(zolTest::writeAll(hub.data + "/STSA121714300012.ZIP", stZip("STSA121714300012.ZIP")));
+        QFile::remove(c.site->data + "/PELLLOG.ZOL");
+        list(*c.site, "SVR.TSK", {c.line});
+        EXPECT_EQ(run(*c.site, "SVR.TSK"), 1) << output.toStdString();
+        const QString log = QString::fromLatin1(zolTest::readAll(c.site->data + "/PELLLOG.ZOL"));
+        EXPECT_TRUE(log.contains("Unable To Copy To ")) << log.toStdString();
+        EXPECT_TRUE(log.contains("[" + c.folder + "] " + c.said)) << log.toStdString();
+        EXPECT_FALSE(log.contains("Before - The Copy Here Removed")) << log.toStdString();
+        EXPECT_EQ(zolTest::readAll(store.data + "/" + waiting), stZip(waiting));
+        EXPECT_TRUE(QFile::exists(hub.data + "/STSA121714300012.ZIP"));
+    }
+}
+
 TEST_F(WebRoad, TheHubsCallListOverTheFtpSiteUsesTheHubsOwnTransport) {
     if (!zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
     setUpFtpSites();

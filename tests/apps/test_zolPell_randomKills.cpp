@@ -2,14 +2,17 @@
 // roads where a kill used to leave something behind: a site's first start (on either
 // engine), a bundle placed over many files (SFILERCV UNZIP=Y) and the hot-key sets
 // (SHOTKRCV), and one night of the exchange (the hub sends, the store takes in and sends,
-// the hub takes in). After each kill the next start of the site (a list with no task)
-// must find nothing half: a placement is the old set whole or the new one, and no work
+// the hub takes in) through the shared folder and over the SFTP site (a real sshd) and the
+// FTP site (a real vsftpd) on loopback. After each kill the next start of the site (a list
+// with no task) must find nothing half: a placement is the old set whole or the new one, and no work
 // file of the killed run is left anywhere; then the road is run again without a kill and
 // every table and every file of the sites must be what a twin run never killed left.
 // The moments come from a seed printed at the start (ZOL_RANDOM_KILL_SEED=<n> repeats a
 // run; ZOL_RANDOM_KILLS=<n> sets the kills per road, 3 unless told). Beside them, a kill
 // between making a table and filling it with its default rows, chosen by what the run has
 // done. Needs the zolPell program built (ctest runs after the whole build).
+#include "../transport/zolFtpServer.h"
+#include "../transport/zolSshServer.h"
 #include "zolEngineFixture.h"
 #include "zolInfoZip.h"
 #include "zolTree.h"
@@ -81,7 +84,8 @@ struct RkCount {
 
 class RandomKills : public zolTwoSites, public testing::WithParamInterface<QString> {
 protected:
-    bool onPg() const { return GetParam() == QLatin1String("PSQL"); }
+    // The engine: the parameter, or its first part ("PSQL/SFTP").
+    bool onPg() const { return GetParam().section('/', 0, 0) == QLatin1String("PSQL"); }
 
     // Takes a site's folders away, for the site to be made anew.
     void wipe(const QString& name) {
@@ -422,13 +426,16 @@ protected:
     void SetUp() override { ZOL_REQUIRE_ENGINE(GetParam()); }
 
     // Both sites as a night finds them: a customer and items of the hub's, a customer of
-    // the store's, the night's lists.
-    void makeSites() {
+    // the store's, the night's lists (`road`, when given, sets the sites on another road
+    // before the hub's first send).
+    void makeSites(const std::function<void()>& road = {}) {
         forget(hub);
         forget(store);
         wipe("hub");
         wipe("store");
         makeNightSites(onPg());
+        if (HasFailure()) return;
+        if (road) road();
         if (HasFailure()) return;
         // The hub's first send makes its table of items.
         run(hub, "HUB.TSK");
@@ -462,59 +469,182 @@ protected:
         forget(store);
         return s;
     }
+
+    // The tables that differ, with their first row that differs either way.
+    static std::string differing(const std::map<QString, QStringList>& got, const std::map<QString, QStringList>& twin) {
+        QStringList out;
+        for (const auto& [table, rows] : twin) {
+            const QStringList mine = got.count(table) ? got.at(table) : QStringList{};
+            if (mine == rows) continue;
+            QString first;
+            for (const QString& r : rows)
+                if (!mine.contains(r)) {
+                    first = " missing " + r.left(200);
+                    break;
+                }
+            for (const QString& r : mine)
+                if (!rows.contains(r)) {
+                    first += " extra " + r.left(200);
+                    break;
+                }
+            out << table + " (" + QString::number(mine.size()) + " rows, the twin " + QString::number(rows.size()) + ")" + first;
+        }
+        return out.join("; ").toStdString();
+    }
+
+    // The night run through once never killed (the twin, and the night's length), then
+    // `kills` times made anew by `make` and killed at a moment drawn from the whole night
+    // (`eachRunInTurn`: from each run of the night in turn, so that a short one is killed
+    // as often as a long one); after each, both sites must be the twin's and `alsoAfter`
+    // (when given) hold.
+    void killNights(const char* road, const std::string& drawName, const std::function<void()>& make,
+                    const std::function<void(const State& twin)>& alsoAfter, int kills, bool eachRunInTurn = false) {
+        make();
+        ASSERT_FALSE(HasFailure());
+        std::vector<qint64> lengths;
+        for (const Step& s : steps()) {
+            QElapsedTimer took;
+            took.start();
+            run(*s.site, s.list);
+            lengths.push_back(took.elapsed());
+        }
+        const State twin = state();
+        if (alsoAfter) alsoAfter(twin);
+        ASSERT_FALSE(HasFailure());
+        qint64 total = 0;
+        for (qint64 l : lengths) total += l;
+
+        auto draw = rkDraw(drawName + GetParam().toStdString());
+        RkCount count;
+        for (int k = 0; k < kills; ++k) {
+            // A moment of the whole night: the run it falls in is killed there.
+            qint64 at = std::uniform_int_distribution<qint64>(0, total)(draw);
+            size_t killed = 0;
+            while (killed + 1 < lengths.size() && at > lengths[killed]) at -= lengths[killed++];
+            if (eachRunInTurn) {
+                killed = size_t(k) % lengths.size();
+                at = std::uniform_int_distribution<qint64>(0, lengths[killed])(draw);
+            }
+            SCOPED_TRACE(std::string(steps()[killed].list) + " killed at " + std::to_string(at) + " ms");
+            make();
+            ASSERT_FALSE(HasFailure());
+            const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            for (size_t i = 0; i < steps().size(); ++i) {
+                const Step s = steps()[i];
+                if (i == killed) {
+                    const auto outcome = killAfter(*s.site, s.list, at);
+                    ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
+                    ++count.kills;
+                    if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
+                    startAgain(*s.site);
+                    for (const QString& f : folders(*s.site)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
+                }
+                run(*s.site, s.list);
+            }
+            const State after = state();
+            EXPECT_TRUE(after.hubTables == twin.hubTables) << "the hub's tables: " << differing(after.hubTables, twin.hubTables);
+            EXPECT_TRUE(after.storeTables == twin.storeTables)
+                << "the store's tables: " << differing(after.storeTables, twin.storeTables);
+            EXPECT_EQ(after.hubFiles, twin.hubFiles);
+            EXPECT_EQ(after.storeFiles, twin.storeFiles);
+            if (alsoAfter) alsoAfter(twin);
+            if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before)
+                ++count.survived;
+        }
+        report(road, count, total);
+    }
 };
 
 TEST_P(NightKills, ANightKilledAnywhereEndsAsANightNeverKilled) {
-    makeSites();
-    ASSERT_FALSE(HasFailure());
-    std::vector<qint64> lengths;
-    for (const Step& s : steps()) {
-        QElapsedTimer took;
-        took.start();
-        run(*s.site, s.list);
-        lengths.push_back(took.elapsed());
-    }
-    const State twin = state();
-    qint64 total = 0;
-    for (qint64 l : lengths) total += l;
-
-    auto draw = rkDraw("Night" + GetParam().toStdString());
-    RkCount count;
-    for (int k = 0; k < rkKillsPerRoad(); ++k) {
-        // A moment of the whole night: the run it falls in is killed there.
-        qint64 at = std::uniform_int_distribution<qint64>(0, total)(draw);
-        size_t killed = 0;
-        while (killed + 1 < lengths.size() && at > lengths[killed]) at -= lengths[killed++];
-        SCOPED_TRACE(std::string(steps()[killed].list) + " killed at " + std::to_string(at) + " ms");
-        makeSites();
-        ASSERT_FALSE(HasFailure());
-        const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        for (size_t i = 0; i < steps().size(); ++i) {
-            const Step s = steps()[i];
-            if (i == killed) {
-                const auto outcome = killAfter(*s.site, s.list, at);
-                ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
-                ++count.kills;
-                if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
-                startAgain(*s.site);
-                for (const QString& f : folders(*s.site)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
-            }
-            run(*s.site, s.list);
-        }
-        const State after = state();
-        EXPECT_TRUE(after.hubTables == twin.hubTables) << "the hub's tables";
-        EXPECT_TRUE(after.storeTables == twin.storeTables) << "the store's tables";
-        EXPECT_EQ(after.hubFiles, twin.hubFiles);
-        EXPECT_EQ(after.storeFiles, twin.storeFiles);
-        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before)
-            ++count.survived;
-    }
-    report("one night", count, total);
+    killNights("one night", "Night", [this] { makeSites(); }, {}, rkKillsPerRoad());
 }
 
 // (On SQLite: a night's sites made anew for every kill on PostgreSQL take longer than the
 // whole of this file may.)
 INSTANTIATE_TEST_SUITE_P(Engines, NightKills, testing::Values(QStringLiteral("SQLITE")),
                          [](const auto& info) { return info.param.toStdString(); });
+
+
+// The night of NightKills over a web road: the hub's sends go up to the site and the
+// store's come down, the store's receive-all (which fetches an SFTP site's files itself)
+// taking every kind the hub sent; a kill anywhere in the night, then the night run on
+// without one, must end as the night never killed: both sites' tables and files, and the
+// site's folder empty. Temporary files of the transfers are work files like any other.
+class WebNightKills : public NightKills {
+protected:
+    bool sftp() const { return GetParam().section('/', 1) == "SFTP"; }
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam().section('/', 0, 0));
+        if (sftp() && !zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
+        if (!sftp() && !zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
+        if (sftp()) {
+            ssh = std::make_unique<zolSshServer>();
+            ASSERT_TRUE(ssh->start()) << ssh->output().toStdString();
+        } else {
+            ftp = std::make_unique<zolFtpServer>();
+            ASSERT_TRUE(ftp->start());
+        }
+    }
+    QString serverFolder() const { return sftp() ? ssh->root() : ftp->file("IN"); }
+    QStringList serverFiles() const { return QDir(serverFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    void makeWebSites() {
+        QDir(serverFolder()).removeRecursively();
+        QDir().mkpath(serverFolder());
+        makeSites([this] { onTheWebSite(); });
+    }
+    // Both sites' Stores rows, logons and night lists for the site.
+    void onTheWebSite() {
+        const QString method = sftp() ? "F" : "I";
+        for (::Site* s : {&hub, &store}) {
+            exec(*s, "UPDATE Stores SET PollMethod = '" + method + "', PollAfter = '0000', PollBefore = '2359'");
+            if (sftp()) {
+                QFile f(s->config + "/ZOL Settings.conf");
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write(("\r\n[PELL]\r\nServer.SFTP=127.0.0.1\r\nPort.SFTP=" + QString::number(ssh->port()) +
+                         "\r\nUserName.SFTP=" + ssh->user() + "\r\nKeyFile.SFTP=" + ssh->userKey() + "\r\nMethod.SFTP=P\r\n")
+                            .toUtf8());
+            } else {
+                QByteArray text;
+                for (const char* number : {"0012", "0001"})
+                    text += QByteArray("[STORE]") + number + " [FOLDER]IN [ADDRESS]127.0.0.1 [USERID]anonymous [PASSWORD]guest [PORT]" +
+                            QByteArray::number(ftp->port()) + " [ACTCONNECT]0 \r\n";
+                ASSERT_TRUE(zolTest::writeAll(s->data + "/PELLWEB.SET", text));
+            }
+        }
+        list(hub, "HUB.TSK", {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1", "PELLHWEB MANUAL=12"});
+        QStringList storeNight;
+        if (!sftp()) storeNight << "PELLSWEB";  // an FTP store fetches in its web poll
+        storeNight << "SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y"
+                   << "SNAMESND FROMSTORE=12 SENDNOTES=Y" << "SINVTSND FROMSTORE=12" << "PELLSWEB";
+        list(store, "STORE.TSK", storeNight);
+        list(hub, "RECEIVE.TSK", {"PELLHWEB MANUAL=12", "HALLRCV"});
+    }
+
+    std::unique_ptr<zolSshServer> ssh;
+    std::unique_ptr<zolFtpServer> ftp;
+};
+
+TEST_P(WebNightKills, ANightOverTheWebSiteKilledAnywhereEndsAsANightNeverKilled) {
+    // A send the kill cut short leaves its temporary file on the site for the next send of
+    // that machine to remove; by the night's end the site is empty. Each run of the night is
+    // killed in turn: the store's receive-all, which fetches an SFTP site's files itself, is
+    // short beside the hub's sends.
+    killNights(
+        sftp() ? "one night over the SFTP site" : "one night over the FTP site", "WebNight", [this] { makeWebSites(); },
+        [this](const State& twin) {
+            EXPECT_TRUE(serverFiles().isEmpty()) << serverFiles().join(' ').toStdString();
+            size_t items = 0;
+            for (const auto& [table, rows] : twin.storeTables)
+                if (table.startsWith("invt")) items += rows.size();
+            EXPECT_GE(items, 3000u) << "the hub's items reached the store";
+        },
+        rkKillsPerRoad(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WebNightKills,
+                         testing::Values(QStringLiteral("SQLITE/SFTP"), QStringLiteral("SQLITE/FTP"), QStringLiteral("PSQL/SFTP"),
+                                         QStringLiteral("PSQL/FTP")),
+                         [](const auto& info) { return QString(info.param).replace('/', '_').toStdString(); });
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -171,6 +172,33 @@ TEST_F(zolPellTcp, TheHubCallsStore12AndTheZipsCrossBothWays) {
               "Manual: " + QDate::currentDate().toString("MM/dd/yyyy"));
     expectGolden(transcript(relay.up), golden("hub-calls.hub-to-store.txt"), "hub-calls.hub-to-store");
     expectGolden(transcript(relay.down), golden("hub-calls.store-to-hub.txt"), "hub-calls.store-to-hub");
+}
+
+// A bundle sent on a second night while the first, of the same name, still waits at the
+// store unimported: the first keeps its place and the second takes the next free name of
+// its kind and store (it replaced the first in place); a copy the store holds already, byte
+// for byte (its sender was stopped before it heard), is placed once.
+TEST_F(zolPellTcp, AZipOfANameWaitingUnimportedAtTheStoreTakesTheNextFreeName) {
+    Relay relay(storePort);
+    rows(relay.port());
+    ASSERT_TRUE(zolTest::writeAll(store.in + "/HBUF0012.ZIP", "the first night's bundle"));
+    ASSERT_TRUE(zolTest::writeAll(store.in + "/HBDP121714300012.ZIP", "sent before"));
+    ASSERT_TRUE(zolTest::writeAll(hub.out + "/HBUF0012.ZIP", "the second night's bundle"));
+    ASSERT_TRUE(zolTest::writeAll(hub.out + "/HBDP121714300012.ZIP", "sent before"));
+    auto st = store.start("PELLSTCP" + folders(store));
+    auto hb = hub.start("PELLHTCP MANUAL=12" + folders(hub));
+    runAll({st.get(), hb.get()}, &relay);
+    EXPECT_EQ(exitOf(*hb), 0) << hub.log().toStdString();
+    EXPECT_EQ(exitOf(*st), 0) << store.log().toStdString();
+    const QStringList in = store.files(store.in);
+    ASSERT_EQ(in.size(), 3) << in.join(' ').toStdString() << store.log().toStdString();
+    EXPECT_EQ(zolTest::readAll(store.in + "/HBUF0012.ZIP"), "the first night's bundle");
+    EXPECT_EQ(zolTest::readAll(store.in + "/HBDP121714300012.ZIP"), "sent before");
+    const QStringList second = in.filter(QRegularExpression("^HBUF\\d{8}0012\\.ZIP$"));
+    ASSERT_EQ(second.size(), 1) << in.join(' ').toStdString();
+    EXPECT_EQ(zolTest::readAll(store.in + "/" + second[0]), "the second night's bundle");
+    EXPECT_TRUE(store.log().contains("HBUF0012.ZIP As " + second[0])) << store.log().toStdString();
+    EXPECT_EQ(hub.files(hub.out), QStringList{});
 }
 
 TEST_F(zolPellTcp, Store12CallsTheListeningHubAndTheZipsCrossBothWays) {
@@ -463,12 +491,19 @@ TEST_F(zolPellTcp, ACallerLeavesOnlyItsOwnStoresFilesAndALyingOneLeavesNothing) 
         const QString log = hub.log();
         // The task fails, and nothing the hub may not keep waits where HALLRCV takes its files.
         EXPECT_NE(exitOf(*hb), 0) << log.toStdString();
-        EXPECT_EQ(QDir(hub.in).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.kept) << log.toStdString();
-        // Only the store itself replaces its waiting package.
+        QStringList in = QDir(hub.in).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        // Only the store itself leaves a package of its own, and the one waiting keeps its
+        // place: the new one takes the next free name (a stamp of the clock's minute).
         const bool storeItself = c.caller.claim == "12";
+        const QStringList beside = in.filter(QRegularExpression("^STSA\\d{8}0012\\.ZIP$"));
+        EXPECT_EQ(beside.size(), storeItself ? 1 : 0) << in.join(' ').toStdString();
+        for (const QString& b : beside) {
+            EXPECT_TRUE(zolTest::readAll(hub.in + "/" + b) == zip12) << b.toStdString();
+            in.removeAll(b);
+        }
+        EXPECT_EQ(in, c.kept) << log.toStdString();
         for (const QString& name : c.kept)
-            EXPECT_TRUE(zolTest::readAll(hub.in + "/" + name) ==
-                        (!name.startsWith("ST") ? zip13 : storeItself ? zip12 : waiting))
+            EXPECT_TRUE(zolTest::readAll(hub.in + "/" + name) == (!name.startsWith("ST") ? zip13 : waiting))
                 << name.toStdString();
         for (const QString& said : c.said) EXPECT_TRUE(log.contains(said)) << said.toStdString() << "\n" << log.toStdString();
         EXPECT_FALSE(log.contains("Received " + hub.in + "/STSA0013.ZIP")) << log.toStdString();

@@ -250,12 +250,15 @@ TEST_F(StoreReceive, EitherItemPackageWakesTheItemTaskWithTheHubSwitches) {
     for (const QString& c : calls) EXPECT_TRUE(c.endsWith("HUBPRICE=Y HUBCOST=N HUBACT=N HUBNEW=Y HUBTAX=N ")) << c.toStdString();
 }
 
-TEST_F(StoreReceive, ASftpStoreWhoseSiteCannotBeReachedFailsAndRunsNothing) {
+// A site that cannot be reached fails the run; what already waits in the folder (a killed
+// run fetched it, and the site let it go) is taken all the same.
+TEST_F(StoreReceive, ASftpStoreWhoseSiteCannotBeReachedFailsAndTakesWhatWaitsInItsFolder) {
     record({"SDEPTRCV"});
     zipInto("HBDP0012.ZIP", "HBDP0012.EXP", "x");
     zolDBRK_Store::gStoreRec.PollMethod = "F";
     EXPECT_FALSE(run("SALLRCV", "STORE=12 IMPORTPATH=" + import));
-    EXPECT_TRUE(calls.isEmpty()) << "only what the site gave is run, not what lay in the folder";
+    ASSERT_EQ(calls.size(), 1) << "what lay in the folder is run";
+    EXPECT_TRUE(calls.first().startsWith("SDEPTRCV|")) << calls.first().toStdString();
     EXPECT_TRUE(log().contains("SALLRCV  " + pellStore_Rcv_All::kSftpFetchFailed.toLatin1() + "Connect error"));
 }
 

@@ -82,12 +82,18 @@ TEST_F(ServerPollTask, AZipThatCannotBeDeliveredFailsTheTask) {
     EXPECT_TRUE(logText().endsWith("PELLHSVR No Server Poll Completed\r\n"));
 }
 
-TEST_F(ServerPollTask, AStoreAlreadyHoldingTheZipIsNotAFailure) {
-    ASSERT_TRUE(zolTest::writeAll(out + "HBDP0012.ZIP", "new"));
-    ASSERT_TRUE(zolTest::writeAll(in + "HBDP0012.ZIP", "old"));
+// The store still holds a zip of that name unimported: it keeps it, and the new one goes
+// under the next free name of its kind and store.
+TEST_F(ServerPollTask, AStoreAlreadyHoldingAZipOfTheNameTakesTheNewOneUnderTheNextName) {
+    ASSERT_TRUE(zolTest::writeAll(out + "HBDP121714300012.ZIP", "new"));
+    ASSERT_TRUE(zolTest::writeAll(in + "HBDP121714300012.ZIP", "old"));
     EXPECT_TRUE(run("PELLHSVR", "TOSTORE=12 EXPORTPATH=" + out + " IMPORTPATH=" + in));
-    EXPECT_EQ(zolTest::readAll(in + "HBDP0012.ZIP"), QByteArray("old"));
-    EXPECT_TRUE(logText().contains("PELLHSVR Prior Export [HBDP0012.ZIP] Not Imported At Store 0012\r\n"));
+    EXPECT_EQ(zolTest::readAll(in + "HBDP121714300012.ZIP"), QByteArray("old"));
+    EXPECT_EQ(zolTest::readAll(in + "HBDP121714310012.ZIP"), QByteArray("new"));
+    EXPECT_EQ(files(out), QStringList{});
+    EXPECT_TRUE(logText().contains("PELLHSVR Prior Export [HBDP121714300012.ZIP] Not Imported At Store 0012 - Copied As "
+                                   "[HBDP121714310012.ZIP]\r\n"))
+        << logText().toStdString();
 }
 
 // A run stopped after its copy and before it removed its own: the next run finds the very
@@ -111,8 +117,9 @@ TEST_F(ServerPollTask, AZipTheOtherSiteHoldsByteForByteWasDeliveredAndLeavesHere
 }
 
 // A whole set (the users, the store's users, the price levels...) holds all its older copy
-// held: it takes the place of the one the other site has not imported; a bundle waits.
-TEST_F(ServerPollTask, AWholeSetReplacesItsUnimportedOlderCopyAndABundleWaits) {
+// held: it takes the place of the one the other site has not imported; a bundle or a
+// stamped package goes beside it under the next free name.
+TEST_F(ServerPollTask, AWholeSetReplacesItsUnimportedOlderCopyAndABundleGoesBesideIt) {
     struct Case {
         const char* task;
         const char* name;
@@ -127,13 +134,17 @@ TEST_F(ServerPollTask, AWholeSetReplacesItsUnimportedOlderCopyAndABundleWaits) {
         const QString store = QString(c.task) == "PELLHSVR" ? "TOSTORE=12" : "FROMSTORE=12";
         EXPECT_TRUE(run(c.task, store + " EXPORTPATH=" + out + " IMPORTPATH=" + in));
         EXPECT_EQ(zolTest::readAll(in + c.name), QByteArray(c.replaced ? "new" : "old"));
-        EXPECT_EQ(QFileInfo::exists(out + c.name), !c.replaced);
+        EXPECT_FALSE(QFileInfo::exists(out + c.name));
+        const QString kind = QString(c.name).left(4);
+        const QStringList arrived = QDir(in).entryList({kind + "*0012.ZIP"}, QDir::Files);
+        EXPECT_EQ(arrived.size(), c.replaced ? 1 : 2) << arrived.join(' ').toStdString();
+        for (const QString& a : arrived)
+            if (a != c.name) EXPECT_EQ(zolTest::readAll(in + a), QByteArray("new")) << a.toStdString();
         EXPECT_EQ(logText().contains(QString("Prior Export [") + c.name + "] Not Imported At " +
                                      (QString(c.task) == "PELLHSVR" ? "Store 0012" : "Hub ") + " - Replaced by the Newer Set"),
                   c.replaced)
             << logText().toStdString();
-        QFile::remove(out + c.name);
-        QFile::remove(in + c.name);
+        for (const QString& a : arrived) QFile::remove(in + a);
     }
 }
 

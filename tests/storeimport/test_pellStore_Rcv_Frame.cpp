@@ -36,15 +36,19 @@ protected:
     int failed = 0;
 };
 
-TEST_P(Frame, AnExactNameKindTakesOnlyItsPlainPackage) {
+// An exact-name kind takes its plain package, and after it the copy a road gave the next
+// free name because the plain one was still waiting (<code><MMDDhhmm><store>.ZIP), and no
+// other name.
+TEST_P(Frame, AnExactNameKindTakesItsPlainPackageAndTheFreeNamesARoadGaveIt) {
     F::Kind exact = pellStore_Rcv_Departments::kind();
     exact.names = F::PackageNames::Exact;
     makeZip(in(QStringLiteral("HBDP0012.ZIP")), {{"HBDP0012.EXP", packedDept("070", "Plain")}});
-    makeZip(in(QStringLiteral("HBDP121714300012.ZIP")), {{"HBDP0012.EXP", packedDept("071", "Stamped")}});
+    makeZip(in(QStringLiteral("HBDP121714300012.ZIP")), {{"HBDP0012.EXP", packedDept("071", "The next one")}});
+    makeZip(in(QStringLiteral("HBDPX0012.ZIP")), {{"HBDP0012.EXP", packedDept("072", "No name of the kind")}});
     EXPECT_TRUE(run(exact));
     EXPECT_EQ(rows().size(), 1u) << "the hub's whole set: the default department goes";
-    EXPECT_EQ(rows().back().code, QStringLiteral("070"));
-    EXPECT_EQ(entries(inPath), QStringList{"HBDP121714300012.ZIP"});
+    EXPECT_EQ(rows().back().code, QStringLiteral("071")) << "the plain package first, the next one over it";
+    EXPECT_EQ(entries(inPath), QStringList{"HBDPX0012.ZIP"});
 }
 
 TEST_P(Frame, SectionsAreReadByTheirExactMarkerAndACutSectionIsNotSaved) {

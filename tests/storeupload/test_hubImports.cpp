@@ -108,16 +108,17 @@ TEST_P(HubTest, AKindOfDigitsTakesItsStoresThroughItsWorkList) {
     k.workList = QStringLiteral("HTIMERCV.LST");
     pellHub_Rcv_Frame::HubImport hubImport(k);
     punchZip(QStringLiteral("STTC0002.ZIP"), QStringLiteral("STTC0002.EXP"), packedPunch("ANN", 46370.25, 'I', 2, 'N', 1, 1));
-    // All its digits are no store number of four digits: left alone.
-    punchZip(QStringLiteral("STTC121415300003.ZIP"), QStringLiteral("STTC0003.EXP"), packedPunch("BOB", 46370.25, 'I', 3, 'N', 1, 1));
+    // All its digits are no store number of four digits: left alone. (Twelve would be a
+    // stamp and a store: the name a road gives a package whose own name waits.)
+    punchZip(QStringLiteral("STTC1214153000003.ZIP"), QStringLiteral("STTC0003.EXP"), packedPunch("BOB", 46370.25, 'I', 3, 'N', 1, 1));
     pellGlobal::gsTaskCode = QStringLiteral("HTIMERCV");
     pellGlobal::gsTaskParameters = QStringLiteral("IMPORTPATH=") + xPath;
     EXPECT_FALSE(hubImport.RunTask()) << "a package waits that was not imported";
-    EXPECT_TRUE(log().contains("HTIMERCV STTC121415300003.ZIP Not Imported - Its Name Holds No Store Number\r\n"))
+    EXPECT_TRUE(log().contains("HTIMERCV STTC1214153000003.ZIP Not Imported - Its Name Holds No Store Number\r\n"))
         << log().toStdString();
     EXPECT_EQ(punches(), QStringList{"ANN|I|2|N|1"});
     EXPECT_TRUE(shown(QStringLiteral("Store #2 Time Clock Entries Imported")));
-    EXPECT_EQ(files(xPath), QStringList{"STTC121415300003.ZIP"});
+    EXPECT_EQ(files(xPath), QStringList{"STTC1214153000003.ZIP"});
     EXPECT_FALSE(QFile::exists(progPath + QStringLiteral("/HTIMERCV.LST"))) << "the work list is removed";
 }
 

@@ -104,19 +104,23 @@ TEST_P(POImports, AClosedHeadKeepsItsValuesWhileItsLinesAreWrittenIntoTheStoresC
     EXPECT_TRUE(log().contains("HPORCV   Store #0012 Purchase Orders Imported\r\n"));
     EXPECT_TRUE(log().endsWith("HPORCV   Purchase Orders Imported\r\n")) << "the run's own line, last";
 
-    // A purchase request package overwrites whatever the copy holds.
+    // A purchase request package overwrites whatever the copy holds; after it, the one a road
+    // gave the next free name (a stamp and the store: the store's) because it found the
+    // first still waiting.
     makeZip(x("STRP0012.ZIP"), {{"STRP0012.EXP", poHead("C1", 12, "REQUEST") + poLine("C1", 2, 8)}});
-    // A stamped name holds no store number: reported, left alone, and no table is named by
-    // it; a package waits that was not imported, so the run has not done its work.
     makeZip(x("STRP121415300012.ZIP"), {{"STRP0012.EXP", poHead("Z9", 12, "STAMPED")}});
+    // Digits that are no store number: reported, left alone, and no table is named by them;
+    // a package waits that was not imported, so the run has not done its work.
+    makeZip(x("STRP1214153000012.ZIP"), {{"STRP0012.EXP", poHead("Z8", 12, "NO STORE")}});
     EXPECT_FALSE(import(QStringLiteral("HPREQRCV")));
-    EXPECT_EQ(heads("POHeader12"), (QStringList{"C1|REQUEST||12", "N1|NEW||12", "O1|NEW||12"}));
+    EXPECT_EQ(heads("POHeader12"), (QStringList{"C1|REQUEST||12", "N1|NEW||12", "O1|NEW||12", "Z9|STAMPED||12"}));
     EXPECT_EQ(lines("POLine12").at(1), QStringLiteral("C1|2|8|"));
     EXPECT_TRUE(shown(QStringLiteral("Store #12 Purchase Orders Imported")));
     EXPECT_FALSE(log().contains(" HPREQRCV Purchase Orders Imported")) << "requests have no line of the run's own";
-    EXPECT_EQ(files(xPath), QStringList{"STRP121415300012.ZIP"});
-    EXPECT_TRUE(log().contains("STRP121415300012.ZIP Not Imported - Its Name Holds No Store Number")) << log().toStdString();
-    EXPECT_FALSE(tableExists(QStringLiteral("POHeader121415300012")));
+    EXPECT_EQ(files(xPath), QStringList{"STRP1214153000012.ZIP"});
+    EXPECT_TRUE(log().contains("STRP1214153000012.ZIP Not Imported - Its Name Holds No Store Number")) << log().toStdString();
+    EXPECT_FALSE(log().contains("STRP121415300012.ZIP Not Imported")) << log().toStdString();
+    EXPECT_FALSE(tableExists(QStringLiteral("POHeader1214153000012")));
 }
 
 TEST_P(POImports, EveryPackageNameOfTheStoreLandsInTheSameNumberedCopy) {

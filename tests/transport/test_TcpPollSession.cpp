@@ -241,20 +241,23 @@ TEST_F(TcpPollSessionTest, AFileCutShortLeavesNothingBehind) {
     EXPECT_EQ(files("in"), QStringList{});
 }
 
-TEST_F(TcpPollSessionTest, AWholeFileReplacesOneOfThatName) {
-    ASSERT_TRUE(zolTest::writeAll(tmp.file("in/HB0012.ZIP"), "old"));
+// A package of that name waits unimported: it keeps its place and the new one takes the
+// next free name of its kind and store; the very bytes again are placed once.
+TEST_F(TcpPollSessionTest, AWholeFileNeverReplacesOneOfThatName) {
+    ASSERT_TRUE(zolTest::writeAll(tmp.file("in/HBDP121714300012.ZIP"), "old"));
     auto s = makeSession();
     const quint16 port = listen(*s);
     ScriptedPeer peer(port, [&](Wire& w) {
-        w.send("{START RECEIVE\r\n{FILE=hb0012.zip\r\n{BYTESEND=3\r\nnew{END TASK\r\n{END SESSION\r\n");
+        w.send("{START RECEIVE\r\n{FILE=hbdp121714300012.zip\r\n{BYTESEND=3\r\nnew{END TASK\r\n{END SESSION\r\n");
         w.linesUntil("<closed>");
     });
     ASSERT_TRUE(accept(*s));
     EXPECT_TRUE(P::Answer(*s, false));
     s->CloseTcp();
     peer.join();
-    EXPECT_EQ(files("in"), QStringList{"HB0012.ZIP"});
-    EXPECT_EQ(zolTest::readAll(tmp.file("in/HB0012.ZIP")), "new");
+    EXPECT_EQ(files("in"), (QStringList{"HBDP121714300012.ZIP", "hbdp121714310012.zip"}));  // in the sender's case
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/HBDP121714300012.ZIP")), "old");
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/hbdp121714310012.zip")), "new");
 }
 
 TEST_F(TcpPollSessionTest, TheAnswererRepliesWithItsNumberAndVersion) {
@@ -390,19 +393,22 @@ TEST_F(TcpPollSessionTest, WhatAPeerThatWasNotRefusedSentIsPlacedWhenTheSessionC
     const quint16 port = listen(*s);
     QByteArray acks;
     ScriptedPeer peer(port, [&](Wire& w) {
-        w.send("{START RECEIVE\r\n{FILE=STSA0012.ZIP\r\n{BYTESEND=3\r\nnew{FILE=STCO0012.ZIP\r\n{BYTESEND=1\r\nc"
+        w.send("{START RECEIVE\r\n{FILE=STSA121714300012.ZIP\r\n{BYTESEND=3\r\nnew{FILE=STCO0012.ZIP\r\n{BYTESEND=1\r\nc"
                "{END TASK\r\n");
         acks = w.linesUntil("<closed>");
     });
-    zolTest::writeAll(tmp.file("in/STSA0012.ZIP"), "waiting");
+    zolTest::writeAll(tmp.file("in/STSA121714300012.ZIP"), "waiting");
     ASSERT_TRUE(accept(*s));
     EXPECT_TRUE(P::ReceiveBatch(*s));
-    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "waiting");
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA121714300012.ZIP")), "waiting");
     s->CloseTcp();
     peer.join();
     EXPECT_EQ(acks, "END TRANSFER|END TRANSFER|<closed>|");
-    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden), (QStringList{"STCO0012.ZIP", "STSA0012.ZIP"}));
-    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA0012.ZIP")), "new");
+    // The package waiting under its name keeps it; the new one takes the next free name.
+    EXPECT_EQ(QDir(tmp.file("in")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"STCO0012.ZIP", "STSA121714300012.ZIP", "STSA121714310012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA121714300012.ZIP")), "waiting");
+    EXPECT_EQ(zolTest::readAll(tmp.file("in/STSA121714310012.ZIP")), "new");
     EXPECT_EQ(zolTest::readAll(tmp.file("in/STCO0012.ZIP")), "c");
 }
 

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,85 @@ TEST_F(ListFiles, AnotherStationsListsAreNeitherReadNorChangedAndAListChangedSin
     ASSERT_TRUE(QFile::remove(ListPath(kSendList)));
     EXPECT_TRUE(ReadList(kSendList, &refused).isEmpty());
     EXPECT_FALSE(refused.isEmpty());
+}
+
+// The name a package takes where its own is taken: the next stamp minute of its kind and
+// store, never one that is taken, within the stamp's year; back for a copy older than the
+// one of its name; a plain name a stamp from the clock's minute on.
+TEST(FreeZipName, IsTheNextFreeStampOfTheKindAndStore) {
+    const QSet<QString> taken = {"HBXD122722000012.ZIP", "HBXD122722010012.ZIP", "HBXD122721590012.ZIP", "HBUF0012.ZIP",
+                                 "HBXD123123590012.ZIP"};
+    const auto isTaken = [&taken](const QString& n) { return taken.contains(n); };
+    struct Case {
+        const char* name;
+        int step;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"HBXD122722100012.ZIP", 1, "HBXD122722100012.ZIP"},  // free: as it is
+        {"HBXD122722000012.ZIP", 1, "HBXD122722020012.ZIP"},
+        {"HBXD122722000012.ZIP", -1, "HBXD122721580012.ZIP"},
+        {"HBXD123123590012.ZIP", 1, ""},  // never wraps to sort first
+        {"NOTES.TXT", 1, "NOTES.TXT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FreeZipName(QLatin1String(c.name), isTaken, c.step), QLatin1String(c.expected)) << c.name << " " << c.step;
+    EXPECT_EQ(FreeZipName("NOTES.TXT", [](const QString&) { return true; }), QString());
+    const QString plain = FreeZipName("HBUF0012.ZIP", isTaken);
+    EXPECT_TRUE(QRegularExpression("^HBUF\\d{8}0012\\.ZIP$").match(plain).hasMatch()) << plain.toStdString();
+    EXPECT_EQ(SetAsideZipOf("HBXD0013.ZIP12140930OLD"), "HBXD0013.ZIP");
+    EXPECT_EQ(SetAsideZipOf("hbxd121409300013.zip12140931old"), "hbxd121409300013.zip");
+    EXPECT_EQ(SetAsideZipOf("HBXD121409300013.ZIP"), QString());
+}
+
+// Copies an older peer put aside at a server are taken again under zip names, before the
+// one that took their name and in the order they were put aside; a received file never
+// goes over one waiting, and the very bytes again are placed once.
+TEST_F(ListFiles, PutAsideCopiesTakeZipNamesAndAReceivedOneNeverGoesOverAWaitingOne) {
+    for (const char* n : {"HBXD122722000012.ZIP12272201OLD", "HBXD122722000012.ZIP12272205OLD", "HBXD122722000013.ZIP12272201OLD"})
+        ASSERT_TRUE(zolTest::writeAll(files.file(QLatin1String(n)), n));
+    ASSERT_TRUE(zolTest::writeAll(files.file("HBXD122722000012.ZIP"), "the newest"));
+    ASSERT_TRUE(zolTest::writeAll(files.file("HBXD122721590012.ZIP"), "one of a minute before"));
+    EXPECT_EQ(RestoreSetAsideZips(folder, "HB", "0012"), (QStringList{"HBXD122721580012.ZIP", "HBXD122721570012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(files.file("HBXD122721580012.ZIP")), "HBXD122722000012.ZIP12272205OLD");
+    EXPECT_EQ(zolTest::readAll(files.file("HBXD122721570012.ZIP")), "HBXD122722000012.ZIP12272201OLD");
+    EXPECT_TRUE(QFile::exists(files.file("HBXD122722000013.ZIP12272201OLD"))) << "another store's";
+
+    const auto received = [&](const QString& name, const QByteArray& bytes, QString* placed) {
+        const QString temp = files.file("~incoming.tmp");
+        EXPECT_TRUE(zolTest::writeAll(temp, bytes));
+        return PlaceReceivedZip(temp, folder + sep() + name, placed);
+    };
+    QString placed;
+    ASSERT_TRUE(received("HBXD122722000012.ZIP", "another store's of the minute", &placed));
+    EXPECT_EQ(placed, folder + sep() + "HBXD122722010012.ZIP");
+    EXPECT_EQ(PlacedAsText("HBXD122722000012.ZIP", placed), " As HBXD122722010012.ZIP");
+    EXPECT_EQ(zolTest::readAll(files.file("HBXD122722000012.ZIP")), "the newest");
+    ASSERT_TRUE(received("HBXD122722000012.ZIP", "another store's of the minute", &placed));  // sent again
+    EXPECT_EQ(placed, folder + sep() + "HBXD122722010012.ZIP");
+    ASSERT_TRUE(received("HBXD122722000012.ZIP12272209OLD", "put aside late", &placed));
+    EXPECT_EQ(placed, folder + sep() + "HBXD122722000012.ZIP12272209OLD");
+    ASSERT_TRUE(received("HBXD122722000012.ZIP12272209OLD", "another put aside in that minute", &placed));
+    EXPECT_EQ(placed, folder + sep() + "HBXD122721560012.ZIP");
+    ASSERT_TRUE(received("NOTES.TXT", "not a package", &placed));  // replaces, as ever
+    EXPECT_EQ(zolTest::readAll(files.file("NOTES.TXT")), "not a package");
+    EXPECT_FALSE(QFile::exists(files.file("~incoming.tmp")));
+    // The very bytes under the name it took; an older package of the kind is another.
+    EXPECT_EQ(FindSameZip(folder, "HBXD122722000012.ZIP", files.file("HBXD122722010012.ZIP")), "HBXD122722010012.ZIP");
+    EXPECT_EQ(FindSameZip(folder, "HBXD122722000012.ZIP", files.file("HBXD122721590012.ZIP")), QString());
+}
+
+// A send's temporary name on a server carries its owner, and only a dead one of this
+// machine's is anybody's to remove.
+TEST(OwnedRemoteTemp, CarriesItsOwnerAndOnlyADeadOnesIsRemoved) {
+    const QString mine = OwnedRemoteTemp("STSA0012.ZIP.ZOL");
+    EXPECT_TRUE(mine.startsWith("~STSA0012.ZIP.ZOL.")) << mine.toStdString();
+    EXPECT_FALSE(IsDeadOwnersTemp(mine));
+    QString dead = mine;
+    dead.replace(QRegularExpression("p\\d+\\.tmp$"), "p999999999.tmp");
+    EXPECT_TRUE(IsDeadOwnersTemp(dead)) << dead.toStdString();
+    EXPECT_FALSE(IsDeadOwnersTemp("~STSA0012.ZIP"));              // an older peer's: not judged
+    EXPECT_FALSE(IsDeadOwnersTemp("~STSA0012.ZIP.abcdefp1.tmp"));  // another machine's
 }
 
 }  // namespace

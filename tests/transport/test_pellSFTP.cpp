@@ -13,6 +13,7 @@
 #include "zolTest.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -214,12 +215,23 @@ TEST_F(SftpTest, AnEncryptedZipSentAndFetchedBackIsByteIdentical) {
     useServer();
     const QStringList zips = {"STSA0012.ZIP", "STDP0012.ZIP"};
     for (const QString& n : zips) put(tmp.file("export/" + n), sftpRealZip(n, 5000));
-    put(server->file("STDP0012.ZIP.ZOL"), "an older copy, replaced");
+    // A copy of the name on the server waits for its receiver: it is never replaced, and
+    // the new one takes the next free name.
+    put(server->file("STDP0012.ZIP.ZOL"), "an older copy, kept");
     ASSERT_TRUE(pellSFTP::Connect()) << errText().toStdString();
     EXPECT_TRUE(Ops::UploadFiles(tmp.file("export"), "ST*0012.ZIP", false));
-    EXPECT_EQ(server->files(), (QStringList{"STDP0012.ZIP.ZOL", "STSA0012.ZIP.ZOL"})) << "no ~ file left behind";
+    // A plain name takes a stamp of the clock's minute.
+    const QStringList onServer = server->files();
+    ASSERT_EQ(onServer.size(), 3) << onServer.join(' ').toStdString() << " (no ~ file left behind)";
+    EXPECT_EQ(onServer[0], "STDP0012.ZIP.ZOL");
+    EXPECT_TRUE(QRegularExpression("^STDP\\d{8}0012\\.ZIP\\.ZOL$").match(onServer[1]).hasMatch()) << onServer[1].toStdString();
+    EXPECT_EQ(onServer[2], "STSA0012.ZIP.ZOL");
+    EXPECT_EQ(zolTest::readAll(server->file("STDP0012.ZIP.ZOL")), "an older copy, kept");
     EXPECT_TRUE(local("export").isEmpty()) << local("export").join(",").toStdString();
-    EXPECT_TRUE(status.lines.contains("\tSent: " + tmp.file("export/STDP0012.ZIP.ZOL")));
+    EXPECT_TRUE(status.lines.contains("\tSent: " + tmp.file("export/STDP0012.ZIP.ZOL") + " As " + onServer[1]))
+        << status.lines.join("\n").toStdString();
+    QFile::remove(server->file("STDP0012.ZIP.ZOL"));
+    QFile::rename(server->file(onServer[1]), server->file("STDP0012.ZIP.ZOL"));
     EXPECT_NE(zolTest::readAll(server->file("STSA0012.ZIP.ZOL")), sftpRealZip("STSA0012.ZIP", 5000));
     QString names;
     EXPECT_EQ(pellSFTP::DownloadMatchingFiles("ST*0012.ZIP.ZOL", tmp.file("import"), names), 2);

@@ -85,18 +85,42 @@ TEST_F(ServerPollOps, CopiesTheStoresZipsAndClearsExactlyWhatWasSent) {
     EXPECT_GE(yields, 5);
 }
 
-TEST_F(ServerPollOps, AZipTheOtherSiteHasNotImportedIsNeitherReplacedNorSent) {
-    put(exportDir, "STSA0012.ZIP", "new");
-    put(exportDir, "STSA0012.EXP", "new exp");
-    put(importDir, "stsa0012.zip", "old");
+// A zip whose name the other site still holds unimported keeps its place there: the new
+// one takes the next free name of its kind and store, and both are taken in; the very
+// bytes already there (under either name) are not copied again.
+TEST_F(ServerPollOps, AZipWhoseNameTheOtherSiteHasNotImportedTakesTheNextFreeName) {
+    put(exportDir, "STSA121714300012.ZIP", "new");
+    put(exportDir, "STSA121714300012.EXP", "new exp");
+    put(exportDir, "STDP121714300012.ZIP", "dp new");
+    put(importDir, "stsa121714300012.zip", "old");
+    put(importDir, "STDP121714300012.ZIP", "dp old");
+    put(importDir, "STDP121714310012.ZIP", "dp another");
     const PollOps::CopyResult r = PollOps::CopyStoreFiles({"PELLSSVR", "ST", "Hub ", false}, exportDir, importDir, "0012");
-    EXPECT_EQ(r.prior, 1);
-    EXPECT_EQ(r.copied, 0);
-    EXPECT_EQ(zolTest::readAll(importDir + "stsa0012.zip"), QByteArray("old"));
-    EXPECT_EQ(files(exportDir), (QStringList{"STSA0012.EXP", "STSA0012.ZIP"}));
-    EXPECT_EQ(lines, (QStringList{"Copying STSA0012.ZIP To Hub ",
-                                  "\tPrior Export [STSA0012.ZIP] Not Imported At Hub  [log]"}));
+    EXPECT_EQ(r.prior, 0);
+    EXPECT_EQ(r.renamed, 2);
+    EXPECT_EQ(r.copied, 2);
+    EXPECT_EQ(zolTest::readAll(importDir + "stsa121714300012.zip"), QByteArray("old"));
+    EXPECT_EQ(zolTest::readAll(importDir + "STSA121714310012.ZIP"), QByteArray("new"));
+    EXPECT_EQ(zolTest::readAll(importDir + "STDP121714300012.ZIP"), QByteArray("dp old"));
+    EXPECT_EQ(zolTest::readAll(importDir + "STDP121714310012.ZIP"), QByteArray("dp another"));
+    EXPECT_EQ(zolTest::readAll(importDir + "STDP121714320012.ZIP"), QByteArray("dp new"));
+    EXPECT_TRUE(files(exportDir).isEmpty());
+    EXPECT_EQ(lines, (QStringList{"Copying STDP121714300012.ZIP To Hub ",
+                                  "\tPrior Export [STDP121714300012.ZIP] Not Imported At Hub  - Copied As [STDP121714320012.ZIP] [log]",
+                                  "\tCopied STDP121714300012.ZIP To Hub  [log]", "Copying STSA121714300012.ZIP To Hub ",
+                                  "\tPrior Export [STSA121714300012.ZIP] Not Imported At Hub  - Copied As [STSA121714310012.ZIP] [log]",
+                                  "\tCopied STSA121714300012.ZIP To Hub  [log]"}));
     EXPECT_EQ(yields, 0);  // the store's loop does not yield
+    // A run stopped after the copy, before it removed its own: the very zip waits there
+    // under the name it took, and goes no second time.
+    put(exportDir, "STSA121714300012.ZIP", "new");
+    lines.clear();
+    const PollOps::CopyResult again = PollOps::CopyStoreFiles({"PELLSSVR", "ST", "Hub ", false}, exportDir, importDir, "0012");
+    EXPECT_EQ(again.copied, 1);
+    EXPECT_EQ(again.renamed, 0);
+    EXPECT_EQ(files(importDir).size(), 5);
+    EXPECT_TRUE(files(exportDir).isEmpty());
+    EXPECT_TRUE(lines.contains("\tCopied STSA121714300012.ZIP To Hub  Before - The Copy Here Removed [log]")) << lines.join('\n').toStdString();
 }
 
 TEST_F(ServerPollOps, NothingToCopyLeavesNoCopyList) {
@@ -129,13 +153,43 @@ TEST_F(ServerPollOps, AnotherStationsCopyListIsNeitherReadNorRewritten) {
     EXPECT_EQ(zolTest::readAll(tmp.file("prog/PELLHSVR.SND")), theirs);
 }
 
-TEST_F(ServerPollOps, AnUnreachableFolderLeavesEveryZipInPlace) {
-    put(exportDir, "HBDP121714300012.ZIP");
-    put(exportDir, "HBDP121714300012.EXP");
-    const PollOps::CopyResult r = PollOps::CopyStoreFiles(hub(), exportDir, tmp.file("gone/import/"), "0012");
-    EXPECT_EQ(r.failed, 1);
-    EXPECT_EQ(files(exportDir), (QStringList{"HBDP121714300012.EXP", "HBDP121714300012.ZIP"}));
-    EXPECT_FALSE(QDir(tmp.file("gone")).exists());
+// A folder the task cannot use fails it, said once with the folder named, and nothing is
+// copied or removed: a missing export or import folder, and one folder given for both
+// (what the task-list editor writes when the export path is copied from the import path),
+// where the copy would be the very file and "copied before" would remove it.
+TEST_F(ServerPollOps, AFolderThatCannotServeFailsTheTaskAndLeavesEveryZipInPlace) {
+    struct Case {
+        const char* what;
+        QString exportFolder, importFolder;
+        QString line;
+    };
+    QDir().mkpath(tmp.file("link"));
+    QFile::link(exportDir, tmp.file("link/export"));
+    const QList<Case> cases = {
+        {"a missing import folder", exportDir, tmp.file("gone/import/"),
+         "\tUnable To Copy To Store 0012: Folder [" + tmp.file("gone/import/") + "] Cannot Be Reached (No such file or directory) [log]"},
+        {"a missing export folder", tmp.file("gone/export/"), importDir,
+         "\tUnable To Copy To Store 0012: Export Folder [" + tmp.file("gone/export/") +
+             "] Cannot Be Reached (No such file or directory) [log]"},
+        {"one folder for both", exportDir, exportDir,
+         "\tUnable To Copy To Store 0012: Export Folder [" + exportDir + "] Is Also The Import Folder of Store 0012 - Nothing Copied, "
+         "Nothing Removed [log]"},
+        {"one folder under two names", exportDir, tmp.file("link/export/"),
+         "\tUnable To Copy To Store 0012: Export Folder [" + exportDir + "] Is Also The Import Folder of Store 0012 - Nothing Copied, "
+         "Nothing Removed [log]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        put(exportDir, "HBDP121714300012.ZIP");
+        put(exportDir, "HBDP121714300012.EXP");
+        const PollOps::CopyResult r = PollOps::CopyStoreFiles(hub(), c.exportFolder, c.importFolder, "0012");
+        EXPECT_TRUE(r.folderFailed);
+        EXPECT_EQ(r.copied, 0);
+        EXPECT_EQ(files(exportDir), (QStringList{"HBDP121714300012.EXP", "HBDP121714300012.ZIP"}));
+        EXPECT_EQ(lines, QStringList{c.line});
+        EXPECT_FALSE(QDir(tmp.file("gone")).exists());
+    }
 }
 
 TEST_F(ServerPollOps, ACancelStopsBeforeTheNextZip) {

@@ -1,6 +1,7 @@
 // The FTP-site transport against a real vsftpd on loopback: uploads by pattern in both
-// connection modes, the server copy put aside as ...OLD (and never overwritten), the
-// download by pattern with the server copies deleted once here, hostile names, a server
+// connection modes, a server copy of the name never touched (the new one takes the next
+// free name), the download by pattern with the server copies deleted once here (and no
+// package waiting here replaced), hostile names, a server
 // killed in the middle of an upload, the logon file, the wait for the start time, and
 // a password that shows nowhere.
 #include "common/rk_Prompt.h"
@@ -128,36 +129,30 @@ TEST_F(WebTransport, UploadsThePatternsFilesByteIdenticalInPassiveAndActiveMode)
     }
 }
 
-TEST_F(WebTransport, ASameNamedServerZipIsPutAsideAsOld) {
+// A copy on the server waits for its receiver (another sender's of the same minute, or an
+// older one not fetched yet): it is never renamed or replaced; the new one takes the next
+// free name, and a file of that kind already put aside keeps its name too.
+TEST_F(WebTransport, ASameNamedServerZipKeepsItsNameAndTheNewOneTakesTheNextFreeName) {
     ASSERT_TRUE(server->start());
     writeLogon(false);
-    put(inServer("STDP0012.ZIP"), "the server's older copy");
-    put(exportDir() + "/STDP0012.ZIP", zipBytes("new"));
+    put(inServer("STDP121714300012.ZIP"), "the server's older copy");
+    put(inServer("STDP121714310012.ZIP"), "another sender's");
+    put(inServer("STDP121714300012.ZIP03040506OLD"), "put aside by an older peer");
+    put(exportDir() + "/STDP121714300012.ZIP", zipBytes("new"));
+    put(exportDir() + "/STIV121714300012.ZIP", zipBytes("next"));
     ASSERT_TRUE(connect());
     EXPECT_TRUE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
-    EXPECT_EQ(serverFiles(), (QStringList{"STDP0012.ZIP", "STDP0012.ZIP03040506OLD"}));
-    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP")), zipBytes("new"));
-    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP03040506OLD")), "the server's older copy");
-}
-
-TEST_F(WebTransport, AServerCopyThatCannotBePutAsideIsNeverOverwritten) {
-    ASSERT_TRUE(server->start());
-    writeLogon(false);
-    put(inServer("STDP0012.ZIP"), "server copy");
-    put(inServer("STDP0012.ZIP03040506OLD"), "put aside this minute already");
-    put(exportDir() + "/STDP0012.ZIP", zipBytes("new"));
-    put(exportDir() + "/STIV0012.ZIP", zipBytes("next"));
-    ASSERT_TRUE(connect());
-    EXPECT_FALSE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
-    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP")), "server copy");
-    EXPECT_EQ(zolTest::readAll(inServer("STDP0012.ZIP03040506OLD")), "put aside this minute already");
-    EXPECT_EQ(serverFiles().size(), 2);
-    // The failing file and the ones after it stay to be sent at the next poll.
-    EXPECT_EQ(localFiles(exportDir()), (QStringList{"STDP0012.ZIP", "STIV0012.ZIP"}));
-    const QString path = exportDir() + "/STDP0012.ZIP";
-    EXPECT_TRUE(status.lines.contains("\tNot Sent: " + path));
-    EXPECT_TRUE(status.lines.contains("Unable To Send File: " + path));
-    EXPECT_EQ(status.lines.last(), "File Transfer - Failed");
+    EXPECT_EQ(serverFiles(), (QStringList{"STDP121714300012.ZIP", "STDP121714300012.ZIP03040506OLD", "STDP121714310012.ZIP",
+                                          "STDP121714320012.ZIP", "STIV121714300012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(inServer("STDP121714300012.ZIP")), "the server's older copy");
+    EXPECT_EQ(zolTest::readAll(inServer("STDP121714310012.ZIP")), "another sender's");
+    EXPECT_EQ(zolTest::readAll(inServer("STDP121714300012.ZIP03040506OLD")), "put aside by an older peer");
+    EXPECT_EQ(zolTest::readAll(inServer("STDP121714320012.ZIP")), zipBytes("new"));
+    EXPECT_EQ(zolTest::readAll(inServer("STIV121714300012.ZIP")), zipBytes("next"));
+    EXPECT_TRUE(status.lines.contains("\tSent: " + exportDir() + "/STDP121714300012.ZIP As STDP121714320012.ZIP"))
+        << status.lines.join("\n").toStdString();
+    EXPECT_TRUE(localFiles(exportDir()).isEmpty());
+    EXPECT_EQ(status.lines.last(), "File Transfer - Successful");
 }
 
 TEST_F(WebTransport, AnSftpLineGoesOverSftpAndWithoutItsServerStaysHere) {
@@ -173,23 +168,33 @@ TEST_F(WebTransport, AnSftpLineGoesOverSftpAndWithoutItsServerStaysHere) {
 }
 
 TEST_F(WebTransport, DownloadsTheMatchingFilesAndOnlyThenDeletesThemOnTheServer) {
-    const QStringList wanted = {"HBDP0012.ZIP", "HBDP0012.ZIP03040506OLD", "HBIV121714300012.ZIP"};
+    const QStringList wanted = {"HBDP121714300012.ZIP", "HBDP121714300012.ZIP12171431OLD", "HBIV121714300012.ZIP"};
     for (const QString& n : wanted) put(inServer(n), zipBytes(n, 3000));
     put(inServer("HBDP0007.ZIP"), "another store's");
     put(inServer("~HBIV0012.ZIP"), "half an upload");
-    put(importDir() + "/HBDP0012.ZIP", "an older local copy, overwritten");
+    // A package waiting here unimported keeps its place: the one of its name takes the next
+    // free name; the copy an older peer put aside comes as it is (the receive-all gives it
+    // a zip's name).
+    put(importDir() + "/HBDP121714300012.ZIP", "an older local copy, kept");
+    put(importDir() + "/HBIV121714300012.ZIP", zipBytes("HBIV121714300012.ZIP", 3000));  // the very one: once
     ASSERT_TRUE(server->start());
     writeLogon(false);
     ASSERT_TRUE(connect());
     EXPECT_TRUE(Ops::DownloadFiles(importDir(), "HB*0012.ZIP*"));
-    EXPECT_EQ(localFiles(importDir()), wanted);
-    for (const QString& n : wanted) EXPECT_EQ(zolTest::readAll(importDir() + "/" + n), zipBytes(n, 3000)) << n.toStdString();
+    EXPECT_EQ(localFiles(importDir()), (QStringList{"HBDP121714300012.ZIP", "HBDP121714300012.ZIP12171431OLD",
+                                                    "HBDP121714310012.ZIP", "HBIV121714300012.ZIP"}));
+    EXPECT_EQ(zolTest::readAll(importDir() + "/HBDP121714300012.ZIP"), "an older local copy, kept");
+    EXPECT_EQ(zolTest::readAll(importDir() + "/HBDP121714310012.ZIP"), zipBytes(wanted[0], 3000));
+    EXPECT_EQ(zolTest::readAll(importDir() + "/HBDP121714300012.ZIP12171431OLD"), zipBytes(wanted[1], 3000));
+    EXPECT_EQ(zolTest::readAll(importDir() + "/HBIV121714300012.ZIP"), zipBytes(wanted[2], 3000));
     EXPECT_EQ(serverFiles(), (QStringList{"HBDP0007.ZIP", "~HBIV0012.ZIP"}));
     QStringList listed = pellExportFiles_Ops::ReadList(pellExportFiles_Ops::kRemoteList);
     listed.sort();
     EXPECT_EQ(listed, wanted);
-    EXPECT_TRUE(status.lines.contains("\tReceived: HBDP0012.ZIP"));
-    EXPECT_TRUE(logLines.contains("Received: HBDP0012.ZIP"));
+    EXPECT_TRUE(status.lines.contains("\tReceived: HBDP121714300012.ZIP As HBDP121714310012.ZIP"))
+        << status.lines.join("\n").toStdString();
+    EXPECT_TRUE(logLines.contains("Received: HBDP121714300012.ZIP12171431OLD"));
+    EXPECT_TRUE(logLines.contains("Received: HBIV121714300012.ZIP"));
 }
 
 TEST_F(WebTransport, NothingMatchingIsDoneAndAFailedListingIsNot) {
@@ -231,7 +236,7 @@ TEST_F(WebTransport, AServerKilledDuringALargeUploadLeavesTheZipHereAndNothingUn
     ASSERT_TRUE(connect());
     bool killed = false;
     onYield = [&] {
-        const QFileInfo partial(inServer("~STBIG0012.ZIP"));
+        const QFileInfo partial(inServer(pellExportFiles_Ops::OwnedRemoteTemp("STBIG0012.ZIP")));
         if (!killed && partial.exists() && partial.size() > 0) {
             server->kill();
             killed = true;
@@ -386,7 +391,8 @@ TEST_F(WebTransport, TheKnownPasswordIsInNoFileAndNoOutput) {
     EXPECT_TRUE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
     EXPECT_TRUE(Ops::DownloadFiles(importDir(), "HB*0012.ZIP*"));
     put(exportDir() + "/STIV0012.ZIP", zipBytes("c"));
-    ASSERT_TRUE(QDir(server->file("IN")).mkdir("~STIV0012.ZIP"));  // the server refuses the upload
+    // The server refuses the upload.
+    ASSERT_TRUE(QDir(server->file("IN")).mkdir(pellExportFiles_Ops::OwnedRemoteTemp("STIV0012.ZIP")));
     EXPECT_FALSE(Ops::UploadFiles(exportDir(), "ST*0012.ZIP", false));
     const QString uploadError = Ops::LastFtpError();
     Ops::DisconnectFtp();

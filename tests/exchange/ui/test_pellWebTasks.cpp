@@ -18,6 +18,7 @@
 #include "tables/zolDBRK_Store.h"
 #include "exchange/pellTables.h"
 #include "transport/pellSFTP.h"
+#include "transport/pellExportFiles_Ops.h"
 #include "transport/pellWeb_wMabry_Ops.h"
 #include "../transport/zolFtpServer.h"
 #include "zolEngineFixture.h"
@@ -132,6 +133,9 @@ protected:
     }
     void put(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(zolTest::writeAll(path, bytes)); }
     QStringList serverFiles() const { return QDir(server->file("IN")).entryList(QDir::Files, QDir::Name); }
+    // The name an upload of `name` takes on the server while it is sent: a folder of that
+    // name makes the server refuse it.
+    static QString refusing(const QString& name) { return pellExportFiles_Ops::OwnedRemoteTemp(name); }
     QStringList local(const QString& folder) const { return QDir(dir.file(folder)).entryList(QDir::Files, QDir::Name); }
     QString logText() const { return QString::fromLatin1(zolTest::readAll(dir.file("PELLLOG.ZOL"))); }
 
@@ -179,9 +183,10 @@ TEST_F(WebTasks, TheHubsWalkCases) {
         {"UPLOAD=N DNLOAD=N succeeds", "UA", "UPLOAD=N DNLOAD=N", {{"1", "I"}, {"12", "I", 3}}, {"HBDP0012.ZIP"}, true,
          {"Begin Web Auto Exchange Mode", "1 of 3 for Store #12", "Hub Web Poll Completed", "No More Stores To Poll"},
          {"2 of 3 for Store #12"}, {}},
+        // (The server refuses the upload: a folder stands where it would go.)
         {"a failed try with the session open does not ask again", "B", "MANUAL=12", {{"1", "I"}, {"12", "I", 3}},
          {"HBDP0012.ZIP"}, false, {"Polling Store #12", "File Transfer - Failed", "End Manual Web Mode"}, {},
-         {"HBDP0012.ZIP", "HBDP0012.ZIP03040506OLD"}, {"HBDP0012.ZIP", "HBDP0012.ZIP03040506OLD"}},
+         {"HBDP0012.ZIP03040506OLD"}, {"HBDP0012.ZIP03040506OLD", refusing("HBDP0012.ZIP")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +195,9 @@ TEST_F(WebTasks, TheHubsWalkCases) {
         writeLogon(server->port());
         for (const StoreRow& r : c.rows) add(r);
         for (const QString& n : c.exported) put(dir.file("export/" + n), n.toLatin1());
-        for (const QString& n : c.serverHas) put(server->file("IN/" + n), "held");
+        for (const QString& n : c.serverHas)
+            if (n.startsWith('~')) ASSERT_TRUE(QDir().mkpath(server->file("IN/" + n)));
+            else put(server->file("IN/" + n), "held");
         EXPECT_EQ(runTask("PELLHWEB", c.mode, c.params), c.result) << status.lines.join("\n").toStdString();
         qsizetype at = 0;
         for (const QString& line : c.shown) {
@@ -233,12 +240,12 @@ TEST_F(WebTasks, AStoreThatSucceedsOnItsSecondTryShowsBothTries) {
     add({"1", "I"});
     add({"12", "I", 3});
     put(dir.file("export/HBDP0012.ZIP"), "new");
-    // The server's copy cannot be put aside while its ...OLD name is taken: the first try
-    // fails; the taken name is then freed, and the second try sends.
-    put(server->file("IN/HBDP0012.ZIP"), "old");
-    put(server->file("IN/HBDP0012.ZIP03040506OLD"), "older");
-    status.onLine = [this](const QString& line) {
-        if (line.startsWith("\tNot Sent: ")) QFile::remove(server->file("IN/HBDP0012.ZIP03040506OLD"));
+    // The server refuses the upload while a folder stands where it goes: the first try
+    // fails; the folder then goes, and the second try sends.
+    const QString refused = server->file("IN/" + refusing("HBDP0012.ZIP"));
+    ASSERT_TRUE(QDir().mkpath(refused));
+    status.onLine = [refused](const QString& line) {
+        if (line.startsWith("\tNot Sent: ")) QDir(refused).removeRecursively();
     };
     EXPECT_TRUE(runTask("PELLHWEB", "UA", ""));
     const QStringList tries = status.lines.filter(" for Store #");
@@ -253,8 +260,7 @@ TEST_F(WebTasks, AStoreThatFailsEveryTryStaysAndFailsTheTask) {
     add({"1", "I", 1, "0100", "1300"});
     add({"12", "I", 2});
     put(dir.file("export/HBDP0012.ZIP"), "new");
-    put(server->file("IN/HBDP0012.ZIP"), "old");
-    put(server->file("IN/HBDP0012.ZIP03040506OLD"), "older");
+    ASSERT_TRUE(QDir().mkpath(server->file("IN/" + refusing("HBDP0012.ZIP"))));  // the server refuses the upload
     // The polling window ends while the store keeps failing.
     int calls = 0;
     pellPell_Ops::SetClock([&calls] { return QDateTime(QDate(2026, 3, 4), QTime(++calls > 6 ? 13 : 12, 0)); });
