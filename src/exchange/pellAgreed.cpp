@@ -43,14 +43,23 @@ QStringList customerFields() {
 const std::vector<Shared>& kinds() {
     static const std::vector<Shared> all = {
         {QStringLiteral("customers"), R::tblNames, {QLatin1String(pellExchangeKinds::kHubNames), QLatin1String(pellExchangeKinds::kStoreNames)},
-         {QStringLiteral("ARCode")}, customerFields(), Shared::Owner::Store},
+         {QStringLiteral("ARCode")}, customerFields(), Shared::Owner::Store, {}, {}},
         // A user's password and its history, reset date and questions are each site's own.
         {QStringLiteral("users"), R::tblSalesCodes,
          {QLatin1String(pellExchangeKinds::kHubSalesCodes), QLatin1String(pellExchangeKinds::kStoreSalesCodes)},
          {QStringLiteral("SalesCode"), QStringLiteral("StoreNumber")},
          // The rights go as letters of their own, which the sender's column does not hold.
          {QStringLiteral("ShortCut"), QStringLiteral("FullName"), QStringLiteral("Commission"), QStringLiteral("ARCode"),
-          QStringLiteral("StaffDept"), QStringLiteral("Status")}},
+          QStringLiteral("StaffDept"), QStringLiteral("Status")},
+         Shared::Owner::None, {}, {}},
+        // A customer's note lines (file code "N") go with the customer both ways; a line is
+        // judged alone, and where both sites changed it the store's keyed-in text stands, as
+        // the customer's own fields.
+        {QStringLiteral("customer notes"), R::tblNotes,
+         {QLatin1String(pellExchangeKinds::kHubNameNotes), QLatin1String(pellExchangeKinds::kStoreNameNotes)},
+         {QStringLiteral("FILECODE"), QStringLiteral("REFCODE"), QStringLiteral("LINENUM")},
+         {QStringLiteral("NOTEWIDTH"), QStringLiteral("NOTETEXT")}, Shared::Owner::Store, QStringLiteral("FILECODE"),
+         QStringLiteral("N")},
     };
     return all;
 }
@@ -165,7 +174,9 @@ struct Outgoing {
     // The carried file written for a payload, by the payload's path.
     QHash<QString, int> peers;
 };
-Outgoing gOut;
+// By kind: a run writes the rows of more than one kind (customers and their notes) before
+// it zips their packages.
+QHash<QString, Outgoing> gOut;
 
 Incoming* gIncoming = nullptr;
 
@@ -222,15 +233,22 @@ QString BookTable() { return kBook; }
 
 // ---- Sending ----
 
-void BeginRun() { gOut = Outgoing{}; }
+bool RowOf(const Shared& kind, const zolDBRK_Frame::TableModule& m) {
+    if (kind.onlyField.isEmpty()) return true;
+    const int i = m.fieldIndex(kind.onlyField);
+    return i >= 0 && rk_Conv::RTrim(m.get(i).toString()).compare(kind.onlyValue, Qt::CaseInsensitive) == 0;
+}
+
+void BeginRun() { gOut.clear(); }
 
 void RowWritten(const zolDBRK_Frame::TableModule& m) {
     const Shared* kind = nullptr;
     for (const Shared& k : kinds())
-        if (R::registry().Module(k.table) == &m) kind = &k;
+        if (R::registry().Module(k.table) == &m && RowOf(k, m)) kind = &k;
     if (!kind) return;
-    if (gOut.zipped || gOut.kind != kind) gOut = Outgoing{kind, {}, false, {}};
-    gOut.rows.emplace_back(RowKey(*kind, m), Digests(*kind, m));
+    Outgoing& out = gOut[kind->name];
+    if (out.zipped || out.kind != kind) out = Outgoing{kind, {}, false, {}};
+    out.rows.emplace_back(RowKey(*kind, m), Digests(*kind, m));
 }
 
 QString WriteCarried(const QString& payloadPath, bool& ok) {
@@ -241,7 +259,9 @@ QString WriteCarried(const QString& payloadPath, bool& ok) {
     const QString path = carriedPath(payloadPath);
     // A carried file an earlier run left never goes with another package.
     if (rk_Files::gfb_FileExistsFso(path)) QFile::remove(path);
-    if (!kind || gOut.kind != kind || gOut.rows.empty()) return {};
+    if (!kind) return {};
+    Outgoing& out = gOut[kind->name];
+    if (out.kind != kind || out.zipped || out.rows.empty()) return {};
     const int peer = PeerOf(store);
     QHash<QString, QByteArray> taken;
     if (!haveBook() || !readBook(kind->name, peer, QStringLiteral("Taken"), taken)) {
@@ -250,7 +270,7 @@ QString WriteCarried(const QString& payloadPath, bool& ok) {
         return {};
     }
     QByteArray text = kHead + ' ' + kind->name.toLatin1() + "\r\nFIELDS " + rk_Ansi::encode(kind->fields.join(QLatin1Char(','))) + "\r\n";
-    for (const auto& [key, now] : gOut.rows) {
+    for (const auto& [key, now] : out.rows) {
         const auto it = taken.constFind(key);
         text += rk_Ansi::encode(key) + '\t' + (it == taken.cend() ? QByteArray("-") : it->toHex()) + "\r\n";
     }
@@ -260,22 +280,25 @@ QString WriteCarried(const QString& payloadPath, bool& ok) {
         ok = false;
         return {};
     }
-    gOut.peers.insert(payloadPath, peer);
+    out.peers.insert(payloadPath, peer);
     return path;
 }
 
 bool PackageSent(const QString& payloadPath) {
-    const auto it = gOut.peers.constFind(payloadPath);
-    if (it == gOut.peers.cend() || !gOut.kind) return true;
-    const int peer = *it;
-    gOut.zipped = true;
+    Outgoing* found = nullptr;
+    for (Outgoing& o : gOut)
+        if (o.kind && o.peers.contains(payloadPath)) found = &o;
+    if (!found) return true;
+    Outgoing& out = *found;
+    const int peer = out.peers.value(payloadPath);
+    out.zipped = true;
     // One transaction: the book of a package is written whole or not at all.
     if (!M::BeginTrans()) return false;
     try {
-        for (const auto& [key, now] : gOut.rows) writeBook(gOut.kind->name, peer, key, QStringLiteral("Sent"), now);
+        for (const auto& [key, now] : out.rows) writeBook(out.kind->name, peer, key, QStringLiteral("Sent"), now);
     } catch (const zolRuntimeError& e) {
         M::AbortTrans();
-        pellLog::ShowActivity(gOut.kind->name + QStringLiteral(": the book of agreed values not written: ") + e.what(), true);
+        pellLog::ShowActivity(out.kind->name + QStringLiteral(": the book of agreed values not written: ") + e.what(), true);
         return false;
     }
     if (M::EndTrans()) return true;
@@ -319,7 +342,9 @@ void TakenRecord(const zolDBRK_Frame::TableModule& m) {
     if (gIncoming && R::registry().Module(gIncoming->kind().table) == &m) gIncoming->Taken(m);
 }
 
-void Incoming::Taken(const zolDBRK_Frame::TableModule& m) { taken_.insert(RowKey(kind_, m), Digests(kind_, m)); }
+void Incoming::Taken(const zolDBRK_Frame::TableModule& m) {
+    if (RowOf(kind_, m)) taken_.insert(RowKey(kind_, m), Digests(kind_, m));
+}
 
 bool Incoming::Merge(const zolDBRK_Frame::TableModule& m, QVariantList& in, const QVariantList& own) {
     // A package of an earlier build carries no base: the kind's earlier rule.

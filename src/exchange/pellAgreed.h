@@ -1,6 +1,6 @@
 #pragma once
 // What a site last agreed with each peer about the rows that both sites change (customers,
-// users), and the merge of a received row by it: a field is replaced only by a change made
+// their note lines, users), and the merge of a received row by it: a field is replaced only by a change made
 // to that field, never by the copy of an older value that a package carries beside a change
 // of another field, nor by the echo of a value the receiver has changed since.
 //
@@ -56,7 +56,12 @@ struct Shared {
     // The site whose value stands where both changed a field: the store for what it keys in of
     // a customer (it keeps its change and the hub takes it); none for a user.
     enum class Owner { None, Store } owner = Owner::None;
+    // The rows of the table that are the kind's: a field and the value it holds (blank: all).
+    QString onlyField;
+    QString onlyValue;
 };
+// True when the row in `m` is one of the kind's.
+bool RowOf(const Shared& kind, const zolDBRK_Frame::TableModule& m);
 // The shared kind of table `t`, or nullptr.
 const Shared* KindOfTable(int t);
 // The shared kind of a package code ("STNA", "HBSC"), or nullptr.

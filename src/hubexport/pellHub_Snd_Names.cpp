@@ -4,6 +4,7 @@
 #include "common/rk_Files.h"
 #include "common/rk_WorkFiles.h"
 #include "common/rk_Text.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellCompression.h"
 #include "exchange/pellGlobal.h"
 #include "exchange/pellLog.h"
@@ -132,6 +133,7 @@ int WriteAccountNotes(pellSendFiles::ExchangeFile& file, const pellRecordCodec::
             file.fail();
             return -1;
         }
+        pellAgreed::RowWritten(N::module());
         wrote = 1;
     } while (M::DBOperation(kNotes, opGetNext, 0));
     return wrote;
@@ -157,6 +159,7 @@ int appendAccountNoteRows(QByteArray& bytes, const pellRecordCodec::SectionLayou
             break;
         n = note;
         if (!pellHub_Snd_Frame::AppendSectionBytes(bytes, layout, N::module())) return -1;
+        pellAgreed::RowWritten(N::module());
         wrote = 1;
     }
     return wrote;

@@ -2,6 +2,7 @@
 
 #include "common/rk_Conv.h"
 #include "common/zolError.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellMessage.h"
@@ -70,6 +71,23 @@ bool keptAsTheStoreHasIt(const QString& fileCode, const QString& reference) {
 
 // True when the note line in gNotesRec is kept as the store has it.
 bool keptAsTheStoreHasIt() { return keptAsTheStoreHasIt(gNotesRec.FILECODE, gNotesRec.REFCODE); }
+
+// The customer's note line in gNotesRec, the customer changed here: merged with the store's
+// line where the package carries what the hub last took in of it (a line only the hub changed
+// since is the hub's, one the store changed stays); False: the line stays as the store has it.
+// gNotesRec is left holding the line to write.
+bool mergedWithTheStoresLine() {
+    if (!pellAgreed::Current()) return false;
+    NotesRecord incoming = gNotesRec;
+    if (!M::DBOperation(kNotes, opGetEqual, kByNote)) {
+        gNotesRec = incoming;
+        return false;
+    }
+    const NotesRecord own = gNotesRec;
+    const bool merged = pellAgreed::MergeRecord(zolDBRK_Notes::module(), gNotesRec, incoming, own);
+    gNotesRec = incoming;
+    return merged;
+}
 
 // Saves the note line in gNotesRec, its customer already looked at.
 bool saveNoteLine() {
@@ -177,8 +195,22 @@ public:
         if (columns_.isEmpty()) columns_ = m.InsertColumns();
         QSet<QString> touched;
         for (int i = 0; i < n; ++i) {
+            // Every line as the package has it is what the store took in of it.
+            std::swap(current_, records_[size_t(i)]);
+            pellAgreed::TakenRecord(m);
+            std::swap(current_, records_[size_t(i)]);
+        }
+        for (int i = 0; i < n; ++i) {
             if (kept[size_t(i)]) {
-                written_[size_t(i)] = true;  // nothing to write
+                current_ = records_[size_t(i)];
+                if (!mergedWithTheStoresLine()) {
+                    written_[size_t(i)] = true;  // nothing to write
+                    continue;
+                }
+                flush();
+                // The merged line, as SaveNote writes it.
+                const NotesRecord merged = current_;
+                if (!SaveInTurn([merged] { gNotesRec = merged; return saveNoteLine(); }, written_, i)) return false;
                 continue;
             }
             const QString& k = keys[size_t(i)];
@@ -330,7 +362,11 @@ const pellStore_Rcv_Frame::Kind& itemNotesKind() {
     return k;
 }
 
-bool SaveNote() { return keptAsTheStoreHasIt() || saveNoteLine(); }
+bool SaveNote() {
+    pellAgreed::TakenRecord(zolDBRK_Notes::module());
+    if (keptAsTheStoreHasIt() && !mergedWithTheStoresLine()) return true;
+    return saveNoteLine();
+}
 
 bool RunTask() {
     pellMessage::ShowTaskHeader(QStringLiteral("Importing Notes"), QStringLiteral("STORE"));

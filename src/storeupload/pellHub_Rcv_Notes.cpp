@@ -1,9 +1,11 @@
 #include "storeupload/pellHub_Rcv_Notes.h"
 
 #include "common/zolError.h"
+#include "exchange/pellAgreed.h"
 #include "exchange/pellExchangeKinds.h"
 #include "exchange/pellImportPackage.h"
 #include "exchange/pellLog.h"
+#include "records/ZolDBRK_MSDE.h"
 #include "records/pellDBRK_Interface.h"
 #include "tables/zolDBRK_Notes.h"
 
@@ -32,6 +34,19 @@ void vetNote(pellHub_Rcv_Frame::HubImport&) {
         throw zolRuntimeError(pellImportPackage::kDatabaseCallFailed,
                               QStringLiteral("A store sends customer notes only: file code \"") + gNotesRec.FILECODE +
                                   QStringLiteral("\" refused"));
+    pellAgreed::TakenRecord(zolDBRK_Notes::module());
+}
+
+// A line the hub holds: a text only the hub changed since the store last took the line in
+// stays the hub's.
+bool upsertNote(pellHub_Rcv_Frame::HubImport& imp) {
+    NotesRecord incoming = gNotesRec;
+    if (pellAgreed::Current() && ZolDBRK_MSDE::DBOperation(pellDBRK_Interface::tblNotes, opGetEqual, 0)) {
+        const NotesRecord own = gNotesRec;
+        pellAgreed::MergeRecord(zolDBRK_Notes::module(), gNotesRec, incoming, own);
+    }
+    gNotesRec = incoming;
+    return imp.UpsertTelling(imp.kind().key);
 }
 
 }  // namespace
@@ -55,6 +70,7 @@ const pellHub_Rcv_Frame::HubKind& kind() {
         .recordLine = noteLine,
         .paged = true,
         .vet = vetNote,
+        .upsert = upsertNote,
         .keepRecord = pellHub_Rcv_Frame::KeepByCopy(gNotesRec),
     };
     return k;

@@ -15,13 +15,15 @@ protected:
         ZOL_REQUIRE_ENGINE(GetParam());
         makeHubAndStore(GetParam() == QLatin1String("PSQL"));
         if (HasFailure()) return;
-        list(hub, "HUB.TSK", {"HNAMESND TOSTORE=12", "HCODESND TOSTORE=12", pathItem("PELLHSVR TOSTORE=12 IMPORTPATH=", store.data)});
+        list(hub, "HUB.TSK", {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HCODESND TOSTORE=12", pathItem("PELLHSVR TOSTORE=12 IMPORTPATH=", store.data)});
         list(store, "STORE.TSK",
-             {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y", "SNAMESND FROMSTORE=12", "SCODESND FROMSTORE=12",
+             {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y", "SNAMESND FROMSTORE=12 SENDNOTES=Y", "SCODESND FROMSTORE=12",
               pathItem("PELLSSVR FROMSTORE=12 IMPORTPATH=", hub.data)});
         list(hub, "RECEIVE.TSK", {"HALLRCV"});
         exec(hub, "INSERT INTO Names (NameID, ARCode, PHONE, ADDRESS2, CITY, BALANCE, STORENUM, POLL) VALUES "
                   "(7, 'C001', '555-0100', 'Suite 1', 'Springfield', 0, 12, 'Y')");
+        exec(hub, "INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES ('N', 'C001', '0001', 60, "
+                  "'Deliver to the back door')");
         exec(store, "INSERT INTO SalesCode (UserID, SalesCode, StoreNumber, FullName, Status, ResetQ1, ResetQ2, ResetQ3) "
                     "VALUES (1, 'ADMIN', 12, 'Manager', 'A', 0, 0, 0)");
         // A first night: each site takes in the other's rows.
@@ -50,6 +52,11 @@ protected:
     }
     QString customer(const Site& s, const QString& column) {
         return read(s, "SELECT " + column + " FROM Names WHERE ARCode = 'C001'").value(0, "(none)");
+    }
+    QString note(const Site& s) {
+        return read(s, "SELECT NOTETEXT FROM Notes WHERE FILECODE = 'N' AND REFCODE = 'C001' AND LINENUM = '0001'")
+            .value(0, "(none)")
+            .trimmed();
     }
     std::map<const Site*, QString> logs;
 };
@@ -129,6 +136,63 @@ TEST_P(zolPellMerge, OneFieldOfACustomerChangedAtBothSitesIsTheStoresAtBothAndLo
         << logs[&hub].toStdString();
     EXPECT_TRUE(logs[&store].contains("customers [C001] CITY: changed at both sites - the store's <Store Day One> kept, the "
                                       "hub's <Hub Day Two> given up"))
+        << logs[&store].toStdString();
+}
+
+// A customer's note line and the customer itself, each changed at one site (on one day, and
+// with the hub's receive missed between the two changes): the note goes wherever it was
+// changed, and the customer's change with it; the lines a site did not change never take
+// another site's change back. A note line changed at both sites is the store's at both.
+TEST_P(zolPellMerge, ACustomersNoteChangedAtOneSiteStaysAsThatSiteMadeIt) {
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(note(store), "Deliver to the back door");
+    struct Case {
+        const char* what;
+        bool storeFirst;        // the store's changes come first (else the hub's)
+        bool missedBetween;     // the hub's receive is missed between the two sites' changes
+        const char* hubNote;    // the hub's new text of the note (null: the hub leaves it)
+        const char* storeNote;  // the store's (null: the store leaves it)
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the hub's note after the store's edit of its customer, one day", true, false, "Ring twice", nullptr, "Ring twice"},
+        {"the hub's note after the store's edit of its customer, a missed night between", true, true, "Ring the bell",
+         nullptr, "Ring the bell"},
+        {"the store's note after the hub's edit of its customer", false, false, nullptr, "Call ahead", "Call ahead"},
+        {"the note at both sites", true, false, "Ring once", "Leave with the neighbour", "Leave with the neighbour"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const QString phone = QStringLiteral("555-02%1").arg(n, 2, 10, QLatin1Char('0'));
+        const QString suite = QStringLiteral("Suite %1").arg(n + 10);
+        const auto setNote = [this](const Site& s, const char* text) {
+            if (text)
+                exec(s, QStringLiteral("UPDATE Notes SET NOTETEXT = '%1' WHERE FILECODE = 'N' AND REFCODE = 'C001' AND "
+                                       "LINENUM = '0001'").arg(QLatin1String(text)));
+        };
+        const auto storeEdits = [&] {
+            exec(store, "UPDATE Names SET PHONE = '" + phone + "', POLL = 'Y' WHERE ARCode = 'C001'");
+            setNote(store, c.storeNote);
+        };
+        const auto hubEdits = [&] {
+            exec(hub, "UPDATE Names SET ADDRESS2 = '" + suite + "', POLL = 'Y' WHERE ARCode = 'C001'");
+            setNote(hub, c.hubNote);
+        };
+        if (c.storeFirst) storeEdits(); else hubEdits();
+        if (c.missedBetween) night(false);
+        if (c.storeFirst) hubEdits(); else storeEdits();
+        night();
+        night();
+        for (const Site* s : {&hub, &store}) {
+            EXPECT_EQ(note(*s), QLatin1String(c.expected)) << s->name.toStdString();
+            EXPECT_EQ(customer(*s, "PHONE"), phone) << s->name.toStdString();
+            EXPECT_EQ(customer(*s, "ADDRESS2"), suite) << s->name.toStdString();
+        }
+    }
+    EXPECT_TRUE(logs[&store].contains("customer notes [N C001 0001] NOTETEXT: changed at both sites - the store's <Leave with "
+                                      "the neighbour> kept, the hub's <Ring once> given up"))
         << logs[&store].toStdString();
 }
 
