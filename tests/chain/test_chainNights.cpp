@@ -561,8 +561,12 @@ protected:
         const int status = run(site, taskList);
         const QString log = QString::fromLatin1(zolTest::readAll(site.data + "/PELLLOG.ZOL"));
         QStringList wrong;
+        // An FTP site with nothing waiting says so in these words: a night with nothing to
+        // fetch is an ordinary one.
         for (const QString& line : log.split("\r\n"))
-            if (line.contains("Failed") || line.contains("Error") || line.contains("Invalid")) wrong << line;
+            if ((line.contains("Failed") || line.contains("Error") || line.contains("Invalid")) &&
+                !line.endsWith("File List Error: Files Not exist"))
+                wrong << line;
         EXPECT_EQ(status, 0) << "invariant [every run of a night ends well]: " << taskList << " at the "
                              << site.name.toStdString() << ", night " << n << ":\n" << wrong.join('\n').toStdString();
         EXPECT_TRUE(wrong.isEmpty()) << "invariant [no run of a night logs a failure]: " << taskList << " at the "
