@@ -8,6 +8,7 @@
 #include "../transport/zolSshServer.h"
 #include "../transport/zolStoredZip.h"
 #include "zolTwoSitesFixture.h"
+#include "zolWebLogons.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,22 +48,8 @@ protected:
                   "('300.000.000', 'Beer & Wine', 'Y', 30, 'N', 'Y', 'Y', '', '21', '', '', 2)");
         for (const QString& n : kStoreZips) ASSERT_TRUE(zolTest::writeAll(store.data + "/" + n, stZip(n)));
     }
-    // The FTP logon lines of a site (clear passwords, as an older installation wrote them).
-    void logonFile(const Site& s, quint16 port) {
-        QByteArray text;
-        for (const char* number : {"0012", "0001"})
-            text += QByteArray("[STORE]") + number + " [FOLDER]IN [ADDRESS]127.0.0.1 [USERID]anonymous [PASSWORD]guest [PORT]" +
-                    QByteArray::number(port) + " [ACTCONNECT]0 \r\n";
-        ASSERT_TRUE(zolTest::writeAll(s.data + "/PELLWEB.SET", text));
-    }
-    // The SFTP settings of a site: the test server, its user key, the site's own known hosts.
-    void sftpSettings(const Site& s) {
-        QFile f(s.config + "/ZOL Settings.conf");
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write(("\r\n[PELL]\r\nServer.SFTP=127.0.0.1\r\nPort.SFTP=" + QString::number(ssh->port()) + "\r\nUserName.SFTP=" +
-                 ssh->user() + "\r\nKeyFile.SFTP=" + ssh->userKey() + "\r\nMethod.SFTP=P\r\n")
-                    .toUtf8());
-    }
+    void logonFile(const Site& s, quint16 port) { ASSERT_TRUE(zolWebLogons::ftpLogonFile(s.data, port)); }
+    void sftpSettings(const Site& s) { ASSERT_TRUE(zolWebLogons::sftpSettings(s.config, ssh->port(), ssh->user(), ssh->userKey())); }
     int runLogged(const Site& s, const QString& list) {
         const int rc = run(s, list);
         if (rc != 0) lastLog = QString::fromLatin1(zolTest::readAll(s.data + "/PELLLOG.ZOL"));

@@ -17,6 +17,7 @@
 #include "zolInfoZip.h"
 #include "zolTree.h"
 #include "zolTwoSitesFixture.h"
+#include "zolWebLogons.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -598,19 +599,8 @@ protected:
         const QString method = sftp() ? "F" : "I";
         for (::Site* s : {&hub, &store}) {
             exec(*s, "UPDATE Stores SET PollMethod = '" + method + "', PollAfter = '0000', PollBefore = '2359'");
-            if (sftp()) {
-                QFile f(s->config + "/ZOL Settings.conf");
-                ASSERT_TRUE(f.open(QIODevice::Append));
-                f.write(("\r\n[PELL]\r\nServer.SFTP=127.0.0.1\r\nPort.SFTP=" + QString::number(ssh->port()) +
-                         "\r\nUserName.SFTP=" + ssh->user() + "\r\nKeyFile.SFTP=" + ssh->userKey() + "\r\nMethod.SFTP=P\r\n")
-                            .toUtf8());
-            } else {
-                QByteArray text;
-                for (const char* number : {"0012", "0001"})
-                    text += QByteArray("[STORE]") + number + " [FOLDER]IN [ADDRESS]127.0.0.1 [USERID]anonymous [PASSWORD]guest [PORT]" +
-                            QByteArray::number(ftp->port()) + " [ACTCONNECT]0 \r\n";
-                ASSERT_TRUE(zolTest::writeAll(s->data + "/PELLWEB.SET", text));
-            }
+            if (sftp()) ASSERT_TRUE(zolWebLogons::sftpSettings(s->config, ssh->port(), ssh->user(), ssh->userKey()));
+            else ASSERT_TRUE(zolWebLogons::ftpLogonFile(s->data, ftp->port()));
         }
         list(hub, "HUB.TSK", {"HNAMESND TOSTORE=12 SENDNOTES=Y", "HINVTSND TOSTORE=12 FROMSTORE=1", "PELLHWEB MANUAL=12"});
         QStringList storeNight;

@@ -22,7 +22,11 @@
 // Each site's programs run on a clock of their own, drawn each night: minutes to days off
 // either way, a clock that ran ahead set back, New Year between the nights.
 //
-// ZOL_CHAIN_SEED sets the seed (1 unless set; the run prints it), ZOL_CHAIN_NIGHTS the
+// The seed chooses the road the nights' exchange takes between the hub and the store: the
+// shared folder (seed 1, the default run), an FTP site (a real vsftpd on loopback) or an
+// SFTP site (a real sshd on loopback); ZOL_CHAIN_ROAD=shared|ftp|sftp forces one.
+//
+// ZOL_CHAIN_SEED sets the seed (1 unless set; the run prints it with its road), ZOL_CHAIN_NIGHTS the
 // number of working nights (3 by default), so a failure is replayed and a longer run
 // made by hand; ZOL_CHAIN_LOGS=1 prints the nights' logs of a failed run, and
 // ZOL_CHAIN_KEEP=<folder> keeps the two sites' folders.
@@ -46,7 +50,10 @@
 #include "tables/zolDBRK_SalesItem.h"
 #include "tables/zolDBRK_TimeClock.h"
 #include "tables/zolDBRK_Vendors.h"
+#include "../transport/zolFtpServer.h"
+#include "../transport/zolSshServer.h"
 #include "zolTwoSitesFixture.h"
+#include "zolWebLogons.h"
 
 #include <QDate>
 #include <QProcess>
@@ -380,10 +387,37 @@ private:
 // ---- The test ------------------------------------------------------------------------------
 quint32 chainSeed();
 
+// The road of a chain: the seed's (seed 1, the default run, the shared folder) unless
+// ZOL_CHAIN_ROAD names one.
+enum class chainRoad { shared, ftp, sftp };
+const char* chainRoadName(chainRoad r) {
+    return r == chainRoad::ftp ? "ftp" : r == chainRoad::sftp ? "sftp" : "shared";
+}
+chainRoad chainRoadOf(quint32 seed) {
+    const QString forced = qEnvironmentVariable("ZOL_CHAIN_ROAD");
+    for (chainRoad r : {chainRoad::shared, chainRoad::ftp, chainRoad::sftp})
+        if (forced == QLatin1String(chainRoadName(r))) return r;
+    return static_cast<chainRoad>((seed + 2) % 3);
+}
+
 class ChainNights : public zolTwoSites, public testing::WithParamInterface<QString> {
 protected:
     void SetUp() override {
         ZOL_REQUIRE_ENGINE(GetParam());
+        const QString forced = qEnvironmentVariable("ZOL_CHAIN_ROAD");
+        if (!forced.isEmpty() && forced != "shared" && forced != "ftp" && forced != "sftp")
+            FAIL() << "ZOL_CHAIN_ROAD is shared, ftp or sftp, not " << forced.toStdString();
+        road = chainRoadOf(chainSeed());
+        if (road == chainRoad::ftp && !zolFtpServer::available()) GTEST_SKIP() << "vsftpd is not installed; skipped";
+        if (road == chainRoad::sftp && !zolSshServer::available()) GTEST_SKIP() << "OpenSSH sshd is not installed; skipped";
+        if (road == chainRoad::ftp) {
+            ftp = std::make_unique<zolFtpServer>();
+            ASSERT_TRUE(ftp->start());
+            ASSERT_TRUE(QDir(ftp->root()).mkpath("IN"));
+        } else if (road == chainRoad::sftp) {
+            ssh = std::make_unique<zolSshServer>();
+            ASSERT_TRUE(ssh->start()) << ssh->output().toStdString();
+        }
         pg = GetParam() == QLatin1String("PSQL");
         prompter = new rk_Prompt::ScriptedPrompter;
         previousPrompter = rk_Prompt::install(std::unique_ptr<rk_Prompt::Prompter>(prompter));
@@ -394,7 +428,20 @@ protected:
         clockAt(0, 9, 0);
         mainJobSite(hub, "hub", 1, "H");
         mainJobSite(store, "store", 12, "N");
+        ASSERT_FALSE(HasFailure());
+        onTheRoad();
         nightLists();
+    }
+    // The sites' Stores rows and logons for a web road; the hub's polling window covers the
+    // whole day, so its call list is walked until it is empty.
+    void onTheRoad() {
+        if (road == chainRoad::shared) return;
+        for (const Site* s : {&hub, &store}) {
+            exec(*s, QString("UPDATE Stores SET PollMethod = '%1', PollAfter = '0000', PollBefore = '2359'")
+                         .arg(road == chainRoad::ftp ? "I" : "F"));
+            if (road == chainRoad::ftp) ASSERT_TRUE(zolWebLogons::ftpLogonFile(s->data, ftp->port()));
+            else ASSERT_TRUE(zolWebLogons::sftpSettings(s->config, ssh->port(), ssh->user(), ssh->userKey()));
+        }
     }
     void TearDown() override {
         closeEngine();
@@ -436,17 +483,21 @@ protected:
             h << QLatin1String(code) + to;
         h.insert(1, "HINVTSND TOSTORE=12 SENDNOTES=Y SENDVEND=Y");
         h.replaceInStrings(QRegularExpression("^(HVENDSND|HNAMESND) TOSTORE=12$"), "\\1 TOSTORE=12 SENDNOTES=Y SENDAI=Y");
-        h << "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data;
+        h << (road == chainRoad::shared ? "PELLHSVR TOSTORE=12 IMPORTPATH=" + store.data : QString("PELLHWEB MANUAL=12"));
         list(hub, "HUB.TSK", h);
         // The store hands its prices, costs, tax codes, sales totals and balances to the hub's
     // (each switch named in its import), so those travel and are compared. STORE= comes
     // first: a key is found anywhere in the line, and ORGSTORE= holds "STORE=".
-    list(store, "STORE.TSK",
-             {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SINVTSND FROMSTORE=12 SENDNOTES=Y", "SUPCSND FROMSTORE=12", "SNAMESND FROMSTORE=12 SENDNOTES=Y SENDAI=Y",
+    // Over an FTP site the store fetches in its web poll before it takes in; over an SFTP
+    // site its receive-all fetches.
+        QStringList st = {"SALLRCV STORE=12 HUBSALES=Y ORGSTORE=Y HUBPRICE=Y HUBCOST=Y HUBTAX=Y", "SINVTSND FROMSTORE=12 SENDNOTES=Y", "SUPCSND FROMSTORE=12", "SNAMESND FROMSTORE=12 SENDNOTES=Y SENDAI=Y",
               "SSALESND FROMSTORE=12", "SCODESND FROMSTORE=12", "SXFRSND FROMSTORE=12", "SEHSTSND FROMSTORE=12",
-              "STIMESND FROMSTORE=12", "SPHSTSND FROMSTORE=12", "SPOSND FROMSTORE=12",
-              "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data});
-        list(hub, "RECEIVE.TSK", {"HALLRCV"});
+              "STIMESND FROMSTORE=12", "SPHSTSND FROMSTORE=12", "SPOSND FROMSTORE=12"};
+        if (road == chainRoad::ftp) st.prepend("PELLSWEB");
+        st << (road == chainRoad::shared ? "PELLSSVR FROMSTORE=12 IMPORTPATH=" + hub.data : QString("PELLSWEB"));
+        list(store, "STORE.TSK", st);
+        if (road == chainRoad::shared) list(hub, "RECEIVE.TSK", {"HALLRCV"});
+        else list(hub, "RECEIVE.TSK", {"PELLHWEB MANUAL=12", "HALLRCV"});
     }
     // ---- The calendar ----
     // Night n falls on day n after the calendar's start; its runs are at 20:00 (the hub's
@@ -510,8 +561,12 @@ protected:
         const int status = run(site, taskList);
         const QString log = QString::fromLatin1(zolTest::readAll(site.data + "/PELLLOG.ZOL"));
         QStringList wrong;
+        // An FTP site with nothing waiting says so in these words: a night with nothing to
+        // fetch is an ordinary one.
         for (const QString& line : log.split("\r\n"))
-            if (line.contains("Failed") || line.contains("Error") || line.contains("Invalid")) wrong << line;
+            if ((line.contains("Failed") || line.contains("Error") || line.contains("Invalid")) &&
+                !line.endsWith("File List Error: Files Not exist"))
+                wrong << line;
         EXPECT_EQ(status, 0) << "invariant [every run of a night ends well]: " << taskList << " at the "
                              << site.name.toStdString() << ", night " << n << ":\n" << wrong.join('\n').toStdString();
         EXPECT_TRUE(wrong.isEmpty()) << "invariant [no run of a night logs a failure]: " << taskList << " at the "
@@ -1760,6 +1815,9 @@ protected:
     rk_Prompt::ScriptedPrompter* prompter = nullptr;
     std::unique_ptr<rk_Prompt::Prompter> previousPrompter;
     QString nightLogs;
+    chainRoad road = chainRoad::shared;
+    std::unique_ptr<zolFtpServer> ftp;
+    std::unique_ptr<zolSshServer> ssh;
 };
 
 quint32 chainSeed() {
@@ -1776,8 +1834,10 @@ int chainNights() {
 TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     const quint32 seed = chainSeed();
     const int nights = chainNights();
-    std::cout << "chain: ZOL_CHAIN_SEED=" << seed << " ZOL_CHAIN_NIGHTS=" << nights << std::endl;
+    std::cout << "chain: ZOL_CHAIN_SEED=" << seed << " ZOL_CHAIN_NIGHTS=" << nights << " ZOL_CHAIN_ROAD=" << chainRoadName(road)
+              << std::endl;
     RecordProperty("seed", std::to_string(seed));
+    RecordProperty("road", chainRoadName(road));
     chainDice d(seed);
     // The postings of other stores, the orders and the transfers draw from a stream of their
     // own, so that the rest of a seed's schedule stays as it was.
@@ -1848,6 +1908,7 @@ TEST_P(ChainNights, AfterSeveralNightsTheHubAndTheStoreHoldTheSame) {
     const std::string replay = " after " + std::to_string(nights) + " nights, the clocks " +
                                (clockNotes.isEmpty() ? QString("right") : clockNotes.join("; ")).toStdString() +
                                " (ZOL_CHAIN_SEED=" + std::to_string(seed) + " ZOL_CHAIN_NIGHTS=" + std::to_string(nights) +
+                               " ZOL_CHAIN_ROAD=" + chainRoadName(road) +
                                " replays them):\n";
     EXPECT_TRUE(emptyKinds.isEmpty()) << "invariant [every task of the lists carries rows that are compared]: no rows of "
                                       << emptyKinds.join(", ").toStdString() << replay;
