@@ -746,7 +746,7 @@ protected:
         forget(store);
         wipe("store");
         makeSite(store, "store", onPg());
-        if (HasFailure()) return;
+        if (HasFatalFailure()) return;  // (a kill before may have failed a check: this store is new)
         seed(store, 12, "N");
         list(store, "RECEIVE.TSK", {"SALLRCV STORE=12"});
         for (const QString& z : zips) ASSERT_TRUE(QFile::copy(tmp.file("night/" + z), store.data + "/" + z));
@@ -758,7 +758,14 @@ protected:
         qint64 length = 0;
     };
     std::map<QString, QStringList> storeTables() {
-        auto t = tablesOf(store, {"LastPolled", "DateTime", "LogDate", "LogTime", "LastUpdate", "TimeStamp", "PollDate"});
+        QStringList varying{"LastPolled", "DateTime", "LogDate", "LogTime", "LastUpdate", "TimeStamp", "PollDate"};
+        // PostgreSQL gives no number of an identity column back when a transaction is cut:
+        // a killed import's items are numbered anew past the numbers it took, and the rows
+        // that point at an item (by InvUID) follow. Those numbers are the engine's.
+        if (store.pg) varying << read(store, "SELECT DISTINCT column_name FROM information_schema.columns WHERE "
+                                             "table_schema = current_schema() AND is_identity = 'YES'")
+                              << "InvUID";
+        auto t = tablesOf(store, varying);
         forget(store);
         return t;
     }
@@ -784,13 +791,17 @@ protected:
         const QByteArray book = zolTest::readAll(store.data + "/ZIPTAKEN0012.ZOL");
         for (const QString& z : stamped())
             if (!QFileInfo::exists(store.data + "/" + z))
-                EXPECT_TRUE(book.contains(z.left(4).toLatin1() + "0012 ")) << z.toStdString() << " went unnoted";
+                EXPECT_TRUE(book.contains(z.left(4).toLatin1() + "0012 ")) << z.toStdString() << " went unnoted; the folder holds "
+                    << QDir(store.data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
         startAgain(store);
         for (const QString& f : folders(store)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
         EXPECT_EQ(run(store, "RECEIVE.TSK"), 0) << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
         const auto tables = storeTables();
         EXPECT_TRUE(tables == t.tables) << "the store's tables: " << differing(tables, t.tables);
-        EXPECT_EQ(filesOf(store.data), t.files);
+        const auto files = filesOf(store.data);
+        for (const auto& [name, bytes] : t.files)
+            EXPECT_EQ(files.count(name) ? files.at(name) : QByteArray("<none>"), bytes) << name.toStdString();
+        for (const auto& [name, bytes] : files) EXPECT_TRUE(t.files.count(name)) << name.toStdString() << " is extra";
         return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before;
     }
     int lines(const QString& file) { return zolTest::readAll(store.data + "/" + file).count('\n'); }
