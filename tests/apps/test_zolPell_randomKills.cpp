@@ -844,9 +844,10 @@ TEST_P(NightReceiveKills, AReceiveAllOfEveryKindKilledAnywhereEndsAsOneNeverKill
     report("the store's receive-all of every kind", count, t.length);
 }
 
-// Kills chosen by what the run has done around the book of packages taken: just after a
-// package's note in ZIPTAKEN or ZIPSEQ is written (its zip not yet removed), and just after
-// a zip is removed (the next package's note not yet written), early, halfway and late.
+// Kills chosen by what the run has done around the book of packages taken: a package being
+// imported before its notes, just after its note in ZIPSEQ (before ZIPTAKEN's), just after
+// its note in ZIPTAKEN (its zip not yet removed), and just after its zip is removed (the
+// next package's notes not yet written); at packages the seed draws.
 TEST_P(NightReceiveKills, AKillAroundTheBookOfPackagesTakenLosesNothingAndAppliesNothingTwice) {
     const Twin t = twin();
     ASSERT_FALSE(HasFailure());
@@ -857,14 +858,21 @@ TEST_P(NightReceiveKills, AKillAroundTheBookOfPackagesTakenLosesNothingAndApplie
     };
     // A package's note goes in ZIPSEQ (its maker's order: a head and an applied line),
     // then in ZIPTAKEN, then its zip is removed.
+    // Each window at packages drawn from the seed: one each unless told more (a third of
+    // ZOL_RANDOM_KILLS, rounded up), so that a replay meets the same packages.
     std::vector<Point> points;
-    for (int m : {1, n / 2, n}) {
-        const std::string at = std::to_string(m);
-        points.push_back({"package " + at + " being imported, before its notes",
+    auto draw = rkDraw("TakenBook" + GetParam().toStdString());
+    const int per = (rkKillsPerRoad() + 2) / 3;
+    std::vector<int> at;
+    if (per >= 3) at = {1, n};  // with kills enough, the first package and the last among them
+    while (int(at.size()) < per) at.push_back(std::uniform_int_distribution<int>(1, n)(draw));
+    for (int m : at) {
+        const std::string which = std::to_string(m);
+        points.push_back({"package " + which + " being imported, before its notes",
                           [this, n, m] { return stampedLeft() <= n - m + 1 && expanding(); }});
-        points.push_back({"note " + at + " in ZIPSEQ written", [this, m] { return lines("ZIPSEQ0012.ZOL") >= 2 * m; }});
-        points.push_back({"note " + at + " in ZIPTAKEN written", [this, m] { return lines("ZIPTAKEN0012.ZOL") >= m; }});
-        points.push_back({"zip " + at + " removed", [this, n, m] { return stampedLeft() <= n - m; }});
+        points.push_back({"note " + which + " in ZIPSEQ written", [this, m] { return lines("ZIPSEQ0012.ZOL") >= 2 * m; }});
+        points.push_back({"note " + which + " in ZIPTAKEN written", [this, m] { return lines("ZIPTAKEN0012.ZOL") >= m; }});
+        points.push_back({"zip " + which + " removed", [this, n, m] { return stampedLeft() <= n - m; }});
     }
     RkCount count;
     for (const Point& p : points) {
