@@ -176,10 +176,17 @@ ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath) {
 
 void NoteTaken(const QString& dataFolder, const ArrivalCheck& arrival) {
     if (arrival.identity) pellPackageOrder::NoteApplied(dataFolder, *arrival.identity, arrival.digest);
+    NoteTakenInStampBook(dataFolder, arrival);
+}
+
+void NoteTakenInStampBook(const QString& dataFolder, const ArrivalCheck& arrival) {
     if (arrival.key.isEmpty()) return;
     const QString path = takenBookPath(dataFolder, arrival.key);
     std::vector<pellMain::StampEntry> entries = believedEntries(path, pellLog::Now());
-    entries.push_back({arrival.key, arrival.made, arrival.digest.isEmpty() ? QStringLiteral("-") : arrival.digest});
+    const QString tag = arrival.digest.isEmpty() ? QStringLiteral("-") : arrival.digest;
+    for (const pellMain::StampEntry& e : entries)
+        if (e.key == arrival.key && e.made == arrival.made && e.tag == tag) return;  // noted already
+    entries.push_back({arrival.key, arrival.made, tag});
     // Newest first within each kind, the oldest beyond the book's reach dropped.
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.key != b.key ? a.key < b.key : a.made > b.made;

@@ -98,6 +98,9 @@ ArrivalCheck CheckArrival(const QString& dataFolder, const QString& zipPath);
 // Notes the New package `arrival` was judged of as taken in; a note that cannot be saved is
 // said in the log.
 void NoteTaken(const QString& dataFolder, const ArrivalCheck& arrival);
+// For a package found taken before by its maker's order: its note in the stamps' book, when
+// a run died between the two notes (a program that knows no identities goes by that book).
+void NoteTakenInStampBook(const QString& dataFolder, const ArrivalCheck& arrival);
 
 // The site's files that no received bundle may replace, beyond the settings and task
 // lists the zip helper knows by name: the database file (an embedded one) and the log.

@@ -205,7 +205,9 @@ bool StoreImport::TakeBackArrival(const QString& zipPath, const P::ArrivalCheck&
     const QString zipName = QFileInfo(zipPath).fileName();
     switch (arrival.arrival) {
     case P::Arrival::TakenBefore:
-        // Its rows are in already, and a newer package may have set them since.
+        // Its rows are in already, and a newer package may have set them since. A run that
+        // died between its two notes left the stamps' book without it: noted there before it goes.
+        P::NoteTakenInStampBook(p_.dataFolder, arrival);
         if (!rk_Files::gfb_DeleteFileFso(zipPath)) P::FileError(zipName);
         pellLog::ShowActivity(zipName + QStringLiteral(" Imported Before - Removed"), true);
         return true;

@@ -183,6 +183,27 @@ protected:
     // The folders a road's runs write, for the work-file check.
     QStringList folders(const ::Site& s) const { return {s.data, s.program}; }
 
+    // The tables that differ, with their first row that differs either way.
+    static std::string differing(const std::map<QString, QStringList>& got, const std::map<QString, QStringList>& twin) {
+        QStringList out;
+        for (const auto& [table, rows] : twin) {
+            const QStringList mine = got.count(table) ? got.at(table) : QStringList{};
+            if (mine == rows) continue;
+            QString first;
+            for (const QString& r : rows)
+                if (!mine.contains(r)) {
+                    first = " missing " + r.left(200);
+                    break;
+                }
+            for (const QString& r : mine)
+                if (!rows.contains(r)) {
+                    first += " extra " + r.left(200);
+                    break;
+                }
+            out << table + " (" + QString::number(mine.size()) + " rows, the twin " + QString::number(rows.size()) + ")" + first;
+        }
+        return out.join("; ").toStdString();
+    }
     void report(const char* road, const RkCount& c, qint64 lengthMs) {
         std::printf("[ measure  ] %s (%s): %d kills (%d before the end), %d survived; a run takes %lld ms\n", road,
                     qPrintable(GetParam()), c.kills, c.kills - c.ended, c.survived, static_cast<long long>(lengthMs));
@@ -471,27 +492,6 @@ protected:
         return s;
     }
 
-    // The tables that differ, with their first row that differs either way.
-    static std::string differing(const std::map<QString, QStringList>& got, const std::map<QString, QStringList>& twin) {
-        QStringList out;
-        for (const auto& [table, rows] : twin) {
-            const QStringList mine = got.count(table) ? got.at(table) : QStringList{};
-            if (mine == rows) continue;
-            QString first;
-            for (const QString& r : rows)
-                if (!mine.contains(r)) {
-                    first = " missing " + r.left(200);
-                    break;
-                }
-            for (const QString& r : mine)
-                if (!rows.contains(r)) {
-                    first += " extra " + r.left(200);
-                    break;
-                }
-            out << table + " (" + QString::number(mine.size()) + " rows, the twin " + QString::number(rows.size()) + ")" + first;
-        }
-        return out.join("; ").toStdString();
-    }
 
     // The night run through once never killed (the twin, and the night's length), then
     // `kills` times made anew by `make` and killed at a moment drawn from the whole night
@@ -636,5 +636,249 @@ INSTANTIATE_TEST_SUITE_P(Roads, WebNightKills,
                          testing::Values(QStringLiteral("SQLITE/SFTP"), QStringLiteral("SQLITE/FTP"), QStringLiteral("PSQL/SFTP"),
                                          QStringLiteral("PSQL/FTP")),
                          [](const auto& info) { return QString(info.param).replace('/', '_').toStdString(); });
+
+
+// ---- The store's receive-all of a whole night ------------------------------------------
+
+// The hub (on SQLite) makes one night of every kind it sends store 12 once; each store
+// run is given the very same zips. The store's SALLRCV is killed at random moments of its
+// measured length, or at points of its progress around the book of packages taken (a
+// package's note written, its zip removed); the next start and a rerun must leave every
+// table and file as the store never killed.
+class NightReceiveKills : public RandomKills {
+protected:
+    static constexpr int kItems = 1500;  // the item package is the long one
+    void SetUp() override {
+        ZOL_REQUIRE_ENGINE(GetParam());
+        makeSite(hub, "hub", false);
+        ASSERT_FALSE(HasFailure());
+        seed(hub, 1, "H");
+        list(hub, "FIRST.TSK", {"HUPCSND TOSTORE=12 FROMSTORE=1", "HINVTSND TOSTORE=12 FROMSTORE=1", "HPOSND TOSTORE=12"});
+        run(hub, "FIRST.TSK");
+        seedEveryKind();
+        ASSERT_FALSE(HasFailure());
+        list(hub, "HUB.TSK",
+             {"HDEPTSND TOSTORE=12", "HINVTSND TOSTORE=12 FROMSTORE=1 SENDNOTES=Y SENDVEND=Y", "HQTYSND TOSTORE=12",
+              "HQPRCSND TOSTORE=12", "HUPCSND TOSTORE=12 FROMSTORE=1", "HCOSSND TOSTORE=12", "HMIXMSND TOSTORE=12",
+              "HPRLCSND TOSTORE=12", "HPPRCSND TOSTORE=12", "HKITSND TOSTORE=12", "HPOSND TOSTORE=12", "HXFRSND TOSTORE=12",
+              "HMTRXSND TOSTORE=12", "HNAMESND TOSTORE=12 SENDNOTES=Y", "HAISND TOSTORE=12",
+              "HVENDSND TOSTORE=12 SENDNOTES=Y SENDAI=Y", "HAIDSND TOSTORE=12", "HCODESND TOSTORE=12", "HIUCSND TOSTORE=12",
+              "HHOTKSND TOSTORE=12", "HFILESND TOSTORE=12"});
+        ASSERT_EQ(run(hub, "HUB.TSK"), 0) << zolTest::readAll(hub.data + "/PELLLOG.ZOL").toStdString();
+        QDir().mkpath(tmp.file("night"));
+        for (const QString& z : QDir(hub.data).entryList({"*0012.ZIP"}, QDir::Files))
+            ASSERT_TRUE(QFile::rename(hub.data + "/" + z, tmp.file("night/" + z)));
+        zips = QDir(tmp.file("night")).entryList(QDir::Files, QDir::Name);
+        ASSERT_GE(zips.size(), 20) << zips.join(' ').toStdString();
+    }
+    void seedEveryKind() {
+        const QString numbers = QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(kItems);
+        exec(hub, numbers + "INSERT INTO invt1 (SL, ItemID, Description, RecordNum, Price, QtyOnHand, QTYINPACK, Poll) "
+                            "SELECT CAST(10000000 + i AS TEXT), 'B' || CAST(i AS TEXT), 'Item ' || CAST(i AS TEXT), i, "
+                            "1 + i / 100.0, i % 50, 1, 'Y' FROM n");
+        exec(hub, numbers + "INSERT INTO InvtVendors1 (RecordNum, APCode, ItemID, CatalogID, Cost) "
+                            "SELECT i, 'ACME', 'B' || CAST(i AS TEXT), 'C' || CAST(i AS TEXT), 1.25 FROM n");
+        exec(hub, numbers + "INSERT INTO UPC1 (SL, UPC, LABEL, POLL, InvUID) "
+                            "SELECT CAST(10000000 + i AS TEXT), CAST(700000 + i AS TEXT), 'L', 'Y', i FROM n");
+        exec(hub, "INSERT INTO Departments (DeptCode, Department, Poll) VALUES ('100.000.000', 'Wear', 'Y'), "
+                  "('200.000.000', 'Cafe', 'Y')");
+        exec(hub, "INSERT INTO InvtQuantity (InvUID, Store, Quantity, Poll, Spare) VALUES (7, 12, 5.5, 'Y', ''), (8, 3, 2, 'Y', '')");
+        exec(hub, "INSERT INTO qprice (SL, QTY, PRICE, QPTYPE, InvUID) VALUES ('10000005', 2, 9, 'A', 5), "
+                  "('10000005', 6, 8, 'A', 5)");
+        exec(hub, "INSERT INTO ConsolidatedSales (Store, Invoice, InvDate, Amount, PaymentDesc, ARCode, Poll, Spare) "
+                  "VALUES (3, '0000101', '20261215', 25, 'Sale', 'C1', 'Y', 'N')");
+        exec(hub, "INSERT INTO MIXGROUPS (MixGroupUID, Label, Code, Built, Spare, Loyalty, AddlInfo) VALUES "
+                  "(3, 'Three', 'H3', 0, '', 'N', '')");
+        exec(hub, "INSERT INTO MIXGRPLV (MixGroupLevelUID, MixGroupUID, QtyLevel, DiscountLevel, ChangeBy) VALUES (1, 3, 2, 0.5, 'P')");
+        exec(hub, "INSERT INTO MIXItems (MixItemUID, GroupLabel, Code, MixGroupUID, InvUID) VALUES (1, 'Three', 'H3', 3, 10)");
+        exec(hub, "INSERT INTO PriceLevel (SL, Level, Amount, Method, DeptCode, Vendor, AllItems, Status, UniqueID, "
+                  "ChangeDate, Updated) VALUES ('10000001', 'A', 1.5, 1, '100.000.000', '', 'N', ' ', 7, '20261201', 'Y')");
+        exec(hub, "INSERT INTO PromoPrices (Store, SL, Dept, StartDate, EndDate, ChangeDate, PriceChange, ChangeType, Poll, "
+                  "GroupID, Invuid, UniqueID) VALUES (12, '10000002', '', '2026-12-01 00:00:00', '2099-12-31 00:00:00', "
+                  "'2026-12-01 00:00:00', 1.5, 1, 'Y', 0, 2, 31)");
+        exec(hub, "INSERT INTO kit (KitSL, SL, Qty) VALUES ('10000030', '10000011', 2), ('10000030', '10000012', 1)");
+        ASSERT_TRUE(zolTest::writeAll(hub.data + "/INVHIST.ZOL", "20261215       K 1000003.0 kit changed\r\n"));
+        exec(hub, "INSERT INTO POHeader12 (PO, VendorPONum, SENTOUT, VENDORCODE, WHO, ETADATE, REMARKS, SCODE, ORDERDATE, "
+                  "TOTAL, CHANGEDATE, STATUS, POTYPE, Store, SHIPDATE, CANCELDATE, CostCenter, ApprovedBy, BillTo, "
+                  "ShippingMethod, ShipUID, POLL, Spare1) VALUES ('P0000001', 'V-1', 'Y', 'ACME', 'Anne', '20261220', 'N', "
+                  "'ANNE', '20261215', 10, '20261215', 'P', 'R', 12, '20261218', '20261231', 'CC', 'BOSS', 'Head', 'Truck', 7, "
+                  "'Y', '')");
+        exec(hub, "INSERT INTO POLine12 (PO, LineNum, ARCode, SCode, OrderDate, Quantity2Order, Cost, LineTotal, Tags, "
+                  "ChangeDate, Status, Store, InvUID, Spare, OnOrder, Received, Poll, Spare1) VALUES "
+                  "('P0000001', 1, 'ACME', 'ANNE', '20261215', 4, 2.5, 10, 0, '20261215', 'P', 12, 21, 0, 4, 0, 'Y', '')");
+        exec(hub, "INSERT INTO INVTXFER (XferID, FromStore, InvUID, Spare1, ItemID, QtyReceived, QtyOnXfer, ToStore, PO, "
+                  "Issued, Updated, SCode, Status, LineCount, Poll, Spare2, Spare3) VALUES ('0000100001', '   1', 21, 0, "
+                  "'B21', 0, 3, '  12', 'P0000001', '20261215', '20261216', 'ANNE', 'S', 1, 'Y', '', '')");
+        exec(hub, "INSERT INTO MTXGRPS (GroupUID, GroupName, xAxisLabel, yAxisLabel, zAxisLabel, InvUID, ItemID, Cost, Price, "
+                  "MatrixExists, MatrixBuilt) VALUES (5, 'Shirt', 'Size', 'Colour', '', 21, 'B21', 4.5, 9.75, -1, -1)");
+        exec(hub, "INSERT INTO MTXGRPAXIS (GroupAxisUID, GroupUID, AxisID, Position, AxisValue) VALUES "
+                  "(51, 5, 'X', 1, 'Small'), (52, 5, 'X', 2, 'Large'), (53, 5, 'Y', 1, 'Red')");
+        exec(hub, "INSERT INTO MtxItem (InvUID, MatrixGroupUID, xAxisValue, yAxisValue, zAxisValue, xpos, Ypos, Zpos) VALUES "
+                  "(31, 5, 'Small', 'Red', '', 1, 1, 0), (32, 5, 'Large', 'Red', '', 2, 1, 0)");
+        exec(hub, "INSERT INTO Names (NameID, ARCode, BUSINESS, DISCOUNT, TOTALSALES, BALANCE, STORENUM, POLL, "
+                  "ConsolidatedBalance) VALUES (500, 'C1', 'First', 5, 100, 20, 1, 'Y', 30)");
+        exec(hub, "INSERT INTO VENDOR (VendorID, VENDCODE, BUSINESS, POLL) VALUES (7, 'ACME', 'Acme', 'Y')");
+        exec(hub, "INSERT INTO Notes (FILECODE, REFCODE, LINENUM, NOTEWIDTH, NOTETEXT) VALUES "
+                  "('N', 'C1', '0001', 60, 'Pays on Fridays'), ('V', 'ACME', '0001', 60, 'Supplier')");
+        exec(hub, "INSERT INTO AIDEF (DefinitionID, Description, Spare) VALUES (1, 'Colour', ' '), (2, 'Size', ' ')");
+        exec(hub, "INSERT INTO NameAdditionalInfo (ARCode, DefinitionID, Info, UID) VALUES ('C1', 1, 'Blue', 11)");
+        exec(hub, "INSERT INTO VENDORAI (APCode, DefinitionID, Info, UID) VALUES ('ACME', 2, 'Large', 21)");
+        exec(hub, "INSERT INTO SalesCode (UserID, SalesCode, StoreNumber, ShortCut, FullName, Password, Status, ResetQ1, "
+                  "ResetQ2, ResetQ3) VALUES (5, 'ANNE', 12, 'AN', 'Anne', '0A1B2C3D', 'A', 0, 0, 0)");
+        ASSERT_TRUE(zolTest::writeAll(hub.data + "/INTUSE.ZOL", "A1 Office\r\n"));
+        ASSERT_TRUE(zolTest::writeAll(hub.data + "/HKSET1.SDF", "hot keys"));
+        ASSERT_TRUE(zolTest::writeAll(tmp.file("PRICES.TXT"), "prices"));
+        ASSERT_TRUE(zolTest::writeAll(hub.data + "/UFILES.UFL", (tmp.file("PRICES.TXT") + "\r\n").toLatin1()));
+        forget(hub);
+    }
+    // The store as the night finds it, the night's zips in its folder.
+    void freshStore() {
+        forget(store);
+        wipe("store");
+        makeSite(store, "store", onPg());
+        if (HasFatalFailure()) return;  // (a kill before may have failed a check: this store is new)
+        seed(store, 12, "N");
+        list(store, "RECEIVE.TSK", {"SALLRCV STORE=12"});
+        for (const QString& z : zips) ASSERT_TRUE(QFile::copy(tmp.file("night/" + z), store.data + "/" + z));
+        forget(store);
+    }
+    struct Twin {
+        std::map<QString, QStringList> tables;
+        std::map<QString, QByteArray> files;
+        qint64 length = 0;
+    };
+    std::map<QString, QStringList> storeTables() {
+        QStringList varying{"LastPolled", "DateTime", "LogDate", "LogTime", "LastUpdate", "TimeStamp", "PollDate"};
+        // PostgreSQL gives no number of an identity column back when a transaction is cut:
+        // a killed import's items are numbered anew past the numbers it took, and the rows
+        // that point at an item (by InvUID) follow. Those numbers are the engine's.
+        if (store.pg) varying << read(store, "SELECT DISTINCT column_name FROM information_schema.columns WHERE "
+                                             "table_schema = current_schema() AND is_identity = 'YES'")
+                              << "InvUID";
+        auto t = tablesOf(store, varying);
+        forget(store);
+        return t;
+    }
+    Twin twin() {
+        Twin t;
+        freshStore();
+        if (HasFailure()) return t;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(run(store, "RECEIVE.TSK"), 0) << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
+        t.length = took.elapsed();
+        t.tables = storeTables();
+        t.files = filesOf(store.data);
+        // Every package was taken in: none is left, none was kept as failed.
+        EXPECT_EQ(QDir(store.data).entryList({"*.ZIP", "*.ERROR"}, QDir::Files), QStringList{});
+        EXPECT_GE(t.tables["invt12"].size(), size_t(kItems));
+        return t;
+    }
+    // After a kill: the next start leaves no work file, each zip gone is in the book of
+    // packages taken, and the rerun ends as the twin.
+    bool afterKill(const Twin& t) {
+        const int before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const QByteArray book = zolTest::readAll(store.data + "/ZIPTAKEN0012.ZOL");
+        for (const QString& z : stamped())
+            if (!QFileInfo::exists(store.data + "/" + z))
+                EXPECT_TRUE(book.contains(z.left(4).toLatin1() + "0012 ")) << z.toStdString() << " went unnoted; the folder holds "
+                    << QDir(store.data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+        startAgain(store);
+        for (const QString& f : folders(store)) EXPECT_EQ(rkWorkFilesIn(f), QStringList{}) << f.toStdString();
+        EXPECT_EQ(run(store, "RECEIVE.TSK"), 0) << zolTest::readAll(store.data + "/PELLLOG.ZOL").toStdString();
+        const auto tables = storeTables();
+        EXPECT_TRUE(tables == t.tables) << "the store's tables: " << differing(tables, t.tables);
+        const auto files = filesOf(store.data);
+        for (const auto& [name, bytes] : t.files)
+            EXPECT_EQ(files.count(name) ? files.at(name) : QByteArray("<none>"), bytes) << name.toStdString();
+        for (const auto& [name, bytes] : files) EXPECT_TRUE(t.files.count(name)) << name.toStdString() << " is extra";
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == before;
+    }
+    int lines(const QString& file) { return zolTest::readAll(store.data + "/" + file).count('\n'); }
+    // The zips named with their stamp: the kinds noted in the books of packages taken (a
+    // kind named without one is taken again whole, and applied twice ends as once).
+    QStringList stamped() const {
+        QStringList out;
+        for (const QString& z : zips)
+            if (z.size() > 12) out << z;
+        return out;
+    }
+    int stampedLeft() {
+        int left = 0;
+        for (const QString& z : stamped()) left += QFileInfo::exists(store.data + "/" + z);
+        return left;
+    }
+    bool expanding() {
+        return !QDir(store.data).entryList({".zolimport-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+    }
+
+    QStringList zips;
+};
+
+TEST_P(NightReceiveKills, AReceiveAllOfEveryKindKilledAnywhereEndsAsOneNeverKilled) {
+    const Twin t = twin();
+    ASSERT_FALSE(HasFailure());
+    auto draw = rkDraw("NightReceive" + GetParam().toStdString());
+    RkCount count;
+    for (int k = 0; k < rkKillsPerRoad(); ++k) {
+        const qint64 at = std::uniform_int_distribution<qint64>(0, t.length)(draw);
+        SCOPED_TRACE("SALLRCV killed at " + std::to_string(at) + " ms");
+        freshStore();
+        ASSERT_FALSE(HasFatalFailure());
+        const auto outcome = killAfter(store, "RECEIVE.TSK", at);
+        ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
+        ++count.kills;
+        if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
+        if (afterKill(t)) ++count.survived;
+    }
+    report("the store's receive-all of every kind", count, t.length);
+}
+
+// Kills chosen by what the run has done around the book of packages taken: a package being
+// imported before its notes, just after its note in ZIPSEQ (before ZIPTAKEN's), just after
+// its note in ZIPTAKEN (its zip not yet removed), and just after its zip is removed (the
+// next package's notes not yet written); at packages the seed draws.
+TEST_P(NightReceiveKills, AKillAroundTheBookOfPackagesTakenLosesNothingAndAppliesNothingTwice) {
+    const Twin t = twin();
+    ASSERT_FALSE(HasFailure());
+    const int n = int(stamped().size());
+    struct Point {
+        std::string name;
+        std::function<bool()> reached;
+    };
+    // A package's note goes in ZIPSEQ (its maker's order: a head and an applied line),
+    // then in ZIPTAKEN, then its zip is removed.
+    // Each window at packages drawn from the seed: one each unless told more (a third of
+    // ZOL_RANDOM_KILLS, rounded up), so that a replay meets the same packages.
+    std::vector<Point> points;
+    auto draw = rkDraw("TakenBook" + GetParam().toStdString());
+    const int per = (rkKillsPerRoad() + 2) / 3;
+    std::vector<int> at;
+    if (per >= 3) at = {1, n};  // with kills enough, the first package and the last among them
+    while (int(at.size()) < per) at.push_back(std::uniform_int_distribution<int>(1, n)(draw));
+    for (int m : at) {
+        const std::string which = std::to_string(m);
+        points.push_back({"package " + which + " being imported, before its notes",
+                          [this, n, m] { return stampedLeft() <= n - m + 1 && expanding(); }});
+        points.push_back({"note " + which + " in ZIPSEQ written", [this, m] { return lines("ZIPSEQ0012.ZOL") >= 2 * m; }});
+        points.push_back({"note " + which + " in ZIPTAKEN written", [this, m] { return lines("ZIPTAKEN0012.ZOL") >= m; }});
+        points.push_back({"zip " + which + " removed", [this, n, m] { return stampedLeft() <= n - m; }});
+    }
+    RkCount count;
+    for (const Point& p : points) {
+        SCOPED_TRACE("SALLRCV killed when " + p.name);
+        freshStore();
+        ASSERT_FALSE(HasFatalFailure());
+        const auto outcome = killRunWhen(store, "RECEIVE.TSK", p.reached);
+        ASSERT_NE(outcome, zolTest::KillOutcome::Stuck);
+        ++count.kills;
+        if (outcome == zolTest::KillOutcome::Ended) ++count.ended;
+        if (afterKill(t)) ++count.survived;
+    }
+    report("the book of packages taken", count, t.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, NightReceiveKills, testing::Values(QStringLiteral("SQLITE"), QStringLiteral("PSQL")),
+                         [](const auto& info) { return info.param.toStdString(); });
 
 }  // namespace
