@@ -62,7 +62,15 @@ QString markKey() {
     const QString folder = QFileInfo(goDataPath().DataPath()).canonicalFilePath();
     return QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
-QString lastMark() { return rk_Registry::GetSetting(rk_Registry::kZolSettings, kMarkSection, markKey()); }
+// The marks a book this site wrote may carry: the last one noted, and while a note is under
+// way the one it writes beside the one it replaces (a run killed between the settings and
+// the book leaves either, and neither is a book put back).
+QStringList lastMarks() {
+    return rk_Registry::GetSetting(rk_Registry::kZolSettings, kMarkSection, markKey()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+bool saveMarks(const QStringList& marks) {
+    return rk_Registry::SaveSetting(rk_Registry::kZolSettings, kMarkSection, markKey(), marks.join(QLatin1Char(' ')));
+}
 
 QString ownSite() {
     return QStringLiteral("S%1").arg(int(zolDBRK_Common::gCommonRec.StoreNumber), 4, 10, QLatin1Char('0'));
@@ -169,7 +177,7 @@ Identity NextIdentity(const QString& key, const QString& zipFolder) {
     // A book lost, written by a program that knew no sequences, or not the one this site
     // wrote last (put back from a copy: its numbers are behind what the receivers saw): a
     // new epoch, so that no number it gives was seen by a receiver before.
-    if (id.epoch.size() != 16 || mark.isEmpty() || mark != lastMark()) {
+    if (id.epoch.size() != 16 || mark.isEmpty() || !lastMarks().contains(mark)) {
         id.epoch = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         seq = made = 0;
     }
@@ -205,14 +213,24 @@ void NoteGiven(const Identity& id) {
     set(kEpochKey, id.epoch + QLatin1Char(':') + mark);
     set(id.key, QStringLiteral("Q") + QString::number(id.seq));
     set(kMadeKey + id.key.right(4), QStringLiteral("Q") + QString::number(id.made));
+    // The mark of the book last written lives where a copy of the data folder put back does
+    // not reach. The new mark goes there beside the present one before the book is written,
+    // and alone after: a run killed at any step leaves a book whose mark the settings know,
+    // so a kill never renews the epoch.
+    const QString unnoted = QStringLiteral("Unable to Note the Mark of [") + kSenderBook + QStringLiteral("] in the Settings");
+    // (A mark the settings could not take leaves the book unknown to them: the next package
+    // starts a new epoch, which is always safe.)
+    const QStringList marks = lastMarks();
+    const bool pending = saveMarks(QStringList{mark} + marks);
     QString why;
-    if (!pellMain::WriteStampBook(senderBookPath(), entries, &why))
+    if (!pellMain::WriteStampBook(senderBookPath(), entries, &why)) {
         pellLog::ShowActivity(QStringLiteral("Unable to Note Package ") + QString::number(id.seq) + QStringLiteral(" of ") +
                                   id.key + QStringLiteral(" in [") + kSenderBook + QStringLiteral("]: ") + why,
                               true);
-    // The mark of the book last written, where a copy of the data folder put back does not reach.
-    else if (!rk_Registry::SaveSetting(rk_Registry::kZolSettings, kMarkSection, markKey(), mark))
-        pellLog::ShowActivity(QStringLiteral("Unable to Note the Mark of [") + kSenderBook + QStringLiteral("] in the Settings"), true);
+        if (pending) saveMarks(marks);
+    } else if (!saveMarks({mark})) {
+        pellLog::ShowActivity(unnoted, true);
+    }
 }
 
 std::optional<Identity> ReadIdentity(const QString& path) {
