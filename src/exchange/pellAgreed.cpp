@@ -367,6 +367,12 @@ bool Incoming::Merge(const zolDBRK_Frame::TableModule& m, QVariantList& in, cons
         if (k >= 0) keyParts << rk_Conv::RTrim(own.value(k).toString());
     const QString shownKey = keyParts.join(QLatin1Char(' '));
     const QByteArray sent = sent_.value(key);
+    // What this site last took in of the row from the sender: a field this site still holds as
+    // it took it was not changed here since, whatever older copy of this site's row the sender
+    // took in after it sent that value (a package of this site's made before it took the
+    // sender's, and taken in by the sender later).
+    const QByteArray tookHere = ownTaken_.value(key);
+    const bool tookHereKnown = tookHere.size() == base.size();
     const std::vector<int>& fields = indicesOf(kind_, m, false);
     for (size_t f = 0; f < fields.size(); ++f) {
         const int i = fields[f];
@@ -377,6 +383,7 @@ bool Incoming::Merge(const zolDBRK_Frame::TableModule& m, QVariantList& in, cons
             continue;
         }
         if (vi == vo || vo == b) continue;  // the same value, or only the sender changed it
+        if (tookHereKnown && vo == tookHere.mid(qsizetype(f) * 4, 4)) continue;  // as taken from the sender
         // Both changed it. Where this site's value went to the sender before the sender's
         // package was made, the sender meets the conflict too: both keep the hub's.
         const bool crossing = sent.size() == dOwn.size() && sent.mid(qsizetype(f) * 4, 4) == vo;
